@@ -1,0 +1,13 @@
+# Settings of the build. Packagers override them with -D; the defaults are for local builds.
+set(PELMORA_UPDATE_ENDPOINTS "https://download.pelmora.app/latest.json;https://download.pelmora.app/desktop/latest.json;https://github.com/pelmora/pelmora/releases/latest/download/latest.json"
+    CACHE STRING "The three update manifest addresses, in the order they are asked")
+set(PELMORA_UPDATE_PUBKEY "" CACHE STRING "Minisign public key (base64 of its two-line text form) that signs updates")
+set(PELMORA_AUTHORS "Pelmora" CACHE STRING "Author line of the package information")
+set(PELMORA_DEV_URL "http://127.0.0.1:5173" CACHE STRING "Address of the page's development server")
+
+string(REPLACE ";" "|" _endpoints "${PELMORA_UPDATE_ENDPOINTS}")
+set(PELMORA_SETTING_DEFINITIONS
+  PELMORA_UPDATE_ENDPOINTS="${_endpoints}"
+  PELMORA_UPDATE_PUBKEY="${PELMORA_UPDATE_PUBKEY}"
+  PELMORA_AUTHORS="${PELMORA_AUTHORS}"
+  PELMORA_DEV_URL="${PELMORA_DEV_URL}")

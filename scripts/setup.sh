@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every dependency (Debian packages, npm packages from the lock file) and builds the page and the
+# host. Safe to run again: installed packages are skipped and the builds are incremental.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+DEBIAN_PACKAGES=(
+  build-essential cmake pkg-config git ca-certificates curl
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
+  libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
+  libgtest-dev googletest openssl
+  nodejs npm chromium poppler-utils
+)
+
+missing=()
+for pkg in "${DEBIAN_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Node 20 with npm 11 is what the lock file was made with; Debian's npm is older but reads it.
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "setup: installing npm packages"
+  npm ci --no-audit --no-fund
+fi
+
+echo "setup: building the page"
+npm run --silent build
+
+echo "setup: building the host"
+cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[ "${CI:-}" = "true" ] && cmake_flags+=(-DPELMORA_WERROR=ON)
+cmake -S . -B build "${cmake_flags[@]}" >/dev/null
+cmake --build build -j"$(nproc)"
+echo "setup: the program is at build/pelmora"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Set-up, then every test: the host's GoogleTest suite, the page's type check, unit, browser and desktop
+# tests. Every suite runs; the script fails when any of them failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+
+source scripts/lib/xvfb.sh
+start_xvfb || exit 1
+trap stop_xvfb EXIT
+
+failed=()
+run_suite() {
+  local name=$1; shift
+  echo "=== $name"
+  if "$@"; then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+
+run_suite host-unit ctest --test-dir build --output-on-failure -j"$(nproc)"
+run_suite page-typecheck npm run --silent typecheck
+run_suite page-unit npx vitest run --project unit
+run_suite page-browser npx vitest run --project browser --passWithNoTests
+run_suite desktop npx vitest run --project desktop --passWithNoTests
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"

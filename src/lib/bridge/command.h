@@ -1,0 +1,43 @@
+#pragma once
+// What travels over the command bridge, shared by the router, the plugins and the platform backend.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pelmora::bridge {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Request {
+  std::string command;                       // "plugin:sql|select" or a bare name such as "print_window"
+  Json args = Json::object();                // the JSON body; empty object for raw-byte calls
+  Bytes body;                                // the raw body of a raw-byte call ("plugin:fs|write_file")
+  std::map<std::string, std::string> headers;  // lower-case names; `path` and `options` of raw-byte calls
+  std::string window_label = "main";
+};
+
+struct Error {
+  std::string message;
+};
+
+// A command's answer: a JSON value, raw bytes, or an error text that rejects the page's promise.
+using Response = std::variant<Json, Bytes, Error>;
+
+// Called exactly once per request, from any thread; the backend hops to the main thread itself.
+using Reply = std::function<void(Response)>;
+
+// Delivers channel messages (updater progress) to the page, in order, from any thread.
+class ChannelSink {
+ public:
+  virtual ~ChannelSink() = default;
+  virtual void send(std::uint32_t channel_id, const Json& message) = 0;
+};
+
+}  // namespace pelmora::bridge

@@ -1,0 +1,2 @@
+// Replaced when this library gets its first real source.
+namespace pelmora { [[maybe_unused]] static int placeholder = 0; }
