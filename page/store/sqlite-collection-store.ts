@@ -386,10 +386,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (!this.db) return nextIdFor(this.counter, this.fallbackList(collection));
     const [row] = await this.db.select<{ largest: number | null }>(sql.largestValidId(collection));
     const candidate = this.counter.candidate(Number(row?.largest ?? 0));
-    if (candidate <= MAX_RECORD_ID) return this.counter.accept(candidate);
+    if (this.counter.usable(candidate)) return this.counter.accept(candidate);
+    // Past the upper limit: the first id no row has, searched from where the counter wrapped to.
     for (const from of [this.counter.wrapStart(), 1]) {
       const [free] = await this.db.select<{ free: number | null }>(sql.firstFreeIdFrom(collection), [from]);
-      if (free?.free != null && free.free <= MAX_RECORD_ID) return this.counter.accept(Number(free.free));
+      const id = Number(free?.free ?? 0);
+      if (id > 0 && this.counter.usable(id)) return this.counter.accept(id);
     }
     return this.counter.accept(firstFreeId(1, () => true));
   }
