@@ -2,6 +2,12 @@
 // files under locales/<language>/<namespace>.json, kept editable for translators.
 import faCommon from './locales/fa/common.json';
 import enCommon from './locales/en/common.json';
+import faNavigation from './locales/fa/navigation.json';
+import enNavigation from './locales/en/navigation.json';
+import faAuth from './locales/fa/auth.json';
+import enAuth from './locales/en/auth.json';
+import faOnboarding from './locales/fa/onboarding.json';
+import enOnboarding from './locales/en/onboarding.json';
 
 export type DictionaryTree = { readonly [segment: string]: string | DictionaryTree };
 export type Language = 'fa' | 'en';
@@ -13,10 +19,16 @@ export type ResourceTable = Readonly<Record<Language, Readonly<Record<string, Di
 // `product`, `order` and `customer` are aliases: the same object as their plural namespace.
 const fa = {
   common: faCommon,
+  navigation: faNavigation,
+  auth: faAuth,
+  onboarding: faOnboarding,
 } as const;
 
 const en = {
   common: enCommon,
+  navigation: enNavigation,
+  auth: enAuth,
+  onboarding: enOnboarding,
 } as const;
 
 // Dotted keys of a dictionary tree, namespace first ("onboarding.dashboard.welcome.title").
