@@ -4,6 +4,8 @@ import faCommon from './locales/fa/common.json';
 import enCommon from './locales/en/common.json';
 import faNavigation from './locales/fa/navigation.json';
 import enNavigation from './locales/en/navigation.json';
+import faProducts from './locales/fa/products.json';
+import enProducts from './locales/en/products.json';
 import faAuth from './locales/fa/auth.json';
 import enAuth from './locales/en/auth.json';
 import faOnboarding from './locales/fa/onboarding.json';
@@ -20,6 +22,8 @@ export type ResourceTable = Readonly<Record<Language, Readonly<Record<string, Di
 const fa = {
   common: faCommon,
   navigation: faNavigation,
+  products: faProducts,
+  product: faProducts,
   auth: faAuth,
   onboarding: faOnboarding,
 } as const;
@@ -27,6 +31,8 @@ const fa = {
 const en = {
   common: enCommon,
   navigation: enNavigation,
+  products: enProducts,
+  product: enProducts,
   auth: enAuth,
   onboarding: enOnboarding,
 } as const;
