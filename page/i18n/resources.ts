@@ -6,6 +6,8 @@ import faNavigation from './locales/fa/navigation.json';
 import enNavigation from './locales/en/navigation.json';
 import faProducts from './locales/fa/products.json';
 import enProducts from './locales/en/products.json';
+import faSizeguides from './locales/fa/sizeguides.json';
+import enSizeguides from './locales/en/sizeguides.json';
 import faAuth from './locales/fa/auth.json';
 import enAuth from './locales/en/auth.json';
 import faOnboarding from './locales/fa/onboarding.json';
@@ -24,6 +26,7 @@ const fa = {
   navigation: faNavigation,
   products: faProducts,
   product: faProducts,
+  sizeguides: faSizeguides,
   auth: faAuth,
   onboarding: faOnboarding,
 } as const;
@@ -33,6 +36,7 @@ const en = {
   navigation: enNavigation,
   products: enProducts,
   product: enProducts,
+  sizeguides: enSizeguides,
   auth: enAuth,
   onboarding: enOnboarding,
 } as const;
