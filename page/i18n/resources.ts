@@ -6,6 +6,8 @@ import faNavigation from './locales/fa/navigation.json';
 import enNavigation from './locales/en/navigation.json';
 import faProducts from './locales/fa/products.json';
 import enProducts from './locales/en/products.json';
+import faInventory from './locales/fa/inventory.json';
+import enInventory from './locales/en/inventory.json';
 import faSizeguides from './locales/fa/sizeguides.json';
 import enSizeguides from './locales/en/sizeguides.json';
 import faAuth from './locales/fa/auth.json';
@@ -17,8 +19,10 @@ export type DictionaryTree = { readonly [segment: string]: string | DictionaryTr
 export type Language = 'fa' | 'en';
 export type ResourceTable = Readonly<Record<Language, Readonly<Record<string, DictionaryTree>>>>;
 
-// Still to import once their dictionaries are written: dashboard, orders (and its alias order),
-// purchasing, customers (and its alias customer), settings, reports, accounting, woocommerce, production.
+// STILL TO IMPORT, once their dictionaries are written, in this place of the table order:
+//   dashboard after navigation; orders and its alias order after product;
+//   purchasing, customers and its alias customer after inventory; settings after sizeguides;
+//   reports, accounting, woocommerce after auth; production after onboarding.
 
 // `product`, `order` and `customer` are aliases: the same object as their plural namespace.
 const fa = {
@@ -26,6 +30,7 @@ const fa = {
   navigation: faNavigation,
   products: faProducts,
   product: faProducts,
+  inventory: faInventory,
   sizeguides: faSizeguides,
   auth: faAuth,
   onboarding: faOnboarding,
@@ -36,6 +41,7 @@ const en = {
   navigation: enNavigation,
   products: enProducts,
   product: enProducts,
+  inventory: enInventory,
   sizeguides: enSizeguides,
   auth: enAuth,
   onboarding: enOnboarding,
