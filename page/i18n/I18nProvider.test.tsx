@@ -97,6 +97,15 @@ describe('I18nProvider', () => {
     }
   });
 
+  it('looks texts up in the page dictionaries', () => {
+    localStorage.setItem('pelmora_locale', 'en');
+    const { result } = renderHook(() => useTranslation(), { wrapper });
+    expect(result.current.t('onboarding.stepOf', { current: 2, total: 9 })).toBe('Step 2 of 9');
+    expect(result.current.t('onboarding.dashboard')).toBe('onboarding.dashboard');
+    act(() => result.current.setLocale('fa'));
+    expect(result.current.t('onboarding.stepOf', { current: 2, total: 9 })).toBe('مرحله 2 از 9');
+  });
+
   it('refuses use outside the provider', () => {
     expect(() => renderHook(() => useTranslation())).toThrow('useTranslation must be used within an I18nProvider');
   });

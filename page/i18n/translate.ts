@@ -41,7 +41,7 @@ export function translate(
   const defaultText = typeof second === 'string' ? second : typeof third === 'string' ? third : undefined;
   const params = isParams(second) ? second : undefined;
   const orDefault = defaultText || key;
-  const segments = key.split('.');
+  const segments = String(key).split('.');
   const own = Object.hasOwn(table, locale) ? walk(table[locale], segments) : undefined;
   let text: string;
   if (own === undefined) {
