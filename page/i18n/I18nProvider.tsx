@@ -1,9 +1,10 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
 import { applyDocumentLanguage, directionOf, readStoredLocale, type Direction } from './documentLanguage';
 import { resources } from './resources';
-import { translate, type TranslationTable } from './translate';
+import { translate, type TranslationParams, type TranslationTable } from './translate';
 
-export type TranslateFn = (key: string, second?: unknown, third?: unknown) => string;
+/** t(key), t(key, default), t(key, params), t(key, params, default). */
+export type TranslateFn = (key: string, second?: string | TranslationParams, third?: string) => string;
 
 export interface I18nContextValue {
   locale: string;

@@ -20,9 +20,15 @@ afterAll(async () => {
   await pages?.close();
 });
 
-async function openFixture(locale: 'fa' | 'en', value: string): Promise<Page> {
+async function openFixture(locale: 'fa' | 'en', value: string, theme = 'light'): Promise<Page> {
   const page = await browser.newPage({ viewport: { width: 900, height: 760 } });
-  await page.addInitScript((stored) => localStorage.setItem('pelmora_locale', stored), locale);
+  await page.addInitScript(
+    ([storedLocale, storedTheme]) => {
+      localStorage.setItem('pelmora_locale', storedLocale);
+      localStorage.setItem('pelmora_theme_mode', storedTheme);
+    },
+    [locale, theme],
+  );
   await page.goto(pages.fixturePage(FIXTURE, { value }));
   await page.getByTestId('value').waitFor();
   return page;
@@ -70,6 +76,17 @@ describe('JalaliDateInput in chromium', () => {
     await input.fill('2025-01-31');
     await expect.poll(() => storedValue(page)).toBe('2025-01-31');
     await page.screenshot({ path: `${SCREENSHOTS}/jalali-date-input-en.png` });
+    await page.close();
+  });
+
+  it('draws the dark page when the dark theme is chosen', async () => {
+    const page = await openFixture('fa', '2024-03-20', 'dark');
+    const look = () =>
+      page.evaluate(() => {
+        const body = getComputedStyle(document.body);
+        return [document.documentElement.className, body.backgroundColor, body.color];
+      });
+    await expect.poll(look).toEqual(['dark', 'rgb(11, 12, 14)', 'rgb(243, 244, 246)']);
     await page.close();
   });
 });

@@ -16,6 +16,7 @@ export {
   type JalaliDate,
   type Weekday,
 } from './jalali';
+export type { TranslationParams } from './translate';
 export { calendarDayOf, type CalendarDay } from './calendarDay';
 export { formatCurrency, formatDate, formatDateShort, isPersianUi, toPersianDigits, type CurrencyCode } from './formatting';
 export { matchesSearch, normalizeSearchText } from './searchFolding';
