@@ -90,7 +90,7 @@ describe('JalaliDateInput in Persian', () => {
   it('lays out Farvardin 1403 from Wednesday and marks the chosen day', () => {
     renderField('2024-03-20');
     openPanel();
-    const grid = within(panel()).getByRole('grid');
+    const grid = within(panel()).getByRole('group', { name: 'روزهای ماه' });
     expect(grid.children[7 + 4].getAttribute('data-day')).toBe('1');
     expect(within(grid).getByRole('button', { name: '۱', pressed: true })).toBeTruthy();
     expect(within(grid).getAllByRole('button')).toHaveLength(31);

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { Calendar, X } from 'lucide-react';
 import { calendarDayOf } from './calendarDay';
-import { formatDate, toPersianDigits } from './formatting';
+import { formatJalaliLong, toPersianDigits } from './formatting';
 import { useTranslation } from './I18nProvider';
 import { formatIsoDateParts, jalaliToIso, toJalali, todayIso, type JalaliDate } from './jalali';
 import { JalaliCalendarPanel } from './JalaliCalendarPanel';
@@ -88,6 +88,11 @@ function usePanelDismissal(open: boolean, close: () => void, inside: Array<RefOb
   }, [open, close]);
 }
 
+const openerClass = 'flex items-center gap-2 pe-9 text-start disabled:cursor-not-allowed disabled:opacity-50';
+const clearButtonClass =
+  'absolute inset-y-0 end-2 my-auto h-6 w-6 rounded-full p-1 text-neutral-400 hover:bg-neutral-100 ' +
+  'hover:text-neutral-700 dark:hover:bg-neutral-800';
+
 const viewOf = (date: JalaliDate): MonthOnView => ({ year: date.jy, month: date.jm });
 
 function JalaliDateField(props: JalaliDateInputProps & { id?: string }) {
@@ -144,12 +149,12 @@ function JalaliDateField(props: JalaliDateInputProps & { id?: string }) {
           aria-haspopup="dialog"
           aria-expanded={open}
           onClick={() => setOpen((was) => !was)}
-          className={`${fieldClass} ${borderClass(error)} flex items-center gap-2 pe-9 text-start disabled:cursor-not-allowed disabled:opacity-50`}
+          className={`${fieldClass} ${borderClass(error)} ${openerClass}`}
         >
           <Calendar size={16} className="shrink-0 text-neutral-500" />
           {hasDate ? (
             <span data-testid="jalali-date-text">
-              {formatDate(value, true)}
+              {formatJalaliLong(shown)}
               <span className="hidden text-neutral-500 sm:inline"> ({toPersianDigits(typed, true)})</span>
             </span>
           ) : (
@@ -162,7 +167,7 @@ function JalaliDateField(props: JalaliDateInputProps & { id?: string }) {
             title="پاک کردن تاریخ"
             aria-label="پاک کردن تاریخ"
             onClick={() => onChange('')}
-            className="absolute inset-y-0 end-2 my-auto h-6 w-6 rounded-full p-1 text-neutral-400 hover:bg-neutral-100 hover:text-neutral-700 dark:hover:bg-neutral-800"
+            className={clearButtonClass}
           >
             <X size={16} />
           </button>

@@ -1,7 +1,7 @@
 // Digits, money and dates as every screen, printout and export shows them. Without an explicit language flag
 // the formatters follow the document's language, which the language provider sets before it redraws.
 import { calendarDayOf, type CalendarDay } from './calendarDay';
-import { formatIsoDateParts, gregorianToJalali, JALALI_MONTHS } from './jalali';
+import { formatIsoDateParts, gregorianToJalali, JALALI_MONTHS, type JalaliDate } from './jalali';
 
 const PERSIAN_DIGITS = ['۰', '۱', '۲', '۳', '۴', '۵', '۶', '۷', '۸', '۹'];
 
@@ -84,14 +84,18 @@ function utcDateOf({ year, month, day }: CalendarDay): Date {
   return date;
 }
 
+/** "۱ فروردین ۱۴۰۳": day, month name, year, in Persian digits without zero-filling. */
+export function formatJalaliLong({ jy, jm, jd }: JalaliDate): string {
+  return `${persianDigitsOf(String(jd))} ${JALALI_MONTHS[jm - 1]} ${persianDigitsOf(String(jy))}`;
+}
+
 /** Long form: "۱ فروردین ۱۴۰۳" in Persian, "Mar 20, 2024" in English. */
 export function formatDate(value: unknown, persian?: boolean): string {
   if (isMissing(value)) return '-';
   const day = calendarDayOf(typeof value === 'string' ? value : String(value));
   if (!day) return String(value);
   if (!persianWanted(persian)) return ENGLISH_DATE.format(utcDateOf(day));
-  const { jy, jm, jd } = gregorianToJalali(day.year, day.month, day.day);
-  return `${persianDigitsOf(String(jd))} ${JALALI_MONTHS[jm - 1]} ${persianDigitsOf(String(jy))}`;
+  return formatJalaliLong(gregorianToJalali(day.year, day.month, day.day));
 }
 
 /** Short form: "۱۴۰۳/۰۱/۰۱" in Persian, "2024-03-20" in English. */

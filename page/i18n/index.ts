@@ -18,6 +18,14 @@ export {
 } from './jalali';
 export type { TranslationParams } from './translate';
 export { calendarDayOf, type CalendarDay } from './calendarDay';
-export { formatCurrency, formatDate, formatDateShort, isPersianUi, toPersianDigits, type CurrencyCode } from './formatting';
+export {
+  formatCurrency,
+  formatDate,
+  formatDateShort,
+  formatJalaliLong,
+  isPersianUi,
+  toPersianDigits,
+  type CurrencyCode,
+} from './formatting';
 export { matchesSearch, normalizeSearchText } from './searchFolding';
 export { JalaliDateInput, type JalaliDateInputProps } from './JalaliDateInput';
