@@ -67,9 +67,12 @@ function GregorianDateField(props: JalaliDateInputProps & { id?: string }) {
 }
 
 /** While open: the page behind does not scroll, and a press outside the field and its panel closes it. */
-function usePanelDismissal(open: boolean, close: () => void, inside: Array<RefObject<HTMLElement | null>>) {
-  const insideRef = useRef(inside);
-  insideRef.current = inside;
+function usePanelDismissal(
+  open: boolean,
+  close: () => void,
+  box: RefObject<HTMLElement | null>,
+  panel: RefObject<HTMLElement | null>,
+) {
   useEffect(() => {
     if (!open) return;
     const body = document.body;
@@ -77,7 +80,7 @@ function usePanelDismissal(open: boolean, close: () => void, inside: Array<RefOb
     body.style.overflow = 'hidden';
     const onPress = (event: MouseEvent) => {
       const target = event.target as Node | null;
-      if (target && insideRef.current.some((ref) => ref.current?.contains(target))) return;
+      if (target && (box.current?.contains(target) || panel.current?.contains(target))) return;
       close();
     };
     document.addEventListener('mousedown', onPress);
@@ -85,7 +88,7 @@ function usePanelDismissal(open: boolean, close: () => void, inside: Array<RefOb
       body.style.overflow = previousOverflow;
       document.removeEventListener('mousedown', onPress);
     };
-  }, [open, close]);
+  }, [open, close, box, panel]);
 }
 
 const openerClass = 'flex items-center gap-2 pe-9 text-start disabled:cursor-not-allowed disabled:opacity-50';
@@ -116,7 +119,7 @@ function JalaliDateField(props: JalaliDateInputProps & { id?: string }) {
   const boxRef = useRef<HTMLDivElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   const closeRef = useRef(() => setOpen(false));
-  usePanelDismissal(open, closeRef.current, [boxRef, panelRef]);
+  usePanelDismissal(open, closeRef.current, boxRef, panelRef);
 
   const pick = (day: number) => {
     const picked = { jy: view.year, jm: view.month, jd: day };
