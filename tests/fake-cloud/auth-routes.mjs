@@ -98,7 +98,7 @@ function updateUser(user, body) {
 }
 
 /** Answers the request or returns undefined when the path is not a sign-in path. */
-export function authRoute(state, { method, path, body, session, requireSession }) {
+export function authRoute(state, { method, path, body, params, session, requireSession }) {
   if (method === 'POST' && path === '/auth/login') return { data: login(state, body) };
   if (method === 'POST' && path === '/auth/refresh') return { data: refresh(state, body) };
   if (method === 'POST' && path === '/auth/logout') {
@@ -108,6 +108,11 @@ export function authRoute(state, { method, path, body, session, requireSession }
   }
   if (method === 'POST' && path === '/auth/register') return { data: register(state, body) };
   if (method === 'POST' && path === '/users') return { data: createUser(state, body) };
+  if (method === 'GET' && path === '/users') {
+    // Only the e-mail lookup of a sign-up is offered, and only ids and e-mails are shown.
+    const email = String(params.get('filter[email][_eq]') ?? '').toLowerCase();
+    return { data: state.users.filter((u) => email && u.email === email).map((u) => ({ id: u.id, email: u.email })) };
+  }
   if (path === '/auth/me' || path === '/users/me') {
     const { user } = requireSession();
     if (method === 'PATCH') {
