@@ -167,3 +167,23 @@ describe('writes', () => {
     expect(stored).toEqual(expect.arrayContaining([['اجاره', false], ['برق', true]]));
   });
 });
+
+describe('the cloud adapter', () => {
+  it('is the storage manager’s cloud adapter, with a localStorage copy of its own', async () => {
+    const { StorageManager } = await import('../storage-manager');
+    const { CloudDirectusAdapter } = await import('./CloudDirectusAdapter');
+    const manager = new StorageManager();
+    const cloud = manager.getCloudAdapter() as unknown as InstanceType<typeof CloudDirectusAdapter>;
+    expect(cloud).toBeInstanceOf(CloudDirectusAdapter);
+    expect(cloud.mode).toBe('cloud_synced');
+    expect(cloud.localAdapter).not.toBe(manager.getLocalAdapter());
+    expect(cloud.localAdapter.mode).toBe('local_offline');
+  });
+
+  it('answers a business area whose cloud store is not built yet plainly: reads empty, writes refused', async () => {
+    const { adapter } = setup();
+    await expect(adapter.getSuppliers({ organization_id: orgId })).resolves.toEqual([]);
+    await expect(adapter.saveSupplier({ name: 'تامین' })).rejects.toThrow('saveSupplier not supported by active adapter');
+    expect('getProfitAndLoss' in adapter).toBe(false);
+  });
+});

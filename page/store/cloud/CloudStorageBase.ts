@@ -2,7 +2,8 @@
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
 // to one organization, and rows the service answers for another organization are dropped.
 import type { CollectionName } from '../collections';
-import { LocalCollectionStore } from '../local-collection-store';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
 import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
@@ -69,26 +70,23 @@ export interface CloudDelete {
   log?: { tag: string; operation: string };
 }
 
-export interface LocalCopyAdapter {
-  [operation: string]: unknown;
-}
-
 export class CloudStorageBase {
   readonly client: DirectusClient;
   readonly syncManager = SyncManager;
   readonly media: MediaManager;
-  readonly localAdapter: LocalCopyAdapter;
+  /** The local adapter of the cloud side, for the domain stores' fallbacks and copies. */
+  readonly localAdapter: LocalStorageAdapter;
   /** The localStorage copies the local adapter works on ("pelmora_db_" + collection). */
   readonly copies: LocalCollectionStore;
   readonly cleanUuid = cleanUuid;
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
 
-  constructor(deps: { localAdapter?: LocalCopyAdapter; copies?: LocalCollectionStore; client?: DirectusClient; media?: MediaManager } = {}) {
+  constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
     this.media = deps.media ?? mediaManager;
-    this.copies = deps.copies ?? new LocalCollectionStore();
-    this.localAdapter = deps.localAdapter ?? {};
+    this.localAdapter = deps.localAdapter ?? new LocalStorageAdapter();
+    this.copies = this.localAdapter.engine;
   }
 
   // ----- scope
