@@ -89,6 +89,13 @@ export class CloudStorageBase {
     this.copies = this.localAdapter.engine;
   }
 
+  /** A media field as the service takes it: an asset UUID (a local picture is uploaded first), else null. */
+  async mediaForCloud(value: unknown): Promise<string | null> {
+    const ref = value && typeof value === 'object' ? (value as { id?: unknown }).id : value;
+    if (ref === null || ref === undefined || ref === '') return null;
+    return cleanUuid(ref) ?? cleanUuid(await this.media.uploadMediaRefToCloud(String(ref)));
+  }
+
   // ----- scope
 
   /** The organization of a request: the option, else the record's, else the active one. */
@@ -204,7 +211,8 @@ export class CloudStorageBase {
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
-    if (saved && typeof saved === 'object' && scope.field === 'organization_id' && !this.inScope(saved, scope)) {
+    const answeredOrg = saved && typeof saved === 'object' ? saved.organization_id : undefined;
+    if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
       throw new Error(`The service answered ${write.collection} of another organization`);
     }
     if (write.sendChildren) await write.sendChildren(saved);
