@@ -92,3 +92,7 @@ export function asBoolean(value: unknown): boolean {
   if (typeof value === 'string') return value !== '' && value !== 'false' && value !== '0';
   return Boolean(value);
 }
+
+const env = import.meta.env as Record<string, string | undefined>;
+/** E-mail of the owner membership written when the signed-in user has none. */
+export const OWNER_PLACEHOLDER_EMAIL = env.VITE_PELMORA_OWNER_PLACEHOLDER_EMAIL ?? 'owner@pelmora.local';
