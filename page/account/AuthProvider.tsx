@@ -198,7 +198,11 @@ export function AuthProvider({ children, client = directusClient, storage = stor
           answer = Object.fromEntries(PROFILE_FIELDS.filter((f) => f in changes).map((f) => [f, changes[f]]));
         }
         const next: UserProfile = { ...(old ?? {}), ...answer };
-        for (const field of PROFILE_FIELDS) next[field] = changes[field] !== undefined ? changes[field] : old?.[field];
+        for (const field of PROFILE_FIELDS) {
+          const kept = changes[field] !== undefined ? changes[field] : old?.[field];
+          if (kept === undefined) delete next[field];
+          else next[field] = kept;
+        }
         next.id = old?.id ?? (answer.id as UserProfile['id']) ?? 'local_user';
         next.email = old?.email ?? (answer.email as string | undefined) ?? '';
         delete next.password;
