@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveUserRole } from './memberRole';
+import type { StoredRecord } from '../store/records';
 import type { RoleName } from './roles';
+
+type R = StoredRecord;
 
 const user = { id: 'u-1', email: 'sara@shop.test' };
 
@@ -15,7 +18,7 @@ describe('role of the signed-in user', () => {
     ['"administrator" on the organization entry', { org: { user_role: 'ADMINISTRATOR' } }, 'owner'],
     ['the account role record', { account: { role: { name: 'Manager' } } }, 'manager'],
     ['another member\'s row only', { members: [{ user_id: 'u-2', email: 'ali@shop.test', role: 'owner' }] }, 'viewer'],
-  ])('%s → %s (cloud session)', (_name, given: { members?: object[]; org?: object; account?: object }, role) => {
+  ])('%s → %s (cloud session)', (_name, given: { members?: R[]; org?: R; account?: R }, role) => {
     const context = {
       user: { ...user, ...(given.account ?? {}) },
       activeOrganization: given.org ?? { id: 1 },
@@ -49,7 +52,7 @@ function refusal(run: () => void): string | null {
 }
 
 describe('who may change members', () => {
-  it.each<[string, RoleName, object, object[], readonly string[] | null]>([
+  it.each<[string, RoleName, R, R[], readonly string[] | null]>([
     ['a manager adds a sales member', 'manager', { role: 'sales', email: 'new@shop.test' }, members, null],
     ['a manager adds an owner', 'manager', { role: 'owner' }, members, REFUSALS.ownerRole],
     ['a manager adds an "Admin"', 'manager', { role: 'Admin' }, members, REFUSALS.ownerRole],
@@ -66,7 +69,7 @@ describe('who may change members', () => {
     expect(refusal(() => checkMemberSave(accessOf(actor), member, list))).toBe(expected ? expected[1] : null);
   });
 
-  it.each<[string, RoleName, unknown, object[], readonly string[] | null]>([
+  it.each<[string, RoleName, unknown, R[], readonly string[] | null]>([
     ['a manager removes a sales member', 'manager', 2, members, null],
     ['a manager removes an owner', 'manager', 3, twoOwners, REFUSALS.ownerRole],
     ['an owner removes one of two owners', 'owner', '3', twoOwners, null],

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY } from '../store/cloud/sessionKeys';
+import type { CachedProfile, OrgRecord } from './orgRecords';
 import { chooseActive, initialOrganizations, loadOrganizationList } from './organizationList';
 
 const cloud = { id: 10, name: 'ابری', user_role: 'owner' };
@@ -9,7 +10,7 @@ const own = { id: 30, name: 'از کاربر' };
 const stored = { id: 40, name: 'از انبار محلی' };
 const placeholder = { id: 1, name: 'سازمان اصلی', slug: 'main-org' };
 
-function sources(given: { service?: object[]; profile?: object; user?: object; adapter?: object[]; token?: boolean }) {
+function sources(given: { service?: object[]; profile?: object; user?: CachedProfile; adapter?: OrgRecord[]; token?: boolean }) {
   if (given.profile) localStorage.setItem(CACHED_PROFILE_KEY, JSON.stringify(given.profile));
   const client = {
     getToken: () => (given.token ? 'at_1' : null),
