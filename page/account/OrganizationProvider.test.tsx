@@ -5,7 +5,7 @@ import { browserStorage } from '../../tests/support/account';
 import { OWNER, seedShop } from '../../tests/support/cloud';
 import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { DirectusClient } from '../store/cloud/directusClient';
-import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from '../store/cloud/sessionKeys';
+import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from '../store/cloud/sessionKeys';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { AuthProvider, useAuth } from './AuthProvider';
 import { AccessRefused, REFUSALS } from './memberRole';
@@ -30,17 +30,19 @@ beforeAll(async () => {
 afterAll(() => fake.stop());
 beforeEach(() => {
   fake.control.clearFaults();
+  fake.control.setDown(false);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 afterEach(() => vi.restoreAllMocks());
 
 /** A page start with a stored session of this user, up to the loaded organization context. */
-async function startAs(email: string) {
+async function startAs(email: string, { offline = false } = {}) {
   const tokens = fake.control.signIn(email);
   localStorage.setItem(TOKEN_KEY, tokens.access_token);
   localStorage.setItem(REFRESH_TOKEN_KEY, tokens.refresh_token);
   localStorage.setItem(ACTIVE_ORG_KEY, String(shop.org.id));
+  fake.control.setDown(offline);
   const client = new DirectusClient(fake.url);
   const storage = browserStorage(client);
   function SignedIn({ children }: { children: ReactNode }) {
@@ -60,7 +62,7 @@ async function startAs(email: string) {
   const hook = renderHook(() => useOrganization(), { wrapper });
   await waitFor(() => {
     expect(hook.result.current?.activeOrganization?.id).toBe(shop.org.id);
-    expect(hook.result.current.organizationUsers.length).toBeGreaterThan(0);
+    if (!offline) expect(hook.result.current.organizationUsers.length).toBeGreaterThan(0);
   });
   fake.control.clearRequests();
   return hook.result;
@@ -123,6 +125,16 @@ describe('roles and what they allow', () => {
     await waitFor(() => expect(org.current.userRole).toBe(role));
     expect(org.current.permissions).toBe(ROLES[role as keyof typeof ROLES].permissions);
     expect(org.current.isOwner).toBe(role === 'owner');
+  });
+
+  it('a clerk who starts without network keeps the role of the cached profile', async () => {
+    const entry = { id: shop.org.id, name: 'فروشگاه آبی', user_role: 'sales' };
+    localStorage.setItem(CACHED_PROFILE_KEY, JSON.stringify({ id: 'clerk', email: 'clerk@shop.test', organizations: [entry] }));
+    const org = await startAs(OWNER.email, { offline: true });
+    expect(org.current.organizations).toEqual([entry]);
+    expect(org.current.userRole).toBe('sales');
+    expect(org.current.permissions.canCreateOrders).toBe(true);
+    fake.control.setDown(false);
   });
 
   it('a manager adds members but makes no one owner, and changes no organization settings', async () => {

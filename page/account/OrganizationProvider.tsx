@@ -93,7 +93,9 @@ export function OrganizationProvider({ children, client = directusClient, storag
       return;
     }
     try {
-      setOrganizationUsers(await storage.getAdapter().getOrganizationUsers({ organization_id: active.id }));
+      const members = await storage.getAdapter().getOrganizationUsers({ organization_id: active.id });
+      // A switch made meanwhile has its own load; this answer belongs to the organization left.
+      if (latest.current.activeOrganization?.id === active.id) setOrganizationUsers(members);
     } catch (error) {
       console.error('[OrganizationContext] Failed to load organization members:', error);
     }

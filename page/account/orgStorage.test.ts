@@ -2,13 +2,13 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { CACHED_PROFILE_KEY } from '../store/cloud/sessionKeys';
 import { LocalCollectionStore } from '../store/local-collection-store';
-import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { LocalOrgStorage } from './localOrgStorage';
-import { SqliteOrgStorage } from './sqliteOrgStorage';
-import type { RecordOrgStorage } from './recordOrgStorage';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { OrganizationOperations } from '../store/adapter/operations';
+import { SqliteStorageAdapter } from '../store/adapter/sqlite-storage-adapter';
 
 interface Flavour {
-  orgs: RecordOrgStorage;
+  /** The organization store, reached through its adapter as the screens reach it. */
+  orgs: OrganizationOperations;
   /** Every stored text of the engine: localStorage copies, and the database's rows in SQLite. */
   storedTexts(): string[];
   dispose(): void;
@@ -20,7 +20,7 @@ async function sqliteFlavour(): Promise<Flavour> {
   const engine = await makeSqliteEngine();
   const db = engine.bridge.database('pelmora.db');
   return {
-    orgs: new SqliteOrgStorage(engine.store as SqliteCollectionStore),
+    orgs: new SqliteStorageAdapter(engine.store),
     storedTexts: () => [
       ...localTexts(),
       ...(db.prepare('SELECT data FROM organization_users').all() as { data: string }[]).map((r) => r.data),
@@ -30,7 +30,7 @@ async function sqliteFlavour(): Promise<Flavour> {
 }
 
 async function localFlavour(): Promise<Flavour> {
-  return { orgs: new LocalOrgStorage(new LocalCollectionStore()), storedTexts: localTexts, dispose: () => undefined };
+  return { orgs: new LocalStorageAdapter(new LocalCollectionStore()), storedTexts: localTexts, dispose: () => undefined };
 }
 
 const FLAVOURS: Array<[string, () => Promise<Flavour>]> = [
