@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { seedShop, signedInClient } from '../../tests/support/cloud';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import { LocalCollectionStore } from '../store/local-collection-store';
@@ -78,6 +79,22 @@ describe('members in the cloud', () => {
     ]);
     expect(localStorage.getItem(QUEUE_KEY)).not.toContain('late-secret-1');
     expect(everything()).not.toContain('late-secret-1');
+  });
+
+  it('a member kept offline reaches the service at the next replay, still without its password', async () => {
+    const copies = new LocalCollectionStore();
+    const base = new CloudStorageBase({ client: signedInClient(fake), copies });
+    const adapter = new CloudDirectusAdapter({ base });
+    fake.control.setDown(true);
+    const kept = await adapter.saveOrganizationUser({ organization_id: orgId, email: 'night@shop.test', role: 'sales', password: 'night-secret-1' });
+    fake.control.setDown(false);
+    expect(await SyncManager.syncLocalToCloud(adapter)).toMatchObject({ success: 1, failed: 0 });
+    const row = fake.control.items('organization_users').find((m) => m.email === 'night@shop.test');
+    expect(row).toMatchObject({ organization_id: orgId, role: 'sales' });
+    expect(row).not.toHaveProperty('password');
+    expect(await copies.getItemById('organization_users', kept.id)).toBeNull();
+    expect(await copies.getItemById('organization_users', row!.id)).toMatchObject({ email: 'night@shop.test' });
+    expect(SyncManager.getQueue()).toEqual([]);
   });
 
   it('deletes in the service and in the local copy; offline it queues the removal', async () => {

@@ -119,9 +119,11 @@ export class CloudOrgStorage implements OrganizationStore {
       if (!isNamedRecord(created)) throw new Error('The service answered no organization');
       return created;
     } catch (error) {
+      if (this.base.syncManager.isReplayWrite(organization)) throw error;
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
-      this.base.syncManager.enqueue({ action: id !== null ? 'UPDATE' : 'CREATE', collection: 'organizations', payload: local });
+      const known = id !== null && !isTemporaryId(id);
+      this.base.syncManager.enqueue({ action: known ? 'UPDATE' : 'CREATE', collection: 'organizations', payload: local });
       return local;
     }
   }
