@@ -107,6 +107,15 @@ describe('restoring the session at start', () => {
     ]);
   });
 
+  it('records every key press, mouse press and touch as activity', async () => {
+    await start();
+    for (const type of ['keydown', 'mousedown', 'touchstart']) {
+      localStorage.removeItem(ACTIVITY_KEY);
+      window.dispatchEvent(new Event(type));
+      expect(localStorage.getItem(ACTIVITY_KEY)).toBe(String(NOW));
+    }
+  });
+
   it('signs out without a stored token', async () => {
     localStorage.setItem(CACHED_PROFILE_KEY, JSON.stringify({ id: 'u', email: 'x@shop.test' }));
     expectSignedOut(await start());
