@@ -5,7 +5,7 @@ import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopies
 import { matchesFields, matchesReference } from './matching';
 import { pageOfRecords } from './paging';
 import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
-import { filterByOrg, hasId, type OrgOptions, type StoredRecord } from './records';
+import { filterByOrg, hasId, largestId, MAX_RECORD_ID, type OrgOptions, type StoredRecord } from './records';
 import type { Change } from './unit-of-work';
 
 export class LocalCollectionStore extends CollectionStoreBase {
@@ -78,8 +78,19 @@ export class LocalCollectionStore extends CollectionStoreBase {
     return this.scoped(collection, organizationId).filter((r) => matchesReference(r, referenceType, referenceId));
   }
 
+  /** Largest id per collection, kept while its stored text is unchanged, so ids need no parse. */
+  private readonly largestSeen = new Map<CollectionName, { text: string; largest: number }>();
+
   async nextId(collection: CollectionName): Promise<number> {
-    return this.generateUniqueId(this.all(collection));
+    const text = hasLocalStorage() ? localStorage.getItem(copyKey(collection)) : null;
+    const seen = this.largestSeen.get(collection);
+    if (text !== null && seen?.text === text && seen.largest < MAX_RECORD_ID) {
+      const id = this.counter.candidate(seen.largest);
+      if (this.counter.usable(id)) return this.counter.accept(id);
+    }
+    const records = this.all(collection);
+    if (text !== null) this.largestSeen.set(collection, { text, largest: largestId(records) });
+    return this.generateUniqueId(records);
   }
 
   async queryPage(collection: CollectionName, query: PageQuery): Promise<Page> {

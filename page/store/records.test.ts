@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { LocalCollectionStore } from './local-collection-store';
-import { ACTIVE_ORG_KEY, filterByOrg, getActiveOrgId, IdCounter, MAX_RECORD_ID, nextIdFor, normalizeId } from './records';
+import { ACTIVE_ORG_KEY, filterByOrg, getActiveOrgId, IdCounter, MAX_RECORD_ID, nextIdFor, nextTemporaryIdFor, normalizeId } from './records';
 
 describe('normalizeId', () => {
   it.each([
@@ -43,6 +43,14 @@ describe('generateUniqueId', () => {
     const records = ids(MAX_RECORD_ID, 1, 2, 4);
     const handedOut = [1, 2, 3].map(() => nextIdFor(counter, records));
     expect(handedOut).toEqual([3, 5, 6]);
+  });
+
+  it.each([
+    [[], [1_000_000_000, 1_000_000_001]],
+    [ids(5, 1_000_000_007), [1_000_000_008, 1_000_000_009]],
+  ])('temporary ids on %j start at one billion', (records, expected) => {
+    const counter = new IdCounter();
+    expect([nextTemporaryIdFor(counter, records), nextTemporaryIdFor(counter, records)]).toEqual(expected);
   });
 
   it('keeps one counter per collection store', () => {

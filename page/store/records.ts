@@ -108,6 +108,15 @@ export function nextIdFor(counter: IdCounter, records: readonly StoredRecord[]):
   return counter.accept(firstFreeId(counter.wrapStart(), (n) => taken.has(n)));
 }
 
+/** An id for a record the cloud has not accepted yet: like a new id, but at least the temporary floor. */
+export function nextTemporaryIdFor(counter: IdCounter, records: readonly StoredRecord[]): number {
+  const id = Math.max(counter.candidate(largestId(records)), TEMPORARY_ID_FLOOR);
+  if (counter.usable(id)) return counter.accept(id);
+  const taken = new Set(records.map((r) => validId(r.id)));
+  taken.add(id);
+  return counter.accept(firstFreeId(TEMPORARY_ID_FLOOR, (n) => taken.has(n)));
+}
+
 function storedActiveOrg(): number | undefined {
   try {
     if (typeof localStorage === 'undefined') return undefined;

@@ -90,6 +90,16 @@ describe('SQLite engine', () => {
     expect(copyOf('products')).toEqual([{ id: 1, organization_id: 1, title: 'kept' }]);
   });
 
+  it('answers a failed read from what it holds, and logs it', async () => {
+    const store = await start();
+    await store.saveItem('products', { id: 1, organization_id: 1 });
+    await store.getItems('products');
+    bridge.database('pelmora.db').exec('DROP TABLE products');
+    expect(await store.getItems('products', 1)).toEqual([{ id: 1, organization_id: 1 }]);
+    expect(await store.getItemById('products', 1)).toEqual({ id: 1, organization_id: 1 });
+    expect(console.error).toHaveBeenCalledWith('[SqliteStorageAdapter] Error querying products:', expect.anything());
+  });
+
   describe('local copies (mirrors)', () => {
     it('writes each changed collection at most once per tick, newest first, every organization', async () => {
       const store = await start();

@@ -232,6 +232,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   /** A mirror that cannot be written is given up until the next restore; the database keeps the data. */
   private stopMirror(collection: CollectionName, reason: unknown): void {
     this.mirrorsOff.add(collection);
+    this.memory.delete(collection);
     console.warn(`${TAG} The local copy of ${collection} is no longer kept up to date:`, reason);
   }
 
@@ -279,7 +280,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         : await this.select(collection, sql.readOrganization(collection), [organizationId]);
     if (rows) {
       const records = parseRows(collection, rows);
-      if (organizationId === undefined && generation === this.generation) this.remember(collection, records);
+      // Collections too large for a local copy are not held twice over; the database answers them.
+      if (organizationId === undefined && generation === this.generation && !this.mirrorsOff.has(collection)) {
+        this.remember(collection, records);
+      }
       return records;
     }
     return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId));

@@ -19,7 +19,7 @@ export function createOrgIndex(name: CollectionName): string {
   return `CREATE INDEX IF NOT EXISTS idx_${name}_org ON ${name} (organization_id);`;
 }
 
-/** Lookups the domain stores make by field on large collections. */
+/** Lookups and filters the domain stores and paged lists make on large collections. */
 const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
   ...REFERENCED_COLLECTIONS.map((c): [CollectionName, string, string[]] => [c, 'reference', ['reference_type', 'reference_id']]),
   ['inventory_movements', 'variant', ['variant_id']],
@@ -28,6 +28,8 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['order_items', 'order', ['order_id']],
   ['purchase_order_items', 'purchase_order', ['purchase_order_id']],
   ['stock_transfer_items', 'transfer', ['transfer_id']],
+  ['orders', 'status', ['status']],
+  ['products', 'category', ['category_id']],
 ];
 
 export function schemaStatements(): SqlStatement[] {

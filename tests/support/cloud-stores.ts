@@ -4,7 +4,8 @@ import type { CollectionName } from '../../page/store/collections';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import type { DirectusClient } from '../../page/store/cloud/directusClient';
-import { LocalCollectionStore } from '../../page/store/local-collection-store';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import type { LocalCollectionStore } from '../../page/store/local-collection-store';
 import type { MediaManager } from '../../page/store/media/MediaManager';
 import { filterByOrg, normalizeId, type OrgOptions, type StoredRecord } from '../../page/store/records';
 
@@ -28,9 +29,10 @@ export function localCopy(copies: LocalCollectionStore) {
 }
 
 export function testCloudAdapter(client: DirectusClient, media?: MediaManager) {
-  const copies = new LocalCollectionStore();
+  const localAdapter = new LocalStorageAdapter();
+  const copies = localAdapter.engine;
   const local = localCopy(copies);
-  const base = new CloudStorageBase({ client, copies, ...(media ? { media } : {}) });
+  const base = new CloudStorageBase({ client, localAdapter, ...(media ? { media } : {}) });
   const catalog = (b: CloudStorageBase) => ({
     getCategories: (options?: OrgOptions) =>
       b.readList('categories', options, { sort: 'name' }, () => local.list('categories', options)),

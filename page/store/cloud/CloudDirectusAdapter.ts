@@ -1,21 +1,24 @@
 // The storage adapter of the mode "cloud_synced": it answers the two summaries itself and hands every
 // other operation to the cloud store of its business area.
-import { OPERATION_OWNERS, type OperationName } from '../adapter/operation-owners';
+import { ADAPTER_GAPS, DOMAIN_OPERATIONS, answerWithoutStore } from '../adapter/domain-operations';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { DomainName, DomainOperations, PagedOperation, StorageMode, SummaryOperations } from '../adapter/operations';
 import type { DashboardSummary, InventorySummary } from '../adapter/summaries';
 import type { StoredRecord } from '../records';
 import { CLOUD_STORE_FACTORIES, type CloudStoreFactory } from './cloudStores';
-import { CloudStorageBase, cleanInt, type LocalCopyAdapter } from './CloudStorageBase';
+import { CloudStorageBase, cleanInt } from './CloudStorageBase';
 
 /** In the cloud the shifts belong to the sales store and the order reconciliation to accounting. */
-const CLOUD_OWNERS: Record<OperationName | PagedOperation, DomainName> = {
-  ...OPERATION_OWNERS,
+const CLOUD_MOVES: Record<string, DomainName> = {
   reconcileOrdersWithTreasury: 'accounting',
   getPosShifts: 'sales',
   getActivePosShift: 'sales',
   savePosShift: 'sales',
   closePosShift: 'sales',
   deletePosShift: 'sales',
+};
+
+const PAGED_OWNERS: Record<PagedOperation, DomainName> = {
   getPaginatedProducts: 'catalog',
   getPaginatedInventoryItems: 'inventory',
   getPaginatedInventoryMovements: 'inventory',
@@ -26,26 +29,40 @@ const CLOUD_OWNERS: Record<OperationName | PagedOperation, DomainName> = {
   getPaginatedExpenses: 'accounting',
 };
 
+/** Every operation the cloud adapter offers, with the cloud store that answers it. */
+function cloudOwners(): Array<[string, DomainName]> {
+  const gaps = new Set<string>(ADAPTER_GAPS.cloud);
+  const owners: Array<[string, DomainName]> = [];
+  for (const [domain, operations] of Object.entries(DOMAIN_OPERATIONS) as Array<[DomainName, readonly string[]]>) {
+    for (const operation of operations) {
+      if (!gaps.has(operation)) owners.push([operation, CLOUD_MOVES[operation] ?? domain]);
+    }
+  }
+  return [...owners, ...(Object.entries(PAGED_OWNERS) as Array<[string, DomainName]>)];
+}
+
 type Operation = (...args: unknown[]) => Promise<unknown>;
 
 export interface CloudDirectusAdapter extends DomainOperations, Omit<SummaryOperations, 'getDashboardSummary' | 'getInventorySummary'> {}
 
 export class CloudDirectusAdapter {
   readonly mode: StorageMode = 'cloud_synced';
-  readonly localAdapter: LocalCopyAdapter;
+  readonly localAdapter: CloudStorageBase['localAdapter'];
   readonly base: CloudStorageBase;
   readonly stores: Partial<Record<DomainName, object>> = {};
 
+  /** Without a local adapter the cloud side keeps its own localStorage adapter (also inside the desktop host). */
   constructor(
-    options: { localAdapter?: LocalCopyAdapter; base?: CloudStorageBase; stores?: Partial<Record<DomainName, CloudStoreFactory>> } = {},
+    options: { localAdapter?: LocalStorageAdapter; base?: CloudStorageBase; stores?: Partial<Record<DomainName, CloudStoreFactory>> } = {},
   ) {
-    this.base = options.base ?? new CloudStorageBase({ localAdapter: options.localAdapter });
+    const localAdapter = options.localAdapter ?? new LocalStorageAdapter();
+    this.base = options.base ?? new CloudStorageBase({ localAdapter });
     this.localAdapter = this.base.localAdapter;
     for (const [domain, make] of Object.entries(options.stores ?? CLOUD_STORE_FACTORIES)) {
       this.stores[domain as DomainName] = make(this.base);
     }
-    for (const [operation, domain] of Object.entries(CLOUD_OWNERS)) {
-      Object.defineProperty(this, operation, { value: this.forward(operation, domain as DomainName), enumerable: false });
+    for (const [operation, domain] of cloudOwners()) {
+      Object.defineProperty(this, operation, { value: this.forward(operation, domain), enumerable: false });
     }
   }
 
@@ -74,15 +91,13 @@ export class CloudDirectusAdapter {
     return this.stores.production;
   }
 
-  /** The owning cloud store's operation; without one yet, the local copy's; else a clear refusal. */
+  /** The owning cloud store's operation; a business area whose cloud store is not built yet answers as such. */
   private forward(operation: string, domain: DomainName): Operation {
     return (...args) => {
       const store = this.stores[domain] as Record<string, unknown> | undefined;
       const own = store?.[operation];
       if (typeof own === 'function') return (own as Operation).apply(store, args);
-      const local = this.localAdapter[operation];
-      if (typeof local === 'function') return (local as Operation).apply(this.localAdapter, args);
-      return Promise.reject(new Error(`${operation} not supported by active adapter`));
+      return answerWithoutStore(operation) as Promise<unknown>;
     };
   }
 

@@ -1,3 +1,4 @@
+import 'fake-indexeddb/auto';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startFakeCloud, type FakeCloud } from '../../../tests/fake-cloud/server.mjs';
 import { seedShop, signedInClient } from '../../../tests/support/cloud';
@@ -5,7 +6,9 @@ import { testCloudAdapter } from '../../../tests/support/cloud-stores';
 import { isDesktopHost } from '../host';
 import { ACTIVE_ORG_KEY } from '../records';
 import { SyncManager } from '../sync/SyncManager';
-import { cleanInt, cleanUuid } from './CloudStorageBase';
+import { MediaManager } from '../media/MediaManager';
+import { CloudStorageBase, cleanInt, cleanUuid } from './CloudStorageBase';
+import { DirectusClient } from './directusClient';
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -124,6 +127,12 @@ describe('writes', () => {
     ]);
     const second = await adapter.saveCategory({ organization_id: orgId, name: 'دامن' });
     expect(second.id).toBe(Number(saved.id) + 1);
+    const together = await Promise.all([
+      adapter.saveCategory({ organization_id: orgId, name: 'کیف' }),
+      adapter.saveCategory({ organization_id: orgId, name: 'کفش' }),
+    ]);
+    expect(new Set(together.map((c) => c.id)).size).toBe(2);
+    expect(SyncManager.getQueue()).toHaveLength(4);
   });
 
   it('keep it locally but queue nothing in a plain browser', async () => {
@@ -165,5 +174,48 @@ describe('writes', () => {
     expect(online.id).toBeLessThan(1_000_000_000);
     const stored = (await copies.getItems('expenses')).map((e) => [e.title, Number(e.id) < 1_000_000_000]);
     expect(stored).toEqual(expect.arrayContaining([['اجاره', false], ['برق', true]]));
+  });
+});
+
+describe('the cloud adapter', () => {
+  it('is the storage manager’s cloud adapter, with a localStorage copy of its own', async () => {
+    const { StorageManager } = await import('../storage-manager');
+    const { CloudDirectusAdapter } = await import('./CloudDirectusAdapter');
+    const manager = new StorageManager();
+    const cloud = manager.getCloudAdapter() as unknown as InstanceType<typeof CloudDirectusAdapter>;
+    expect(cloud).toBeInstanceOf(CloudDirectusAdapter);
+    expect(cloud.mode).toBe('cloud_synced');
+    expect(cloud.localAdapter).not.toBe(manager.getLocalAdapter());
+    expect(cloud.localAdapter.mode).toBe('local_offline');
+  });
+
+  it('answers a business area whose cloud store is not built yet plainly: reads empty, writes refused', async () => {
+    const { adapter } = setup();
+    await expect(adapter.getSuppliers({ organization_id: orgId })).resolves.toEqual([]);
+    await expect(adapter.saveSupplier({ name: 'تامین' })).rejects.toThrow('saveSupplier not supported by active adapter');
+    expect('getProfitAndLoss' in adapter).toBe(false);
+  });
+});
+
+describe('media fields', () => {
+  it('send an asset UUID, uploading a local picture first', async () => {
+    const picture = {
+      blob: new Blob([new Uint8Array([9, 9])], { type: 'image/webp' }),
+      dataUrl: 'data:image/webp;base64,CQk=',
+      originalSize: 10,
+      compressedSize: 2,
+      width: 10,
+      height: 10,
+      format: 'image/webp' as const,
+    };
+    const offline = new MediaManager({ client: new DirectusClient(fake.url), folder: null, compress: async () => picture });
+    const { mediaId } = await offline.saveImage(new Blob([new Uint8Array(10)]));
+    const client = signedInClient(fake);
+    const base = new CloudStorageBase({ client, media: new MediaManager({ client, folder: null }) });
+    const uuid = await base.mediaForCloud(mediaId);
+    expect(fake.control.files.has(uuid!)).toBe(true);
+    await expect(base.mediaForCloud(` ${uuid} `)).resolves.toBe(uuid);
+    await expect(base.mediaForCloud('media_1700000000000_zzzzzz.webp')).resolves.toBeNull();
+    await expect(base.mediaForCloud('')).resolves.toBeNull();
   });
 });

@@ -2,7 +2,8 @@
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
 // to one organization, and rows the service answers for another organization are dropped.
 import type { CollectionName } from '../collections';
-import { LocalCollectionStore } from '../local-collection-store';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
 import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
@@ -69,33 +70,38 @@ export interface CloudDelete {
   log?: { tag: string; operation: string };
 }
 
-export interface LocalCopyAdapter {
-  [operation: string]: unknown;
-}
-
 export class CloudStorageBase {
   readonly client: DirectusClient;
   readonly syncManager = SyncManager;
   readonly media: MediaManager;
-  readonly localAdapter: LocalCopyAdapter;
+  /** The local adapter of the cloud side, for the domain stores' fallbacks and copies. */
+  readonly localAdapter: LocalStorageAdapter;
   /** The localStorage copies the local adapter works on ("pelmora_db_" + collection). */
   readonly copies: LocalCollectionStore;
   readonly cleanUuid = cleanUuid;
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
+  private lastTemporaryId = 0;
 
-  constructor(deps: { localAdapter?: LocalCopyAdapter; copies?: LocalCollectionStore; client?: DirectusClient; media?: MediaManager } = {}) {
+  constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
     this.media = deps.media ?? mediaManager;
-    this.copies = deps.copies ?? new LocalCollectionStore();
-    this.localAdapter = deps.localAdapter ?? {};
+    this.localAdapter = deps.localAdapter ?? new LocalStorageAdapter();
+    this.copies = this.localAdapter.engine;
+  }
+
+  /** A media field as the service takes it: an asset UUID (a local picture is uploaded first), else null. */
+  async mediaForCloud(value: unknown): Promise<string | null> {
+    const ref = value && typeof value === 'object' ? (value as { id?: unknown }).id : value;
+    if (ref === null || ref === undefined || ref === '') return null;
+    return cleanUuid(ref) ?? cleanUuid(await this.media.uploadMediaRefToCloud(String(ref)));
   }
 
   // ----- scope
 
   /** The organization of a request: the option, else the record's, else the active one. */
   organizationFor(options?: OrgOptions | null, record?: R): number | undefined {
-    return getActiveOrgId(options) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
+    return normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
   }
 
   private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
@@ -193,7 +199,9 @@ export class CloudStorageBase {
     if (normalizeId(record.id) !== undefined) return record;
     const stored = await this.copies.getItems(collection);
     const largest = stored.reduce((max, r) => Math.max(max, isTemporaryId(r.id) ? Number(r.id) : 0), TEMPORARY_ID_FLOOR - 1);
-    return { ...record, id: largest + 1 };
+    // Two fallbacks at once read the same copy; the counter keeps their ids apart.
+    this.lastTemporaryId = Math.max(largest, this.lastTemporaryId) + 1;
+    return { ...record, id: this.lastTemporaryId };
   }
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
@@ -206,7 +214,8 @@ export class CloudStorageBase {
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
-    if (saved && typeof saved === 'object' && scope.field === 'organization_id' && !this.inScope(saved, scope)) {
+    const answeredOrg = saved && typeof saved === 'object' ? saved.organization_id : undefined;
+    if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
       throw new Error(`The service answered ${write.collection} of another organization`);
     }
     if (write.sendChildren) await write.sendChildren(saved);

@@ -1,6 +1,6 @@
 // The page's only way to the cloud service: base address, bearer tokens, retries on an overloaded
 // service, single-flight token renewal, the items interface, file upload, asset addresses and feedback.
-import { isHostOrigin } from '../../platform/bridge';
+import { isDesktopHost } from '../host';
 import * as auth from './authCalls';
 import {
   API_URL,
@@ -63,7 +63,7 @@ function resolveBaseUrl(given?: string): string {
   if (override) return trimSlashes(override);
   if (API_URL || GATEWAY_URL) return trimSlashes(API_URL || GATEWAY_URL);
   if (typeof window === 'undefined') return '/api';
-  if (isHostOrigin() || window.location.hostname === 'app') {
+  if (isDesktopHost()) {
     return trimSlashes(GATEWAY_URL || API_URL || BUILT_IN_GATEWAY_URL) || '/api';
   }
   return '/api';

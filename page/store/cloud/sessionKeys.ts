@@ -1,9 +1,9 @@
 // localStorage keys of the cloud session. Storage that refuses (private mode, quota) reads as empty.
+export { ACTIVE_ORG_KEY } from '../records';
 
 export const TOKEN_KEY = 'pelmora_directus_token';
 export const REFRESH_TOKEN_KEY = 'pelmora_directus_refresh_token';
 export const CACHED_PROFILE_KEY = 'pelmora_cached_user_profile';
-export const ACTIVE_ORG_KEY = 'pelmora_active_org_id';
 export const STORAGE_MODE_KEY = 'pelmora_storage_mode';
 
 export function readKey(key: string): string | null {
