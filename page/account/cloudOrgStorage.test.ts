@@ -4,7 +4,6 @@ import { seedShop, signedInClient } from '../../tests/support/cloud';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
-import { LocalCollectionStore } from '../store/local-collection-store';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../store/records';
 import { QUEUE_KEY, SyncManager } from '../store/sync/SyncManager';
 import { CloudOrgStorage } from './cloudOrgStorage';
@@ -34,9 +33,8 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 function setup() {
-  const copies = new LocalCollectionStore();
-  const store = new CloudOrgStorage(new CloudStorageBase({ client: signedInClient(fake), copies }));
-  return { store, copies };
+  const base = new CloudStorageBase({ client: signedInClient(fake) });
+  return { store: new CloudOrgStorage(base), copies: base.copies };
 }
 
 const everything = () => Object.keys(localStorage).map((key) => localStorage.getItem(key)).join('\n');
@@ -82,8 +80,8 @@ describe('members in the cloud', () => {
   });
 
   it('a member kept offline reaches the service at the next replay, still without its password', async () => {
-    const copies = new LocalCollectionStore();
-    const base = new CloudStorageBase({ client: signedInClient(fake), copies });
+    const base = new CloudStorageBase({ client: signedInClient(fake) });
+    const copies = base.copies;
     const adapter = new CloudDirectusAdapter({ base });
     fake.control.setDown(true);
     const kept = await adapter.saveOrganizationUser({ organization_id: orgId, email: 'night@shop.test', role: 'sales', password: 'night-secret-1' });

@@ -1,9 +1,8 @@
 // Organizations and members in the cloud service. Reads fall back to the local copy; writes fall back to
 // the local copy and the change queue. A member's login password travels in the cloud request only.
-import type { ListOptions, OrganizationStore } from '../store/adapter/operations';
+import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
-import { LocalOrgStorage } from './localOrgStorage';
 import { withoutPassword, type MemberRecord, type OrgRecord } from './orgRecords';
 
 type R = StoredRecord;
@@ -67,11 +66,11 @@ function memberFromRow(row: R, organizationId: number): MemberRecord {
 }
 
 export class CloudOrgStorage implements OrganizationStore {
-  /** The cloud adapter's own localStorage copy, for every fallback. */
-  readonly local: LocalOrgStorage;
+  /** The cloud adapter's own localStorage adapter, for every fallback and copy. */
+  readonly local: OrganizationOperations;
 
   constructor(private readonly base: CloudStorageBase) {
-    this.local = new LocalOrgStorage(base.copies, base.client);
+    this.local = base.localAdapter;
   }
 
   private get client() {
