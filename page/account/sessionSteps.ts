@@ -138,22 +138,26 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
     signOutLocally(deps);
     return null;
   }
-  let me: CloudUser;
+  let me: CloudUser | null = null;
+  let failure: unknown = null;
   try {
     me = await deps.client.getMe();
   } catch (error) {
+    failure = error;
+  }
+  // Only a refused token ends the session here; anything else (no network, an overloaded service, a
+  // portal page instead of the service) leaves a signed-in shop working on its cached profile.
+  const refused = failure !== null && !isConnectionTrouble(deps.client, failure);
+  if (!hasIdentity(me) && !refused) {
     const cached = readCachedProfile() as UserProfile | null;
-    if (cached && hasIdentity(cached) && isConnectionTrouble(deps.client, error)) {
-      // A shop keeps selling offline: the cached profile carries the session until the service answers.
-      console.warn('[Auth] Cloud service unreachable; continuing with the cached profile:', errorText(error));
+    if (cached && hasIdentity(cached)) {
+      console.warn('[Auth] Cloud service unreachable; continuing with the cached profile:', errorText(failure));
       recordActivity(now);
       deps.storage.setMode('cloud_synced');
       return { user: cached, offline: true };
     }
-    signOutLocally(deps);
-    return null;
   }
-  if (!hasIdentity(me)) {
+  if (!me || !hasIdentity(me)) {
     signOutLocally(deps);
     return null;
   }
