@@ -162,6 +162,29 @@ describe('signing in', () => {
     expect(storedPasswords(OWNER.password)).toEqual([]);
   });
 
+  it('signs in a user of no organization without an active organization', async () => {
+    fake.control.addUser({ email: 'loner@shop.test', password: 'loner-pass-1' });
+    fake.control.setOption('loginAnswersProfile', false);
+    const auth = await start();
+    await act(async () => {
+      expect(await auth.current.login('loner@shop.test', 'loner-pass-1')).toBe(true);
+    });
+    fake.control.setOption('loginAnswersProfile', true);
+    expect(auth.current.user).toMatchObject({ email: 'loner@shop.test', organizations: [], activeOrganization: null });
+    expect(localStorage.getItem(ACTIVE_ORG_KEY)).toBeNull();
+  });
+
+  it('reloads the user and its organizations on request', async () => {
+    storeSession(1000);
+    const auth = await start();
+    const added = fake.control.addOrganization({ name: 'شعبه غرب', slug: 'west' }, shop.user.id);
+    await act(async () => {
+      expect(await auth.current.refreshUser()).toMatchObject({ email: OWNER.email });
+    });
+    expect(auth.current.user?.organizations?.map((o) => o.id)).toContain(added.id);
+    expect(JSON.parse(localStorage.getItem(CACHED_PROFILE_KEY)!).organizations).toContainEqual(expect.objectContaining({ id: added.id }));
+  });
+
   it('reports a wrong password in the shop\'s words', async () => {
     const auth = await start();
     await act(async () => {
@@ -217,7 +240,7 @@ describe('signing out', () => {
     await act(() => auth.current.logout());
     expect((await loggedOut).body).toMatchObject({ refresh_token: expect.stringMatching(/^rt_/) });
     expectSignedOut(auth);
-    expect(await storage.getLocalAdapter().engine.getItems('organizations')).toHaveLength(1);
+    expect(await storage.getLocalAdapter().engine.getItems('organizations')).toContainEqual(expect.objectContaining({ id: shop.org.id }));
   });
 });
 
