@@ -1,0 +1,10 @@
+export { Badge, type BadgeProps, type BadgeVariant } from './Badge';
+export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from './Button';
+export { Card, type CardProps } from './Card';
+export { DataTable, type DataTableColumn, type DataTableProps } from './DataTable';
+export { Input, type InputProps } from './Input';
+export { Modal, type ModalProps, type ModalWidth } from './Modal';
+export { PageHeader, type PageHeaderProps } from './PageHeader';
+export { Pagination, type PaginationProps } from './Pagination';
+export { Select, type SelectOption, type SelectProps } from './Select';
+export { Spinner } from './Spinner';
