@@ -10,7 +10,7 @@ export interface CalendarDay {
 
 const PLAIN_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 const FOUR_DIGIT_YEAR = /(^|\D)\d{4}(\D|$)/;
-const DATE_WITH_TIME = /^(\d{4})-(\d{2})-(\d{2})[T\s]/;
+const DATE_PREFIX = /^(\d{4})-(\d{2})-(\d{2})/;
 
 export function localDayOf(date: Date): CalendarDay {
   return { year: date.getFullYear(), month: date.getMonth() + 1, day: date.getDate() };
@@ -35,6 +35,6 @@ export function calendarDayOf(value: unknown): CalendarDay | null {
   const parsed = FOUR_DIGIT_YEAR.test(text) ? new Date(text) : new Date(Number.NaN);
   if (!Number.isNaN(parsed.getTime())) return localDayOf(parsed);
   // A date followed by something that is not a readable time still names its day.
-  const dated = DATE_WITH_TIME.exec(text);
+  const dated = DATE_PREFIX.exec(text);
   return dated ? writtenDay(Number(dated[1]), Number(dated[2]), Number(dated[3])) : null;
 }

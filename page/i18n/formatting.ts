@@ -70,17 +70,18 @@ function currencySign(code: string, number: string): string {
   return `${number} ${code}`;
 }
 
-const ENGLISH_DATE = new Intl.DateTimeFormat('en-US', { year: 'numeric', month: 'short', day: 'numeric' });
+// The day is already settled; formatting it as a UTC day keeps the device's zone from moving it again.
+const ENGLISH_DATE = new Intl.DateTimeFormat('en-US', { year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC' });
 
 /** No date at all: absent, empty or blank text, the number 0. */
 function isMissing(value: unknown): boolean {
   return !value || (typeof value === 'string' && value.trim() === '');
 }
 
-function noonOf({ year, month, day }: CalendarDay): Date {
-  const noon = new Date(2000, 0, 1, 12);
-  noon.setFullYear(year, month - 1, day);
-  return noon;
+function utcDateOf({ year, month, day }: CalendarDay): Date {
+  const date = new Date(Date.UTC(2000, 0, 1, 12));
+  date.setUTCFullYear(year, month - 1, day);
+  return date;
 }
 
 /** Long form: "۱ فروردین ۱۴۰۳" in Persian, "Mar 20, 2024" in English. */
@@ -88,7 +89,7 @@ export function formatDate(value: unknown, persian?: boolean): string {
   if (isMissing(value)) return '-';
   const day = calendarDayOf(typeof value === 'string' ? value : String(value));
   if (!day) return String(value);
-  if (!persianWanted(persian)) return ENGLISH_DATE.format(noonOf(day));
+  if (!persianWanted(persian)) return ENGLISH_DATE.format(utcDateOf(day));
   const { jy, jm, jd } = gregorianToJalali(day.year, day.month, day.day);
   return `${persianDigitsOf(String(jd))} ${JALALI_MONTHS[jm - 1]} ${persianDigitsOf(String(jy))}`;
 }
