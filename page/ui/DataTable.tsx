@@ -30,7 +30,7 @@ export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false,
     return (
       <div role="status" className="flex items-center justify-center gap-2 py-12 text-sm text-neutral-500">
         <Spinner className="h-5 w-5" />
-        {t('common.loadingData', 'در حال بارگذاری اطلاعات...')}
+        {t('common.loadingData', 'در حال دریافت اطلاعات...')}
       </div>
     );
   }

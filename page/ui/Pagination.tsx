@@ -53,7 +53,7 @@ export function Pagination({
       </p>
       <div className="flex flex-wrap items-center gap-3">
         <label htmlFor={sizeBoxId} className="flex items-center gap-2">
-          {t('common.rowsPerPage', 'تعداد در صفحه')}:
+          {t('common.rowsPerPage', 'تعداد ردیف در صفحه')}:
         </label>
         <select
           id={sizeBoxId}
@@ -85,11 +85,11 @@ interface PageButtonsProps {
 const STEP = 'min-w-8 rounded-lg px-2 py-1 hover:bg-neutral-100 disabled:pointer-events-none disabled:opacity-40 dark:hover:bg-neutral-800';
 
 function PageButtons({ currentPage, totalPages, onPageChange, digits }: PageButtonsProps) {
-  const { t } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const previous = t('common.previous', 'قبلی');
   const next = t('common.next', 'بعدی');
   return (
-    <nav aria-label={t('common.pagination', 'صفحه‌ها')} className="flex items-center gap-1">
+    <nav aria-label={isPersian ? 'صفحه‌ها' : 'Pages'} className="flex items-center gap-1">
       <button type="button" className={STEP} title={previous} aria-label={previous} disabled={currentPage <= 1} onClick={() => onPageChange(currentPage - 1)}>
         «
       </button>

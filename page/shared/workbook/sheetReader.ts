@@ -1,3 +1,4 @@
+import { isPersianUi } from '../../i18n';
 import { restoreSpreadsheetText } from '../spreadsheetText';
 import { decodeCsvBytes, parseCsv } from './csvText';
 import { isRecord } from './recordFields';
@@ -6,12 +7,9 @@ import { loadExcel } from './workbookFile';
 export type ReadCell = string | number | boolean;
 // One row read from a sheet: header text → cell value; empty cells are absent.
 export type ReadRow = Record<string, ReadCell>;
-export type Translate = (key: string, fallback: string) => string;
-
 export interface WorkbookFileOptions {
   // The chosen file's name; tells a CSV file from a workbook.
   fileName?: string;
-  translate?: Translate;
 }
 
 export type SheetReadOutcome =
@@ -24,45 +22,51 @@ export const MAX_WORKBOOK_MB = 20;
 const ZIP_SIGNATURE = [0x50, 0x4b, 0x03, 0x04];
 const OLE_SIGNATURE = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
 
-const keepDefault: Translate = (_key, fallback) => fallback;
-
 // Checks the file before anything of it is used: size, kind, then the first sheet's rows.
 export async function readFirstSheet(
   data: ArrayBuffer | Uint8Array,
   options: WorkbookFileOptions = {},
 ): Promise<SheetReadOutcome> {
-  const t = options.translate ?? keepDefault;
   const bytes = data instanceof Uint8Array ? data : new Uint8Array(data);
   const name = (options.fileName ?? '').toLowerCase();
 
   if (bytes.byteLength > MAX_WORKBOOK_MB * 1024 * 1024) {
-    const text = t('common.excelFileTooLarge', 'حجم فایل اکسل نباید بیش از {size} مگابایت باشد.');
-    return refused(text.replaceAll('{size}', String(MAX_WORKBOOK_MB)));
-  }
-  if (startsWith(bytes, OLE_SIGNATURE) || name.endsWith('.xls')) {
     return refused(
-      t(
-        'common.excelXlsNotSupported',
-        'فایل‌های قدیمی اکسل (.xls) خوانده نمی‌شوند؛ فایل را در اکسل با قالب .xlsx ذخیره کنید و دوباره انتخاب کنید.',
+      inInterfaceLanguage(
+        `حجم فایل اکسل نباید بیش از ${MAX_WORKBOOK_MB} مگابایت باشد.`,
+        `The workbook must not be larger than ${MAX_WORKBOOK_MB} MB.`,
       ),
     );
   }
-  if (startsWith(bytes, ZIP_SIGNATURE)) return readXlsx(bytes, t);
+  if (startsWith(bytes, OLE_SIGNATURE) || name.endsWith('.xls')) {
+    return refused(
+      inInterfaceLanguage(
+        'فایل‌های قدیمی اکسل (.xls) خوانده نمی‌شوند؛ فایل را در اکسل با قالب .xlsx ذخیره کنید و دوباره انتخاب کنید.',
+        'Old Excel files (.xls) cannot be read; save the file in Excel as .xlsx and choose it again.',
+      ),
+    );
+  }
+  if (startsWith(bytes, ZIP_SIGNATURE)) return readXlsx(bytes);
   if (name.endsWith('.csv') || (name === '' && looksLikeText(bytes))) {
     const grid = parseCsv(decodeCsvBytes(bytes)).map((row) => row.map(restoreSpreadsheetText));
     return { kind: 'rows', rows: recordsFromGrid(grid) };
   }
-  return refused(notAWorkbook(t));
+  return refused(
+    inInterfaceLanguage(
+      'فایل انتخاب‌شده یک فایل اکسل (.xlsx) یا CSV معتبر نیست.',
+      'The chosen file is not a valid Excel (.xlsx) or CSV file.',
+    ),
+  );
 }
 
-async function readXlsx(bytes: Uint8Array, t: Translate): Promise<SheetReadOutcome> {
+async function readXlsx(bytes: Uint8Array): Promise<SheetReadOutcome> {
   const { Workbook } = await loadExcel();
   const workbook = new Workbook();
   try {
     await workbook.xlsx.load(bytes.slice().buffer);
   } catch (error) {
     const reason = error instanceof Error ? error.message : String(error);
-    return refused(`${t('common.excelReadError', 'خطا در پردازش فایل اکسل')}: ${reason}`);
+    return refused(`${inInterfaceLanguage('خطا در پردازش فایل اکسل', 'The workbook could not be read')}: ${reason}`);
   }
   const sheet = workbook.worksheets[0];
   if (!sheet) return { kind: 'noSheet' };
@@ -136,8 +140,9 @@ function looksLikeText(bytes: Uint8Array): boolean {
   return bytes.byteLength > 0 && !bytes.subarray(0, 4096).includes(0);
 }
 
-function notAWorkbook(t: Translate): string {
-  return t('common.excelNotWorkbook', 'فایل انتخاب‌شده یک فایل اکسل (.xlsx) یا CSV معتبر نیست.');
+// The dictionaries have no entries for these refusals; they follow the interface language directly.
+function inInterfaceLanguage(persian: string, english: string): string {
+  return isPersianUi() ? persian : english;
 }
 
 function refused(message: string): SheetReadOutcome {

@@ -98,10 +98,14 @@ describe('files from outside', () => {
     expect(result.errors[0]).toContain(message);
   });
 
-  it('translates its refusals through the given lookup', async () => {
-    const translate = (key: string, fallback: string) => (key === 'common.excelFileTooLarge' ? 'Over {size} MB' : fallback);
-    const result = await parseInventoryExcel(new Uint8Array(21 * 1024 * 1024), { translate });
-    expect(result.errors).toEqual(['Over 20 MB']);
+  it('refuses in the interface language', async () => {
+    document.documentElement.lang = 'en';
+    try {
+      const result = await parseInventoryExcel(new Uint8Array(21 * 1024 * 1024));
+      expect(result.errors).toEqual(['The workbook must not be larger than 20 MB.']);
+    } finally {
+      document.documentElement.lang = 'fa';
+    }
   });
 });
 
