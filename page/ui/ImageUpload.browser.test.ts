@@ -1,6 +1,6 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/ui/ImageUpload.fixture.tsx';
@@ -9,10 +9,13 @@ const MB = 1024 * 1024;
 
 let pages: ComponentPages;
 let browser: Browser;
+// One context for the file: its pages share the HTTP cache, so only the first one waits for the modules.
+let context: BrowserContext;
 
 beforeAll(async () => {
   pages = await startComponentPages();
   browser = await launchChromium();
+  context = await browser.newContext();
   mkdirSync(SCREENSHOTS, { recursive: true });
 });
 
@@ -22,7 +25,8 @@ afterAll(async () => {
 });
 
 async function openFixture(query: Record<string, string>, locale: 'fa' | 'en' = 'fa'): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 800, height: 700 } });
+  const page = await context.newPage();
+    await page.setViewportSize({ width: 800, height: 700 });
   await page.addInitScript((stored) => localStorage.setItem('pelmora_locale', stored), locale);
   await page.goto(pages.fixturePage(FIXTURE, query));
   await page.getByTestId('value').waitFor({ state: 'attached' });
@@ -31,6 +35,16 @@ async function openFixture(query: Record<string, string>, locale: 'fa' | 'en' = 
 
 const picker = (page: Page) => page.getByTestId('image-upload-picker');
 
+// A large file is made inside the page: sending megabytes through the automation channel is slow.
+async function pickMadeInPage(page: Page, size: number) {
+  await picker(page).evaluate((input: HTMLInputElement, bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'huge.png', { type: 'image/png' }));
+    input.files = transfer.files;
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+  }, size);
+}
+
 describe('ImageUpload in chromium', () => {
   it.each([
     [{}, 21 * MB, 'fa', 'حجم فایل تصویر نباید بیش از 20 مگابایت باشد.'],
@@ -38,7 +52,7 @@ describe('ImageUpload in chromium', () => {
     [{ max: '2' }, 3 * MB, 'en', 'Image file size must not exceed 2MB.'],
   ] as const)('refuses an oversized picture (%j) with its limit', async (query, size, locale, message) => {
     const page = await openFixture(query, locale);
-    await picker(page).setInputFiles({ name: 'huge.png', mimeType: 'image/png', buffer: Buffer.alloc(size) });
+    await pickMadeInPage(page, size);
     await expect.poll(() => page.getByRole('alert').textContent()).toBe(message);
     expect(await page.getByTestId('value').textContent()).toBe('');
     await page.close();

@@ -1,6 +1,6 @@
 import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
+import type { Browser, BrowserContext } from 'playwright-core';
 import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/ui/UiKit.fixture.tsx';
@@ -8,10 +8,13 @@ const SCREENSHOTS = 'test-results/screenshots';
 
 let pages: ComponentPages;
 let browser: Browser;
+// One context for the file: its pages share the HTTP cache, so only the first one waits for the modules.
+let context: BrowserContext;
 
 beforeAll(async () => {
   pages = await startComponentPages();
   browser = await launchChromium();
+  context = await browser.newContext();
   mkdirSync(SCREENSHOTS, { recursive: true });
 });
 
@@ -22,7 +25,8 @@ afterAll(async () => {
 
 describe('UI kit in chromium', () => {
   it('stacks the dialog above the sales terminal, locks the page and hands focus to the field', async () => {
-    const page = await browser.newPage({ viewport: { width: 1024, height: 700 } });
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 1024, height: 700 });
     await page.goto(pages.fixturePage(FIXTURE));
     await page.getByText('open dialog').click();
     const backdrop = page.locator('.pelmora-modal-backdrop');
@@ -42,7 +46,8 @@ describe('UI kit in chromium', () => {
     [767, 0, 1],
     [768, 1, 0],
   ])('at %d px wide draws %d tables and %d card lists', async (width, tables, cardLists) => {
-    const page = await browser.newPage({ viewport: { width, height: 700 } });
+    const page = await context.newPage();
+    await page.setViewportSize({ width, height: 700 });
     await page.goto(pages.fixturePage(FIXTURE));
     await page.getByText('M-100-S').first().waitFor();
     expect([await page.locator('table').count(), await page.getByTestId('data-cards').count()]).toEqual([tables, cardLists]);

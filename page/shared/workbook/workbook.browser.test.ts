@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
+import type { Browser, BrowserContext } from 'playwright-core';
 import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
 import { productSheetRows } from './productsWorkbook';
 import { FIXTURE_CATEGORIES, FIXTURE_COLORS, FIXTURE_PRODUCTS, FIXTURE_VARIANTS } from './Workbook.fixture';
@@ -9,10 +9,13 @@ const FIXTURE = 'page/shared/workbook/Workbook.fixture.tsx';
 
 let pages: ComponentPages;
 let browser: Browser;
+// One context for the file: its pages share the HTTP cache, so only the first one waits for the modules.
+let context: BrowserContext;
 
 beforeAll(async () => {
   pages = await startComponentPages(['exceljs']);
   browser = await launchChromium();
+  context = await browser.newContext();
 });
 
 afterAll(async () => {
@@ -22,7 +25,7 @@ afterAll(async () => {
 
 describe('workbooks in chromium', () => {
   it('fetch the workbook library only when needed, and read back a downloaded export with the same rows', async () => {
-    const page = await browser.newPage({ acceptDownloads: true });
+    const page = await context.newPage();
     const requested: string[] = [];
     page.on('request', (request) => requested.push(request.url()));
     await page.goto(pages.fixturePage(FIXTURE));
