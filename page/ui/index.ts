@@ -8,5 +8,3 @@ export { PageHeader, type PageHeaderProps } from './PageHeader';
 export { Pagination, type PaginationProps } from './Pagination';
 export { Select, type SelectOption, type SelectProps } from './Select';
 export { Spinner } from './Spinner';
-export { ImageUpload, type ImageUploadProps } from './ImageUpload';
-export { ProductThumbnail, type ProductThumbnailProps } from './ProductThumbnail';
