@@ -1,3 +1,6 @@
+// The shared building blocks. The picture field and thumbnail stand on the media store and are imported
+// from their own modules (./ImageUpload, ./ProductThumbnail), so a screen that only needs a button does
+// not load the store.
 export { Badge, type BadgeProps, type BadgeVariant } from './Badge';
 export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from './Button';
 export { Card, type CardProps } from './Card';
