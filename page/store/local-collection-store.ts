@@ -1,7 +1,7 @@
 // The engine of a plain browser: each collection is one JSON array in localStorage.
 import { copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
-import { applyChanges, groupByCollection, hasLocalStorage, writeCopiesTogether } from './local-copies';
+import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesFields, matchesReference } from './matching';
 import { pageOfRecords } from './paging';
 import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
@@ -20,7 +20,11 @@ export class LocalCollectionStore extends CollectionStoreBase {
     if (!hasLocalStorage()) return defaultValue;
     const text = localStorage.getItem(copyKey(collection));
     if (text === null || text === '') {
-      this.setItem(collection, defaultValue);
+      try {
+        this.setItem(collection, defaultValue);
+      } catch {
+        // A read never fails; the key is created by the next write that fits.
+      }
       return defaultValue;
     }
     try {
@@ -41,8 +45,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
   }
 
   private all(collection: CollectionName): StoredRecord[] {
-    const value = this.getItem<unknown>(collection, []);
-    return Array.isArray(value) ? (value as StoredRecord[]) : [];
+    return readCopy(collection) ?? [];
   }
 
   private scoped(collection: CollectionName, organizationId?: number): StoredRecord[] {

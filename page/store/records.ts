@@ -80,6 +80,11 @@ export class IdCounter {
     return (this.lastGeneratedId % MAX_RECORD_ID) + 1;
   }
 
+  /** Whether the rule's id may be handed out as it is: within the limit and not the last one given. */
+  usable(id: number): boolean {
+    return id <= MAX_RECORD_ID && id !== this.lastGeneratedId;
+  }
+
   accept(id: number): number {
     this.lastGeneratedId = id;
     return id;
@@ -97,8 +102,9 @@ export function firstFreeId(from: number, isTaken: (id: number) => boolean): num
 /** generateUniqueId over an array of records of one collection (every organization). */
 export function nextIdFor(counter: IdCounter, records: readonly StoredRecord[]): number {
   const id = counter.candidate(largestId(records));
-  if (id <= MAX_RECORD_ID) return counter.accept(id);
+  if (counter.usable(id)) return counter.accept(id);
   const taken = new Set(records.map((r) => validId(r.id)));
+  taken.add(id);
   return counter.accept(firstFreeId(counter.wrapStart(), (n) => taken.has(n)));
 }
 
