@@ -13,6 +13,8 @@ export interface ModalProps {
   children?: ReactNode;
   footer?: ReactNode;
   maxWidth?: ModalWidth;
+  // A form that must not be lost by a stray press outside it turns this off.
+  closeOnBackdrop?: boolean;
 }
 
 const WIDTHS: Readonly<Record<string, string>> = {
@@ -35,10 +37,10 @@ export function modalWidthClass(maxWidth: string | undefined): string {
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-export function Modal({ isOpen, onClose, title, children, footer, maxWidth = 'md' }: ModalProps) {
+export function Modal({ isOpen, onClose, title, children, footer, maxWidth = 'md', closeOnBackdrop = true }: ModalProps) {
   if (!isOpen) return null;
   return createPortal(
-    <OpenDialog onClose={onClose} title={title} footer={footer} maxWidth={maxWidth}>
+    <OpenDialog onClose={onClose} title={title} footer={footer} maxWidth={maxWidth} closeOnBackdrop={closeOnBackdrop}>
       {children}
     </OpenDialog>,
     document.body,
@@ -47,7 +49,7 @@ export function Modal({ isOpen, onClose, title, children, footer, maxWidth = 'md
 
 type OpenDialogProps = Omit<ModalProps, 'isOpen'>;
 
-function OpenDialog({ onClose, title, children, footer, maxWidth }: OpenDialogProps) {
+function OpenDialog({ onClose, title, children, footer, maxWidth, closeOnBackdrop }: OpenDialogProps) {
   const { t } = useTranslation();
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
@@ -96,7 +98,7 @@ function OpenDialog({ onClose, title, children, footer, maxWidth }: OpenDialogPr
     pressStartedOnBackdrop.current = event.target === event.currentTarget;
   };
   const onBackdropClick = (event: MouseEvent<HTMLDivElement>) => {
-    if (pressStartedOnBackdrop.current && event.target === event.currentTarget) onClose();
+    if (closeOnBackdrop && pressStartedOnBackdrop.current && event.target === event.currentTarget) onClose();
     pressStartedOnBackdrop.current = false;
   };
 
