@@ -2,6 +2,7 @@ import { useCallback, useState } from 'react';
 import { useOrganization } from '../account/OrganizationProvider';
 import { AccessDenied } from './AccessDenied';
 import { AppLayout } from './AppLayout';
+import { useAutomationNavigation } from './automationNavigation';
 import { ErrorBoundary } from './ErrorBoundary';
 import { resolveRoute } from './routes';
 import { ScreenNotReady } from './ScreenNotReady';
@@ -20,6 +21,7 @@ export function AppRouter({ screens = SCREENS }: AppRouterProps) {
   const [route, setRoute] = useState<RouteKey>('dashboard');
   const navigate = useCallback((next: RouteKey) => setRoute(next), []);
   const goHome = useCallback(() => setRoute('dashboard'), []);
+  useAutomationNavigation(navigate);
 
   const resolved = resolveRoute(route, permissions, navigate);
   const Page: Screen | undefined = screens[resolved.screen];

@@ -111,7 +111,7 @@ export function Sidebar({ currentRoute, onNavigate, isMobileOpen, onMobileClose,
         <div className={`flex h-16 shrink-0 items-center border-b border-neutral-800 ${rail ? 'justify-center' : 'justify-between gap-2 px-4'}`}>
           {rail ? (
             <button type="button" onClick={onToggleCollapse} title={t('common.expandSidebar')} aria-label={t('common.expandSidebar')}>
-              <img src="/logo-light.png" alt="" className="h-9 w-9 object-contain" />
+              <img src="/logo-light.png" alt="" className="h-9 w-9 rounded-lg bg-white object-contain p-0.5" />
             </button>
           ) : (
             <>
@@ -119,7 +119,7 @@ export function Sidebar({ currentRoute, onNavigate, isMobileOpen, onMobileClose,
                 <img
                   src="/logo-light.png"
                   alt=""
-                  className="h-9 w-9 shrink-0 object-contain"
+                  className="h-9 w-9 shrink-0 rounded-lg bg-white object-contain p-0.5"
                   onError={(event) => (event.currentTarget.style.display = 'none')}
                 />
                 <div className="min-w-0">

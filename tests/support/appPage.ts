@@ -1,32 +1,38 @@
-// Browser tests of the whole page: startAppPage() serves page/ through Vite's dev server (the project's own
-// config) on 127.0.0.1 with a free port; any path that names no file answers index.html, as the host does.
+// Browser tests of the whole page: startAppPage() builds page/ with the project's own config into a
+// temporary folder and serves it on 127.0.0.1 with a free port; any path that names no file answers
+// index.html, as the host does.
 //   const app = await startAppPage();                      // beforeAll
 //   await page.goto(app.url('/c/shop-a'));
 //   await app.close();                                     // afterAll
-import { fileURLToPath } from 'node:url';
+import { mkdtempSync, rmSync } from 'node:fs';
 import type { AddressInfo } from 'node:net';
-import { createServer } from 'vite';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build, preview } from 'vite';
 
 export interface AppPage {
   url(path?: string): string;
   close(): Promise<void>;
 }
 
-const PREBUNDLED = ['react', 'react/jsx-dev-runtime', 'react-dom', 'react-dom/client', 'lucide-react', 'driver.js'];
+const configFile = fileURLToPath(new URL('../../vite.config.ts', import.meta.url));
 
 export async function startAppPage(): Promise<AppPage> {
-  const server = await createServer({
-    configFile: fileURLToPath(new URL('../../vite.config.ts', import.meta.url)),
-    cacheDir: fileURLToPath(new URL('../../node_modules/.vite/app-page', import.meta.url)),
+  const outDir = mkdtempSync(join(tmpdir(), 'pelmora-page-'));
+  await build({ configFile, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+  const server = await preview({
+    configFile,
     logLevel: 'error',
-    clearScreen: false,
-    optimizeDeps: { include: PREBUNDLED },
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+    build: { outDir },
+    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
   });
-  await server.listen();
-  const { port } = server.httpServer!.address() as AddressInfo;
+  const { port } = server.httpServer.address() as AddressInfo;
   return {
     url: (path = '/') => `http://127.0.0.1:${port}${path}`,
-    close: () => server.close(),
+    close: async () => {
+      await server.close();
+      rmSync(outDir, { recursive: true, force: true });
+    },
   };
 }
