@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ENGINES, type EngineUnderTest } from '../../tests/support/store-engines';
-import { ORGANIZATION_REQUIRED, saveOne } from './record-family';
+import { listRecords, ORGANIZATION_REQUIRED, saveOne } from './record-family';
 import { ACTIVE_ORG_KEY } from './records';
 
 describe.each(ENGINES)('save rules in the %s', (_name, makeEngine) => {
@@ -32,6 +32,18 @@ describe.each(ENGINES)('save rules in the %s', (_name, makeEngine) => {
 
   it('an id that no record has is stored under it', async () => {
     expect(await saveOne(engine.store, 'brands', { id: 40, name: 'x' })).toEqual({ id: 40, name: 'x' });
+  });
+
+  it.each([
+    ['the option', { organization_id: 2 }, null, [2]],
+    ['the stored active organization', {}, '1', [1]],
+    ['an option naming no organization, none stored', { organization_id: undefined }, null, []],
+    ['no options', undefined, null, [1, 2]],
+  ])('lists by %s', async (_label, options, stored, expected) => {
+    if (stored) localStorage.setItem(ACTIVE_ORG_KEY, stored);
+    await engine.store.unitOfWork((u) => [1, 2].forEach((org) => u.put('customers', { id: org, organization_id: org })));
+    const listed = await listRecords(engine.store, 'customers', options);
+    expect(listed.map((r) => r.organization_id).sort()).toEqual(expected);
   });
 
   it('refuses a new record without any organization when one is required', async () => {

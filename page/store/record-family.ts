@@ -48,9 +48,18 @@ export async function saveRecord(
   return unit.put(collection, created);
 }
 
-/** A list operation's records: the option's organization, else the stored active one, else every record. */
-export function listRecords(reader: RecordReader, collection: CollectionName, options?: OrgOptions | null): Promise<StoredRecord[]> {
-  return reader.getItems(collection, getActiveOrgId(options));
+/**
+ * A list operation's records: the option's organization, else the stored active one; none when the
+ * options name an organization that cannot be found, every record when they name none at all.
+ */
+export async function listRecords(
+  reader: RecordReader,
+  collection: CollectionName,
+  options?: OrgOptions | null,
+): Promise<StoredRecord[]> {
+  const organization = getActiveOrgId(options);
+  if (organization === undefined && options && 'organization_id' in options) return [];
+  return reader.getItems(collection, organization);
 }
 
 /** Saves one record as a unit of its own, or as a step of `outer`. */
