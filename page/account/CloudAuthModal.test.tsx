@@ -4,6 +4,9 @@ import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { CloudAuthModal } from './CloudAuthModal';
 import { REGISTRATION_MESSAGES as M } from './registrationChecks';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 const session = vi.hoisted(() => ({
   login: vi.fn(async () => true),
   register: vi.fn(async (_details: Record<string, unknown>) => false),

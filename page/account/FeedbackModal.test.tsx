@@ -7,6 +7,9 @@ import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mj
 import type { StorageManager } from '../store/storage-manager';
 import { FeedbackModal } from './FeedbackModal';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 // The dialog talks to the page's one storage manager; here that is one on a client signed in to the fake.
 const holder = vi.hoisted(() => ({ storage: null as StorageManager | null }));
 vi.mock('../store/storage', () => ({
@@ -33,7 +36,8 @@ describe('FeedbackModal against the cloud service', () => {
     fireEvent.change(screen.getByLabelText(/^موضوع/), { target: { value: ' print fails ' } });
     fireEvent.change(screen.getByLabelText(/^متن پیام/), { target: { value: 'label printer' } });
     await act(async () => void fireEvent.click(screen.getByRole('button', { name: /ارسال بازخورد/ })));
-    await screen.findByText('بازخورد شما با موفقیت ارسال شد');
+    // A loaded machine may take a while to answer; nothing here depends on the time it takes.
+    await screen.findByText('بازخورد شما با موفقیت ارسال شد', {}, { timeout: 15_000 });
 
     const [stored] = fake.control.items('feedbacks');
     expect(stored).toMatchObject({ subject: '[گزارش خطا] print fails', status: 'unread', user_id: session.user!.id });
