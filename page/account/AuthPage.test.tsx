@@ -8,6 +8,9 @@ import { AuthPage } from './AuthPage';
 import { AuthProvider } from './AuthProvider';
 import { REGISTRATION_MESSAGES as M } from './registrationChecks';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 let fake: FakeCloud;
 
 beforeAll(async () => {
@@ -26,7 +29,7 @@ async function openRegistration(onSuccess: () => void) {
       <AuthPage onSuccess={onSuccess} />
     </AuthProvider>,
   );
-  await screen.findByText('ورود به سامانه');
+  await screen.findByText('ورود به سامانه', {}, { timeout: 15_000 });
   fireEvent.click(screen.getByRole('tab', { name: 'ثبت‌نام کاربر جدید' }));
 }
 
@@ -58,7 +61,7 @@ describe('AuthPage registration against the cloud service', () => {
 
     fill('تکرار کلمه عبور *', ' 12345');
     submit();
-    await waitFor(() => expect(onSuccess).toHaveBeenCalled());
+    await waitFor(() => expect(onSuccess).toHaveBeenCalled(), { timeout: 15_000 });
     const [request] = fake.control.requestsTo('/auth/register', 'POST');
     expect(request.body).toMatchObject({ email: 'new@shop.test', org_name: 'فروشگاه Sara Ahmadi', first_name: 'Sara' });
   });

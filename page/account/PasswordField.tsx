@@ -21,7 +21,8 @@ export function PasswordField({ label, value, onChange, placeholder, visible, on
         ref={inputRef}
         label={label}
         type={visible ? 'text' : 'password'}
-        dir="ltr"
+        // Room for the eye button, on the same side in both writing directions.
+        style={onToggle ? { paddingInlineEnd: '2.25rem' } : undefined}
         value={value}
         onChange={(event) => onChange(event.target.value)}
         placeholder={placeholder}

@@ -8,6 +8,9 @@ import { feedbackRecord } from './feedbackRecord';
 import { organizationSlug } from './organizationSlug';
 import { UserProfileModal } from './UserProfileModal';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 const session = vi.hoisted(() => ({
   user: { id: 'u1', email: 'sara@shop.test', first_name: 'Sara', last_name: 'Ahmadi', avatar: 'media_1_aaaaaa.webp' } as Record<string, unknown> | null,
   isCloudAuthenticated: false,

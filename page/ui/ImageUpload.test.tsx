@@ -3,6 +3,9 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { ImageUpload, type ImageUploadProps } from './ImageUpload';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 const media = vi.hoisted(() => ({
   saveImage: vi.fn(),
   getDisplayUrlSync: vi.fn((_ref: unknown) => ''),

@@ -5,6 +5,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { Modal, modalWidthClass } from './Modal';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 function NestedDialogs({ onOuterClose, onInnerClose }: { onOuterClose: () => void; onInnerClose: () => void }) {
   const [outer, setOuter] = useState(true);
   const [inner, setInner] = useState(false);

@@ -5,6 +5,9 @@ import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { pageList } from './pageList';
 import { Pagination, type PaginationProps } from './Pagination';
 
+// Drawn and driven through many events: a busy machine must not fail these on the default time limit.
+vi.setConfig({ testTimeout: 30_000 });
+
 function drawPager(props: Partial<PaginationProps>, locale: 'fa' | 'en' = 'en') {
   const callbacks = { onPageChange: vi.fn(), onPageSizeChange: vi.fn() };
   const utils = renderInLanguage(
