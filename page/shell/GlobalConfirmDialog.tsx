@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Trash2, TriangleAlert } from 'lucide-react';
 import { useTranslation } from '../i18n';
 import { registerConfirmHandler } from './confirmAction';
@@ -15,11 +15,18 @@ export function GlobalConfirmDialog() {
   const { t } = useTranslation();
   const [question, setQuestion] = useState<Question | null>(null);
 
+  const open = useRef<Question | null>(null);
+  open.current = question;
+
   useEffect(() => {
     registerConfirmHandler(
       (message, title) =>
         new Promise<boolean>((resolve) => {
-          setQuestion({ title: title || t('common.confirmDeleteTitle'), message, answer: resolve });
+          // A second question replaces the first, which is answered "no": nothing goes ahead unasked.
+          open.current?.answer(false);
+          const next = { title: title || t('common.confirmDeleteTitle'), message, answer: resolve };
+          open.current = next;
+          setQuestion(next);
         }),
     );
   }, [t]);

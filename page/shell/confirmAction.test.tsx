@@ -59,6 +59,17 @@ describe('confirmAction', () => {
     await expect(answer).resolves.toBe(true);
   });
 
+  it('answers an earlier open question "no" when a second one replaces it', async () => {
+    mount();
+    const first = confirmAction('اول؟');
+    await screen.findByText('اول؟');
+    const second = confirmAction('دوم؟');
+    await expect(first).resolves.toBe(false);
+    expect(await screen.findByText('دوم؟')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: /بله، حذف شود/ }));
+    await expect(second).resolves.toBe(true);
+  });
+
   it('falls back to the browser box when the handler fails', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const box = vi.fn(() => true);
