@@ -319,8 +319,9 @@ export abstract class RecordInventoryStorage {
     return transfer;
   }
 
+  /** Lines in the order they were written (by id). */
   async getStockTransferItems(transferId?: unknown): Promise<R[]> {
-    const rows = await this.engine.getItems(COLLECTION.transferLines);
+    const rows = [...(await this.engine.getItems(COLLECTION.transferLines))].sort((a, b) => Number(a.id) - Number(b.id));
     if (transferId === undefined || transferId === null || transferId === '') return rows;
     const wanted = Number(normalizeId(transferId) ?? transferId);
     return rows.filter((line) => Number(normalizeId(line.transfer_id) ?? line.transfer_id) === wanted);

@@ -21,7 +21,7 @@ export interface InventoryEngine {
   dispose(): void;
 }
 
-export async function sqliteInventory(organizationId: number): Promise<InventoryEngine & { breakCollection(name: string): void }> {
+export async function sqliteInventory(organizationId: number): Promise<InventoryEngine & { refuseWrites(collection: string): void }> {
   localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
   const engine = await makeSqliteEngine();
   const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
@@ -31,7 +31,9 @@ export async function sqliteInventory(organizationId: number): Promise<Inventory
       await engine.store.unitOfWork((unit) => records.forEach((r) => unit.put(collection, r)));
     },
     all: (collection) => engine.store.getItems(collection),
-    breakCollection: engine.breakCollection,
+    /** Every later write of the collection fails inside the database, as a full disk would. */
+    refuseWrites: (collection) =>
+      engine.bridge.database('pelmora.db').exec(`CREATE TRIGGER refuse_${collection} BEFORE INSERT ON ${collection} BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END`),
     dispose: engine.dispose,
   };
 }
