@@ -1,9 +1,15 @@
 // Where each domain store is plugged into the two local adapters. A domain's issue adds its line here;
 // until then its operations answer as "not supported" (reads empty, writes refused).
+import { LocalInventoryStorage } from '../../inventory/local-inventory-storage';
+import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
 
-export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {};
+export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
+  inventory: (engine) => new SqliteInventoryStorage(engine),
+};
 
-export const localDomainStores: DomainFactories<LocalCollectionStore> = {};
+export const localDomainStores: DomainFactories<LocalCollectionStore> = {
+  inventory: (engine) => new LocalInventoryStorage(engine),
+};
