@@ -1,5 +1,7 @@
 // Where each domain store is plugged into the two local adapters. A domain's issue adds its line here;
 // until then its operations answer as "not supported" (reads empty, writes refused).
+import { LocalCatalogStorage } from '../../catalog/local-catalog-storage';
+import { SqliteCatalogStorage } from '../../catalog/sqlite-catalog-storage';
 import { LocalInventoryStorage } from '../../inventory/local-inventory-storage';
 import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage';
 import type { LocalCollectionStore } from '../local-collection-store';
@@ -7,9 +9,11 @@ import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
+  catalog: (engine) => new SqliteCatalogStorage(engine),
   inventory: (engine) => new SqliteInventoryStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
+  catalog: (engine) => new LocalCatalogStorage(engine),
   inventory: (engine) => new LocalInventoryStorage(engine),
 };
