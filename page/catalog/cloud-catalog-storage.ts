@@ -37,7 +37,8 @@ const PRODUCT_DISPLAY_FIELDS = [...PRODUCT_READ_FIELDS, 'brand', 'category', 'co
 const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'color_name', 'size_name', 'product_title', 'color', 'size', 'product', '_tempId'];
 
 /** An update the service refuses because it no longer has the record. */
-const isMissingRecord = (error: unknown) => /404|not found|RECORD_NOT_FOUND/i.test(message(error));
+const isMissingRecord = (error: unknown) =>
+  (error as { status?: unknown } | null)?.status === 404 || /404|not found|RECORD_NOT_FOUND/i.test(message(error));
 
 const asNumber = (value: unknown) => {
   const n = Number(value);
@@ -217,11 +218,13 @@ export class CloudCatalogStorage {
   async getVariantsByProductId(productId: Id): Promise<R[]> {
     const id = normalizeId(productId);
     if (id === undefined) return [];
+    const ofProduct = (rows: R[]) => rows.filter((v) => normalizeId(v.product_id) === id);
     let variants = await this.mainList('product_variants', undefined, { fields: VARIANT_FIELDS, filter: eitherForm('product_id', id) });
+    if (variants) variants = ofProduct(variants);
     if (!variants || variants.length === 0) {
       const all = await this.mainList('product_variants', undefined, { fields: VARIANT_FIELDS });
       if (!all) return this.local.getVariantsByProductId(productId);
-      variants = all.filter((v) => normalizeId(v.product_id) === id);
+      variants = ofProduct(all);
     }
     const ids = variants.map((v) => normalizeId(v.id)).filter((v): v is number => v !== undefined);
     const [stock, colors, sizes, products] = await Promise.all([
