@@ -1,6 +1,6 @@
 // Fields computed when catalog records are read: a product's variant count and stock, a variant's
 // product title, colour and size names and stock. Every engine computes them here.
-import { matchesSearch } from '../i18n';
+import { matchesSearch } from '../i18n/searchFolding';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { NO_NAME, UNKNOWN_PRODUCT_TITLE } from './catalog-records';
 

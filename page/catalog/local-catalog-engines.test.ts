@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { fillStorageFor } from '../../tests/support/store-engines';
-import { normalizeId, type StoredRecord } from '../store/records';
+import type { StoredRecord } from '../store/records';
 import type { CollectionName } from '../store/collections';
 import { clockSku } from './variant-codes';
 

@@ -55,7 +55,17 @@ export interface CatalogFlavour {
   allWithoutTemplate: boolean;
   /** Whether a new product without slug gets "prod-" + its id. */
   slugsNewProducts: boolean;
+  /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
+  readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
 }
+
+/** Fields of a variant and a stock record the product list and its search need. */
+const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size_id', 'color_name', 'size_name'];
+const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
+const PRODUCT_SEARCH_FIELDS = [
+  'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
+  'collection_id', 'season_id', 'status',
+];
 
 /** The id a save keeps: a positive whole number given by the caller; none makes a new record. */
 export function keptId(record: R): number | undefined {
@@ -94,6 +104,10 @@ export abstract class RecordCatalogStorage {
     return this.engine.getItems(collection, organizationId);
   }
 
+  private readFields(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]> {
+    return this.flavour.readFields ? this.flavour.readFields(collection, fields, organizationId) : this.engine.getItems(collection, organizationId);
+  }
+
   private inActiveOrganization(record: R): boolean {
     const org = getActiveOrgId();
     const owner = normalizeId(record.organization_id);
@@ -105,20 +119,21 @@ export abstract class RecordCatalogStorage {
   async getProducts(options?: ListOptions): Promise<R[]> {
     const { organizationId, none } = this.scope(options);
     if (none) return [];
+    const search = typeof options?.search === 'string' ? options.search.trim() : '';
     const [products, variants, stock] = await Promise.all([
       this.engine.getItems('products', organizationId),
-      this.engine.getItems('product_variants', organizationId),
-      this.engine.getItems('inventory_items', organizationId),
+      this.readFields('product_variants', search ? VARIANT_SEARCH_FIELDS : ['product_id'], organizationId),
+      this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
     ]);
     const variantsOf = variantsByProduct(variants);
-    const search = typeof options?.search === 'string' ? options.search.trim() : '';
-    let kept = products;
-    if (search) {
-      const lookups = await this.searchLookups(organizationId);
-      kept = products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups));
-    }
+    const kept = search ? await this.searched(products, variantsOf, search, organizationId) : products;
     const stockOf = stockByVariant(stock);
     return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
+  }
+
+  private async searched(products: R[], variantsOf: Map<number, R[]>, search: string, organizationId?: number): Promise<R[]> {
+    const lookups = await this.searchLookups(organizationId);
+    return products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups));
   }
 
   private async searchLookups(organizationId?: number): Promise<SearchLookups> {
@@ -136,12 +151,24 @@ export abstract class RecordCatalogStorage {
     if (typeof options.status === 'string' && options.status && options.status !== 'all') where.status = options.status;
     const search = typeof options.search === 'string' ? options.search.trim() : '';
     if (none) return paginate([], options);
-    if (search) {
-      const found = (await this.getProducts(options)).filter((p) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v)));
-      return paginate(sortedBy(found, options.sort), options);
-    }
+    if (search) return this.searchedPage(options, search, where, organizationId);
     const page = await this.engine.queryPage('products', { organizationId, page: options.page, limit: options.limit, where, orderBy: orderOf(options.sort) });
     return { ...page, items: await this.withTotals(page.items, organizationId) };
+  }
+
+  /** A search reads only the searched fields of every product and variant, then whole records of one page. */
+  private async searchedPage(options: PageOptions, search: string, where: FieldMatch, organizationId?: number): Promise<Page> {
+    const order = orderOf(options.sort);
+    const productFields = order && !PRODUCT_SEARCH_FIELDS.includes(order.field) ? [...PRODUCT_SEARCH_FIELDS, order.field] : PRODUCT_SEARCH_FIELDS;
+    const [products, variants] = await Promise.all([
+      this.readFields('products', productFields, organizationId),
+      this.readFields('product_variants', VARIANT_SEARCH_FIELDS, organizationId),
+    ]);
+    const filtered = products.filter((p) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v)));
+    const found = sortedBy(await this.searched(filtered, variantsByProduct(variants), search, organizationId), options.sort);
+    const page = paginate(found, options);
+    const whole = await Promise.all(page.items.map((p) => this.engine.getItemById('products', p.id)));
+    return { ...page, items: await this.withTotals(whole.filter((p): p is R => p !== null), organizationId) };
   }
 
   /** Totals of a few products, reading only their variants and those variants' stock. */
@@ -214,11 +241,15 @@ export abstract class RecordCatalogStorage {
   async getVariants(options?: ListOptions): Promise<R[]> {
     const { organizationId, none } = this.scope(options);
     if (none) return [];
-    const [variants, products, colors, sizes, stock] = await Promise.all(
-      (['product_variants', 'products', 'colors', 'sizes', 'inventory_items'] as const).map((c) => this.engine.getItems(c, organizationId)),
-    );
-    const lookups = { products: byId(products!), colors: byId(colors!), sizes: byId(sizes!), stock: stockByVariant(stock!) };
-    return variants!.map((v) => describeVariant(v, lookups));
+    const [variants, products, colors, sizes, stock] = await Promise.all([
+      this.engine.getItems('product_variants', organizationId),
+      this.readFields('products', ['title'], organizationId),
+      this.engine.getItems('colors', organizationId),
+      this.engine.getItems('sizes', organizationId),
+      this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
+    ]);
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    return variants.map((v) => describeVariant(v, lookups));
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

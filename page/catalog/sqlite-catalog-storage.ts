@@ -24,6 +24,9 @@ const SQLITE_FLAVOUR: CatalogFlavour = {
 
 export class SqliteCatalogStorage extends RecordCatalogStorage {
   constructor(engine: SqliteCollectionStore) {
-    super(engine, new SqliteInventoryStorage(engine), SQLITE_FLAVOUR);
+    super(engine, new SqliteInventoryStorage(engine), {
+      ...SQLITE_FLAVOUR,
+      readFields: (collection, fields, organizationId) => engine.selectFields(collection, fields, organizationId),
+    });
   }
 }

@@ -299,6 +299,31 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId));
   }
 
+  /**
+   * Only the named top-level fields (and the id) of the records in scope: large lists that need a few
+   * fields each do not carry every record's whole text across the bridge.
+   */
+  async selectFields(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<StoredRecord[]> {
+    await this.init();
+    const params = new Params();
+    const names = fields.filter((f) => f !== 'id');
+    const columns = names.map((f, i) => `${sql.jsonField(f)} AS f${i}`).join(', ');
+    const query = `SELECT id${columns ? `, ${columns}` : ''} FROM ${collection}${whereClause(params, organizationId, undefined)}`;
+    const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
+    if (rows) {
+      return rows.map((row) => {
+        const record: StoredRecord = { id: row.id };
+        names.forEach((f, i) => {
+          if (row[`f${i}`] !== null && row[`f${i}`] !== undefined) record[f] = row[`f${i}`];
+        });
+        return record;
+      });
+    }
+    return this.fallbackList(collection)
+      .filter((r) => this.inScope(r, organizationId))
+      .map((r) => Object.fromEntries(['id', ...names].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
+  }
+
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
     await this.init();
     const rows = await this.select(collection, sql.readById(collection), [foldId(id)], ` by id ${String(id)}`);
