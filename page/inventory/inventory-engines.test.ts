@@ -103,6 +103,23 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(item).toMatchObject({ quantity: 4, sku: `SKU-${variant}`, warehouse_name: 'شعبه ونک', product_title: 'محصول', location_name: '-' });
   });
 
+  it('pages the journal of a variant newest first, of one type unless "all", with SKU and warehouse names', async () => {
+    const variant = freshVariant();
+    await engine.seed('product_variants', [{ id: variant, organization_id: orgId, sku: `MNT-${variant}` }]);
+    const types = ['purchase', 'sale', 'sale', 'return'];
+    for (const [i, type] of types.entries()) {
+      await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, quantity: 1, created_at: `2026-03-0${i + 1}T10:00:00.000Z` });
+    }
+    const all = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'all', page: 1, limit: 3 });
+    expect(all).toMatchObject({ totalCount: 4, totalPages: 2, page: 1, pageSize: 3 });
+    expect(all.items.map((m) => m.type)).toEqual(['return', 'sale', 'sale']);
+    expect(all.items[0]).toMatchObject({ sku: `MNT-${variant}` });
+    const sales = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'sale' });
+    expect(sales.totalCount).toBe(2);
+    const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: orgId, variant_id: variant });
+    expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
+  });
+
   it('updates only the thresholds of a stock record when only they are given', async () => {
     const variant = freshVariant();
     await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
