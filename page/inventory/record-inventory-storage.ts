@@ -17,7 +17,7 @@ import {
 import { missingMovements, type StockBooking } from './stock-booking';
 import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, newStockRecord } from './stock-rule';
-import { uniqueTransferNumber } from './transfer-numbers';
+import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
 

@@ -3,7 +3,7 @@ import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, type StoredRecord } from '../store/records';
 import type { ListOptions } from '../store/adapter/operations';
 import { RecordInventoryStorage, type LocalFlavour } from './record-inventory-storage';
-import { fourDigitTransferNumber } from './transfer-numbers';
+import { fourDigitTransferNumber } from './inventory-numbers';
 
 const SQLITE_FLAVOUR: LocalFlavour = {
   keptId: (record: StoredRecord) => (typeof record.id === 'number' && Number.isInteger(record.id) && record.id > 0 ? record.id : undefined),
