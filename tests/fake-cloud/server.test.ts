@@ -57,6 +57,12 @@ describe('switches', () => {
     expect((await get('/items/products')).status).toBe(200);
   });
 
+  it('drops the connection of one path, as a network failure', async () => {
+    fake.control.fail({ path: '/items/products', network: true, times: 1 });
+    await expect(get('/items/products')).rejects.toThrow();
+    expect((await get('/items/products')).status).toBe(200);
+  });
+
   it('is steered over HTTP too', async () => {
     await fetch(`${fake.url}/__control/fail`, { method: 'POST', body: JSON.stringify({ path: '/items', status: 503 }) });
     expect((await get('/items/products')).body.errors[0].extensions.code).toBe('SERVICE_UNAVAILABLE');

@@ -127,6 +127,12 @@ describe('writes', () => {
     ]);
     const second = await adapter.saveCategory({ organization_id: orgId, name: 'دامن' });
     expect(second.id).toBe(Number(saved.id) + 1);
+    const together = await Promise.all([
+      adapter.saveCategory({ organization_id: orgId, name: 'کیف' }),
+      adapter.saveCategory({ organization_id: orgId, name: 'کفش' }),
+    ]);
+    expect(new Set(together.map((c) => c.id)).size).toBe(2);
+    expect(SyncManager.getQueue()).toHaveLength(4);
   });
 
   it('keep it locally but queue nothing in a plain browser', async () => {

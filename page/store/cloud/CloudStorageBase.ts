@@ -81,6 +81,7 @@ export class CloudStorageBase {
   readonly cleanUuid = cleanUuid;
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
+  private lastTemporaryId = 0;
 
   constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
@@ -100,7 +101,7 @@ export class CloudStorageBase {
 
   /** The organization of a request: the option, else the record's, else the active one. */
   organizationFor(options?: OrgOptions | null, record?: R): number | undefined {
-    return getActiveOrgId(options) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
+    return normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
   }
 
   private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
@@ -198,7 +199,9 @@ export class CloudStorageBase {
     if (normalizeId(record.id) !== undefined) return record;
     const stored = await this.copies.getItems(collection);
     const largest = stored.reduce((max, r) => Math.max(max, isTemporaryId(r.id) ? Number(r.id) : 0), TEMPORARY_ID_FLOOR - 1);
-    return { ...record, id: largest + 1 };
+    // Two fallbacks at once read the same copy; the counter keeps their ids apart.
+    this.lastTemporaryId = Math.max(largest, this.lastTemporaryId) + 1;
+    return { ...record, id: this.lastTemporaryId };
   }
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */

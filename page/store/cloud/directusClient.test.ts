@@ -193,3 +193,13 @@ describe('headers and addresses', () => {
     expect([client.getToken(), client.getRefreshToken()]).toEqual([null, null]);
   });
 });
+
+describe('feedback', () => {
+  it('goes to the gateway, and reports its error when there is no direct address', async () => {
+    const client = signedInClient(fake);
+    await expect(client.submitFeedback({ subject: 'چاپ', message: 'برچسب کج است' })).resolves.toMatchObject({ status: 'unread' });
+    expect(fake.control.items('feedbacks')).toContainEqual(expect.objectContaining({ subject: 'چاپ' }));
+    fake.control.fail({ path: '/feedback', status: 500, message: 'Mailer down' });
+    await expect(client.submitFeedback({ subject: 'x', message: 'y' })).rejects.toThrow('Mailer down');
+  });
+});

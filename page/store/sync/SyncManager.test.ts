@@ -7,6 +7,7 @@ import { DirectusClient } from '../cloud/directusClient';
 import { isDesktopHost } from '../host';
 import { MediaManager } from '../media/MediaManager';
 import { ACTIVE_ORG_KEY } from '../records';
+import { REPLAY_STEPS } from './replaySteps';
 import { QUEUE_EVENT, QUEUE_KEY, SyncManager, type SyncEntry } from './SyncManager';
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -91,6 +92,20 @@ describe('the queue', () => {
     SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
     expect(SyncManager.getQueue()).toEqual([]);
     expect(localStorage.getItem(QUEUE_KEY)).toBeNull();
+  });
+});
+
+describe('replay steps', () => {
+  // Every collection whose cloud writes fall back to the local copy and queue the change.
+  const queued = [
+    'categories', 'collections', 'brands', 'seasons', 'colors', 'size_groups', 'sizes', 'warehouses',
+    'warehouse_locations', 'person_transactions', 'financial_accounts', 'cheques', 'landed_costs', 'stock_transfers',
+    'orders', 'customers', 'pos_shifts', 'suppliers', 'purchase_orders', 'treasury_transactions', 'raw_materials',
+    'bill_of_materials', 'contractors', 'production_orders', 'organization_users', 'expense_categories', 'expenses',
+  ] as const;
+
+  it.each(queued)('%s can be saved and deleted by the replay', (collection) => {
+    expect(REPLAY_STEPS[collection]).toEqual({ save: expect.any(String), remove: expect.any(String) });
   });
 });
 

@@ -142,7 +142,13 @@ export class SyncManager {
       ...(change.children ? { children: change.children.map((list) => list.map(withoutSecrets)) } : {}),
     };
     const queue = SyncManager.mergeChange(SyncManager.getDeduplicatedQueue(), safe);
-    writeQueue(queue);
+    try {
+      writeQueue(queue);
+    } catch (error) {
+      // The change stays in the local copy; only its later upload is not remembered.
+      console.error(`[SyncManager] Could not queue ${change.collection}:${change.action}:`, errorMessage(error));
+      return;
+    }
     announce(queue.length);
   }
 
