@@ -173,6 +173,7 @@ export class CloudInventoryStorage {
   }
 
   async getInventoryItem(variantId: unknown, warehouseId: unknown): Promise<R | null> {
+    if (!cleanInt(variantId) || !cleanInt(warehouseId)) return null;
     const rows = await this.getInventoryItems({ variant_id: variantId, warehouse_id: warehouseId });
     return rows[0] ?? null;
   }

@@ -6,7 +6,7 @@ import { seedShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { ORDER_TYPES, TRANSFER_TYPES, type StockBooking } from './stock-booking';
+import { ORDER_TYPES, transferBooking, type StockBooking } from './stock-booking';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
@@ -163,12 +163,11 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
       { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
       [{ variant_id: variant, quantity: 3 }],
     );
-    const out = { variant_id: variant, warehouse_id: 2, quantity: -3 };
-    const sent: StockBooking = { reference_type: 'transfer', reference_id: transfer.id, organization_id: orgId, calls: [out], types: TRANSFER_TYPES };
-    await engine.adapter.bookReferenceStock(sent);
-    const done = { ...sent, calls: [out, { variant_id: variant, warehouse_id: 3, quantity: 3 }] };
-    await engine.adapter.bookReferenceStock(done);
-    await engine.adapter.bookReferenceStock(done);
+    const lines = [{ variant_id: variant, quantity: 3 }];
+    await engine.adapter.bookReferenceStock(transferBooking(transfer, lines));
+    const completed = await engine.adapter.saveStockTransfer({ id: transfer.id, status: 'completed' });
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
     const journal = byId((await engine.all('inventory_movements')).filter((m) => m.reference_type === 'transfer' && m.reference_id === String(transfer.id)));
     expect(journal.map((m) => m.type)).toEqual(['transfer_out', 'transfer_in']);
     expect((await stockOf(engine, variant, 3))[0]).toMatchObject({ quantity: 3 });
