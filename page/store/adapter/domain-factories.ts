@@ -5,11 +5,15 @@ import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
+import { LocalOrgStorage } from '../../account/localOrgStorage';
+import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
+  organization: (engine) => new SqliteOrgStorage(engine),
   inventory: (engine) => new SqliteInventoryStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
+  organization: (engine) => new LocalOrgStorage(engine),
   inventory: (engine) => new LocalInventoryStorage(engine),
 };

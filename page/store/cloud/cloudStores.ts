@@ -3,9 +3,11 @@
 import { CloudInventoryStorage } from '../../inventory/cloud-inventory-storage';
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
+import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 
 export type CloudStoreFactory = (base: CloudStorageBase) => object;
 
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
+  organization: (base) => new CloudOrgStorage(base),
   inventory: (base) => new CloudInventoryStorage(base),
 };
