@@ -151,3 +151,12 @@ describe('writes that fall back', () => {
     expect((await adapter.getWarehouses({ organization_id: orgId })).map((w) => w.name)).toContain('انبار محلی');
   });
 });
+
+describe('movements in flight together', () => {
+  it('change the stock record one after another, so none is lost', async () => {
+    const { adapter } = setup();
+    await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 10 });
+    await Promise.all([1, 2, 3].map(() => adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 1 })));
+    expect(stockOf(variant)).toEqual([expect.objectContaining({ quantity: 7 })]);
+  });
+});

@@ -6,6 +6,7 @@ import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
 import type { Page } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
+import { WriteQueue } from '../store/unit-of-work';
 import { COLLECTION, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, nowIso, without, type Movement } from './inventory-records';
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, type StockBooking } from './stock-booking';
@@ -43,6 +44,9 @@ function listFilter(options: ListOptions | undefined, withType: boolean): Record
 const floored = (value: unknown) => Math.max(0, Number(value) || 0);
 
 export class CloudInventoryStorage {
+  /** Movements read and then write their stock record, so they go to the service one after another. */
+  private readonly movements = new WriteQueue();
+
   constructor(private readonly base: CloudStorageBase) {}
 
   private get local(): LocalInventoryStorage {
@@ -173,6 +177,7 @@ export class CloudInventoryStorage {
   }
 
   async getInventoryItem(variantId: unknown, warehouseId: unknown): Promise<R | null> {
+    if (!cleanInt(variantId) || !cleanInt(warehouseId)) return null;
     const rows = await this.getInventoryItems({ variant_id: variantId, warehouse_id: warehouseId });
     return rows[0] ?? null;
   }
@@ -270,7 +275,11 @@ export class CloudInventoryStorage {
   }
 
   /** No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller. */
-  async recordMovement(movement: Movement): Promise<R> {
+  recordMovement(movement: Movement): Promise<R> {
+    return this.movements.run(() => this.recordOne(movement));
+  }
+
+  private async recordOne(movement: Movement): Promise<R> {
     const body = this.movementForCloud(movement);
     const options = { organization_id: body.organization_id };
     const saved = await this.base.saveCloudOnly({
@@ -327,7 +336,11 @@ export class CloudInventoryStorage {
   }
 
   /** Books what a document calls for and the service's journal does not hold yet, one movement after another. */
-  async bookReferenceStock(booking: StockBooking): Promise<R[]> {
+  bookReferenceStock(booking: StockBooking): Promise<R[]> {
+    return this.movements.run(() => this.bookOnce(booking));
+  }
+
+  private async bookOnce(booking: StockBooking): Promise<R[]> {
     const organizationId = getActiveOrgId({ organization_id: booking.organization_id });
     if (!organizationId) throw new Error('Active organization ID required');
     const journal = await this.client.getItems<R>(COLLECTION.movements, {
@@ -339,7 +352,7 @@ export class CloudInventoryStorage {
     });
     const booked: R[] = [];
     for (const movement of missingMovements({ ...booking, organization_id: organizationId }, journal)) {
-      booked.push(await this.recordMovement(movement));
+      booked.push(await this.recordOne(movement));
     }
     return booked;
   }

@@ -6,7 +6,7 @@ import { seedShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { ORDER_TYPES, TRANSFER_TYPES, type StockBooking } from './stock-booking';
+import { ORDER_TYPES, transferBooking, type StockBooking } from './stock-booking';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
@@ -103,6 +103,23 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(item).toMatchObject({ quantity: 4, sku: `SKU-${variant}`, warehouse_name: 'شعبه ونک', product_title: 'محصول', location_name: '-' });
   });
 
+  it('pages the journal of a variant newest first, of one type unless "all", with SKU and warehouse names', async () => {
+    const variant = freshVariant();
+    await engine.seed('product_variants', [{ id: variant, organization_id: orgId, sku: `MNT-${variant}` }]);
+    const types = ['purchase', 'sale', 'sale', 'return'];
+    for (const [i, type] of types.entries()) {
+      await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, quantity: 1, created_at: `2026-03-0${i + 1}T10:00:00.000Z` });
+    }
+    const all = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'all', page: 1, limit: 3 });
+    expect(all).toMatchObject({ totalCount: 4, totalPages: 2, page: 1, pageSize: 3 });
+    expect(all.items.map((m) => m.type)).toEqual(['return', 'sale', 'sale']);
+    expect(all.items[0]).toMatchObject({ sku: `MNT-${variant}` });
+    const sales = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'sale' });
+    expect(sales.totalCount).toBe(2);
+    const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: orgId, variant_id: variant });
+    expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
+  });
+
   it('updates only the thresholds of a stock record when only they are given', async () => {
     const variant = freshVariant();
     await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
@@ -146,12 +163,11 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
       { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
       [{ variant_id: variant, quantity: 3 }],
     );
-    const out = { variant_id: variant, warehouse_id: 2, quantity: -3 };
-    const sent: StockBooking = { reference_type: 'transfer', reference_id: transfer.id, organization_id: orgId, calls: [out], types: TRANSFER_TYPES };
-    await engine.adapter.bookReferenceStock(sent);
-    const done = { ...sent, calls: [out, { variant_id: variant, warehouse_id: 3, quantity: 3 }] };
-    await engine.adapter.bookReferenceStock(done);
-    await engine.adapter.bookReferenceStock(done);
+    const lines = [{ variant_id: variant, quantity: 3 }];
+    await engine.adapter.bookReferenceStock(transferBooking(transfer, lines));
+    const completed = await engine.adapter.saveStockTransfer({ id: transfer.id, status: 'completed' });
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
     const journal = byId((await engine.all('inventory_movements')).filter((m) => m.reference_type === 'transfer' && m.reference_id === String(transfer.id)));
     expect(journal.map((m) => m.type)).toEqual(['transfer_out', 'transfer_in']);
     expect((await stockOf(engine, variant, 3))[0]).toMatchObject({ quantity: 3 });

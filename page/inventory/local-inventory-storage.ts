@@ -3,7 +3,7 @@ import type { ListOptions } from '../store/adapter/operations';
 import type { LocalCollectionStore } from '../store/local-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { RecordInventoryStorage, type LocalFlavour } from './record-inventory-storage';
-import { clockTransferNumber } from './transfer-numbers';
+import { clockTransferNumber } from './inventory-numbers';
 
 const LOCAL_FLAVOUR: LocalFlavour = {
   keptId: (record: StoredRecord) => normalizeId(record.id),

@@ -1,7 +1,8 @@
 // What the SQLite and localStorage inventory stores share: every write is a unit of work of the
 // engine, and a movement is stored together with the change of its stock record.
-import type { ListOptions } from '../store/adapter/operations';
-import type { FieldMatch, RecordStore, UnitOfWork } from '../store/record-store';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { paginate } from '../store/paging';
+import type { FieldMatch, Page, PageQuery, RecordStore, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import {
   COLLECTION,
@@ -14,9 +15,9 @@ import {
   type StockRecord,
 } from './inventory-records';
 import { missingMovements, type StockBooking } from './stock-booking';
-import { matchesNameOrCode, newestFirst, sameReference, stockDescriber } from './stock-display';
+import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, newStockRecord } from './stock-rule';
-import { uniqueTransferNumber } from './transfer-numbers';
+import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
 
@@ -160,6 +161,67 @@ export abstract class RecordInventoryStorage {
     ]);
     const describe = stockDescriber({ variants, products, colors, sizes, warehouses, locations });
     return rows.map((r) => describe.stock(r));
+  }
+
+  /** One page of stock records, paged in the engine; only the records on the page get their names. */
+  async getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
+    const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
+    const page = await this.enginePage(COLLECTION.stock, options, where);
+    const describe = stockDescriber(await this.lookupsFor(page.items, true));
+    return { ...page, items: page.items.map((r) => describe.stock(r)) };
+  }
+
+  /** One page of the journal, newest first, of one type unless "all"; the search looks at SKU, document number and note. */
+  async getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+    const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
+    if (where && options.type && options.type !== 'all') where.type = options.type;
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['sku', 'reference_id', 'note'] } : undefined;
+    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' });
+    const describe = stockDescriber(await this.lookupsFor(page.items, false));
+    return { ...page, items: page.items.map((m) => describe.movement(m)) };
+  }
+
+  /** Exact-match filter of the given reference options (folded); null when one of them can match nothing. */
+  private referenceFilter(options: ListOptions, fields: readonly string[]): FieldMatch | null {
+    const where: FieldMatch = {};
+    for (const field of fields) {
+      const given = options[field];
+      if (given === undefined || given === null || given === '') continue;
+      const id = normalizeId(given);
+      if (id === undefined) return null;
+      where[field] = id;
+    }
+    return where;
+  }
+
+  private async enginePage(
+    collection: (typeof COLLECTION)[keyof typeof COLLECTION],
+    options: PageOptions,
+    where: FieldMatch | null,
+    search?: PageQuery['search'],
+    orderBy?: PageQuery['orderBy'],
+  ): Promise<Page> {
+    const { organizationId, none } = this.flavour.scope(options);
+    if (none || where === null) return paginate([], options);
+    return this.engine.queryPage(collection, { organizationId, page: options.page, limit: options.limit, where, search, orderBy });
+  }
+
+  /** The records the page's rows name, read one by one (a page holds few). */
+  private async lookupsFor(rows: readonly R[], full: boolean): Promise<StockLookups> {
+    const read = async (collection: Parameters<RecordStore['getItemById']>[0], ids: Iterable<unknown>) => {
+      const wanted = [...new Set([...ids].map((id) => normalizeId(id)).filter((id) => id !== undefined))];
+      return (await Promise.all(wanted.map((id) => this.engine.getItemById(collection, id)))).filter((r): r is R => r !== null);
+    };
+    const variants = await read('product_variants', rows.map((r) => r.variant_id));
+    const warehouses = await read(COLLECTION.warehouses, rows.map((r) => r.warehouse_id));
+    if (!full) return { variants, warehouses };
+    const [products, colors, sizes, locations] = await Promise.all([
+      read('products', variants.map((v) => v.product_id)),
+      read('colors', variants.map((v) => v.color_id)),
+      read('sizes', variants.map((v) => v.size_id)),
+      read(COLLECTION.locations, rows.map((r) => r.location_id)),
+    ]);
+    return { variants, warehouses, products, colors, sizes, locations };
   }
 
   /** The first stock record of the variant in the warehouse, in the active organization. */

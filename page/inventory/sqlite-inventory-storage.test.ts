@@ -62,5 +62,7 @@ describe('SQLite inventory store', () => {
     expect(saved).toMatchObject({ organization_id: 1, type: 'warehouse', status: 'active' });
     await engine.adapter.saveWarehouse({ id: saved.id, name: 'انبار شمال' });
     expect(await engine.adapter.getWarehouseById(saved.id)).toMatchObject({ name: 'انبار شمال', code: 'WH-101', is_default: true });
+    await engine.seed('warehouses', [{ id: 90, organization_id: 2, name: 'انبار دیگری' }]);
+    expect(await engine.adapter.getWarehouseById(90)).toBeNull();
   });
 });

@@ -79,3 +79,27 @@ export function missingMovements(booking: StockBooking, journal: readonly Stored
   }
   return missing;
 }
+
+/**
+ * What a transfer calls for in its status: nothing as a draft, its lines out of the source warehouse
+ * once in transit, and into the destination too once completed.
+ */
+export function transferBooking(transfer: StoredRecord, lines: readonly StoredRecord[]): StockBooking {
+  const status = transfer.status;
+  const moving = status === 'in_transit' || status === 'completed';
+  const calls: StockCall[] = [];
+  for (const line of moving ? lines : []) {
+    const quantity = Math.abs(Number(line.quantity) || 0);
+    if (normalizeId(line.variant_id) === undefined || quantity === 0) continue;
+    calls.push({ variant_id: line.variant_id, warehouse_id: transfer.from_warehouse_id, quantity: -quantity });
+    if (status === 'completed') calls.push({ variant_id: line.variant_id, warehouse_id: transfer.to_warehouse_id, quantity });
+  }
+  return {
+    reference_type: 'transfer',
+    reference_id: transfer.id,
+    ...(transfer.organization_id !== undefined ? { organization_id: transfer.organization_id } : {}),
+    calls,
+    types: TRANSFER_TYPES,
+    ...(transfer.transfer_number ? { note: `${String(transfer.transfer_number)}` } : {}),
+  };
+}
