@@ -1,5 +1,4 @@
 // The catalog store of a plain browser (and the cloud store's local copy), on the localStorage engine.
-import type { ListOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import type { LocalCollectionStore } from '../store/local-collection-store';
 import { getActiveOrgId } from '../store/records';
@@ -10,10 +9,6 @@ const nowIso = () => new Date().toISOString();
 
 const LOCAL_FLAVOUR: CatalogFlavour = {
   defaultOrganization: () => getActiveOrgId() ?? 1,
-  scope: (options?: ListOptions) => {
-    const organizationId = getActiveOrgId(options);
-    return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };
-  },
   newRecordExtras: (collection: CollectionName) => {
     if (collection === 'products') return { title: 'محصول جدید' };
     if (collection === 'categories') return { slug: 'cat-new' };

@@ -5,6 +5,7 @@ import type { CollectionName } from '../store/collections';
 import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';
 import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '../store/record-store';
+import { listRecords } from '../store/record-family';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import {
@@ -41,8 +42,6 @@ const nowIso = () => new Date().toISOString();
 export interface CatalogFlavour {
   /** Organization of a new record that names none. */
   defaultOrganization(): number;
-  /** Scope of a list read: the organization, or `none` for options naming one that resolves to nothing. */
-  scope(options?: ListOptions): { organizationId?: number; none?: boolean };
   /** Fields a new record of the collection gets besides the shared defaults. */
   newRecordExtras(collection: CollectionName, id: number): R;
   /** Fields an update of the collection stamps. */
@@ -94,14 +93,10 @@ export abstract class RecordCatalogStorage {
     protected readonly flavour: CatalogFlavour,
   ) {}
 
+  /** The list rule of every store: the option's organization, else the active one; none for one not found. */
   private scope(options?: ListOptions): { organizationId?: number; none?: boolean } {
-    return this.flavour.scope(options);
-  }
-
-  private async scoped(collection: CollectionName, options?: ListOptions): Promise<R[]> {
-    const { organizationId, none } = this.scope(options);
-    if (none) return [];
-    return this.engine.getItems(collection, organizationId);
+    const organizationId = getActiveOrgId(options);
+    return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };
   }
 
   private readFields(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]> {
@@ -326,7 +321,7 @@ export abstract class RecordCatalogStorage {
   // ----- attribute and size-guide records
 
   private getAttributes(collection: AttributeCollection | 'size_guide_templates', options?: ListOptions): Promise<R[]> {
-    return this.scoped(collection, options);
+    return listRecords(this.engine, collection, options);
   }
 
   /** Updates the stored record with the given fields, or creates one from the defaults. */

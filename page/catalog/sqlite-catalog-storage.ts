@@ -1,14 +1,11 @@
 // The catalog store of the desktop program, on the SQLite collection engine.
-import type { ListOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { getActiveOrgId } from '../store/records';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
 import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
 
 const SQLITE_FLAVOUR: CatalogFlavour = {
   defaultOrganization: () => 1,
-  scope: (options?: ListOptions) => ({ organizationId: getActiveOrgId(options) }),
   newRecordExtras: (collection: CollectionName, id: number) => {
     if (collection === 'products') return { title: '' };
     if (collection === 'categories') return { slug: `cat-${id}` };
