@@ -176,7 +176,7 @@ export class CloudCatalogStorage {
   async deleteProduct(id: Id): Promise<boolean> {
     try {
       const productId = cleanInt(id);
-      const variants = productId ? await this.cloudRows('product_variants', { product_id: eq(productId) }, ['id']) : [];
+      const variants = productId ? await this.cloudRows('product_variants', eitherForm('product_id', productId), ['id']) : [];
       for (const variant of variants) {
         await this.deleteVariant(variant.id).catch((error: unknown) => console.warn(`${TAG} Delete variant ${String(variant.id)} warning:`, message(error)));
       }
