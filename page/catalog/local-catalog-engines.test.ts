@@ -137,6 +137,44 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
     });
   });
 
+  describe('a searched page finds what the whole list finds', () => {
+    beforeEach(async () => {
+      await engine.seed('brands', [{ id: 1, organization_id: ORG, name: 'Zara' }]);
+      await engine.seed('sizes', [{ id: 1, organization_id: ORG, name: 'XL' }, { id: 2, organization_id: ORG, name: 'S' }]);
+      await engine.seed('colors', [{ id: 1, organization_id: ORG, name: 'مشکی' }]);
+      await engine.seed('products', [
+        { id: 1, organization_id: ORG, title: 'مانتو مدل ۱۲۴', brand_id: 1 },
+        { id: 2, organization_id: ORG, title: 'کت تک', brand_id: '1' },
+        { id: 3, organization_id: ORG, title: 'شلوار', code: 'PX-77' },
+        { id: 4, organization_id: ORG + 1, title: 'مانتو دیگران ۱۲۴' },
+      ]);
+      await engine.seed('product_variants', [
+        { id: 1, organization_id: ORG, product_id: 1, sku: 'PLM-MN-124-XL', size_id: 1, color_id: 1 },
+        { id: 2, organization_id: ORG, product_id: 2, sku: 'PLM-KT-9', barcode: '6260000000017', size_id: '2' },
+        { id: 3, organization_id: ORG, product_id: '3', sku: 'plm_sh_5', size_name: 'XXL' },
+      ]);
+    });
+
+    it.each(['124', 'zara', 'xl', 'plm kt', 'PLM-SH-5', 'px 77', '6260000000017', 'zara s', 'مشکی xl', 'كت', 'plm 124 مانتو', 'xxl', 'nothing'])(
+      'for "%s"',
+      async (search) => {
+        const listed = await engine.adapter.getProducts({ organization_id: ORG, search });
+        const whole = [...listed].sort((a, b) => Number(b.id) - Number(a.id)).map((p) => [p.id, p.variants_count]);
+        const page = await engine.adapter.getPaginatedProducts({ organization_id: ORG, search, limit: 50 });
+        expect(page.items.map((p) => [p.id, p.variants_count])).toEqual(whole);
+        expect(page.totalCount).toBe(whole.length);
+      },
+    );
+
+    it('finds the expected products', async () => {
+      const ids = async (search: string) => (await engine.adapter.getPaginatedProducts({ organization_id: ORG, search })).items.map((p) => p.id);
+      expect(await ids('124')).toEqual([1]);
+      expect(await ids('zara')).toEqual([2, 1]);
+      expect(await ids('xl')).toEqual([3, 1]);
+      expect(await ids('zara s')).toEqual([2]);
+    });
+  });
+
   describe('size guides', () => {
     it('reads values stored as exact decimals and keeps measurements of a deleted template', async () => {
       const template = await engine.adapter.saveSizeGuideTemplate({ organization_id: ORG, name: 'پیراهن مردانه' });

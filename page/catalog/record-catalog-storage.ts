@@ -30,6 +30,7 @@ import {
   withProductTotals,
   type SearchLookups,
 } from './catalog-read-fields';
+import { CANDIDATE_LIMIT, candidateProducts, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
 import { freeSku } from './variant-codes';
 
@@ -56,6 +57,8 @@ export interface CatalogFlavour {
   slugsNewProducts: boolean;
   /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
   readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
+  /** Asks the engine which records hold a text or a reference (an engine with a database). */
+  findAny?: FindAny;
 }
 
 /** Fields of a variant and a stock record the product list and its search need. */
@@ -121,13 +124,12 @@ export abstract class RecordCatalogStorage {
       this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
     ]);
     const variantsOf = variantsByProduct(variants);
-    const kept = search ? await this.searched(products, variantsOf, search, organizationId) : products;
+    const kept = search ? this.searched(products, variantsOf, search, await this.searchLookups(organizationId)) : products;
     const stockOf = stockByVariant(stock);
     return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
   }
 
-  private async searched(products: R[], variantsOf: Map<number, R[]>, search: string, organizationId?: number): Promise<R[]> {
-    const lookups = await this.searchLookups(organizationId);
+  private searched(products: R[], variantsOf: Map<number, R[]>, search: string, lookups: SearchLookups): R[] {
     return products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups));
   }
 
@@ -153,17 +155,39 @@ export abstract class RecordCatalogStorage {
 
   /** A search reads only the searched fields of every product and variant, then whole records of one page. */
   private async searchedPage(options: PageOptions, search: string, where: FieldMatch, organizationId?: number): Promise<Page> {
+    const lookups = await this.searchLookups(organizationId);
+    const inWhere = (p: R) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v));
+    const few = await this.fewCandidates(search, lookups, organizationId);
+    if (few) {
+      const found = sortedBy(this.searched(few.products.filter(inWhere), variantsByProduct(few.variants), search, lookups), options.sort);
+      const page = paginate(found, options);
+      return { ...page, items: await this.withTotals(page.items, organizationId) };
+    }
     const order = orderOf(options.sort);
     const productFields = order && !PRODUCT_SEARCH_FIELDS.includes(order.field) ? [...PRODUCT_SEARCH_FIELDS, order.field] : PRODUCT_SEARCH_FIELDS;
     const [products, variants] = await Promise.all([
       this.readFields('products', productFields, organizationId),
       this.readFields('product_variants', VARIANT_SEARCH_FIELDS, organizationId),
     ]);
-    const filtered = products.filter((p) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v)));
-    const found = sortedBy(await this.searched(filtered, variantsByProduct(variants), search, organizationId), options.sort);
+    const found = sortedBy(this.searched(products.filter(inWhere), variantsByProduct(variants), search, lookups), options.sort);
     const page = paginate(found, options);
     const whole = await Promise.all(page.items.map((p) => this.engine.getItemById('products', p.id)));
     return { ...page, items: await this.withTotals(whole.filter((p): p is R => p !== null), organizationId) };
+  }
+
+  /** The whole records of the products that may match and of their variants, when the engine can narrow them to a few. */
+  private async fewCandidates(search: string, lookups: SearchLookups, organizationId?: number): Promise<{ products: R[]; variants: R[] } | null> {
+    const findAny = this.flavour.findAny;
+    if (!findAny) return null;
+    const candidates = await candidateProducts(findAny, search, lookups, organizationId);
+    if (!candidates || candidates.size > CANDIDATE_LIMIT) return null;
+    if (candidates.size === 0) return { products: [], variants: [] };
+    const ids = [...candidates];
+    const [products, variants] = await Promise.all([
+      findAny('products', organizationId, { fieldIn: { id: ids } }),
+      findAny('product_variants', organizationId, { fieldIn: { product_id: ids.flatMap((id) => [id, String(id)]) } }),
+    ]);
+    return products && variants ? { products: products as R[], variants: variants as R[] } : null;
   }
 
   /** Totals of a few products, reading only their variants and those variants' stock. */
