@@ -68,6 +68,7 @@ try {
   await measure('a page of 25 products deep in the list (page 300)', 20, () => adapter.getPaginatedProducts({ organization_id: 1, page: 300, limit: 25 }));
   await measure('a page of one category and status', 20, (run) => adapter.getPaginatedProducts({ organization_id: 1, category_id: (run % 40) + 1, status: 'draft', limit: 25 }));
   await measure('a page of a search by SKU', 5, (run) => adapter.getPaginatedProducts({ organization_id: 1, search: `SKU-${100000 + 17 * run + 3}`, limit: 25 }));
+  await measure('a page of a search by a Persian word (reads every product)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن مردانه', limit: 25 }));
   await measure('the whole product list with totals', 5, () => adapter.getProducts({ organization_id: 1 }));
   await measure('a product by id with its totals', 20, (run) => adapter.getProductById(run * 97 + 1));
   await measure('the variants of one product', 20, (run) => adapter.getVariantsByProductId(run * 97 + 1));
