@@ -228,7 +228,9 @@ export function organizationNameFor(form: RegistrationForm): string {
 /** The registration request, or null when the e-mail or the password is missing. */
 export function registrationInput(form: RegistrationForm): RegistrationInput | null {
   const email = trimmed(form.email);
-  const password = trimmed(form.pass ?? form.password);
+  // The password goes to the service exactly as typed; spaces are part of it.
+  const typed = form.pass ?? form.password;
+  const password = typeof typed === 'string' ? typed : '';
   if (!email || !password) return null;
   return {
     first_name: trimmed(form.firstName),
