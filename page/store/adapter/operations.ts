@@ -2,6 +2,7 @@
 // the operations that not every adapter offers; callers test for them first.
 import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
+import type { StockBooking } from '../../inventory/stock-booking';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -110,6 +111,8 @@ export interface InventoryOperations {
   getStockTransferItems(transferId?: Id): Promise<R[]>;
   saveStockTransfer(transfer: R, lines?: R[]): Promise<R>;
   deleteStockTransfer(id: Id): Promise<boolean>;
+  /** Books only what a document calls for and its journal does not hold yet; answers the movements booked. */
+  bookReferenceStock(booking: StockBooking): Promise<R[]>;
 }
 
 export interface SalesOperations {
