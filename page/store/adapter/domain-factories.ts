@@ -1,0 +1,9 @@
+// Where each domain store is plugged into the two local adapters. A domain's issue adds its line here;
+// until then its operations answer as "not supported" (reads empty, writes refused).
+import type { LocalCollectionStore } from '../local-collection-store';
+import type { SqliteCollectionStore } from '../sqlite-collection-store';
+import type { DomainFactories } from './local-adapter-base';
+
+export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {};
+
+export const localDomainStores: DomainFactories<LocalCollectionStore> = {};
