@@ -5,10 +5,11 @@
 //   node cloud-peer/peer.mjs start       bootstrap when needed, start on 127.0.0.1 and print the address
 //   node cloud-peer/peer.mjs stop        stop the running peer
 //   node cloud-peer/peer.mjs status      print the address of the running peer, or fail
+//   node cloud-peer/peer.mjs role        print the id of the member role (what sign-ups are given)
 // Settings: PELMORA_PEER_DATA (data folder), PELMORA_PEER_PORT (8055), PELMORA_PEER_ADMIN_EMAIL,
 // PELMORA_PEER_ADMIN_PASSWORD (first bootstrap of a folder only), PELMORA_PEER_ACCESS_TOKEN_TTL (15m).
 import { bootstrap, isCurrent, startPeer } from './lib/bootstrap.mjs';
-import { dataFolder, paths, peerPort, peerUrl } from './lib/settings.mjs';
+import { MEMBER_ROLE_ID, dataFolder, paths, peerPort, peerUrl } from './lib/settings.mjs';
 import { runningPid, runningPort, stopServer } from './lib/server.mjs';
 
 const commands = {
@@ -27,6 +28,9 @@ const commands = {
     const pid = await stopServer(dataFolder());
     console.error(pid ? `peer: stopped (pid ${pid})` : 'peer: was not running');
   },
+  async role() {
+    console.log(MEMBER_ROLE_ID);
+  },
   async status() {
     const folder = dataFolder();
     if (!runningPid(folder)) {
@@ -40,7 +44,7 @@ const commands = {
 
 const command = commands[process.argv[2]];
 if (!command) {
-  console.error('usage: peer.mjs bootstrap|start|stop|status');
+  console.error('usage: peer.mjs bootstrap|start|stop|status|role');
   process.exit(2);
 }
 command().catch((error) => {

@@ -31,6 +31,13 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.j
   npm ci --no-audit --no-fund
 fi
 
+# The local cloud peer (cloud-peer/) keeps its own packages. Of their install scripts only those of the native
+# modules Directus loads are run, compiled here from source (their prebuilt downloads are out of reach).
+if [ ! -d cloud-peer/node_modules ] || [ cloud-peer/package-lock.json -nt cloud-peer/node_modules/.package-lock.json ]; then
+  echo "setup: installing the cloud peer's npm packages"
+  (cd cloud-peer && npm ci --ignore-scripts --no-audit --no-fund && npm rebuild --build-from-source sqlite3 argon2 isolated-vm)
+fi
+
 echo "setup: building the page"
 npm run --silent build
 

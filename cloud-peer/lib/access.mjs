@@ -71,6 +71,10 @@ export function accessRules() {
   return rules;
 }
 
+const RULE_PARTS = ['permissions', 'validation', 'presets', 'fields'];
+const sameRule = (stored, wanted) =>
+  RULE_PARTS.every((part) => JSON.stringify(stored[part] ?? null) === JSON.stringify(wanted[part] ?? null));
+
 export async function applyAccess(api) {
   try {
     await api.get(`/roles/${MEMBER_ROLE_ID}`);
@@ -89,7 +93,7 @@ export async function applyAccess(api) {
     const found = existing.find(
       (p) => (p.role ?? null) === wanted.role && p.collection === wanted.collection && p.action === wanted.action,
     );
-    if (found) await api.patch(`/permissions/${found.id}`, wanted);
-    else await api.post('/permissions', wanted);
+    if (!found) await api.post('/permissions', wanted);
+    else if (!sameRule(found, wanted)) await api.patch(`/permissions/${found.id}`, wanted);
   }
 }

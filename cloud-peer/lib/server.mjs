@@ -6,12 +6,12 @@ import { fileURLToPath } from 'node:url';
 import { paths, peerUrl } from './settings.mjs';
 
 // The API's own entry, not the `directus` wrapper, which asks the network for updates first.
-const DIRECTUS_CLI = fileURLToPath(import.meta.resolve('@directus/api/cli/run.js'));
+const directusCli = () => fileURLToPath(import.meta.resolve('@directus/api/cli/run.js'));
 
 /** Runs a Directus command (such as `bootstrap`) to its end. */
 export function runDirectus(args, env, cwd) {
   return new Promise((resolveRun, reject) => {
-    const child = spawn(process.execPath, [DIRECTUS_CLI, ...args], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(process.execPath, [directusCli(), ...args], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
     child.stdout.on('data', (chunk) => (output += chunk));
     child.stderr.on('data', (chunk) => (output += chunk));
@@ -76,7 +76,7 @@ export async function startServer(folder, port, env, cwd) {
   if (!(await portIsFree(port))) throw new Error(`port ${port} on 127.0.0.1 is taken`);
   const p = paths(folder);
   const log = openSync(p.log, 'a');
-  const child = spawn(process.execPath, [DIRECTUS_CLI, 'start'], { env, cwd, detached: true, stdio: ['ignore', log, log] });
+  const child = spawn(process.execPath, [directusCli(), 'start'], { env, cwd, detached: true, stdio: ['ignore', log, log] });
   child.unref();
   writeFileSync(p.pid, `${child.pid}\n${port}\n`);
   try {

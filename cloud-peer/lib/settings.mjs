@@ -8,8 +8,8 @@ import { fileURLToPath } from 'node:url';
 
 export const PEER_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
-/** The role given to every member; fixed so that a build of the program can name it. */
-export const MEMBER_ROLE_ID = '6f1d2c3b-8a4e-4b7d-9c5f-2e8a1b7c4d90';
+/** The role given to every member; fixed (in a file the run script reads too) so that a build can name it. */
+export const MEMBER_ROLE_ID = readFileSync(join(PEER_ROOT, 'member-role-id'), 'utf8').trim();
 
 export function dataFolder(env = process.env) {
   if (env.PELMORA_PEER_DATA) return resolve(env.PELMORA_PEER_DATA);

@@ -101,6 +101,19 @@ describe('sign-in against the peer', () => {
     expect(await device.client.getMe()).toMatchObject({ id: owner.userId });
   });
 
+  it('changes the name and the password on the service', async () => {
+    const device = newDevice();
+    await device.client.login(owner.email, owner.password);
+    const newPassword = `${owner.password}-new`;
+
+    const updated = await device.client.updateMe({ first_name: 'سارا', password: newPassword, current_password: owner.password });
+
+    expect(updated).toMatchObject({ id: owner.userId, first_name: 'سارا' });
+    await expect(newDevice().client.login(owner.email, owner.password)).rejects.toThrow(/invalid user credentials/i);
+    owner.password = newPassword;
+    expect((await newDevice().client.login(owner.email, owner.password)).user).toMatchObject({ first_name: 'سارا' });
+  });
+
   it('signs out here and ends the session on the service', async () => {
     const device = newDevice();
     await device.client.login(owner.email, owner.password);
