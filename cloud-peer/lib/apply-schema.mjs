@@ -27,6 +27,11 @@ function fieldDefinition(field, kind) {
   return { field, type: kind, meta: kind === 'json' ? { special: ['cast-json'] } : {} };
 }
 
+function missingFlags(stored, definition) {
+  const has = stored.meta?.special ?? [];
+  return definition.meta.special.filter((flag) => !has.includes(flag));
+}
+
 function referenceOf(collection, field, kind) {
   if (kind === 'user') return 'directus_users';
   return referenceTarget(kind);
@@ -41,7 +46,8 @@ export async function applySchema(api) {
     await api.post('/collections', { collection, schema: {}, meta: { icon: 'box' }, fields: [ID_FIELD, ...definitions] });
   }
 
-  const existingFields = new Set((await api.get('/fields')).map((f) => `${f.collection}.${f.field}`));
+  const storedFields = new Map((await api.get('/fields')).map((f) => [`${f.collection}.${f.field}`, f]));
+  const existingFields = new Set(storedFields.keys());
   const wanted = [
     ...Object.entries(COLLECTIONS).flatMap(([collection, fields]) =>
       Object.entries(fields).map(([field, kind]) => [collection, field, kind]),
@@ -49,8 +55,14 @@ export async function applySchema(api) {
     ...Object.entries(USER_FIELDS).map(([field, kind]) => ['directus_users', field, kind]),
   ];
   for (const [collection, field, kind] of wanted) {
-    if (!existingFields.has(`${collection}.${field}`)) {
-      await api.post(`/fields/${collection}`, fieldDefinition(field, kind));
+    const definition = fieldDefinition(field, kind);
+    const stored = storedFields.get(`${collection}.${field}`);
+    if (!stored) {
+      await api.post(`/fields/${collection}`, definition);
+    } else if (definition.meta.special && missingFlags(stored, definition).length > 0) {
+      // A field made by an older schema gets the value handling (such as booleans as true/false) it lacks.
+      const special = [...(stored.meta?.special ?? []), ...missingFlags(stored, definition)];
+      await api.patch(`/fields/${collection}/${field}`, { meta: { special } });
     }
   }
 
