@@ -37,6 +37,7 @@ describe('SQLite engine', () => {
     await start();
     const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid").map((r) => r.name);
     expect(tables).toEqual([...COLLECTIONS]);
+    expect([tables.length, tables[0], tables[45]]).toEqual([46, 'organizations', 'production_stages']);
     const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));
     for (const name of COLLECTIONS) expect(indexes).toContain(`idx_${name}_org`);
     expect(rows('PRAGMA table_info(products)').map((c) => c.name)).toEqual(['id', 'organization_id', 'data', 'date_created', 'date_updated']);
@@ -88,6 +89,16 @@ describe('SQLite engine', () => {
     bridge.database('pelmora.db').exec('DROP TABLE products');
     await expect(store.saveItem('products', { id: 2, organization_id: 1 })).rejects.toThrow(/^Could not write to products: no such table: products/);
     expect(copyOf('products')).toEqual([{ id: 1, organization_id: 1, title: 'kept' }]);
+  });
+
+  it('answers a failed read from what it holds, and logs it', async () => {
+    const store = await start();
+    await store.saveItem('products', { id: 1, organization_id: 1 });
+    await store.getItems('products');
+    bridge.database('pelmora.db').exec('DROP TABLE products');
+    expect(await store.getItems('products', 1)).toEqual([{ id: 1, organization_id: 1 }]);
+    expect(await store.getItemById('products', 1)).toEqual({ id: 1, organization_id: 1 });
+    expect(console.error).toHaveBeenCalledWith('[SqliteStorageAdapter] Error querying products:', expect.anything());
   });
 
   describe('local copies (mirrors)', () => {

@@ -31,11 +31,21 @@ class Params {
   }
 }
 
-function whereClause(params: Params, organizationId: number | undefined, where: FieldMatch | undefined): string {
+/**
+ * Organization scope and field matches. `walkInOrder` keeps the organization index out of the plan, so
+ * SQLite walks the rows in the page's order and stops after one page instead of sorting all of them.
+ */
+function whereClause(
+  params: Params,
+  organizationId: number | undefined,
+  where: FieldMatch | undefined,
+  walkInOrder = false,
+): string {
   const parts: string[] = [];
   if (organizationId !== undefined) {
     const p = params.add(organizationId);
-    parts.push(`(organization_id = ${p} OR organization_id IS NULL OR organization_id = 0)`);
+    const column = walkInOrder ? '+organization_id' : 'organization_id';
+    parts.push(`(${column} = ${p} OR ${column} IS NULL OR ${column} = 0)`);
   }
   for (const [field, value] of Object.entries(where ?? {})) {
     parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${sql.jsonField(field)} = ${params.add(value)}`);
@@ -232,6 +242,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   /** A mirror that cannot be written is given up until the next restore; the database keeps the data. */
   private stopMirror(collection: CollectionName, reason: unknown): void {
     this.mirrorsOff.add(collection);
+    this.memory.delete(collection);
     console.warn(`${TAG} The local copy of ${collection} is no longer kept up to date:`, reason);
   }
 
@@ -279,7 +290,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         : await this.select(collection, sql.readOrganization(collection), [organizationId]);
     if (rows) {
       const records = parseRows(collection, rows);
-      if (organizationId === undefined && generation === this.generation) this.remember(collection, records);
+      // Collections too large for a local copy are not held twice over; the database answers them.
+      if (organizationId === undefined && generation === this.generation && !this.mirrorsOff.has(collection)) {
+        this.remember(collection, records);
+      }
       return records;
     }
     return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId));
@@ -346,11 +360,13 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
     const params = new Params();
-    const where = whereClause(params, query.organizationId, query.where);
+    const where = whereClause(params, query.organizationId, query.where, true);
     const order = orderClause(query.orderBy);
     try {
       if (!query.search || query.search.text.trim() === '') {
-        const [counted] = await this.db.select<{ count: number }>(`SELECT COUNT(*) AS count FROM ${collection}${where}`, params.values);
+        const countParams = new Params();
+        const countWhere = whereClause(countParams, query.organizationId, query.where);
+        const [counted] = await this.db.select<{ count: number }>(`SELECT COUNT(*) AS count FROM ${collection}${countWhere}`, countParams.values);
         const limit = params.add(size);
         const offset = params.add((page - 1) * size);
         const rows = await this.db.select<Row>(`SELECT data FROM ${collection}${where}${order} LIMIT ${limit} OFFSET ${offset}`, params.values);

@@ -19,8 +19,6 @@ export function createOrgIndex(name: CollectionName): string {
   return `CREATE INDEX IF NOT EXISTS idx_${name}_org ON ${name} (organization_id);`;
 }
 
-const indexed = (field: string) => (field === 'organization_id' ? field : jsonField(field));
-
 /** Lookups and filters the domain stores and paged lists make on large collections. */
 const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
   ...REFERENCED_COLLECTIONS.map((c): [CollectionName, string, string[]] => [c, 'reference', ['reference_type', 'reference_id']]),
@@ -30,15 +28,15 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['order_items', 'order', ['order_id']],
   ['purchase_order_items', 'purchase_order', ['purchase_order_id']],
   ['stock_transfer_items', 'transfer', ['transfer_id']],
-  ['orders', 'status', ['status', 'organization_id']],
-  ['products', 'category', ['category_id', 'organization_id']],
+  ['orders', 'status', ['status']],
+  ['products', 'category', ['category_id']],
 ];
 
 export function schemaStatements(): SqlStatement[] {
   const statements: string[] = [];
   for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
   for (const [name, suffix, fields] of FIELD_INDEXES) {
-    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(indexed).join(', ')})`);
+    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(jsonField).join(', ')})`);
   }
   return statements.map((query) => ({ query, values: [] }));
 }

@@ -37,8 +37,8 @@ export class PendingUnit implements UnitOfWork {
   }
 
   put<T extends StoredRecord>(collection: CollectionName, record: T): T {
-    if (normalizeId(record.id) === undefined) {
-      throw new StorageError(`A record of ${collection} needs a positive identifier before it is saved`, [collection]);
+    if (!Number.isInteger(normalizeId(record.id))) {
+      throw new StorageError(`A record of ${collection} needs a positive whole identifier before it is saved`, [collection]);
     }
     const key = keyOf(collection, record.id);
     this.changes.delete(key);

@@ -133,7 +133,9 @@ export function pickFields(record, fields, resolve) {
     }
     const base = field.slice(0, dot);
     const related = resolve(base, record[base]);
-    out[base] = related ? pickFields(related, field.slice(dot + 1), resolve) : (record[base] ?? null);
+    // "user_id.*" and "user_id.email" together give one record with the fields of both.
+    const picked = out[base] && typeof out[base] === 'object' ? out[base] : {};
+    out[base] = related ? { ...picked, ...pickFields(related, field.slice(dot + 1), resolve) } : (record[base] ?? null);
   }
   return out;
 }

@@ -3,7 +3,13 @@
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
+import { LocalOrgStorage } from '../../account/localOrgStorage';
+import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
 
-export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {};
+export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
+  organization: (engine) => new SqliteOrgStorage(engine),
+};
 
-export const localDomainStores: DomainFactories<LocalCollectionStore> = {};
+export const localDomainStores: DomainFactories<LocalCollectionStore> = {
+  organization: (engine) => new LocalOrgStorage(engine),
+};

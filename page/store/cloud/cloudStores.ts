@@ -2,7 +2,10 @@
 // Until then the cloud adapter answers that area's operations from its local copy.
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
+import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 
 export type CloudStoreFactory = (base: CloudStorageBase) => object;
 
-export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {};
+export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
+  organization: (base) => new CloudOrgStorage(base),
+};
