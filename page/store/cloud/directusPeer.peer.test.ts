@@ -7,6 +7,7 @@ import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from './sessionKeys';
 import { CloudStorageBase } from './CloudStorageBase';
 import { CloudRequestError, type CloudRecord } from './directusClient';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 import type { StoredRecord } from '../records';
 
 interface Shopkeeper {
@@ -149,16 +150,15 @@ describe('records of an organization on the peer', () => {
     seller = await register('leila', 'فروشگاه لیلا');
     stranger = await register('omid', 'فروشگاه امید');
 
-    const client = use(owner.device);
-    await client.createItem('organization_users', {
+    const base = cloudBase(owner);
+    const client = base.client;
+    await new CloudOrgStorage(base).saveOrganizationUser({
       organization_id: owner.orgId,
       user_id: seller.userId,
       role: 'sales',
       status: 'active',
       date_joined: new Date().toISOString(),
     });
-
-    const base = cloudBase(owner);
     imageId = String((await client.uploadFile(new Blob([TINY_PNG], { type: 'image/png' }), 'shirt.png')).id);
     productIds = [];
     for (const [title, status] of [['پیراهن', 'published'], ['شلوار', 'published'], ['کاپشن', 'draft']] as const) {
@@ -171,6 +171,12 @@ describe('records of an organization on the peer', () => {
   });
 
   it('adds a member that then finds the organization among its own', async () => {
+    const members = await new CloudOrgStorage(cloudBase(owner)).getOrganizationUsers({ organization_id: owner.orgId });
+    expect(members.map((m) => [m.email, m.role])).toEqual([
+      [seller.email, 'sales'],
+      [owner.email, 'owner'],
+    ]);
+
     const organizations = await use(seller.device).getOrganizations();
     expect(organizations.map((o) => [o.id, o.user_role]).sort()).toEqual(
       [
