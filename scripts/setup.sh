@@ -33,9 +33,12 @@ fi
 
 # The local cloud peer (cloud-peer/) keeps its own packages. Of their install scripts only those of the native
 # modules Directus loads are run, compiled here from source (their prebuilt downloads are out of reach).
-if [ ! -d cloud-peer/node_modules ] || [ cloud-peer/package-lock.json -nt cloud-peer/node_modules/.package-lock.json ]; then
-  echo "setup: installing the cloud peer's npm packages"
+# The stamp is written last, so an interrupted install is done again.
+peer_stamp=cloud-peer/node_modules/.pelmora-installed
+if [ ! -f "$peer_stamp" ] || [ cloud-peer/package-lock.json -nt "$peer_stamp" ]; then
+  echo "setup: installing the cloud peer's npm packages (the first time compiles its native modules)"
   (cd cloud-peer && npm ci --ignore-scripts --no-audit --no-fund && npm rebuild --build-from-source sqlite3 argon2 isolated-vm)
+  touch "$peer_stamp"
 fi
 
 echo "setup: building the page"
