@@ -1,6 +1,7 @@
 // Directus filters reads, changes and deletions by permission, but not which organization a new (or moved)
 // record goes to: this hook refuses a member's write that would place a record outside its organizations.
-// It also gives sign-ups the member role and stamps creation and change times the program did not send.
+// It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
+// visitors reach a picture only by its own address, never a list of them.
 import { ForbiddenError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
@@ -70,6 +71,10 @@ function isMember(accountability) {
   return Boolean(accountability?.user) && accountability.admin !== true;
 }
 
+function isVisitor(accountability) {
+  return Boolean(accountability) && accountability.admin !== true && !accountability.user;
+}
+
 function stamp(collection, payload, names) {
   const fields = COLLECTIONS[collection];
   const now = new Date().toISOString();
@@ -91,8 +96,12 @@ export default ({ filter }) => {
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 
-  filter('users.create', (payload, _meta, { accountability }) => {
-    const signingUp = accountability && !accountability.admin && !accountability.user;
-    return signingUp ? { ...payload, role: MEMBER_ROLE_ID } : payload;
+  filter('users.create', (payload, _meta, { accountability }) =>
+    isVisitor(accountability) ? { ...payload, role: MEMBER_ROLE_ID } : payload,
+  );
+
+  filter('files.query', (query, _meta, { accountability }) => {
+    if (!isVisitor(accountability) || typeof query.filter?.id?._eq === 'string') return query;
+    return { ...query, filter: { id: { _null: true } } };
   });
 };

@@ -241,6 +241,10 @@ describe('records of an organization on the peer', () => {
     const picture = await fetch(address);
     expect(picture.headers.get('content-type')).toBe('image/png');
     expect(Buffer.from(await picture.arrayBuffer())).toEqual(TINY_PNG);
+
+    // A visitor gets the picture by its address but no list of pictures.
+    const listing = (await (await fetch(`${client.getBaseUrl()}/files?fields=id`)).json()) as { data: unknown[] };
+    expect(listing.data).toEqual([]);
   });
 
   it('lets the member work on the organization\'s records', async () => {
