@@ -1,0 +1,8 @@
+export { exportProductsToExcel, productSheetRows } from './productsWorkbook';
+export { exportInventoryToExcel, inventorySheetRows } from './inventoryWorkbook';
+export { exportOrdersToExcel, orderSheetRows } from './ordersWorkbook';
+export { exportCustomersToExcel, customerSheetRows } from './customersWorkbook';
+export { parseInventoryExcel, parseOrdersExcel, parseProductsExcel, type WorkbookImportResult } from './workbookImport';
+export { MAX_WORKBOOK_MB, type ReadRow, type WorkbookFileOptions } from './sheetReader';
+export { writeXlsx, type SheetRow } from './workbookFile';
+export type { FieldRecord } from './recordFields';
