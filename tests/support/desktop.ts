@@ -45,7 +45,7 @@ export interface Desktop {
   currentUrl(): Promise<string>;
   windowTitle(): Promise<string>;
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }>;
-  /** A PNG of the window's page. */
+  /** A PNG of the window's page, taken once its fonts are loaded and the next frames are painted. */
   screenshot(): Promise<Buffer>;
   /** Waits until `script` answers a truthy value (polled every 100 ms, up to `timeoutMs`). */
   waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
@@ -158,7 +158,14 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     currentUrl: async () => (await session('GET', '/url')) as string,
     windowTitle: async () => (await session('GET', '/title')) as string,
     windowRect: async () => (await session('GET', '/window/rect')) as never,
-    screenshot: async () => Buffer.from((await session('GET', '/screenshot')) as string, 'base64'),
+    screenshot: async () => {
+      // A page that has just been built is painted a few frames later; its font may still be loading.
+      await desktop.executeAsync(
+        `const done = arguments[0];
+         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50))));`,
+      );
+      return Buffer.from((await session('GET', '/screenshot')) as string, 'base64');
+    },
     waitFor: async (script, timeoutMs = 30_000) => {
       const until = Date.now() + timeoutMs;
       for (;;) {

@@ -33,8 +33,12 @@ struct StartOptions {
   std::ostream* errors = nullptr;  // the standard error stream when unset
 };
 
-// The plugins in registration order: opener, SQL, file system, updater, process, then the core command sets.
+// The plugins in registration order: opener, SQL, file system, updater, process, then the core command sets
+// (the window set is added once the window runtime exists).
 std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins();
+
+// The window queries of the bridge, answered from the platform's windows.
+std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& application);
 
 // The application's own commands (print_window).
 bridge::InvokeHandler make_invoke_handler(platform::Application& application);

@@ -23,6 +23,16 @@ struct ApplicationOptions {
   std::function<void(bridge::Request, bridge::Reply)> dispatch;
 };
 
+// What the window commands of the bridge report; sizes and positions in physical pixels.
+struct WindowState {
+  std::string title;
+  int inner_x = 0, inner_y = 0, inner_width = 0, inner_height = 0;
+  int outer_x = 0, outer_y = 0, outer_width = 0, outer_height = 0;
+  double scale_factor = 1;
+  bool visible = false, focused = false, maximized = false, minimized = false, fullscreen = false;
+  bool resizable = false, decorated = false, closable = false;
+};
+
 class Application {
  public:
   virtual ~Application() = default;
@@ -40,6 +50,8 @@ class Application {
   virtual bridge::ChannelSink& channels() = 0;
   // Runs the page's print in the web view of window `label`; the error text when it cannot be handed over.
   virtual std::optional<std::string> print(const std::string& label) = 0;
+  // The state of window `label`, nothing when there is no such window. Main thread only.
+  virtual std::optional<WindowState> window_state(const std::string& label) const = 0;
 };
 
 // Creates the window runtime and its event loop on the calling (main) thread. Throws std::runtime_error

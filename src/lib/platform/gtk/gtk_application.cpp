@@ -126,6 +126,45 @@ class GtkApplication final : public Application {
     return std::nullopt;
   }
 
+  std::optional<WindowState> window_state(const std::string& label) const override {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return std::nullopt;
+    GtkWindow* window = GTK_WINDOW(found->second);
+    WindowState state;
+    const int scale = gtk_widget_get_scale_factor(found->second);
+    state.scale_factor = scale;
+    state.title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
+    gtk_window_get_size(window, &state.inner_width, &state.inner_height);
+    gtk_window_get_position(window, &state.outer_x, &state.outer_y);
+    state.outer_width = state.inner_width;
+    state.outer_height = state.inner_height;
+    state.inner_x = state.outer_x;
+    state.inner_y = state.outer_y;
+    if (GdkWindow* native = gtk_widget_get_window(found->second)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(native, &frame);
+      state.outer_x = frame.x;
+      state.outer_y = frame.y;
+      state.outer_width = frame.width;
+      state.outer_height = frame.height;
+      gdk_window_get_origin(native, &state.inner_x, &state.inner_y);
+      const GdkWindowState flags = gdk_window_get_state(native);
+      state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+      state.fullscreen = flags & GDK_WINDOW_STATE_FULLSCREEN;
+    }
+    for (int* value : {&state.inner_x, &state.inner_y, &state.inner_width, &state.inner_height, &state.outer_x,
+                       &state.outer_y, &state.outer_width, &state.outer_height}) {
+      *value *= scale;
+    }
+    state.visible = gtk_widget_get_visible(found->second);
+    state.focused = gtk_window_is_active(window);
+    state.maximized = gtk_window_is_maximized(window);
+    state.resizable = gtk_window_get_resizable(window);
+    state.decorated = gtk_window_get_decorated(window);
+    state.closable = gtk_window_get_deletable(window);
+    return state;
+  }
+
  private:
   std::string label_of(WebKitWebView* view) const {
     for (const auto& [label, candidate] : views_) {
