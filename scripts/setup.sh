@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev googletest openssl
-  chromium poppler-utils procps
+  chromium poppler-utils
 )
 # Node.js 20 or newer comes with the machine; Debian's own is only installed where none is.
 command -v node >/dev/null 2>&1 || DEBIAN_PACKAGES+=(nodejs npm)

@@ -27,7 +27,7 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0;
 # The program and every process below it (WebKit's web and network processes).
 tree_rss_kb() {
   local total; total=$(rss_kb "$1")
-  for child in $(pgrep -P "$1" || true); do total=$((total + $(tree_rss_kb "$child"))); done
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do total=$((total + $(tree_rss_kb "$child"))); done
   echo "$total"
 }
 
