@@ -87,6 +87,15 @@ class GtkApplication final : public Application {
                        static_cast<GtkApplication*>(self)->window_closed(closed);
                      }),
                      this);
+    // A crashed page is shown again rather than left blank (a few times, not for ever).
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* crashed, WebKitWebProcessTerminationReason reason, gpointer) {
+                       auto reloads = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(crashed), "pelmora-reloads"));
+                       if (reason != WEBKIT_WEB_PROCESS_CRASHED || reloads >= 3) return;
+                       g_object_set_data(G_OBJECT(crashed), "pelmora-reloads", GINT_TO_POINTER(reloads + 1));
+                       webkit_web_view_reload(crashed);
+                     }),
+                     nullptr);
     // The page's window.close() and the end of an automation session close the window.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     printers_[config.label] = std::make_unique<Printer>(view, options_.print_to_pdf_folder);
