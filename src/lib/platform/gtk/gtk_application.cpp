@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/gtk/first_paint.h"
@@ -23,7 +24,8 @@ class ScriptChannels final : public bridge::ChannelSink {
     const std::string script =
         "window.__pelmoraChannel(" + std::to_string(channel_id) + ", " + message.dump(-1, ' ', true) + ")";
     post_to_main([this, script] {
-      if (view_) webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (!view_) return;
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -61,8 +63,9 @@ class GtkApplication final : public Application {
   }
 
   ~GtkApplication() override {
-    for (auto& [label, window] : windows_) {
-      if (window) gtk_widget_destroy(window);
+    for (auto& [label, window] : std::exchange(windows_, {})) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
     }
   }
 
@@ -122,10 +125,10 @@ class GtkApplication final : public Application {
   }
 
   void add_page_script(std::string script) override {
-    GObjectPtr<WebKitUserScript> user_script(webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-        nullptr));
-    webkit_user_content_manager_add_script(content_.get(), user_script.get());
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), user_script);
+    webkit_user_script_unref(user_script);  // a boxed type, not a GObject
   }
 
   bridge::ChannelSink& channels() override { return channels_; }
