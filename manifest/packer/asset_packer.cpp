@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
   for (const auto& hash : hashes) out << "      " << quoted(hash) << ",\n";
   out << "  });\n  return table;\n}\n\n}  // namespace pelmora::manifest\n";
 
-  std::ofstream(argv[2], std::ios::binary) << out.str();
+  std::ofstream target(argv[2], std::ios::binary);
+  target << out.str();
+  if (!target.flush()) {
+    std::cerr << "pelmora_asset_packer: cannot write " << argv[2] << "\n";
+    return 1;
+  }
   return 0;
 }
