@@ -39,11 +39,16 @@ measure() {
   drop_caches
   local start; start=$(date +%s%6N)
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    PELMORA_REPORT_FIRST_PAINT=1 "$1" >"$out" 2>/dev/null &
+    PELMORA_REPORT_FIRST_PAINT=1 "$1" >"$out" 2>"$work/errors" &
   local pid=$!
-  for _ in $(seq 600); do grep -q '^first-paint ' "$out" && break; sleep 0.05; done
+  for _ in $(seq 1200); do grep -q '^first-paint ' "$out" && break; sleep 0.05; done
   local painted; painted=$(awk '/^first-paint / { print $2 }' "$out")
-  if [ -z "$painted" ]; then echo "no first paint from $1" >&2; kill "$pid"; exit 1; fi
+  if [ -z "$painted" ]; then
+    echo "no first paint from $1:" >&2
+    cat "$work/errors" >&2
+    kill "$pid" 2>/dev/null
+    exit 1
+  fi
   sleep 1  # let the start settle before reading memory
   echo "$((painted - start)) $(rss_kb "$pid") $(tree_rss_kb "$pid")"
   kill "$pid"
