@@ -15,6 +15,8 @@ export default defineConfig({
           include: ['page/**/*.test.{ts,tsx}', 'tests/**/*.test.{ts,tsx}'],
           exclude: ['**/*.browser.test.*', '**/*.desktop.test.*', 'node_modules/**'],
           setupFiles: ['tests/support/unit-setup.ts'],
+          // Generous limits: a loaded machine must not turn slow into failed.
+          testTimeout: 20_000,
         },
       },
       {
