@@ -1,0 +1,28 @@
+// Plugins without commands yet: each answers "not found" for every command.
+#include <string>
+
+#include "plugins/plugins.h"
+
+namespace pelmora::plugins {
+namespace {
+
+class EmptyPlugin final : public bridge::Plugin {
+ public:
+  explicit EmptyPlugin(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+  bool handle(bridge::Request, bridge::Reply&) override { return false; }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<bridge::Plugin> make_opener_plugin() { return std::make_unique<EmptyPlugin>("opener"); }
+std::unique_ptr<bridge::Plugin> make_sql_plugin() { return std::make_unique<EmptyPlugin>("sql"); }
+std::unique_ptr<bridge::Plugin> make_fs_plugin() { return std::make_unique<EmptyPlugin>("fs"); }
+std::unique_ptr<bridge::Plugin> make_updater_plugin() { return std::make_unique<EmptyPlugin>("updater"); }
+std::unique_ptr<bridge::Plugin> make_process_plugin() { return std::make_unique<EmptyPlugin>("process"); }
+std::vector<std::unique_ptr<bridge::Plugin>> make_core_command_sets() { return {}; }
+
+}  // namespace pelmora::plugins
