@@ -13,10 +13,11 @@ template <typename Plugin>
 bridge::Response call(Plugin& plugin, bridge::Request request) {
   auto promise = std::make_shared<std::promise<bridge::Response>>();
   auto answer = promise->get_future();
-  plugin.handle(request, [promise](bridge::Response response) { promise->set_value(std::move(response)); });
+  bridge::Reply reply = [promise](bridge::Response response) { promise->set_value(std::move(response)); };
+  if (!plugin.handle(std::move(request), reply)) return bridge::Error{"not found"};
   // A guard against a hang, not a measure of speed.
   if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    throw std::runtime_error("no reply to " + request.command);
+    throw std::runtime_error("no reply");
   }
   return answer.get();
 }

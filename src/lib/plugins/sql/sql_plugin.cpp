@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app_folders.h"
+
 namespace pelmora::plugins::sql {
 namespace {
 
@@ -93,8 +95,12 @@ void SqlPlugin::close(const Json& args) {
   // The pools finish what was already sent before their connections close (outside the lock).
 }
 
-void SqlPlugin::handle(const bridge::Request& request, Reply reply) {
-  const std::string command = request.command.substr(request.command.find('|') + 1);
+void SqlPlugin::initialise(bridge::PluginHost& host) {
+  if (folder_.empty()) folder_ = host.folders().config;
+}
+
+bool SqlPlugin::handle(bridge::Request request, Reply& reply) {
+  const std::string_view command = bridge::command_of(request.command);
   const Json& args = request.args;
   try {
     if (command == "load") {
@@ -104,7 +110,7 @@ void SqlPlugin::handle(const bridge::Request& request, Reply reply) {
     } else if (command == "execute" || command == "select") {
       auto pool = loaded(text_argument(args, "db"));
       auto statement = statement_from(args);
-      auto done = reply_with(std::move(reply));  // nothing below throws
+      auto done = reply_with(reply);  // nothing below throws
       if (command == "execute") {
         pool->execute(std::move(statement), std::move(done));
       } else {
@@ -113,16 +119,17 @@ void SqlPlugin::handle(const bridge::Request& request, Reply reply) {
     } else if (command == "execute_batch") {
       auto pool = loaded(text_argument(args, "db"));
       auto statements = statements_from(args);
-      pool->execute_batch(std::move(statements), reply_with(std::move(reply)));
+      pool->execute_batch(std::move(statements), reply_with(reply));
     } else if (command == "close") {
       close(args);
       reply(Json(true));
     } else {
-      reply(Error{"Command " + request.command + " not found"});
+      return false;
     }
   } catch (const std::exception& error) {
     reply(Error{error.what()});
   }
+  return true;
 }
 
 }  // namespace pelmora::plugins::sql

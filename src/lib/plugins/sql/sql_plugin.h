@@ -6,18 +6,19 @@
 #include <mutex>
 #include <string>
 
-#include "bridge/command.h"
+#include "bridge/plugin.h"
 #include "plugins/sql/database_pool.h"
 
 namespace pelmora::plugins::sql {
 
-class SqlPlugin {
+class SqlPlugin final : public bridge::Plugin {
  public:
-  // Databases are files in `folder` (the application configuration folder).
-  explicit SqlPlugin(std::filesystem::path folder, ConnectionHook hook = {});
+  // Without a folder, databases are files in the application configuration folder.
+  explicit SqlPlugin(std::filesystem::path folder = {}, ConnectionHook hook = {});
 
-  std::string name() const { return "sql"; }
-  void handle(const bridge::Request& request, bridge::Reply reply);
+  std::string_view name() const override { return "sql"; }
+  void initialise(bridge::PluginHost& host) override;
+  bool handle(bridge::Request request, bridge::Reply& reply) override;
 
  private:
   std::shared_ptr<DatabasePool> load(const std::string& db);

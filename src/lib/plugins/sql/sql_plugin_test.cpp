@@ -80,7 +80,8 @@ class SqlPluginTest : public ::testing::Test {
     bridge::Request request;
     request.command = command;
     request.args = {{"db", kDb}, {"query", query}, {"values", bridge::Json::array()}};
-    plugin_->handle(request, [promise](bridge::Response response) { promise->set_value(std::move(response)); });
+    bridge::Reply reply = [promise](bridge::Response response) { promise->set_value(std::move(response)); };
+    plugin_->handle(std::move(request), reply);
     return answer;
   }
 

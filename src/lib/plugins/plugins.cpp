@@ -1,0 +1,10 @@
+// The host's plugins as the host registers them.
+#include "plugins/plugins.h"
+
+#include "plugins/sql/sql_plugin.h"
+
+namespace pelmora::plugins {
+
+std::unique_ptr<bridge::Plugin> make_sql_plugin() { return std::make_unique<sql::SqlPlugin>(); }
+
+}  // namespace pelmora::plugins
