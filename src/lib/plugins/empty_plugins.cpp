@@ -18,9 +18,6 @@ class EmptyPlugin final : public bridge::Plugin {
 
 }  // namespace
 
-std::unique_ptr<bridge::Plugin> make_opener_plugin() { return std::make_unique<EmptyPlugin>("opener"); }
 std::unique_ptr<bridge::Plugin> make_updater_plugin() { return std::make_unique<EmptyPlugin>("updater"); }
-std::unique_ptr<bridge::Plugin> make_process_plugin() { return std::make_unique<EmptyPlugin>("process"); }
-std::vector<std::unique_ptr<bridge::Plugin>> make_core_command_sets() { return {}; }
 
 }  // namespace pelmora::plugins
