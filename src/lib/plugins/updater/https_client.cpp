@@ -118,7 +118,7 @@ std::string fetch_text(const std::string& url, const HttpsOptions& options, std:
 
 void download(const std::string& url, const HttpsOptions& options, const DownloadEvents& events) {
   auto transfer = prepare(url, options);
-  StreamSink sink{transfer->easy.get(), &events};
+  StreamSink sink{transfer->easy.get(), &events, false, nullptr};
   curl_easy_setopt(transfer->easy.get(), CURLOPT_WRITEFUNCTION, write_stream);
   curl_easy_setopt(transfer->easy.get(), CURLOPT_WRITEDATA, &sink);
   perform(*transfer, url, sink.stopped);
