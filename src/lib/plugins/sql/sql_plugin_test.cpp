@@ -149,6 +149,13 @@ TEST_F(SqlPluginTest, TransactionsSentThroughExecuteSpanTheStatementsBetween) {
   EXPECT_EQ(select("SELECT id, a FROM items"), R"([{"a":"kept","id":1}])");
 }
 
+TEST_F(SqlPluginTest, ASelectThatWritesTakesItsTurnOnTheWriter) {
+  EXPECT_EQ(select("INSERT INTO items (id, a) VALUES ($1, 'returned') RETURNING id, a", bridge::Json::array({9})),
+            R"([{"a":"returned","id":9}])");
+  EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (10, 'after')"), "[1,10]");
+  EXPECT_EQ(select("SELECT id FROM items ORDER BY id"), R"([{"id":9},{"id":10}])");
+}
+
 TEST_F(SqlPluginTest, BatchIsAllOrNothing) {
   const auto batch = [this](bridge::Json statements) {
     return shown(call(*plugin_, "plugin:sql|execute_batch", {{"db", kDb}, {"statements", statements}}));
