@@ -24,45 +24,68 @@ afterAll(async () => {
   await desktop?.quit();
 });
 
-it('measures the bridge against its floor', async () => {
-  const bridge = await desktop.executeAsync<Timings>(
-    `const [selects, inserts, done] = arguments;
-     const db = 'sqlite:bench.db';
-     const call = async (command, args) => {
+// Runs `body` in the page with `call(command, args)` at hand and answers the seconds it took. A run must end
+// within the driver's script timeout, so long phases are measured in parts.
+async function timed(body: string, ...args: unknown[]): Promise<number> {
+  const answer = await desktop.executeAsync<{ seconds?: number; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     const call = async (command, callArgs) => {
        const response = await fetch('pelmora-ipc://localhost/' + encodeURIComponent('plugin:sql|' + command), {
-         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ db, ...args }),
+         method: 'POST', headers: { 'Content-Type': 'application/json' },
+         body: JSON.stringify({ db: 'sqlite:bench.db', ...callArgs }),
        });
        if (!response.ok) throw new Error(await response.text());
        return response.json();
      };
      const insert = 'INSERT INTO bench (id, data) VALUES ($1, $2)';
      const data = '{"title":"پیراهن","sku":"SH-001","price":1250000}';
-     (async () => {
-       await call('load', {});
-       await call('execute', { query: 'CREATE TABLE IF NOT EXISTS bench (id INTEGER PRIMARY KEY, data TEXT NOT NULL)', values: [] });
-       await call('execute', { query: 'DELETE FROM bench', values: [] });
-       await call('execute', { query: insert, values: [1, '{"title":"one row"}'] });
-       let start = performance.now();
-       for (let i = 0; i < selects; i++) await call('select', { query: 'SELECT id, data FROM bench WHERE id = $1', values: [1] });
-       const select = (performance.now() - start) / 1000 / selects;
-       start = performance.now();
-       for (let i = 0; i < inserts; i++) await call('execute', { query: insert, values: [100000 + i, data] });
-       const oneByOne = (performance.now() - start) / 1000;
-       start = performance.now();
-       await call('execute', { query: 'BEGIN TRANSACTION', values: [] });
-       for (let i = 0; i < inserts; i++) await call('execute', { query: insert, values: [200000 + i, data] });
-       await call('execute', { query: 'COMMIT', values: [] });
-       const oneTransaction = (performance.now() - start) / 1000;
-       start = performance.now();
-       const statements = Array.from({ length: inserts }, (_, i) => ({ query: insert, values: [300000 + i, data] }));
-       await call('execute_batch', { statements });
-       const oneBatch = (performance.now() - start) / 1000;
-       done({ select, oneByOne, oneTransaction, oneBatch });
-     })().catch((error) => done({ error: String(error) }));`,
-    SELECTS,
-    INSERTS,
+     const start = performance.now();
+     (async () => { ${body} })().then(
+       () => done({ seconds: (performance.now() - start) / 1000 }),
+       (error) => done({ error: String(error) }));`,
+    ...args,
   );
-  if ('error' in bridge) throw new Error(String((bridge as { error: unknown }).error));
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.seconds ?? 0;
+}
+
+// Inserts ids from..from+count one call at a time, in parts that each end within the script timeout.
+async function insertsOneByOne(from: number, count: number): Promise<number> {
+  let seconds = 0;
+  for (let done = 0; done < count; done += 1000) {
+    seconds += await timed(
+      `const [first, count] = args;
+       for (let i = 0; i < count; i++) await call('execute', { query: insert, values: [first + i, data] });`,
+      from + done,
+      Math.min(1000, count - done),
+    );
+  }
+  return seconds;
+}
+
+it('measures the bridge against its floor', async () => {
+  await timed(`await call('load', {});
+    await call('execute', { query: 'CREATE TABLE IF NOT EXISTS bench (id INTEGER PRIMARY KEY, data TEXT NOT NULL)', values: [] });
+    await call('execute', { query: 'DELETE FROM bench', values: [] });
+    await call('execute', { query: insert, values: [1, '{"title":"one row"}'] });`);
+  const bridge: Timings = {
+    select:
+      (await timed(
+        `for (let i = 0; i < args[0]; i++) await call('select', { query: 'SELECT id, data FROM bench WHERE id = $1', values: [1] });`,
+        SELECTS,
+      )) / SELECTS,
+    oneByOne: await insertsOneByOne(100000, INSERTS),
+    oneTransaction:
+      (await timed(`await call('execute', { query: 'BEGIN TRANSACTION', values: [] });`)) +
+      (await insertsOneByOne(200000, INSERTS)) +
+      (await timed(`await call('execute', { query: 'COMMIT', values: [] });`)),
+    oneBatch: await timed(
+      `const statements = Array.from({ length: args[0] }, (_, i) => ({ query: insert, values: [300000 + i, data] }));
+       await call('execute_batch', { statements });`,
+      INSERTS,
+    ),
+  };
 
   const floor = JSON.parse(
     execFileSync(FLOOR_BINARY, [join(desktop.home, 'floor.db'), String(SELECTS), String(INSERTS)], { encoding: 'utf8' }),
