@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell_context.h"
 
 namespace pelmora::manifest {
@@ -34,6 +36,12 @@ TEST(Configuration, HoldsTheProgramsIdentityWindowAndPackage) {
   EXPECT_EQ(context.package.package_name, "pelmora");
   EXPECT_EQ(context.package.description, "PELMORA (پلمورا) - نرم\u200cافزار مدیریت پوشاک و انبارداری");
   EXPECT_EQ(context.assets, &no_assets);
+}
+
+TEST(Configuration, NamesIconsThatExist) {
+  for (const auto& icon : build_shell_configuration(no_assets).icons) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(PELMORA_MANIFEST_DIR) / icon)) << icon;
+  }
 }
 
 TEST(Configuration, TakesTheUpdaterSettingsFromTheBuild) {

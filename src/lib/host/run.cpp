@@ -29,9 +29,15 @@ bool has_switch(const StartOptions& options, std::string_view name) {
   return std::find(options.arguments.begin(), options.arguments.end(), name) != options.arguments.end();
 }
 
+// Settings of the test and benchmark runs, from the environment.
 std::filesystem::path print_to_pdf_folder() {
   const char* folder = std::getenv("PELMORA_PRINT_TO_PDF_DIR");
   return folder && *folder ? folder : "";
+}
+
+bool report_first_paint() {
+  const char* flag = std::getenv("PELMORA_REPORT_FIRST_PAINT");
+  return flag && std::string_view(flag) == "1";
 }
 
 }  // namespace
@@ -66,6 +72,7 @@ int run(const StartOptions& options) {
     app_options.web_view_data = folders.web_view_data();
     app_options.automation = has_switch(options, "--automation");
     app_options.print_to_pdf_folder = print_to_pdf_folder();
+    app_options.report_first_paint = report_first_paint();
     app_options.dispatch = [&router](bridge::Request request, bridge::Reply reply) {
       router->dispatch(std::move(request), std::move(reply));
     };

@@ -19,6 +19,7 @@ struct ApplicationOptions {
   std::filesystem::path web_view_data;           // the web view's storage and caches
   bool automation = false;                       // let WebKitWebDriver drive the window
   std::filesystem::path print_to_pdf_folder;     // tests: print into numbered PDF files instead of the dialog
+  bool report_first_paint = false;               // the start benchmark: say on stdout when the page is painted
   // Every command posted to the bridge scheme; called on the main thread.
   std::function<void(bridge::Request, bridge::Reply)> dispatch;
 };

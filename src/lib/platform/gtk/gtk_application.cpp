@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/application.h"
+#include "platform/gtk/first_paint.h"
 #include "platform/gtk/glib_support.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/schemes.h"
@@ -53,6 +54,7 @@ class GtkApplication final : public Application {
         cache.c_str(), nullptr)));
     context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     content_.reset(webkit_user_content_manager_new());
+    if (options_.report_first_paint) report_first_paint(content_.get());
     register_schemes(context_.get(), *options_.assets,
                      {options_.dispatch, [this](WebKitWebView* view) { return label_of(view); }});
     if (options_.automation) enable_automation();

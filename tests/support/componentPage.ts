@@ -1,0 +1,59 @@
+// Browser tests of single components. startComponentPages() serves tests/fixtures/component-page through
+// Vite's dev server (the project's own config: React, Tailwind, the font) on 127.0.0.1 with a free port;
+// fixturePage(name) gives the address that mounts the default export of page/<area>/<Name>.fixture.tsx.
+// launchChromium() starts Debian's chromium headless. Usage in a *.browser.test.ts:
+//   const pages = await startComponentPages();           // beforeAll
+//   const browser = await launchChromium();
+//   await page.goto(pages.fixturePage('page/i18n/JalaliDateInput.fixture.tsx', { value: '2024-03-20' }));
+//   await browser.close(); await pages.close();           // afterAll
+import { fileURLToPath } from 'node:url';
+import type { AddressInfo } from 'node:net';
+import { createServer } from 'vite';
+import { chromium, type Browser } from 'playwright-core';
+
+const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
+
+export interface ComponentPages {
+  fixturePage(fixture: string, query?: Record<string, string>): string;
+  close(): Promise<void>;
+}
+
+/** Dependencies bundled before the first page load, so the server never reloads a page mid-test. */
+const PREBUNDLED = ['react', 'react/jsx-dev-runtime', 'react-dom', 'react-dom/client', 'lucide-react'];
+
+export async function startComponentPages(extraDependencies: string[] = []): Promise<ComponentPages> {
+  const server = await createServer({
+    configFile: fileURLToPath(new URL('../../vite.config.ts', import.meta.url)),
+    root: repoRoot,
+    publicDir: 'page/public',
+    cacheDir: 'node_modules/.vite/component-pages',
+    logLevel: 'error',
+    clearScreen: false,
+    optimizeDeps: { include: [...PREBUNDLED, ...extraDependencies] },
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+  });
+  await server.listen();
+  const { port } = server.httpServer!.address() as AddressInfo;
+  return {
+    fixturePage(fixture, query = {}) {
+      const search = new URLSearchParams({ fixture, ...query });
+      return `http://127.0.0.1:${port}/tests/fixtures/component-page/index.html?${search}`;
+    },
+    close: () => server.close(),
+  };
+}
+
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+    ],
+  });
+}
