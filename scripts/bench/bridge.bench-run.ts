@@ -92,14 +92,11 @@ it('measures the bridge against its floor', async () => {
   ) as Timings;
 
   const ms = (seconds: number) => `${(seconds * 1000).toFixed(3)} ms`;
-  const rows = [
-    ['one-row select (each)', ms(bridge.select), ms(floor.select), bridge.select / floor.select],
-    [`${INSERTS} inserts one by one`, ms(bridge.oneByOne), ms(floor.oneByOne), bridge.oneByOne / floor.oneByOne],
-    [`${INSERTS} inserts in one transaction (execute)`, ms(bridge.oneTransaction), ms(floor.oneTransaction), bridge.oneTransaction / floor.oneTransaction],
-    [`${INSERTS} inserts as one batch (execute_batch)`, ms(bridge.oneBatch ?? 0), ms(floor.oneTransaction), (bridge.oneBatch ?? 0) / floor.oneTransaction],
-  ] as const;
+  const row = (name: string, through: number, direct: number) =>
+    `  ${name.padEnd(48)} ${ms(through).padStart(14)} ${ms(direct).padStart(14)} ${(through / direct).toFixed(1).padStart(8)}×`;
   console.log('\nbridge benchmark (bridge, floor = same statements in C++ directly, ratio)');
-  for (const [name, through, direct, ratio] of rows) {
-    console.log(`  ${name.padEnd(48)} ${through.padStart(14)} ${direct.padStart(14)} ${ratio.toFixed(1).padStart(8)}×`);
-  }
+  console.log(row('one-row select (each)', bridge.select, floor.select));
+  console.log(row(`${INSERTS} inserts one by one`, bridge.oneByOne, floor.oneByOne));
+  console.log(row(`${INSERTS} inserts in one transaction (execute)`, bridge.oneTransaction, floor.oneTransaction));
+  console.log(row(`${INSERTS} inserts as one batch (execute_batch)`, bridge.oneBatch ?? 0, floor.oneTransaction));
 });

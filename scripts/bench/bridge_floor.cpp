@@ -23,7 +23,8 @@ void run(const char* query, long long id = -1, const char* text = nullptr) {
   sqlite3_stmt* statement = nullptr;
   check(sqlite3_prepare_v2(db, query, -1, &statement, nullptr));
   if (id >= 0) check(sqlite3_bind_int64(statement, sqlite3_bind_parameter_index(statement, "$1"), id));
-  if (text) check(sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, "$2"), text, -1, SQLITE_TRANSIENT));
+  if (text)
+    check(sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, "$2"), text, -1, SQLITE_TRANSIENT));
   int code;
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
     for (int column = 0; column < sqlite3_column_count(statement); ++column) sqlite3_column_text(statement, column);

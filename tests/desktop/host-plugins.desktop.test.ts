@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startDesktop, type Desktop } from '../support/desktop';
 
 const DB = 'sqlite:pelmora.db';
+const INSERT = 'INSERT INTO products (id, organization_id, data) VALUES ($1, $2, $3)';
 const MEDIA = 'media/media_1766000000000_a1b2c3.webp';
 
 describe('the host plugins through the real bridge', () => {
@@ -24,23 +25,32 @@ describe('the host plugins through the real bridge', () => {
     };
     expect(await sql('load', {})).toBe(DB);
     await sql('execute', {
-      query: 'CREATE TABLE IF NOT EXISTS products (id INTEGER PRIMARY KEY, organization_id INTEGER, data TEXT NOT NULL)',
+      query:
+        'CREATE TABLE IF NOT EXISTS products (id INTEGER PRIMARY KEY, organization_id INTEGER, data TEXT NOT NULL)',
       values: [],
     });
-    expect(await sql('execute', { query: 'INSERT INTO products (id, organization_id, data) VALUES ($1, $2, $3)', values: [1001, 1, '{"title":"پیراهن"}'] })).toEqual([1, 1001]);
+    expect(await sql('execute', { query: INSERT, values: [1001, 1, '{"title":"پیراهن"}'] })).toEqual([1, 1001]);
     expect(
       await sql('execute_batch', {
         statements: [
-          { query: 'INSERT INTO products (id, organization_id, data) VALUES ($1, $2, $3)', values: [1002, 1, '{"title":"شلوار"}'] },
+          { query: INSERT, values: [1002, 1, '{"title":"شلوار"}'] },
           { query: 'UPDATE products SET data = $2 WHERE id = $1', values: [1001, '{"title":"پیراهن آبی"}'] },
         ],
       }),
     ).toEqual([[1, 1002], [1, 1002]]);
-    expect(await sql('select', { query: 'SELECT id, data FROM products WHERE organization_id = $1 ORDER BY id', values: [1] })).toEqual([
+    const rows = await sql('select', {
+      query: 'SELECT id, data FROM products WHERE organization_id = $1 ORDER BY id',
+      values: [1],
+    });
+    expect(rows).toEqual([
       { id: 1001, data: '{"title":"پیراهن آبی"}' },
       { id: 1002, data: '{"title":"شلوار"}' },
     ]);
-    const failed = await desktop.invoke('plugin:sql|execute', { db: DB, query: 'INSERT INTO nowhere VALUES (1)', values: [] });
+    const failed = await desktop.invoke('plugin:sql|execute', {
+      db: DB,
+      query: 'INSERT INTO nowhere VALUES (1)',
+      values: [],
+    });
     expect(failed).toEqual({ ok: false, status: 400, value: 'no such table: nowhere' });
     expect(existsSync(join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db'))).toBe(true);
   });
@@ -49,12 +59,18 @@ describe('the host plugins through the real bridge', () => {
     const bytes = [82, 73, 70, 70, 0, 255, 87, 69, 66, 80];
     const answer = await desktop.executeAsync<{ made: unknown; written: number; read: number[] }>(
       `const [path, bytes, done] = arguments;
-       const call = (command, init) => fetch('pelmora-ipc://localhost/' + encodeURIComponent(command), { method: 'POST', ...init });
+       const call = (command, init) =>
+         fetch('pelmora-ipc://localhost/' + encodeURIComponent(command), { method: 'POST', ...init });
        const json = (args) => ({ headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
        (async () => {
-         const made = await (await call('plugin:fs|mkdir', json({ path: 'media', options: { baseDir: 14, recursive: true } }))).json();
+         const folder = json({ path: 'media', options: { baseDir: 14, recursive: true } });
+         const made = await (await call('plugin:fs|mkdir', folder)).json();
          const written = (await call('plugin:fs|write_file', {
-           headers: { 'Content-Type': 'application/octet-stream', path: encodeURIComponent(path), options: JSON.stringify({ baseDir: 14 }) },
+           headers: {
+             'Content-Type': 'application/octet-stream',
+             path: encodeURIComponent(path),
+             options: JSON.stringify({ baseDir: 14 }),
+           },
            body: new Uint8Array(bytes),
          })).status;
          const read = await (await call('plugin:fs|read_file', json({ path, options: { baseDir: 14 } }))).arrayBuffer();

@@ -7,7 +7,7 @@
 namespace pelmora::plugins {
 
 struct ProgramStart {
-  std::filesystem::path file;      // the program file (never the " (deleted)" name of a replaced one)
+  std::filesystem::path file;          // the program file (never the " (deleted)" name of a replaced one)
   std::vector<std::string> arguments;  // argv, the program's name first
 };
 

@@ -2,10 +2,9 @@
 // The file operations behind the fs commands, on full paths already checked against the scope.
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "plugins/common/resource_table.h"
 

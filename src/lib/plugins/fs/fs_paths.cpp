@@ -41,20 +41,33 @@ std::string percent_decoded(const std::string& text) {
 // that a refusal says which path was refused.
 stdfs::path PathScope::base_folder(int base_dir) const {
   switch (base_dir) {
-    case 2: return home() / ".cache";
-    case 3: return home() / ".config";
+    case 2:
+      return home() / ".cache";
+    case 3:
+      return home() / ".config";
     case 4:
-    case 5: return home() / ".local/share";
-    case 6: return home() / "Documents";
-    case 7: return home() / "Downloads";
-    case 12: return stdfs::temp_directory_path();
-    case 13: return folders_.config;
-    case 14: return folders_.data;
-    case 15: return folders_.local_data;
-    case 16: return folders_.cache;
-    case 17: return folders_.log;
-    case 21: return home();
-    default: throw std::invalid_argument("unknown base directory " + std::to_string(base_dir));
+    case 5:
+      return home() / ".local/share";
+    case 6:
+      return home() / "Documents";
+    case 7:
+      return home() / "Downloads";
+    case 12:
+      return stdfs::temp_directory_path();
+    case 13:
+      return folders_.config;
+    case 14:
+      return folders_.data;
+    case 15:
+      return folders_.local_data;
+    case 16:
+      return folders_.cache;
+    case 17:
+      return folders_.log;
+    case 21:
+      return home();
+    default:
+      throw std::invalid_argument("unknown base directory " + std::to_string(base_dir));
   }
 }
 
@@ -78,6 +91,17 @@ stdfs::path PathScope::resolve(const nlohmann::json& path, const nlohmann::json&
     throw std::invalid_argument("forbidden path: " + full.string());
   }
   return normal;
+}
+
+void PathScope::check_whole_tree(const stdfs::path& path) const {
+  std::error_code error;
+  if (!stdfs::is_directory(stdfs::symlink_status(path, error))) return;
+  for (auto entry = stdfs::recursive_directory_iterator(path, error);
+       !error && entry != stdfs::recursive_directory_iterator(); entry.increment(error)) {
+    if (!permissions_.allows_path(entry->path(), folders_)) {
+      throw std::invalid_argument("forbidden path: " + entry->path().string());
+    }
+  }
 }
 
 }  // namespace pelmora::plugins::fs

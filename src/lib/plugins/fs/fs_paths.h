@@ -1,9 +1,8 @@
 #pragma once
 // Turns the page's path arguments into full paths on disk, and refuses those outside the path scope.
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app_folders.h"
 #include "permissions.h"
@@ -19,6 +18,9 @@ class PathScope {
   // for an absolute path), normalised with symlinks followed. Throws std::invalid_argument when the path is
   // malformed or the scope refuses it.
   std::filesystem::path resolve(const nlohmann::json& path, const nlohmann::json& base_dir) const;
+  // For commands that act on a whole folder (recursive removal, renaming): every entry below `path` must be
+  // in scope too, so a denied folder cannot be removed or moved away through an allowed parent.
+  void check_whole_tree(const std::filesystem::path& path) const;
 
  private:
   std::filesystem::path base_folder(int base_dir) const;

@@ -58,7 +58,8 @@ std::uint32_t rid_of(const Request& request) {
 Bytes data_of(const Request& request) {
   if (!request.body.empty() || !request.args.contains("data")) return request.body;
   const Json& data = request.args["data"];
-  if (data.is_string()) return Bytes(data.get_ref<const std::string&>().begin(), data.get_ref<const std::string&>().end());
+  if (data.is_string())
+    return Bytes(data.get_ref<const std::string&>().begin(), data.get_ref<const std::string&>().end());
   return data.get<Bytes>();
 }
 
@@ -138,6 +139,7 @@ std::map<std::string, FsPlugin::Command, std::less<>> FsPlugin::commands() {
       {"remove",
        [=, this](const Request& r) -> Response {
          const auto target = path(r);
+         scope_->check_whole_tree(target);
          if (flag(options_of(r), "recursive", false)) {
            if (!stdfs::exists(stdfs::symlink_status(target))) {
              errno = ENOENT;
@@ -153,6 +155,8 @@ std::map<std::string, FsPlugin::Command, std::less<>> FsPlugin::commands() {
        [=, this](const Request& r) -> Response {
          const auto from = path(r, "oldPath", "oldPathBaseDir");
          const auto to = path(r, "newPath", "newPathBaseDir");
+         scope_->check_whole_tree(from);
+         scope_->check_whole_tree(to);  // a folder renamed over another one replaces it
          if (::rename(from.c_str(), to.c_str()) != 0) fail_with_errno("failed to rename to " + to.string() + ":", from);
          return nothing;
        }},
@@ -178,9 +182,12 @@ std::map<std::string, FsPlugin::Command, std::less<>> FsPlugin::commands() {
        [=, this](const Request& r) -> Response {
          const Json o = options_of(r);
          const OpenOptions options{flag(o, "read", !flag(o, "write", false) && !flag(o, "append", false)),
-                                   flag(o, "write", false),      flag(o, "append", false),
-                                   flag(o, "truncate", false),   flag(o, "create", false),
-                                   flag(o, "createNew", false),  mode_of(o)};
+                                   flag(o, "write", false),
+                                   flag(o, "append", false),
+                                   flag(o, "truncate", false),
+                                   flag(o, "create", false),
+                                   flag(o, "createNew", false),
+                                   mode_of(o)};
          return Json(resources_.add(open_file(path(r), options)));
        }},
       {"create",

@@ -18,9 +18,8 @@ namespace stdfs = std::filesystem;
 class FsPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = stdfs::temp_directory_path() /
-            ("pelmora-fs-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = stdfs::temp_directory_path() / ("pelmora-fs-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     stdfs::remove_all(root_);
     folders_.config = root_ / "config/com.pelmora.app";
     folders_.data = folders_.local_data = root_ / "data/com.pelmora.app";
@@ -108,6 +107,15 @@ TEST_F(FsPluginTest, PathsOutsideTheScopeAreRefused) {
   EXPECT_FALSE(stdfs::exists(root_ / "escaped.txt"));
   EXPECT_EQ(shown(write("EBWebView%2FDefault%2Flocal-storage", "overwritten")).rfind("error: forbidden path", 0), 0u);
   EXPECT_EQ(read((folders_.data / "EBWebView/Default/local-storage").string(), Json::object()).rfind("error: ", 0), 0u);
+  // Nor through a parent folder that the scope allows.
+  EXPECT_EQ(
+      shown(call(*plugin_, "plugin:fs|remove", {{"path", "."}, {"options", {{"baseDir", 14}, {"recursive", true}}}}))
+          .rfind("error: forbidden path", 0),
+      0u);
+  EXPECT_EQ(shown(call(*plugin_, "plugin:fs|rename",
+                       {{"oldPath", folders_.data.string()}, {"newPath", (folders_.cache / "moved").string()}}))
+                .rfind("error: forbidden path", 0),
+            0u);
   std::ifstream kept(folders_.data / "EBWebView/Default/local-storage");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "web view's own");
 }
@@ -120,12 +128,14 @@ TEST_F(FsPluginTest, TheOtherFileCommandsWorkInsideTheScope) {
   EXPECT_EQ(run("mkdir", {{"path", "notes"}, {"options", data14}}), "null");
   EXPECT_EQ(run("write_text_file", {{"path", "notes/a.txt"}, {"data", "سلام"}, {"options", data14}}), "null");
   EXPECT_EQ(run("read_text_file", {{"path", "notes/a.txt"}, {"options", data14}}), "\"سلام\"");
-  EXPECT_EQ(run("copy_file", {{"fromPath", "notes/a.txt"}, {"toPath", "notes/b.txt"},
+  EXPECT_EQ(run("copy_file", {{"fromPath", "notes/a.txt"},
+                              {"toPath", "notes/b.txt"},
                               {"options", {{"fromPathBaseDir", 14}, {"toPathBaseDir", 14}}}}),
             "null");
   EXPECT_EQ(run("mkdir", {{"path", ""}, {"options", {{"baseDir", 13}, {"recursive", true}}}}), "error: missing path");
   EXPECT_EQ(run("mkdir", {{"path", "."}, {"options", {{"baseDir", 13}, {"recursive", true}}}}), "null");
-  EXPECT_EQ(run("rename", {{"oldPath", "notes/b.txt"}, {"newPath", "c.txt"},
+  EXPECT_EQ(run("rename", {{"oldPath", "notes/b.txt"},
+                           {"newPath", "c.txt"},
                            {"options", {{"oldPathBaseDir", 14}, {"newPathBaseDir", 13}}}}),
             "null");
   EXPECT_TRUE(stdfs::exists(folders_.config / "c.txt"));

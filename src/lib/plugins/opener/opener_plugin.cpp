@@ -20,7 +20,8 @@ void open_with_desktop(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   pid_t child = 0;
   const int error = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) throw std::runtime_error(std::string("failed to start ") + arguments[0] + ": " + std::strerror(error));
+  if (error != 0)
+    throw std::runtime_error(std::string("failed to start ") + arguments[0] + ": " + std::strerror(error));
   // Reap it when it ends so it does not linger as a zombie.
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
 }

@@ -34,7 +34,7 @@ class DatabasePool {
   static constexpr std::size_t kMaxConnections = 10;
 
   DatabasePool(std::filesystem::path file, ConnectionHook hook);  // opens the writer; throws SqlError
-  ~DatabasePool();  // finishes what was sent, then closes
+  ~DatabasePool();                                                // finishes what was sent, then closes
   DatabasePool(const DatabasePool&) = delete;
   DatabasePool& operator=(const DatabasePool&) = delete;
 

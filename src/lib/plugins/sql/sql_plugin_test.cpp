@@ -94,8 +94,8 @@ struct StatementCase {
   const char* name;
   const char* query;
   const char* values;
-  const char* answer;       // of the statement itself
-  const char* afterwards;   // "SELECT * FROM items" after it, when given
+  const char* answer;      // of the statement itself
+  const char* afterwards;  // "SELECT * FROM items" after it, when given
 };
 
 TEST_F(SqlPluginTest, StatementsBindAndAnswerAsThePageExpects) {
@@ -104,10 +104,9 @@ TEST_F(SqlPluginTest, StatementsBindAndAnswerAsThePageExpects) {
        R"(["first", "second", 7])", "[1,7]", R"([{"a":"second","b":"first","id":7,"n":null}])"},
       {"a 64-bit id keeps every digit", "INSERT INTO items (id) VALUES ($1)", "[4611686018427387905]",
        "[1,4611686018427387905]", R"([{"a":null,"b":null,"id":4611686018427387905,"n":null}])"},
-      {"a fractional id is refused", "INSERT INTO items (id) VALUES ($1)", "[1.5]", "error: datatype mismatch",
-       "[]"},
-      {"fractions, null and booleans", "INSERT INTO items (id, a, b, n) VALUES (1, $1, $2, $3)",
-       "[null, true, 2.25]", "[1,1]", R"([{"a":null,"b":"1","id":1,"n":2.25}])"},
+      {"a fractional id is refused", "INSERT INTO items (id) VALUES ($1)", "[1.5]", "error: datatype mismatch", "[]"},
+      {"fractions, null and booleans", "INSERT INTO items (id, a, b, n) VALUES (1, $1, $2, $3)", "[null, true, 2.25]",
+       "[1,1]", R"([{"a":null,"b":"1","id":1,"n":2.25}])"},
       {"a missing value is refused", "INSERT INTO items (id, a) VALUES ($1, $2)", "[1]",
        "error: no value given for placeholder $2", "[]"},
       {"SQLite's own error text", "INSERT INTO nowhere VALUES (1)", "[]", "error: no such table: nowhere", ""},
@@ -200,7 +199,7 @@ TEST_F(SqlPluginTest, StatementsThroughExecuteRunInTheOrderSent) {
   std::vector<std::future<bridge::Response>> answers;
   for (int i = 1; i <= 200; ++i) {
     answers.push_back(send("plugin:sql|execute", "INSERT INTO items (id, a) VALUES (" + std::to_string(i) +
-                                                   ", (SELECT count(*) FROM items))"));
+                                                     ", (SELECT count(*) FROM items))"));
   }
   for (auto& answer : answers) answer.get();
   EXPECT_EQ(select("SELECT count(*) AS c FROM items WHERE a <> id - 1"), R"([{"c":0}])");

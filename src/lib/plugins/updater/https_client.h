@@ -16,8 +16,8 @@ class DownloadError : public std::runtime_error {
 
 struct HttpsOptions {
   std::map<std::string, std::string> headers;
-  long timeout_ms = 0;         // the whole transfer; 0 for none (a stalled transfer still ends)
-  std::string ca_file;         // tests only: trust this certificate file instead of the system's
+  long timeout_ms = 0;  // the whole transfer; 0 for none (a stalled transfer still ends)
+  std::string ca_file;  // tests only: trust this certificate file instead of the system's
 };
 
 // The body of `url`, at most `max_bytes`; throws DownloadError.

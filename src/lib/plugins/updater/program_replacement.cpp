@@ -15,17 +15,15 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // The download's file, removed again unless it was put in place.
 class PendingFile {
  public:
   explicit PendingFile(const stdfs::path& program_file) {
     std::random_device random;
-    path_ = program_file.parent_path() /
-            ("." + program_file.filename().string() + ".update-" + std::to_string(random()));
+    path_ =
+        program_file.parent_path() / ("." + program_file.filename().string() + ".update-" + std::to_string(random()));
     descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor_ < 0) fail("could not create the update file beside " + program_file.string());
   }

@@ -3,7 +3,6 @@
 // place in one step.
 #include <filesystem>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "plugins/updater/https_client.h"

@@ -1,9 +1,8 @@
 #pragma once
 // The update manifest ("latest.json"): {version, notes, pub_date, platforms: {target: {signature, url}}}.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "semver.h"
 

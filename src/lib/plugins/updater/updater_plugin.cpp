@@ -22,7 +22,8 @@ struct PendingUpdate final : Resource {
 HttpsOptions options_from(const Json& args, const std::string& ca_file) {
   HttpsOptions options;
   options.ca_file = ca_file;
-  if (args.contains("timeout") && args["timeout"].is_number_unsigned()) options.timeout_ms = args["timeout"].get<long>();
+  if (args.contains("timeout") && args["timeout"].is_number_unsigned())
+    options.timeout_ms = args["timeout"].get<long>();
   if (args.contains("headers") && args["headers"].is_object()) {
     for (const auto& [name, value] : args["headers"].items()) {
       if (value.is_string()) options.headers[name] = value.get<std::string>();

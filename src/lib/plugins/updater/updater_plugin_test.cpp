@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sodium.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,15 +62,17 @@ class LoopbackServer {
  public:
   explicit LoopbackServer(const stdfs::path& folder) : folder_(folder) {
     const auto log = folder_ / "server.log";
-    pid_ = start({"openssl", "s_server", "-HTTP", "-accept", "0", "-cert", "../cert.pem", "-key", "../key.pem"}, folder_,
-                 log);
+    pid_ = start({"openssl", "s_server", "-HTTP", "-accept", "0", "-cert", "../cert.pem", "-key", "../key.pem"},
+                 folder_, log);
     // Waits for the port it was given; the limit only guards against a hang.
     const std::regex accept_line(R"(ACCEPT .*:(\d+))");
     for (int tries = 0; tries < 3000 && port_ == 0; ++tries) {
       std::smatch match;
       const std::string text = read_text(log);
-      if (std::regex_search(text, match, accept_line)) port_ = std::stoi(match[1]);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::regex_search(text, match, accept_line))
+        port_ = std::stoi(match[1]);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   ~LoopbackServer() {
@@ -149,15 +151,18 @@ class UpdaterPluginTest : public ::testing::Test {
   }
 
   std::unique_ptr<UpdaterPlugin> make_plugin(std::vector<std::string> endpoints, const std::string& pubkey_text) {
-    UpdaterSettings settings{std::move(endpoints), base64(pubkey_text), "1.1.10", program_, (root_ / "cert.pem").string()};
+    UpdaterSettings settings{std::move(endpoints), base64(pubkey_text), "1.1.10", program_,
+                             (root_ / "cert.pem").string()};
     return std::make_unique<UpdaterPlugin>(settings, resources_, &channels_);
   }
 
   // Signs `file_name` in www with the key pair in `keys`; "-l" makes the plain (not prehashed) form.
   std::string sign(const std::string& file_name, const char* keys = "keys", bool prehashed = true) {
-    std::vector<std::string> arguments{"minisign", "-S", "-s", (root_ / keys / "key.sec").string(), "-m",
-                                       (root_ / "www" / file_name).string(), "-x",
-                                       (root_ / "www" / (file_name + ".minisig")).string(), "-t", "pelmora 1.2.0"};
+    std::vector<std::string> arguments{"minisign", "-S",
+                                       "-s",       (root_ / keys / "key.sec").string(),
+                                       "-m",       (root_ / "www" / file_name).string(),
+                                       "-x",       (root_ / "www" / (file_name + ".minisig")).string(),
+                                       "-t",       "pelmora 1.2.0"};
     if (!prehashed) arguments.push_back("-l");
     EXPECT_EQ(run(arguments, root_, root_ / "tools.log"), 0) << read_text(root_ / "tools.log");
     return read_text(root_ / "www" / (file_name + ".minisig"));
@@ -176,8 +181,8 @@ class UpdaterPluginTest : public ::testing::Test {
   std::string check(Json args = Json::object()) { return shown(call(*plugin_, "plugin:updater|check", args)); }
   std::string install(const std::string& check_answer) {
     const Json update = Json::parse(check_answer);
-    return shown(call(*plugin_, "plugin:updater|download_and_install",
-                      {{"rid", update["rid"]}, {"onEvent", "__CHANNEL__:9"}}));
+    return shown(
+        call(*plugin_, "plugin:updater|download_and_install", {{"rid", update["rid"]}, {"onEvent", "__CHANNEL__:9"}}));
   }
   bool only_the_program_in_bin() const {
     return std::distance(stdfs::directory_iterator(root_ / "bin"), stdfs::directory_iterator()) == 1;
@@ -215,7 +220,8 @@ TEST_F(UpdaterPluginTest, AGoodUpdateIsInstalledWithProgressInOrder) {
     EXPECT_TRUE(only_the_program_in_bin());
     const auto& messages = channels_.messages;
     ASSERT_GE(messages.size(), 3u);
-    EXPECT_EQ(messages.front(), Json({{"channel", 9}, {"message", {{"event", "Started"}, {"data", {{"contentLength", body.size()}}}}}}));
+    EXPECT_EQ(messages.front(),
+              Json({{"channel", 9}, {"message", {{"event", "Started"}, {"data", {{"contentLength", body.size()}}}}}}));
     EXPECT_EQ(messages.back(), Json({{"channel", 9}, {"message", {{"event", "Finished"}}}}));
     std::size_t received = 0;
     for (std::size_t i = 1; i + 1 < messages.size(); ++i) {
@@ -269,7 +275,8 @@ TEST_F(UpdaterPluginTest, ChecksAnswerNothingNewAForeignTargetOrARefusal) {
     publish(version, "signature", server_->url("pelmora-1.2.0"));
     EXPECT_EQ(check(), "null") << "never the same version again, never a downgrade";
   }
-  server_->serve("latest.json", R"({"version": "1.2.0", "platforms": {"darwin-aarch64": {"url": "https://x", "signature": "s"}}})");
+  server_->serve("latest.json",
+                 R"({"version": "1.2.0", "platforms": {"darwin-aarch64": {"url": "https://x", "signature": "s"}}})");
   EXPECT_EQ(check(), "error: the platform linux-x86_64 was not found in the update manifest");
 
   server_->redirect("moved.json", "http://127.0.0.1:" + std::to_string(server_->port()) + "/latest.json");
