@@ -22,6 +22,10 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
 };
 
+int stop_when_cancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 std::unique_ptr<Transfer> prepare(const std::string& url, const HttpsOptions& options) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -45,6 +49,11 @@ std::unique_ptr<Transfer> prepare(const std::string& url, const HttpsOptions& op
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
   if (options.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.timeout_ms);
   if (!options.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.ca_file.c_str());
+  if (options.cancelled) {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, options.cancelled);
+  }
   for (const auto& [name, value] : options.headers) {
     if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) continue;
     transfer->headers.reset(curl_slist_append(transfer->headers.release(), (name + ": " + value).c_str()));

@@ -1,5 +1,6 @@
 #pragma once
 // Fetches over HTTPS only (redirects included), checking certificates against the system's authorities.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,8 +17,9 @@ class DownloadError : public std::runtime_error {
 
 struct HttpsOptions {
   std::map<std::string, std::string> headers;
-  long timeout_ms = 0;  // the whole transfer; 0 for none (a stalled transfer still ends)
-  std::string ca_file;  // tests only: trust this certificate file instead of the system's
+  long timeout_ms = 0;                           // the whole transfer; 0 for none (a stalled transfer still ends)
+  std::string ca_file;                           // tests only: trust this certificate file instead of the system's
+  const std::atomic<bool>* cancelled = nullptr;  // set when the program ends: the transfer stops at once
 };
 
 // The body of `url`, at most `max_bytes`; throws DownloadError.

@@ -19,9 +19,10 @@ struct PendingUpdate final : Resource {
   Release release;
 };
 
-HttpsOptions options_from(const Json& args, const std::string& ca_file) {
+HttpsOptions options_from(const Json& args, const std::string& ca_file, const std::atomic<bool>& cancelled) {
   HttpsOptions options;
   options.ca_file = ca_file;
+  options.cancelled = &cancelled;
   if (args.contains("timeout") && args["timeout"].is_number_unsigned())
     options.timeout_ms = args["timeout"].get<long>();
   if (args.contains("headers") && args["headers"].is_object()) {
@@ -47,6 +48,8 @@ UpdaterPlugin::UpdaterPlugin(std::optional<UpdaterSettings> settings, ResourceTa
     : settings_(std::move(settings)), resources_(resources), channels_(channels) {
   program_start();  // read now: an update replaces the file under this name later
 }
+
+UpdaterPlugin::~UpdaterPlugin() { closing_ = true; }
 
 void UpdaterPlugin::initialise(bridge::PluginHost& host) {
   if (!channels_) channels_ = &host.channels();
@@ -89,7 +92,7 @@ Json UpdaterPlugin::check(const Json& args) {
   }
   const auto installed = manifest::SemanticVersion::parse(settings_->installed_version);
   if (!installed) throw std::runtime_error("the installed version is not a version");
-  const HttpsOptions options = options_from(args, settings_->ca_file);
+  const HttpsOptions options = options_from(args, settings_->ca_file, closing_);
 
   std::string failure = "no update address is configured";
   for (const auto& endpoint : settings_->endpoints) {
@@ -119,7 +122,7 @@ void UpdaterPlugin::download_and_install(const Json& args) {
   if (!pending) throw std::invalid_argument("no pending update with resource id " + rid.dump());
   const std::uint32_t channel = channel_of(args.value("onEvent", Json()));
   const PublicKey key = PublicKey::parse(settings_->pubkey);
-  replace_program(pending->release, key, settings_->program_file, options_from(args, settings_->ca_file),
+  replace_program(pending->release, key, settings_->program_file, options_from(args, settings_->ca_file, closing_),
                   [this, channel](const Json& message) {
                     if (channels_) channels_->send(channel, message);
                   });

@@ -1,5 +1,6 @@
 #pragma once
 // "plugin:updater|…": finds a newer signed release in the update manifests and installs it.
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ class UpdaterPlugin final : public bridge::Plugin {
   std::string_view name() const override { return "updater"; }
   void initialise(bridge::PluginHost& host) override;
   bool handle(bridge::Request request, bridge::Reply& reply) override;
+  ~UpdaterPlugin() override;
 
  private:
   bridge::Json check(const bridge::Json& args);
@@ -39,7 +41,8 @@ class UpdaterPlugin final : public bridge::Plugin {
   std::optional<UpdaterSettings> settings_;
   ResourceTable& resources_;
   bridge::ChannelSink* channels_;
-  WorkQueue queue_;  // network work runs off the main thread, one request at a time
+  std::atomic<bool> closing_{false};  // the program ends: a running transfer stops
+  WorkQueue queue_;                   // network work runs off the main thread, one request at a time
 };
 
 }  // namespace pelmora::plugins::updater
