@@ -1,7 +1,9 @@
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startDesktop, type Desktop } from '../support/desktop';
+import { HOST_BINARY, startDesktop, type Desktop } from '../support/desktop';
 
 const WINDOW_TITLE = 'PELMORA (پلمورا) - مدیریت پوشاک و انبارداری';
 const START_PAGE = `return document.querySelector('[data-testid="start-page"]') !== null`;
@@ -99,5 +101,24 @@ describe('the host window', () => {
       expect(await desktop.invoke('print_window')).toMatchObject({ ok: true, value: null });
       await expect.poll(printed, { timeout: 20_000 }).toBe(before + 1);
     });
+  });
+});
+
+describe('closing the window', () => {
+  it('ends the program with exit code 0', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'pelmora-exit-'));
+    const wrapper = join(folder, 'pelmora-wrapper');
+    const exitFile = join(folder, 'exit-code');
+    writeFileSync(wrapper, `#!/bin/sh\n"${HOST_BINARY}" "$@"\necho $? > "${exitFile}"\n`);
+    chmodSync(wrapper, 0o755);
+    try {
+      const desktop = await startDesktop({ binary: wrapper });
+      await desktop.waitFor(START_PAGE);
+      await desktop.quit(); // the driver closes the window
+      await expect.poll(() => existsSync(exitFile), { timeout: 20_000 }).toBe(true);
+      expect(readFileSync(exitFile, 'utf8').trim()).toBe('0');
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 });

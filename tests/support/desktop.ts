@@ -20,6 +20,8 @@ export interface DesktopOptions {
   printToPdf?: boolean;
   /** Further environment of the program. */
   env?: Record<string, string>;
+  /** The program to start instead of build/pelmora (a wrapper script, say); it gets "--automation". */
+  binary?: string;
 }
 
 export interface BridgeAnswer {
@@ -123,7 +125,9 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     await waitForDriver(base, driver);
     const session = await call<{ sessionId: string }>(base, 'POST', '/session', {
       capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BINARY, args: ['--automation'] } },
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: options.binary ?? HOST_BINARY, args: ['--automation'] },
+        },
       },
     });
     sessionId = session.sessionId;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/gtk/first_paint.h"
@@ -23,7 +24,8 @@ class ScriptChannels final : public bridge::ChannelSink {
     const std::string script =
         "window.__pelmoraChannel(" + std::to_string(channel_id) + ", " + message.dump(-1, ' ', true) + ")";
     post_to_main([this, script] {
-      if (view_) webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (!view_) return;
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -61,8 +63,9 @@ class GtkApplication final : public Application {
   }
 
   ~GtkApplication() override {
-    for (auto& [label, window] : windows_) {
-      if (window) gtk_widget_destroy(window);
+    for (auto& [label, window] : std::exchange(windows_, {})) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
     }
   }
 
@@ -87,6 +90,15 @@ class GtkApplication final : public Application {
                        static_cast<GtkApplication*>(self)->window_closed(closed);
                      }),
                      this);
+    // A crashed page is shown again rather than left blank (a few times, not for ever).
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* crashed, WebKitWebProcessTerminationReason reason, gpointer) {
+                       auto reloads = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(crashed), "pelmora-reloads"));
+                       if (reason != WEBKIT_WEB_PROCESS_CRASHED || reloads >= 3) return;
+                       g_object_set_data(G_OBJECT(crashed), "pelmora-reloads", GINT_TO_POINTER(reloads + 1));
+                       webkit_web_view_reload(crashed);
+                     }),
+                     nullptr);
     // The page's window.close() and the end of an automation session close the window.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     printers_[config.label] = std::make_unique<Printer>(view, options_.print_to_pdf_folder);
@@ -113,10 +125,10 @@ class GtkApplication final : public Application {
   }
 
   void add_page_script(std::string script) override {
-    GObjectPtr<WebKitUserScript> user_script(webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-        nullptr));
-    webkit_user_content_manager_add_script(content_.get(), user_script.get());
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), user_script);
+    webkit_user_script_unref(user_script);  // a boxed type, not a GObject
   }
 
   bridge::ChannelSink& channels() override { return channels_; }
