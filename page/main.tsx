@@ -2,6 +2,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
 import { StartPage } from './shell/StartPage';
+import { exposeStoreToAutomation } from './store/automation-hook';
+
+// Made before anything is drawn: the storage manager starts opening the local database at once.
+exposeStoreToAutomation();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

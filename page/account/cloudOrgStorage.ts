@@ -1,0 +1,192 @@
+// Organizations and members in the cloud service. Reads fall back to the local copy; writes fall back to
+// the local copy and the change queue. A member's login password travels in the cloud request only.
+import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { withoutPassword, type MemberRecord, type OrgRecord } from './orgRecords';
+
+type R = StoredRecord;
+
+const TAG = '[CloudOrgStorage]';
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const isNamedRecord = (value: unknown): value is OrgRecord =>
+  !!value && typeof value === 'object' && (value as R).id !== undefined && !!(value as R).name;
+
+const MEMBER_FIELDS = [
+  'id',
+  'organization_id',
+  'role',
+  'status',
+  'warehouse_id',
+  'financial_account_id',
+  'can_change_warehouse',
+  'date_joined',
+  'user_id.*',
+  'user_id.id',
+  'user_id.email',
+  'user_id.first_name',
+  'user_id.last_name',
+  'user_id.avatar',
+];
+
+const ORGANIZATION_FIELDS = ['name', 'slug', 'currency', 'timezone'] as const;
+const OPTIONAL_ORGANIZATION_FIELDS = ['phone', 'mobile', 'address', 'logo', 'signature'] as const;
+
+/** The organization fields an update sends; fields without a value stay out of the request. */
+function organizationChanges(org: OrgRecord): R {
+  const changes: R = {};
+  for (const field of [...ORGANIZATION_FIELDS, ...OPTIONAL_ORGANIZATION_FIELDS]) {
+    const value = org[field];
+    if (value !== undefined && value !== null) changes[field] = value;
+  }
+  changes.status = org.status || 'active';
+  if (org.settings !== undefined && org.settings !== null) changes.settings = org.settings;
+  return changes;
+}
+
+function text(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+/** A member row of the service as the page keeps it. */
+function memberFromRow(row: R, organizationId: number): MemberRecord {
+  const user = row.user_id && typeof row.user_id === 'object' ? (row.user_id as R) : null;
+  return {
+    ...row,
+    organization_id: organizationId,
+    user_id: user ? user.id : row.user_id,
+    first_name: text(row.first_name) || text(user?.first_name),
+    last_name: text(row.last_name) || text(user?.last_name),
+    email: text(row.email) || text(user?.email),
+    avatar: row.avatar ?? user?.avatar ?? null,
+    warehouse_id: normalizeId(row.warehouse_id) ?? null,
+    financial_account_id: normalizeId(row.financial_account_id) ?? null,
+    can_change_warehouse: row.can_change_warehouse === undefined || row.can_change_warehouse === null ? true : Boolean(row.can_change_warehouse),
+  };
+}
+
+export class CloudOrgStorage implements OrganizationStore {
+  /** The cloud adapter's own localStorage adapter, for every fallback and copy. */
+  readonly local: OrganizationOperations;
+
+  constructor(private readonly base: CloudStorageBase) {
+    this.local = base.localAdapter;
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  async getOrganizations(): Promise<OrgRecord[]> {
+    try {
+      const entries = (await this.client.getOrganizations()).filter(isNamedRecord);
+      if (entries.length === 0) return this.local.getOrganizations();
+      for (const entry of entries) await this.local.saveOrganization(entry);
+      return entries;
+    } catch (error) {
+      console.warn(`${TAG} getOrganizations fallback:`, message(error));
+      return this.local.getOrganizations();
+    }
+  }
+
+  async getOrganizationById(id: unknown): Promise<OrgRecord | null> {
+    const wanted = cleanInt(id);
+    try {
+      if (wanted === null || isTemporaryId(wanted)) throw new Error(`No cloud organization ${String(id)}`);
+      const org = await this.client.getItemById<OrgRecord>('organizations', wanted);
+      if (!isNamedRecord(org) || normalizeId(org.id) !== wanted) return this.local.getOrganizationById(id);
+      await this.local.saveOrganization(org);
+      return org;
+    } catch {
+      return this.local.getOrganizationById(id);
+    }
+  }
+
+  async saveOrganization(organization: OrgRecord): Promise<OrgRecord> {
+    const id = cleanInt(organization.id);
+    try {
+      if (id !== null && !isTemporaryId(id)) {
+        // The filter keeps the change to the organization named, whatever the service's own rules are.
+        return await this.client.updateItem<OrgRecord>('organizations', id, organizationChanges(organization), { id: { _eq: id } });
+      }
+      const created = await this.client.createOrganization({
+        name: organization.name || 'سازمان جدید',
+        slug: organization.slug,
+        currency: organization.currency,
+        timezone: organization.timezone,
+      });
+      if (!isNamedRecord(created)) throw new Error('The service answered no organization');
+      return created;
+    } catch (error) {
+      if (this.base.syncManager.isReplayWrite(organization)) throw error;
+      console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
+      const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
+      const known = id !== null && !isTemporaryId(id);
+      this.base.syncManager.enqueue({ action: known ? 'UPDATE' : 'CREATE', collection: 'organizations', payload: local });
+      return local;
+    }
+  }
+
+  async getOrganizationUsers(options?: ListOptions): Promise<MemberRecord[]> {
+    const organizationId = getActiveOrgId(options);
+    if (!organizationId) return [];
+    const scope = { organizationId };
+    try {
+      const rows = await this.client.getItems<R>('organization_users', {
+        filter: this.base.scopeFilter(scope),
+        sort: '-id',
+        fields: MEMBER_FIELDS,
+      });
+      return rows.filter((row) => this.base.inScope(row, scope)).map((row) => memberFromRow(row, organizationId));
+    } catch (error) {
+      console.warn(`${TAG} getOrganizationUsers failed, using local adapter:`, message(error));
+      return this.local.getOrganizationUsers({ organization_id: organizationId });
+    }
+  }
+
+  async saveOrganizationUser(member: MemberRecord): Promise<MemberRecord> {
+    const saved = await this.base.saveWithCopy({
+      collection: 'organization_users',
+      record: member,
+      mergeAnswer: true,
+      saveLocal: (record) => this.local.saveOrganizationUser(record),
+      log: { tag: TAG, operation: 'saveOrganizationUser' },
+    });
+    return withoutPassword(saved);
+  }
+
+  deleteOrganizationUser(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({
+      collection: 'organization_users',
+      id,
+      alsoLocal: true,
+      deleteLocal: (memberId) => this.local.deleteOrganizationUser(memberId),
+      log: { tag: TAG, operation: 'deleteOrganizationUser' },
+    });
+  }
+
+  async getFeedbacks(options?: ListOptions): Promise<R[]> {
+    try {
+      const status = typeof options?.status === 'string' && options.status ? options.status : undefined;
+      return await this.client.getItems<R>('feedbacks', { sort: '-id', ...(status ? { filter: { status: { _eq: status } } } : {}) });
+    } catch {
+      return this.local.getFeedbacks();
+    }
+  }
+
+  async submitFeedback(feedback: { subject: string; message: string; user_id?: unknown; status?: string }): Promise<R> {
+    const userId = feedback.user_id === undefined || feedback.user_id === null ? null : String(feedback.user_id);
+    const sent = { subject: feedback.subject || 'بازخورد', message: feedback.message || '', status: feedback.status || 'unread', user_id: userId };
+    try {
+      const answer = (await this.client.submitFeedback(sent)) as R | null;
+      const stored = ((answer?.data as R | undefined) ?? answer ?? sent) as R;
+      const copies = this.base.copies;
+      const record = stored.id === undefined ? { ...stored, id: copies.generateUniqueId(await copies.getItems('feedbacks')) } : stored;
+      await copies.saveItem('feedbacks', record);
+      return record;
+    } catch (error) {
+      console.warn(`${TAG} submitFeedback fallback to local storage:`, message(error));
+      return this.local.submitFeedback(feedback);
+    }
+  }
+}

@@ -1,0 +1,86 @@
+import { describe, expect, it } from 'vitest';
+import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveUserRole } from './memberRole';
+import type { StoredRecord } from '../store/records';
+import type { RoleName } from './roles';
+
+type R = StoredRecord;
+
+const user = { id: 'u-1', email: 'sara@shop.test' };
+
+describe('role of the signed-in user', () => {
+  it.each([
+    ['a cloud user without any role information', {}, 'viewer'],
+    ['an empty member role and nothing else', { members: [{ user_id: 'u-1', role: '' }] }, 'viewer'],
+    ['an unknown member role', { members: [{ user_id: 'u-1', role: 'cashier' }] }, 'viewer'],
+    ['the member row found by e-mail in other capitals', { members: [{ user_id: 'x', email: 'SARA@Shop.test', role: 'sales' }] }, 'sales'],
+    ['the member row of an expanded user', { members: [{ user_id: { id: 'u-1' }, role: 'Warehouse' }] }, 'warehouse'],
+    ['the member row before the organization entry', { members: [{ user_id: 'u-1', role: 'sales' }], org: { user_role: 'owner' } }, 'sales'],
+    ['"administrator" on the organization entry', { org: { user_role: 'ADMINISTRATOR' } }, 'owner'],
+    ['the account role record', { account: { role: { name: 'Manager' } } }, 'manager'],
+    ['another member\'s row only', { members: [{ user_id: 'u-2', email: 'ali@shop.test', role: 'owner' }] }, 'viewer'],
+  ])('%s → %s (cloud session)', (_name, given: { members?: R[]; org?: R; account?: R }, role) => {
+    const context = {
+      user: { ...user, ...(given.account ?? {}) },
+      activeOrganization: given.org ?? { id: 1 },
+      members: given.members ?? [],
+      cloudSession: true,
+    };
+    expect(resolveUserRole(context)).toBe(role);
+  });
+
+  it('makes the user owner in local offline mode, whatever the rows say', () => {
+    expect(resolveUserRole({ user, activeOrganization: null, members: [{ user_id: 'u-1', role: 'viewer' }], cloudSession: false })).toBe('owner');
+  });
+});
+
+const owner = accessOf('owner');
+const manager = accessOf('manager');
+const members = [
+  { id: 1, user_id: 'u-1', role: 'owner', status: 'active' },
+  { id: 2, user_id: 'u-2', role: 'sales', status: 'active' },
+];
+const twoOwners = [...members, { id: 3, user_id: 'u-3', role: 'owner', status: 'active' }];
+
+function refusal(run: () => void): string | null {
+  try {
+    run();
+    return null;
+  } catch (error) {
+    expect(error).toBeInstanceOf(AccessRefused);
+    return (error as AccessRefused).english;
+  }
+}
+
+describe('who may change members', () => {
+  it.each<[string, RoleName, R, R[], readonly string[] | null]>([
+    ['a manager adds a sales member', 'manager', { role: 'sales', email: 'new@shop.test' }, members, null],
+    ['a manager adds an owner', 'manager', { role: 'owner' }, members, REFUSALS.ownerRole],
+    ['a manager adds an "Admin"', 'manager', { role: 'Admin' }, members, REFUSALS.ownerRole],
+    ['a manager promotes a sales member to owner', 'manager', { id: 2, role: 'owner' }, members, REFUSALS.ownerRole],
+    ['a manager demotes an owner', 'manager', { id: 3, role: 'sales' }, twoOwners, REFUSALS.ownerRole],
+    ['a manager renames an owner', 'manager', { id: 1, first_name: 'Sara' }, members, null],
+    ['an owner promotes a sales member', 'owner', { id: 2, role: 'owner' }, members, null],
+    ['an owner demotes one of two owners', 'owner', { id: 3, role: 'manager' }, twoOwners, null],
+    ['an owner demotes the last owner', 'owner', { id: 1, role: 'manager' }, members, REFUSALS.lastOwner],
+    ['an owner deactivates the last owner', 'owner', { id: 1, status: 'inactive' }, members, REFUSALS.lastOwner],
+    ['a sales member edits anyone', 'sales', { id: 2, first_name: 'Ali' }, members, REFUSALS.manageUsers],
+    ['a viewer adds a viewer', 'viewer', { role: 'viewer' }, members, REFUSALS.manageUsers],
+  ])('%s', (_name, actor, member, list, expected) => {
+    expect(refusal(() => checkMemberSave(accessOf(actor), member, list))).toBe(expected ? expected[1] : null);
+  });
+
+  it.each<[string, RoleName, unknown, R[], readonly string[] | null]>([
+    ['a manager removes a sales member', 'manager', 2, members, null],
+    ['a manager removes an owner', 'manager', 3, twoOwners, REFUSALS.ownerRole],
+    ['an owner removes one of two owners', 'owner', '3', twoOwners, null],
+    ['an owner removes the last owner', 'owner', 1, members, REFUSALS.lastOwner],
+    ['a warehouse member removes anyone', 'warehouse', 2, members, REFUSALS.manageUsers],
+  ])('%s', (_name, actor, id, list, expected) => {
+    expect(refusal(() => checkMemberDelete(accessOf(actor), id, list))).toBe(expected ? expected[1] : null);
+  });
+
+  it('lets only the owner change the organization', () => {
+    expect(refusal(() => checkOrganizationUpdate(owner))).toBeNull();
+    expect(refusal(() => checkOrganizationUpdate(manager))).toBe(REFUSALS.orgSettings[1]);
+  });
+});

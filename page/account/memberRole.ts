@@ -1,0 +1,116 @@
+// The signed-in user's role in the active organization, and the rules that guard member changes.
+import { hasId, type StoredRecord } from '../store/records';
+import { getRolePermissions, roleKey, type Permissions, type RoleName } from './roles';
+
+type R = StoredRecord;
+
+const lower = (value: unknown) => (typeof value === 'string' ? value.trim().toLowerCase() : '');
+const present = (value: unknown): value is string => typeof value === 'string' && value.trim() !== '';
+
+/** The member row of the user: by user reference (id or expanded user), else by e-mail in any capitals. */
+export function findMemberOf(user: R | null | undefined, members: readonly R[]): R | undefined {
+  if (!user) return undefined;
+  const userId = user.id === undefined || user.id === null ? '' : String(user.id);
+  const email = lower(user.email);
+  return members.find((member) => {
+    const ref = member.user_id;
+    const expanded = ref && typeof ref === 'object' ? (ref as R) : null;
+    const refId = expanded ? expanded.id : ref;
+    if (userId && refId !== undefined && refId !== null && String(refId) === userId) return true;
+    if (!email) return false;
+    return lower(expanded?.email) === email || lower(member.email) === email;
+  });
+}
+
+export interface RoleContext {
+  user: R | null | undefined;
+  activeOrganization: R | null | undefined;
+  members: readonly R[];
+  /** A cloud session is open; without one the device's own data is the user's: owner by the mode. */
+  cloudSession: boolean;
+}
+
+export function resolveUserRole({ user, activeOrganization, members, cloudSession }: RoleContext): RoleName {
+  if (!cloudSession) return 'owner';
+  const userRole = user?.role;
+  const candidates = [
+    findMemberOf(user, members)?.role,
+    activeOrganization?.user_role,
+    user?.user_role,
+    userRole && typeof userRole === 'object' ? (userRole as R).name : userRole,
+  ];
+  return roleKey(candidates.find(present));
+}
+
+export interface Access {
+  role: RoleName;
+  permissions: Permissions;
+  isOwner: boolean;
+}
+
+export function accessOf(role: RoleName): Access {
+  const permissions = getRolePermissions(role);
+  return { role, permissions, isOwner: role === 'owner' || permissions.canManageOrgSettings };
+}
+
+/** A change the member's role does not allow; the message is the shop's own, in both languages. */
+export class AccessRefused extends Error {
+  override readonly name = 'AccessRefused';
+  constructor(
+    message: string,
+    readonly english: string,
+  ) {
+    super(message);
+  }
+}
+
+export const REFUSALS = {
+  manageUsers: ['ویرایش اعضا نیازمند نقش مالک یا مدیر است.', 'Editing members requires Owner or Manager role.'],
+  ownerRole: [
+    'فقط مالک سازمان می‌تواند نقش مالک را به عضوی بدهد یا از او بگیرد.',
+    'Only an organization owner can give or take the owner role.',
+  ],
+  lastOwner: [
+    'آخرین مالک سازمان را نمی‌توان حذف کرد یا از نقش مالک کنار گذاشت.',
+    'The last owner of the organization can be neither removed nor demoted.',
+  ],
+  orgSettings: [
+    'تغییر تنظیمات سازمان فقط برای مالک سازمان مجاز است.',
+    "Only the organization's owner can change its settings.",
+  ],
+} as const;
+
+const refuse = (which: keyof typeof REFUSALS) => new AccessRefused(REFUSALS[which][0], REFUSALS[which][1]);
+
+const isActiveOwner = (member: R) => roleKey(member.role) === 'owner' && (member.status ?? 'active') === 'active';
+
+function guardOwnerLoss(actor: Access, stored: R, members: readonly R[]): void {
+  if (actor.role !== 'owner') throw refuse('ownerRole');
+  const others = members.filter((m) => !hasId(m, stored.id) && isActiveOwner(m));
+  if (others.length === 0) throw refuse('lastOwner');
+}
+
+/** Throws when the actor may not save this member (new, or changed from the stored row among `members`). */
+export function checkMemberSave(actor: Access, member: R, members: readonly R[]): void {
+  if (!actor.permissions.canManageUsers) throw refuse('manageUsers');
+  const known = member.id !== undefined && member.id !== null && member.id !== '';
+  const stored = known ? members.find((m) => hasId(m, member.id)) : undefined;
+  const roleGiven = member.role !== undefined;
+  const nextRole = roleGiven ? roleKey(member.role) : stored ? roleKey(stored.role) : 'viewer';
+  if (stored && isActiveOwner(stored)) {
+    const staysOwner = nextRole === 'owner' && (member.status ?? stored.status ?? 'active') === 'active';
+    if (!staysOwner) guardOwnerLoss(actor, stored, members);
+    return;
+  }
+  if (nextRole === 'owner' && actor.role !== 'owner') throw refuse('ownerRole');
+}
+
+export function checkMemberDelete(actor: Access, id: unknown, members: readonly R[]): void {
+  if (!actor.permissions.canManageUsers) throw refuse('manageUsers');
+  const stored = members.find((m) => hasId(m, id));
+  if (stored && isActiveOwner(stored)) guardOwnerLoss(actor, stored, members);
+}
+
+export function checkOrganizationUpdate(actor: Access): void {
+  if (!actor.permissions.canManageOrgSettings) throw refuse('orgSettings');
+}

@@ -1,0 +1,371 @@
+// What every cloud domain store stands on: the REST client, the change queue, the media store, the
+// local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
+// to one organization, and rows the service answers for another organization are dropped.
+import type { CollectionName } from '../collections';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import type { LocalCollectionStore } from '../local-collection-store';
+import type { Page } from '../record-store';
+import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../records';
+import { mediaManager, type MediaManager } from '../media/MediaManager';
+import { SyncManager, withoutSecrets, type SyncAction } from '../sync/SyncManager';
+import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
+
+type R = StoredRecord;
+
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/** A trimmed asset UUID, or null (numbers, local file names, records…). */
+export function cleanUuid(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const text = value.trim();
+  return isUuid(text) ? text : null;
+}
+
+/** A positive whole number (rounded down), or null. */
+export function cleanInt(value: unknown): number | null {
+  if (value === null || value === undefined || value === '') return null;
+  const n = Number(value);
+  if (Number.isNaN(n) || n <= 0) return null;
+  return Math.floor(n);
+}
+
+export const isTemporaryId = (id: unknown) => (cleanInt(id) ?? 0) >= TEMPORARY_ID_FLOOR;
+
+/** The scope of a request: the organization it is for, and the field that names it. */
+export interface Scope {
+  organizationId: number;
+  /** "organization_id" for organization data, "id" for the organizations themselves. */
+  field?: string;
+}
+
+export interface CloudRead extends Omit<ItemsQuery, 'page' | 'limit'> {
+  limit?: number;
+}
+
+export interface CloudWrite {
+  collection: CollectionName;
+  /** The caller's record; a save with an id (below the temporary range) updates, without one creates. */
+  record: R;
+  /** Child records that travel with the parent's queued change, one array per argument. */
+  children?: R[][];
+  /** Options of the call, for the organization; else the record's own, else the active one. */
+  options?: OrgOptions;
+  /** Fields sent to the service (display fields removed, references and media cleaned). */
+  toCloud?: (record: R) => R | Promise<R>;
+  /** Sends the children after the parent, each pointing at the parent's id. */
+  sendChildren?: (saved: R) => Promise<void>;
+  /** The local adapter's operation of the same name. */
+  saveLocal: (record: R) => Promise<R>;
+  /** Store tag and operation for the failure log ("[CloudSalesStorage]", "saveOrder"); none: no log line. */
+  log?: { tag: string; operation: string };
+  /** Pattern C: the answer is the service's record laid over the given one. */
+  mergeAnswer?: boolean;
+}
+
+export interface CloudDelete {
+  collection: CollectionName;
+  id: unknown;
+  options?: OrgOptions;
+  deleteLocal: (id: unknown) => Promise<unknown>;
+  log?: { tag: string; operation: string };
+}
+
+export class CloudStorageBase {
+  readonly client: DirectusClient;
+  readonly syncManager = SyncManager;
+  readonly media: MediaManager;
+  /** The local adapter of the cloud side, for the domain stores' fallbacks and copies. */
+  readonly localAdapter: LocalStorageAdapter;
+  /** The localStorage copies the local adapter works on ("pelmora_db_" + collection). */
+  readonly copies: LocalCollectionStore;
+  readonly cleanUuid = cleanUuid;
+  readonly cleanInt = cleanInt;
+  readonly normalizeId = normalizeId;
+  private lastTemporaryId = 0;
+
+  constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
+    this.client = deps.client ?? directusClient;
+    this.media = deps.media ?? mediaManager;
+    this.localAdapter = deps.localAdapter ?? new LocalStorageAdapter();
+    this.copies = this.localAdapter.engine;
+  }
+
+  /** A media field as the service takes it: an asset UUID (a local picture is uploaded first), else null. */
+  async mediaForCloud(value: unknown): Promise<string | null> {
+    const ref = value && typeof value === 'object' ? (value as { id?: unknown }).id : value;
+    if (ref === null || ref === undefined || ref === '') return null;
+    return cleanUuid(ref) ?? cleanUuid(await this.media.uploadMediaRefToCloud(String(ref)));
+  }
+
+  // ----- scope
+
+  /** The organization of a request: the option, else the record's, else the active one. */
+  organizationFor(options?: OrgOptions | null, record?: R): number | undefined {
+    return normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
+  }
+
+  private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
+    const organizationId = this.organizationFor(options, record);
+    if (!organizationId) throw new Error('Active organization ID required');
+    return { organizationId, field: collection === 'organizations' ? 'id' : 'organization_id' };
+  }
+
+  scopeFilter(scope: Scope, filter?: ItemsQuery['filter']): Record<string, unknown> {
+    const own = { [scope.field ?? 'organization_id']: { _eq: scope.organizationId } };
+    if (!filter || (typeof filter === 'object' && Object.keys(filter).length === 0)) return own;
+    const given = typeof filter === 'string' ? (JSON.parse(filter) as Record<string, unknown>) : filter;
+    return { _and: [given, own] };
+  }
+
+  inScope(row: R, scope: Scope): boolean {
+    return normalizeId(row[scope.field ?? 'organization_id']) === scope.organizationId;
+  }
+
+  private withScopeField(fields: ItemsQuery['fields'], scope: Scope): ItemsQuery['fields'] {
+    if (!fields) return fields;
+    const list = Array.isArray(fields) ? fields : fields.split(',');
+    const field = scope.field ?? 'organization_id';
+    return list.some((f) => f === '*' || f === field || f.startsWith(`${field}.`)) ? list : [...list, field];
+  }
+
+  // ----- reads
+
+  /** A list from the service for one organization; on any failure the local answer. */
+  async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
+    try {
+      const scope = this.requireScope(options, undefined, collection);
+      const rows = await this.client.getItems<R>(collection, {
+        ...query,
+        filter: this.scopeFilter(scope, query.filter),
+        fields: this.withScopeField(query.fields, scope),
+      });
+      return rows.filter((row) => this.inScope(row, scope));
+    } catch {
+      return fallback();
+    }
+  }
+
+  /** One record of the organization, or null; on failure the local answer. */
+  async readById(collection: CollectionName, id: unknown, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R | null>): Promise<R | null> {
+    const recordId = cleanInt(id);
+    if (recordId === null) return null;
+    if (isTemporaryId(recordId)) return fallback();
+    const rows = await this.readList(
+      collection,
+      options,
+      { ...query, filter: { id: { _eq: recordId } }, limit: 1 },
+      async () => {
+        const local = await fallback();
+        return local ? [local] : [];
+      },
+    );
+    return rows[0] ?? null;
+  }
+
+  /** One page: page 1 and 25 rows by default, the status filter unless "all", the store's own filters. */
+  async readPage(
+    collection: CollectionName,
+    options: OrgOptions & { page?: number; limit?: number; status?: string; search?: string; sort?: string },
+    store: { sort: string; fields?: ItemsQuery['fields']; filter?: Record<string, unknown> },
+    fallback: () => Promise<Page>,
+  ): Promise<Page> {
+    const page = Number(options.page) > 0 ? Number(options.page) : 1;
+    const pageSize = Number(options.limit) > 0 ? Number(options.limit) : 25;
+    try {
+      const scope = this.requireScope(options, undefined, collection);
+      const filter: Record<string, unknown> = { ...(store.filter ?? {}) };
+      if (options.status && options.status !== 'all') filter.status = { _eq: options.status };
+      const answer = await this.client.getPaginatedItems<R>(collection, {
+        filter: this.scopeFilter(scope, filter),
+        limit: pageSize,
+        page,
+        sort: options.sort || store.sort,
+        search: options.search || undefined,
+        fields: this.withScopeField(store.fields, scope),
+      });
+      const items = answer.data.filter((row) => this.inScope(row, scope));
+      const dropped = answer.data.length - items.length;
+      const totalCount = Math.max(0, (answer.meta.filter_count ?? answer.meta.total_count ?? items.length) - dropped);
+      return { items, totalCount, page, pageSize, totalPages: Math.max(1, Math.ceil(totalCount / pageSize)) };
+    } catch {
+      return fallback();
+    }
+  }
+
+  // ----- writes
+
+  /** A record kept locally because the cloud did not take it gets a temporary id of its own. */
+  async withTemporaryId(collection: CollectionName, record: R): Promise<R> {
+    if (normalizeId(record.id) !== undefined) return record;
+    const stored = await this.copies.getItems(collection);
+    const largest = stored.reduce((max, r) => Math.max(max, isTemporaryId(r.id) ? Number(r.id) : 0), TEMPORARY_ID_FLOOR - 1);
+    // Two fallbacks at once read the same copy; the counter keeps their ids apart.
+    this.lastTemporaryId = Math.max(largest, this.lastTemporaryId) + 1;
+    return { ...record, id: this.lastTemporaryId };
+  }
+
+  /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
+  async sendSave(write: CloudWrite): Promise<R> {
+    const scope = this.requireScope(write.options, write.record, write.collection);
+    const prepared = write.toCloud ? await write.toCloud(write.record) : write.record;
+    const { id, ...fields } = prepared;
+    if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
+    const cloudId = isTemporaryId(id) ? null : cleanInt(id);
+    const saved = cloudId
+      ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
+      : await this.client.createItem<R>(write.collection, fields);
+    const answeredOrg = saved && typeof saved === 'object' ? saved.organization_id : undefined;
+    if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
+      throw new Error(`The service answered ${write.collection} of another organization`);
+    }
+    if (write.sendChildren) await write.sendChildren(saved);
+    if (isTemporaryId(id)) await this.replaceTemporaryRecord(write.collection, Number(id), null);
+    return saved;
+  }
+
+  /** The cloud's record takes the place of the local record numbered temporarily, and its queued changes go. */
+  async replaceTemporaryRecord(collection: string, temporaryId: number, saved: R | null): Promise<void> {
+    const name = collection as CollectionName;
+    await this.copies.unitOfWork(async (unit) => {
+      unit.remove(name, temporaryId);
+      if (saved && normalizeId(saved.id) !== undefined) unit.put(name, saved);
+    });
+    SyncManager.forget(collection, temporaryId);
+  }
+
+  private logFailure(log: CloudWrite['log'], error: unknown): void {
+    if (log) console.error(`${log.tag} ${log.operation} error:`, message(error));
+  }
+
+  /** Keeps the change locally and queues it, except for the replay's own writes, which must fail. */
+  private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
+    if (SyncManager.isReplayWrite(write.record)) throw error;
+    this.logFailure(write.log, error);
+    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+    this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
+    return local;
+  }
+
+  private actionOf(record: R): SyncAction {
+    return normalizeId(record.id) !== undefined && !isTemporaryId(record.id) ? 'UPDATE' : 'CREATE';
+  }
+
+  /** Pattern A: the service alone; its failure reaches the caller. */
+  async saveCloudOnly(write: CloudWrite): Promise<R> {
+    try {
+      return await this.sendSave(write);
+    } catch (error) {
+      this.logFailure(write.log, error);
+      throw error;
+    }
+  }
+
+  /** Pattern B: the service, else the local copy and the queue. */
+  async saveOrQueue(write: CloudWrite): Promise<R> {
+    try {
+      return await this.sendSave(write);
+    } catch (error) {
+      return this.keepLocally(write, this.actionOf(write.record), error);
+    }
+  }
+
+  /** Pattern C: the service with a local copy of its answer, else the local copy and the queue. */
+  async saveWithCopy(write: CloudWrite): Promise<R> {
+    let answer: R;
+    try {
+      const saved = await this.sendSave(write);
+      answer = write.mergeAnswer ? { ...write.record, ...saved } : saved;
+    } catch (error) {
+      return this.keepLocally(write, this.actionOf(write.record), error);
+    }
+    await write.saveLocal(answer).catch((error: unknown) => console.warn('[CloudStorageBase] Local copy not updated:', message(error)));
+    return answer;
+  }
+
+  /** Pattern D: the local copy first, then the service; a failure queues the change. */
+  async saveLocalFirst(write: CloudWrite): Promise<R> {
+    const action = this.actionOf(write.record);
+    // The replay's record is already in the local copy (it was queued from there).
+    const replay = SyncManager.isReplayWrite(write.record);
+    const local = replay
+      ? write.record
+      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+    try {
+      const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
+      const merged = { ...local, ...saved };
+      const moved = normalizeId(saved.id) !== normalizeId(local.id);
+      if (moved && !replay) await this.copies.deleteItem(write.collection, local.id);
+      if (!moved || !replay) await write.saveLocal(merged);
+      return merged;
+    } catch (error) {
+      if (replay) throw error;
+      this.logFailure(write.log, error);
+      this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
+      return local;
+    }
+  }
+
+  /** Pattern E: the service, else the local copy only. */
+  async saveOrLocal(write: CloudWrite & { copy?: boolean }): Promise<R> {
+    try {
+      const saved = await this.sendSave(write);
+      if (write.copy) await write.saveLocal(saved).catch(() => undefined);
+      return saved;
+    } catch (error) {
+      this.logFailure(write.log, error);
+      return write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+    }
+  }
+
+  // ----- deletes
+
+  private async sendDelete(del: CloudDelete): Promise<void> {
+    const id = cleanInt(del.id);
+    if (id === null) throw new Error(`Invalid id for ${del.collection}`);
+    const scope = this.requireScope(del.options, undefined, del.collection);
+    await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+  }
+
+  /** Pattern A delete: the service alone. */
+  async deleteCloudOnly(del: CloudDelete): Promise<boolean> {
+    try {
+      await this.sendDelete(del);
+      return true;
+    } catch (error) {
+      this.logFailure(del.log, error);
+      throw error;
+    }
+  }
+
+  /**
+   * Patterns B, C and D: the service (and the local copy for C and D), else the local copy and the
+   * queue. A record the cloud never had is only removed here, and its queued creation goes with it.
+   */
+  async deleteOrQueue(del: CloudDelete & { alsoLocal?: boolean }): Promise<boolean> {
+    const replay = SyncManager.isReplayDelete(del.collection, del.id);
+    if (!isTemporaryId(del.id)) {
+      try {
+        await this.sendDelete(del);
+        if (del.alsoLocal) await del.deleteLocal(del.id).catch(() => undefined);
+        return true;
+      } catch (error) {
+        if (replay) throw error;
+        this.logFailure(del.log, error);
+      }
+    }
+    await del.deleteLocal(del.id);
+    this.syncManager.enqueue({ action: 'DELETE', collection: del.collection, payload: { id: cleanInt(del.id) ?? del.id } });
+    return true;
+  }
+
+  /** Pattern E delete: the service, else the local copy only. */
+  async deleteOrLocal(del: CloudDelete): Promise<boolean> {
+    try {
+      await this.sendDelete(del);
+    } catch (error) {
+      this.logFailure(del.log, error);
+      await del.deleteLocal(del.id);
+    }
+    return true;
+  }
+}

@@ -1,0 +1,11 @@
+// The cloud domain stores, one per business area; each area adds its store here when it is built.
+// Until then the cloud adapter answers that area's operations from its local copy.
+import type { DomainName } from '../adapter/operations';
+import type { CloudStorageBase } from './CloudStorageBase';
+import { CloudOrgStorage } from '../../account/cloudOrgStorage';
+
+export type CloudStoreFactory = (base: CloudStorageBase) => object;
+
+export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
+  organization: (base) => new CloudOrgStorage(base),
+};

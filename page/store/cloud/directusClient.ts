@@ -1,0 +1,398 @@
+// The page's only way to the cloud service: base address, bearer tokens, retries on an overloaded
+// service, single-flight token renewal, the items interface, file upload, asset addresses and feedback.
+import { isDesktopHost } from '../host';
+import * as auth from './authCalls';
+import {
+  API_URL,
+  BUILT_IN_GATEWAY_URL,
+  DIRECT_FEEDBACK_URL,
+  GATEWAY_URL,
+  cloudUrlOverride,
+} from './cloudSettings';
+import { CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, readKey, removeKey, writeKey } from './sessionKeys';
+
+export type CloudRecord = Record<string, unknown>;
+
+export interface RequestOptions {
+  method?: string;
+  body?: string;
+  headers?: Record<string, string>;
+  skipAuth?: boolean;
+  preserveMeta?: boolean;
+}
+
+export interface ItemsQuery {
+  filter?: Record<string, unknown> | string;
+  sort?: string | string[];
+  limit?: number;
+  page?: number;
+  fields?: string | string[];
+  search?: string;
+}
+
+export interface PaginatedItems<T = CloudRecord> {
+  data: T[];
+  meta: { total_count: number; filter_count: number };
+}
+
+/** A failed cloud call; the text is the service's own message. */
+export class CloudRequestError extends Error {
+  readonly status?: number;
+  constructor(message: string, status?: number) {
+    super(message);
+    this.name = 'CloudRequestError';
+    this.status = status;
+  }
+}
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+const RETRY_STEP_MS = 600;
+const MAX_RETRIES = 2;
+
+export function isUuid(value: string): boolean {
+  return UUID.test(value);
+}
+
+function trimSlashes(url: string): string {
+  return url.replace(/\/+$/, '');
+}
+
+function resolveBaseUrl(given?: string): string {
+  if (given) return trimSlashes(given);
+  const override = cloudUrlOverride();
+  if (override) return trimSlashes(override);
+  if (API_URL || GATEWAY_URL) return trimSlashes(API_URL || GATEWAY_URL);
+  if (typeof window === 'undefined') return '/api';
+  if (isDesktopHost()) {
+    return trimSlashes(GATEWAY_URL || API_URL || BUILT_IN_GATEWAY_URL) || '/api';
+  }
+  return '/api';
+}
+
+/** The error text of a failed answer, as the service words it. */
+export function errorText(body: unknown, status: number): string {
+  const b = (body ?? {}) as { errors?: { message?: string }[]; error?: unknown; message?: unknown };
+  const first = Array.isArray(b.errors) ? b.errors[0]?.message : undefined;
+  const text = first ?? b.error ?? b.message;
+  return text ? String(text) : `Request failed with status ${status}`;
+}
+
+function isOverload(status: number, text: string): boolean {
+  const lower = text.toLowerCase();
+  return status === 503 || status === 429 || lower.includes('under pressure') || lower.includes('service_unavailable');
+}
+
+function isTokenFailure(status: number, text: string): boolean {
+  const lower = text.toLowerCase();
+  return (
+    status === 401 ||
+    lower.includes('token expired') ||
+    lower.includes('invalid token') ||
+    text.includes('TOKEN_EXPIRED') ||
+    text.includes('INVALID_TOKEN')
+  );
+}
+
+function parseBody(text: string): unknown {
+  if (text.trim() === '') return {};
+  try {
+    return JSON.parse(text);
+  } catch {
+    return { message: text };
+  }
+}
+
+function joinList(value: string | string[]): string {
+  return Array.isArray(value) ? value.join(',') : value;
+}
+
+/** Query parameters in the service's order: filter, sort, limit, page, fields, search (meta last). */
+export function itemsQueryString(query: ItemsQuery, limit: number, meta?: string): string {
+  const params = new URLSearchParams();
+  if (query.filter !== undefined && query.filter !== null) {
+    params.set('filter', typeof query.filter === 'string' ? query.filter : JSON.stringify(query.filter));
+  }
+  if (query.sort) params.set('sort', joinList(query.sort));
+  params.set('limit', String(query.limit ?? limit));
+  if (query.page !== undefined) params.set('page', String(query.page));
+  if (query.fields) params.set('fields', joinList(query.fields));
+  if (query.search) params.set('search', query.search);
+  if (meta) params.set('meta', meta);
+  return params.toString();
+}
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+export class DirectusClient {
+  private readonly baseUrl: string;
+  private token: string | null;
+  isRefreshing = false;
+  private renewal: Promise<string | null> | null = null;
+
+  constructor(baseUrl?: string) {
+    this.baseUrl = resolveBaseUrl(baseUrl);
+    this.token = readKey(TOKEN_KEY);
+  }
+
+  getBaseUrl(): string {
+    return this.baseUrl || '/api';
+  }
+
+  setToken(token: string | null, refreshToken?: string | null): void {
+    this.token = token;
+    if (token) writeKey(TOKEN_KEY, token);
+    else removeKey(TOKEN_KEY);
+    if (refreshToken) writeKey(REFRESH_TOKEN_KEY, refreshToken);
+    else if (refreshToken === null) removeKey(REFRESH_TOKEN_KEY);
+  }
+
+  getToken(): string | null {
+    return this.token || readKey(TOKEN_KEY);
+  }
+
+  getRefreshToken(): string | null {
+    return readKey(REFRESH_TOKEN_KEY);
+  }
+
+  /** Ends the cloud session on this device: both tokens and the cached profile go. */
+  clearSession(): void {
+    this.setToken(null, null);
+    removeKey(CACHED_PROFILE_KEY);
+  }
+
+  isAuthPublicEndpoint(path: string): boolean {
+    const p = path.trim().toLowerCase();
+    return (
+      p.startsWith('/auth/login') ||
+      p.startsWith('/auth/register') ||
+      p.startsWith('/auth/refresh') ||
+      p === '/users' ||
+      p === '/users/'
+    );
+  }
+
+  getHeaders(options: RequestOptions = {}, path = ''): Record<string, string> {
+    const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+    const token = this.getToken();
+    if (token && !options.skipAuth && !this.isAuthPublicEndpoint(path)) headers.Authorization = `Bearer ${token}`;
+    return headers;
+  }
+
+  async request<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
+    const p = path.startsWith('/') ? path : `/${path}`;
+    try {
+      return (await this.send(p, options, 0, false)) as T;
+    } catch (error) {
+      console.warn(`[API Client] Request failed for ${p}:`, error instanceof Error ? error.message : String(error));
+      throw error;
+    }
+  }
+
+  private async send(path: string, options: RequestOptions, retry: number, repeated: boolean): Promise<unknown> {
+    const sentToken = this.getToken();
+    const response = await fetch(this.getBaseUrl() + path, {
+      method: options.method ?? 'GET',
+      body: options.body,
+      headers: { ...this.getHeaders(options, path), ...options.headers },
+    });
+    if (response.status === 204) return {};
+    const body = parseBody(await response.text());
+    if (!response.ok) {
+      const text = errorText(body, response.status);
+      if (isOverload(response.status, text) && retry < MAX_RETRIES) {
+        const attempt = retry + 1;
+        const delay = attempt * RETRY_STEP_MS;
+        console.warn(`[API Client] Server pressure on ${path}, retrying in ${delay}ms (attempt ${attempt}/${MAX_RETRIES})...`);
+        await sleep(delay);
+        return this.send(path, options, attempt, repeated);
+      }
+      if (isTokenFailure(response.status, text) && (await this.renewAfterTokenFailure(path, sentToken, repeated))) {
+        return this.send(path, options, retry, true);
+      }
+      throw new CloudRequestError(text, response.status);
+    }
+    const envelope = body as { data?: unknown; meta?: unknown };
+    if (options.preserveMeta && envelope && typeof envelope === 'object' && 'meta' in envelope) return envelope;
+    return envelope && typeof envelope === 'object' && 'data' in envelope ? envelope.data : body;
+  }
+
+  /** True when the call may be repeated with a fresh token; otherwise the session is ended. */
+  private async renewAfterTokenFailure(path: string, sentToken: string | null, repeated: boolean): Promise<boolean> {
+    if (this.isAuthPublicEndpoint(path) || repeated) {
+      this.clearSession();
+      return false;
+    }
+    if (this.renewal) return !!(await this.renewal);
+    const current = this.getToken();
+    if (current && current !== sentToken) return true; // another call renewed it meanwhile
+    const token = await this.refreshAccessToken();
+    if (!token) this.clearSession();
+    return !!token;
+  }
+
+  refreshAccessToken(): Promise<string | null> {
+    if (this.renewal) return this.renewal;
+    const refreshToken = this.getRefreshToken();
+    if (!refreshToken) return Promise.resolve(null);
+    this.isRefreshing = true;
+    this.renewal = this.renew(refreshToken).finally(() => {
+      this.isRefreshing = false;
+      this.renewal = null;
+    });
+    return this.renewal;
+  }
+
+  private async renew(refreshToken: string): Promise<string | null> {
+    try {
+      const response = await fetch(`${this.getBaseUrl()}/auth/refresh`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ refresh_token: refreshToken, mode: 'json' }),
+      });
+      const body = parseBody(await response.text()) as { data?: Record<string, unknown> } & Record<string, unknown>;
+      const answer = (body.data ?? body) as Record<string, unknown>;
+      const token = (answer.access_token ?? answer.token) as string | undefined;
+      if (!response.ok || !token) {
+        this.setToken(null, null);
+        return null;
+      }
+      this.setToken(token, (answer.refresh_token as string | undefined) ?? refreshToken);
+      return token;
+    } catch {
+      this.setToken(null, null);
+      return null;
+    }
+  }
+
+  async getItems<T = CloudRecord>(collection: string, query: ItemsQuery = {}): Promise<T[]> {
+    const answer = await this.request<unknown>(`/items/${collection}?${itemsQueryString(query, -1)}`);
+    if (Array.isArray(answer)) return answer as T[];
+    const data = (answer as { data?: unknown } | null)?.data;
+    return Array.isArray(data) ? (data as T[]) : [];
+  }
+
+  async getPaginatedItems<T = CloudRecord>(collection: string, query: ItemsQuery = {}): Promise<PaginatedItems<T>> {
+    const path = `/items/${collection}?${itemsQueryString(query, 25, 'total_count,filter_count')}`;
+    const answer = await this.request<unknown>(path, { preserveMeta: true });
+    const envelope = (answer ?? {}) as { data?: unknown; meta?: { total_count?: unknown; filter_count?: unknown } };
+    const data = (Array.isArray(envelope.data) ? envelope.data : Array.isArray(answer) ? answer : []) as T[];
+    const total = Number(envelope.meta?.total_count ?? data.length);
+    const filtered = Number(envelope.meta?.filter_count ?? envelope.meta?.total_count ?? data.length);
+    return { data, meta: { total_count: total, filter_count: filtered } };
+  }
+
+  getItemById<T = CloudRecord>(collection: string, id: string | number, fields?: string[]): Promise<T> {
+    const query = fields?.length ? `?fields=${encodeURIComponent(fields.join(','))}` : '';
+    return this.request<T>(`/items/${collection}/${id}${query}`);
+  }
+
+  createItem<T = CloudRecord>(collection: string, record: object): Promise<T> {
+    return this.request<T>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(record) });
+  }
+
+  /** `scope` (a filter) makes the service refuse the change when the stored item is outside it. */
+  updateItem<T = CloudRecord>(collection: string, id: string | number, changes: object, scope?: object): Promise<T> {
+    const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
+    return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) });
+  }
+
+  async deleteItem(collection: string, id: string | number, scope?: object): Promise<true> {
+    const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
+    await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
+    return true;
+  }
+
+  /** Multipart upload of one file; no retry and no renewal. */
+  async uploadFile(file: Blob, fileName?: string): Promise<CloudRecord> {
+    const form = new FormData();
+    const name = fileName ?? (file as File).name ?? 'upload';
+    form.append('file', new File([file], name, { type: file.type }));
+    const token = this.getToken();
+    const response = await fetch(`${this.getBaseUrl()}/files`, {
+      method: 'POST',
+      headers: token ? { Authorization: `Bearer ${token}` } : {},
+      body: form,
+    });
+    const text = await response.text();
+    let body: Record<string, unknown> | null = null;
+    try {
+      body = text ? (JSON.parse(text) as Record<string, unknown>) : {};
+    } catch {
+      body = null;
+    }
+    if (!response.ok) {
+      const message = body ? (body.error ?? body.message ?? errorText(body, response.status)) : response.statusText;
+      throw new CloudRequestError(String(message || 'File upload failed'), response.status);
+    }
+    return ((body?.data ?? body) ?? {}) as CloudRecord;
+  }
+
+  getAssetUrl(ref: unknown): string {
+    const raw = ref && typeof ref === 'object' ? (ref as { id?: unknown }).id : ref;
+    const value = typeof raw === 'string' ? raw.trim() : raw === undefined || raw === null ? '' : String(raw);
+    if (!value) return '';
+    if (value.startsWith('data:') || /^https?:\/\//i.test(value)) return value;
+    if (isUuid(value)) return `${this.getBaseUrl()}/assets/${value}`;
+    return '';
+  }
+
+  async submitFeedback(feedback: { subject: string; message: string; user_id?: string | null }): Promise<unknown> {
+    try {
+      return await this.request('/feedback', { method: 'POST', body: JSON.stringify(feedback) });
+    } catch (first) {
+      const text = first instanceof Error ? first.message : String(first);
+      console.warn('[DirectusClient] /feedback BFF endpoint failed, attempting direct Directus submission:', text);
+      if (!DIRECT_FEEDBACK_URL) throw first;
+      return this.submitFeedbackDirect(feedback, first);
+    }
+  }
+
+  private async submitFeedbackDirect(feedback: { subject: string; message: string; user_id?: string | null }, first: unknown) {
+    const body: Record<string, unknown> = { subject: feedback.subject, message: feedback.message, status: 'unread' };
+    if (feedback.user_id) body.user_id = feedback.user_id;
+    const token = this.getToken();
+    try {
+      const response = await fetch(DIRECT_FEEDBACK_URL, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+        body: JSON.stringify(body),
+      });
+      if (!response.ok) throw first;
+      const answer = parseBody(await response.text()) as { data?: unknown };
+      return answer.data ?? answer;
+    } catch (error) {
+      if (error !== first) console.warn('[DirectusClient] Direct fallback also failed:', String((error as Error)?.message ?? error));
+      throw first;
+    }
+  }
+
+  // Sign-in calls.
+  login(email: string, password: string) {
+    return auth.login(this, email, password);
+  }
+  logout() {
+    return auth.logout(this);
+  }
+  getMe() {
+    return auth.getMe(this);
+  }
+  updateMe(changes: CloudRecord) {
+    return auth.updateMe(this, changes);
+  }
+  getOrganizations() {
+    return auth.getOrganizations(this);
+  }
+  resolveUserOrganizations(user: auth.CloudUser) {
+    return auth.resolveUserOrganizations(this, user);
+  }
+  register(input: auth.RegistrationInput) {
+    return auth.register(this, input);
+  }
+  switchOrganization(id: number | string) {
+    return auth.switchOrganization(this, id);
+  }
+  createOrganization(fields: CloudRecord) {
+    return auth.createOrganization(this, fields);
+  }
+}
+export const directusClient = new DirectusClient();

@@ -1,0 +1,57 @@
+// Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
+import type { FieldMatch } from './record-store';
+import type { StoredRecord } from './records';
+
+const FIELD_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
+
+/** Field names are spliced into SQL paths, so only plain names are accepted. */
+export function checkFieldName(field: string): string {
+  if (!FIELD_NAME.test(field)) throw new Error(`Invalid field name: ${field}`);
+  return field;
+}
+
+function sameValue(stored: unknown, wanted: unknown): boolean {
+  if (wanted === null) return stored === null || stored === undefined;
+  if (typeof wanted === 'boolean') return stored === wanted || stored === (wanted ? 1 : 0);
+  return stored === wanted;
+}
+
+export function matchesFields(record: StoredRecord, where: FieldMatch | undefined): boolean {
+  if (!where) return true;
+  return Object.entries(where).every(([field, value]) => sameValue(record[checkFieldName(field)], value));
+}
+
+export function matchesReference(record: StoredRecord, referenceType: string, referenceId: unknown): boolean {
+  return record.reference_type === referenceType && String(record.reference_id ?? '') === String(referenceId ?? '');
+}
+
+export function plainFold(text: string): string {
+  return text.toLowerCase();
+}
+
+/** Every word of the query occurs in the joined fields (both folded). */
+export function matchesSearch(
+  values: readonly unknown[],
+  text: string,
+  fold: (text: string) => string = plainFold,
+): boolean {
+  const words = fold(text).split(/\s+/).filter(Boolean);
+  if (words.length === 0) return true;
+  const haystack = fold(values.filter((v) => v !== null && v !== undefined).map(String).join(' '));
+  return words.every((word) => haystack.includes(word));
+}
+
+/** Compares two records by a field the way SQLite orders JSON values: missing first, numbers before texts. */
+export function compareByField(a: StoredRecord, b: StoredRecord, field: string): number {
+  const rank = (v: unknown) => (v === null || v === undefined ? 0 : typeof v === 'number' ? 1 : 2);
+  const va = field === 'id' ? Number(a.id) : a[field];
+  const vb = field === 'id' ? Number(b.id) : b[field];
+  const ra = rank(va);
+  const rb = rank(vb);
+  if (ra !== rb) return ra - rb;
+  if (ra === 0) return 0;
+  if (ra === 1) return (va as number) - (vb as number);
+  const ta = String(va);
+  const tb = String(vb);
+  return ta < tb ? -1 : ta > tb ? 1 : 0;
+}

@@ -1,0 +1,87 @@
+// The record-level interface both local engines offer to the domain stores.
+import type { CollectionName, REFERENCED_COLLECTIONS } from './collections';
+import type { OrgOptions, StoredRecord } from './records';
+
+export type Scalar = string | number | boolean | null;
+
+/** Equality on top-level fields of the stored JSON (exact values; null matches a missing field). */
+export type FieldMatch = Record<string, Scalar>;
+
+export type ReferencedCollection = (typeof REFERENCED_COLLECTIONS)[number];
+
+export interface PageQuery {
+  /** Organization scope, read as the engine's getItems reads it; none means every organization. */
+  organizationId?: number;
+  /** 1-based; 0 or missing gives 1. */
+  page?: number;
+  /** 0 or missing gives 25. */
+  limit?: number;
+  where?: FieldMatch;
+  /** Every word of the folded text must occur in the joined folded fields. */
+  search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
+  /** Newest id first when missing. */
+  orderBy?: { field: string; direction?: 'asc' | 'desc' };
+}
+
+export interface Page<T = StoredRecord> {
+  items: T[];
+  totalCount: number;
+  page: number;
+  pageSize: number;
+  totalPages: number;
+}
+
+/** Reads that see committed data (or, inside a unit of work, its pending changes too). */
+export interface RecordReader {
+  getItems(collection: CollectionName, organizationId?: number): Promise<StoredRecord[]>;
+  getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null>;
+  find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]>;
+  /** Records that an operation booked under its reference (reference_type, reference_id as text or number). */
+  findByReference(
+    collection: ReferencedCollection,
+    referenceType: string,
+    referenceId: unknown,
+    organizationId?: number,
+  ): Promise<StoredRecord[]>;
+}
+
+/**
+ * A group of writes that lands all together or not at all. Writes are queued and applied when the work
+ * function returns; a throw anywhere (in the work or in the commit) leaves every collection as it was.
+ */
+export interface UnitOfWork extends RecordReader {
+  /** A new identifier for the collection, distinct from stored ids and from ids put in this unit. */
+  nextId(collection: CollectionName): Promise<number>;
+  /** Queues the record (which must carry its id) to be written; gives it back unchanged. */
+  put<T extends StoredRecord>(collection: CollectionName, record: T): T;
+  /** Queues the removal of the record with this id (nothing happens when there is none). */
+  remove(collection: CollectionName, id: unknown): void;
+  /** Collections this unit has changed so far. */
+  readonly touched: ReadonlySet<CollectionName>;
+}
+
+export type UnitWork<T> = (uow: UnitOfWork) => Promise<T> | T;
+
+export interface RecordStore extends RecordReader {
+  readonly engine: 'sqlite' | 'local';
+  /** Waits until the engine is ready (database opened, one-time copy done). */
+  init(): Promise<void>;
+  /** Writes one record (it must carry its id) as a unit of work of its own; gives it back. Rejects on failure. */
+  saveItem<T extends StoredRecord>(collection: CollectionName, record: T): Promise<T>;
+  /** Removes a record as a unit of work of its own; true also when nothing matched. Rejects on failure. */
+  deleteItem(collection: CollectionName, id: unknown): Promise<true>;
+  /** A new identifier unique across the whole collection (every organization). */
+  nextId(collection: CollectionName): Promise<number>;
+  /** One page of a collection, filtered, counted and ordered by the engine. */
+  queryPage(collection: CollectionName, query: PageQuery): Promise<Page>;
+  /** Number of records in scope. */
+  count(collection: CollectionName, organizationId?: number): Promise<number>;
+  /**
+   * Runs `work` as one unit of work. Units (and single saves) of one store run one after another.
+   * Pass `outer` to join a unit that is already open instead of starting a new one, so a domain
+   * operation can be used on its own or as a step of a larger one.
+   */
+  unitOfWork<T>(work: UnitWork<T>, outer?: UnitOfWork): Promise<T>;
+  generateUniqueId(records: readonly StoredRecord[]): number;
+  getActiveOrgId(options?: OrgOptions | null): number | undefined;
+}

@@ -1,0 +1,190 @@
+// What only the desktop engine does: its tables, the one-time copy, mirrors and the restore reload.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlite-bridge';
+import { fillStorageFor, makeSqliteEngine } from '../../tests/support/store-engines';
+import { setBridgeTransport } from '../platform/bridge';
+import { COLLECTIONS } from './collections';
+import { MAX_RECORD_ID } from './records';
+import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
+
+const copyOf = (collection: string) => JSON.parse(localStorage.getItem(`pelmora_db_${collection}`) ?? 'null');
+
+describe('SQLite engine', () => {
+  let bridge: SqliteBridge;
+  const stores: SqliteCollectionStore[] = [];
+  const start = async () => {
+    setBridgeTransport(bridge.transport);
+    const store = new SqliteCollectionStore({ useDatabase: () => true });
+    stores.push(store);
+    await store.init();
+    return store;
+  };
+  const rows = (sql: string) => bridge.database('pelmora.db').prepare(sql).all() as Array<Record<string, unknown>>;
+
+  beforeEach(() => {
+    bridge = createSqliteBridge();
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    stores.splice(0).forEach((s) => s.dispose());
+    bridge.close();
+    setBridgeTransport(null);
+    vi.restoreAllMocks();
+  });
+
+  it('creates one table and one organization index per collection, in the list order', async () => {
+    await start();
+    const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid").map((r) => r.name);
+    expect(tables).toEqual([...COLLECTIONS]);
+    expect([tables.length, tables[0], tables[45]]).toEqual([46, 'organizations', 'production_stages']);
+    const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));
+    for (const name of COLLECTIONS) expect(indexes).toContain(`idx_${name}_org`);
+    expect(rows('PRAGMA table_info(products)').map((c) => c.name)).toEqual(['id', 'organization_id', 'data', 'date_created', 'date_updated']);
+  });
+
+  describe('one-time copy from the local copies', () => {
+    beforeEach(() => {
+      localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'Shop' }]));
+      localStorage.setItem('pelmora_db_products', JSON.stringify([{ id: 2, organization_id: 1 }, { title: 'no id' }, { id: 3, organization_id: '5' }]));
+      localStorage.setItem('pelmora_db_brands', '{broken');
+    });
+
+    it('copies every record with an id on the first start, and nothing on the second', async () => {
+      await start();
+      expect(rows('SELECT id, organization_id FROM products ORDER BY id')).toEqual([
+        { id: 2, organization_id: 1 },
+        { id: 3, organization_id: 1 },
+      ]);
+      expect(rows('SELECT id FROM organizations')).toHaveLength(1);
+
+      localStorage.setItem('pelmora_db_products', JSON.stringify([{ id: 9, organization_id: 1 }]));
+      await start();
+      expect(rows('SELECT id FROM products ORDER BY id').map((r) => r.id)).toEqual([2, 3]);
+    });
+
+    it('reads its lists from the database afterwards, not from the copies', async () => {
+      const store = await start();
+      localStorage.setItem('pelmora_db_products', '[]');
+      expect(await store.getItems('products', 1)).toHaveLength(2);
+    });
+  });
+
+  it.each([
+    ['a numeric text owner', { id: 1, organization_id: '5' }, 1, [1]],
+    ['an expanded owner', { id: 1, organization_id: { id: 5 } }, 5, [5]],
+    ['owner 0, seen by every organization', { id: 1, organization_id: 0 }, 0, [1, 5]],
+    ['no owner', { id: 1 }, 1, [1]],
+  ])('files %s under organization column %i', async (_label, record, column, seenBy) => {
+    const store = await start();
+    await store.saveItem('customers', record);
+    expect(rows('SELECT organization_id FROM customers')).toEqual([{ organization_id: column }]);
+    for (const org of [1, 5]) expect((await store.getItems('customers', org)).length).toBe(seenBy.includes(org) ? 1 : 0);
+  });
+
+  it('rejects a failed write with an English storage error and keeps memory and copies unchanged', async () => {
+    const store = await start();
+    await store.saveItem('products', { id: 1, organization_id: 1, title: 'kept' });
+    await store.flushMirrors();
+    bridge.database('pelmora.db').exec('DROP TABLE products');
+    await expect(store.saveItem('products', { id: 2, organization_id: 1 })).rejects.toThrow(/^Could not write to products: no such table: products/);
+    expect(copyOf('products')).toEqual([{ id: 1, organization_id: 1, title: 'kept' }]);
+  });
+
+  it('answers a failed read from what it holds, and logs it', async () => {
+    const store = await start();
+    await store.saveItem('products', { id: 1, organization_id: 1 });
+    await store.getItems('products');
+    bridge.database('pelmora.db').exec('DROP TABLE products');
+    expect(await store.getItems('products', 1)).toEqual([{ id: 1, organization_id: 1 }]);
+    expect(await store.getItemById('products', 1)).toEqual({ id: 1, organization_id: 1 });
+    expect(console.error).toHaveBeenCalledWith('[SqliteStorageAdapter] Error querying products:', expect.anything());
+  });
+
+  describe('local copies (mirrors)', () => {
+    it('writes each changed collection at most once per tick, newest first, every organization', async () => {
+      const store = await start();
+      await store.saveItem('products', { id: 1, organization_id: 2 });
+      const setItem = vi.spyOn(localStorage, 'setItem');
+      await Promise.all([2, 3, 4].map((id) => store.saveItem('products', { id, organization_id: 1 })));
+      await store.flushMirrors();
+      expect(setItem.mock.calls.filter(([key]) => key === 'pelmora_db_products')).toHaveLength(1);
+      expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([4, 3, 2, 1]);
+    });
+
+    it('with localStorage full, saves still succeed and the database holds every record', async () => {
+      const store = await start();
+      const undo = fillStorageFor((key) => key.startsWith('pelmora_db_'));
+      const saved = [];
+      for (let id = 1; id <= 20; id++) saved.push(await store.saveItem('orders', { id, organization_id: 1, total: id }));
+      await store.flushMirrors();
+      undo();
+      expect(saved).toHaveLength(20);
+      expect(rows('SELECT COUNT(*) AS n FROM orders')).toEqual([{ n: 20 }]);
+      expect(console.warn).toHaveBeenCalledWith(expect.stringContaining('The local copy of orders is no longer kept'), expect.anything());
+      // A restart shows every record, though the copy never got them.
+      const restarted = await start();
+      expect(await restarted.getItems('orders', 1)).toHaveLength(20);
+    });
+  });
+
+  it('after a "cleared" restore reloads from the database the backup functions have already changed', async () => {
+    const store = await start();
+    await store.unitOfWork((u) => {
+      u.put('customers', { id: 1, organization_id: 1, name: 'kept' });
+      u.put('customers', { id: 2, organization_id: 2, name: 'cleared' });
+    });
+    await store.getItems('customers');
+    bridge.database('pelmora.db').exec('DELETE FROM customers WHERE organization_id = 2');
+    window.dispatchEvent(new CustomEvent(DATA_RESTORED_EVENT, { detail: { type: 'cleared', timestamp: new Date().toISOString() } }));
+    await store.saveItem('customers', { id: 3, organization_id: 1, name: 'new' });
+    await store.flushMirrors();
+    expect(copyOf('customers').map((r: { name: string }) => r.name)).toEqual(['new', 'kept']);
+  });
+
+  it('hands out a free id when the table already holds the upper limit', async () => {
+    const store = await start();
+    await store.unitOfWork((u) => [MAX_RECORD_ID, 1, 2].forEach((id) => u.put('expenses', { id, organization_id: 1 })));
+    expect([await store.nextId('expenses'), await store.nextId('expenses')]).toEqual([3, 4]);
+  });
+
+  describe('without a database', () => {
+    it('works from the local copies outside the desktop host', async () => {
+      localStorage.setItem('pelmora_db_products', JSON.stringify([{ id: 5, organization_id: 1, title: 'copied' }]));
+      const store = new SqliteCollectionStore({ useDatabase: () => false });
+      stores.push(store);
+      await store.init();
+      expect(store.hasDatabase).toBe(false);
+      expect(await store.getItemById('products', '5')).toMatchObject({ title: 'copied' });
+      await store.saveItem('products', { id: 6, organization_id: 1 });
+      expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([6, 5]);
+    });
+
+    it('falls back to the copies with a warning when the SQL plugin is missing', async () => {
+      setBridgeTransport(async ({ command }) => {
+        throw `Command ${command} not found`;
+      });
+      const store = new SqliteCollectionStore({ useDatabase: () => true });
+      stores.push(store);
+      await store.init();
+      expect(store.hasDatabase).toBe(false);
+      expect(console.warn).toHaveBeenCalledWith(expect.stringContaining("[SqliteStorageAdapter] The host's SQL plugin failed to load"), expect.anything());
+      // With the copies as the only storage, a full storage fails the write.
+      const undo = fillStorageFor('pelmora_db_orders');
+      await expect(store.saveItem('orders', { id: 1, organization_id: 1 })).rejects.toThrow(/Could not save to orders/);
+      undo();
+      expect(await store.getItems('orders')).toEqual([]);
+    });
+  });
+
+  it('sends a unit of work as one batch', async () => {
+    const { store, bridge: own, dispose } = await makeSqliteEngine();
+    const before = own.calls.get('plugin:sql|execute_batch') ?? 0;
+    await store.unitOfWork(async (u) => {
+      for (let i = 0; i < 10; i++) u.put('order_items', { id: await u.nextId('order_items'), order_id: 1 });
+    });
+    expect((own.calls.get('plugin:sql|execute_batch') ?? 0) - before).toBe(1);
+    expect(own.calls.get('plugin:sql|execute') ?? 0).toBe(0);
+    dispose();
+  });
+});

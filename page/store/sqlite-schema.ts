@@ -1,0 +1,63 @@
+// Tables, indexes and statements of the database file: one table per collection, the record as JSON.
+import { COLLECTIONS, REFERENCED_COLLECTIONS, type CollectionName } from './collections';
+import { checkFieldName } from './matching';
+import type { SqlStatement } from './sql-connection';
+
+/** The path expression of a top-level field; indexes and queries must spell it alike. */
+export function jsonField(field: string): string {
+  return field === 'id' ? 'id' : `json_extract(data, '$.${checkFieldName(field)}')`;
+}
+
+export function createTable(name: CollectionName): string {
+  return (
+    `CREATE TABLE IF NOT EXISTS ${name} (id INTEGER PRIMARY KEY, organization_id INTEGER, ` +
+    'data TEXT NOT NULL, date_created TEXT DEFAULT CURRENT_TIMESTAMP, date_updated TEXT DEFAULT CURRENT_TIMESTAMP)'
+  );
+}
+
+export function createOrgIndex(name: CollectionName): string {
+  return `CREATE INDEX IF NOT EXISTS idx_${name}_org ON ${name} (organization_id);`;
+}
+
+/** Lookups and filters the domain stores and paged lists make on large collections. */
+const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
+  ...REFERENCED_COLLECTIONS.map((c): [CollectionName, string, string[]] => [c, 'reference', ['reference_type', 'reference_id']]),
+  ['inventory_movements', 'variant', ['variant_id']],
+  ['inventory_items', 'stock', ['variant_id', 'warehouse_id']],
+  ['product_variants', 'product', ['product_id']],
+  ['order_items', 'order', ['order_id']],
+  ['purchase_order_items', 'purchase_order', ['purchase_order_id']],
+  ['stock_transfer_items', 'transfer', ['transfer_id']],
+  ['orders', 'status', ['status']],
+  ['products', 'category', ['category_id']],
+];
+
+export function schemaStatements(): SqlStatement[] {
+  const statements: string[] = [];
+  for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
+  for (const [name, suffix, fields] of FIELD_INDEXES) {
+    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(jsonField).join(', ')})`);
+  }
+  return statements.map((query) => ({ query, values: [] }));
+}
+
+export const COUNT_ORGANIZATIONS = 'SELECT COUNT(*) as count FROM organizations';
+export const ORG_SCOPE = '(organization_id = $1 OR organization_id IS NULL OR organization_id = 0)';
+export const readOrganization = (name: CollectionName) => `SELECT data FROM ${name} WHERE ${ORG_SCOPE}`;
+export const readAll = (name: CollectionName) => `SELECT data FROM ${name}`;
+export const readById = (name: CollectionName) => `SELECT data FROM ${name} WHERE id = $1`;
+export const writeRow = (name: CollectionName) =>
+  `INSERT OR REPLACE INTO ${name} (id, organization_id, data, date_updated) VALUES ($1, $2, $3, datetime('now'))`;
+/** The one-time copy never replaces a row the database already holds: the database is the truth. */
+export const copyRow = (name: CollectionName) =>
+  `INSERT OR IGNORE INTO ${name} (id, organization_id, data, date_updated) VALUES ($1, $2, $3, datetime('now'))`;
+export const deleteRow = (name: CollectionName) => `DELETE FROM ${name} WHERE id = $1`;
+export const largestValidId = (name: CollectionName) =>
+  `SELECT MAX(id) AS largest FROM ${name} WHERE id BETWEEN 1 AND 2147483647`;
+/** First id from $1 up that no row has, or null when every id above it is taken. */
+export const firstFreeIdFrom = (name: CollectionName) =>
+  `SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM ${name} WHERE id = $1) THEN $1 ELSE ` +
+  `(SELECT MIN(a.id) + 1 FROM ${name} a WHERE a.id >= $1 AND a.id < 2147483647 ` +
+  `AND NOT EXISTS (SELECT 1 FROM ${name} b WHERE b.id = a.id + 1)) END AS free`;
+export const tableSize = (name: CollectionName) =>
+  `SELECT COUNT(*) AS count, COALESCE(SUM(LENGTH(data)), 0) AS size FROM ${name}`;

@@ -1,0 +1,125 @@
+// The one unit of work: writes are queued, reads see them, and the engine commits them all at once.
+import type { CollectionName } from './collections';
+import type { FieldMatch, RecordReader, ReferencedCollection, UnitOfWork } from './record-store';
+import { matchesFields, matchesReference } from './matching';
+import { foldId, normalizeId, type StoredRecord } from './records';
+import { StorageError } from './errors';
+
+export type Change =
+  | { kind: 'put'; collection: CollectionName; record: StoredRecord }
+  | { kind: 'remove'; collection: CollectionName; id: unknown };
+
+/** What a pending unit needs of its engine: committed reads, its scope rule and its id source. */
+export interface UnitBackend extends RecordReader {
+  inScope(record: StoredRecord, organizationId?: number): boolean;
+  nextId(collection: CollectionName): Promise<number>;
+}
+
+function keyOf(collection: string, id: unknown): string {
+  const folded = foldId(id);
+  return `${collection}\u0000${Number.isNaN(folded) ? String(id) : folded}`;
+}
+
+/** Records are stored as JSON: a copy taken at put time keeps later changes by the caller out. */
+function snapshot(record: StoredRecord): StoredRecord {
+  return JSON.parse(JSON.stringify(record)) as StoredRecord;
+}
+
+export class PendingUnit implements UnitOfWork {
+  private readonly changes = new Map<string, Change>();
+  readonly touched = new Set<CollectionName>();
+
+  constructor(private readonly backend: UnitBackend) {}
+
+  /** The queued changes, one per record, in the order they were last made. */
+  get pending(): Change[] {
+    return [...this.changes.values()];
+  }
+
+  put<T extends StoredRecord>(collection: CollectionName, record: T): T {
+    if (!Number.isInteger(normalizeId(record.id))) {
+      throw new StorageError(`A record of ${collection} needs a positive whole identifier before it is saved`, [collection]);
+    }
+    const key = keyOf(collection, record.id);
+    this.changes.delete(key);
+    this.changes.set(key, { kind: 'put', collection, record: snapshot(record) });
+    this.touched.add(collection);
+    return record;
+  }
+
+  remove(collection: CollectionName, id: unknown): void {
+    const key = keyOf(collection, id);
+    this.changes.delete(key);
+    this.changes.set(key, { kind: 'remove', collection, id });
+    this.touched.add(collection);
+  }
+
+  async nextId(collection: CollectionName): Promise<number> {
+    for (;;) {
+      const id = await this.backend.nextId(collection);
+      if (!this.changes.has(keyOf(collection, id))) return id;
+    }
+  }
+
+  async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
+    const change = this.changes.get(keyOf(collection, id));
+    if (change) return change.kind === 'put' ? change.record : null;
+    return this.backend.getItemById(collection, id);
+  }
+
+  async getItems(collection: CollectionName, organizationId?: number): Promise<StoredRecord[]> {
+    const base = await this.backend.getItems(collection, organizationId);
+    return this.overlay(collection, base, (r) => this.backend.inScope(r, organizationId));
+  }
+
+  async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
+    const base = await this.backend.find(collection, where, organizationId);
+    return this.overlay(collection, base, (r) => matchesFields(r, where) && this.backend.inScope(r, organizationId));
+  }
+
+  async findByReference(
+    collection: ReferencedCollection,
+    referenceType: string,
+    referenceId: unknown,
+    organizationId?: number,
+  ): Promise<StoredRecord[]> {
+    const base = await this.backend.findByReference(collection, referenceType, referenceId, organizationId);
+    return this.overlay(
+      collection,
+      base,
+      (r) => matchesReference(r, referenceType, referenceId) && this.backend.inScope(r, organizationId),
+    );
+  }
+
+  /** Committed records as this unit would leave them: replaced, removed, and new ones in front. */
+  private overlay(collection: CollectionName, base: StoredRecord[], wanted: (r: StoredRecord) => boolean): StoredRecord[] {
+    if (!this.touched.has(collection)) return base;
+    const seen = new Set<string>();
+    const kept: StoredRecord[] = [];
+    for (const record of base) {
+      const key = keyOf(collection, record.id);
+      seen.add(key);
+      const change = this.changes.get(key);
+      if (!change) kept.push(record);
+      else if (change.kind === 'put' && wanted(change.record)) kept.push(change.record);
+    }
+    const added: StoredRecord[] = [];
+    for (const [key, change] of this.changes) {
+      if (change.kind === 'put' && change.collection === collection && !seen.has(key) && wanted(change.record)) {
+        added.unshift(change.record);
+      }
+    }
+    return [...added, ...kept];
+  }
+}
+
+/** Runs writes of one store one after another, so no unit sees or interleaves with another's changes. */
+export class WriteQueue {
+  private tail: Promise<unknown> = Promise.resolve();
+
+  run<T>(task: () => Promise<T>): Promise<T> {
+    const result = this.tail.then(task, task);
+    this.tail = result.catch(() => undefined);
+    return result;
+  }
+}

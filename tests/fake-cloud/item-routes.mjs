@@ -1,0 +1,167 @@
+// Items, files, assets, feedback and the summaries of the fake service, scoped by membership.
+import { randomUUID } from 'node:crypto';
+import { ServiceError, forbidden, invalidPayload } from './http.mjs';
+import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
+import { findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
+
+function canSee(state, userId, collection, row) {
+  const orgs = memberOrgIds(state, userId);
+  if (collection === 'organizations') return orgs.has(String(row.id));
+  if (row.organization_id === undefined || row.organization_id === null) return true;
+  return orgs.has(refId(row.organization_id));
+}
+
+function canWrite(state, userId, collection, record) {
+  if (collection === 'organizations') return record.id === undefined || memberOrgIds(state, userId).has(String(record.id));
+  if (collection === 'organization_users') {
+    const orgId = refId(record.organization_id);
+    const members = rows(state, 'organization_users').filter((m) => refId(m.organization_id) === orgId);
+    if (members.length === 0) return true; // the first member of a new organization
+    return memberships(state, userId).some(
+      (m) => refId(m.organization_id) === orgId && ['owner', 'manager'].includes(m.role),
+    );
+  }
+  return canSee(state, userId, collection, record);
+}
+
+function visibleRow(state, session, collection, id, params) {
+  const row = findById(state, collection, id);
+  if (!row || !canSee(state, session.user.id, collection, row)) throw forbidden();
+  if (!matches(row, parseFilter(params), resolver(state))) throw forbidden();
+  return row;
+}
+
+function listItems(state, session, collection, params) {
+  const all = rows(state, collection);
+  if (state.options.leakOtherOrganizations) {
+    return { data: all.map((r) => pickFields(r, params.get('fields'), resolver(state))) };
+  }
+  const mine = all.filter((r) => canSee(state, session.user.id, collection, r));
+  const result = runQuery(mine, params, resolver(state));
+  const meta = params.get('meta');
+  if (!meta) return { data: result.rows };
+  const wanted = meta.split(',');
+  const out = {};
+  if (wanted.includes('total_count') || meta === '*') out.total_count = result.total;
+  if (wanted.includes('filter_count') || meta === '*') out.filter_count = result.filtered;
+  return { data: result.rows, meta: out };
+}
+
+function itemsRoute(state, { method, path, body, params, requireSession }) {
+  const match = /^\/items\/([a-z0-9_]+)(?:\/([^/]+))?$/.exec(path);
+  if (!match) return undefined;
+  const [, collection, id] = match;
+  const session = requireSession();
+  const userId = session.user.id;
+  if (method === 'GET' && !id) return listItems(state, session, collection, params);
+  if (method === 'GET') {
+    const row = visibleRow(state, session, collection, id, params);
+    return { data: pickFields(row, params.get('fields'), resolver(state)) };
+  }
+  if (method === 'POST' && !id) {
+    if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
+    const { id: _ignored, ...fields } = body;
+    if (!canWrite(state, userId, collection, fields)) throw forbidden();
+    return { data: insert(state, collection, { date_created: new Date().toISOString(), ...fields }) };
+  }
+  if (method === 'PATCH' && id) {
+    const row = visibleRow(state, session, collection, id, params);
+    const next = { ...row, ...body, id: row.id, date_updated: new Date().toISOString() };
+    if (!canWrite(state, userId, collection, next)) throw forbidden();
+    return { data: insert(state, collection, next) };
+  }
+  if (method === 'DELETE' && id) {
+    visibleRow(state, session, collection, id, params);
+    const list = rows(state, collection);
+    list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);
+    return { status: 204 };
+  }
+  throw new ServiceError(405, `Method ${method} not allowed.`, 'METHOD_NOT_ALLOWED');
+}
+
+function orgRows(state, collection, orgId) {
+  return rows(state, collection).filter((r) => refId(r.organization_id) === String(orgId));
+}
+
+const sum = (list, field) => list.reduce((total, r) => total + (Number(r[field]) || 0), 0);
+
+function inventorySummary(state, orgId, warehouseId) {
+  let items = orgRows(state, 'inventory_items', orgId);
+  if (warehouseId) items = items.filter((r) => refId(r.warehouse_id) === String(warehouseId));
+  return {
+    totalItems: items.length,
+    totalQuantity: sum(items, 'quantity'),
+    totalAvailable: items.reduce((t, r) => t + Number(r.available_quantity ?? r.quantity ?? 0), 0),
+    totalReserved: sum(items, 'reserved_quantity'),
+    totalDamaged: sum(items, 'damaged_quantity'),
+    lowStockCount: items.filter(
+      (r) => Number(r.quantity) <= (Number(r.reorder_point) || 5) || Number(r.quantity) <= (Number(r.safety_stock) || 2),
+    ).length,
+  };
+}
+
+function dashboardSummary(state, orgId) {
+  const items = orgRows(state, 'inventory_items', orgId);
+  const orders = orgRows(state, 'orders', orgId);
+  const revenue = sum(orders, 'total');
+  return {
+    totalProducts: orgRows(state, 'products', orgId).length,
+    totalVariants: orgRows(state, 'product_variants', orgId).length,
+    totalStockCount: sum(items, 'quantity'),
+    totalAvailableStock: items.reduce((t, r) => t + Number(r.available_quantity ?? r.quantity ?? 0), 0),
+    totalReservedStock: sum(items, 'reserved_quantity'),
+    totalDamagedStock: sum(items, 'damaged_quantity'),
+    lowStockCount: items.filter((r) => Number(r.quantity) > 0 && Number(r.quantity) <= (Number(r.reorder_point) || 5)).length,
+    outOfStockCount: items.filter((r) => Number(r.quantity) <= 0).length,
+    totalOrdersCount: orders.length,
+    totalSalesRevenue: revenue,
+    averageOrderValue: orders.length ? Math.round(revenue / orders.length) : 0,
+    recentOrders: orders.slice(-10).reverse(),
+    recentMovements: orgRows(state, 'inventory_movements', orgId).slice(-10).reverse(),
+    categories: orgRows(state, 'categories', orgId),
+    warehouses: orgRows(state, 'warehouses', orgId),
+  };
+}
+
+function summaryRoute(state, { method, path, params, requireSession }) {
+  if (method !== 'GET' || (path !== '/dashboard/summary' && path !== '/inventory/summary')) return undefined;
+  const session = requireSession();
+  const orgId = params.get('organization_id');
+  if (!orgId || !memberOrgIds(state, session.user.id).has(orgId)) throw forbidden();
+  if (path === '/dashboard/summary') return { data: dashboardSummary(state, orgId) };
+  return { data: inventorySummary(state, orgId, params.get('warehouse_id')) };
+}
+
+async function fileRoute(state, { method, path, body, form, requireSession }) {
+  if (method === 'POST' && path === '/files') {
+    requireSession();
+    const file = (await form())?.get('file');
+    if (!file || typeof file === 'string') throw invalidPayload('No file was included in the body.');
+    const id = randomUUID();
+    const bytes = Buffer.from(await file.arrayBuffer());
+    state.files.set(id, { bytes, type: file.type || 'application/octet-stream', filename: file.name });
+    return { data: { id, filename_download: file.name, type: file.type, filesize: bytes.length, storage: 'local' } };
+  }
+  const asset = /^\/assets\/([^/]+)$/.exec(path);
+  if (method === 'GET' && asset) {
+    const stored = state.files.get(asset[1]);
+    if (!stored) throw new ServiceError(404, 'Route /assets/' + asset[1] + " doesn't exist.", 'ROUTE_NOT_FOUND');
+    return { raw: stored.bytes, type: stored.type };
+  }
+  if (method === 'POST' && path === '/feedback') {
+    const session = requireSession();
+    const record = insert(state, 'feedbacks', {
+      subject: body.subject,
+      message: body.message,
+      user_id: body.user_id ?? session.user.id,
+      status: 'unread',
+      date_created: new Date().toISOString(),
+    });
+    return { data: record };
+  }
+  return undefined;
+}
+
+export async function dataRoute(state, call) {
+  return itemsRoute(state, call) ?? summaryRoute(state, call) ?? (await fileRoute(state, call));
+}

@@ -1,0 +1,75 @@
+// The fake service itself: later features' tests rely on its answers, scoping and switches.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startFakeCloud, type FakeCloud } from './server.mjs';
+
+let fake: FakeCloud;
+let token: string;
+let mine: number;
+let theirs: number;
+
+beforeAll(async () => {
+  fake = await startFakeCloud();
+  const user = fake.control.addUser({ email: 'a@shop.test', password: 'pass-1234' });
+  mine = fake.control.addOrganization({ name: 'Mine' }, user.id).id;
+  theirs = fake.control.addOrganization({ name: 'Theirs' }).id;
+  fake.control.seed('products', [
+    { organization_id: mine, title: 'Coat', price: 30 },
+    { organization_id: mine, title: 'Scarf', price: 10 },
+    { organization_id: mine, title: 'Boots', price: 20 },
+    { organization_id: theirs, title: 'Secret', price: 99 },
+  ]);
+  token = fake.control.signIn('a@shop.test').access_token;
+});
+afterAll(() => fake.stop());
+
+async function get(path: string, auth = true) {
+  const response = await fetch(fake.url + path, { headers: auth ? { Authorization: `Bearer ${token}` } : {} });
+  return { status: response.status, body: await response.json() };
+}
+
+describe('items', () => {
+  it('shows only the organizations the user belongs to', async () => {
+    const { body } = await get('/items/products?limit=-1');
+    expect(body.data.map((p: { title: string }) => p.title)).toEqual(['Coat', 'Scarf', 'Boots']);
+    expect((await get(`/items/products/4`)).status).toBe(403);
+  });
+
+  it('filters, sorts, pages and counts like the service', async () => {
+    const filter = encodeURIComponent(JSON.stringify({ price: { _gte: 15 } }));
+    const { body } = await get(`/items/products?filter=${filter}&sort=-price&limit=1&page=2&meta=total_count,filter_count`);
+    expect(body).toEqual({ data: [expect.objectContaining({ title: 'Boots' })], meta: { total_count: 3, filter_count: 2 } });
+    const bracket = await get(`/items/products?filter[title][_eq]=Scarf&fields=title,organization_id.name`);
+    expect(bracket.body.data).toEqual([{ title: 'Scarf', organization_id: { name: 'Mine' } }]);
+  });
+
+  it('answers errors in the service shape', async () => {
+    expect(await get('/items/products', false)).toEqual({
+      status: 403,
+      body: { errors: [{ message: "You don't have permission to access this.", extensions: { code: 'FORBIDDEN' } }] },
+    });
+  });
+});
+
+describe('switches', () => {
+  it('fails a path the given number of times, then answers again', async () => {
+    fake.control.fail({ path: '/items/products', status: 429, times: 1 });
+    expect((await get('/items/products')).status).toBe(429);
+    expect((await get('/items/products')).status).toBe(200);
+  });
+
+  it('drops the connection of one path, as a network failure', async () => {
+    fake.control.fail({ path: '/items/products', network: true, times: 1 });
+    await expect(get('/items/products')).rejects.toThrow();
+    expect((await get('/items/products')).status).toBe(200);
+  });
+
+  it('is steered over HTTP too', async () => {
+    await fetch(`${fake.url}/__control/fail`, { method: 'POST', body: JSON.stringify({ path: '/items', status: 503 }) });
+    expect((await get('/items/products')).body.errors[0].extensions.code).toBe('SERVICE_UNAVAILABLE');
+    await fetch(`${fake.url}/__control/clearFaults`, { method: 'POST' });
+    await fetch(`${fake.url}/__control/setDown`, { method: 'POST', body: 'true' });
+    await expect(get('/items/products')).rejects.toThrow();
+    fake.control.setDown(false);
+    expect((await get('/items/products')).status).toBe(200);
+  });
+});
