@@ -13,7 +13,7 @@ const PermissionTable table = PermissionTable::built_in();
 
 TEST(PermissionTable, GrantsExactlyTheListedCommandsSorted) {
   const auto names = table.command_names();
-  EXPECT_EQ(names.size(), 129u);
+  EXPECT_EQ(names.size(), 130u);  // the granted set, plus the SQL batch command of the record store
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
@@ -28,6 +28,7 @@ TEST(PermissionTable, DecidesCommandsByNameWindowAndOrigin) {
   const Case cases[] = {
       {"plugin:sql|load", "main", true, Verdict::allowed},
       {"plugin:sql|execute", "main", true, Verdict::allowed},
+      {"plugin:sql|execute_batch", "main", true, Verdict::allowed},
       {"plugin:fs|write_file", "main", true, Verdict::allowed},
       {"plugin:fs|read_text_file_lines_next", "main", true, Verdict::allowed},
       {"plugin:opener|open_url", "main", true, Verdict::allowed},
