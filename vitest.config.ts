@@ -2,7 +2,8 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
 // unit: logic and components in happy-dom; browser: the built page in Debian's chromium;
-// desktop: the real host window under Xvfb through WebKitWebDriver.
+// desktop: the real host window under Xvfb through WebKitWebDriver; peer: the cloud engine against a local
+// Directus server (cloud-peer/), started by its global set-up.
 export default defineConfig({
   plugins: [react()],
   test: {
@@ -13,7 +14,7 @@ export default defineConfig({
           name: 'unit',
           environment: 'happy-dom',
           include: ['page/**/*.test.{ts,tsx}', 'tests/**/*.test.{ts,tsx}'],
-          exclude: ['**/*.browser.test.*', '**/*.desktop.test.*', 'node_modules/**'],
+          exclude: ['**/*.browser.test.*', '**/*.desktop.test.*', '**/*.peer.test.*', 'node_modules/**'],
           setupFiles: ['tests/support/unit-setup.ts'],
           // Generous limits: a loaded machine must not turn slow into failed.
           testTimeout: 20_000,
@@ -38,6 +39,18 @@ export default defineConfig({
           include: ['tests/desktop/**/*.desktop.test.ts'],
           testTimeout: 120_000,
           hookTimeout: 180_000,
+          fileParallelism: false,
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'peer',
+          environment: 'node',
+          include: ['page/**/*.peer.test.ts', 'tests/**/*.peer.test.ts'],
+          globalSetup: ['tests/support/peer-global-setup.ts'],
+          testTimeout: 60_000,
+          hookTimeout: 120_000,
           fileParallelism: false,
         },
       },

@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
-  libgtest-dev googletest openssl
+  libgtest-dev googletest openssl minisign
   chromium poppler-utils
 )
 # Node.js 20 or newer comes with the machine; Debian's own is only installed where none is.
@@ -29,6 +29,16 @@ fi
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "setup: installing npm packages"
   npm ci --no-audit --no-fund
+fi
+
+# The local cloud peer (cloud-peer/) keeps its own packages. Of their install scripts only those of the native
+# modules Directus loads are run, compiled here from source (their prebuilt downloads are out of reach).
+# The stamp is written last, so an interrupted install is done again.
+peer_stamp=cloud-peer/node_modules/.pelmora-installed
+if [ ! -f "$peer_stamp" ] || [ cloud-peer/package-lock.json -nt "$peer_stamp" ]; then
+  echo "setup: installing the cloud peer's npm packages (the first time compiles its native modules)"
+  (cd cloud-peer && npm ci --ignore-scripts --no-audit --no-fund && npm rebuild --build-from-source sqlite3 argon2 isolated-vm)
+  touch "$peer_stamp"
 fi
 
 echo "setup: building the page"

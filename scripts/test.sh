@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, then every test: the host's GoogleTest suite, the page's type check, unit, browser and desktop
-# tests. Every suite runs; the script fails when any of them failed.
+# Set-up, then every test: the host's GoogleTest suite, the page's type check, unit tests (with the fake
+# cloud service), the cloud engine against the local Directus peer, browser and desktop tests. Every suite runs; the script fails when any of them failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -19,6 +19,8 @@ run_suite() {
 run_suite host-unit ctest --test-dir build --output-on-failure -j"$(nproc)"
 run_suite page-typecheck npm run --silent typecheck
 run_suite page-unit npx vitest run --project unit
+# Starts the peer on a free loopback port from a fresh copy of its bootstrapped database, then stops it.
+run_suite cloud-peer npx vitest run --project peer
 run_suite page-browser npx vitest run --project browser --passWithNoTests
 run_suite desktop npx vitest run --project desktop --passWithNoTests
 

@@ -228,8 +228,10 @@ export function organizationNameFor(form: RegistrationForm): string {
 /** The registration request, or null when the e-mail or the password is missing. */
 export function registrationInput(form: RegistrationForm): RegistrationInput | null {
   const email = trimmed(form.email);
-  const password = trimmed(form.pass ?? form.password);
-  if (!email || !password) return null;
+  // The password goes to the service exactly as typed; only a blank one counts as missing.
+  const typed = form.pass ?? form.password;
+  const password = typeof typed === 'string' ? typed : '';
+  if (!email || !password.trim()) return null;
   return {
     first_name: trimmed(form.firstName),
     last_name: trimmed(form.lastName),

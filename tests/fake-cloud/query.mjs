@@ -13,6 +13,9 @@ const RELATIONS = {
   order_id: 'orders',
   color_id: 'colors',
   size_id: 'sizes',
+  transfer_id: 'stock_transfers',
+  from_warehouse_id: 'warehouses',
+  to_warehouse_id: 'warehouses',
 };
 
 /** Collection a reference field points at; later endpoints may add their own. */

@@ -19,7 +19,7 @@ const organization = [
 ] as const satisfies readonly (keyof OrganizationOperations)[];
 
 const catalog = [
-  'getProducts', 'getProductById', 'saveProduct', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
+  'getProducts', 'getProductById', 'saveProduct', 'saveProductWithVariants', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
   'saveVariant', 'deleteVariant', 'getCategories', 'saveCategory', 'deleteCategory', 'getCollections',
   'saveCollection', 'deleteCollection', 'getBrands', 'saveBrand', 'deleteBrand', 'getSeasons', 'saveSeason',
   'deleteSeason', 'getColors', 'saveColor', 'deleteColor', 'getSizeGroups', 'saveSizeGroup', 'deleteSizeGroup',
@@ -33,7 +33,7 @@ const inventory = [
   'getLocationsByWarehouseId', 'saveWarehouseLocation', 'saveLocation', 'deleteWarehouseLocation', 'deleteLocation',
   'getInventoryItems', 'getInventoryItem', 'saveInventoryItem', 'deleteInventoryItem', 'getInventoryMovements',
   'saveInventoryMovement', 'recordMovement', 'getStockTransfers', 'getStockTransferById', 'getStockTransferItems',
-  'saveStockTransfer', 'deleteStockTransfer',
+  'saveStockTransfer', 'deleteStockTransfer', 'bookReferenceStock',
 ] as const satisfies readonly (keyof InventoryOperations)[];
 
 const sales = [

@@ -2,6 +2,7 @@
 // the operations that not every adapter offers; callers test for them first.
 import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
+import type { StockBooking } from '../../inventory/stock-booking';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -45,6 +46,8 @@ export interface CatalogOperations {
   getProducts(options?: ListOptions): Promise<R[]>;
   getProductById(id: Id): Promise<R | null>;
   saveProduct(product: R): Promise<R>;
+  /** The product and its variants together: locally all or nothing. */
+  saveProductWithVariants(product: R, variants?: R[], warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;
@@ -110,6 +113,8 @@ export interface InventoryOperations {
   getStockTransferItems(transferId?: Id): Promise<R[]>;
   saveStockTransfer(transfer: R, lines?: R[]): Promise<R>;
   deleteStockTransfer(id: Id): Promise<boolean>;
+  /** Books only what a document calls for and its journal does not hold yet; answers the movements booked. */
+  bookReferenceStock(booking: StockBooking): Promise<R[]>;
 }
 
 export interface SalesOperations {

@@ -1,0 +1,107 @@
+// Directus filters reads, changes and deletions by permission, but not which organization a new (or moved)
+// record goes to: this hook refuses a member's write that would place a record outside its organizations.
+// It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
+// visitors reach a picture only by its own address, never a list of them.
+import { ForbiddenError } from '@directus/errors';
+import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
+import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
+
+const MANAGING_ROLES = ['owner', 'manager'];
+
+function idOf(value) {
+  const id = value !== null && typeof value === 'object' ? value.id : value;
+  const number = Number(id);
+  return Number.isInteger(number) && number > 0 ? number : null;
+}
+
+async function membership(database, organizationId, userId) {
+  return database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
+}
+
+/** The organization a record reaches along one owner path, starting from a value in the payload. */
+async function organizationAlong(database, collection, path, value) {
+  let id = idOf(value);
+  let current = collection;
+  for (let step = 0; step < path.length - 1 && id !== null; step++) {
+    current = referenceTarget(COLLECTIONS[current][path[step]]);
+    const parent = await database(current).where({ id }).first();
+    id = idOf(parent?.[path[step + 1]]);
+  }
+  return id;
+}
+
+/** The organizations the payload places the record in (only the paths the payload touches). */
+async function targetOrganizations(database, collection, payload) {
+  const found = [];
+  for (const path of ownerPaths(collection)) {
+    if (payload[path[0]] === undefined || payload[path[0]] === null) continue;
+    const organizationId = await organizationAlong(database, collection, path, payload[path[0]]);
+    if (organizationId !== null) found.push(organizationId);
+  }
+  return found;
+}
+
+async function checkPlacement(collection, payload, creating, { database, accountability }) {
+  const userId = accountability.user;
+  if (collection === 'organizations') return;
+  if (collection === 'organization_users') return checkMembership(payload, creating, database, userId);
+  const organizations = await targetOrganizations(database, collection, payload);
+  if (creating && organizations.length === 0) throw new ForbiddenError();
+  for (const organizationId of organizations) {
+    if (!(await membership(database, organizationId, userId))) throw new ForbiddenError();
+  }
+}
+
+// Members are added by an organization's owners and managers; the creator of a new organization, which has
+// no members yet, may add itself (the registration makes it the owner).
+async function checkMembership(payload, creating, database, userId) {
+  if (!creating && payload.organization_id === undefined) return;
+  const organizationId = idOf(payload.organization_id);
+  if (organizationId === null) throw new ForbiddenError();
+  const mine = await membership(database, organizationId, userId);
+  if (mine && MANAGING_ROLES.includes(mine.role)) return;
+  if (!creating) throw new ForbiddenError();
+  const organization = await database('organizations').where({ id: organizationId }).first();
+  const anyMember = await database('organization_users').where({ organization_id: organizationId }).first();
+  const addsItself = String(payload.user_id?.id ?? payload.user_id ?? '') === userId;
+  if (!organization || anyMember || organization.user_created !== userId || !addsItself) throw new ForbiddenError();
+}
+
+function isMember(accountability) {
+  return Boolean(accountability?.user) && accountability.admin !== true;
+}
+
+function isVisitor(accountability) {
+  return Boolean(accountability) && accountability.admin !== true && !accountability.user;
+}
+
+function stamp(collection, payload, names) {
+  const fields = COLLECTIONS[collection];
+  const now = new Date().toISOString();
+  const stamped = { ...payload };
+  for (const name of names) if (fields[name] && (stamped[name] === undefined || stamped[name] === null)) stamped[name] = now;
+  return stamped;
+}
+
+export default ({ filter }) => {
+  filter('items.create', async (payload, { collection }, context) => {
+    if (!COLLECTIONS[collection]) return payload;
+    if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
+    return stamp(collection, payload, ['date_created', 'created_at']);
+  });
+
+  filter('items.update', async (payload, { collection }, context) => {
+    if (!COLLECTIONS[collection]) return payload;
+    if (isMember(context.accountability)) await checkPlacement(collection, payload, false, context);
+    return stamp(collection, payload, ['date_updated', 'updated_at']);
+  });
+
+  filter('users.create', (payload, _meta, { accountability }) =>
+    isVisitor(accountability) ? { ...payload, role: MEMBER_ROLE_ID } : payload,
+  );
+
+  filter('files.query', (query, _meta, { accountability }) => {
+    if (!isVisitor(accountability) || typeof query.filter?.id?._eq === 'string') return query;
+    return { ...query, filter: { id: { _null: true } } };
+  });
+};

@@ -1,0 +1,441 @@
+// The inventory store of the cloud mode: the service's records through the REST client, the stock
+// rule applied on the service, and the local copy for failed reads and for most failed writes.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
+import type { Page } from '../store/record-store';
+import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { SyncManager } from '../store/sync/SyncManager';
+import { WriteQueue } from '../store/unit-of-work';
+import { COLLECTION, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, nowIso, without, type Movement } from './inventory-records';
+import type { LocalInventoryStorage } from './local-inventory-storage';
+import { missingMovements, type StockBooking } from './stock-booking';
+import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
+import { applyStockRule, availableQuantity, movementQuantity, newStockRecord } from './stock-rule';
+
+type R = StoredRecord;
+
+const TAG = '[CloudInventoryStorage]';
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+const STOCK_FIELDS = [
+  'id', 'organization_id', 'variant_id', 'warehouse_id', 'location_id', 'quantity', 'reserved_quantity',
+  'damaged_quantity', 'available_quantity', 'reorder_point', 'safety_stock', 'updated_at',
+];
+const MOVEMENT_FIELDS = [
+  'id', 'organization_id', 'variant_id', 'warehouse_id', 'location_id', 'type', 'quantity', 'reference_type',
+  'reference_id', 'note', 'user_id', 'created_at',
+];
+const TRANSFER_DISPLAY_FIELDS = ['from_warehouse_name', 'to_warehouse_name'];
+
+const eq = (value: unknown) => ({ _eq: value });
+
+/** Filter of the options' organization, warehouse and variant (each when given). */
+function listFilter(options: ListOptions | undefined, withType: boolean): Record<string, unknown> {
+  const filter: Record<string, unknown> = {};
+  const warehouse = cleanInt(options?.warehouse_id);
+  const variant = cleanInt(options?.variant_id);
+  if (warehouse) filter.warehouse_id = eq(warehouse);
+  if (variant) filter.variant_id = eq(variant);
+  if (withType && options?.type && options.type !== 'all') filter.type = eq(options.type);
+  return filter;
+}
+
+const floored = (value: unknown) => Math.max(0, Number(value) || 0);
+
+export class CloudInventoryStorage {
+  /** Movements read and then write their stock record, so they go to the service one after another. */
+  private readonly movements = new WriteQueue();
+
+  constructor(private readonly base: CloudStorageBase) {}
+
+  private get local(): LocalInventoryStorage {
+    return this.base.localAdapter.inventoryStorage as unknown as LocalInventoryStorage;
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  /** An enrichment list; its failure leaves it empty. */
+  private lookup(collection: Parameters<CloudStorageBase['readList']>[0], options: OrgOptions | undefined, fields: string[], ids?: unknown[]): Promise<R[]> {
+    const filter = ids ? { id: { _in: ids } } : undefined;
+    return this.base.readList(collection, options, { fields, ...(filter ? { filter } : {}) }, async () => []);
+  }
+
+  // ----- warehouses
+
+  getWarehouses(options?: ListOptions): Promise<R[]> {
+    return this.base.readList(COLLECTION.warehouses, options, {}, () => this.local.getWarehouses(options));
+  }
+
+  getWarehouseById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.warehouses, id, undefined, {}, () => this.local.getWarehouseById(id));
+  }
+
+  saveWarehouse(warehouse: R): Promise<R> {
+    return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: warehouse, saveLocal: (r) => this.local.saveWarehouse(r) });
+  }
+
+  deleteWarehouse(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({ collection: COLLECTION.warehouses, id, deleteLocal: (i) => this.local.deleteWarehouse(i) });
+  }
+
+  // ----- locations
+
+  getWarehouseLocations(options?: ListOptions): Promise<R[]> {
+    const warehouse = cleanInt(options?.warehouse_id);
+    const filter = warehouse ? { warehouse_id: eq(warehouse) } : undefined;
+    return this.base.readList(COLLECTION.locations, undefined, filter ? { filter } : {}, () => this.local.getWarehouseLocations(options));
+  }
+  getLocations(options?: ListOptions): Promise<R[]> {
+    return this.getWarehouseLocations(options);
+  }
+  getLocationsByWarehouseId(warehouseId: unknown): Promise<R[]> {
+    return this.getWarehouseLocations({ warehouse_id: warehouseId });
+  }
+  saveWarehouseLocation(location: R): Promise<R> {
+    return this.base.saveOrQueue({ collection: COLLECTION.locations, record: location, saveLocal: (r) => this.local.saveWarehouseLocation(r) });
+  }
+  saveLocation(location: R): Promise<R> {
+    return this.saveWarehouseLocation(location);
+  }
+  deleteWarehouseLocation(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({ collection: COLLECTION.locations, id, deleteLocal: (i) => this.local.deleteWarehouseLocation(i) });
+  }
+  deleteLocation(id: unknown): Promise<boolean> {
+    return this.deleteWarehouseLocation(id);
+  }
+
+  // ----- stock records
+
+  async getInventoryItems(options?: ListOptions): Promise<R[]> {
+    let failed = false;
+    const rows = await this.base.readList(
+      COLLECTION.stock,
+      options,
+      { filter: listFilter(options, false), sort: '-id', fields: STOCK_FIELDS },
+      async () => {
+        failed = true;
+        return [];
+      },
+    );
+    if (failed) return this.localStock(options);
+    if (rows.length === 0) return rows;
+    const [variants, products, colors, sizes, warehouses, locations] = await Promise.all([
+      this.lookup('product_variants', options, ['id', 'sku', 'product_id', 'color_id', 'size_id']),
+      this.lookup('products', options, ['id', 'title']),
+      this.lookup('colors', options, ['id', 'name']),
+      this.lookup('sizes', options, ['id', 'name']),
+      this.lookup(COLLECTION.warehouses, options, ['id', 'name']),
+      this.lookup(COLLECTION.locations, options, ['id', 'name']),
+    ]);
+    const describe = stockDescriber({ variants, products, colors, sizes, warehouses, locations });
+    return rows.map((r) => describe.stock(r));
+  }
+
+  private async localStock(options?: ListOptions): Promise<R[]> {
+    console.warn(`${TAG} Error fetching inventory items from cloud:`, 'the service did not answer');
+    return this.local.getInventoryItems(options);
+  }
+
+  /** One page with its counts; only the variants and warehouses on the page are read. */
+  getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
+    return this.pageWithNames(
+      COLLECTION.stock,
+      options,
+      { sort: '-id', fields: STOCK_FIELDS, filter: listFilter(options, false) },
+      (describe, row) => without(describe.stock(row), ['location_name']),
+      () => this.base.localAdapter.getPaginatedInventoryItems(options),
+    );
+  }
+
+  private async pageWithNames(
+    collection: typeof COLLECTION.stock | typeof COLLECTION.movements,
+    options: PageOptions,
+    query: { sort: string; fields: string[]; filter: Record<string, unknown> },
+    name: (describe: ReturnType<typeof stockDescriber>, row: R) => R,
+    fallback: () => Promise<Page>,
+  ): Promise<Page> {
+    const { status: _status, ...rest } = options;
+    let local = false;
+    const page = await this.base.readPage(collection, rest, query, () => {
+      local = true;
+      return fallback();
+    });
+    if (local || page.items.length === 0) return page;
+    const onPage = (field: string) => [...new Set(page.items.map((r) => cleanInt(r[field])).filter((id) => id !== null))];
+    const variantIds = onPage('variant_id');
+    const warehouseIds = onPage('warehouse_id');
+    const lookups: StockLookups = {};
+    [lookups.variants, lookups.warehouses] = await Promise.all([
+      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'product_id.id', 'product_id.title', 'color_id.name', 'size_id.name'], variantIds) : [],
+      warehouseIds.length ? this.lookup(COLLECTION.warehouses, options, ['id', 'name'], warehouseIds) : [],
+    ]);
+    const describe = stockDescriber(lookups);
+    return { ...page, items: page.items.map((row) => name(describe, row)) };
+  }
+
+  async getInventoryItem(variantId: unknown, warehouseId: unknown): Promise<R | null> {
+    if (!cleanInt(variantId) || !cleanInt(warehouseId)) return null;
+    const rows = await this.getInventoryItems({ variant_id: variantId, warehouse_id: warehouseId });
+    return rows[0] ?? null;
+  }
+
+  /** No fallback: the service's refusal reaches the caller. */
+  saveInventoryItem(item: R): Promise<R> {
+    return this.base.saveCloudOnly({
+      collection: COLLECTION.stock,
+      record: item,
+      toCloud: (record) => this.stockForCloud(record),
+      saveLocal: async (r) => r,
+      log: { tag: TAG, operation: 'saveInventoryItem' },
+    });
+  }
+
+  private stockForCloud(record: R): R {
+    const fields = without(record, STOCK_DISPLAY_FIELDS);
+    const isNew = normalizeId(record.id) === undefined || isTemporaryId(record.id);
+    const out: R = { id: isNew ? undefined : record.id };
+    const carries = (field: string) => isNew || field in fields;
+    if (carries('organization_id')) out.organization_id = cleanInt(fields.organization_id) ?? 1;
+    if (carries('variant_id')) out.variant_id = cleanInt(fields.variant_id);
+    if (carries('warehouse_id')) out.warehouse_id = cleanInt(fields.warehouse_id) ?? 1;
+    if (carries('location_id')) out.location_id = cleanInt(fields.location_id);
+    const quantities = ['quantity', 'reserved_quantity', 'damaged_quantity'];
+    if (quantities.some(carries)) {
+      for (const field of quantities) out[field] = floored(fields[field]);
+      out.available_quantity = availableQuantity(out.quantity, out.reserved_quantity, out.damaged_quantity);
+      if (!isNew) for (const field of quantities) if (!(field in fields)) delete out[field];
+    }
+    for (const field of ['reorder_point', 'safety_stock']) if (field in fields) out[field] = floored(fields[field]);
+    out.updated_at = nowIso();
+    return out;
+  }
+
+  deleteInventoryItem(id: unknown): Promise<boolean> {
+    return this.base.deleteCloudOnly({
+      collection: COLLECTION.stock,
+      id,
+      deleteLocal: async () => true,
+      log: { tag: TAG, operation: 'deleteInventoryItem' },
+    });
+  }
+
+  // ----- the movement journal
+
+  async getInventoryMovements(options?: ListOptions): Promise<R[]> {
+    let failed = false;
+    const rows = await this.base.readList(
+      COLLECTION.movements,
+      options,
+      { filter: listFilter(options, true), sort: '-created_at', fields: MOVEMENT_FIELDS },
+      async () => {
+        failed = true;
+        return [];
+      },
+    );
+    if (failed) return this.local.getInventoryMovements(options);
+    if (rows.length === 0) return rows;
+    const [variants, warehouses] = await Promise.all([
+      this.lookup('product_variants', options, ['id', 'sku']),
+      this.lookup(COLLECTION.warehouses, options, ['id', 'name']),
+    ]);
+    const describe = stockDescriber({ variants, warehouses });
+    return newestFirst(rows).map((m) => describe.movement(m));
+  }
+
+  getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+    return this.pageWithNames(
+      COLLECTION.movements,
+      options,
+      { sort: '-created_at', fields: MOVEMENT_FIELDS, filter: listFilter(options, true) },
+      (describe, row) => describe.movement(row),
+      () => this.base.localAdapter.getPaginatedInventoryMovements(options),
+    );
+  }
+
+  /** The movement as the service stores it: ids cleaned, display fields dropped, the quantity as the rule reads it. */
+  private movementForCloud(movement: Movement): R {
+    const body: R = without(movement, [...MOVEMENT_DISPLAY_FIELDS, 'notes', 'id']);
+    if (body.note === undefined && typeof movement.notes === 'string') body.note = movement.notes;
+    const type = typeof movement.type === 'string' && movement.type ? movement.type : 'adjustment';
+    const q = movementQuantity(movement.quantity);
+    return {
+      ...body,
+      organization_id: cleanInt(movement.organization_id) ?? getActiveOrgId() ?? 1,
+      variant_id: cleanInt(movement.variant_id),
+      warehouse_id: cleanInt(movement.warehouse_id) ?? 1,
+      location_id: cleanInt(movement.location_id),
+      type,
+      reference_type: movement.reference_type || 'manual',
+      quantity: type === 'adjustment' ? q : Math.abs(q),
+      created_at: typeof movement.created_at === 'string' && movement.created_at ? movement.created_at : nowIso(),
+    };
+  }
+
+  /** No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller. */
+  recordMovement(movement: Movement): Promise<R> {
+    return this.movements.run(() => this.recordOne(movement));
+  }
+
+  private async recordOne(movement: Movement): Promise<R> {
+    const body = this.movementForCloud(movement);
+    const options = { organization_id: body.organization_id };
+    const saved = await this.base.saveCloudOnly({
+      collection: COLLECTION.movements,
+      record: body,
+      options,
+      saveLocal: async (r) => r,
+      log: { tag: TAG, operation: 'recordMovement' },
+    });
+    try {
+      await this.applyToStock({ ...body, ...saved }, options);
+    } catch (error) {
+      console.warn(`${TAG} Auto-adjust inventory item warning:`, message(error));
+    }
+    return saved;
+  }
+  saveInventoryMovement(movement: Movement): Promise<R> {
+    return this.recordMovement(movement);
+  }
+
+  /** The stock rule on the service. A failed lookup stops here: it never creates a second record. */
+  private async applyToStock(movement: R, options: OrgOptions): Promise<void> {
+    const variant = cleanInt(movement.variant_id);
+    const warehouse = cleanInt(movement.warehouse_id);
+    if (!variant || !warehouse) return;
+    const organizationId = getActiveOrgId(options) ?? 1;
+    const scope = { organizationId };
+    const [record] = await this.client.getItems<R>(COLLECTION.stock, {
+      filter: this.base.scopeFilter(scope, { _and: [{ variant_id: eq(variant) }, { warehouse_id: eq(warehouse) }] }),
+      limit: 1,
+    });
+    const location = cleanInt(movement.location_id);
+    if (record) {
+      const levels = applyStockRule(movement.type, movement.quantity, record);
+      if (!levels) return;
+      await this.client.updateItem(
+        COLLECTION.stock,
+        Number(record.id),
+        { ...levels, location_id: location ?? record.location_id ?? null, updated_at: nowIso() },
+        this.base.scopeFilter(scope),
+      );
+      return;
+    }
+    const fresh = newStockRecord(movement.type, movement.quantity);
+    if (!fresh) return;
+    await this.client.createItem(COLLECTION.stock, {
+      organization_id: organizationId,
+      variant_id: variant,
+      warehouse_id: warehouse,
+      location_id: location,
+      ...fresh,
+      updated_at: nowIso(),
+    });
+  }
+
+  /** Books what a document calls for and the service's journal does not hold yet, one movement after another. */
+  bookReferenceStock(booking: StockBooking): Promise<R[]> {
+    return this.movements.run(() => this.bookOnce(booking));
+  }
+
+  private async bookOnce(booking: StockBooking): Promise<R[]> {
+    const organizationId = getActiveOrgId({ organization_id: booking.organization_id });
+    if (!organizationId) throw new Error('Active organization ID required');
+    const journal = await this.client.getItems<R>(COLLECTION.movements, {
+      filter: this.base.scopeFilter(
+        { organizationId },
+        { _and: [{ reference_type: eq(booking.reference_type) }, { reference_id: eq(String(booking.reference_id ?? '')) }] },
+      ),
+      fields: MOVEMENT_FIELDS,
+    });
+    const booked: R[] = [];
+    for (const movement of missingMovements({ ...booking, organization_id: organizationId }, journal)) {
+      booked.push(await this.recordOne(movement));
+    }
+    return booked;
+  }
+
+  // ----- transfers
+
+  getStockTransfers(options?: ListOptions): Promise<R[]> {
+    return this.base.readList(COLLECTION.transfers, options, {}, () => this.local.getStockTransfers(options));
+  }
+
+  getStockTransferById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.transfers, id, undefined, {}, () => this.local.getStockTransferById(id));
+  }
+
+  getStockTransferItems(transferId?: unknown): Promise<R[]> {
+    const transfer = cleanInt(transferId);
+    const query = transfer ? { filter: { transfer_id: eq(transfer) } } : {};
+    return this.base.readList(COLLECTION.transferLines, undefined, query, () => this.local.getStockTransferItems(transferId));
+  }
+
+  /**
+   * The transfer, then its lines (which replace the service's lines of that transfer), then the local
+   * copy of both. On failure the local copy keeps them and one queued change carries the lines.
+   */
+  async saveStockTransfer(transfer: R, lines?: R[]): Promise<R> {
+    const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
+    let saved: R | undefined;
+    try {
+      saved = await this.base.sendSave({
+        collection: COLLECTION.transfers,
+        record: transfer,
+        toCloud: (r) => without(r, TRANSFER_DISPLAY_FIELDS),
+        saveLocal: (r) => this.local.saveStockTransfer(r, given),
+      });
+      if (given) await this.replaceCloudLines(saved, given);
+    } catch (error) {
+      if (SyncManager.isReplayWrite(transfer)) throw error;
+      console.warn(`${TAG} saveStockTransfer failed, fallback to local:`, message(error));
+      return this.keepTransferLocally(saved ? { ...transfer, ...saved } : transfer, given);
+    }
+    const copy = given?.map((line) => ({ ...line, transfer_id: saved.id }));
+    await this.local.saveStockTransfer(saved, copy).catch((error: unknown) => console.warn(`${TAG} Local copy of the transfer not updated:`, message(error)));
+    return saved;
+  }
+
+  /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
+  private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
+    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, transfer), lines);
+    const localLines = lines ? await this.local.getStockTransferItems(local.id) : undefined;
+    this.base.syncManager.enqueue({
+      action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE',
+      collection: COLLECTION.transfers,
+      payload: local,
+      ...(localLines ? { children: [localLines] } : {}),
+    });
+    return local;
+  }
+
+  /** New lines first, then the old ones go: a failure half-way never leaves the transfer without lines. */
+  private async replaceCloudLines(transfer: R, lines: R[]): Promise<void> {
+    const organizationId = normalizeId(transfer.organization_id) ?? getActiveOrgId() ?? 1;
+    const scope = this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(transfer.id)) });
+    const old = await this.client.getItems<R>(COLLECTION.transferLines, { filter: scope, fields: ['id'] });
+    for (const line of lines) {
+      const { id: _id, ...fields } = line;
+      await this.client.createItem(COLLECTION.transferLines, {
+        variant_id: 1,
+        quantity: 1,
+        ...fields,
+        transfer_id: transfer.id,
+        organization_id: organizationId,
+      });
+    }
+    for (const row of old) await this.client.deleteItem(COLLECTION.transferLines, Number(row.id), this.base.scopeFilter({ organizationId }));
+  }
+
+  deleteStockTransfer(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({
+      collection: COLLECTION.transfers,
+      id,
+      alsoLocal: true,
+      deleteLocal: (i) => this.local.deleteStockTransfer(i),
+      log: { tag: TAG, operation: 'deleteStockTransfer' },
+    });
+  }
+}

@@ -1,0 +1,189 @@
+// The stock rule and the inventory operations, the same in all three engines.
+import 'fake-indexeddb/auto';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { seedShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId, type StoredRecord } from '../store/records';
+import { ORDER_TYPES, transferBooking, type StockBooking } from './stock-booking';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+let fake: FakeCloud;
+let orgId: number;
+
+beforeAll(async () => {
+  fake = await startFakeCloud();
+  orgId = seedShop(fake).org.id;
+});
+afterAll(() => fake.stop());
+beforeEach(() => {
+  fake.control.clearFaults();
+  vi.mocked(isDesktopHost).mockReturnValue(false);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => vi.restoreAllMocks());
+
+const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
+  ['SQLite', () => sqliteInventory(orgId)],
+  ['localStorage', () => localInventory(orgId)],
+  ['cloud', async () => cloudInventory(fake, orgId)],
+];
+
+/** Each test works on variants of its own, as the fake service lives through the whole file. */
+let nextVariant = 100;
+const freshVariant = () => nextVariant++;
+
+const byId = (records: StoredRecord[]) => [...records].sort((a, b) => Number(a.id) - Number(b.id));
+
+async function stockOf(engine: InventoryEngine, variant: number, warehouse = 2): Promise<StoredRecord[]> {
+  return (await engine.all('inventory_items')).filter(
+    (r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse,
+  );
+}
+
+type Held = { quantity: number; reserved_quantity?: number; damaged_quantity?: number } | null;
+type Expected = { quantity: number; damaged_quantity: number; available_quantity: number } | null;
+
+const STOCK_CASES: Array<[string, Held, string, unknown, Expected]> = [
+  ['a purchase with no stock record yet creates one', null, 'purchase', 4, { quantity: 4, damaged_quantity: 0, available_quantity: 4 }],
+  ['a sale with no stock record yet creates one at 0', null, 'sale', 3, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['a transfer out with no stock record yet creates one at 0', null, 'transfer_out', 2, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['a damage with no stock record yet counts the damaged units', null, 'damage', 2, { quantity: 0, damaged_quantity: 2, available_quantity: 0 }],
+  ['an adjustment with no stock record yet sets the count', null, 'adjustment', 6, { quantity: 6, damaged_quantity: 0, available_quantity: 6 }],
+  ['a purchase adds', { quantity: 10, reserved_quantity: 1, damaged_quantity: 2 }, 'purchase', 4, { quantity: 14, damaged_quantity: 2, available_quantity: 11 }],
+  ['a return adds', { quantity: 10 }, 'return', 3, { quantity: 13, damaged_quantity: 0, available_quantity: 13 }],
+  ['a transfer in adds', { quantity: 10 }, 'transfer_in', 2, { quantity: 12, damaged_quantity: 0, available_quantity: 12 }],
+  ['a sale takes away', { quantity: 10, reserved_quantity: 1 }, 'sale', 3, { quantity: 7, damaged_quantity: 0, available_quantity: 6 }],
+  ['a sale larger than the stock floors at 0', { quantity: 3 }, 'sale', 5, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['a transfer out larger than the stock floors at 0', { quantity: 3 }, 'transfer_out', 5, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['a sale given as a negative number takes its size away', { quantity: 10 }, 'sale', -2, { quantity: 8, damaged_quantity: 0, available_quantity: 8 }],
+  ['a damage moves units from on hand to damaged', { quantity: 10, reserved_quantity: 1, damaged_quantity: 0 }, 'damage', 2, { quantity: 8, damaged_quantity: 2, available_quantity: 5 }],
+  ['an adjustment to 0 empties the stock', { quantity: 10 }, 'adjustment', 0, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['an adjustment sets the counted balance', { quantity: 3 }, 'adjustment', 7, { quantity: 7, damaged_quantity: 0, available_quantity: 7 }],
+  ['a negative adjustment corrects downwards', { quantity: 10 }, 'adjustment', -3, { quantity: 7, damaged_quantity: 0, available_quantity: 7 }],
+  ['a negative adjustment floors at 0', { quantity: 2 }, 'adjustment', -3, { quantity: 0, damaged_quantity: 0, available_quantity: 0 }],
+  ['a movement without a quantity changes nothing', { quantity: 10 }, 'sale', undefined, { quantity: 10, damaged_quantity: 0, available_quantity: 10 }],
+  ['an unknown type changes nothing', { quantity: 10 }, 'gift', 5, { quantity: 10, damaged_quantity: 0, available_quantity: 10 }],
+  ['an unknown type creates no stock record', null, 'gift', 5, null],
+];
+
+describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  it.each(STOCK_CASES)('%s', async (_case, held, type, quantity, expected) => {
+    const variant = freshVariant();
+    if (held) {
+      const { reserved_quantity = 0, damaged_quantity = 0 } = held;
+      await engine.seed('inventory_items', [
+        { id: variant, organization_id: orgId, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, ...held, reserved_quantity, damaged_quantity, available_quantity: held.quantity - reserved_quantity - damaged_quantity },
+      ]);
+    }
+    const movement = await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, ...(quantity === undefined ? {} : { quantity }) });
+    expect(movement.id).toBeTruthy();
+
+    const records = await stockOf(engine, variant);
+    if (!expected) return expect(records).toEqual([]);
+    expect(records).toHaveLength(1);
+    expect(records[0]).toMatchObject({ ...expected, organization_id: orgId });
+    expect(records[0]).toMatchObject(held ? { reorder_point: 8, safety_stock: 3 } : { reserved_quantity: 0, reorder_point: 5, safety_stock: 2 });
+  });
+
+  it('lists the stock record with its display fields', async () => {
+    const variant = freshVariant();
+    await engine.seed('warehouses', [{ id: 2, organization_id: orgId, name: 'شعبه ونک' }]);
+    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
+    const [item] = await engine.adapter.getInventoryItems({ organization_id: orgId, variant_id: variant });
+    expect(item).toMatchObject({ quantity: 4, sku: `SKU-${variant}`, warehouse_name: 'شعبه ونک', product_title: 'محصول', location_name: '-' });
+  });
+
+  it('pages the journal of a variant newest first, of one type unless "all", with SKU and warehouse names', async () => {
+    const variant = freshVariant();
+    await engine.seed('product_variants', [{ id: variant, organization_id: orgId, sku: `MNT-${variant}` }]);
+    const types = ['purchase', 'sale', 'sale', 'return'];
+    for (const [i, type] of types.entries()) {
+      await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, quantity: 1, created_at: `2026-03-0${i + 1}T10:00:00.000Z` });
+    }
+    const all = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'all', page: 1, limit: 3 });
+    expect(all).toMatchObject({ totalCount: 4, totalPages: 2, page: 1, pageSize: 3 });
+    expect(all.items.map((m) => m.type)).toEqual(['return', 'sale', 'sale']);
+    expect(all.items[0]).toMatchObject({ sku: `MNT-${variant}` });
+    const sales = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'sale' });
+    expect(sales.totalCount).toBe(2);
+    const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: orgId, variant_id: variant });
+    expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
+  });
+
+  it('updates only the thresholds of a stock record when only they are given', async () => {
+    const variant = freshVariant();
+    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
+    const [record] = await stockOf(engine, variant);
+    await engine.adapter.saveInventoryItem({ id: record!.id, reorder_point: 8, safety_stock: 3 });
+    const [after] = await stockOf(engine, variant);
+    expect(after).toMatchObject({ quantity: 4, available_quantity: 4, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, organization_id: orgId });
+  });
+
+  it('books a repeated order status change only once (sale, return, sale)', async () => {
+    const variant = freshVariant();
+    const orderId = 5000 + variant;
+    const booking = (calls: StockBooking['calls']): StockBooking => ({
+      reference_type: 'order',
+      reference_id: orderId,
+      organization_id: orgId,
+      calls,
+      types: ORDER_TYPES,
+    });
+    const completed = booking([{ variant_id: variant, warehouse_id: 2, quantity: -2 }]);
+    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 10 });
+
+    expect(await engine.adapter.bookReferenceStock(completed)).toHaveLength(1);
+    expect(await engine.adapter.bookReferenceStock(completed)).toHaveLength(0);
+    expect(await engine.adapter.bookReferenceStock(booking([]))).toHaveLength(1);
+    expect(await engine.adapter.bookReferenceStock(booking([]))).toHaveLength(0);
+    expect(await engine.adapter.bookReferenceStock(completed)).toHaveLength(1);
+
+    const journal = byId((await engine.all('inventory_movements')).filter((m) => m.reference_id === String(orderId)));
+    expect(journal.map((m) => [m.type, Math.abs(Number(m.quantity))])).toEqual([
+      ['sale', 2],
+      ['return', 2],
+      ['sale', 2],
+    ]);
+    expect((await stockOf(engine, variant))[0]).toMatchObject({ quantity: 8 });
+  });
+
+  it('books a transfer sent and then completed as one movement per line each way', async () => {
+    const variant = freshVariant();
+    const transfer = await engine.adapter.saveStockTransfer(
+      { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
+      [{ variant_id: variant, quantity: 3 }],
+    );
+    const lines = [{ variant_id: variant, quantity: 3 }];
+    await engine.adapter.bookReferenceStock(transferBooking(transfer, lines));
+    const completed = await engine.adapter.saveStockTransfer({ id: transfer.id, status: 'completed' });
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
+    await engine.adapter.bookReferenceStock(transferBooking(completed, lines));
+    const journal = byId((await engine.all('inventory_movements')).filter((m) => m.reference_type === 'transfer' && m.reference_id === String(transfer.id)));
+    expect(journal.map((m) => m.type)).toEqual(['transfer_out', 'transfer_in']);
+    expect((await stockOf(engine, variant, 3))[0]).toMatchObject({ quantity: 3 });
+  });
+
+  it('keeps one set of lines when a transfer is saved twice', async () => {
+    const variant = freshVariant();
+    const first = await engine.adapter.saveStockTransfer(
+      { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft', transfer_number: `TRF-${200000 + variant}` },
+      [{ variant_id: variant, quantity: 2 }, { variant_id: variant + 1000, quantity: 1 }],
+    );
+    await engine.adapter.saveStockTransfer({ id: first.id, notes: 'بار دوم' }, [{ variant_id: variant, quantity: 5 }]);
+    await engine.adapter.saveStockTransfer({ id: first.id, status: 'in_transit' });
+    const lines = (await engine.all('stock_transfer_items')).filter((l) => normalizeId(l.transfer_id) === normalizeId(first.id));
+    expect(lines.map((l) => [l.variant_id, l.quantity])).toEqual([[variant, 5]]);
+    const stored = (await engine.all('stock_transfers')).find((t) => normalizeId(t.id) === normalizeId(first.id));
+    expect(stored).toMatchObject({ status: 'in_transit', notes: 'بار دوم', from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${200000 + variant}` });
+  });
+});

@@ -1,0 +1,466 @@
+// What the SQLite and localStorage inventory stores share: every write is a unit of work of the
+// engine, and a movement is stored together with the change of its stock record.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { paginate } from '../store/paging';
+import type { FieldMatch, Page, PageQuery, RecordStore, UnitOfWork } from '../store/record-store';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import {
+  COLLECTION,
+  DEFAULT_REORDER_POINT,
+  DEFAULT_SAFETY_STOCK,
+  NEW_LOCATION_NAME,
+  NEW_WAREHOUSE_NAME,
+  nowIso,
+  type Movement,
+  type StockRecord,
+} from './inventory-records';
+import { missingMovements, type StockBooking } from './stock-booking';
+import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
+import { applyStockRule, availableQuantity, newStockRecord } from './stock-rule';
+import { uniqueTransferNumber } from './inventory-numbers';
+
+type R = StoredRecord;
+
+/** Where the two local stores differ. */
+export interface LocalFlavour {
+  /** The id a saved record keeps (an update when a stored record has it); none: a new record. */
+  keptId(record: R): number | undefined;
+  /** Organization of a new record that names none. */
+  defaultOrganization(): number;
+  /** Scope of a list read: the organization, or `none` for options naming one that resolves to nothing. */
+  scope(options?: ListOptions): { organizationId?: number; none?: boolean };
+  locationType: string;
+  toWarehouseId: number;
+  /** Warehouses and transfers carry their creation and change times. */
+  stampsTimes: boolean;
+  transferNumber(attempt: number): string;
+}
+
+const quantityOf = (value: unknown) => Math.max(0, Number(value) || 0);
+
+/** References folded to numbers, so lookups by variant and warehouse find the record. */
+function foldedReferences<T extends R>(record: T, fields: readonly string[]): T {
+  const copy: R = { ...record };
+  for (const field of fields) {
+    if (!(field in copy)) continue;
+    const id = normalizeId(copy[field]);
+    if (id !== undefined) copy[field] = id;
+  }
+  return copy as T;
+}
+
+export abstract class RecordInventoryStorage {
+  protected constructor(
+    readonly engine: RecordStore,
+    protected readonly flavour: LocalFlavour,
+  ) {}
+
+  // ----- scope and saves shared by every collection
+
+  protected async scoped(collection: (typeof COLLECTION)[keyof typeof COLLECTION], options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.flavour.scope(options);
+    if (none) return [];
+    return this.engine.getItems(collection, organizationId);
+  }
+
+  /** The stored record the save updates, or null for a new record (which then gets `id`). */
+  protected async target(unit: UnitOfWork, collection: (typeof COLLECTION)[keyof typeof COLLECTION], record: R): Promise<{ id: number; stored: R | null }> {
+    const kept = this.flavour.keptId(record);
+    if (kept === undefined) return { id: await unit.nextId(collection), stored: null };
+    return { id: kept, stored: await unit.getItemById(collection, kept) };
+  }
+
+  // ----- warehouses
+
+  async getWarehouses(options?: ListOptions): Promise<R[]> {
+    const rows = await this.scoped(COLLECTION.warehouses, options);
+    return rows.filter((w) => (!options?.status || w.status === options.status) && matchesNameOrCode(w, options?.search));
+  }
+
+  async getWarehouseById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return null;
+    return this.engine.getItemById(COLLECTION.warehouses, wanted);
+  }
+
+  saveWarehouse(warehouse: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const { id, stored } = await this.target(unit, COLLECTION.warehouses, warehouse);
+      const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
+      const base = stored ?? {
+        organization_id: this.flavour.defaultOrganization(),
+        name: NEW_WAREHOUSE_NAME,
+        type: 'warehouse',
+        status: 'active',
+        ...(this.flavour.stampsTimes ? { is_default: false, date_created: nowIso() } : {}),
+      };
+      return unit.put(COLLECTION.warehouses, { ...base, ...warehouse, ...stamp, id });
+    });
+  }
+
+  deleteWarehouse(id: unknown): Promise<boolean> {
+    return this.engine.deleteItem(COLLECTION.warehouses, id);
+  }
+
+  // ----- locations (they belong to their warehouse, not to an organization)
+
+  async getWarehouseLocations(options?: ListOptions): Promise<R[]> {
+    const rows = await this.engine.getItems(COLLECTION.locations);
+    return rows.filter(
+      (l) =>
+        sameReference(l.warehouse_id, options?.warehouse_id) &&
+        (!options?.status || l.status === options.status) &&
+        matchesNameOrCode(l, options?.search),
+    );
+  }
+  getLocations(options?: ListOptions): Promise<R[]> {
+    return this.getWarehouseLocations(options);
+  }
+  getLocationsByWarehouseId(warehouseId: unknown): Promise<R[]> {
+    return this.getWarehouseLocations({ warehouse_id: warehouseId });
+  }
+
+  saveWarehouseLocation(location: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const { id, stored } = await this.target(unit, COLLECTION.locations, location);
+      const base = stored ?? {
+        warehouse_id: 1,
+        name: NEW_LOCATION_NAME,
+        type: this.flavour.locationType,
+        status: 'active',
+        ...(this.flavour.stampsTimes ? { date_created: nowIso() } : {}),
+      };
+      return unit.put(COLLECTION.locations, foldedReferences({ ...base, ...location, id }, ['warehouse_id', 'parent_id']));
+    });
+  }
+  saveLocation(location: R): Promise<R> {
+    return this.saveWarehouseLocation(location);
+  }
+  deleteWarehouseLocation(id: unknown): Promise<boolean> {
+    return this.engine.deleteItem(COLLECTION.locations, id);
+  }
+  deleteLocation(id: unknown): Promise<boolean> {
+    return this.deleteWarehouseLocation(id);
+  }
+
+  // ----- stock records
+
+  async getInventoryItems(options?: ListOptions): Promise<R[]> {
+    const rows = (await this.scoped(COLLECTION.stock, options)).filter(
+      (r) => sameReference(r.warehouse_id, options?.warehouse_id) && sameReference(r.variant_id, options?.variant_id),
+    );
+    if (rows.length === 0) return rows;
+    const org = this.flavour.scope(options).organizationId;
+    const [variants, products, colors, sizes, warehouses, locations] = await Promise.all([
+      this.engine.getItems('product_variants', org),
+      this.engine.getItems('products', org),
+      this.engine.getItems('colors', org),
+      this.engine.getItems('sizes', org),
+      this.engine.getItems(COLLECTION.warehouses, org),
+      this.engine.getItems(COLLECTION.locations),
+    ]);
+    const describe = stockDescriber({ variants, products, colors, sizes, warehouses, locations });
+    return rows.map((r) => describe.stock(r));
+  }
+
+  /** One page of stock records, paged in the engine; only the records on the page get their names. */
+  async getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
+    const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
+    const page = await this.enginePage(COLLECTION.stock, options, where);
+    const describe = stockDescriber(await this.lookupsFor(page.items, true));
+    return { ...page, items: page.items.map((r) => describe.stock(r)) };
+  }
+
+  /** One page of the journal, newest first, of one type unless "all"; the search looks at SKU, document number and note. */
+  async getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+    const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
+    if (where && options.type && options.type !== 'all') where.type = options.type;
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['sku', 'reference_id', 'note'] } : undefined;
+    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' });
+    const describe = stockDescriber(await this.lookupsFor(page.items, false));
+    return { ...page, items: page.items.map((m) => describe.movement(m)) };
+  }
+
+  /** Exact-match filter of the given reference options (folded); null when one of them can match nothing. */
+  private referenceFilter(options: ListOptions, fields: readonly string[]): FieldMatch | null {
+    const where: FieldMatch = {};
+    for (const field of fields) {
+      const given = options[field];
+      if (given === undefined || given === null || given === '') continue;
+      const id = normalizeId(given);
+      if (id === undefined) return null;
+      where[field] = id;
+    }
+    return where;
+  }
+
+  private async enginePage(
+    collection: (typeof COLLECTION)[keyof typeof COLLECTION],
+    options: PageOptions,
+    where: FieldMatch | null,
+    search?: PageQuery['search'],
+    orderBy?: PageQuery['orderBy'],
+  ): Promise<Page> {
+    const { organizationId, none } = this.flavour.scope(options);
+    if (none || where === null) return paginate([], options);
+    return this.engine.queryPage(collection, { organizationId, page: options.page, limit: options.limit, where, search, orderBy });
+  }
+
+  /** The records the page's rows name, read one by one (a page holds few). */
+  private async lookupsFor(rows: readonly R[], full: boolean): Promise<StockLookups> {
+    const read = async (collection: Parameters<RecordStore['getItemById']>[0], ids: Iterable<unknown>) => {
+      const wanted = [...new Set([...ids].map((id) => normalizeId(id)).filter((id) => id !== undefined))];
+      return (await Promise.all(wanted.map((id) => this.engine.getItemById(collection, id)))).filter((r): r is R => r !== null);
+    };
+    const variants = await read('product_variants', rows.map((r) => r.variant_id));
+    const warehouses = await read(COLLECTION.warehouses, rows.map((r) => r.warehouse_id));
+    if (!full) return { variants, warehouses };
+    const [products, colors, sizes, locations] = await Promise.all([
+      read('products', variants.map((v) => v.product_id)),
+      read('colors', variants.map((v) => v.color_id)),
+      read('sizes', variants.map((v) => v.size_id)),
+      read(COLLECTION.locations, rows.map((r) => r.location_id)),
+    ]);
+    return { variants, warehouses, products, colors, sizes, locations };
+  }
+
+  /** The first stock record of the variant in the warehouse, in the active organization. */
+  async getInventoryItem(variantId: unknown, warehouseId: unknown): Promise<R | null> {
+    const variant = normalizeId(variantId);
+    const warehouse = normalizeId(warehouseId);
+    if (variant === undefined || warehouse === undefined) return null;
+    const rows = await this.engine.find(COLLECTION.stock, { variant_id: variant, warehouse_id: warehouse }, getActiveOrgId());
+    return rows[0] ?? null;
+  }
+
+  saveInventoryItem(item: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const { id, stored } = await this.target(unit, COLLECTION.stock, item);
+      const base: StockRecord = stored ?? {
+        organization_id: this.flavour.defaultOrganization(),
+        variant_id: 0,
+        warehouse_id: 1,
+        reorder_point: DEFAULT_REORDER_POINT,
+        safety_stock: DEFAULT_SAFETY_STOCK,
+      };
+      const merged: StockRecord = foldedReferences({ ...base, ...item, id }, ['variant_id', 'warehouse_id', 'location_id']);
+      const quantity = quantityOf(merged.quantity);
+      const reserved = quantityOf(merged.reserved_quantity);
+      const damaged = quantityOf(merged.damaged_quantity);
+      return unit.put(COLLECTION.stock, {
+        ...merged,
+        quantity,
+        reserved_quantity: reserved,
+        damaged_quantity: damaged,
+        available_quantity: availableQuantity(quantity, reserved, damaged),
+        updated_at: nowIso(),
+      });
+    });
+  }
+
+  deleteInventoryItem(id: unknown): Promise<boolean> {
+    return this.engine.deleteItem(COLLECTION.stock, id);
+  }
+
+  // ----- the movement journal
+
+  async getInventoryMovements(options?: ListOptions): Promise<R[]> {
+    const type = options?.type && options.type !== 'all' ? options.type : undefined;
+    const rows = (await this.scoped(COLLECTION.movements, options)).filter(
+      (m) =>
+        sameReference(m.warehouse_id, options?.warehouse_id) &&
+        sameReference(m.variant_id, options?.variant_id) &&
+        (!type || m.type === type),
+    );
+    if (rows.length === 0) return rows;
+    const org = this.flavour.scope(options).organizationId;
+    const [variants, warehouses] = await Promise.all([
+      this.engine.getItems('product_variants', org),
+      this.engine.getItems(COLLECTION.warehouses, org),
+    ]);
+    const describe = stockDescriber({ variants, warehouses });
+    return newestFirst(rows).map((m) => describe.movement(m));
+  }
+
+  /** The movements booked under a document's reference, every organization. */
+  getMovementsByReference(referenceType: string, referenceId: unknown, outer?: UnitOfWork): Promise<R[]> {
+    return (outer ?? this.engine).findByReference(COLLECTION.movements, referenceType, referenceId);
+  }
+
+  recordMovement(movement: Movement): Promise<R> {
+    return this.engine.unitOfWork((unit) => this.recordMovementIn(unit, movement));
+  }
+  saveInventoryMovement(movement: Movement): Promise<R> {
+    return this.recordMovement(movement);
+  }
+
+  /** Stores the movement and changes its stock record in the given unit of work. */
+  async recordMovementIn(unit: UnitOfWork, movement: Movement): Promise<R> {
+    const carried = this.flavour.keptId(movement);
+    const free = carried !== undefined && !(await unit.getItemById(COLLECTION.movements, carried));
+    const id = free ? carried : await unit.nextId(COLLECTION.movements);
+    const variant = normalizeId(movement.variant_id);
+    const warehouse = normalizeId(movement.warehouse_id);
+    const location = normalizeId(movement.location_id);
+    const stored = unit.put(COLLECTION.movements, {
+      organization_id: this.flavour.defaultOrganization(),
+      variant_id: variant ?? this.defaultMovementVariant,
+      warehouse_id: warehouse ?? 1,
+      ...(location !== undefined ? { location_id: location } : {}),
+      type: 'adjustment',
+      quantity: 0,
+      reference_type: 'manual',
+      created_at: nowIso(),
+      ...movement,
+      id,
+    });
+    await this.applyToStock(unit, stored, variant, warehouse, location);
+    return stored;
+  }
+
+  /** Variant of a movement that names none. */
+  protected abstract readonly defaultMovementVariant: number;
+
+  private async applyToStock(unit: UnitOfWork, movement: R, variant?: number, warehouse?: number, location?: number): Promise<void> {
+    if (variant === undefined) return;
+    const where: FieldMatch = warehouse === undefined ? { variant_id: variant } : { variant_id: variant, warehouse_id: warehouse };
+    const [record] = await unit.find(COLLECTION.stock, where);
+    const type = movement.type ?? 'adjustment';
+    if (record) {
+      const levels = applyStockRule(type, movement.quantity, record);
+      if (!levels) return;
+      unit.put(COLLECTION.stock, { ...record, ...levels, ...(location !== undefined ? { location_id: location } : {}), updated_at: nowIso() });
+      return;
+    }
+    const fresh = warehouse === undefined ? null : newStockRecord(type, movement.quantity);
+    if (!fresh) return;
+    unit.put(COLLECTION.stock, {
+      id: await unit.nextId(COLLECTION.stock),
+      organization_id: normalizeId(movement.organization_id) ?? this.flavour.defaultOrganization(),
+      variant_id: variant,
+      warehouse_id: warehouse,
+      ...(location !== undefined ? { location_id: location } : {}),
+      ...fresh,
+      updated_at: nowIso(),
+    });
+  }
+
+  /**
+   * Books what a document calls for and its journal does not hold yet, in one unit of work (the
+   * caller's, when given): repeating the call after a failure books nothing twice.
+   */
+  bookReferenceStock(booking: StockBooking, outer?: UnitOfWork): Promise<R[]> {
+    return this.engine.unitOfWork(async (unit) => {
+      const journal = await this.getMovementsByReference(booking.reference_type, booking.reference_id, unit);
+      const booked: R[] = [];
+      for (const movement of missingMovements(booking, journal)) booked.push(await this.recordMovementIn(unit, movement));
+      return booked;
+    }, outer);
+  }
+
+  // ----- transfers
+
+  async getStockTransfers(options?: ListOptions): Promise<R[]> {
+    const rows = await this.scoped(COLLECTION.transfers, options);
+    if (rows.length === 0) return rows;
+    const describe = stockDescriber({ warehouses: await this.engine.getItems(COLLECTION.warehouses) });
+    return rows.map((t) => ({
+      ...t,
+      from_warehouse_name: describe.warehouseName(t.from_warehouse_id) ?? '',
+      to_warehouse_name: describe.warehouseName(t.to_warehouse_id) ?? '',
+    }));
+  }
+
+  /** The transfer of the active organization with that id, else null. */
+  async getStockTransferById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return null;
+    const transfer = await this.engine.getItemById(COLLECTION.transfers, wanted);
+    const org = getActiveOrgId();
+    if (!transfer || (org !== undefined && normalizeId(transfer.organization_id) !== undefined && normalizeId(transfer.organization_id) !== org)) return null;
+    return transfer;
+  }
+
+  /** Lines in the order they were written (by id). */
+  async getStockTransferItems(transferId?: unknown): Promise<R[]> {
+    const rows = [...(await this.engine.getItems(COLLECTION.transferLines))].sort((a, b) => Number(a.id) - Number(b.id));
+    if (transferId === undefined || transferId === null || transferId === '') return rows;
+    const wanted = Number(normalizeId(transferId) ?? transferId);
+    return rows.filter((line) => Number(normalizeId(line.transfer_id) ?? line.transfer_id) === wanted);
+  }
+
+  /**
+   * Saves the transfer and, when lines are given, makes them its only lines, all in one unit of work.
+   * A transfer moves no stock: its movements are booked by the transfers screen.
+   */
+  saveStockTransfer(transfer: R, lines?: R[], outer?: UnitOfWork): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const { id, stored } = await this.target(unit, COLLECTION.transfers, transfer);
+      const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
+      let saved: R;
+      if (stored) {
+        saved = { ...stored, ...transfer, ...stamp, id };
+      } else {
+        const organizationId = normalizeId(transfer.organization_id) ?? this.flavour.defaultOrganization();
+        const number = transfer.transfer_number
+          ? {}
+          : { transfer_number: await uniqueTransferNumber(unit, organizationId, (n) => this.flavour.transferNumber(n)) };
+        saved = {
+          organization_id: organizationId,
+          from_warehouse_id: 1,
+          to_warehouse_id: this.flavour.toWarehouseId,
+          status: 'draft',
+          date_created: nowIso(),
+          ...stamp,
+          ...number,
+          ...transfer,
+          id,
+        };
+      }
+      unit.put(COLLECTION.transfers, foldedReferences(saved, ['from_warehouse_id', 'to_warehouse_id']));
+      if (Array.isArray(lines) && lines.length > 0) await this.replaceLines(unit, saved, lines);
+      return saved;
+    }, outer);
+  }
+
+  private async replaceLines(unit: UnitOfWork, transfer: R, lines: R[]): Promise<void> {
+    const kept = new Set<number>();
+    for (const line of lines) {
+      const own = this.flavour.keptId(line);
+      const storedLine = own === undefined ? null : await unit.getItemById(COLLECTION.transferLines, own);
+      const sameTransfer = storedLine && normalizeId(storedLine.transfer_id) === normalizeId(transfer.id);
+      const id = own !== undefined && (!storedLine || sameTransfer) ? own : await unit.nextId(COLLECTION.transferLines);
+      kept.add(id);
+      unit.put(
+        COLLECTION.transferLines,
+        foldedReferences(
+          {
+            organization_id: transfer.organization_id ?? this.flavour.defaultOrganization(),
+            variant_id: this.defaultMovementVariant,
+            quantity: 1,
+            ...(this.flavour.stampsTimes ? { created_at: nowIso() } : {}),
+            ...line,
+            id,
+            transfer_id: transfer.id,
+          },
+          ['variant_id'],
+        ),
+      );
+    }
+    for (const old of await unit.find(COLLECTION.transferLines, { transfer_id: Number(transfer.id) })) {
+      const oldId = normalizeId(old.id);
+      if (oldId !== undefined && !kept.has(oldId)) unit.remove(COLLECTION.transferLines, oldId);
+    }
+  }
+
+  /** Removes the transfer and its lines together; its movements stay in the journal. */
+  async deleteStockTransfer(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      unit.remove(COLLECTION.transfers, id);
+      if (wanted === undefined) return;
+      for (const line of await unit.find(COLLECTION.transferLines, { transfer_id: wanted })) unit.remove(COLLECTION.transferLines, line.id);
+    });
+    return true;
+  }
+}

@@ -1,0 +1,280 @@
+// The cloud engine against a real Directus peer (cloud-peer/): registration by the direct road, sign-in,
+// token renewal, sign-out, members, catalog and stock records with paging, pictures, and organizations
+// kept apart. The peer is started by the peer project's global set-up.
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { expiredAccessToken, newDevice, TINY_PNG, uniqueEmail, use, type Device } from '../../../tests/support/peer';
+import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from './sessionKeys';
+import { CloudStorageBase } from './CloudStorageBase';
+import { CloudRequestError, type CloudRecord } from './directusClient';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import { CloudOrgStorage } from '../../account/cloudOrgStorage';
+import type { StoredRecord } from '../records';
+
+interface Shopkeeper {
+  device: Device;
+  email: string;
+  password: string;
+  userId: string;
+  orgId: number;
+}
+
+async function register(name: string, orgName: string): Promise<Shopkeeper> {
+  const device = newDevice();
+  const email = uniqueEmail(name);
+  const password = `pass-${name}-12345`;
+  const answer = await device.client.register({
+    first_name: name,
+    last_name: 'Tehrani',
+    user_phone: '09120000000',
+    email,
+    password,
+    org_name: orgName,
+    currency: 'TOMAN',
+  });
+  const user = answer.user as CloudRecord;
+  const organization = answer.organization as CloudRecord;
+  return { device, email, password, userId: String(user.id), orgId: Number(organization.id) };
+}
+
+/** The frame the cloud domain stores stand on, working for the shopkeeper's device. */
+function cloudBase(keeper: Shopkeeper) {
+  use(keeper.device);
+  return new CloudStorageBase({ client: keeper.device.client, localAdapter: new LocalStorageAdapter() });
+}
+
+const noFallback = async (): Promise<never> => {
+  throw new Error('the local copy answered instead of the peer');
+};
+
+function saveToCloud(base: CloudStorageBase, collection: 'products' | 'product_variants' | 'inventory_movements', record: StoredRecord, orgId: number) {
+  return base.saveCloudOnly({ collection, record, options: { organization_id: orgId }, saveLocal: noFallback });
+}
+
+describe('sign-in against the peer', () => {
+  let owner: Shopkeeper;
+
+  beforeAll(async () => {
+    owner = await register('sara', 'فروشگاه سارا');
+  });
+
+  it('registers by the direct road with an organization, its owner, a first category and a warehouse', async () => {
+    const client = use(owner.device);
+    expect(owner.orgId).toBeGreaterThan(0);
+    expect(owner.device.storage.getItem(ACTIVE_ORG_KEY)).toBe(String(owner.orgId));
+    const scope = { filter: { organization_id: { _eq: owner.orgId } } };
+    const [categories, warehouses, members] = await Promise.all([
+      client.getItems('categories', scope),
+      client.getItems('warehouses', scope),
+      client.getItems('organization_users', scope),
+    ]);
+    expect(categories.map((c) => c.name)).toEqual(['پوشاک عمومی']);
+    expect(warehouses).toMatchObject([{ name: 'انبار مرکزی', code: 'WH-MAIN', is_default: true }]);
+    expect(members).toMatchObject([{ user_id: owner.userId, role: 'owner', status: 'active' }]);
+  });
+
+  it('signs in on another device with the organization and the owner role', async () => {
+    const device = newDevice();
+    const answer = await device.client.login(owner.email.toUpperCase(), owner.password);
+    expect(answer.user).toMatchObject({ id: owner.userId, email: owner.email, user_phone: '09120000000' });
+    expect(answer.organizations).toMatchObject([{ id: owner.orgId, name: 'فروشگاه سارا', user_role: 'owner' }]);
+    expect(device.storage.getItem(TOKEN_KEY)).toBeTruthy();
+    expect(device.storage.getItem(REFRESH_TOKEN_KEY)).toBeTruthy();
+  });
+
+  it('refuses a wrong password with the service\'s message', async () => {
+    const device = newDevice();
+    await expect(device.client.login(owner.email, 'wrong-password')).rejects.toThrow(/invalid user credentials/i);
+    expect(device.storage.getItem(TOKEN_KEY)).toBeNull();
+  });
+
+  it('renews an expired access token once and repeats the call', async () => {
+    const device = newDevice();
+    const { user } = await device.client.login(owner.email, owner.password);
+    const oldRefresh = device.storage.getItem(REFRESH_TOKEN_KEY);
+    const expired = expiredAccessToken(owner.userId, String(user.role));
+    device.client.setToken(expired);
+
+    const products = await device.client.getItems('products', { filter: { organization_id: { _eq: owner.orgId } } });
+
+    expect(products).toEqual([]);
+    expect(device.client.getToken()).not.toBe(expired);
+    expect(device.storage.getItem(REFRESH_TOKEN_KEY)).not.toBe(oldRefresh);
+    expect(await device.client.getMe()).toMatchObject({ id: owner.userId });
+  });
+
+  it('changes the name and the password on the service', async () => {
+    const device = newDevice();
+    await device.client.login(owner.email, owner.password);
+    const newPassword = `${owner.password}-new`;
+
+    const updated = await device.client.updateMe({ first_name: 'سارا', password: newPassword, current_password: owner.password });
+
+    expect(updated).toMatchObject({ id: owner.userId, first_name: 'سارا' });
+    await expect(newDevice().client.login(owner.email, owner.password)).rejects.toThrow(/invalid user credentials/i);
+    owner.password = newPassword;
+    expect((await newDevice().client.login(owner.email, owner.password)).user).toMatchObject({ first_name: 'سارا' });
+  });
+
+  it('signs out here and ends the session on the service', async () => {
+    const device = newDevice();
+    await device.client.login(owner.email, owner.password);
+    const refreshToken = device.storage.getItem(REFRESH_TOKEN_KEY);
+
+    device.client.logout();
+
+    expect(device.storage.getItem(TOKEN_KEY)).toBeNull();
+    expect(device.storage.getItem(ACTIVE_ORG_KEY)).toBeNull();
+    await vi.waitFor(
+      async () => {
+        const answer = await fetch(`${device.client.getBaseUrl()}/auth/refresh`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ refresh_token: refreshToken, mode: 'json' }),
+        });
+        expect(answer.ok).toBe(false);
+      },
+      { timeout: 10_000, interval: 100 },
+    );
+  });
+});
+
+describe('records of an organization on the peer', () => {
+  let owner: Shopkeeper;
+  let seller: Shopkeeper;
+  let stranger: Shopkeeper;
+  let productIds: number[];
+  let imageId: string;
+
+  beforeAll(async () => {
+    owner = await register('nima', 'پوشاک نیما');
+    seller = await register('leila', 'فروشگاه لیلا');
+    stranger = await register('omid', 'فروشگاه امید');
+
+    const base = cloudBase(owner);
+    const client = base.client;
+    await new CloudOrgStorage(base).saveOrganizationUser({
+      organization_id: owner.orgId,
+      user_id: seller.userId,
+      role: 'sales',
+      status: 'active',
+      date_joined: new Date().toISOString(),
+    });
+    imageId = String((await client.uploadFile(new Blob([TINY_PNG], { type: 'image/png' }), 'shirt.png')).id);
+    productIds = [];
+    for (const [title, status] of [['پیراهن', 'published'], ['شلوار', 'published'], ['کاپشن', 'draft']] as const) {
+      const product = await saveToCloud(base, 'products', { title, slug: `p-${title}`, status, main_image: imageId }, owner.orgId);
+      productIds.push(Number(product.id));
+    }
+    for (const [size, price] of [['M', 450_000], ['L', 470_000]] as const) {
+      await saveToCloud(base, 'product_variants', { product_id: productIds[0], sku: `SH-${size}`, price, status: 'published' }, owner.orgId);
+    }
+  });
+
+  it('adds a member that then finds the organization among its own', async () => {
+    const members = await new CloudOrgStorage(cloudBase(owner)).getOrganizationUsers({ organization_id: owner.orgId });
+    expect(members.map((m) => [m.email, m.role])).toEqual([
+      [seller.email, 'sales'],
+      [owner.email, 'owner'],
+    ]);
+
+    const organizations = await use(seller.device).getOrganizations();
+    expect(organizations.map((o) => [o.id, o.user_role]).sort()).toEqual(
+      [
+        [owner.orgId, 'sales'],
+        [seller.orgId, 'owner'],
+      ].sort(),
+    );
+  });
+
+  it('reads products a page at a time with filters, sort and paging figures', async () => {
+    const base = cloudBase(owner);
+    const page = (options: Record<string, unknown>) =>
+      base.readPage('products', { organization_id: owner.orgId, ...options }, { sort: '-id' }, noFallback);
+
+    const second = await page({ page: 2, limit: 2, sort: 'title' });
+    expect(second).toMatchObject({ totalCount: 3, page: 2, pageSize: 2, totalPages: 2 });
+    expect(second.items.map((p) => p.title)).toEqual(['کاپشن']);
+
+    const drafts = await page({ status: 'draft' });
+    expect(drafts).toMatchObject({ totalCount: 1, totalPages: 1 });
+    expect(drafts.items.map((p) => p.title)).toEqual(['کاپشن']);
+
+    const newestFirst = await page({});
+    expect(newestFirst.items.map((p) => Number(p.id))).toEqual([...productIds].reverse());
+  });
+
+  it('keeps variants with their product and a stock movement with its warehouse', async () => {
+    const base = cloudBase(owner);
+    const [warehouse] = await base.readList('warehouses', { organization_id: owner.orgId }, {}, noFallback);
+    const variants = await base.readList(
+      'product_variants',
+      { organization_id: owner.orgId },
+      { filter: { product_id: { _eq: productIds[0] } }, sort: '-price' },
+      noFallback,
+    );
+    expect(variants.map((v) => [v.sku, v.price])).toEqual([
+      ['SH-L', 470_000],
+      ['SH-M', 450_000],
+    ]);
+
+    const movement = await saveToCloud(
+      base,
+      'inventory_movements',
+      { variant_id: variants[0].id, warehouse_id: warehouse.id, type: 'in', quantity: 12, reference_type: 'manual', note: 'رسید اول' },
+      owner.orgId,
+    );
+    expect(movement.created_at).toEqual(expect.any(String));
+    const movements = await base.readList(
+      'inventory_movements',
+      { organization_id: owner.orgId },
+      { filter: { warehouse_id: { _eq: warehouse.id } }, fields: ['*', 'variant_id.*'] },
+      noFallback,
+    );
+    expect(movements).toMatchObject([{ id: movement.id, quantity: 12, type: 'in', variant_id: { sku: 'SH-L' } }]);
+  });
+
+  it('shows an uploaded picture through its asset address', async () => {
+    const client = use(owner.device);
+    const [product] = await client.getItems('products', { filter: { id: { _eq: productIds[0] } } });
+    const address = client.getAssetUrl(product.main_image);
+    expect(address).toBe(`${client.getBaseUrl()}/assets/${imageId}`);
+    const picture = await fetch(address);
+    expect(picture.headers.get('content-type')).toBe('image/png');
+    expect(Buffer.from(await picture.arrayBuffer())).toEqual(TINY_PNG);
+
+    // A visitor gets the picture by its address but no list of pictures.
+    const listing = (await (await fetch(`${client.getBaseUrl()}/files?fields=id`)).json()) as { data: unknown[] };
+    expect(listing.data).toEqual([]);
+  });
+
+  it('lets the member work on the organization\'s records', async () => {
+    const base = cloudBase(seller);
+    const products = await base.readList('products', { organization_id: owner.orgId }, { sort: 'id' }, noFallback);
+    expect(products.map((p) => Number(p.id))).toEqual(productIds);
+    const saved = await saveToCloud(base, 'products', { id: productIds[1], title: 'شلوار جین' }, owner.orgId);
+    expect(saved).toMatchObject({ id: productIds[1], title: 'شلوار جین', status: 'published' });
+  });
+
+  it('shows a user of another organization none of them and refuses its writes', async () => {
+    const client = use(stranger.device);
+    const everything = { filter: { organization_id: { _eq: owner.orgId } } };
+    for (const collection of ['products', 'product_variants', 'inventory_movements', 'categories', 'warehouses', 'organization_users']) {
+      expect(await client.getItems(collection, everything), collection).toEqual([]);
+    }
+    expect((await client.getOrganizations()).map((o) => o.id)).toEqual([stranger.orgId]);
+    expect(await client.getItems('organizations', { filter: { id: { _eq: owner.orgId } } })).toEqual([]);
+    expect((await client.request<CloudRecord[]>('/users?fields=id')).map((u) => u.id)).toEqual([stranger.userId]);
+
+    const refusals = [
+      () => client.createItem('products', { organization_id: owner.orgId, title: 'جعلی' }),
+      () => client.updateItem('products', productIds[0], { title: 'جعلی' }),
+      () => client.updateItem('products', productIds[0], { organization_id: stranger.orgId }),
+      () => client.deleteItem('products', productIds[0]),
+      () => client.createItem('organization_users', { organization_id: owner.orgId, user_id: stranger.userId, role: 'owner' }),
+    ];
+    for (const refusal of refusals) await expect(refusal()).rejects.toBeInstanceOf(CloudRequestError);
+
+    const [product] = await use(owner.device).getItems('products', { filter: { id: { _eq: productIds[0] } } });
+    expect(product).toMatchObject({ title: 'پیراهن', organization_id: owner.orgId });
+  });
+});

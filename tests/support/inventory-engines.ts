@@ -1,0 +1,69 @@
+// The three inventory engines behind their adapters, made fresh for a test, with a look at the stock
+// each one holds: SQLite over a real in-memory SQLite, localStorage, and the fake cloud service.
+import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import { LocalCollectionStore } from '../../page/store/local-collection-store';
+import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
+import type { CollectionName } from '../../page/store/collections';
+import type { FakeCloud } from '../fake-cloud/server.mjs';
+import { signedInClient } from './cloud';
+import { makeSqliteEngine } from './store-engines';
+
+export interface InventoryEngine {
+  adapter: StorageAdapter;
+  /** Puts records straight into the engine's storage, ids included. */
+  seed(collection: CollectionName, records: StoredRecord[]): Promise<void>;
+  /** Every record the engine holds in a collection, all organizations. */
+  all(collection: CollectionName): Promise<StoredRecord[]>;
+  dispose(): void;
+}
+
+export async function sqliteInventory(organizationId: number): Promise<InventoryEngine & { refuseWrites(collection: string): void }> {
+  localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
+  const engine = await makeSqliteEngine();
+  const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
+  return {
+    adapter,
+    seed: async (collection, records) => {
+      await engine.store.unitOfWork((unit) => records.forEach((r) => unit.put(collection, r)));
+    },
+    all: (collection) => engine.store.getItems(collection),
+    /** Every later write of the collection fails inside the database, as a full disk would. */
+    refuseWrites: (collection) =>
+      engine.bridge.database('pelmora.db').exec(`CREATE TRIGGER refuse_${collection} BEFORE INSERT ON ${collection} BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END`),
+    dispose: engine.dispose,
+  };
+}
+
+export async function localInventory(organizationId: number): Promise<InventoryEngine> {
+  localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
+  const store = new LocalCollectionStore();
+  const adapter = new LocalStorageAdapter(store) as unknown as StorageAdapter;
+  return {
+    adapter,
+    seed: async (collection, records) => {
+      await store.unitOfWork((unit) => records.forEach((r) => unit.put(collection, r)));
+    },
+    all: (collection) => store.getItems(collection),
+    dispose: () => undefined,
+  };
+}
+
+export function cloudInventory(fake: FakeCloud, organizationId: number): InventoryEngine & { base: CloudStorageBase; cloud: CloudDirectusAdapter } {
+  localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
+  const base = new CloudStorageBase({ client: signedInClient(fake), localAdapter: new LocalStorageAdapter() });
+  const cloud = new CloudDirectusAdapter({ base });
+  return {
+    adapter: cloud as unknown as StorageAdapter,
+    base,
+    cloud,
+    seed: async (collection, records) => {
+      fake.control.seed(collection, records.map((r) => ({ organization_id: organizationId, ...r })));
+    },
+    all: async (collection) => fake.control.items(collection),
+    dispose: () => undefined,
+  };
+}

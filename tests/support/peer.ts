@@ -1,0 +1,74 @@
+// Helpers for tests against the local cloud peer: one localStorage per simulated device (the cloud client
+// keeps its tokens there), a token the peer has already let expire, and a small picture to upload.
+import { createHmac } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { inject } from 'vitest';
+import { DirectusClient } from '../../page/store/cloud/directusClient';
+
+class MemoryStorage implements Storage {
+  private readonly items = new Map<string, string>();
+  get length() {
+    return this.items.size;
+  }
+  clear() {
+    this.items.clear();
+  }
+  getItem(key: string) {
+    return this.items.get(key) ?? null;
+  }
+  key(index: number) {
+    return [...this.items.keys()][index] ?? null;
+  }
+  removeItem(key: string) {
+    this.items.delete(key);
+  }
+  setItem(key: string, value: string) {
+    this.items.set(key, String(value));
+  }
+}
+
+/** A person at its own computer: its own stored session and its own client of the peer. */
+export interface Device {
+  storage: Storage;
+  client: DirectusClient;
+}
+
+export function newDevice(): Device {
+  const storage = new MemoryStorage();
+  const device = { storage, client: new DirectusClient(inject('peerUrl')) };
+  use(device);
+  return device;
+}
+
+/** Makes the device's storage the page's localStorage for what follows. */
+export function use(device: Device): DirectusClient {
+  Object.defineProperty(globalThis, 'localStorage', { value: device.storage, configurable: true, writable: true });
+  return device.client;
+}
+
+let counter = 0;
+export function uniqueEmail(name: string): string {
+  counter += 1;
+  return `${name}.${process.pid}.${counter}.${Date.now().toString(36)}@example.com`;
+}
+
+const base64url = (value: string | Buffer) => Buffer.from(value).toString('base64url');
+
+/** An access token for the user, signed with the peer's own secret, that expired an hour ago. */
+export function expiredAccessToken(userId: string, role: string): string {
+  const { secret } = JSON.parse(readFileSync(join(inject('peerData'), 'secrets.json'), 'utf8')) as { secret: string };
+  const now = Math.floor(Date.now() / 1000);
+  const header = base64url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }));
+  const payload = base64url(
+    JSON.stringify({ id: userId, role, app_access: false, admin_access: false, iat: now - 7200, exp: now - 3600, iss: 'directus' }),
+  );
+  const signature = createHmac('sha256', secret).update(`${header}.${payload}`).digest('base64url');
+  return `${header}.${payload}.${signature}`;
+}
+
+/** A 1×1 PNG picture. */
+export const TINY_PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
