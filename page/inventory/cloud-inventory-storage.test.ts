@@ -82,6 +82,29 @@ describe('movements on the service', () => {
   });
 });
 
+describe('storage locations', () => {
+  // Locations carry no organization: the service keeps them to the user's own through their warehouse.
+  it('are read, saved and deleted without an organization filter or field', async () => {
+    const { adapter } = setup();
+    const shelf = await adapter.saveLocation({ warehouse_id: 2, name: 'قفسه الف' });
+    await adapter.saveLocation({ ...shelf, name: 'قفسه ب' });
+    expect((await adapter.getLocationsByWarehouseId(2)).map((l) => l.name)).toEqual(['قفسه ب']);
+    await adapter.deleteLocation(shelf.id);
+
+    const requests = fake.control.requestsTo('/items/warehouse_locations');
+    expect(requests.map((r) => [r.method, filterOf(r)])).toEqual([
+      ['POST', null],
+      ['PATCH', null],
+      ['GET', { warehouse_id: { _eq: 2 } }],
+      ['DELETE', null],
+    ]);
+    for (const body of requests.slice(0, 2).map((r) => r.body as Record<string, unknown>)) {
+      expect(body).toMatchObject({ warehouse_id: 2 });
+      expect(body).not.toHaveProperty('organization_id');
+    }
+  });
+});
+
 describe('writes that fall back', () => {
   beforeEach(() => SyncManager.clearQueue());
 

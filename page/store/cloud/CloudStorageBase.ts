@@ -1,7 +1,8 @@
 // What every cloud domain store stands on: the REST client, the change queue, the media store, the
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
-// to one organization, and rows the service answers for another organization are dropped.
-import type { CollectionName } from '../collections';
+// to one organization, and rows the service answers for another organization are dropped; records that
+// carry no organization are kept to the user's own by the service, through their parent.
+import { isParentOwned, type CollectionName } from '../collections';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
@@ -110,6 +111,15 @@ export class CloudStorageBase {
     return { organizationId, field: collection === 'organizations' ? 'id' : 'organization_id' };
   }
 
+  /** The organization scope of a request, or null for a collection whose records carry none. */
+  private scopeOf(collection: CollectionName, options?: OrgOptions | null, record?: R): Scope | null {
+    return isParentOwned(collection) ? null : this.requireScope(options, record, collection);
+  }
+
+  private filterIn(scope: Scope | null, filter?: ItemsQuery['filter']): ItemsQuery['filter'] {
+    return scope ? this.scopeFilter(scope, filter) : filter;
+  }
+
   scopeFilter(scope: Scope, filter?: ItemsQuery['filter']): Record<string, unknown> {
     const own = { [scope.field ?? 'organization_id']: { _eq: scope.organizationId } };
     if (!filter || (typeof filter === 'object' && Object.keys(filter).length === 0)) return own;
@@ -133,13 +143,13 @@ export class CloudStorageBase {
   /** A list from the service for one organization; on any failure the local answer. */
   async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
     try {
-      const scope = this.requireScope(options, undefined, collection);
+      const scope = this.scopeOf(collection, options);
       const rows = await this.client.getItems<R>(collection, {
         ...query,
-        filter: this.scopeFilter(scope, query.filter),
-        fields: this.withScopeField(query.fields, scope),
+        filter: this.filterIn(scope, query.filter),
+        fields: scope ? this.withScopeField(query.fields, scope) : query.fields,
       });
-      return rows.filter((row) => this.inScope(row, scope));
+      return scope ? rows.filter((row) => this.inScope(row, scope)) : rows;
     } catch {
       return fallback();
     }
@@ -206,16 +216,16 @@ export class CloudStorageBase {
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
   async sendSave(write: CloudWrite): Promise<R> {
-    const scope = this.requireScope(write.options, write.record, write.collection);
+    const scope = this.scopeOf(write.collection, write.options, write.record);
     const prepared = write.toCloud ? await write.toCloud(write.record) : write.record;
     const { id, ...fields } = prepared;
-    if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
+    if (scope?.field === 'organization_id') fields.organization_id = scope.organizationId;
     const cloudId = isTemporaryId(id) ? null : cleanInt(id);
     const saved = cloudId
-      ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
+      ? await this.client.updateItem<R>(write.collection, cloudId, fields, scope ? this.scopeFilter(scope) : undefined)
       : await this.client.createItem<R>(write.collection, fields);
     const answeredOrg = saved && typeof saved === 'object' ? saved.organization_id : undefined;
-    if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
+    if (scope?.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
       throw new Error(`The service answered ${write.collection} of another organization`);
     }
     if (write.sendChildren) await write.sendChildren(saved);
@@ -322,8 +332,8 @@ export class CloudStorageBase {
   private async sendDelete(del: CloudDelete): Promise<void> {
     const id = cleanInt(del.id);
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
-    const scope = this.requireScope(del.options, undefined, del.collection);
-    await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+    const scope = this.scopeOf(del.collection, del.options);
+    await this.client.deleteItem(del.collection, id, scope ? this.scopeFilter(scope) : undefined);
   }
 
   /** Pattern A delete: the service alone. */

@@ -1,10 +1,11 @@
 // The cloud engine against a real Directus peer (cloud-peer/): registration by the direct road, sign-in,
 // token renewal, sign-out, members, catalog and stock records with paging, pictures, and organizations
 // kept apart. The peer is started by the peer project's global set-up.
-import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { expiredAccessToken, newDevice, TINY_PNG, uniqueEmail, use, type Device } from '../../../tests/support/peer';
 import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from './sessionKeys';
 import { CloudStorageBase } from './CloudStorageBase';
+import { CloudDirectusAdapter } from './CloudDirectusAdapter';
 import { CloudRequestError, type CloudRecord } from './directusClient';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import { CloudOrgStorage } from '../../account/cloudOrgStorage';
@@ -40,6 +41,11 @@ async function register(name: string, orgName: string): Promise<Shopkeeper> {
 function cloudBase(keeper: Shopkeeper) {
   use(keeper.device);
   return new CloudStorageBase({ client: keeper.device.client, localAdapter: new LocalStorageAdapter() });
+}
+
+/** The cloud adapter of the shopkeeper's device, with the catalog and inventory cloud stores. */
+function cloudAdapter(keeper: Shopkeeper) {
+  return new CloudDirectusAdapter({ base: cloudBase(keeper) });
 }
 
 const noFallback = async (): Promise<never> => {
@@ -144,6 +150,8 @@ describe('records of an organization on the peer', () => {
   let stranger: Shopkeeper;
   let productIds: number[];
   let imageId: string;
+  let categoryId: number;
+  let warehouseId: number;
 
   beforeAll(async () => {
     owner = await register('nima', 'پوشاک نیما');
@@ -160,13 +168,17 @@ describe('records of an organization on the peer', () => {
       date_joined: new Date().toISOString(),
     });
     imageId = String((await client.uploadFile(new Blob([TINY_PNG], { type: 'image/png' }), 'shirt.png')).id);
+    const shop = cloudAdapter(owner);
+    const [category] = await shop.getCategories();
+    categoryId = Number(category.id);
+    [warehouseId] = (await shop.getWarehouses()).map((w) => Number(w.id));
     productIds = [];
     for (const [title, status] of [['پیراهن', 'published'], ['شلوار', 'published'], ['کاپشن', 'draft']] as const) {
-      const product = await saveToCloud(base, 'products', { title, slug: `p-${title}`, status, main_image: imageId }, owner.orgId);
+      const product = await shop.saveProduct({ title, slug: `p-${title}`, status, main_image: imageId, category_id: title === 'کاپشن' ? null : String(categoryId) });
       productIds.push(Number(product.id));
     }
-    for (const [size, price] of [['M', 450_000], ['L', 470_000]] as const) {
-      await saveToCloud(base, 'product_variants', { product_id: productIds[0], sku: `SH-${size}`, price, status: 'published' }, owner.orgId);
+    for (const [size, price, stock] of [['M', 450_000, 5], ['L', 470_000, 0]] as const) {
+      await shop.saveVariant({ product_id: String(productIds[0]), sku: `SH-${size}`, price, stock_quantity: stock, status: 'published' }, warehouseId);
     }
   });
 
@@ -186,51 +198,73 @@ describe('records of an organization on the peer', () => {
     );
   });
 
-  it('reads products a page at a time with filters, sort and paging figures', async () => {
-    const base = cloudBase(owner);
-    const page = (options: Record<string, unknown>) =>
-      base.readPage('products', { organization_id: owner.orgId, ...options }, { sort: '-id' }, noFallback);
+  describe('through the catalog and inventory stores', () => {
+    // A store that fails on the service answers from the local copy or logs and goes on: both would hide a fault here.
+    let complaints: MockInstance[];
+    beforeEach(() => {
+      complaints = [vi.spyOn(console, 'warn'), vi.spyOn(console, 'error')];
+    });
+    afterEach(() => {
+      const heard = complaints.flatMap((complaint) => complaint.mock.calls);
+      for (const complaint of complaints) complaint.mockRestore();
+      expect(heard).toEqual([]);
+    });
 
-    const second = await page({ page: 2, limit: 2, sort: 'title' });
-    expect(second).toMatchObject({ totalCount: 3, page: 2, pageSize: 2, totalPages: 2 });
-    expect(second.items.map((p) => p.title)).toEqual(['کاپشن']);
+    it('reads products a page at a time with filters, sort and paging figures', async () => {
+      const shop = cloudAdapter(owner);
+      const page = (options: Record<string, unknown>) => shop.getPaginatedProducts({ organization_id: owner.orgId, ...options });
 
-    const drafts = await page({ status: 'draft' });
-    expect(drafts).toMatchObject({ totalCount: 1, totalPages: 1 });
-    expect(drafts.items.map((p) => p.title)).toEqual(['کاپشن']);
+      const second = await page({ page: 2, limit: 2, sort: 'title' });
+      expect(second).toMatchObject({ totalCount: 3, page: 2, pageSize: 2, totalPages: 2 });
+      expect(second.items.map((p) => p.title)).toEqual(['کاپشن']);
 
-    const newestFirst = await page({});
-    expect(newestFirst.items.map((p) => Number(p.id))).toEqual([...productIds].reverse());
-  });
+      const cases: Array<[string, Record<string, unknown>, string[]]> = [
+        ['newest first', {}, ['کاپشن', 'شلوار', 'پیراهن']],
+        ['drafts', { status: 'draft' }, ['کاپشن']],
+        ['of a category', { category_id: categoryId }, ['شلوار', 'پیراهن']],
+        ['by a word of the title', { search: 'شلو' }, ['شلوار']],
+      ];
+      for (const [name, options, titles] of cases) {
+        const answer = await page(options);
+        expect(answer.items.map((p) => p.title), name).toEqual(titles);
+        expect(answer, name).toMatchObject({ totalCount: titles.length, page: 1, pageSize: 25, totalPages: 1 });
+      }
 
-  it('keeps variants with their product and a stock movement with its warehouse', async () => {
-    const base = cloudBase(owner);
-    const [warehouse] = await base.readList('warehouses', { organization_id: owner.orgId }, {}, noFallback);
-    const variants = await base.readList(
-      'product_variants',
-      { organization_id: owner.orgId },
-      { filter: { product_id: { _eq: productIds[0] } }, sort: '-price' },
-      noFallback,
-    );
-    expect(variants.map((v) => [v.sku, v.price])).toEqual([
-      ['SH-L', 470_000],
-      ['SH-M', 450_000],
-    ]);
+      const [, , shirt] = (await page({})).items;
+      expect(shirt).toMatchObject({ id: productIds[0], category_id: categoryId, main_image: imageId, variants_count: 2, total_stock: 5 });
+    });
 
-    const movement = await saveToCloud(
-      base,
-      'inventory_movements',
-      { variant_id: variants[0].id, warehouse_id: warehouse.id, type: 'in', quantity: 12, reference_type: 'manual', note: 'رسید اول' },
-      owner.orgId,
-    );
-    expect(movement.created_at).toEqual(expect.any(String));
-    const movements = await base.readList(
-      'inventory_movements',
-      { organization_id: owner.orgId },
-      { filter: { warehouse_id: { _eq: warehouse.id } }, fields: ['*', 'variant_id.*'] },
-      noFallback,
-    );
-    expect(movements).toMatchObject([{ id: movement.id, quantity: 12, type: 'in', variant_id: { sku: 'SH-L' } }]);
+    it('keeps variants with their product and their stock, and a movement with its warehouse', async () => {
+      const shop = cloudAdapter(owner);
+      const variants = await shop.getVariantsByProductId(productIds[0]);
+      const bySku = Object.fromEntries(variants.map((v) => [v.sku, v]));
+      expect(Object.keys(bySku).sort()).toEqual(['SH-L', 'SH-M']);
+      expect(bySku['SH-M']).toMatchObject({ product_id: productIds[0], product_title: 'پیراهن', price: 450_000, stock_quantity: 5 });
+      expect(bySku['SH-L']).toMatchObject({ price: 470_000, stock_quantity: 0 });
+
+      const shelf = await shop.saveLocation({ warehouse_id: warehouseId, name: 'قفسه الف', code: 'A-1', type: 'shelf', status: 'active' });
+      expect((await shop.getLocationsByWarehouseId(warehouseId)).map((l) => [l.id, l.name])).toEqual([[shelf.id, 'قفسه الف']]);
+
+      const movement = await shop.recordMovement({
+        variant_id: bySku['SH-L'].id, warehouse_id: warehouseId, location_id: shelf.id, type: 'purchase', quantity: 12, reference_type: 'manual', note: 'رسید اول',
+      });
+      expect(movement.created_at).toEqual(expect.any(String));
+
+      const received = await shop.getPaginatedInventoryMovements({ warehouse_id: warehouseId, type: 'purchase', page: 1, limit: 10 });
+      expect(received).toMatchObject({ totalCount: 1, page: 1, pageSize: 10, totalPages: 1 });
+      expect(received.items).toMatchObject([{ id: movement.id, quantity: 12, type: 'purchase', note: 'رسید اول', sku: 'SH-L', warehouse_name: 'انبار مرکزی' }]);
+
+      const journal = await shop.getPaginatedInventoryMovements({ warehouse_id: warehouseId, page: 1, limit: 1 });
+      expect(journal).toMatchObject({ totalCount: 2, pageSize: 1, totalPages: 2 });
+      expect(journal.items.map((m) => m.id)).toEqual([movement.id]);
+
+      const stock = await shop.getInventoryItems({ warehouse_id: warehouseId });
+      expect(stock.map((s) => [s.sku, s.quantity, s.warehouse_name, s.location_name]).sort()).toEqual([
+        ['SH-L', 12, 'انبار مرکزی', 'قفسه الف'],
+        ['SH-M', 5, 'انبار مرکزی', '-'],
+      ]);
+      expect((await shop.getVariantsByProductId(productIds[0])).find((v) => v.sku === 'SH-L')).toMatchObject({ stock_quantity: 12 });
+    });
   });
 
   it('shows an uploaded picture through its asset address', async () => {
