@@ -83,23 +83,26 @@ describe('movements on the service', () => {
 });
 
 describe('storage locations', () => {
-  // Locations carry no organization: the service keeps them to the user's own through their warehouse.
-  it('are read, saved and deleted without an organization filter or field', async () => {
+  // Locations carry no organization: they are asked for through their warehouse's.
+  it('are read, changed and deleted within the organization of their warehouse', async () => {
     const { adapter } = setup();
-    const shelf = await adapter.saveLocation({ warehouse_id: 2, name: 'قفسه الف' });
+    const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'انبار شعبه' }]);
+    const warehouseId = Number(warehouse!.id);
+    const shelf = await adapter.saveLocation({ warehouse_id: warehouseId, name: 'قفسه الف' });
     await adapter.saveLocation({ ...shelf, name: 'قفسه ب' });
-    expect((await adapter.getLocationsByWarehouseId(2)).map((l) => l.name)).toEqual(['قفسه ب']);
+    expect((await adapter.getLocationsByWarehouseId(warehouseId)).map((l) => l.name)).toEqual(['قفسه ب']);
     await adapter.deleteLocation(shelf.id);
 
+    const ofOrganization = { warehouse_id: { organization_id: { _eq: orgId } } };
     const requests = fake.control.requestsTo('/items/warehouse_locations');
     expect(requests.map((r) => [r.method, filterOf(r)])).toEqual([
       ['POST', null],
-      ['PATCH', null],
-      ['GET', { warehouse_id: { _eq: 2 } }],
-      ['DELETE', null],
+      ['PATCH', ofOrganization],
+      ['GET', { _and: [{ warehouse_id: { _eq: warehouseId } }, ofOrganization] }],
+      ['DELETE', ofOrganization],
     ]);
     for (const body of requests.slice(0, 2).map((r) => r.body as Record<string, unknown>)) {
-      expect(body).toMatchObject({ warehouse_id: 2 });
+      expect(body).toMatchObject({ warehouse_id: warehouseId });
       expect(body).not.toHaveProperty('organization_id');
     }
   });

@@ -56,14 +56,12 @@ export function isCollectionName(name: string): name is CollectionName {
   return KNOWN.has(name);
 }
 
-/** Collections whose records carry no organization: they belong to the organization of their parent record. */
-export const PARENT_OWNED_COLLECTIONS = ['warehouse_locations', 'size_guide_measurements', 'size_guide_values'] as const;
-
-const PARENT_OWNED = new Set<string>(PARENT_OWNED_COLLECTIONS);
-
-export function isParentOwned(name: string): boolean {
-  return PARENT_OWNED.has(name);
-}
+/** Collections whose records carry no organization, with the reference to the parent record that does. */
+export const PARENT_OWNED_COLLECTIONS: Partial<Record<CollectionName, string>> = {
+  warehouse_locations: 'warehouse_id',
+  size_guide_measurements: 'template_id',
+  size_guide_values: 'template_id',
+};
 
 /** localStorage key of a collection's copy. */
 export const COPY_KEY_PREFIX = 'pelmora_db_';

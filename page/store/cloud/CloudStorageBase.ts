@@ -1,8 +1,7 @@
 // What every cloud domain store stands on: the REST client, the change queue, the media store, the
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
-// to one organization, and rows the service answers for another organization are dropped; records that
-// carry no organization are kept to the user's own by the service, through their parent.
-import { isParentOwned, type CollectionName } from '../collections';
+// to one organization, and rows the service answers for another organization are dropped.
+import { PARENT_OWNED_COLLECTIONS, type CollectionName } from '../collections';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
@@ -37,6 +36,8 @@ export interface Scope {
   organizationId: number;
   /** "organization_id" for organization data, "id" for the organizations themselves. */
   field?: string;
+  /** For records that carry no organization: the reference to the parent whose organization it is. */
+  through?: string;
 }
 
 export interface CloudRead extends Omit<ItemsQuery, 'page' | 'limit'> {
@@ -108,31 +109,27 @@ export class CloudStorageBase {
   private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
     const organizationId = this.organizationFor(options, record);
     if (!organizationId) throw new Error('Active organization ID required');
+    const through = collection ? PARENT_OWNED_COLLECTIONS[collection as CollectionName] : undefined;
+    if (through) return { organizationId, through };
     return { organizationId, field: collection === 'organizations' ? 'id' : 'organization_id' };
   }
 
-  /** The organization scope of a request, or null for a collection whose records carry none. */
-  private scopeOf(collection: CollectionName, options?: OrgOptions | null, record?: R): Scope | null {
-    return isParentOwned(collection) ? null : this.requireScope(options, record, collection);
-  }
-
-  private filterIn(scope: Scope | null, filter?: ItemsQuery['filter']): ItemsQuery['filter'] {
-    return scope ? this.scopeFilter(scope, filter) : filter;
-  }
-
   scopeFilter(scope: Scope, filter?: ItemsQuery['filter']): Record<string, unknown> {
-    const own = { [scope.field ?? 'organization_id']: { _eq: scope.organizationId } };
+    const ofOrganization = { _eq: scope.organizationId };
+    const own = scope.through ? { [scope.through]: { organization_id: ofOrganization } } : { [scope.field ?? 'organization_id']: ofOrganization };
     if (!filter || (typeof filter === 'object' && Object.keys(filter).length === 0)) return own;
     const given = typeof filter === 'string' ? (JSON.parse(filter) as Record<string, unknown>) : filter;
     return { _and: [given, own] };
   }
 
+  /** A row that names no organization was kept to it by the service's filter through its parent. */
   inScope(row: R, scope: Scope): boolean {
+    if (scope.through) return true;
     return normalizeId(row[scope.field ?? 'organization_id']) === scope.organizationId;
   }
 
   private withScopeField(fields: ItemsQuery['fields'], scope: Scope): ItemsQuery['fields'] {
-    if (!fields) return fields;
+    if (!fields || scope.through) return fields;
     const list = Array.isArray(fields) ? fields : fields.split(',');
     const field = scope.field ?? 'organization_id';
     return list.some((f) => f === '*' || f === field || f.startsWith(`${field}.`)) ? list : [...list, field];
@@ -143,13 +140,13 @@ export class CloudStorageBase {
   /** A list from the service for one organization; on any failure the local answer. */
   async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
     try {
-      const scope = this.scopeOf(collection, options);
+      const scope = this.requireScope(options, undefined, collection);
       const rows = await this.client.getItems<R>(collection, {
         ...query,
-        filter: this.filterIn(scope, query.filter),
-        fields: scope ? this.withScopeField(query.fields, scope) : query.fields,
+        filter: this.scopeFilter(scope, query.filter),
+        fields: this.withScopeField(query.fields, scope),
       });
-      return scope ? rows.filter((row) => this.inScope(row, scope)) : rows;
+      return rows.filter((row) => this.inScope(row, scope));
     } catch {
       return fallback();
     }
@@ -216,16 +213,16 @@ export class CloudStorageBase {
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
   async sendSave(write: CloudWrite): Promise<R> {
-    const scope = this.scopeOf(write.collection, write.options, write.record);
+    const scope = this.requireScope(write.options, write.record, write.collection);
     const prepared = write.toCloud ? await write.toCloud(write.record) : write.record;
     const { id, ...fields } = prepared;
-    if (scope?.field === 'organization_id') fields.organization_id = scope.organizationId;
+    if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
     const cloudId = isTemporaryId(id) ? null : cleanInt(id);
     const saved = cloudId
-      ? await this.client.updateItem<R>(write.collection, cloudId, fields, scope ? this.scopeFilter(scope) : undefined)
+      ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
     const answeredOrg = saved && typeof saved === 'object' ? saved.organization_id : undefined;
-    if (scope?.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
+    if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
       throw new Error(`The service answered ${write.collection} of another organization`);
     }
     if (write.sendChildren) await write.sendChildren(saved);
@@ -332,8 +329,8 @@ export class CloudStorageBase {
   private async sendDelete(del: CloudDelete): Promise<void> {
     const id = cleanInt(del.id);
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
-    const scope = this.scopeOf(del.collection, del.options);
-    await this.client.deleteItem(del.collection, id, scope ? this.scopeFilter(scope) : undefined);
+    const scope = this.requireScope(del.options, undefined, del.collection);
+    await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
   }
 
   /** Pattern A delete: the service alone. */

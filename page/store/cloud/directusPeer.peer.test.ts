@@ -242,7 +242,8 @@ describe('records of an organization on the peer', () => {
       expect(bySku['SH-M']).toMatchObject({ product_id: productIds[0], product_title: 'پیراهن', price: 450_000, stock_quantity: 5 });
       expect(bySku['SH-L']).toMatchObject({ price: 470_000, stock_quantity: 0 });
 
-      const shelf = await shop.saveLocation({ warehouse_id: warehouseId, name: 'قفسه الف', code: 'A-1', type: 'shelf', status: 'active' });
+      const shelf = await shop.saveLocation({ warehouse_id: warehouseId, name: 'قفسه', code: 'A-1', type: 'shelf', status: 'active' });
+      expect(await shop.saveLocation({ ...shelf, name: 'قفسه الف' })).toMatchObject({ id: shelf.id, name: 'قفسه الف' });
       expect((await shop.getLocationsByWarehouseId(warehouseId)).map((l) => [l.id, l.name])).toEqual([[shelf.id, 'قفسه الف']]);
 
       const movement = await shop.recordMovement({
