@@ -4,12 +4,12 @@ import type { ListOptions, OrganizationStore } from '../store/adapter/operations
 import { directusClient, type DirectusClient } from '../store/cloud/directusClient';
 import type { RecordStore } from '../store/record-store';
 import { getActiveOrgId, hasId, largestId, normalizeId, type StoredRecord } from '../store/records';
+import { withoutPassword } from '../store/without-password';
 import {
   ORGANIZATION_DEFAULTS,
   asBoolean,
   cachedOrganizations,
   referenceOrNone,
-  withoutPassword,
   type MemberRecord,
   type OrgRecord,
 } from './orgRecords';

@@ -7,7 +7,8 @@ import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
 import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
-import { SyncManager, withoutSecrets, type SyncAction } from '../sync/SyncManager';
+import { SyncManager, type SyncAction } from '../sync/SyncManager';
+import { withoutPassword } from '../without-password';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -241,7 +242,7 @@ export class CloudStorageBase {
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
     if (SyncManager.isReplayWrite(write.record)) throw error;
     this.logFailure(write.log, error);
-    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
     return local;
   }
@@ -289,7 +290,7 @@ export class CloudStorageBase {
     const replay = SyncManager.isReplayWrite(write.record);
     const local = replay
       ? write.record
-      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
       const merged = { ...local, ...saved };
@@ -313,7 +314,7 @@ export class CloudStorageBase {
       return saved;
     } catch (error) {
       this.logFailure(write.log, error);
-      return write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+      return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     }
   }
 
