@@ -6,7 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HOST_BINARY, startDesktop, type Desktop } from '../support/desktop';
 
 const WINDOW_TITLE = 'PELMORA (پلمورا) - مدیریت پوشاک و انبارداری';
-const START_PAGE = `return document.querySelector('[data-testid="start-page"]') !== null`;
+// The program's own page has drawn its first face (the splash, the sign-in page or a storefront).
+const START_PAGE = `return (document.getElementById('root')?.childElementCount ?? 0) > 0`;
 
 // Text of a page address as the window fetches it.
 const fetchText = (desktop: Desktop, url: string) =>
