@@ -1,7 +1,7 @@
 // Size-guide templates as the page reads them: presets of a new template, the cell map of the matrix and the
 // per-device choice of sizes.
 type Id = number | string;
-export type GuideRecord = Record<string, unknown> & { id?: Id };
+export type GuideRecord = Record<string, unknown>;
 
 export const SIZE_GUIDE_TYPES = ['apparel', 'footwear', 'bags', 'accessories', 'custom'] as const;
 export const MEASUREMENT_TYPES = ['length', 'width', 'height', 'depth', 'circumference', 'weight', 'diameter', 'custom'] as const;
@@ -90,7 +90,7 @@ export function cellMapOf(values: GuideRecord[]): CellMap {
   for (const v of values) {
     if (!v || v.size_id === undefined || v.size_id === null || v.measurement_id === undefined) continue;
     const shown = v.value ?? v.value_exact;
-    cells[cellKey(v.size_id as Id, v.measurement_id as Id)] = { value: text(shown), id: v.id };
+    cells[cellKey(v.size_id as Id, v.measurement_id as Id)] = { value: text(shown), id: v.id as Id | undefined };
   }
   return cells;
 }
