@@ -1,3 +1,5 @@
+import { toPersianDigits } from '../i18n/formatting';
+
 // Texts of the size-guide page that the shared dictionaries do not hold, in both languages.
 const TEXTS = {
   matrixPartlySaved: {
@@ -20,5 +22,6 @@ export type SizeGuideText = keyof typeof TEXTS;
 
 export function sizeGuideText(key: SizeGuideText, locale: string, params: Record<string, string | number> = {}): string {
   const template: string = locale === 'en' ? TEXTS[key].en : TEXTS[key].fa;
-  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? String(params[name]) : whole));
+  const shown = (value: string | number) => (locale === 'en' ? String(value) : toPersianDigits(value, true));
+  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? shown(params[name]) : whole));
 }
