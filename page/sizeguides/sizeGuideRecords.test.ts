@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
-  CHOSEN_SIZES_KEY, cellMapOf, chosenInOrder, measurementCode, normaliseTemplate, presetMeasurements, readChosenSizes,
+  CHOSEN_SIZES_KEY, cellMapOf, chosenInOrder, inDefinedOrder, measurementCode, normaliseTemplate, presetMeasurements, readChosenSizes,
   templateMatches,
 } from './sizeGuideRecords';
 
@@ -33,6 +33,10 @@ describe('reading templates', () => {
     ['jeans', 'apparel', false],
   ])('search %j with filter %s lists the template: %s', (search, filter, listed) => {
     expect(templateMatches({ name: 'Slim Shirt', description: 'Cotton', type: 'apparel' }, search, filter)).toBe(listed);
+  });
+
+  it('shows measurements in the order they were defined, whatever order the store lists them in', () => {
+    expect(inDefinedOrder([{ id: 12 }, { id: '3' }, { id: 'x' }, { id: 7 }]).map((m) => m.id)).toEqual(['3', 7, 12, 'x']);
   });
 
   it('gives a measurement without code its name in lower case with "_" for spaces', () => {

@@ -128,3 +128,9 @@ export const sameId = (a: unknown, b: unknown): boolean =>
 export function chosenInOrder<S extends GuideRecord>(sizes: S[], chosen: Id[]): S[] {
   return sizes.filter((s) => chosen.some((id) => sameId(id, s.id)));
 }
+
+/** Measurements in the order they were defined (the stores list newest first); ids that are not numbers stay put. */
+export function inDefinedOrder(measurements: GuideRecord[]): GuideRecord[] {
+  const rank = (m: GuideRecord) => (Number.isFinite(Number(m.id)) ? Number(m.id) : Number.MAX_SAFE_INTEGER);
+  return [...measurements].sort((a, b) => rank(a) - rank(b));
+}

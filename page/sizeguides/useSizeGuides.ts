@@ -7,7 +7,7 @@ import { useTranslation } from '../i18n';
 import { storageManager } from '../store/storage';
 import { cellsAfterSave, matrixFailureMessage, saveMatrix } from './matrixSave';
 import {
-  cellKey, cellMapOf, normaliseTemplate, presetMeasurements, readChosenSizes, sameId, writeChosenSizes,
+  cellKey, cellMapOf, inDefinedOrder, normaliseTemplate, presetMeasurements, readChosenSizes, sameId, writeChosenSizes,
   type CellMap, type GuideRecord, type GuideTemplate,
 } from './sizeGuideRecords';
 
@@ -49,7 +49,7 @@ export function useSizeGuides() {
         adapter().getSizeGuideValues(template.id),
       ]);
       const stored = list(values);
-      setDetails({ measurements: list(measurements), values: stored });
+      setDetails({ measurements: inDefinedOrder(list(measurements)), values: stored });
       setCells(cellMapOf(stored));
       setChosenSizes(readChosenSizes(template.id, stored));
     } catch (error) {
@@ -189,7 +189,7 @@ export function useSizeGuides() {
       const copy = await adapter().saveSizeGuideTemplate({ ...fields, name: template.name + nameSuffix, organization_id: organizationId });
       const newId = copy.id as Id;
       const measurementIds = new Map<string, Id>();
-      for (const m of list(measurements)) {
+      for (const m of inDefinedOrder(list(measurements))) {
         const { id, date_created: _at, ...rest } = m;
         const saved = await adapter().saveSizeGuideMeasurement({ ...rest, template_id: newId, status: 'active' });
         measurementIds.set(String(id), saved.id as Id);
