@@ -103,6 +103,16 @@ describe('the size-guide page', () => {
       '',
       'تهیه شده توسط سیستم پلمورا (PELMORA)',
     ]);
+
+    // Printing shows the card alone, flat, without its buttons.
+    await page.emulateMedia({ media: 'print' });
+    const printed = await page.evaluate(() => ({
+      backdrop: getComputedStyle(document.getElementById('size-chart-modal-backdrop')!).position,
+      shell: getComputedStyle(document.querySelector('body > div:not(#size-chart-modal-backdrop)')!).display,
+      buttons: getComputedStyle(document.querySelector('#size-chart-printable-card .chart-no-print')!).display,
+      shadow: getComputedStyle(document.getElementById('size-chart-printable-card')!).boxShadow,
+    }));
+    expect(printed).toEqual({ backdrop: 'static', shell: 'none', buttons: 'none', shadow: 'none' });
     await page.context().close();
   });
 });
