@@ -38,6 +38,9 @@ export function useSizeGuides() {
   const bannerTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const selectedRef = useRef<GuideTemplate | null>(null);
   selectedRef.current = selected;
+  // A language switch renames untitled templates on the next load; it does not reload and lose typed cells.
+  const untitled = useRef('');
+  untitled.current = t('sizeguides.untitledTemplate');
   useEffect(() => () => clearTimeout(bannerTimer.current), []);
 
   const selectTemplate = useCallback(async (template: GuideTemplate) => {
@@ -65,7 +68,7 @@ export function useSizeGuides() {
           adapter().getSizeGuideTemplates({ organization_id: organizationId }),
           adapter().getSizes({ organization_id: organizationId }),
         ]);
-        const normalised = list(found).map((r) => normaliseTemplate(r, t('sizeguides.untitledTemplate')));
+        const normalised = list(found).map((r) => normaliseTemplate(r, untitled.current));
         setTemplates(normalised);
         setSizes(list(orgSizes));
         const current = selectedRef.current;
@@ -80,7 +83,7 @@ export function useSizeGuides() {
         setLoading(false);
       }
     },
-    [organizationId, selectTemplate, t],
+    [organizationId, selectTemplate],
   );
 
   useEffect(() => {
