@@ -65,6 +65,13 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
     [body, mode, height, weight, gender, fit, template, own, values, availableSizes],
   );
 
+  useEffect(() => {
+    if (!isOpen) return;
+    const closeOnEscape = (event: KeyboardEvent) => event.key === 'Escape' && onClose();
+    window.addEventListener('keydown', closeOnEscape);
+    return () => window.removeEventListener('keydown', closeOnEscape);
+  }, [isOpen, onClose]);
+
   if (!isOpen) return null;
   const digits = (value: number | string) => toPersianDigits(value);
   const choose = () => {

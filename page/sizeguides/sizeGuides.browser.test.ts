@@ -66,6 +66,7 @@ describe('the size-guide page', () => {
     }
     await page.getByRole('button', { name: 'ذخیره جدول سایز' }).click();
     await page.getByRole('status').filter({ hasText: 'جدول سایز با موفقیت ذخیره شد.' }).waitFor();
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-page.png', fullPage: true });
 
     // The advisor starts the chest at the middle value less 4 (100): M has the regular 4 cm of ease.
     await page.getByTestId('open-advisor').click();
@@ -76,12 +77,14 @@ describe('the size-guide page', () => {
     for (let i = 0; i < 6; i++) await page.keyboard.press('ArrowUp');
     await expect.poll(() => chest.inputValue()).toBe('106');
     await expect.poll(() => advisor.getByTestId('size-advisor-size').textContent()).toBe('سایز L');
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-advisor.png' });
     await advisor.getByRole('button', { name: 'انتخاب این سایز' }).click();
     await expect.poll(() => page.getByTestId('chosen-size').textContent()).toBe('L');
     expect(await advisor.count()).toBe(0);
 
     await page.getByRole('button', { name: 'پیش‌نمایش و چاپ کارت سایز' }).click();
     const card = page.locator('#size-chart-printable-card');
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-chart.png' });
     await card.getByRole('button', { name: 'کپی متن برای شبکه‌های اجتماعی' }).click();
     await card.getByRole('button', { name: 'کپی شد!' }).waitFor();
     const copied = await page.evaluate(() => navigator.clipboard.readText());
