@@ -8,7 +8,7 @@ import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesSearch } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
+import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
 import * as sql from './sqlite-schema';
@@ -297,6 +297,60 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       return records;
     }
     return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId));
+  }
+
+  /**
+   * Only the named top-level fields (and the id) of the records in scope: large lists that need a few
+   * fields each do not carry every record's whole text across the bridge.
+   */
+  async selectFields(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<StoredRecord[]> {
+    await this.init();
+    const params = new Params();
+    const names = fields.filter((f) => f !== 'id');
+    const columns = names.map((f, i) => `${sql.jsonField(f)} AS f${i}`).join(', ');
+    const query = `SELECT id${columns ? `, ${columns}` : ''} FROM ${collection}${whereClause(params, organizationId, undefined)}`;
+    const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
+    if (rows) {
+      return rows.map((row) => {
+        const record: StoredRecord = { id: row.id };
+        names.forEach((f, i) => {
+          if (row[`f${i}`] !== null && row[`f${i}`] !== undefined) record[f] = row[`f${i}`];
+        });
+        return record;
+      });
+    }
+    return this.fallbackList(collection)
+      .filter((r) => this.inScope(r, organizationId))
+      .map((r) => Object.fromEntries(['id', ...names].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
+  }
+
+  /**
+   * Records in scope whose stored text contains any of the texts (ASCII letters without case), or whose
+   * field holds one of the listed values; with `field`, only that field's distinct values. Null without
+   * the database (or when the query fails): the caller reads the lists instead.
+   */
+  async findAny(
+    collection: CollectionName,
+    organizationId: number | undefined,
+    any: { contains?: readonly string[]; fieldIn?: Readonly<Record<string, readonly Scalar[]>> },
+    field?: string,
+  ): Promise<unknown[] | null> {
+    await this.init();
+    if (!this.db) return null;
+    const params = new Params();
+    const scope = whereClause(params, organizationId, undefined);
+    const alternatives = [
+      ...(any.contains ?? []).map((text) => `data LIKE ${params.add(`%${text.replace(/[\\%_]/g, '\\$&')}%`)} ESCAPE '\\'`),
+      ...Object.entries(any.fieldIn ?? {})
+        .filter(([, values]) => values.length > 0)
+        .map(([name, values]) => `${sql.jsonField(name)} IN (${values.map((v) => params.add(v)).join(', ')})`),
+    ];
+    if (alternatives.length === 0) return [];
+    const what = field ? `DISTINCT ${sql.jsonField(field)} AS value` : 'data';
+    const query = `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} (${alternatives.join(' OR ')})`;
+    const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
+    if (!rows) return null;
+    return field ? rows.map((row) => row.value) : parseRows(collection, rows as unknown as Row[]);
   }
 
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {

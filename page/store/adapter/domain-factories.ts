@@ -1,5 +1,7 @@
 // Where each domain store is plugged into the two local adapters. A domain's issue adds its line here;
 // until then its operations answer as "not supported" (reads empty, writes refused).
+import { LocalCatalogStorage } from '../../catalog/local-catalog-storage';
+import { SqliteCatalogStorage } from '../../catalog/sqlite-catalog-storage';
 import { LocalInventoryStorage } from '../../inventory/local-inventory-storage';
 import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage';
 import type { LocalCollectionStore } from '../local-collection-store';
@@ -10,10 +12,12 @@ import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: (engine) => new SqliteOrgStorage(engine),
+  catalog: (engine) => new SqliteCatalogStorage(engine),
   inventory: (engine) => new SqliteInventoryStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   organization: (engine) => new LocalOrgStorage(engine),
+  catalog: (engine) => new LocalCatalogStorage(engine),
   inventory: (engine) => new LocalInventoryStorage(engine),
 };

@@ -19,7 +19,7 @@ const organization = [
 ] as const satisfies readonly (keyof OrganizationOperations)[];
 
 const catalog = [
-  'getProducts', 'getProductById', 'saveProduct', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
+  'getProducts', 'getProductById', 'saveProduct', 'saveProductWithVariants', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
   'saveVariant', 'deleteVariant', 'getCategories', 'saveCategory', 'deleteCategory', 'getCollections',
   'saveCollection', 'deleteCollection', 'getBrands', 'saveBrand', 'deleteBrand', 'getSeasons', 'saveSeason',
   'deleteSeason', 'getColors', 'saveColor', 'deleteColor', 'getSizeGroups', 'saveSizeGroup', 'deleteSizeGroup',

@@ -46,6 +46,8 @@ export interface CatalogOperations {
   getProducts(options?: ListOptions): Promise<R[]>;
   getProductById(id: Id): Promise<R | null>;
   saveProduct(product: R): Promise<R>;
+  /** The product and its variants together: locally all or nothing. */
+  saveProductWithVariants(product: R, variants?: R[], warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;

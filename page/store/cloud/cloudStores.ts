@@ -1,5 +1,6 @@
 // The cloud domain stores, one per business area; each area adds its store here when it is built.
 // Until then the cloud adapter answers that area's operations from its local copy.
+import { CloudCatalogStorage } from '../../catalog/cloud-catalog-storage';
 import { CloudInventoryStorage } from '../../inventory/cloud-inventory-storage';
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
@@ -9,5 +10,6 @@ export type CloudStoreFactory = (base: CloudStorageBase) => object;
 
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
   organization: (base) => new CloudOrgStorage(base),
+  catalog: (base) => new CloudCatalogStorage(base),
   inventory: (base) => new CloudInventoryStorage(base),
 };

@@ -1,0 +1,170 @@
+// The catalog operations, the same in all three engines: the stock a saved variant sets, deletes that
+// cascade, and searches that fold Persian typed on an Arabic keyboard.
+import 'fake-indexeddb/auto';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { seedShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId, type StoredRecord } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+let fake: FakeCloud;
+let orgId: number;
+
+beforeAll(async () => {
+  fake = await startFakeCloud();
+  orgId = seedShop(fake).org.id;
+});
+afterAll(() => fake.stop());
+beforeEach(() => {
+  fake.control.clearFaults();
+  vi.mocked(isDesktopHost).mockReturnValue(false);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => vi.restoreAllMocks());
+
+const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
+  ['SQLite', () => sqliteInventory(orgId)],
+  ['localStorage', () => localInventory(orgId)],
+  ['cloud', async () => cloudInventory(fake, orgId)],
+];
+
+/** The fake service lives through the whole file, so every test works on ids of its own. */
+let nextId = 1000;
+const freshId = () => nextId++;
+
+const of = (records: StoredRecord[], field: string, id: unknown) => records.filter((r) => normalizeId(r[field]) === normalizeId(id));
+
+// [case, on hand before (null: a new variant), stock_quantity given, on hand after, movement booked]
+const STOCK_CASES: Array<[string, number | null, unknown, number, { quantity: number; reference: string } | null]> = [
+  ['a new variant with 5 books its opening stock', null, 5, 5, { quantity: 5, reference: 'INIT' }],
+  ['raising 5 to 8 books an adjustment to 8', 5, 8, 8, { quantity: 8, reference: 'ADJ' }],
+  ['lowering 8 to 0 books an adjustment to 0', 8, 0, 0, { quantity: 0, reference: 'ADJ' }],
+  ['the same quantity again books nothing', 8, 8, 8, null],
+  ['a negative quantity is stored as 0', 6, -4, 0, { quantity: 0, reference: 'ADJ' }],
+  ['a quantity that is not a number counts 0', 3, 'many', 0, { quantity: 0, reference: 'ADJ' }],
+];
+
+describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  async function shopWithWarehouse(): Promise<{ warehouse: number; product: number }> {
+    const warehouse = freshId();
+    const product = freshId();
+    await engine.seed('warehouses', [{ id: warehouse, organization_id: orgId, name: 'شعبه ونک', status: 'active' }]);
+    await engine.seed('products', [{ id: product, organization_id: orgId, title: 'پیراهن کتان', status: 'published' }]);
+    return { warehouse, product };
+  }
+
+  it.each(STOCK_CASES)('saveVariant: %s', async (_case, held, given, after, movement) => {
+    const { warehouse, product } = await shopWithWarehouse();
+    let variantId: number | undefined;
+    if (held !== null) {
+      variantId = freshId();
+      await engine.seed('product_variants', [{ id: variantId, organization_id: orgId, product_id: product, sku: `SKU-${variantId}` }]);
+      await engine.seed('inventory_items', [
+        { id: freshId(), organization_id: orgId, variant_id: variantId, warehouse_id: warehouse, quantity: held, reserved_quantity: 0, damaged_quantity: 0, available_quantity: held },
+      ]);
+    }
+    const saved = await engine.adapter.saveVariant(
+      { ...(variantId ? { id: variantId } : {}), organization_id: orgId, product_id: product, sku: `SKU-T${freshId()}`, price: 450000, stock_quantity: given },
+      warehouse,
+    );
+    expect(saved.stock_quantity).toBe(after);
+    const id = normalizeId(saved.id)!;
+
+    const stock = of(await engine.all('inventory_items'), 'variant_id', id);
+    expect(stock).toHaveLength(1);
+    expect(stock[0]).toMatchObject({ quantity: after, available_quantity: after });
+    expect(normalizeId(stock[0]!.warehouse_id)).toBe(warehouse);
+
+    const journal = of(await engine.all('inventory_movements'), 'variant_id', id);
+    if (!movement) return expect(journal).toEqual([]);
+    expect(journal).toHaveLength(1);
+    expect(journal[0]).toMatchObject({ type: 'adjustment', quantity: movement.quantity, reference_type: 'manual', reference_id: `${movement.reference}-${id}` });
+  });
+
+  it('saveVariant without a stock quantity touches no stock, and a variant saved without colour loses it', async () => {
+    const { product } = await shopWithWarehouse();
+    const first = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-C${freshId()}`, color_id: 7, size_id: 3 });
+    await engine.adapter.saveVariant({ id: first.id, organization_id: orgId, product_id: product, sku: first.sku, size_id: 3, price: 10 });
+    const [read] = (await engine.adapter.getVariantsByProductId(product)).filter((v) => v.id === normalizeId(first.id));
+    expect(read).toMatchObject({ size_id: 3, color_name: '-', stock_quantity: 0, product_title: 'پیراهن کتان' });
+    expect(read!.color_id).toBeUndefined();
+    expect(of(await engine.all('inventory_items'), 'variant_id', first.id)).toEqual([]);
+  });
+
+  it('reads a product total over its variants and warehouses', async () => {
+    const { warehouse, product } = await shopWithWarehouse();
+    const a = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-A${freshId()}`, stock_quantity: 5 }, warehouse);
+    await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-B${freshId()}`, stock_quantity: 0 }, warehouse);
+    await engine.seed('inventory_items', [{ id: freshId(), organization_id: orgId, variant_id: normalizeId(a.id), warehouse_id: freshId(), quantity: 3 }]);
+    const [listed] = (await engine.adapter.getProducts({ organization_id: orgId })).filter((p) => p.id === product);
+    expect(listed).toMatchObject({ variants_count: 2, total_stock: 8 });
+  });
+
+  it('deletes a product with its variants and their stock, and leaves other products alone', async () => {
+    const { warehouse, product } = await shopWithWarehouse();
+    const other = freshId();
+    await engine.seed('products', [{ id: other, organization_id: orgId, title: 'شلوار جین' }]);
+    const doomed = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-D${freshId()}`, stock_quantity: 4 }, warehouse);
+    const kept = await engine.adapter.saveVariant({ organization_id: orgId, product_id: other, sku: `SKU-K${freshId()}`, stock_quantity: 2 }, warehouse);
+
+    await expect(engine.adapter.deleteProduct(product)).resolves.toBe(true);
+
+    expect(of(await engine.all('products'), 'id', product)).toEqual([]);
+    expect(of(await engine.all('product_variants'), 'id', doomed.id)).toEqual([]);
+    expect(of(await engine.all('inventory_items'), 'variant_id', doomed.id)).toEqual([]);
+    expect(of(await engine.all('product_variants'), 'id', kept.id)).toHaveLength(1);
+    expect(of(await engine.all('inventory_items'), 'variant_id', kept.id)).toHaveLength(1);
+    const journal = of(await engine.all('inventory_movements'), 'variant_id', doomed.id);
+    // The desktop journal keeps the history of a deleted variant; the others remove it with the variant.
+    expect(journal).toHaveLength(_name === 'SQLite' ? 1 : 0);
+  });
+
+  describe('product search', () => {
+    let coat: number;
+    let shirt: number;
+    beforeEach(async () => {
+      const red = freshId();
+      const category = freshId();
+      coat = freshId();
+      shirt = freshId();
+      await engine.seed('colors', [{ id: red, organization_id: orgId, name: 'قرمز', hex: '#ff0000' }]);
+      await engine.seed('categories', [{ id: category, organization_id: orgId, name: 'پوشاک زمستانی' }]);
+      await engine.seed('products', [
+        { id: coat, organization_id: orgId, title: 'کت پشمی', category_id: category },
+        { id: shirt, organization_id: orgId, title: 'پیراهن نخی' },
+      ]);
+      await engine.seed('product_variants', [
+        { id: freshId(), organization_id: orgId, product_id: coat, sku: `PLM-KT-${coat}`, barcode: `626${coat}77`, color_id: red },
+        { id: freshId(), organization_id: orgId, product_id: shirt, sku: `PLM-SH-${shirt}`, barcode: `626${shirt}88` },
+      ]);
+    });
+
+    const found = async (search: string) =>
+      (await engine.adapter.getProducts({ organization_id: orgId, search })).map((p) => p.id).filter((id) => id === coat || id === shirt);
+
+    it.each([
+      ['a SKU written with hyphens', () => `plm kt ${coat}`, 'coat'],
+      ['a barcode', () => `626${shirt}88`, 'shirt'],
+      ['a colour name the variant does not carry', () => 'قرمز', 'coat'],
+      ['a category name typed with Arabic kaf and yeh', () => 'زمستاني پوشاك', 'coat'],
+      ['a title typed with Arabic kaf', () => 'كت', 'coat'],
+      ['words from the product and its variant together', () => `پشمی ${coat}`, 'coat'],
+    ])('finds by %s', async (_what, query, expected) => {
+      expect(await found(query())).toEqual([expected === 'coat' ? coat : shirt]);
+    });
+
+    it('finds nothing for a word no product holds', async () => {
+      expect(await found('ابریشم')).toEqual([]);
+    });
+  });
+});

@@ -1,0 +1,485 @@
+// The catalog store of the cloud mode: the service's records through the REST client, the read-time
+// fields computed here, and the local copy for failed reads and for failed attribute writes.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { CollectionName } from '../store/collections';
+import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
+import type { Page } from '../store/record-store';
+import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
+import { newStockRecord } from '../inventory/stock-rule';
+import {
+  MAIN_WAREHOUSE_NAME,
+  PRODUCT_READ_FIELDS,
+  PRODUCT_REFERENCES,
+  STOCK_NOTES,
+  cleanSeason,
+  requestedStock,
+  without,
+  type AttributeCollection,
+} from './catalog-records';
+import { byId, describeVariant, productMatches, stockByVariant, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
+import type { LocalCatalogStorage } from './local-catalog-storage';
+
+type R = StoredRecord;
+type Id = unknown;
+
+const TAG = '[CloudCatalogStorage]';
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const nowIso = () => new Date().toISOString();
+const eq = (value: unknown) => ({ _eq: value });
+
+export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
+export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
+export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
+export const STOCK_FIELDS = ['id', 'variant_id', 'quantity'];
+
+const PRODUCT_DISPLAY_FIELDS = [...PRODUCT_READ_FIELDS, 'brand', 'category', 'collection', 'season', 'size_guide_template', 'variants'];
+const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'color_name', 'size_name', 'product_title', 'color', 'size', 'product', '_tempId'];
+
+/** An update the service refuses because it no longer has the record. */
+const isMissingRecord = (error: unknown) =>
+  (error as { status?: unknown } | null)?.status === 404 || /404|not found|RECORD_NOT_FOUND/i.test(message(error));
+
+const asNumber = (value: unknown) => {
+  const n = Number(value);
+  return value === '' || value === null || value === undefined || !Number.isFinite(n) ? 0 : n;
+};
+
+/** Filter on a reference stored as a number or as its text. */
+const eitherForm = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
+const eitherIn = (field: string, ids: number[]) => ({ _or: [{ [field]: { _in: ids } }, { [field]: { _in: ids.map(String) } }] });
+
+export class CloudCatalogStorage {
+  private readonly inventory: CloudInventoryStorage;
+
+  constructor(private readonly base: CloudStorageBase) {
+    this.inventory = new CloudInventoryStorage(base);
+  }
+
+  private get local(): LocalCatalogStorage {
+    return this.base.localAdapter.catalogStorage as unknown as LocalCatalogStorage;
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  /** A side list of the organization; its failure leaves it empty. */
+  private side(collection: CollectionName, options: OrgOptions | undefined, query: { fields?: string[]; filter?: Record<string, unknown>; sort?: string }): Promise<R[]> {
+    return this.base.readList(collection, options, query, async () => []);
+  }
+
+  /** The main list of a read; null when the service failed (the caller answers from the local copy). */
+  private async mainList(collection: CollectionName, options: OrgOptions | undefined, query: { fields?: string[]; filter?: Record<string, unknown>; sort?: string }): Promise<R[] | null> {
+    let failed = false;
+    const rows = await this.base.readList(collection, options, query, async () => {
+      failed = true;
+      return [];
+    });
+    return failed ? null : rows;
+  }
+
+  // ----- products
+
+  async getProducts(options?: ListOptions): Promise<R[]> {
+    const products = await this.mainList('products', options, { sort: '-id', fields: PRODUCT_LIST_FIELDS });
+    if (!products) return this.local.getProducts(options);
+    const search = typeof options?.search === 'string' ? options.search.trim() : '';
+    const [variants, stock, lookups] = await Promise.all([
+      this.side('product_variants', options, { fields: search ? [...VARIANT_LINK_FIELDS, 'color_id', 'size_id'] : VARIANT_LINK_FIELDS }),
+      this.side('inventory_items', options, { fields: STOCK_FIELDS }),
+      search ? this.searchLookups(options) : Promise.resolve({}),
+    ]);
+    const variantsOf = variantsByProduct(variants);
+    const kept = search ? products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups)) : products;
+    const stockOf = stockByVariant(stock);
+    return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
+  }
+
+  private async searchLookups(options?: OrgOptions): Promise<SearchLookups> {
+    const names = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
+    const lists = await Promise.all(names.map((c) => this.side(c, options, { fields: ['id', 'name'] })));
+    return Object.fromEntries(names.map((c, i) => [c, byId(lists[i]!)])) as SearchLookups;
+  }
+
+  async getPaginatedProducts(options: PageOptions): Promise<Page> {
+    const category = cleanInt(options.category_id);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    let local = false;
+    const page = await this.base.readPage(
+      'products',
+      { ...options, search, sort: typeof options.sort === 'string' && options.sort ? options.sort : '-id' },
+      { sort: '-id', fields: PRODUCT_LIST_FIELDS, ...(category ? { filter: { category_id: eq(category) } } : {}) },
+      () => {
+        local = true;
+        return this.base.localAdapter.getPaginatedProducts(options);
+      },
+    );
+    if (local || page.items.length === 0) return page;
+    const ids = page.items.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
+    const variants = await this.side('product_variants', options, { fields: VARIANT_LINK_FIELDS, filter: { product_id: { _in: ids } } });
+    const variantIds = variants.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const stock = variantIds.length ? await this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: { variant_id: { _in: variantIds } } }) : [];
+    const variantsOf = variantsByProduct(variants);
+    const stockOf = stockByVariant(stock);
+    return { ...page, items: page.items.map((p) => withProductTotals(p, variantsOf, stockOf)) };
+  }
+
+  getProductById(id: Id): Promise<R | null> {
+    return this.base.readById('products', id, undefined, { fields: ['*'] }, () => this.local.getProductById(id));
+  }
+
+  /** The service alone: a refusal reaches the caller and nothing is kept locally. */
+  async saveProduct(product: R): Promise<R> {
+    try {
+      return await this.base.saveCloudOnly({ collection: 'products', record: product, toCloud: (r) => this.productForCloud(r), saveLocal: async (r) => r });
+    } catch (error) {
+      console.error(`${TAG} Cloud saveProduct failed:`, message(error));
+      throw error;
+    }
+  }
+
+  private async productForCloud(product: R): Promise<R> {
+    const body = without(product, PRODUCT_DISPLAY_FIELDS);
+    const isNew = cleanInt(product.id) === null || isTemporaryId(product.id);
+    await this.imageForCloud(body, 'main_image', 'Auto-uploading local image to cloud failed:');
+    for (const field of PRODUCT_REFERENCES) if (field in body) body[field] = cleanInt(body[field]);
+    if (isNew || 'sort' in body) body.sort = asNumber(body.sort);
+    if (isNew || 'status' in body) body.status = body.status || 'published';
+    return body;
+  }
+
+  /**
+   * A local picture is uploaded first and its asset id sent. One whose upload fails is left out of the
+   * request, so the service keeps the picture it has; an empty one clears it.
+   */
+  private async imageForCloud(body: R, field: 'main_image' | 'image', warning: string): Promise<void> {
+    if (!(field in body)) return;
+    const value = body[field];
+    if (value === null || value === undefined || value === '') {
+      body[field] = null;
+      return;
+    }
+    try {
+      const asset = await this.base.mediaForCloud(value);
+      if (asset) {
+        body[field] = asset;
+        return;
+      }
+      console.warn(`${TAG} ${warning}`, 'the picture could not be uploaded');
+    } catch (error) {
+      console.warn(`${TAG} ${warning}`, message(error));
+    }
+    delete body[field];
+  }
+
+  async deleteProduct(id: Id): Promise<boolean> {
+    try {
+      const productId = cleanInt(id);
+      const variants = productId ? await this.cloudRows('product_variants', eitherForm('product_id', productId), ['id']) : [];
+      for (const variant of variants) {
+        await this.deleteVariant(variant.id).catch((error: unknown) => console.warn(`${TAG} Delete variant ${String(variant.id)} warning:`, message(error)));
+      }
+      return await this.base.deleteCloudOnly({ collection: 'products', id, deleteLocal: async () => true });
+    } catch (error) {
+      console.error(`${TAG} Cloud deleteProduct failed:`, message(error));
+      throw error;
+    }
+  }
+
+  /** Rows of the active organization straight from the service; a failure counts as none. */
+  private async cloudRows(collection: CollectionName, filter: Record<string, unknown>, fields?: string[], options?: OrgOptions): Promise<R[]> {
+    const organizationId = this.base.organizationFor(options);
+    if (!organizationId) return [];
+    const scope = { organizationId };
+    try {
+      const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, filter), ...(fields ? { fields: [...fields, 'organization_id'] } : {}) });
+      return rows.filter((row) => this.base.inScope(row, scope));
+    } catch {
+      return [];
+    }
+  }
+
+  // ----- variants
+
+  async getVariants(options?: ListOptions): Promise<R[]> {
+    const variants = await this.mainList('product_variants', options, { sort: '-id', fields: VARIANT_FIELDS });
+    if (!variants) return this.local.getVariants(options);
+    const [products, colors, sizes, stock] = await Promise.all([
+      this.side('products', options, { fields: ['id', 'title'] }),
+      this.side('colors', options, { fields: ['id', 'name', 'hex'] }),
+      this.side('sizes', options, { fields: ['id', 'name'] }),
+      this.side('inventory_items', options, { fields: STOCK_FIELDS }),
+    ]);
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    return variants.map((v) => describeVariant(v, lookups));
+  }
+
+  async getVariantsByProductId(productId: Id): Promise<R[]> {
+    const id = normalizeId(productId);
+    if (id === undefined) return [];
+    const ofProduct = (rows: R[]) => rows.filter((v) => normalizeId(v.product_id) === id);
+    let variants = await this.mainList('product_variants', undefined, { fields: VARIANT_FIELDS, filter: eitherForm('product_id', id) });
+    if (variants) variants = ofProduct(variants);
+    if (!variants || variants.length === 0) {
+      const all = await this.mainList('product_variants', undefined, { fields: VARIANT_FIELDS });
+      if (!all) return this.local.getVariantsByProductId(productId);
+      variants = ofProduct(all);
+    }
+    const ids = variants.map((v) => normalizeId(v.id)).filter((v): v is number => v !== undefined);
+    const [stock, colors, sizes, products] = await Promise.all([
+      ids.length ? this.side('inventory_items', undefined, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+      this.side('colors', undefined, { fields: ['id', 'name', 'hex'] }),
+      this.side('sizes', undefined, { fields: ['id', 'name'] }),
+      this.side('products', undefined, { fields: ['id', 'title'], filter: { id: eq(id) } }),
+    ]);
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    return variants.map((v) => describeVariant({ ...v, product_id: id }, lookups));
+  }
+
+  /** The service alone; a given stock quantity is then set on the service, whose failures never fail the save. */
+  async saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
+    const quantity = requestedStock(variant.stock_quantity);
+    let saved: R;
+    try {
+      saved = await this.sendVariant(variant);
+    } catch (error) {
+      console.error(`${TAG} Cloud saveVariant failed:`, message(error));
+      throw error;
+    }
+    const id = normalizeId(saved.id)!;
+    const organizationId = normalizeId(saved.organization_id) ?? normalizeId(variant.organization_id) ?? 1;
+    if (quantity !== null) {
+      await this.setStock(id, organizationId, quantity, warehouseId, locationId).catch((error: unknown) =>
+        console.warn(`${TAG} Update inventory failed:`, message(error)),
+      );
+    }
+    return {
+      ...saved,
+      id,
+      product_id: normalizeId(saved.product_id) ?? saved.product_id,
+      organization_id: organizationId,
+      stock_quantity: quantity ?? asNumber(saved.stock_quantity),
+    };
+  }
+
+  /** An update of a variant the service no longer has creates it again (with the service's new id). */
+  private async sendVariant(variant: R): Promise<R> {
+    const organizationId = this.base.organizationFor(undefined, variant);
+    if (!organizationId) throw new Error('Active organization ID required');
+    const scope = { organizationId };
+    const body = await this.variantForCloud(variant);
+    body.organization_id = organizationId;
+    const id = isTemporaryId(variant.id) ? null : cleanInt(normalizeId(variant.id));
+    let saved: R;
+    if (id) {
+      try {
+        saved = await this.client.updateItem<R>('product_variants', id, body, this.base.scopeFilter(scope));
+      } catch (error) {
+        if (!isMissingRecord(error)) throw error;
+        saved = await this.client.createItem<R>('product_variants', body);
+      }
+    } else {
+      saved = await this.client.createItem<R>('product_variants', body);
+    }
+    if (saved.organization_id !== undefined && !this.base.inScope(saved, scope)) throw new Error('The service answered product_variants of another organization');
+    return saved;
+  }
+
+  private async variantForCloud(variant: R): Promise<R> {
+    const { id: _id, ...body } = without(variant, VARIANT_DISPLAY_FIELDS);
+    await this.imageForCloud(body, 'image', 'Auto-uploading variant image to cloud failed:');
+    // A variant always names its colour and size: one without sends null, so the service drops the old one.
+    body.color_id = cleanInt(normalizeId(body.color_id));
+    body.size_id = cleanInt(normalizeId(body.size_id));
+    if ('product_id' in body) body.product_id = normalizeId(body.product_id) ?? asNumber(body.product_id);
+    body.price = asNumber(body.price);
+    body.cost = asNumber(body.cost);
+    body.sort = asNumber(body.sort);
+    body.status = body.status || 'published';
+    return body;
+  }
+
+  /** The variant's on-hand stock in one warehouse, booked as an adjustment through the service's stock rule. */
+  private async setStock(variantId: number, organizationId: number, quantity: number, warehouseArg?: Id, locationArg?: Id): Promise<void> {
+    const options = { organization_id: organizationId };
+    const records = await this.cloudRows('inventory_items', eitherForm('variant_id', variantId), undefined, options);
+    const wantedWarehouse = normalizeId(warehouseArg);
+    const record = wantedWarehouse === undefined ? records[0] : records.find((r) => normalizeId(r.warehouse_id) === wantedWarehouse);
+    const location = normalizeId(locationArg);
+    const movement = { organization_id: organizationId, variant_id: variantId, type: 'adjustment', quantity, reference_type: 'manual', ...(location ? { location_id: location } : {}) };
+    if (record) {
+      const held = asNumber(record.quantity);
+      if (held === quantity) return;
+      await this.recordMovement({
+        ...movement,
+        warehouse_id: normalizeId(record.warehouse_id) ?? wantedWarehouse ?? 1,
+        reference_id: `ADJ-${variantId}`,
+        note: quantity > held ? STOCK_NOTES.raised : STOCK_NOTES.lowered,
+      });
+      return;
+    }
+    const warehouseId = await this.chooseWarehouse(organizationId, wantedWarehouse);
+    if (warehouseId === null) return;
+    if (quantity === 0) {
+      await this.client
+        .createItem('inventory_items', { organization_id: organizationId, variant_id: variantId, warehouse_id: warehouseId, ...(location ? { location_id: location } : {}), ...newStockRecord('adjustment', 0), updated_at: nowIso() })
+        .catch((error: unknown) => console.warn(`${TAG} Create inventory failed:`, message(error)));
+      return;
+    }
+    await this.recordMovement({ ...movement, warehouse_id: warehouseId, reference_id: `INIT-${variantId}`, note: STOCK_NOTES.initial });
+  }
+
+  private recordMovement(movement: R): Promise<unknown> {
+    return this.inventory.recordMovement(movement).catch((error: unknown) => console.warn(`${TAG} Movement log error:`, message(error)));
+  }
+
+  /** The given warehouse when it is the organization's, else its first, else a new main warehouse; null when that fails. */
+  private async chooseWarehouse(organizationId: number, wanted?: number): Promise<number | null> {
+    const warehouses = await this.cloudRows('warehouses', {}, ['id'], { organization_id: organizationId });
+    const chosen = (wanted !== undefined && warehouses.find((w) => normalizeId(w.id) === wanted)) || warehouses[0];
+    if (chosen) return normalizeId(chosen.id) ?? null;
+    try {
+      const made = await this.client.createItem<R>('warehouses', { organization_id: organizationId, name: MAIN_WAREHOUSE_NAME, code: 'MAIN', type: 'warehouse', status: 'active' });
+      return normalizeId(made.id) ?? null;
+    } catch (error) {
+      console.warn(`${TAG} Auto-create warehouse failed:`, message(error));
+      return null;
+    }
+  }
+
+  /** The variant, its stock records and its movements on the service. */
+  async deleteVariant(id: Id): Promise<boolean> {
+    const variantId = normalizeId(id);
+    try {
+      if (variantId === undefined) throw new Error('Invalid id for product_variants');
+      for (const record of await this.cloudRows('inventory_items', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base
+          .deleteCloudOnly({ collection: 'inventory_items', id: record.id, deleteLocal: async () => true })
+          .catch((error: unknown) => console.warn(`${TAG} Delete inventory item ${String(record.id)} warning:`, message(error)));
+      }
+      for (const movement of await this.cloudRows('inventory_movements', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base.deleteCloudOnly({ collection: 'inventory_movements', id: movement.id, deleteLocal: async () => true }).catch(() => undefined);
+      }
+      await this.base.deleteCloudOnly({ collection: 'product_variants', id: variantId, deleteLocal: async () => true }).catch(() => undefined);
+      return true;
+    } catch (error) {
+      console.error(`${TAG} Cloud deleteVariant failed:`, message(error));
+      throw error;
+    }
+  }
+
+  /** A product and its variants, one request after another (the service has no unit of work). */
+  async saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id): Promise<R> {
+    const saved = await this.saveProduct(product);
+    const savedVariants: R[] = [];
+    for (const variant of variants) {
+      savedVariants.push(await this.saveVariant({ organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId));
+    }
+    return { ...saved, variants: savedVariants };
+  }
+
+  // ----- attribute collections: the service, else the local copy and the change queue
+
+  private readAttributes(collection: AttributeCollection, options?: ListOptions): Promise<R[]> {
+    const query = collection === 'categories' ? { sort: 'name' } : {};
+    const localRead = this.local[LOCAL_READS[collection]].bind(this.local) as (o?: ListOptions) => Promise<R[]>;
+    return this.base.readList(collection, options, query, () => localRead(options));
+  }
+
+  private saveAttribute(collection: AttributeCollection, record: R): Promise<R> {
+    const given = collection === 'seasons' ? cleanSeason(record) : record;
+    const localSave = this.local[LOCAL_SAVES[collection]].bind(this.local) as (r: R) => Promise<R>;
+    return this.base.saveOrQueue({ collection, record: given, saveLocal: localSave });
+  }
+
+  private deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+    const localDelete = this.local[LOCAL_DELETES[collection]].bind(this.local) as (i: Id) => Promise<boolean>;
+    return this.base.deleteOrQueue({ collection, id, deleteLocal: localDelete });
+  }
+
+  getCategories(options?: ListOptions) { return this.readAttributes('categories', options); }
+  saveCategory(record: R) { return this.saveAttribute('categories', record); }
+  deleteCategory(id: Id) { return this.deleteAttribute('categories', id); }
+  getCollections(options?: ListOptions) { return this.readAttributes('collections', options); }
+  saveCollection(record: R) { return this.saveAttribute('collections', record); }
+  deleteCollection(id: Id) { return this.deleteAttribute('collections', id); }
+  getBrands(options?: ListOptions) { return this.readAttributes('brands', options); }
+  saveBrand(record: R) { return this.saveAttribute('brands', record); }
+  deleteBrand(id: Id) { return this.deleteAttribute('brands', id); }
+  getSeasons(options?: ListOptions) { return this.readAttributes('seasons', options); }
+  saveSeason(record: R) { return this.saveAttribute('seasons', record); }
+  deleteSeason(id: Id) { return this.deleteAttribute('seasons', id); }
+  getColors(options?: ListOptions) { return this.readAttributes('colors', options); }
+  saveColor(record: R) { return this.saveAttribute('colors', record); }
+  deleteColor(id: Id) { return this.deleteAttribute('colors', id); }
+  getSizeGroups(options?: ListOptions) { return this.readAttributes('size_groups', options); }
+  saveSizeGroup(record: R) { return this.saveAttribute('size_groups', record); }
+  deleteSizeGroup(id: Id) { return this.deleteAttribute('size_groups', id); }
+  getSizes(options?: ListOptions) { return this.readAttributes('sizes', options); }
+  saveSize(record: R) { return this.saveAttribute('sizes', record); }
+  deleteSize(id: Id) { return this.deleteAttribute('sizes', id); }
+
+  // ----- size guides: the service, else the local copy only
+
+  getSizeGuideTemplates(options?: ListOptions): Promise<R[]> {
+    return this.base.readList('size_guide_templates', options, {}, () => this.local.getSizeGuideTemplates(options));
+  }
+
+  getSizeGuideTemplateById(id: Id): Promise<R | null> {
+    return this.base.readById('size_guide_templates', id, undefined, {}, () => this.local.getSizeGuideTemplateById(id));
+  }
+
+  getSizeGuideMeasurements(templateId?: Id): Promise<R[]> {
+    return this.ofTemplates('size_guide_measurements', templateId, () => this.local.getSizeGuideMeasurements(templateId ?? 0));
+  }
+
+  async getSizeGuideValues(templateId?: Id): Promise<R[]> {
+    const rows = await this.ofTemplates('size_guide_values', templateId, () => this.local.getSizeGuideValues(templateId ?? 0));
+    return rows.map((row) => (row.value === undefined || row.value === null) && row.value_exact !== undefined ? { ...row, value: Number(row.value_exact) } : row);
+  }
+
+  /**
+   * Measurements and values carry no organization: they are asked for among the organization's
+   * templates, and rows of any other template are dropped.
+   */
+  private async ofTemplates(collection: 'size_guide_measurements' | 'size_guide_values', templateId: Id, fallback: () => Promise<R[]>): Promise<R[]> {
+    try {
+      const organizationId = this.base.organizationFor();
+      if (!organizationId) throw new Error('Active organization ID required');
+      const templates = await this.client.getItems<R>('size_guide_templates', { filter: this.base.scopeFilter({ organizationId }), fields: ['id', 'organization_id'] });
+      const own = new Set(templates.filter((t) => this.base.inScope(t, { organizationId })).map((t) => normalizeId(t.id)));
+      const wanted = cleanInt(templateId);
+      const ids = wanted ? (own.has(wanted) ? [wanted] : []) : [...own].filter((id): id is number => id !== undefined);
+      if (ids.length === 0) return [];
+      const rows = await this.client.getItems<R>(collection, { filter: { template_id: { _in: ids } } });
+      return rows.filter((row) => own.has(normalizeId(row.template_id)));
+    } catch {
+      return fallback();
+    }
+  }
+
+  saveSizeGuideTemplate(record: R) { return this.saveGuide('size_guide_templates', record, (r) => this.local.saveSizeGuideTemplate(r)); }
+  saveSizeGuideMeasurement(record: R) { return this.saveGuide('size_guide_measurements', record, (r) => this.local.saveSizeGuideMeasurement(r)); }
+  saveSizeGuideValue(record: R) { return this.saveGuide('size_guide_values', record, (r) => this.local.saveSizeGuideValue(r)); }
+  deleteSizeGuideTemplate(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_templates', id, deleteLocal: (i) => this.local.deleteSizeGuideTemplate(i) }); }
+  deleteSizeGuideMeasurement(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_measurements', id, deleteLocal: (i) => this.local.deleteSizeGuideMeasurement(i) }); }
+  deleteSizeGuideValue(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_values', id, deleteLocal: (i) => this.local.deleteSizeGuideValue(i) }); }
+
+  private saveGuide(collection: CollectionName, record: R, saveLocal: (r: R) => Promise<R>): Promise<R> {
+    return this.base.saveOrLocal({ collection, record, saveLocal, log: { tag: TAG, operation: `save ${collection}` } });
+  }
+}
+
+const LOCAL_READS = {
+  categories: 'getCategories', collections: 'getCollections', brands: 'getBrands', seasons: 'getSeasons',
+  colors: 'getColors', size_groups: 'getSizeGroups', sizes: 'getSizes',
+} as const satisfies Record<AttributeCollection, keyof LocalCatalogStorage>;
+const LOCAL_SAVES = {
+  categories: 'saveCategory', collections: 'saveCollection', brands: 'saveBrand', seasons: 'saveSeason',
+  colors: 'saveColor', size_groups: 'saveSizeGroup', sizes: 'saveSize',
+} as const satisfies Record<AttributeCollection, keyof LocalCatalogStorage>;
+const LOCAL_DELETES = {
+  categories: 'deleteCategory', collections: 'deleteCollection', brands: 'deleteBrand', seasons: 'deleteSeason',
+  colors: 'deleteColor', size_groups: 'deleteSizeGroup', sizes: 'deleteSize',
+} as const satisfies Record<AttributeCollection, keyof LocalCatalogStorage>;

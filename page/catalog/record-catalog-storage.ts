@@ -1,0 +1,450 @@
+// What the SQLite and localStorage catalog stores share. Every write is a unit of work of the engine:
+// a variant with its stock, a product with its variants, a product delete with its variants and stock.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { CollectionName } from '../store/collections';
+import { checkFieldName } from '../store/matching';
+import { paginate } from '../store/paging';
+import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '../store/record-store';
+import { listRecords } from '../store/record-family';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
+import {
+  cleanSeason,
+  foldReferences,
+  NEW_RECORD_DEFAULTS,
+  PRODUCT_READ_FIELDS,
+  PRODUCT_REFERENCES,
+  requestedStock,
+  WITHOUT_ORGANIZATION,
+  withImageRule,
+  without,
+  type AttributeCollection,
+  type SizeGuideCollection,
+} from './catalog-records';
+import {
+  byId,
+  describeVariant,
+  productMatches,
+  stockByVariant,
+  variantsByProduct,
+  withProductTotals,
+  type SearchLookups,
+} from './catalog-read-fields';
+import { CANDIDATE_LIMIT, candidateProducts, type FindAny } from './product-search-prefilter';
+import { setVariantStock } from './variant-stock';
+import { freeSku } from './variant-codes';
+
+type R = StoredRecord;
+type Id = unknown;
+
+const nowIso = () => new Date().toISOString();
+
+/** Where the two local catalog stores differ. */
+export interface CatalogFlavour {
+  /** Organization of a new record that names none. */
+  defaultOrganization(): number;
+  /** Fields a new record of the collection gets besides the shared defaults. */
+  newRecordExtras(collection: CollectionName, id: number): R;
+  /** Fields an update of the collection stamps. */
+  updateStamp(collection: CollectionName): R;
+  /** Code of the main warehouse a variant's first stock creates. */
+  mainWarehouseCode: string;
+  /** Whether deleting a variant also removes its movements from the journal. */
+  deletesMovements: boolean;
+  /** Whether the measurements and values of no template are all of them (else none). */
+  allWithoutTemplate: boolean;
+  /** Whether a new product without slug gets "prod-" + its id. */
+  slugsNewProducts: boolean;
+  /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
+  readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
+  /** Asks the engine which records hold a text or a reference (an engine with a database). */
+  findAny?: FindAny;
+}
+
+/** Fields of a variant and a stock record the product list and its search need. */
+const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size_id', 'color_name', 'size_name'];
+const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
+const PRODUCT_SEARCH_FIELDS = [
+  'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
+  'collection_id', 'season_id', 'status',
+];
+
+/** The id a save keeps: a positive whole number given by the caller; none makes a new record. */
+export function keptId(record: R): number | undefined {
+  const id = normalizeId(record.id);
+  return id !== undefined && Number.isInteger(id) ? id : undefined;
+}
+
+/** Records whose reference field holds the id, stored as a number or as its text. */
+export async function findByReferenceId(reader: RecordReader, collection: CollectionName, field: string, id: number, organizationId?: number): Promise<R[]> {
+  const [asNumber, asText] = await Promise.all([
+    reader.find(collection, { [field]: id }, organizationId),
+    reader.find(collection, { [field]: String(id) }, organizationId),
+  ]);
+  return [...asNumber, ...asText];
+}
+
+const VARIANT_REFERENCES = ['product_id', 'color_id', 'size_id'];
+const ATTRIBUTE_REFERENCES = ['parent_id', 'size_group_id', 'template_id', 'size_id', 'measurement_id'];
+/** Display fields a caller may hand back with a variant; the readers compute them. */
+const VARIANT_CARRIED = ['stock_quantity', 'color', 'size', 'product', '_tempId'];
+
+export abstract class RecordCatalogStorage {
+  protected constructor(
+    readonly engine: RecordStore,
+    protected readonly inventory: RecordInventoryStorage,
+    protected readonly flavour: CatalogFlavour,
+  ) {}
+
+  /** The list rule of every store: the option's organization, else the active one; none for one not found. */
+  private scope(options?: ListOptions): { organizationId?: number; none?: boolean } {
+    const organizationId = getActiveOrgId(options);
+    return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };
+  }
+
+  private readFields(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]> {
+    return this.flavour.readFields ? this.flavour.readFields(collection, fields, organizationId) : this.engine.getItems(collection, organizationId);
+  }
+
+  private inActiveOrganization(record: R): boolean {
+    const org = getActiveOrgId();
+    const owner = normalizeId(record.organization_id);
+    return org === undefined || owner === undefined || owner === org;
+  }
+
+  // ----- products
+
+  async getProducts(options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return [];
+    const search = typeof options?.search === 'string' ? options.search.trim() : '';
+    const [products, variants, stock] = await Promise.all([
+      this.engine.getItems('products', organizationId),
+      this.readFields('product_variants', search ? VARIANT_SEARCH_FIELDS : ['product_id'], organizationId),
+      this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
+    ]);
+    const variantsOf = variantsByProduct(variants);
+    const kept = search ? this.searched(products, variantsOf, search, await this.searchLookups(organizationId)) : products;
+    const stockOf = stockByVariant(stock);
+    return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
+  }
+
+  private searched(products: R[], variantsOf: Map<number, R[]>, search: string, lookups: SearchLookups): R[] {
+    return products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups));
+  }
+
+  private async searchLookups(organizationId?: number): Promise<SearchLookups> {
+    const names = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
+    const lists = await Promise.all(names.map((c) => this.engine.getItems(c, organizationId)));
+    return Object.fromEntries(names.map((c, i) => [c, byId(lists[i]!)])) as SearchLookups;
+  }
+
+  /** One page of the organization's products: filtered, counted and paged by the engine unless a search asks for more. */
+  async getPaginatedProducts(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.scope(options);
+    const where: FieldMatch = {};
+    const category = normalizeId(options.category_id);
+    if (category !== undefined) where.category_id = category;
+    if (typeof options.status === 'string' && options.status && options.status !== 'all') where.status = options.status;
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    if (none) return paginate([], options);
+    if (search) return this.searchedPage(options, search, where, organizationId);
+    const page = await this.engine.queryPage('products', { organizationId, page: options.page, limit: options.limit, where, orderBy: orderOf(options.sort) });
+    return { ...page, items: await this.withTotals(page.items, organizationId) };
+  }
+
+  /** A search reads only the searched fields of every product and variant, then whole records of one page. */
+  private async searchedPage(options: PageOptions, search: string, where: FieldMatch, organizationId?: number): Promise<Page> {
+    const lookups = await this.searchLookups(organizationId);
+    const inWhere = (p: R) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v));
+    const few = await this.fewCandidates(search, lookups, organizationId);
+    if (few) {
+      const found = sortedBy(this.searched(few.products.filter(inWhere), variantsByProduct(few.variants), search, lookups), options.sort);
+      const page = paginate(found, options);
+      return { ...page, items: await this.withTotals(page.items, organizationId) };
+    }
+    const order = orderOf(options.sort);
+    const productFields = order && !PRODUCT_SEARCH_FIELDS.includes(order.field) ? [...PRODUCT_SEARCH_FIELDS, order.field] : PRODUCT_SEARCH_FIELDS;
+    const [products, variants] = await Promise.all([
+      this.readFields('products', productFields, organizationId),
+      this.readFields('product_variants', VARIANT_SEARCH_FIELDS, organizationId),
+    ]);
+    const found = sortedBy(this.searched(products.filter(inWhere), variantsByProduct(variants), search, lookups), options.sort);
+    const page = paginate(found, options);
+    const whole = await Promise.all(page.items.map((p) => this.engine.getItemById('products', p.id)));
+    return { ...page, items: await this.withTotals(whole.filter((p): p is R => p !== null), organizationId) };
+  }
+
+  /** The whole records of the products that may match and of their variants, when the engine can narrow them to a few. */
+  private async fewCandidates(search: string, lookups: SearchLookups, organizationId?: number): Promise<{ products: R[]; variants: R[] } | null> {
+    const findAny = this.flavour.findAny;
+    if (!findAny) return null;
+    const candidates = await candidateProducts(findAny, search, lookups, organizationId);
+    if (!candidates || candidates.size > CANDIDATE_LIMIT) return null;
+    if (candidates.size === 0) return { products: [], variants: [] };
+    const ids = [...candidates];
+    const [products, variants] = await Promise.all([
+      findAny('products', organizationId, { fieldIn: { id: ids } }),
+      findAny('product_variants', organizationId, { fieldIn: { product_id: ids.flatMap((id) => [id, String(id)]) } }),
+    ]);
+    return products && variants ? { products: products as R[], variants: variants as R[] } : null;
+  }
+
+  /** Totals of a few products, reading only their variants and those variants' stock. */
+  private async withTotals(products: R[], organizationId?: number): Promise<R[]> {
+    const variantLists = await Promise.all(products.map((p) => findByReferenceId(this.engine, 'product_variants', 'product_id', normalizeId(p.id) ?? -1, organizationId)));
+    const variants = variantLists.flat();
+    const stockLists = await Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1)));
+    return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stockLists.flat())));
+  }
+
+  async getProductById(id: Id): Promise<R | null> {
+    const wanted = keptId({ id });
+    if (wanted === undefined) return null;
+    const product = await this.engine.getItemById('products', wanted);
+    if (!product || !this.inActiveOrganization(product)) return null;
+    const [withFields] = await this.withTotals([product]);
+    return withFields ?? null;
+  }
+
+  saveProduct(product: R, outer?: UnitOfWork): Promise<R> {
+    return this.engine.unitOfWork((unit) => this.saveProductIn(unit, product), outer);
+  }
+
+  private async saveProductIn(unit: UnitOfWork, product: R): Promise<R> {
+    const given = foldReferences(without(product, [...PRODUCT_READ_FIELDS, 'variants']), PRODUCT_REFERENCES);
+    const kept = keptId(product);
+    const stored = kept === undefined ? null : await unit.getItemById('products', kept);
+    const id = kept ?? (await unit.nextId('products'));
+    const merged: R = stored
+      ? { ...stored, ...given, id, date_updated: nowIso() }
+      : {
+          organization_id: this.flavour.defaultOrganization(),
+          status: 'published',
+          date_created: nowIso(),
+          ...this.flavour.newRecordExtras('products', id),
+          ...given,
+          id,
+        };
+    if (!stored && !merged.slug && this.flavour.slugsNewProducts) merged.slug = `prod-${id}`;
+    return unit.put('products', withImageRule(merged, given, 'main_image', stored));
+  }
+
+  /** The product and its variants as one unit: either all of them are stored or none. */
+  saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const saved = await this.saveProductIn(unit, product);
+      const savedVariants: R[] = [];
+      for (const variant of variants) {
+        savedVariants.push(await this.saveVariantIn(unit, { organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId));
+      }
+      return { ...saved, variants: savedVariants };
+    });
+  }
+
+  /** Removes the product, its variants (of any organization) and their stock records together. */
+  async deleteProduct(id: Id): Promise<boolean> {
+    const wanted = keptId({ id });
+    await this.engine.unitOfWork(async (unit) => {
+      unit.remove('products', id);
+      if (wanted === undefined) return;
+      for (const variant of await findByReferenceId(unit, 'product_variants', 'product_id', wanted)) {
+        await this.removeVariantIn(unit, variant.id);
+      }
+    });
+    return true;
+  }
+
+  // ----- variants
+
+  async getVariants(options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return [];
+    const [variants, products, colors, sizes, stock] = await Promise.all([
+      this.engine.getItems('product_variants', organizationId),
+      this.readFields('products', ['title'], organizationId),
+      this.engine.getItems('colors', organizationId),
+      this.engine.getItems('sizes', organizationId),
+      this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
+    ]);
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    return variants.map((v) => describeVariant(v, lookups));
+  }
+
+  async getVariantsByProductId(productId: Id): Promise<R[]> {
+    const wanted = normalizeId(productId) ?? Number(productId);
+    if (!Number.isFinite(wanted)) return [];
+    const organizationId = getActiveOrgId();
+    const [variants, product, colors, sizes] = await Promise.all([
+      findByReferenceId(this.engine, 'product_variants', 'product_id', wanted, organizationId),
+      this.engine.getItemById('products', wanted),
+      this.engine.getItems('colors', organizationId),
+      this.engine.getItems('sizes', organizationId),
+    ]);
+    const stockLists = await Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1)));
+    const lookups = {
+      products: product ? new Map([[wanted, product]]) : new Map<number, R>(),
+      colors: byId(colors),
+      sizes: byId(sizes),
+      stock: stockByVariant(stockLists.flat()),
+    };
+    return [...variants].sort((a, b) => Number(a.id) - Number(b.id)).map((v) => describeVariant(v, lookups));
+  }
+
+  /**
+   * Saves the variant; a given `stock_quantity` becomes its on-hand stock in one warehouse of its
+   * organization, in the same unit of work.
+   */
+  saveVariant(variant: R, warehouseId?: Id, locationId?: Id, outer?: UnitOfWork): Promise<R> {
+    return this.engine.unitOfWork((unit) => this.saveVariantIn(unit, variant, warehouseId, locationId), outer);
+  }
+
+  private async saveVariantIn(unit: UnitOfWork, variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
+    const stockWanted = requestedStock(variant.stock_quantity);
+    const given = foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES);
+    const kept = keptId(variant);
+    const stored = kept === undefined ? null : await unit.getItemById('product_variants', kept);
+    const id = kept ?? (await unit.nextId('product_variants'));
+    let merged: R;
+    if (stored) {
+      const { color_id: _c, size_id: _s, ...rest } = stored;
+      merged = { ...rest, ...given, id, product_id: given.product_id ?? stored.product_id, date_updated: nowIso() };
+    } else {
+      merged = { organization_id: this.flavour.defaultOrganization(), product_id: 0, status: 'published', date_created: nowIso(), ...given, id };
+      if (!merged.sku) merged.sku = await freeSku((code) => this.skuTaken(unit, code, normalizeId(merged.organization_id)));
+    }
+    const saved = unit.put('product_variants', withImageRule(merged, given, 'image', stored));
+    if (stockWanted === null) return saved;
+    await setVariantStock(unit, this.inventory, saved, stockWanted, {
+      warehouseId,
+      locationId,
+      mainWarehouse: { code: this.flavour.mainWarehouseCode, organizationDefault: this.flavour.defaultOrganization() },
+    });
+    return { ...saved, stock_quantity: stockWanted };
+  }
+
+  private async skuTaken(unit: UnitOfWork, sku: string, organizationId?: number): Promise<boolean> {
+    return (await unit.find('product_variants', { sku }, organizationId)).length > 0;
+  }
+
+  async deleteVariant(id: Id): Promise<boolean> {
+    await this.engine.unitOfWork((unit) => this.removeVariantIn(unit, id));
+    return true;
+  }
+
+  /** The variant and its stock records go; its movements stay in the journal unless the flavour removes them. */
+  private async removeVariantIn(unit: UnitOfWork, id: Id): Promise<void> {
+    unit.remove('product_variants', id);
+    const wanted = keptId({ id });
+    if (wanted === undefined) return;
+    for (const record of await findByReferenceId(unit, 'inventory_items', 'variant_id', wanted)) unit.remove('inventory_items', record.id);
+    if (!this.flavour.deletesMovements) return;
+    for (const movement of await findByReferenceId(unit, 'inventory_movements', 'variant_id', wanted)) unit.remove('inventory_movements', movement.id);
+  }
+
+  // ----- attribute and size-guide records
+
+  private getAttributes(collection: AttributeCollection | 'size_guide_templates', options?: ListOptions): Promise<R[]> {
+    return listRecords(this.engine, collection, options);
+  }
+
+  /** Updates the stored record with the given fields, or creates one from the defaults. */
+  protected saveRecord(collection: AttributeCollection | SizeGuideCollection, record: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const given = foldReferences(collection === 'seasons' ? cleanSeason(record) : record, ATTRIBUTE_REFERENCES);
+      const kept = keptId(record);
+      const stored = kept === undefined ? null : await unit.getItemById(collection, kept);
+      const id = kept ?? (await unit.nextId(collection));
+      if (stored) return unit.put(collection, { ...stored, ...given, ...this.flavour.updateStamp(collection), id });
+      const owner = WITHOUT_ORGANIZATION.has(collection) ? {} : { organization_id: this.flavour.defaultOrganization() };
+      const fresh: R = { ...owner, ...NEW_RECORD_DEFAULTS[collection], ...this.flavour.newRecordExtras(collection, id), ...given, id };
+      if (collection === 'size_guide_templates' && !fresh.date_created) fresh.date_created = nowIso();
+      return unit.put(collection, fresh);
+    });
+  }
+
+  private deleteRecord(collection: AttributeCollection | SizeGuideCollection, id: Id): Promise<boolean> {
+    return this.engine.deleteItem(collection, id);
+  }
+
+  getCategories(options?: ListOptions) { return this.getAttributes('categories', options); }
+  saveCategory(record: R) { return this.saveRecord('categories', record); }
+  deleteCategory(id: Id) { return this.deleteRecord('categories', id); }
+  getCollections(options?: ListOptions) { return this.getAttributes('collections', options); }
+  saveCollection(record: R) { return this.saveRecord('collections', record); }
+  deleteCollection(id: Id) { return this.deleteRecord('collections', id); }
+  getBrands(options?: ListOptions) { return this.getAttributes('brands', options); }
+  saveBrand(record: R) { return this.saveRecord('brands', record); }
+  deleteBrand(id: Id) { return this.deleteRecord('brands', id); }
+  getSeasons(options?: ListOptions) { return this.getAttributes('seasons', options); }
+  saveSeason(record: R) { return this.saveRecord('seasons', record); }
+  deleteSeason(id: Id) { return this.deleteRecord('seasons', id); }
+  getColors(options?: ListOptions) { return this.getAttributes('colors', options); }
+  saveColor(record: R) { return this.saveRecord('colors', record); }
+  deleteColor(id: Id) { return this.deleteRecord('colors', id); }
+  getSizeGroups(options?: ListOptions) { return this.getAttributes('size_groups', options); }
+  saveSizeGroup(record: R) { return this.saveRecord('size_groups', record); }
+  deleteSizeGroup(id: Id) { return this.deleteRecord('size_groups', id); }
+  getSizes(options?: ListOptions) { return this.getAttributes('sizes', options); }
+  saveSize(record: R) { return this.saveRecord('sizes', record); }
+  deleteSize(id: Id) { return this.deleteRecord('sizes', id); }
+
+  getSizeGuideTemplates(options?: ListOptions) { return this.getAttributes('size_guide_templates', options); }
+  saveSizeGuideTemplate(record: R) { return this.saveRecord('size_guide_templates', record); }
+  /** Deleting a template leaves its measurements and values in place. */
+  deleteSizeGuideTemplate(id: Id) { return this.deleteRecord('size_guide_templates', id); }
+  saveSizeGuideMeasurement(record: R) { return this.saveRecord('size_guide_measurements', record); }
+  deleteSizeGuideMeasurement(id: Id) { return this.deleteRecord('size_guide_measurements', id); }
+  saveSizeGuideValue(record: R) { return this.saveRecord('size_guide_values', record); }
+  deleteSizeGuideValue(id: Id) { return this.deleteRecord('size_guide_values', id); }
+
+  /** The template of the active organization with that id, else null. */
+  async getSizeGuideTemplateById(id: Id): Promise<R | null> {
+    const wanted = keptId({ id });
+    if (wanted === undefined) return null;
+    const template = await this.engine.getItemById('size_guide_templates', wanted);
+    return template && this.inActiveOrganization(template) ? template : null;
+  }
+
+  getSizeGuideMeasurements(templateId?: Id): Promise<R[]> {
+    return this.ofTemplate('size_guide_measurements', templateId);
+  }
+
+  /** A value stored as `value_exact` alone reads as its value. */
+  async getSizeGuideValues(templateId?: Id): Promise<R[]> {
+    const rows = await this.ofTemplate('size_guide_values', templateId);
+    return rows.map((row) => (row.value === undefined || row.value === null) && row.value_exact !== undefined ? { ...row, value: Number(row.value_exact) } : row);
+  }
+
+  private async ofTemplate(collection: 'size_guide_measurements' | 'size_guide_values', templateId?: Id): Promise<R[]> {
+    const wanted = normalizeId(templateId);
+    if (wanted === undefined) return this.flavour.allWithoutTemplate ? this.engine.getItems(collection) : [];
+    return findByReferenceId(this.engine, collection, 'template_id', wanted);
+  }
+}
+
+/** The engine's order for a sort option ("-id", "title"…); unknown fields sort newest first. */
+function orderOf(sort: unknown): { field: string; direction: 'asc' | 'desc' } | undefined {
+  if (typeof sort !== 'string' || sort === '' || sort === '-id') return undefined;
+  const desc = sort.startsWith('-');
+  const field = desc ? sort.slice(1) : sort;
+  try {
+    return { field: checkFieldName(field), direction: desc ? 'desc' : 'asc' };
+  } catch {
+    return undefined;
+  }
+}
+
+function sortedBy(products: R[], sort: unknown): R[] {
+  const order = orderOf(sort) ?? { field: 'id', direction: 'desc' as const };
+  const sign = order.direction === 'desc' ? -1 : 1;
+  const value = (r: R) => (order.field === 'id' ? Number(r.id) : r[order.field]);
+  return [...products].sort((a, b) => {
+    const x = value(a);
+    const y = value(b);
+    if (x === y) return sign * (Number(a.id) - Number(b.id));
+    if (x === undefined || x === null) return -sign;
+    if (y === undefined || y === null) return sign;
+    return sign * (typeof x === 'number' && typeof y === 'number' ? x - y : String(x).localeCompare(String(y)));
+  });
+}

@@ -1,0 +1,50 @@
+// Codes made for new variants (SKUs and barcodes) keep their forms but are never handed out twice in
+// an organization: a code one of its variants already carries is drawn again.
+import { generateEan13Barcode } from '../printing/barcode';
+
+const MAX_DRAWS = 50;
+
+/** "SKU-" and the last six digits of the millisecond clock, the form of a SKU made by the store. */
+export function clockSku(now: number = Date.now()): string {
+  return `SKU-${String(now).slice(-6).padStart(6, '0')}`;
+}
+
+const sixRandomDigits = (random: () => number) => String(Math.floor(random() * 1_000_000)).padStart(6, '0');
+
+/** "626" and nine random digits, the product editor's form. */
+export function twelveDigitBarcode(random: () => number = Math.random): string {
+  let digits = '626';
+  for (let i = 0; i < 9; i++) digits += String(Math.floor(random() * 10));
+  return digits;
+}
+
+/** Answers whether a code is taken in the organization (the stored variants and any already given out). */
+export type CodeTaken = (code: string) => boolean | Promise<boolean>;
+
+/** The first drawn code that is not taken; fails after many collisions rather than loop forever. */
+export async function drawFreeCode(draw: (attempt: number) => string, taken: CodeTaken): Promise<string> {
+  for (let attempt = 0; attempt < MAX_DRAWS; attempt++) {
+    const code = draw(attempt);
+    if (!(await taken(code))) return code;
+  }
+  throw new Error('No free variant code left to draw');
+}
+
+/** A store-made SKU: the clock's form first, then random six digits when the clock's is taken. */
+export function freeSku(taken: CodeTaken, now: number = Date.now(), random: () => number = Math.random): Promise<string> {
+  return drawFreeCode((attempt) => (attempt === 0 ? clockSku(now) : `SKU-${sixRandomDigits(random)}`), taken);
+}
+
+/** A barcode of the label printing (EAN-13) or of the product editor (12 digits) that is free. */
+export function freeBarcode(taken: CodeTaken, form: 'ean13' | 'twelve' = 'ean13', random: () => number = Math.random): Promise<string> {
+  return drawFreeCode(() => (form === 'ean13' ? generateEan13Barcode(random) : twelveDigitBarcode(random)), taken);
+}
+
+/** A taken-test over codes held in memory, which also counts the codes it hands out. */
+export function takenAmong(codes: Iterable<unknown>): CodeTaken & { add(code: string): void } {
+  const held = new Set<string>();
+  for (const code of codes) if (code !== undefined && code !== null && code !== '') held.add(String(code).trim());
+  const test = ((code: string) => held.has(code.trim())) as CodeTaken & { add(code: string): void };
+  test.add = (code) => held.add(code.trim());
+  return test;
+}
