@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
-import { StartPage } from './shell/StartPage';
+import { App } from './shell/App';
 import { exposeStoreToAutomation } from './store/automation-hook';
 
 // Made before anything is drawn: the storage manager starts opening the local database at once.
@@ -9,6 +9,6 @@ exposeStoreToAutomation();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <StartPage />
+    <App />
   </StrictMode>,
 );

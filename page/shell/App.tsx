@@ -1,0 +1,39 @@
+import { AuthPage } from '../account/AuthPage';
+import { AuthProvider, useAuth } from '../account/AuthProvider';
+import { OrganizationProvider } from '../account/OrganizationProvider';
+import { I18nProvider, ThemeProvider } from '../i18n';
+import { AppRouter } from './AppRouter';
+import { AutoUpdateCheck } from './AutoUpdateSlot';
+import { resolveCatalogSlug } from './catalogSlug';
+import { GlobalConfirmDialog } from './GlobalConfirmDialog';
+import { Splash } from './Splash';
+import { StorefrontSlot } from './StorefrontSlot';
+import './shell.css';
+
+/** Which face the page shows: a storefront, the splash, the sign-in page or the signed-in application. */
+export function AppRoot() {
+  const { isLoading, isAuthenticated } = useAuth();
+  const slug = resolveCatalogSlug();
+  if (slug !== null) return <StorefrontSlot organizationSlug={slug} />;
+  if (isLoading) return <Splash />;
+  if (!isAuthenticated) return <AuthPage />;
+  return (
+    <OrganizationProvider>
+      <AppRouter />
+    </OrganizationProvider>
+  );
+}
+
+export function App() {
+  return (
+    <ThemeProvider>
+      <I18nProvider>
+        <AuthProvider>
+          <AppRoot />
+          <GlobalConfirmDialog />
+          <AutoUpdateCheck />
+        </AuthProvider>
+      </I18nProvider>
+    </ThemeProvider>
+  );
+}

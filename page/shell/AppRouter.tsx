@@ -1,0 +1,40 @@
+import { useCallback, useState } from 'react';
+import { useOrganization } from '../account/OrganizationProvider';
+import { AccessDenied } from './AccessDenied';
+import { AppLayout } from './AppLayout';
+import { useAutomationNavigation } from './automationNavigation';
+import { ErrorBoundary } from './ErrorBoundary';
+import { resolveRoute } from './routes';
+import { ScreenNotReady } from './ScreenNotReady';
+import { SCREENS, type Screen } from './screens';
+import type { RouteKey } from './screen-contracts';
+
+export interface AppRouterProps {
+  /** Screens to draw in place of the built-in ones (tests use it to place a probe). */
+  screens?: Partial<typeof SCREENS>;
+}
+
+// Navigation is state only: the address is neither read nor written and there is no history, so every
+// sign-in starts on the dashboard.
+export function AppRouter({ screens = SCREENS }: AppRouterProps) {
+  const { permissions, userRole } = useOrganization();
+  const [route, setRoute] = useState<RouteKey>('dashboard');
+  const navigate = useCallback((next: RouteKey) => setRoute(next), []);
+  const goHome = useCallback(() => setRoute('dashboard'), []);
+  useAutomationNavigation(navigate);
+
+  const resolved = resolveRoute(route, permissions, navigate);
+  const Page: Screen | undefined = screens[resolved.screen];
+  let content;
+  if (!resolved.allowed) content = <AccessDenied userRole={userRole} onReturn={goHome} />;
+  else if (Page) content = <Page {...resolved.inputs} />;
+  else content = <ScreenNotReady route={route} />;
+
+  return (
+    <AppLayout currentRoute={route} onNavigate={navigate}>
+      <ErrorBoundary key={route} onReset={goHome}>
+        {content}
+      </ErrorBoundary>
+    </AppLayout>
+  );
+}

@@ -1,0 +1,9 @@
+// The screens the router can draw. Each business area adds its screen here when it lands; a route whose
+// screen is missing shows the "not available yet" card inside the layout.
+import type { ComponentType } from 'react';
+import type { ScreenName } from './routes';
+
+// Each screen takes the inputs its route row passes (see screen-contracts.ts).
+export type Screen = ComponentType<any>;
+
+export const SCREENS: Partial<Record<ScreenName, Screen>> = {};

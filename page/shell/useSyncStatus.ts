@@ -1,0 +1,64 @@
+import { useCallback, useEffect, useState } from 'react';
+import { useAuth } from '../account/AuthProvider';
+import { useOrganization } from '../account/OrganizationProvider';
+import { STORAGE_MODE_CHANGED_EVENT } from '../store/storage-manager';
+import { storageManager } from '../store/storage';
+import { QUEUE_EVENT, SyncManager } from '../store/sync/SyncManager';
+
+/** The storage mode, the waiting changes and the header's synchronisation, following the two window events. */
+export function useSyncStatus() {
+  const { isCloudAuthenticated, openLoginModal } = useAuth();
+  const { refreshOrganizations } = useOrganization();
+  const [mode, setModeState] = useState<string>(() => storageManager.getMode());
+  const [waiting, setWaiting] = useState(0);
+  const [syncing, setSyncing] = useState(false);
+
+  useEffect(() => {
+    const onMode = () => setModeState(storageManager.getMode());
+    const onQueue = (event?: Event) => {
+      const detail = (event as CustomEvent | undefined)?.detail;
+      setWaiting(typeof detail === 'number' ? detail : SyncManager.getQueue().length);
+    };
+    onQueue();
+    window.addEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
+    window.addEventListener(QUEUE_EVENT, onQueue);
+    return () => {
+      window.removeEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
+      window.removeEventListener(QUEUE_EVENT, onQueue);
+    };
+  }, []);
+
+  const syncNow = useCallback(async () => {
+    setSyncing(true);
+    try {
+      await SyncManager.syncLocalToCloud(storageManager.getCloudAdapter());
+      setWaiting(SyncManager.getQueue().length);
+      await refreshOrganizations();
+    } catch (error) {
+      console.error('[Header] Sync error:', error);
+    } finally {
+      setSyncing(false);
+    }
+  }, [refreshOrganizations]);
+
+  const switchToCloud = useCallback(() => {
+    if (!isCloudAuthenticated) {
+      openLoginModal();
+      return;
+    }
+    storageManager.setMode('cloud_synced');
+    setModeState('cloud_synced');
+  }, [isCloudAuthenticated, openLoginModal]);
+
+  /** The button: synchronise when something waits or the cloud is on, else offer the cloud. */
+  const press = useCallback(() => {
+    if (waiting > 0 || mode === 'cloud_synced') void syncNow();
+    else switchToCloud();
+  }, [waiting, mode, syncNow, switchToCloud]);
+
+  return { mode, waiting, syncing, isCloudAuthenticated, syncNow, press };
+}
+
+export function badgeText(waiting: number): string {
+  return waiting > 99 ? '99+' : String(waiting);
+}
