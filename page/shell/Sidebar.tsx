@@ -158,7 +158,7 @@ export function Sidebar({ currentRoute, onNavigate, isMobileOpen, onMobileClose,
           </button>
         )}
 
-        <nav className={`flex-1 overflow-y-auto py-3 ${rail ? 'px-2' : 'px-3'}`} aria-label={t('common.toggleSidebar')}>
+        <nav className={`pelmora-sidebar-scroll flex-1 overflow-y-auto py-3 ${rail ? 'px-2' : 'px-3'}`} aria-label={t('common.toggleSidebar')}>
           <ul className="space-y-1">
             {entries.map((entry) => {
               const current = isEntryCurrent(entry, currentRoute);

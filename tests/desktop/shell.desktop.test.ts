@@ -9,6 +9,8 @@ import type { FakeCloud } from '../fake-cloud/server.d.mts';
 
 interface Desktop {
   execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  navigate(url: string): Promise<void>;
+  currentUrl(): Promise<string>;
   waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
   screenshot(): Promise<Buffer>;
   quit(): Promise<void>;
@@ -36,15 +38,21 @@ describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
   });
 
   afterAll(async () => {
-    await desktop?.quit();
+    // The program's graphics cache may still be written while its folders are removed; the run is over.
+    await desktop?.quit().catch((error: NodeJS.ErrnoException) => {
+      if (error.code !== 'ENOTEMPTY') throw error;
+      console.warn('[shell desktop test] leftover folder:', error.message);
+    });
     await cloud?.stop();
   });
 
   it('signs in, moves through the sidebar and signs out', async () => {
     const window = desktop!;
     await window.waitFor(present('input[type=email]'), 30_000);
-    await window.execute(`localStorage.setItem('pelmora_cloud_url', arguments[0]); location.reload();`, cloud.url);
-    await window.waitFor(present('input[type=email]'), 30_000);
+    await window.execute(`localStorage.setItem('pelmora_cloud_url', arguments[0])`, cloud.url);
+    // A fresh start of the page, so the cloud client reads the address.
+    await window.navigate(await window.currentUrl());
+    await window.waitFor(present('form input[type=email]') + ` && document.querySelector('form input[type=password]') !== null`, 30_000);
     await window.execute(
       `const type = (selector, value) => {
          const field = document.querySelector(selector);
