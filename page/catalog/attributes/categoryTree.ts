@@ -56,11 +56,14 @@ export function buildCategoryTree(categories: readonly StoredRecord[]): Category
     if (id !== undefined && !byId.has(id)) byId.set(id, { category, id, depth: 0, children: [] });
   }
   const roots: CategoryNode[] = [];
+  // A parent that is not in the list (deleted) leaves the category out of the tree; it still heads its
+  // own subtree for the search.
+  const orphans: CategoryNode[] = [];
   for (const node of byId.values()) {
     const parentId = parent.get(node.id);
     if (parentId === undefined) roots.push(node);
-    else byId.get(parentId)?.children.push(node);
-    // A parent that is not in the list (deleted) leaves the category out of the tree.
+    else if (byId.has(parentId)) byId.get(parentId)!.children.push(node);
+    else orphans.push(node);
   }
   const order = (nodes: CategoryNode[], depth: number) => {
     nodes.sort((a, b) => sortKey(a.category) - sortKey(b.category));
@@ -70,6 +73,7 @@ export function buildCategoryTree(categories: readonly StoredRecord[]): Category
     }
   };
   order(roots, 0);
+  order(orphans, 0);
   return { roots, byId };
 }
 
