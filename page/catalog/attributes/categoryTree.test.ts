@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { buildCategoryTree, parentOptions, walkTree } from './categoryTree';
+import { buildCategoryTree, parentOptions, walkTree, type CategoryNode } from './categoryTree';
 
 const cat = (id: number, name: string, parent_id?: unknown, sort?: number) => ({ id, name, parent_id, sort });
-const names = (nodes: Iterable<{ category: { name?: unknown }; depth: number }>) => [...nodes].map((n) => `${'-'.repeat(n.depth)}${String(n.category.name)}`);
+const names = (nodes: Iterable<CategoryNode>) => [...nodes].map((n) => `${'-'.repeat(n.depth)}${String(n.category.name)}`);
 
 describe('the category tree', () => {
   it('orders each level by sort, a missing sort as 0, ties in list order', () => {
