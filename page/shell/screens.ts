@@ -2,12 +2,14 @@
 // screen is missing shows the "not available yet" card inside the layout.
 import type { ComponentType } from 'react';
 import type { ScreenName } from './routes';
+import { ProductsView } from '../catalog/products/ProductsView';
 import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
 
 export const SCREENS: Partial<Record<ScreenName, Screen>> = {
+  ProductsView,
   CategoriesView,
   CollectionsView,
   BrandsView,
