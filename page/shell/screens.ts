@@ -3,6 +3,7 @@
 import type { ComponentType } from 'react';
 import type { ScreenName } from './routes';
 import { ProductsView } from '../catalog/products/ProductsView';
+import { VariantsView } from '../catalog/products/VariantsView';
 import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
@@ -10,6 +11,7 @@ export type Screen = ComponentType<any>;
 
 export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   ProductsView,
+  VariantsView,
   CategoriesView,
   CollectionsView,
   BrandsView,

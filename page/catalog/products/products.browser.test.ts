@@ -110,4 +110,21 @@ describe('the products list', () => {
     await expect.poll(() => rowCount(page)).toBe(25);
     await page.close();
   });
+
+  it('lists variants, finds one by barcode and saves its price without touching stock', async () => {
+    const page = await openProducts();
+    await page.locator('[data-route="products/variants"]').click();
+    await page.getByTestId('variants-view').waitFor();
+    await expect.poll(() => page.getByTestId('variant-row').count()).toBe(2);
+    await page.getByTestId('variants-search').fill('626000000002');
+    await expect.poll(() => page.getByTestId('variant-row').count()).toBe(1);
+    await page.getByTestId('variant-edit').click();
+    await page.getByTestId('variant-price').fill('450000');
+    await page.getByTestId('variant-save').click();
+    await page.locator('.pelmora-modal-backdrop').waitFor({ state: 'detached' });
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_product_variants') ?? '[]'));
+    expect(stored.find((v: { id: number }) => v.id === 2)).toMatchObject({ price: 450000, sku: 'PLM-COAT-2' });
+    expect(await page.evaluate(() => localStorage.getItem('pelmora_db_inventory_movements'))).toBeNull();
+    await page.close();
+  });
 });
