@@ -1,6 +1,6 @@
 // State of the products list: the organization's attribute lists, the debounced search, the filters,
 // the page, and the writes (delete, export) with the member's flags checked where they are made.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useTranslation } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
@@ -37,6 +37,8 @@ export function useProductList(adapterOf: () => StorageAdapter = () => storageMa
   const [page, setPage] = useState(1);
   const [pageSize, setPageSize] = useState(25);
   const [isExporting, setExporting] = useState(false);
+  // Only the answer to the latest request is shown: a slow earlier page never overwrites a newer one.
+  const latest = useRef(0);
 
   useEffect(() => {
     const adapter = adapterOf();
@@ -53,15 +55,17 @@ export function useProductList(adapterOf: () => StorageAdapter = () => storageMa
   const query: ProductQuery = useMemo(() => ({ organizationId, search, filters, page, pageSize }), [organizationId, search, filters, page, pageSize]);
 
   const reload = useCallback(async () => {
+    const ticket = ++latest.current;
     setLoading(true);
     try {
       const loaded = await loadProductPage(adapterOf(), query, attributes.brands);
+      if (ticket !== latest.current) return;
       setItems(loaded.items);
       setTotal(loaded.total);
     } catch (error) {
       console.error('[ProductsView] Error loading products data:', error);
     } finally {
-      setLoading(false);
+      if (ticket === latest.current) setLoading(false);
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [query, attributes.brands]);
