@@ -41,7 +41,7 @@ function CategoryRow({ node, level, catalog, collapsed, toggle }: RowProps) {
         <div className="min-w-0 flex-1">
           <div className="flex flex-wrap items-baseline gap-2">
             <span className="font-bold">{String(category.name ?? '')}</span>
-            {category.slug ? <span className="font-mono text-xs text-neutral-500">({String(category.slug)})</span> : null}
+            {category.slug ? <span dir="ltr" className="font-mono text-xs text-neutral-500">({String(category.slug)})</span> : null}
           </div>
           {category.description ? <p className="truncate text-xs text-neutral-500">{String(category.description)}</p> : null}
         </div>

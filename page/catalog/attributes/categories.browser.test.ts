@@ -1,5 +1,6 @@
 // The categories screen inside the shell on the device's own data (owner by the mode): create, nest,
 // edit, delete, and a ring of parents from a restored file that must not hang the screen.
+import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
@@ -57,6 +58,8 @@ describe('the categories screen', () => {
     await page.getByText('(men-jackets)').waitFor();
     await createCategory(page, 'Winter', 'Men Jackets');
     await expect.poll(() => rowNames(page)).toEqual(['Men Jackets', 'Winter']);
+    mkdirSync('test-results/screenshots', { recursive: true });
+    await page.screenshot({ path: 'test-results/screenshots/categories-tree.png' });
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_categories') ?? '[]'));
     const men = stored.find((c: { name: string }) => c.name === 'Men Jackets');
     const winter = stored.find((c: { name: string }) => c.name === 'Winter');
