@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
-  libgtest-dev googletest openssl
+  libgtest-dev googletest openssl minisign
   chromium poppler-utils
 )
 # Node.js 20 or newer comes with the machine; Debian's own is only installed where none is.

@@ -27,13 +27,17 @@ function DashboardProbe() {
   );
 }
 
+function ExplodingSettings(): never {
+  throw new Error('settings exploded');
+}
+
 export default function ShellFixture() {
   return (
     <ThemeProvider>
       <I18nProvider>
         <AuthProvider>
           <OrganizationProvider>
-            <AppRouter screens={{ DashboardView: DashboardProbe }} />
+            <AppRouter screens={{ DashboardView: DashboardProbe, SettingsPage: ExplodingSettings }} />
           </OrganizationProvider>
           <GlobalConfirmDialog />
         </AuthProvider>

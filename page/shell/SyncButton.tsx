@@ -1,8 +1,14 @@
 import { Cloud, Database, RefreshCw } from 'lucide-react';
 import { useTranslation } from '../i18n';
-import { badgeText, type useSyncStatus } from './useSyncStatus';
+import { badgeText, syncTone, type SyncTone, type useSyncStatus } from './useSyncStatus';
 
 type SyncStatus = ReturnType<typeof useSyncStatus>;
+
+const TONES: Record<SyncTone, string> = {
+  waiting: 'border-amber-300 bg-amber-50 text-amber-700 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-300',
+  cloud: 'border-sky-300 bg-sky-50 text-sky-700 dark:border-sky-800 dark:bg-sky-950/40 dark:text-sky-300',
+  neutral: 'border-neutral-200 text-neutral-600 dark:border-neutral-800 dark:text-neutral-300',
+};
 
 export function SyncButton({ status }: { status: SyncStatus }) {
   const { t } = useTranslation();
@@ -10,9 +16,7 @@ export function SyncButton({ status }: { status: SyncStatus }) {
   const cloud = mode === 'cloud_synced';
   const syncNowText = t('common.syncNow', 'همگام‌سازی فوری');
 
-  let tone = 'border-neutral-200 text-neutral-600 dark:border-neutral-800 dark:text-neutral-300';
-  if (waiting > 0) tone = 'border-amber-300 bg-amber-50 text-amber-700 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-300';
-  else if (cloud && isCloudAuthenticated) tone = 'border-sky-300 bg-sky-50 text-sky-700 dark:border-sky-800 dark:bg-sky-950/40 dark:text-sky-300';
+  const tone = syncTone(waiting, mode, isCloudAuthenticated);
 
   let tooltip: string;
   if (waiting > 0) tooltip = `${waiting} ${t('common.syncPending')} - ${syncNowText}`;
@@ -28,9 +32,10 @@ export function SyncButton({ status }: { status: SyncStatus }) {
       disabled={syncing}
       title={tooltip}
       aria-label={tooltip}
-      className={`relative flex h-9 w-9 items-center justify-center rounded-xl border disabled:opacity-60 ${tone}`}
+      className={`relative flex h-9 w-9 items-center justify-center rounded-xl border disabled:opacity-60 ${TONES[tone]}`}
       data-testid="sync-button"
       data-mode={mode}
+      data-tone={tone}
     >
       <Icon className={`h-4 w-4 ${syncing ? 'animate-spin' : ''}`} aria-hidden="true" data-icon={syncing ? 'refresh-cw' : cloud ? 'cloud' : 'database'} />
       {waiting > 0 ? (

@@ -107,6 +107,27 @@ describe('the confirmation question', () => {
   });
 });
 
+describe('a page that fails to draw', () => {
+  it('shows the error card in the layout; retry opens the dashboard and another route forgets it', async () => {
+    const page = await openShell(1280, { tourSeen: true });
+    const open = (route: string) => page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+    await open('settings/org');
+    const card = page.getByTestId('error-card');
+    await card.waitFor();
+    expect(await card.textContent()).toContain('settings exploded');
+    expect(await page.getByTestId('sidebar').count()).toBe(1);
+    await card.getByRole('button', { name: 'تلاش مجدد' }).click();
+    await page.locator('[data-testid=page-area][data-route=dashboard] #tour-dashboard-ribbon').waitFor();
+
+    await open('settings/members');
+    await card.waitFor();
+    await open('products/all');
+    await page.locator('[data-testid=page-area][data-route="products/all"]').getByTestId('screen-not-ready').waitFor();
+    expect(await card.count()).toBe(0);
+    await page.close();
+  });
+});
+
 describe('the sidebar', () => {
   it('becomes a drawer below 1024 pixels that closes when an entry is chosen', async () => {
     const page = await openShell(800, { tourSeen: true });

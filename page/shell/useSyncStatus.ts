@@ -50,13 +50,25 @@ export function useSyncStatus() {
     setModeState('cloud_synced');
   }, [isCloudAuthenticated, openLoginModal]);
 
-  /** The button: synchronise when something waits or the cloud is on, else offer the cloud. */
   const press = useCallback(() => {
-    if (waiting > 0 || mode === 'cloud_synced') void syncNow();
+    if (syncButtonAction(waiting, mode) === 'sync') void syncNow();
     else switchToCloud();
   }, [waiting, mode, syncNow, switchToCloud]);
 
   return { mode, waiting, syncing, isCloudAuthenticated, syncNow, press };
+}
+
+/** The button synchronises when something waits or the cloud is on, and otherwise offers the cloud. */
+export function syncButtonAction(waiting: number, mode: string): 'sync' | 'switch' {
+  return waiting > 0 || mode === 'cloud_synced' ? 'sync' : 'switch';
+}
+
+export type SyncTone = 'waiting' | 'cloud' | 'neutral';
+
+/** Amber while changes wait, blue in cloud mode with a cloud session, neutral otherwise. */
+export function syncTone(waiting: number, mode: string, cloudSession: boolean): SyncTone {
+  if (waiting > 0) return 'waiting';
+  return mode === 'cloud_synced' && cloudSession ? 'cloud' : 'neutral';
 }
 
 export function badgeText(waiting: number): string {

@@ -1,6 +1,13 @@
-#include <cstdio>
+// Process entry of the desktop host.
+#include <string>
+#include <vector>
 
-int main() {
-  std::fputs("pelmora: the host window is not built yet\n", stderr);
-  return 101;
+#include "asset_table.h"
+#include "host/start.h"
+
+int main(int argc, char** argv) {
+  pelmora::host::StartOptions options;
+  options.arguments.assign(argv + 1, argv + argc);
+  options.assets = &pelmora::manifest::embedded_assets();
+  return pelmora::host::run(options);
 }

@@ -21,7 +21,13 @@ struct Request {
   Bytes body;                                // the raw body of a raw-byte call ("plugin:fs|write_file")
   std::map<std::string, std::string> headers;  // lower-case names; `path` and `options` of raw-byte calls
   std::string window_label = "main";
+  std::string origin;  // origin of the calling page; only kPageOrigin is the program's own
 };
+
+// Where the page is served from, and where its commands are posted to.
+inline constexpr const char* kPageScheme = "pelmora";
+inline constexpr const char* kPageOrigin = "pelmora://app";
+inline constexpr const char* kBridgeScheme = "pelmora-ipc";
 
 struct Error {
   std::string message;

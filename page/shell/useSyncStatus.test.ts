@@ -1,0 +1,25 @@
+import { describe, expect, it } from 'vitest';
+import { badgeText, syncButtonAction, syncTone } from './useSyncStatus';
+
+describe('the synchronisation button', () => {
+  it.each([
+    [0, 'local_offline', true, 'switch', 'neutral'],
+    [0, 'local_offline', false, 'switch', 'neutral'],
+    [3, 'local_offline', true, 'sync', 'waiting'],
+    [0, 'cloud_synced', true, 'sync', 'cloud'],
+    [0, 'cloud_synced', false, 'sync', 'neutral'],
+    [2, 'cloud_synced', true, 'sync', 'waiting'],
+  ])('with %d waiting in %s (cloud session %s) will %s and looks %s', (waiting, mode, session, action, tone) => {
+    expect(syncButtonAction(waiting, mode)).toBe(action);
+    expect(syncTone(waiting, mode, session)).toBe(tone);
+  });
+
+  it.each([
+    [1, '1'],
+    [99, '99'],
+    [100, '99+'],
+    [150, '99+'],
+  ])('shows %d waiting changes as "%s"', (waiting, text) => {
+    expect(badgeText(waiting)).toBe(text);
+  });
+});

@@ -1,2 +1,0 @@
-// Replaced when this library gets its first real source.
-namespace pelmora { [[maybe_unused]] static int placeholder = 0; }

@@ -1,0 +1,54 @@
+#pragma once
+// Start-up of the desktop host: plugins, configuration, window, event loop.
+#include <pthread.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bridge/router.h"
+#include "platform/application.h"
+#include "shell_context.h"
+
+namespace pelmora::host {
+
+// Exit code of every failed start.
+inline constexpr int kFailedStart = 101;
+
+using ThreadStarter = std::function<int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>;
+using ConfigurationBuilder = std::function<manifest::ShellContext(const manifest::AssetTable&)>;
+using ApplicationFactory = std::function<std::unique_ptr<platform::Application>(platform::ApplicationOptions)>;
+
+// Everything the start depends on from outside; tests replace single pieces.
+struct StartOptions {
+  std::vector<std::string> arguments;  // "--automation"
+  const manifest::AssetTable* assets = nullptr;
+  ThreadStarter start_thread = pthread_create;
+  ConfigurationBuilder build_configuration = [](const manifest::AssetTable& assets) {
+    return manifest::build_shell_configuration(assets);
+  };
+  ApplicationFactory create_application = platform::create_application;
+  std::ostream* errors = nullptr;  // the standard error stream when unset
+};
+
+// The plugins in registration order: opener, SQL, file system, updater, process, then the core command sets
+// (the window set is added once the window runtime exists).
+std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins();
+
+// The window queries of the bridge, answered from the platform's windows.
+std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& application);
+
+// The application's own commands (print_window).
+bridge::InvokeHandler make_invoke_handler(platform::Application& application);
+
+// Builds the configuration on a thread named "pelmora-context" with an 8 MiB stack and waits for it.
+// Writes the failure to `errors` and answers nothing when the thread cannot start or the build fails.
+std::unique_ptr<manifest::ShellContext> build_on_configuration_thread(const StartOptions& options,
+                                                                     std::ostream& errors);
+
+// Starts the program and runs it until its window closes; answers the process's exit code.
+int run(const StartOptions& options);
+
+}  // namespace pelmora::host

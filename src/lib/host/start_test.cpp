@@ -1,0 +1,184 @@
+#include "host/start.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+
+namespace pelmora::host {
+namespace {
+
+const manifest::AssetTable no_assets({}, {});
+
+// A window runtime that records what the start asked of it.
+class FakeApplication final : public platform::Application {
+ public:
+  struct Log {
+    std::vector<std::string> windows;
+    bool ran = false;
+    platform::ApplicationOptions options;
+  };
+  FakeApplication(Log& log, bool window_fails) : log_(log), window_fails_(window_fails) {}
+  void open_window(const manifest::WindowConfig& window) override {
+    if (window_fails_) throw std::runtime_error("no window today");
+    log_.windows.push_back(window.label);
+  }
+  int run() override {
+    log_.ran = true;
+    return 0;
+  }
+  void request_exit(int) override {}
+  void add_page_script(std::string) override {}
+  bridge::ChannelSink& channels() override { return channels_; }
+  std::optional<std::string> print(const std::string& label) override {
+    if (label != "main") return "window " + label + " not found";
+    return std::nullopt;
+  }
+  std::optional<platform::WindowState> window_state(const std::string&) const override { return std::nullopt; }
+
+ private:
+  struct NoChannels final : bridge::ChannelSink {
+    void send(std::uint32_t, const bridge::Json&) override {}
+  } channels_;
+  Log& log_;
+  bool window_fails_;
+};
+
+class Start : public ::testing::Test {
+ protected:
+  StartOptions options(bool window_fails = false) {
+    StartOptions options;
+    options.assets = &no_assets;
+    options.errors = &errors_;
+    options.create_application = [this, window_fails](platform::ApplicationOptions app_options) {
+      log_.options = app_options;
+      return std::make_unique<FakeApplication>(log_, window_fails);
+    };
+    return options;
+  }
+
+  std::ostringstream errors_;
+  FakeApplication::Log log_;
+};
+
+TEST_F(Start, OpensTheMainWindowAndEndsWithZero) {
+  StartOptions start = options();
+  start.arguments = {"--automation"};
+  EXPECT_EQ(run(start), 0);
+  EXPECT_EQ(log_.windows, std::vector<std::string>{"main"});
+  EXPECT_TRUE(log_.ran);
+  EXPECT_TRUE(log_.options.automation);
+  EXPECT_EQ(log_.options.version, "1.1.10");
+  EXPECT_TRUE(log_.options.web_view_data.string().ends_with("com.pelmora.app/EBWebView"));
+  EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(Start, AutomationIsOffWithoutTheSwitch) {
+  EXPECT_EQ(run(options()), 0);
+  EXPECT_FALSE(log_.options.automation);
+}
+
+TEST_F(Start, BuildsTheConfigurationOnANamedThreadWithAnEightMegabyteStack) {
+  StartOptions start = options();
+  std::size_t stack = 0;
+  std::string name;
+  start.start_thread = [&](pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* data) {
+    pthread_attr_getstacksize(attributes, &stack);
+    return pthread_create(thread, attributes, body, data);
+  };
+  start.build_configuration = [&](const manifest::AssetTable& assets) {
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    name = buffer;
+    return manifest::build_shell_configuration(assets);
+  };
+  EXPECT_EQ(run(start), 0);
+  EXPECT_EQ(stack, 8u * 1024 * 1024);
+  EXPECT_EQ(name, "pelmora-context");
+}
+
+TEST_F(Start, EveryFailedStartEndsWith101AndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(StartOptions&)> break_it;
+    bool window_fails;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no configuration thread",
+       [](StartOptions& o) { o.start_thread = [](auto...) { return EAGAIN; }; },
+       false,
+       {"unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)"}},
+      {"a version that is no semantic version",
+       [](StartOptions& o) {
+         o.build_configuration = [](const manifest::AssetTable& assets) {
+           auto settings = manifest::BuildSettings::built_in();
+           settings.version = "1.1";
+           return manifest::build_shell_configuration(assets, settings);
+         };
+       },
+       false,
+       {"invalid version \"1.1\": not a semantic version", "the generated context panicked during creation"}},
+      {"no window runtime",
+       [](StartOptions& o) {
+         o.create_application = [](platform::ApplicationOptions) -> std::unique_ptr<platform::Application> {
+           throw std::runtime_error("cannot open the display");
+         };
+       },
+       false,
+       {"error while running pelmora application: cannot open the display"}},
+      {"no window", [](StartOptions&) {}, true, {"Failed to setup app: no window today"}},
+  };
+  for (const auto& c : cases) {
+    errors_.str("");
+    log_ = {};
+    StartOptions start = options(c.window_fails);
+    c.break_it(start);
+    EXPECT_EQ(run(start), kFailedStart) << c.what;
+    std::string expected;
+    for (const auto& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(errors_.str(), expected) << c.what;
+    EXPECT_FALSE(log_.ran) << c.what;
+  }
+}
+
+TEST(Plugins, AreRegisteredInTheirOrder) {
+  std::vector<std::string> names;
+  for (const auto& plugin : registered_plugins()) names.emplace_back(plugin->name());
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
+            (std::vector<std::string>{"opener", "sql", "fs", "updater", "process"}));
+}
+
+TEST(PrintWindow, AnswersNullOrTheErrorTextAndIgnoresOtherNames) {
+  FakeApplication::Log log;
+  FakeApplication app(log, false);
+  auto handler = make_invoke_handler(app);
+  auto ask = [&](std::string command, std::string window, bridge::Json args) {
+    bridge::Request request;
+    request.command = std::move(command);
+    request.window_label = std::move(window);
+    request.args = std::move(args);
+    std::optional<bridge::Response> answer;
+    bridge::Reply reply = [&](bridge::Response response) { answer = std::move(response); };
+    const bool handled = handler(request, reply);
+    return std::make_pair(handled, answer);
+  };
+  for (const auto& args : {bridge::Json::object(), bridge::Json{{"anything", 1}}}) {
+    auto [handled, answer] = ask("print_window", "main", args);
+    EXPECT_TRUE(handled);
+    ASSERT_TRUE(answer && std::holds_alternative<bridge::Json>(*answer));
+    EXPECT_TRUE(std::get<bridge::Json>(*answer).is_null());
+  }
+  auto [handled, answer] = ask("print_window", "gone", {});
+  ASSERT_TRUE(handled && answer);
+  EXPECT_EQ(std::get<bridge::Error>(*answer).message, "window gone not found");
+  for (const char* other : {"Print_window", "print_window ", "print"}) {
+    auto [other_handled, other_answer] = ask(other, "main", {});
+    EXPECT_FALSE(other_handled) << other;
+    EXPECT_FALSE(other_answer) << other;
+  }
+}
+
+}  // namespace
+}  // namespace pelmora::host

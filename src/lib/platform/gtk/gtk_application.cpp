@@ -1,0 +1,247 @@
+// The window runtime on Linux: GTK 3 windows holding WebKitGTK web views.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/application.h"
+#include "platform/gtk/first_paint.h"
+#include "platform/gtk/glib_support.h"
+#include "platform/gtk/printing.h"
+#include "platform/gtk/schemes.h"
+
+namespace pelmora::platform::gtk {
+namespace {
+
+// Delivers channel messages by evaluating the page's channel hook, in the order they were sent.
+class ScriptChannels final : public bridge::ChannelSink {
+ public:
+  void attach(WebKitWebView* view) { view_ = view; }
+  void send(std::uint32_t channel_id, const bridge::Json& message) override {
+    const std::string script =
+        "window.__pelmoraChannel(" + std::to_string(channel_id) + ", " + message.dump(-1, ' ', true) + ")";
+    post_to_main([this, script] {
+      if (!view_) return;
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+  }
+
+ private:
+  WebKitWebView* view_ = nullptr;  // main thread only
+};
+
+GdkPixbuf* window_icon(const manifest::AssetTable& assets) {
+  auto icon = assets.serve("/favicon.png");
+  if (!icon || icon->key != "/favicon.png") return nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), icon->bytes.data(), icon->bytes.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return nullptr;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return pixbuf ? static_cast<GdkPixbuf*>(g_object_ref(pixbuf)) : nullptr;
+}
+
+class GtkApplication final : public Application {
+ public:
+  explicit GtkApplication(ApplicationOptions options) : options_(std::move(options)) {
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display (is DISPLAY set?)");
+    const std::string data = options_.web_view_data.string();
+    const std::string cache = (options_.web_view_data / "cache").string();
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory",
+        cache.c_str(), nullptr)));
+    context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    content_.reset(webkit_user_content_manager_new());
+    if (options_.report_first_paint) report_first_paint(content_.get());
+    register_schemes(context_.get(), *options_.assets,
+                     {options_.dispatch, [this](WebKitWebView* view) { return label_of(view); }});
+    if (options_.automation) enable_automation();
+  }
+
+  ~GtkApplication() override {
+    for (auto& [label, window] : std::exchange(windows_, {})) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
+    }
+  }
+
+  void open_window(const manifest::WindowConfig& config) override {
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                              "user-content-manager", content_.get(), "is-controlled-by-automation",
+                                              options_.automation, nullptr));
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!view || !window) throw std::runtime_error("the window or its web view could not be created");
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+    gtk_window_set_deletable(GTK_WINDOW(window), config.closable);
+    if (config.center) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    if (GdkPixbuf* icon = window_icon(*options_.assets)) {
+      gtk_window_set_icon(GTK_WINDOW(window), icon);
+      g_object_unref(icon);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer self) {
+                       static_cast<GtkApplication*>(self)->window_closed(closed);
+                     }),
+                     this);
+    // A crashed page is shown again rather than left blank (a few times, not for ever).
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* crashed, WebKitWebProcessTerminationReason reason, gpointer) {
+                       auto reloads = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(crashed), "pelmora-reloads"));
+                       if (reason != WEBKIT_WEB_PROCESS_CRASHED || reloads >= 3) return;
+                       g_object_set_data(G_OBJECT(crashed), "pelmora-reloads", GINT_TO_POINTER(reloads + 1));
+                       webkit_web_view_reload(crashed);
+                     }),
+                     nullptr);
+    // The page's window.close() and the end of an automation session close the window.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+    printers_[config.label] = std::make_unique<Printer>(view, options_.print_to_pdf_folder);
+    windows_[config.label] = window;
+    views_[config.label] = view;
+    if (config.label == "main") channels_.attach(view);
+    webkit_web_view_load_uri(view, page_address(config.url).c_str());
+    if (config.maximized) gtk_window_maximize(GTK_WINDOW(window));
+    if (config.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    if (config.visible) gtk_widget_show_all(window);
+    if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+
+  int run() override {
+    if (!windows_.empty()) gtk_main();
+    return exit_code_;
+  }
+
+  void request_exit(int code) override {
+    post_to_main([this, code] {
+      exit_code_ = code;
+      if (gtk_main_level() > 0) gtk_main_quit();
+    });
+  }
+
+  void add_page_script(std::string script) override {
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), user_script);
+    webkit_user_script_unref(user_script);  // a boxed type, not a GObject
+  }
+
+  bridge::ChannelSink& channels() override { return channels_; }
+
+  std::optional<std::string> print(const std::string& label) override {
+    auto printer = printers_.find(label);
+    if (printer == printers_.end()) return "window " + label + " not found";
+    printer->second->print();
+    return std::nullopt;
+  }
+
+  std::optional<WindowState> window_state(const std::string& label) const override {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return std::nullopt;
+    GtkWindow* window = GTK_WINDOW(found->second);
+    WindowState state;
+    const int scale = gtk_widget_get_scale_factor(found->second);
+    state.scale_factor = scale;
+    state.title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
+    gtk_window_get_size(window, &state.inner_width, &state.inner_height);
+    gtk_window_get_position(window, &state.outer_x, &state.outer_y);
+    state.outer_width = state.inner_width;
+    state.outer_height = state.inner_height;
+    state.inner_x = state.outer_x;
+    state.inner_y = state.outer_y;
+    if (GdkWindow* native = gtk_widget_get_window(found->second)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(native, &frame);
+      state.outer_x = frame.x;
+      state.outer_y = frame.y;
+      state.outer_width = frame.width;
+      state.outer_height = frame.height;
+      gdk_window_get_origin(native, &state.inner_x, &state.inner_y);
+      const GdkWindowState flags = gdk_window_get_state(native);
+      state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+      state.fullscreen = flags & GDK_WINDOW_STATE_FULLSCREEN;
+    }
+    for (int* value : {&state.inner_x, &state.inner_y, &state.inner_width, &state.inner_height, &state.outer_x,
+                       &state.outer_y, &state.outer_width, &state.outer_height}) {
+      *value *= scale;
+    }
+    state.visible = gtk_widget_get_visible(found->second);
+    state.focused = gtk_window_is_active(window);
+    state.maximized = gtk_window_is_maximized(window);
+    state.resizable = gtk_window_get_resizable(window);
+    state.decorated = gtk_window_get_decorated(window);
+    state.closable = gtk_window_get_deletable(window);
+    return state;
+  }
+
+ private:
+  std::string label_of(WebKitWebView* view) const {
+    for (const auto& [label, candidate] : views_) {
+      if (candidate == view) return label;
+    }
+    return "";
+  }
+
+  void window_closed(GtkWidget* closed) {
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+      if (it->second != closed) continue;
+      if (it->first == "main") channels_.attach(nullptr);
+      views_.erase(it->first);
+      printers_.erase(it->first);
+      windows_.erase(it);
+      break;
+    }
+    if (windows_.empty() && gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  // WebKitWebDriver starts the program with --automation and drives the main window's web view.
+  void enable_automation() {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       auto* app = static_cast<GtkApplication*>(self);
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, app->options_.application_name.c_str());
+                       if (auto version = manifest::SemanticVersion::parse(app->options_.version)) {
+                         webkit_application_info_set_version(info, static_cast<guint64>(version->major),
+                                                             static_cast<guint64>(version->minor),
+                                                             static_cast<guint64>(version->patch));
+                       }
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                          auto* app = static_cast<GtkApplication*>(self);
+                                          auto main = app->views_.find("main");
+                                          return main == app->views_.end() ? nullptr : main->second;
+                                        }),
+                                        app);
+                     }),
+                     this);
+  }
+
+  ApplicationOptions options_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  std::map<std::string, GtkWidget*> windows_;
+  std::map<std::string, WebKitWebView*> views_;
+  std::map<std::string, std::unique_ptr<Printer>> printers_;
+  ScriptChannels channels_;
+  std::atomic<int> exit_code_{0};
+};
+
+}  // namespace
+}  // namespace pelmora::platform::gtk
+
+namespace pelmora::platform {
+
+std::unique_ptr<Application> create_application(ApplicationOptions options) {
+  return std::make_unique<gtk::GtkApplication>(std::move(options));
+}
+
+}  // namespace pelmora::platform

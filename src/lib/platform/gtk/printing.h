@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+
+#include <webkit2/webkit2.h>
+
+namespace pelmora::platform::gtk {
+
+// Prints the page of `view`. Normally the page's own print runs ("window.print()", which opens the print
+// dialog). With a PDF folder (a test setting) every print goes straight into the next file "print-<n>.pdf"
+// of that folder, without a dialog; the host then starts the print itself, because a web view driven by
+// WebKitWebDriver ignores the page's print.
+class Printer {
+ public:
+  Printer(WebKitWebView* view, std::filesystem::path pdf_folder);
+  void print();
+
+ private:
+  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  void print_to_pdf(WebKitPrintOperation* operation);
+
+  WebKitWebView* view_;
+  std::filesystem::path pdf_folder_;
+  int printed_ = 0;
+};
+
+}  // namespace pelmora::platform::gtk

@@ -1,0 +1,176 @@
+#include "plugins/sql/connection.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <memory>
+
+namespace pelmora::plugins::sql {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+[[noreturn]] void fail(sqlite3* db) { throw SqlError(sqlite3_errmsg(db)); }
+
+void check(sqlite3* db, int code) {
+  if (code != SQLITE_OK) fail(db);
+}
+
+// The index into `values` a parameter takes: "$3" takes the third value, a bare "?" its position.
+std::size_t value_index_of(sqlite3_stmt* statement, int parameter) {
+  const char* name = sqlite3_bind_parameter_name(statement, parameter);
+  if (!name) return static_cast<std::size_t>(parameter - 1);
+  std::string digits(name + 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) {
+    throw SqlError(std::string("unsupported placeholder ") + name + ": use $1, $2 …");
+  }
+  const long number = std::stol(digits);
+  if (number < 1) throw SqlError(std::string("unsupported placeholder ") + name);
+  return static_cast<std::size_t>(number - 1);
+}
+
+int bind_value(sqlite3_stmt* statement, int parameter, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return sqlite3_bind_null(statement, parameter);
+    case Json::value_t::boolean:
+      return sqlite3_bind_int(statement, parameter, value.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+      return sqlite3_bind_int64(statement, parameter, value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const auto number = value.get<std::uint64_t>();
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return sqlite3_bind_int64(statement, parameter, static_cast<std::int64_t>(number));
+      }
+      return sqlite3_bind_double(statement, parameter, static_cast<double>(number));
+    }
+    case Json::value_t::number_float:
+      return sqlite3_bind_double(statement, parameter, value.get<double>());
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      return sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    default: {  // arrays and objects are stored as their JSON text
+      const std::string text = value.dump();
+      return sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+  }
+}
+
+void bind_values(sqlite3* db, sqlite3_stmt* statement, const Json& values) {
+  const int count = sqlite3_bind_parameter_count(statement);
+  for (int parameter = 1; parameter <= count; ++parameter) {
+    const std::size_t index = value_index_of(statement, parameter);
+    if (!values.is_array() || index >= values.size()) {
+      throw SqlError("no value given for placeholder $" + std::to_string(index + 1));
+    }
+    check(db, bind_value(statement, parameter, values[index]));
+  }
+}
+
+Json column_value(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+      return Json(std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, column)));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw SqlError(message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    check(db_, sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr));
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+void Connection::for_each_statement(const std::string& query, const Json& values,
+                                    const std::function<void(sqlite3_stmt*)>& step_all) {
+  const char* rest = query.c_str();
+  const char* end = rest + query.size();
+  while (rest < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    check(db_, sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail));
+    Statement statement(raw);
+    rest = tail;
+    if (!statement) continue;  // blank text or a lone comment
+    bind_values(db_, statement.get(), values);
+    step_all(statement.get());
+  }
+}
+
+ExecuteResult Connection::execute(const std::string& query, const Json& values) {
+  const auto changes_before = sqlite3_total_changes64(db_);
+  for_each_statement(query, values, [this](sqlite3_stmt* statement) {
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (code != SQLITE_DONE) fail(db_);
+  });
+  return {sqlite3_total_changes64(db_) - changes_before, sqlite3_last_insert_rowid(db_)};
+}
+
+Json Connection::select(const std::string& query, const Json& values) {
+  Json rows = Json::array();
+  for_each_statement(query, values, [this, &rows](sqlite3_stmt* statement) {
+    const int columns = sqlite3_column_count(statement);
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+      Json row = Json::object();
+      for (int column = 0; column < columns; ++column) {
+        row[sqlite3_column_name(statement, column)] = column_value(statement, column);
+      }
+      rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) fail(db_);
+  });
+  return rows;
+}
+
+bool Connection::reads_only(const std::string& query) {
+  const char* rest = query.c_str();
+  const char* end = rest + query.size();
+  while (rest < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail) != SQLITE_OK) {
+      return false;  // let the writer report the error in its turn
+    }
+    Statement statement(raw);
+    rest = tail;
+    if (statement && !sqlite3_stmt_readonly(statement.get())) return false;
+  }
+  return true;
+}
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+}  // namespace pelmora::plugins::sql

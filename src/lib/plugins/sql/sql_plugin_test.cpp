@@ -1,0 +1,216 @@
+#include "plugins/sql/sql_plugin.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+
+#include "plugins/common/test_call.h"
+
+namespace pelmora::plugins::sql {
+namespace {
+
+using testing::call;
+using testing::shown;
+namespace fs = std::filesystem;
+
+constexpr const char* kDb = "sqlite:pelmora.db";
+
+// Holds every select that calls gate() until the test opens it, so tests can see work overlap.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  bool open = false;
+
+  void pass() {
+    std::unique_lock lock(mutex);
+    ++arrived;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+  }
+  bool wait_for_arrivals(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return arrived >= count; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+void gate_function(sqlite3_context* context, int, sqlite3_value**) {
+  static_cast<Gate*>(sqlite3_user_data(context))->pass();
+  sqlite3_result_int(context, 1);
+}
+
+class SqlPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("pelmora-sql-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    plugin_ = std::make_unique<SqlPlugin>(folder_ / "config", [this](sqlite3* db) {
+      sqlite3_create_function(db, "gate", 0, SQLITE_UTF8, &gate_, gate_function, nullptr, nullptr);
+    });
+    ASSERT_EQ(shown(call(*plugin_, "plugin:sql|load", {{"db", kDb}})), "\"sqlite:pelmora.db\"");
+    run("CREATE TABLE items (id INTEGER PRIMARY KEY, a TEXT, b TEXT, n REAL)");
+    run("CREATE TABLE parents (id INTEGER PRIMARY KEY)");
+    run("CREATE TABLE children (id INTEGER PRIMARY KEY, parent_id INTEGER NOT NULL REFERENCES parents(id))");
+  }
+  void TearDown() override {
+    gate_.release();
+    plugin_.reset();
+    fs::remove_all(folder_);
+  }
+
+  std::string run(const std::string& query, bridge::Json values = bridge::Json::array()) {
+    return shown(call(*plugin_, "plugin:sql|execute", {{"db", kDb}, {"query", query}, {"values", values}}));
+  }
+  std::string select(const std::string& query, bridge::Json values = bridge::Json::array()) {
+    return shown(call(*plugin_, "plugin:sql|select", {{"db", kDb}, {"query", query}, {"values", values}}));
+  }
+  std::future<bridge::Response> send(const std::string& command, const std::string& query) {
+    auto promise = std::make_shared<std::promise<bridge::Response>>();
+    auto answer = promise->get_future();
+    bridge::Request request;
+    request.command = command;
+    request.args = {{"db", kDb}, {"query", query}, {"values", bridge::Json::array()}};
+    bridge::Reply reply = [promise](bridge::Response response) { promise->set_value(std::move(response)); };
+    plugin_->handle(std::move(request), reply);
+    return answer;
+  }
+
+  fs::path folder_;
+  Gate gate_;
+  std::unique_ptr<SqlPlugin> plugin_;
+};
+
+struct StatementCase {
+  const char* name;
+  const char* query;
+  const char* values;
+  const char* answer;      // of the statement itself
+  const char* afterwards;  // "SELECT * FROM items" after it, when given
+};
+
+TEST_F(SqlPluginTest, StatementsBindAndAnswerAsThePageExpects) {
+  const StatementCase cases[] = {
+      {"placeholders bind by number, not by position", "INSERT INTO items (id, a, b) VALUES ($3, $2, $1)",
+       R"(["first", "second", 7])", "[1,7]", R"([{"a":"second","b":"first","id":7,"n":null}])"},
+      {"a 64-bit id keeps every digit", "INSERT INTO items (id) VALUES ($1)", "[4611686018427387905]",
+       "[1,4611686018427387905]", R"([{"a":null,"b":null,"id":4611686018427387905,"n":null}])"},
+      {"a fractional id is refused", "INSERT INTO items (id) VALUES ($1)", "[1.5]", "error: datatype mismatch", "[]"},
+      {"fractions, null and booleans", "INSERT INTO items (id, a, b, n) VALUES (1, $1, $2, $3)", "[null, true, 2.25]",
+       "[1,1]", R"([{"a":null,"b":"1","id":1,"n":2.25}])"},
+      {"a missing value is refused", "INSERT INTO items (id, a) VALUES ($1, $2)", "[1]",
+       "error: no value given for placeholder $2", "[]"},
+      {"SQLite's own error text", "INSERT INTO nowhere VALUES (1)", "[]", "error: no such table: nowhere", ""},
+      {"foreign keys are enforced", "INSERT INTO children (id, parent_id) VALUES (1, 99)", "[]",
+       "error: FOREIGN KEY constraint failed", ""},
+      {"schema statements change no rows", "CREATE INDEX idx_items_a ON items (a)", "[]", "[0,1]", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run("DELETE FROM items");
+    EXPECT_EQ(run(c.query, bridge::Json::parse(c.values)), c.answer);
+    if (*c.afterwards) {
+      EXPECT_EQ(select("SELECT * FROM items ORDER BY id"), c.afterwards);
+    }
+  }
+}
+
+TEST_F(SqlPluginTest, DatabaseNamesOutsideTheConfigurationFolderAreRefused) {
+  for (const char* db : {"sqlite:../x.db", "sqlite:/etc/x", "sqlite:", "sqlite:a/b.db", "sqlite:..",
+                         "sqlite::memory:", "postgres:pelmora", "pelmora.db"}) {
+    SCOPED_TRACE(db);
+    EXPECT_EQ(shown(call(*plugin_, "plugin:sql|load", {{"db", db}})).rfind("error: invalid database", 0), 0u);
+  }
+  EXPECT_TRUE(fs::exists(folder_ / "config" / "pelmora.db"));
+  EXPECT_FALSE(fs::exists(folder_ / "x.db"));
+  EXPECT_EQ(shown(call(*plugin_, "plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}})),
+            "error: database sqlite:other.db is not loaded");
+}
+
+TEST_F(SqlPluginTest, TransactionsSentThroughExecuteSpanTheStatementsBetween) {
+  run("BEGIN TRANSACTION");
+  run("INSERT INTO items (id, a) VALUES (1, 'kept')");
+  EXPECT_EQ(select("SELECT a FROM items"), R"([{"a":"kept"}])") << "a unit of work reads its own changes";
+  run("COMMIT");
+  run("BEGIN TRANSACTION");
+  run("INSERT INTO items (id, a) VALUES (2, 'undone')");
+  run("UPDATE items SET a = 'changed' WHERE id = 1");
+  run("ROLLBACK");
+  EXPECT_EQ(select("SELECT id, a FROM items"), R"([{"a":"kept","id":1}])");
+}
+
+TEST_F(SqlPluginTest, ASelectThatWritesTakesItsTurnOnTheWriter) {
+  EXPECT_EQ(select("INSERT INTO items (id, a) VALUES ($1, 'returned') RETURNING id, a", bridge::Json::array({9})),
+            R"([{"a":"returned","id":9}])");
+  EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (10, 'after')"), "[1,10]");
+  EXPECT_EQ(select("SELECT id FROM items ORDER BY id"), R"([{"id":9},{"id":10}])");
+}
+
+TEST_F(SqlPluginTest, BatchIsAllOrNothing) {
+  const auto batch = [this](bridge::Json statements) {
+    return shown(call(*plugin_, "plugin:sql|execute_batch", {{"db", kDb}, {"statements", statements}}));
+  };
+  EXPECT_EQ(batch({{{"query", "INSERT INTO parents (id) VALUES ($1)"}, {"values", {5}}},
+                   {{"query", "INSERT INTO children (id, parent_id) VALUES ($1, $2)"}, {"values", {1, 5}}}}),
+            "[[1,5],[1,1]]");
+  EXPECT_EQ(batch({{{"query", "INSERT INTO parents (id) VALUES (6)"}},
+                   {{"query", "INSERT INTO children (id, parent_id) VALUES (2, 404)"}}}),
+            "error: FOREIGN KEY constraint failed");
+  EXPECT_EQ(select("SELECT id FROM parents"), R"([{"id":5}])") << "the first statement was undone too";
+
+  // Inside a transaction the page opened itself, a failed batch undoes only its own statements.
+  run("BEGIN");
+  run("INSERT INTO parents (id) VALUES (7)");
+  EXPECT_EQ(batch({{{"query", "INSERT INTO parents (id) VALUES (8)"}}, {{"query", "INSERT INTO nowhere VALUES (1)"}}}),
+            "error: no such table: nowhere");
+  run("COMMIT");
+  EXPECT_EQ(select("SELECT id FROM parents ORDER BY id"), R"([{"id":5},{"id":7}])");
+}
+
+TEST_F(SqlPluginTest, TwoSelectsRunSideBySide) {
+  auto first = send("plugin:sql|select", "SELECT gate() AS g");
+  auto second = send("plugin:sql|select", "SELECT gate() AS g");
+  ASSERT_TRUE(gate_.wait_for_arrivals(2)) << "the second select waited for the first";
+  gate_.release();
+  EXPECT_EQ(shown(first.get()), R"([{"g":1}])");
+  EXPECT_EQ(shown(second.get()), R"([{"g":1}])");
+}
+
+TEST_F(SqlPluginTest, AWriteGoesThroughDuringALongSelect) {
+  run("INSERT INTO items (id, a) VALUES (1, 'before')");
+  auto reading = send("plugin:sql|select", "SELECT a, gate() AS g FROM items");
+  ASSERT_TRUE(gate_.wait_for_arrivals(1));
+  EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (2, 'during')"), "[1,2]");
+  gate_.release();
+  EXPECT_EQ(shown(reading.get()), R"([{"a":"before","g":1}])") << "the select sees the data as it began";
+  EXPECT_EQ(select("SELECT count(*) AS c FROM items"), R"([{"c":2}])");
+}
+
+TEST_F(SqlPluginTest, StatementsThroughExecuteRunInTheOrderSent) {
+  std::vector<std::future<bridge::Response>> answers;
+  for (int i = 1; i <= 200; ++i) {
+    answers.push_back(send("plugin:sql|execute", "INSERT INTO items (id, a) VALUES (" + std::to_string(i) +
+                                                     ", (SELECT count(*) FROM items))"));
+  }
+  for (auto& answer : answers) answer.get();
+  EXPECT_EQ(select("SELECT count(*) AS c FROM items WHERE a <> id - 1"), R"([{"c":0}])");
+}
+
+TEST_F(SqlPluginTest, CloseEndsThePool) {
+  EXPECT_EQ(shown(call(*plugin_, "plugin:sql|close", {{"db", kDb}})), "true");
+  EXPECT_EQ(select("SELECT 1"), "error: database sqlite:pelmora.db is not loaded");
+  EXPECT_EQ(shown(call(*plugin_, "plugin:sql|load", {{"db", kDb}})), "\"sqlite:pelmora.db\"");
+  EXPECT_EQ(select("SELECT count(*) AS c FROM parents"), R"([{"c":0}])");
+}
+
+}  // namespace
+}  // namespace pelmora::plugins::sql

@@ -1,0 +1,191 @@
+// Drives the real desktop window through WebKitWebDriver (W3C WebDriver over HTTP).
+//
+//   const desktop = await startDesktop({ printToPdf: true });
+//   const version = await desktop.invoke('plugin:app|version');      // { ok, status, value }
+//   const title = await desktop.execute<string>('return document.title');
+//   await desktop.quit();
+//
+// Each desktop gets fresh XDG folders (config, data, cache) under `desktop.home`, so the program starts
+// with an empty database and empty web storage. DISPLAY must name an X server (scripts/test.sh starts Xvfb).
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const HOST_BINARY = resolve('build/pelmora');
+
+export interface DesktopOptions {
+  /** Prints go into numbered PDF files in `desktop.pdfFolder` instead of the print dialog. */
+  printToPdf?: boolean;
+  /** Further environment of the program. */
+  env?: Record<string, string>;
+  /** The program to start instead of build/pelmora (a wrapper script, say); it gets "--automation". */
+  binary?: string;
+}
+
+export interface BridgeAnswer {
+  ok: boolean;
+  status: number;
+  /** The decoded JSON answer, or the error text of a refusal. */
+  value: unknown;
+}
+
+export interface Desktop {
+  /** Root of this run's XDG folders: config/, data/, cache/. */
+  home: string;
+  configFolder: string;
+  dataFolder: string;
+  pdfFolder: string;
+  /** Runs `script` (a function body) in the page and answers its return value. */
+  execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  /** Runs `script` in the page; it answers by calling its last argument (`arguments[arguments.length - 1]`). */
+  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  /** Posts a command to the bridge from the page, as the page's own bridge client does. */
+  invoke(command: string, args?: Record<string, unknown>): Promise<BridgeAnswer>;
+  navigate(url: string): Promise<void>;
+  currentUrl(): Promise<string>;
+  windowTitle(): Promise<string>;
+  windowRect(): Promise<{ x: number; y: number; width: number; height: number }>;
+  /** A PNG of the window's page, taken once its fonts are loaded and the next frames are painted. */
+  screenshot(): Promise<Buffer>;
+  /** Waits until `script` answers a truthy value (polled every 100 ms, up to `timeoutMs`). */
+  waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
+  /** Ends the session (the program with it), stops the driver and removes the XDG folders. */
+  quit(): Promise<void>;
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+class WebDriverError extends Error {}
+
+async function call<T>(base: string, method: string, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = (await response.json()) as { value: T & { error?: string; message?: string } };
+  if (!response.ok) {
+    throw new WebDriverError(`${method} ${path}: ${answer.value?.error ?? response.status} ${answer.value?.message ?? ''}`);
+  }
+  return answer.value;
+}
+
+async function waitForDriver(base: string, driver: ChildProcess): Promise<void> {
+  for (let tries = 0; tries < 100; tries++) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
+    try {
+      const status = await call<{ ready: boolean }>(base, 'GET', '/status');
+      if (status.ready) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
+  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: run the desktop tests through scripts/test.sh');
+  const home = mkdtempSync(join(tmpdir(), 'pelmora-desktop-'));
+  const folders = { configFolder: join(home, 'config'), dataFolder: join(home, 'data'), pdfFolder: join(home, 'pdf') };
+  const port = await freePort();
+  const base = `http://127.0.0.1:${port}`;
+  // The driver starts the program with its own environment.
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      XDG_CONFIG_HOME: folders.configFolder,
+      XDG_DATA_HOME: folders.dataFolder,
+      XDG_CACHE_HOME: join(home, 'cache'),
+      ...(options.printToPdf ? { PELMORA_PRINT_TO_PDF_DIR: folders.pdfFolder } : {}),
+      ...options.env,
+    },
+    stdio: 'ignore',
+  });
+  const stopDriver = () => {
+    if (driver.exitCode === null) driver.kill();
+    rmSync(home, { recursive: true, force: true });
+  };
+  let sessionId: string;
+  try {
+    await waitForDriver(base, driver);
+    const session = await call<{ sessionId: string }>(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: options.binary ?? HOST_BINARY, args: ['--automation'] },
+        },
+      },
+    });
+    sessionId = session.sessionId;
+    await call(base, 'POST', `/session/${sessionId}/timeouts`, { script: 60_000 });
+  } catch (error) {
+    stopDriver();
+    throw error;
+  }
+  const session = (method: string, path: string, body?: unknown) =>
+    call<unknown>(base, method, `/session/${sessionId}${path}`, body);
+
+  const desktop: Desktop = {
+    home,
+    ...folders,
+    execute: async (script, ...args) => (await session('POST', '/execute/sync', { script, args })) as never,
+    executeAsync: async (script, ...args) => (await session('POST', '/execute/async', { script, args })) as never,
+    invoke: (command, args = {}) =>
+      desktop.executeAsync<BridgeAnswer>(
+        `const [command, args, done] = arguments;
+         fetch('pelmora-ipc://localhost/' + encodeURIComponent(command), {
+           method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args),
+         }).then(async (response) => {
+           const text = await response.text();
+           done({ ok: response.ok, status: response.status, value: text === '' ? null : JSON.parse(text) });
+         }, (error) => done({ ok: false, status: 0, value: String(error) }));`,
+        command,
+        args,
+      ),
+    navigate: async (url) => {
+      await session('POST', '/url', { url });
+    },
+    currentUrl: async () => (await session('GET', '/url')) as string,
+    windowTitle: async () => (await session('GET', '/title')) as string,
+    windowRect: async () => (await session('GET', '/window/rect')) as never,
+    screenshot: async () => {
+      // A page that has just been built is painted a few frames later; its font may still be loading.
+      await desktop.executeAsync(
+        `const done = arguments[0];
+         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50))));`,
+      );
+      return Buffer.from((await session('GET', '/screenshot')) as string, 'base64');
+    },
+    waitFor: async (script, timeoutMs = 30_000) => {
+      const until = Date.now() + timeoutMs;
+      for (;;) {
+        const value = await desktop.execute(script);
+        if (value) return value as never;
+        if (Date.now() > until) throw new Error(`timed out waiting for: ${script}`);
+        await sleep(100);
+      }
+    },
+    quit: async () => {
+      try {
+        await session('DELETE', '');
+      } finally {
+        stopDriver();
+      }
+    },
+  };
+  return desktop;
+}
