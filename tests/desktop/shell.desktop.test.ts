@@ -38,11 +38,7 @@ describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
   });
 
   afterAll(async () => {
-    // The program's graphics cache may still be written while its folders are removed; the run is over.
-    await desktop?.quit().catch((error: NodeJS.ErrnoException) => {
-      if (error.code !== 'ENOTEMPTY') throw error;
-      console.warn('[shell desktop test] leftover folder:', error.message);
-    });
+    await desktop?.quit();
     await cloud?.stop();
   });
 

@@ -118,7 +118,8 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   });
   const stopDriver = () => {
     if (driver.exitCode === null) driver.kill();
-    rmSync(home, { recursive: true, force: true });
+    // The program's web processes may still write their caches for a moment after it ends.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   let sessionId: string;
   try {
