@@ -2,27 +2,23 @@ import { useState, type FormEvent } from 'react';
 import { Shirt } from 'lucide-react';
 import { Button, Input } from '../ui';
 import { AuthBanner } from './AuthBanner';
+import { AuthTabs, type AuthTab } from './AuthTabs';
 import { useAuth } from './AuthProvider';
 import { PasswordField } from './PasswordField';
-import { EMPTY_REGISTRATION, pageRegistrationError, registrationDetails, type RegistrationFields } from './registrationChecks';
+import { pageRegistrationError, registrationDetails } from './registrationChecks';
 import { RequiredLabel } from './RequiredLabel';
+import { useRegistrationFields } from './useRegistrationFields';
 
-type Tab = 'login' | 'register';
 
 // The screen in front of everybody who is not signed in: sign-in, or a one-step registration.
 export function AuthPage({ onSuccess }: { onSuccess?: () => void }) {
   const { login, register, loginError, isLoading } = useAuth();
-  const [tab, setTab] = useState<Tab>('login');
-  const [fields, setFields] = useState<RegistrationFields>(EMPTY_REGISTRATION);
+  const [tab, setTab] = useState<AuthTab>('login');
+  const { fields, set, text } = useRegistrationFields();
   const [showPassword, setShowPassword] = useState(false);
   const [localError, setLocalError] = useState<string | null>(null);
-  const set = (name: keyof RegistrationFields) => (value: string) => setFields((current) => ({ ...current, [name]: value }));
-  const text = (name: keyof RegistrationFields) => ({
-    value: fields[name],
-    onChange: (event: { target: { value: string } }) => set(name)(event.target.value),
-  });
 
-  const chooseTab = (next: Tab) => {
+  const chooseTab = (next: AuthTab) => {
     setTab(next);
     setLocalError(null);
   };
@@ -50,18 +46,7 @@ export function AuthPage({ onSuccess }: { onSuccess?: () => void }) {
         <p className="text-sm text-neutral-500">سامانه مدیریت پوشاک، راهنمای سایز اختصاصی و انبارداری</p>
       </div>
       <form onSubmit={submit} noValidate={tab === 'register'} className="w-full max-w-md space-y-4 rounded-2xl border border-neutral-200 bg-white p-6 shadow-sm dark:border-neutral-800 dark:bg-neutral-950">
-        <div role="tablist" className="grid grid-cols-2 gap-1 rounded-full bg-neutral-100 p-1 text-sm dark:bg-neutral-900">
-          {(
-            [
-              ['login', 'ورود به حساب'],
-              ['register', 'ثبت‌نام کاربر جدید'],
-            ] as const
-          ).map(([key, label]) => (
-            <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => chooseTab(key)} className={`rounded-full py-1.5 font-medium ${tab === key ? 'bg-white shadow-sm dark:bg-neutral-800' : 'text-neutral-500'}`}>
-              {label}
-            </button>
-          ))}
-        </div>
+        <AuthTabs tab={tab} registerLabel="ثبت‌نام کاربر جدید" onChoose={chooseTab} />
         <AuthBanner title="خطا در احراز هویت" text={localError ?? loginError} />
         {tab === 'register' && (
           <>

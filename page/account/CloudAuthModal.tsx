@@ -2,19 +2,19 @@ import { useRef, useState, type FormEvent, type RefObject } from 'react';
 import { ShieldCheck } from 'lucide-react';
 import { Button, Input, Modal, Select } from '../ui';
 import { AuthBanner } from './AuthBanner';
+import { AuthTabs, type AuthTab } from './AuthTabs';
 import { useAuth } from './AuthProvider';
 import { PasswordField } from './PasswordField';
 import {
   defaultOrganizationName,
   dialogAccountError,
-  EMPTY_REGISTRATION,
   REGISTRATION_MESSAGES,
   registrationDetails,
   type RegistrationFields,
 } from './registrationChecks';
 import { RequiredLabel } from './RequiredLabel';
+import { useRegistrationFields } from './useRegistrationFields';
 
-type Tab = 'login' | 'register';
 type AutofilledField = 'firstName' | 'lastName' | 'userPhone' | 'email' | 'pass';
 
 const CURRENCIES = [
@@ -32,9 +32,9 @@ const TITLES = {
 // The sign-in dialog of the running application; it keeps its fields while merely closed.
 export function CloudAuthModal() {
   const { login, register, loginError, isLoading, isCloudAuthenticated, isLoginModalOpen, closeLoginModal } = useAuth();
-  const [tab, setTab] = useState<Tab>('login');
+  const [tab, setTab] = useState<AuthTab>('login');
   const [step, setStep] = useState<1 | 2>(1);
-  const [fields, setFields] = useState<RegistrationFields>(EMPTY_REGISTRATION);
+  const { fields, setFields, set, text } = useRegistrationFields();
   const [setup, setSetup] = useState({ currency: 'TOMAN', initialCategoryName: 'پوشاک و لباس زنانه/مردانه', initialWarehouseName: 'انبار مرکزی فروشگاه' });
   const [showPassword, setShowPassword] = useState(false);
   const [localError, setLocalError] = useState<string | null>(null);
@@ -51,13 +51,8 @@ export function CloudAuthModal() {
     const read = (name: AutofilledField) => fields[name] || refs[name].current?.value || '';
     return { ...fields, firstName: read('firstName'), lastName: read('lastName'), userPhone: read('userPhone'), email: read('email'), pass: read('pass') };
   };
-  const set = (name: keyof RegistrationFields) => (value: string) => setFields((state) => ({ ...state, [name]: value }));
-  const text = (name: keyof RegistrationFields) => ({
-    value: fields[name],
-    onChange: (event: { target: { value: string } }) => set(name)(event.target.value),
-  });
 
-  const chooseTab = (next: Tab) => {
+  const chooseTab = (next: AuthTab) => {
     setTab(next);
     setStep(1);
     setLocalError(null);
@@ -112,18 +107,7 @@ export function CloudAuthModal() {
           </div>
           <span className="rounded-full bg-white/10 px-2 py-0.5 text-xs">{isCloudAuthenticated ? 'متصل به سرور' : 'ورود / ثبت‌نام آنلاین'}</span>
         </div>
-        <div role="tablist" className="grid grid-cols-2 gap-1 rounded-full bg-neutral-100 p-1 text-sm dark:bg-neutral-900">
-          {(
-            [
-              ['login', 'ورود به حساب'],
-              ['register', 'ثبت‌نام و افتتاح فروشگاه'],
-            ] as const
-          ).map(([key, label]) => (
-            <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => chooseTab(key)} className={`rounded-full py-1.5 font-medium ${tab === key ? 'bg-white shadow-sm dark:bg-neutral-800' : 'text-neutral-500'}`}>
-              {label}
-            </button>
-          ))}
-        </div>
+        <AuthTabs tab={tab} registerLabel="ثبت‌نام و افتتاح فروشگاه" onChoose={chooseTab} />
         {tab === 'register' && <StepIndicator step={step} />}
         <AuthBanner title="خطا در عملیات" text={localError ?? loginError} />
 

@@ -141,8 +141,7 @@ export function OrganizationProvider({ children, client = directusClient, storag
 
   const createOrganization = useCallback(
     async (fields: OrgRecord) => {
-      setLoading(true);
-      try {
+      return whileLoading(setLoading, async () => {
         const adapter = storage.getAdapter();
         const created = await adapter.saveOrganization(fields);
         const { activeOrganization: before, user: owner } = latest.current;
@@ -151,9 +150,7 @@ export function OrganizationProvider({ children, client = directusClient, storag
         setActiveOrganization(created);
         writeKey(ACTIVE_ORG_KEY, String(created.id));
         return created;
-      } finally {
-        setLoading(false);
-      }
+      });
     },
     [storage],
   );
@@ -163,17 +160,14 @@ export function OrganizationProvider({ children, client = directusClient, storag
       const { activeOrganization: active, access: actor } = latest.current;
       if (!active) throw new Error(NO_ACTIVE_ORGANIZATION);
       checkOrganizationUpdate(actor);
-      setLoading(true);
-      try {
+      return whileLoading(setLoading, async () => {
         const saved = await storage.getAdapter().saveOrganization({ ...active, ...changes, id: active.id });
         // The service answers the record alone; the member's role in it stays as it was.
         const next = { ...active, ...saved };
         setOrganizations((list) => list.map((o) => (String(o.id) === String(next.id) ? next : o)));
         setActiveOrganization(next);
         return next;
-      } finally {
-        setLoading(false);
-      }
+      });
     },
     [storage],
   );
@@ -235,6 +229,16 @@ export function OrganizationProvider({ children, client = directusClient, storag
   );
 
   return <OrganizationContext.Provider value={value}>{children}</OrganizationContext.Provider>;
+}
+
+/** Marks the provider busy while the work runs, whatever its outcome. */
+async function whileLoading<T>(setLoading: (busy: boolean) => void, work: () => Promise<T>): Promise<T> {
+  setLoading(true);
+  try {
+    return await work();
+  } finally {
+    setLoading(false);
+  }
 }
 
 /** The creator becomes the new organization's owner, unless the store already made them a member. */

@@ -1,6 +1,5 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
-import { seedShop, signedInClient } from '../../tests/support/cloud';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop, signedInClient } from '../../tests/support/cloud';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
@@ -10,30 +9,14 @@ import { CloudOrgStorage } from './cloudOrgStorage';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-let fake: FakeCloud;
-let orgId: number;
-let ownerId: string;
-
-beforeAll(async () => {
-  fake = await startFakeCloud();
-  const shop = seedShop(fake);
-  orgId = shop.org.id;
-  ownerId = shop.user.id;
-});
-afterAll(() => fake.stop());
+const shop = useFakeShop();
 beforeEach(() => {
-  fake.control.clearFaults();
-  fake.control.clearRequests();
-  fake.control.setDown(false);
-  localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+  localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
   vi.mocked(isDesktopHost).mockReturnValue(true);
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
-afterEach(() => vi.restoreAllMocks());
 
 function setup() {
-  const base = new CloudStorageBase({ client: signedInClient(fake) });
+  const base = new CloudStorageBase({ client: signedInClient(shop.fake) });
   return { store: new CloudOrgStorage(base), copies: base.copies };
 }
 
@@ -44,32 +27,32 @@ describe('members in the cloud', () => {
     const { store } = setup();
     const members = await store.getOrganizationUsers();
     expect(members).toEqual([
-      expect.objectContaining({ organization_id: orgId, user_id: ownerId, role: 'owner', email: 'owner@shop.test', first_name: 'Sara', can_change_warehouse: true }),
+      expect.objectContaining({ organization_id: shop.orgId, user_id: shop.ownerId, role: 'owner', email: 'owner@shop.test', first_name: 'Sara', can_change_warehouse: true }),
     ]);
-    const [request] = fake.control.requestsTo('/items/organization_users', 'GET');
-    expect(decodeURIComponent(request.query)).toContain(`"organization_id":{"_eq":${orgId}}`);
+    const [request] = shop.fake.control.requestsTo('/items/organization_users', 'GET');
+    expect(decodeURIComponent(request.query)).toContain(`"organization_id":{"_eq":${shop.orgId}}`);
   });
 
   it('answers an empty list for an organization without members, whatever the local copy holds', async () => {
     const { store, copies } = setup();
-    const empty = fake.control.addOrganization({ name: 'خالی' });
+    const empty = shop.fake.control.addOrganization({ name: 'خالی' });
     await copies.saveItem('organization_users', { id: 5, organization_id: empty.id, role: 'sales' });
     expect(await store.getOrganizationUsers({ organization_id: empty.id })).toEqual([]);
   });
 
   it('sends a member\'s password to the service only', async () => {
     const { store } = setup();
-    const saved = await store.saveOrganizationUser({ organization_id: orgId, email: 'clerk@shop.test', role: 'sales', password: 'clerk-secret-1' });
-    const [post] = fake.control.requestsTo('/items/organization_users', 'POST');
-    expect(post.body).toMatchObject({ password: 'clerk-secret-1', organization_id: orgId });
+    const saved = await store.saveOrganizationUser({ organization_id: shop.orgId, email: 'clerk@shop.test', role: 'sales', password: 'clerk-secret-1' });
+    const [post] = shop.fake.control.requestsTo('/items/organization_users', 'POST');
+    expect(post.body).toMatchObject({ password: 'clerk-secret-1', organization_id: shop.orgId });
     expect(saved).not.toHaveProperty('password');
     expect(everything()).not.toContain('clerk-secret-1');
   });
 
   it('keeps a member locally with a temporary id, and queues it without its password, when the service fails', async () => {
     const { store, copies } = setup();
-    fake.control.setDown(true);
-    const saved = await store.saveOrganizationUser({ organization_id: orgId, email: 'late@shop.test', role: 'sales', password: 'late-secret-1' });
+    shop.fake.control.setDown(true);
+    const saved = await store.saveOrganizationUser({ organization_id: shop.orgId, email: 'late@shop.test', role: 'sales', password: 'late-secret-1' });
     expect(Number(saved.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(await copies.getItemById('organization_users', saved.id)).toMatchObject({ email: 'late@shop.test' });
     expect(SyncManager.getQueue()).toEqual([
@@ -80,15 +63,15 @@ describe('members in the cloud', () => {
   });
 
   it('a member kept offline reaches the service at the next replay, still without its password', async () => {
-    const base = new CloudStorageBase({ client: signedInClient(fake) });
+    const base = new CloudStorageBase({ client: signedInClient(shop.fake) });
     const copies = base.copies;
     const adapter = new CloudDirectusAdapter({ base });
-    fake.control.setDown(true);
-    const kept = await adapter.saveOrganizationUser({ organization_id: orgId, email: 'night@shop.test', role: 'sales', password: 'night-secret-1' });
-    fake.control.setDown(false);
+    shop.fake.control.setDown(true);
+    const kept = await adapter.saveOrganizationUser({ organization_id: shop.orgId, email: 'night@shop.test', role: 'sales', password: 'night-secret-1' });
+    shop.fake.control.setDown(false);
     expect(await SyncManager.syncLocalToCloud(adapter)).toMatchObject({ success: 1, failed: 0 });
-    const row = fake.control.items('organization_users').find((m) => m.email === 'night@shop.test');
-    expect(row).toMatchObject({ organization_id: orgId, role: 'sales' });
+    const row = shop.fake.control.items('organization_users').find((m) => m.email === 'night@shop.test');
+    expect(row).toMatchObject({ organization_id: shop.orgId, role: 'sales' });
     expect(row).not.toHaveProperty('password');
     expect(await copies.getItemById('organization_users', kept.id)).toBeNull();
     expect(await copies.getItemById('organization_users', row!.id)).toMatchObject({ email: 'night@shop.test' });
@@ -97,14 +80,14 @@ describe('members in the cloud', () => {
 
   it('deletes in the service and in the local copy; offline it queues the removal', async () => {
     const { store, copies } = setup();
-    const member = fake.control.addMember(orgId, 'someone', 'viewer');
+    const member = shop.fake.control.addMember(shop.orgId, 'someone', 'viewer');
     await copies.saveItem('organization_users', { ...member });
     expect(await store.deleteOrganizationUser(member.id)).toBe(true);
-    expect(fake.control.items('organization_users').some((m) => m.id === member.id)).toBe(false);
+    expect(shop.fake.control.items('organization_users').some((m) => m.id === member.id)).toBe(false);
     expect(await copies.getItemById('organization_users', member.id)).toBeNull();
 
-    const other = fake.control.addMember(orgId, 'another', 'viewer');
-    fake.control.setDown(true);
+    const other = shop.fake.control.addMember(shop.orgId, 'another', 'viewer');
+    shop.fake.control.setDown(true);
     expect(await store.deleteOrganizationUser(other.id)).toBe(true);
     expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'DELETE', payload: { id: other.id } })]);
   });
@@ -113,19 +96,19 @@ describe('members in the cloud', () => {
 describe('organizations in the cloud', () => {
   it('sends only the settings a settings change gives, scoped to that organization', async () => {
     const { store } = setup();
-    const saved = await store.saveOrganization({ id: orgId, settings: { bio: 'پوشاک زنانه', catalog_enabled: true } });
-    const [patch] = fake.control.requestsTo(`/items/organizations/${orgId}`, 'PATCH');
+    const saved = await store.saveOrganization({ id: shop.orgId, settings: { bio: 'پوشاک زنانه', catalog_enabled: true } });
+    const [patch] = shop.fake.control.requestsTo(`/items/organizations/${shop.orgId}`, 'PATCH');
     expect(patch.body).toEqual({ status: 'active', settings: { bio: 'پوشاک زنانه', catalog_enabled: true } });
-    expect(decodeURIComponent(patch.query)).toContain(`{"id":{"_eq":${orgId}}}`);
-    expect(saved).toMatchObject({ id: orgId, name: 'فروشگاه آبی', settings: { bio: 'پوشاک زنانه' } });
+    expect(decodeURIComponent(patch.query)).toContain(`{"id":{"_eq":${shop.orgId}}}`);
+    expect(saved).toMatchObject({ id: shop.orgId, name: 'فروشگاه آبی', settings: { bio: 'پوشاک زنانه' } });
   });
 
   it('creates through the service, and offline keeps a temporary organization and queues it', async () => {
     const { store } = setup();
     const created = await store.saveOrganization({ name: 'شعبه دوم', slug: 'second' });
-    expect(fake.control.requestsTo('/auth/create-org', 'POST')).toHaveLength(1);
+    expect(shop.fake.control.requestsTo('/auth/create-org', 'POST')).toHaveLength(1);
     expect(created).toMatchObject({ name: 'شعبه دوم' });
-    fake.control.setDown(true);
+    shop.fake.control.setDown(true);
     const local = await store.saveOrganization({ name: 'شعبه سوم' });
     expect(Number(local.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'organizations' })]);
@@ -136,7 +119,7 @@ describe('organizations in the cloud', () => {
     const names = async () => (await store.getOrganizations()).map((o) => o.name).sort();
     const listed = await names();
     expect(listed).toContain('فروشگاه آبی');
-    fake.control.setDown(true);
+    shop.fake.control.setDown(true);
     expect(await names()).toEqual(listed);
   });
 });

@@ -3,7 +3,8 @@
 import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
-import { withoutPassword, type MemberRecord, type OrgRecord } from './orgRecords';
+import { withoutPassword } from '../store/without-password';
+import type { MemberRecord, OrgRecord } from './orgRecords';
 
 type R = StoredRecord;
 

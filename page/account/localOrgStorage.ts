@@ -12,10 +12,6 @@ export class LocalOrgStorage extends RecordOrgStorage {
     super(store, client);
   }
 
-  protected storedOrganizations(): Promise<OrgRecord[]> {
-    return this.store.getItems('organizations');
-  }
-
   protected async membersOf(organizationId: number): Promise<MemberRecord[]> {
     const all = await this.store.getItems('organization_users');
     return all.filter((member) => normalizeId(member.organization_id) === organizationId);

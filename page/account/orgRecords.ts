@@ -29,17 +29,6 @@ export function withoutPlaceholders<T extends OrgRecord>(list: readonly T[]): T[
   return real.length > 0 ? real : [...list];
 }
 
-/**
- * Login passwords of members go to the cloud service only. Every organization store passes a member
- * through here before anything is kept, so no copy, row or queued change ever holds one.
- */
-export function withoutPassword<T extends StoredRecord>(record: T): T {
-  if (!record || typeof record !== 'object') return record;
-  if (!('password' in record) && !('current_password' in record)) return record;
-  const { password: _password, current_password: _current, ...rest } = record;
-  return rest as T;
-}
-
 export interface CachedProfile extends StoredRecord {
   email?: unknown;
   organizations?: unknown;

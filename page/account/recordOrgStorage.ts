@@ -4,12 +4,12 @@ import type { ListOptions, OrganizationStore } from '../store/adapter/operations
 import { directusClient, type DirectusClient } from '../store/cloud/directusClient';
 import type { RecordStore } from '../store/record-store';
 import { getActiveOrgId, hasId, largestId, normalizeId, type StoredRecord } from '../store/records';
+import { withoutPassword } from '../store/without-password';
 import {
   ORGANIZATION_DEFAULTS,
   asBoolean,
   cachedOrganizations,
   referenceOrNone,
-  withoutPassword,
   type MemberRecord,
   type OrgRecord,
 } from './orgRecords';
@@ -58,14 +58,12 @@ export abstract class RecordOrgStorage implements OrganizationStore {
     protected readonly client: DirectusClient = directusClient,
   ) {}
 
-  /** The stored organizations when no cached profile lists any. */
-  protected abstract storedOrganizations(): Promise<OrgRecord[]>;
   protected abstract membersOf(organizationId: number): Promise<MemberRecord[]>;
   /** Writes a changed or new organization; `list` is the working list it was found in or added to. */
   protected abstract writeOrganization(record: OrgRecord, list: OrgRecord[], isNew: boolean): Promise<void>;
 
   async getOrganizations(): Promise<OrgRecord[]> {
-    return cachedOrganizations() ?? (await this.storedOrganizations());
+    return cachedOrganizations() ?? (await this.store.getItems('organizations'));
   }
 
   async getOrganizationById(id: unknown): Promise<OrgRecord | null> {

@@ -4,7 +4,8 @@ import type { OrganizationOperations } from '../store/adapter/operations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, removeKey } from '../store/cloud/sessionKeys';
-import { readCachedProfile, withoutPassword } from './orgRecords';
+import { withoutPassword } from '../store/without-password';
+import { readCachedProfile } from './orgRecords';
 
 export const ACTIVITY_KEY = 'pelmora_last_activity_timestamp';
 /** A session left untouched this long is ended at the next start. */

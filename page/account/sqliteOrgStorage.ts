@@ -11,10 +11,6 @@ export class SqliteOrgStorage extends RecordOrgStorage {
     super(store, client);
   }
 
-  protected storedOrganizations(): Promise<OrgRecord[]> {
-    return this.store.getItems('organizations');
-  }
-
   protected membersOf(organizationId: number): Promise<MemberRecord[]> {
     return this.store.getItems('organization_users', organizationId);
   }

@@ -1,35 +1,21 @@
 // The catalog operations, the same in all three engines: the stock a saved variant sets, deletes that
 // cascade, and searches that fold Persian typed on an Arabic keyboard.
 import 'fake-indexeddb/auto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
-import { seedShop } from '../../tests/support/cloud';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-let fake: FakeCloud;
-let orgId: number;
-
-beforeAll(async () => {
-  fake = await startFakeCloud();
-  orgId = seedShop(fake).org.id;
-});
-afterAll(() => fake.stop());
-beforeEach(() => {
-  fake.control.clearFaults();
-  vi.mocked(isDesktopHost).mockReturnValue(false);
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(() => vi.restoreAllMocks());
+const shop = useFakeShop();
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(orgId)],
-  ['localStorage', () => localInventory(orgId)],
-  ['cloud', async () => cloudInventory(fake, orgId)],
+  ['SQLite', () => sqliteInventory(shop.orgId)],
+  ['localStorage', () => localInventory(shop.orgId)],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
 ];
 
 /** The fake service lives through the whole file, so every test works on ids of its own. */
@@ -58,8 +44,8 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
   async function shopWithWarehouse(): Promise<{ warehouse: number; product: number }> {
     const warehouse = freshId();
     const product = freshId();
-    await engine.seed('warehouses', [{ id: warehouse, organization_id: orgId, name: 'شعبه ونک', status: 'active' }]);
-    await engine.seed('products', [{ id: product, organization_id: orgId, title: 'پیراهن کتان', status: 'published' }]);
+    await engine.seed('warehouses', [{ id: warehouse, organization_id: shop.orgId, name: 'شعبه ونک', status: 'active' }]);
+    await engine.seed('products', [{ id: product, organization_id: shop.orgId, title: 'پیراهن کتان', status: 'published' }]);
     return { warehouse, product };
   }
 
@@ -68,13 +54,13 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     let variantId: number | undefined;
     if (held !== null) {
       variantId = freshId();
-      await engine.seed('product_variants', [{ id: variantId, organization_id: orgId, product_id: product, sku: `SKU-${variantId}` }]);
+      await engine.seed('product_variants', [{ id: variantId, organization_id: shop.orgId, product_id: product, sku: `SKU-${variantId}` }]);
       await engine.seed('inventory_items', [
-        { id: freshId(), organization_id: orgId, variant_id: variantId, warehouse_id: warehouse, quantity: held, reserved_quantity: 0, damaged_quantity: 0, available_quantity: held },
+        { id: freshId(), organization_id: shop.orgId, variant_id: variantId, warehouse_id: warehouse, quantity: held, reserved_quantity: 0, damaged_quantity: 0, available_quantity: held },
       ]);
     }
     const saved = await engine.adapter.saveVariant(
-      { ...(variantId ? { id: variantId } : {}), organization_id: orgId, product_id: product, sku: `SKU-T${freshId()}`, price: 450000, stock_quantity: given },
+      { ...(variantId ? { id: variantId } : {}), organization_id: shop.orgId, product_id: product, sku: `SKU-T${freshId()}`, price: 450000, stock_quantity: given },
       warehouse,
     );
     expect(saved.stock_quantity).toBe(after);
@@ -93,8 +79,8 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
 
   it('saveVariant without a stock quantity touches no stock, and a variant saved without colour loses it', async () => {
     const { product } = await shopWithWarehouse();
-    const first = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-C${freshId()}`, color_id: 7, size_id: 3 });
-    await engine.adapter.saveVariant({ id: first.id, organization_id: orgId, product_id: product, sku: first.sku, size_id: 3, price: 10 });
+    const first = await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: product, sku: `SKU-C${freshId()}`, color_id: 7, size_id: 3 });
+    await engine.adapter.saveVariant({ id: first.id, organization_id: shop.orgId, product_id: product, sku: first.sku, size_id: 3, price: 10 });
     const [read] = (await engine.adapter.getVariantsByProductId(product)).filter((v) => v.id === normalizeId(first.id));
     expect(read).toMatchObject({ size_id: 3, color_name: '-', stock_quantity: 0, product_title: 'پیراهن کتان' });
     expect(read!.color_id).toBeUndefined();
@@ -103,19 +89,19 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
 
   it('reads a product total over its variants and warehouses', async () => {
     const { warehouse, product } = await shopWithWarehouse();
-    const a = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-A${freshId()}`, stock_quantity: 5 }, warehouse);
-    await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-B${freshId()}`, stock_quantity: 0 }, warehouse);
-    await engine.seed('inventory_items', [{ id: freshId(), organization_id: orgId, variant_id: normalizeId(a.id), warehouse_id: freshId(), quantity: 3 }]);
-    const [listed] = (await engine.adapter.getProducts({ organization_id: orgId })).filter((p) => p.id === product);
+    const a = await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: product, sku: `SKU-A${freshId()}`, stock_quantity: 5 }, warehouse);
+    await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: product, sku: `SKU-B${freshId()}`, stock_quantity: 0 }, warehouse);
+    await engine.seed('inventory_items', [{ id: freshId(), organization_id: shop.orgId, variant_id: normalizeId(a.id), warehouse_id: freshId(), quantity: 3 }]);
+    const [listed] = (await engine.adapter.getProducts({ organization_id: shop.orgId })).filter((p) => p.id === product);
     expect(listed).toMatchObject({ variants_count: 2, total_stock: 8 });
   });
 
   it('deletes a product with its variants and their stock, and leaves other products alone', async () => {
     const { warehouse, product } = await shopWithWarehouse();
     const other = freshId();
-    await engine.seed('products', [{ id: other, organization_id: orgId, title: 'شلوار جین' }]);
-    const doomed = await engine.adapter.saveVariant({ organization_id: orgId, product_id: product, sku: `SKU-D${freshId()}`, stock_quantity: 4 }, warehouse);
-    const kept = await engine.adapter.saveVariant({ organization_id: orgId, product_id: other, sku: `SKU-K${freshId()}`, stock_quantity: 2 }, warehouse);
+    await engine.seed('products', [{ id: other, organization_id: shop.orgId, title: 'شلوار جین' }]);
+    const doomed = await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: product, sku: `SKU-D${freshId()}`, stock_quantity: 4 }, warehouse);
+    const kept = await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: other, sku: `SKU-K${freshId()}`, stock_quantity: 2 }, warehouse);
 
     await expect(engine.adapter.deleteProduct(product)).resolves.toBe(true);
 
@@ -137,20 +123,20 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
       const category = freshId();
       coat = freshId();
       shirt = freshId();
-      await engine.seed('colors', [{ id: red, organization_id: orgId, name: 'قرمز', hex: '#ff0000' }]);
-      await engine.seed('categories', [{ id: category, organization_id: orgId, name: 'پوشاک زمستانی' }]);
+      await engine.seed('colors', [{ id: red, organization_id: shop.orgId, name: 'قرمز', hex: '#ff0000' }]);
+      await engine.seed('categories', [{ id: category, organization_id: shop.orgId, name: 'پوشاک زمستانی' }]);
       await engine.seed('products', [
-        { id: coat, organization_id: orgId, title: 'کت پشمی', category_id: category },
-        { id: shirt, organization_id: orgId, title: 'پیراهن نخی' },
+        { id: coat, organization_id: shop.orgId, title: 'کت پشمی', category_id: category },
+        { id: shirt, organization_id: shop.orgId, title: 'پیراهن نخی' },
       ]);
       await engine.seed('product_variants', [
-        { id: freshId(), organization_id: orgId, product_id: coat, sku: `PLM-KT-${coat}`, barcode: `626${coat}77`, color_id: red },
-        { id: freshId(), organization_id: orgId, product_id: shirt, sku: `PLM-SH-${shirt}`, barcode: `626${shirt}88` },
+        { id: freshId(), organization_id: shop.orgId, product_id: coat, sku: `PLM-KT-${coat}`, barcode: `626${coat}77`, color_id: red },
+        { id: freshId(), organization_id: shop.orgId, product_id: shirt, sku: `PLM-SH-${shirt}`, barcode: `626${shirt}88` },
       ]);
     });
 
     const found = async (search: string) =>
-      (await engine.adapter.getProducts({ organization_id: orgId, search })).map((p) => p.id).filter((id) => id === coat || id === shirt);
+      (await engine.adapter.getProducts({ organization_id: shop.orgId, search })).map((p) => p.id).filter((id) => id === coat || id === shirt);
 
     it.each([
       ['a SKU written with hyphens', () => `plm kt ${coat}`, 'coat'],

@@ -1,9 +1,8 @@
 // The cloud inventory store against the fake service: what reaches the caller, what falls back and
 // queues, and what the replay sends.
 import 'fake-indexeddb/auto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
-import { seedShop } from '../../tests/support/cloud';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { TEMPORARY_ID_FLOOR } from '../store/records';
@@ -11,35 +10,23 @@ import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-let fake: FakeCloud;
-let orgId: number;
+const shop = useFakeShop();
 let variant = 1;
 
-beforeAll(async () => {
-  fake = await startFakeCloud();
-  orgId = seedShop(fake).org.id;
-});
-afterAll(() => fake.stop());
 beforeEach(() => {
-  fake.control.clearFaults();
-  fake.control.clearRequests();
-  fake.control.setDown(false);
   vi.mocked(isDesktopHost).mockReturnValue(true);
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
   variant += 1;
 });
-afterEach(() => vi.restoreAllMocks());
 
-const setup = () => cloudInventory(fake, orgId);
-const stockOf = (v: number) => fake.control.items('inventory_items').filter((r) => r.variant_id === v);
+const setup = () => cloudInventory(shop.fake, shop.orgId);
+const stockOf = (v: number) => shop.fake.control.items('inventory_items').filter((r) => r.variant_id === v);
 const filterOf = (request: { query: string }) => JSON.parse(new URLSearchParams(request.query).get('filter') ?? 'null');
 
 describe('movements on the service', () => {
   it('does not create a second stock record when the stock lookup fails', async () => {
     const { adapter } = setup();
-    fake.control.seed('inventory_items', [{ organization_id: orgId, variant_id: variant, warehouse_id: 2, quantity: 10 }]);
-    fake.control.fail({ path: '/items/inventory_items', method: 'GET', status: 500, times: 1 });
+    shop.fake.control.seed('inventory_items', [{ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 10 }]);
+    shop.fake.control.fail({ path: '/items/inventory_items', method: 'GET', status: 500, times: 1 });
     const movement = await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 3 });
     expect(movement.id).toBeTruthy();
     expect(stockOf(variant)).toEqual([expect.objectContaining({ quantity: 10 })]);
@@ -49,15 +36,15 @@ describe('movements on the service', () => {
   it('looks the stock record up within the organization', async () => {
     const { adapter } = setup();
     await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 1 });
-    const [lookup] = fake.control.requestsTo('/items/inventory_items', 'GET');
+    const [lookup] = shop.fake.control.requestsTo('/items/inventory_items', 'GET');
     expect(filterOf(lookup!)).toEqual({
-      _and: [{ _and: [{ variant_id: { _eq: variant } }, { warehouse_id: { _eq: 2 } }] }, { organization_id: { _eq: orgId } }],
+      _and: [{ _and: [{ variant_id: { _eq: variant } }, { warehouse_id: { _eq: 2 } }] }, { organization_id: { _eq: shop.orgId } }],
     });
   });
 
   it('reports a refused movement to the caller and keeps and queues nothing', async () => {
     const { adapter, base } = setup();
-    fake.control.fail({ path: '/items/inventory_movements', method: 'POST', status: 500, times: 1 });
+    shop.fake.control.fail({ path: '/items/inventory_movements', method: 'POST', status: 500, times: 1 });
     await expect(adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 1 })).rejects.toThrow();
     expect(SyncManager.getQueue()).toEqual([]);
     expect(await base.copies.getItems('inventory_movements')).toEqual([]);
@@ -67,8 +54,8 @@ describe('movements on the service', () => {
   it('sends the note and no display fields', async () => {
     const { adapter } = setup();
     await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'damage', quantity: 1, notes: 'پارگی', sku: 'X', warehouse_name: 'Y' });
-    const [post] = fake.control.requestsTo('/items/inventory_movements', 'POST');
-    expect(post!.body).toMatchObject({ note: 'پارگی', type: 'damage', quantity: 1, reference_type: 'manual', organization_id: orgId });
+    const [post] = shop.fake.control.requestsTo('/items/inventory_movements', 'POST');
+    expect(post!.body).toMatchObject({ note: 'پارگی', type: 'damage', quantity: 1, reference_type: 'manual', organization_id: shop.orgId });
     expect(post!.body).not.toHaveProperty('notes');
     expect(post!.body).not.toHaveProperty('sku');
     expect(post!.body).not.toHaveProperty('warehouse_name');
@@ -76,7 +63,7 @@ describe('movements on the service', () => {
 
   it('reports a refused stock record save to the caller', async () => {
     const { adapter } = setup();
-    fake.control.fail({ path: '/items/inventory_items', method: 'POST', status: 500, times: 1 });
+    shop.fake.control.fail({ path: '/items/inventory_items', method: 'POST', status: 500, times: 1 });
     await expect(adapter.saveInventoryItem({ variant_id: variant, warehouse_id: 2, quantity: 4 })).rejects.toThrow();
     expect(SyncManager.getQueue()).toEqual([]);
   });
@@ -113,20 +100,20 @@ describe('writes that fall back', () => {
 
   it('keeps a new warehouse locally under a temporary id and creates it on replay', async () => {
     const { adapter, cloud } = setup();
-    fake.control.setDown(true);
+    shop.fake.control.setDown(true);
     const local = await adapter.saveWarehouse({ name: 'انبار کرج', code: 'WH-512' });
     expect(Number(local.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'warehouses' })]);
 
-    fake.control.setDown(false);
+    shop.fake.control.setDown(false);
     await SyncManager.syncLocalToCloud(cloud);
-    expect(fake.control.items('warehouses').filter((w) => w.code === 'WH-512')).toHaveLength(1);
+    expect(shop.fake.control.items('warehouses').filter((w) => w.code === 'WH-512')).toHaveLength(1);
     expect(SyncManager.getQueue()).toEqual([]);
   });
 
   it('queues a transfer saved while the service fails as one change carrying its lines', async () => {
     const { adapter, cloud } = setup();
-    fake.control.setDown(true);
+    shop.fake.control.setDown(true);
     const number = `TRF-${300000 + variant}`;
     const local = await adapter.saveStockTransfer({ transfer_number: number, from_warehouse_id: 1, to_warehouse_id: 2 }, [
       { variant_id: variant, quantity: 2 },
@@ -137,11 +124,11 @@ describe('writes that fall back', () => {
     expect(queue).toHaveLength(1);
     expect(queue[0]!.children?.[0]).toHaveLength(2);
 
-    fake.control.setDown(false);
+    shop.fake.control.setDown(false);
     await SyncManager.syncLocalToCloud(cloud);
-    const [transfer, ...more] = fake.control.items('stock_transfers').filter((t) => t.transfer_number === number);
+    const [transfer, ...more] = shop.fake.control.items('stock_transfers').filter((t) => t.transfer_number === number);
     expect(more).toEqual([]);
-    const lines = fake.control.items('stock_transfer_items').filter((l) => l.transfer_id === transfer!.id);
+    const lines = shop.fake.control.items('stock_transfer_items').filter((l) => l.transfer_id === transfer!.id);
     expect(lines.map((l) => [l.variant_id, l.quantity])).toEqual([[variant, 2], [variant + 1, 1]]);
     expect(SyncManager.getQueue()).toEqual([]);
   });
@@ -149,16 +136,16 @@ describe('writes that fall back', () => {
   it('queues a transfer the service created before a line failed as an update, so the replay does not create it twice', async () => {
     const { adapter, cloud } = setup();
     const number = `TRF-${400000 + variant}`;
-    fake.control.fail({ path: '/items/stock_transfer_items', method: 'POST', status: 500, times: 1 });
+    shop.fake.control.fail({ path: '/items/stock_transfer_items', method: 'POST', status: 500, times: 1 });
     const local = await adapter.saveStockTransfer({ transfer_number: number }, [{ variant_id: variant, quantity: 4 }]);
-    const created = fake.control.items('stock_transfers').filter((t) => t.transfer_number === number);
+    const created = shop.fake.control.items('stock_transfers').filter((t) => t.transfer_number === number);
     expect(created).toHaveLength(1);
     expect(local.id).toBe(created[0]!.id);
     expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'UPDATE', collection: 'stock_transfers' })]);
 
     await SyncManager.syncLocalToCloud(cloud);
-    expect(fake.control.items('stock_transfers').filter((t) => t.transfer_number === number)).toHaveLength(1);
-    const lines = fake.control.items('stock_transfer_items').filter((l) => l.transfer_id === created[0]!.id);
+    expect(shop.fake.control.items('stock_transfers').filter((t) => t.transfer_number === number)).toHaveLength(1);
+    const lines = shop.fake.control.items('stock_transfer_items').filter((l) => l.transfer_id === created[0]!.id);
     expect(lines.map((l) => l.quantity)).toEqual([4]);
   });
 
@@ -172,9 +159,9 @@ describe('writes that fall back', () => {
 
   it('reads the local copy when the service cannot be reached', async () => {
     const { adapter } = setup();
-    fake.control.setDown(true);
+    shop.fake.control.setDown(true);
     await adapter.saveWarehouse({ name: 'انبار محلی' });
-    expect((await adapter.getWarehouses({ organization_id: orgId })).map((w) => w.name)).toContain('انبار محلی');
+    expect((await adapter.getWarehouses({ organization_id: shop.orgId })).map((w) => w.name)).toContain('انبار محلی');
   });
 });
 

@@ -1,8 +1,7 @@
 // The stock rule and the inventory operations, the same in all three engines.
 import 'fake-indexeddb/auto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
-import { seedShop } from '../../tests/support/cloud';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
@@ -10,26 +9,13 @@ import { ORDER_TYPES, transferBooking, type StockBooking } from './stock-booking
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-let fake: FakeCloud;
-let orgId: number;
-
-beforeAll(async () => {
-  fake = await startFakeCloud();
-  orgId = seedShop(fake).org.id;
-});
-afterAll(() => fake.stop());
-beforeEach(() => {
-  fake.control.clearFaults();
-  vi.mocked(isDesktopHost).mockReturnValue(false);
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(() => vi.restoreAllMocks());
+const shop = useFakeShop();
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(orgId)],
-  ['localStorage', () => localInventory(orgId)],
-  ['cloud', async () => cloudInventory(fake, orgId)],
+  ['SQLite', () => sqliteInventory(shop.orgId)],
+  ['localStorage', () => localInventory(shop.orgId)],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
 ];
 
 /** Each test works on variants of its own, as the fake service lives through the whole file. */
@@ -82,51 +68,51 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     if (held) {
       const { reserved_quantity = 0, damaged_quantity = 0 } = held;
       await engine.seed('inventory_items', [
-        { id: variant, organization_id: orgId, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, ...held, reserved_quantity, damaged_quantity, available_quantity: held.quantity - reserved_quantity - damaged_quantity },
+        { id: variant, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, ...held, reserved_quantity, damaged_quantity, available_quantity: held.quantity - reserved_quantity - damaged_quantity },
       ]);
     }
-    const movement = await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, ...(quantity === undefined ? {} : { quantity }) });
+    const movement = await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type, ...(quantity === undefined ? {} : { quantity }) });
     expect(movement.id).toBeTruthy();
 
     const records = await stockOf(engine, variant);
     if (!expected) return expect(records).toEqual([]);
     expect(records).toHaveLength(1);
-    expect(records[0]).toMatchObject({ ...expected, organization_id: orgId });
+    expect(records[0]).toMatchObject({ ...expected, organization_id: shop.orgId });
     expect(records[0]).toMatchObject(held ? { reorder_point: 8, safety_stock: 3 } : { reserved_quantity: 0, reorder_point: 5, safety_stock: 2 });
   });
 
   it('lists the stock record with its display fields', async () => {
     const variant = freshVariant();
-    await engine.seed('warehouses', [{ id: 2, organization_id: orgId, name: 'شعبه ونک' }]);
-    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
-    const [item] = await engine.adapter.getInventoryItems({ organization_id: orgId, variant_id: variant });
+    await engine.seed('warehouses', [{ id: 2, organization_id: shop.orgId, name: 'شعبه ونک' }]);
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
+    const [item] = await engine.adapter.getInventoryItems({ organization_id: shop.orgId, variant_id: variant });
     expect(item).toMatchObject({ quantity: 4, sku: `SKU-${variant}`, warehouse_name: 'شعبه ونک', product_title: 'محصول', location_name: '-' });
   });
 
   it('pages the journal of a variant newest first, of one type unless "all", with SKU and warehouse names', async () => {
     const variant = freshVariant();
-    await engine.seed('product_variants', [{ id: variant, organization_id: orgId, sku: `MNT-${variant}` }]);
+    await engine.seed('product_variants', [{ id: variant, organization_id: shop.orgId, sku: `MNT-${variant}` }]);
     const types = ['purchase', 'sale', 'sale', 'return'];
     for (const [i, type] of types.entries()) {
-      await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type, quantity: 1, created_at: `2026-03-0${i + 1}T10:00:00.000Z` });
+      await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type, quantity: 1, created_at: `2026-03-0${i + 1}T10:00:00.000Z` });
     }
-    const all = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'all', page: 1, limit: 3 });
+    const all = await engine.adapter.getPaginatedInventoryMovements({ organization_id: shop.orgId, variant_id: variant, type: 'all', page: 1, limit: 3 });
     expect(all).toMatchObject({ totalCount: 4, totalPages: 2, page: 1, pageSize: 3 });
     expect(all.items.map((m) => m.type)).toEqual(['return', 'sale', 'sale']);
     expect(all.items[0]).toMatchObject({ sku: `MNT-${variant}` });
-    const sales = await engine.adapter.getPaginatedInventoryMovements({ organization_id: orgId, variant_id: variant, type: 'sale' });
+    const sales = await engine.adapter.getPaginatedInventoryMovements({ organization_id: shop.orgId, variant_id: variant, type: 'sale' });
     expect(sales.totalCount).toBe(2);
-    const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: orgId, variant_id: variant });
+    const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, variant_id: variant });
     expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
   });
 
   it('updates only the thresholds of a stock record when only they are given', async () => {
     const variant = freshVariant();
-    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
     const [record] = await stockOf(engine, variant);
     await engine.adapter.saveInventoryItem({ id: record!.id, reorder_point: 8, safety_stock: 3 });
     const [after] = await stockOf(engine, variant);
-    expect(after).toMatchObject({ quantity: 4, available_quantity: 4, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, organization_id: orgId });
+    expect(after).toMatchObject({ quantity: 4, available_quantity: 4, variant_id: variant, warehouse_id: 2, reorder_point: 8, safety_stock: 3, organization_id: shop.orgId });
   });
 
   it('books a repeated order status change only once (sale, return, sale)', async () => {
@@ -135,12 +121,12 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     const booking = (calls: StockBooking['calls']): StockBooking => ({
       reference_type: 'order',
       reference_id: orderId,
-      organization_id: orgId,
+      organization_id: shop.orgId,
       calls,
       types: ORDER_TYPES,
     });
     const completed = booking([{ variant_id: variant, warehouse_id: 2, quantity: -2 }]);
-    await engine.adapter.recordMovement({ organization_id: orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 10 });
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 10 });
 
     expect(await engine.adapter.bookReferenceStock(completed)).toHaveLength(1);
     expect(await engine.adapter.bookReferenceStock(completed)).toHaveLength(0);
@@ -160,7 +146,7 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
   it('books a transfer sent and then completed as one movement per line each way', async () => {
     const variant = freshVariant();
     const transfer = await engine.adapter.saveStockTransfer(
-      { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
+      { organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
       [{ variant_id: variant, quantity: 3 }],
     );
     const lines = [{ variant_id: variant, quantity: 3 }];
@@ -176,7 +162,7 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
   it('keeps one set of lines when a transfer is saved twice', async () => {
     const variant = freshVariant();
     const first = await engine.adapter.saveStockTransfer(
-      { organization_id: orgId, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft', transfer_number: `TRF-${200000 + variant}` },
+      { organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft', transfer_number: `TRF-${200000 + variant}` },
       [{ variant_id: variant, quantity: 2 }, { variant_id: variant + 1000, quantity: 1 }],
     );
     await engine.adapter.saveStockTransfer({ id: first.id, notes: 'بار دوم' }, [{ variant_id: variant, quantity: 5 }]);

@@ -147,7 +147,8 @@ describe('the signed-in owner', () => {
     await page.keyboard.press('Enter');
     await page.locator('[data-testid=page-area][data-route="products/all"]').waitFor();
     expect(await page.getByTestId('quick-search').count()).toBe(0);
-    expect(await page.locator('[data-route="products/all"][aria-current=page]').count()).toBe(1);
+    // The sidebar opens the item's group after the page has changed.
+    await expect.poll(() => page.locator('[data-route="products/all"][aria-current=page]').count()).toBe(1);
 
     await page.keyboard.press('Control+Shift+K');
     await page.getByTestId('quick-search').waitFor();

@@ -16,6 +16,8 @@ describe('the route guard', () => {
     ['inventory/transfers', ['owner', 'manager', 'warehouse']],
     ['inventory/overview', ['owner', 'manager', 'warehouse', 'sales', 'viewer']],
     ['products/barcodes', ['owner', 'manager', 'warehouse', 'sales', 'viewer']],
+    ['products/create', ['owner', 'manager']],
+    ['products/all', ['owner', 'manager', 'warehouse', 'sales', 'viewer']],
     ['purchasing/orders/create', ['owner', 'manager', 'warehouse']],
     ['production/boms', ['owner', 'manager', 'warehouse', 'sales', 'viewer']],
     ['reports/inventory', ['owner', 'manager', 'warehouse', 'sales', 'viewer']],

@@ -78,7 +78,8 @@ const viewFlag = any('canViewProducts');
 const ROUTES: readonly RouteRow[] = [
   { keys: ['dashboard'], screen: 'DashboardView', allow: anyRole, inputs: (_k, navigate) => ({ onNavigate: navigate }) },
   { keys: ['products/all'], screen: 'ProductsView', allow: viewFlag },
-  { keys: ['products/create'], screen: 'ProductsView', allow: viewFlag, inputs: () => ({ initialCreateMode: true }) },
+  // Creating a product is a write: the route itself asks for the editing flag.
+  { keys: ['products/create'], screen: 'ProductsView', allow: any('canEditProducts'), inputs: () => ({ initialCreateMode: true }) },
   { keys: ['products/variants'], screen: 'VariantsView', allow: viewFlag },
   { keys: ['products/categories'], screen: 'CategoriesView', allow: viewFlag },
   { keys: ['products/collections'], screen: 'CollectionsView', allow: viewFlag },

@@ -9,7 +9,7 @@ import type {
   UnitOfWork,
   UnitWork,
 } from './record-store';
-import { getActiveOrgId, IdCounter, nextIdFor, nextTemporaryIdFor, type OrgOptions, type StoredRecord } from './records';
+import { getActiveOrgId, IdCounter, nextIdFor, type OrgOptions, type StoredRecord } from './records';
 import { PendingUnit, WriteQueue, type Change, type UnitBackend } from './unit-of-work';
 
 export abstract class CollectionStoreBase implements RecordStore, UnitBackend {
@@ -57,11 +57,6 @@ export abstract class CollectionStoreBase implements RecordStore, UnitBackend {
 
   generateUniqueId(records: readonly StoredRecord[]): number {
     return nextIdFor(this.counter, records);
-  }
-
-  /** For a record kept locally because the cloud refused it: a replay then creates it, never patches another. */
-  generateTemporaryId(records: readonly StoredRecord[]): number {
-    return nextTemporaryIdFor(this.counter, records);
   }
 
   getActiveOrgId(options?: OrgOptions | null): number | undefined {

@@ -3,12 +3,12 @@ import { LocalStorageAdapter } from './adapter/local-storage-adapter';
 import type { ListOptions, StorageAdapter, StorageMode } from './adapter/operations';
 import { SqliteStorageAdapter } from './adapter/sqlite-storage-adapter';
 import { createCloudAdapter } from './adapter/cloud-adapter-factory';
+import { STORAGE_MODE_KEY, TOKEN_KEY, readKey } from './cloud/sessionKeys';
 import { isDesktopHost } from './host';
 import type { StoredRecord } from './records';
 
-export const STORAGE_MODE_KEY = 'pelmora_storage_mode';
+export { STORAGE_MODE_KEY };
 export const STORAGE_MODE_CHANGED_EVENT = 'pelmora_storage_mode_changed';
-const ACCESS_TOKEN_KEY = 'pelmora_directus_token';
 
 export interface StorageManagerParts {
   createLocal(): LocalStorageAdapter;
@@ -23,14 +23,6 @@ const defaultParts: StorageManagerParts = {
   createCloud: createCloudAdapter,
   isDesktop: isDesktopHost,
 };
-
-function readStorage(key: string): string | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
 
 type R = StoredRecord;
 const unsupported = (operation: string) => () => Promise.reject(new Error(`${operation} not supported by active adapter`));
@@ -54,7 +46,7 @@ export class StorageManager {
   }
 
   private initialAdapter(): StorageAdapter {
-    if (!this.desktop && typeof window !== 'undefined' && readStorage(ACCESS_TOKEN_KEY)) {
+    if (!this.desktop && typeof window !== 'undefined' && readKey(TOKEN_KEY)) {
       try {
         localStorage.setItem(STORAGE_MODE_KEY, 'cloud_synced');
       } catch {
@@ -62,7 +54,7 @@ export class StorageManager {
       }
       return this.cloudAdapter;
     }
-    return this.adapterFor(readStorage(STORAGE_MODE_KEY) ?? 'local_offline');
+    return this.adapterFor(readKey(STORAGE_MODE_KEY) ?? 'local_offline');
   }
 
   private adapterFor(mode: string): StorageAdapter {

@@ -3,7 +3,6 @@
 //
 //   npx jiti scripts/bench/inventory.ts
 import 'fake-indexeddb/auto';
-import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,16 +12,15 @@ import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-ad
 import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
-import { copyKey, type CollectionName } from '../../page/store/collections';
+import type { CollectionName } from '../../page/store/collections';
 import { LocalCollectionStore } from '../../page/store/local-collection-store';
-import { ACTIVE_ORG_KEY, organizationColumn, type StoredRecord } from '../../page/store/records';
-import { SqliteCollectionStore } from '../../page/store/sqlite-collection-store';
-import { schemaStatements, writeRow } from '../../page/store/sqlite-schema';
+import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
 import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { signedInClient } from '../../tests/support/cloud';
-import { createSqliteBridge } from '../../tests/support/sqlite-bridge';
 import { QuotaStorage } from './quota-storage';
+import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
+import { buildDatabase, byCollection, openSqlite, writeCopies } from './shop-storage';
 
 // 5,000 products × 10 variants: one stock record per variant.
 const SIZE: ShopSize = { products: 5_000, orders: 0, movements: 200_000 };
@@ -31,31 +29,6 @@ const VARIANTS = SIZE.products * 10;
 const storage = new QuotaStorage(4 * 1024 * 1024 * 1024);
 Object.assign(globalThis, { localStorage: storage });
 storage.setItem(ACTIVE_ORG_KEY, '1');
-
-const ms = (n: number) => `${n < 10 ? n.toFixed(2) : n.toFixed(1)} ms`;
-
-async function measure(label: string, runs: number, task: (run: number) => Promise<unknown>): Promise<void> {
-  const times: number[] = [];
-  for (let run = 0; run < runs; run++) {
-    const start = performance.now();
-    await task(run);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)]!;
-  const p90 = times[Math.min(times.length - 1, Math.floor(times.length * 0.9))]!;
-  console.log(`  ${label.padEnd(52)} median ${ms(median).padStart(10)}   p90 ${ms(p90).padStart(10)}   (${runs} runs)`);
-}
-
-function grouped(size: ShopSize = SIZE): Map<CollectionName, StoredRecord[]> {
-  const lists = new Map<CollectionName, StoredRecord[]>();
-  for (const [collection, record] of shopRecords(size)) {
-    const list = lists.get(collection) ?? [];
-    list.push(record);
-    lists.set(collection, list);
-  }
-  return lists;
-}
 
 /** The movements measured: a sale of one on a stocked variant, and a purchase of a variant with no stock yet. */
 async function measureMovements(adapter: StorageAdapter, runs: number, variants = VARIANTS): Promise<void> {
@@ -67,27 +40,14 @@ async function measureMovements(adapter: StorageAdapter, runs: number, variants 
   );
 }
 
-async function benchSqlite(lists: Map<CollectionName, StoredRecord[]>): Promise<void> {
+async function benchSqlite(): Promise<void> {
   const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-inventory-'));
   try {
-    const db = new Database(join(directory, 'pelmora.db'));
-    db.pragma('journal_mode = WAL');
-    for (const { query } of schemaStatements()) db.exec(query);
-    db.transaction(() => {
-      for (const [collection, list] of lists) {
-        const statement = db.prepare(writeRow(collection));
-        for (const r of list) statement.run({ 1: r.id, 2: organizationColumn(r), 3: JSON.stringify(r) });
-      }
-    })();
-    db.close();
-    const bridge = createSqliteBridge({ directory });
-    setBridgeTransport(bridge.transport);
-    const engine = new SqliteCollectionStore({ useDatabase: () => true });
-    await engine.init();
+    buildDatabase(directory, shopRecords(SIZE));
+    const { store, close } = await openSqlite(directory);
     console.log('\nSQLite engine');
-    await measureMovements(new SqliteStorageAdapter(engine) as unknown as StorageAdapter, 50);
-    engine.dispose();
-    bridge.close();
+    await measureMovements(new SqliteStorageAdapter(store) as unknown as StorageAdapter, 50);
+    close();
   } finally {
     setBridgeTransport(null);
     rmSync(directory, { recursive: true, force: true });
@@ -95,7 +55,7 @@ async function benchSqlite(lists: Map<CollectionName, StoredRecord[]>): Promise<
 }
 
 async function benchLocal(lists: Map<CollectionName, StoredRecord[]>, label: string, variants: number): Promise<void> {
-  for (const [collection, list] of lists) storage.setItem(copyKey(collection), JSON.stringify([...list].reverse()));
+  writeCopies(storage, lists);
   const mib = (storage.usedBytes / 1024 / 1024).toFixed(1);
   console.log(`\nlocalStorage engine, ${label} (copies of ${mib} MiB)`);
   await measureMovements(new LocalStorageAdapter(new LocalCollectionStore()) as unknown as StorageAdapter, 10, variants);
@@ -130,9 +90,9 @@ async function benchCloud(lists: Map<CollectionName, StoredRecord[]>): Promise<v
 }
 
 console.log(`Inventory benchmark (Node ${process.version}): ${VARIANTS.toLocaleString('en')} stock records, ${SIZE.movements.toLocaleString('en')} movements`);
-const lists = grouped();
-await benchSqlite(lists);
+const lists = byCollection(shopRecords(SIZE));
+await benchSqlite();
 await benchLocal(lists, 'at full size, far beyond the 5 MiB a WebKitGTK origin holds', VARIANTS);
 const fitting: ShopSize = { products: 150, orders: 0, movements: 6_000 };
-await benchLocal(grouped(fitting), '1,500 stock records and 6,000 movements, within the 5 MiB quota', fitting.products * 10);
+await benchLocal(byCollection(shopRecords(fitting)), '1,500 stock records and 6,000 movements, within the 5 MiB quota', fitting.products * 10);
 await benchCloud(lists);

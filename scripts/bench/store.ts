@@ -3,44 +3,23 @@
 //
 //   npx jiti scripts/bench/store.ts           full size (about a minute to build the database)
 //   npx jiti scripts/bench/store.ts --quick   a tenth of it
-import Database from 'better-sqlite3';
 import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
-import { COLLECTIONS, copyKey, type CollectionName } from '../../page/store/collections';
+import { COLLECTIONS } from '../../page/store/collections';
 import { LocalCollectionStore } from '../../page/store/local-collection-store';
 import type { RecordStore } from '../../page/store/record-store';
-import { organizationColumn, type StoredRecord } from '../../page/store/records';
-import { SqliteCollectionStore } from '../../page/store/sqlite-collection-store';
-import { schemaStatements, writeRow } from '../../page/store/sqlite-schema';
-import { createSqliteBridge } from '../../tests/support/sqlite-bridge';
 import { QuotaStorage, WEBKIT_QUOTA_BYTES } from './quota-storage';
+import { measure } from './measure';
 import { FULL_SIZE, order, scaled, shopRecords, type ShopSize } from './shop-data';
+import { buildDatabase, byCollection, copiesBytes, openSqlite, writeCopies } from './shop-storage';
 
 const storage = new QuotaStorage();
 Object.assign(globalThis, { localStorage: storage });
 
 const quick = process.argv.includes('--quick');
 const fullSize = quick ? scaled(FULL_SIZE, 0.1) : FULL_SIZE;
-
-// ---- measuring
-
-const ms = (n: number) => `${n < 10 ? n.toFixed(2) : n.toFixed(1)} ms`;
-
-async function measure(label: string, runs: number, task: (run: number) => Promise<unknown>): Promise<number> {
-  const times: number[] = [];
-  for (let run = 0; run < runs; run++) {
-    const start = performance.now();
-    await task(run);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)]!;
-  const p90 = times[Math.min(times.length - 1, Math.floor(times.length * 0.9))]!;
-  console.log(`  ${label.padEnd(58)} median ${ms(median).padStart(10)}   p90 ${ms(p90).padStart(10)}   (${runs} runs)`);
-  return median;
-}
 
 const sizeText = (s: ShopSize) =>
   `${s.products.toLocaleString('en')} products × 10 variants, ${s.orders.toLocaleString('en')} orders with ` +
@@ -92,43 +71,13 @@ async function saveOneOrder(store: RecordStore, orders: number, run: number): Pr
 
 // ---- SQLite engine
 
-function buildDatabase(directory: string, size: ShopSize): void {
-  const db = new Database(join(directory, 'pelmora.db'));
-  db.pragma('journal_mode = WAL');
-  for (const { query } of schemaStatements()) db.exec(query);
-  const statements = new Map<CollectionName, Database.Statement>();
-  const insert = db.transaction(() => {
-    for (const [collection, record] of shopRecords(size)) {
-      let statement = statements.get(collection);
-      if (!statement) statements.set(collection, (statement = db.prepare(writeRow(collection))));
-      statement.run({ 1: record.id, 2: organizationColumn(record), 3: JSON.stringify(record) });
-    }
-  });
-  insert();
-  db.close();
-}
-
-async function openSqlite(directory: string): Promise<{ store: SqliteCollectionStore; close(): void }> {
-  const bridge = createSqliteBridge({ directory });
-  setBridgeTransport(bridge.transport);
-  const store = new SqliteCollectionStore({ useDatabase: () => true });
-  await store.init();
-  return {
-    store,
-    close: () => {
-      store.dispose();
-      bridge.close();
-    },
-  };
-}
-
 async function benchSqlite(size: ShopSize): Promise<void> {
   const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-'));
   const small = mkdtempSync(join(tmpdir(), 'pelmora-bench-small-'));
   try {
     let started = performance.now();
-    buildDatabase(directory, size);
-    buildDatabase(small, { products: size.products, orders: 1_000, movements: 2_000 });
+    buildDatabase(directory, shopRecords(size));
+    buildDatabase(small, shopRecords({ products: size.products, orders: 1_000, movements: 2_000 }));
     const fileMb = statSync(join(directory, 'pelmora.db')).size / 1024 / 1024;
     console.log(`\nSQLite engine: ${sizeText(size)}`);
     console.log(`  (database file ${fileMb.toFixed(0)} MB, built in ${((performance.now() - started) / 1000).toFixed(1)} s)`);
@@ -169,29 +118,13 @@ async function benchSqlite(size: ShopSize): Promise<void> {
 
 // ---- localStorage engine
 
-function copiesOf(size: ShopSize): Map<CollectionName, StoredRecord[]> {
-  const lists = new Map<CollectionName, StoredRecord[]>();
-  for (const [collection, record] of shopRecords(size)) {
-    const list = lists.get(collection) ?? [];
-    list.unshift(record);
-    lists.set(collection, list);
-  }
-  return lists;
-}
-
-function bytesOf(lists: Map<CollectionName, StoredRecord[]>): number {
-  let bytes = 0;
-  for (const [collection, list] of lists) bytes += (copyKey(collection).length + JSON.stringify(list).length) * 2;
-  return bytes;
-}
-
 /** The largest fraction of the full shop whose copies fit the quota with a tenth to spare for work. */
 function largestLocalSize(): ShopSize {
   let low = 0.0001;
   let high = 0.05;
   for (let i = 0; i < 20; i++) {
     const mid = (low + high) / 2;
-    if (bytesOf(copiesOf(scaled(FULL_SIZE, mid))) <= WEBKIT_QUOTA_BYTES * 0.9) low = mid;
+    if (copiesBytes(byCollection(shopRecords(scaled(FULL_SIZE, mid)))) <= WEBKIT_QUOTA_BYTES * 0.9) low = mid;
     else high = mid;
   }
   return scaled(FULL_SIZE, low);
@@ -199,7 +132,7 @@ function largestLocalSize(): ShopSize {
 
 function fillCopies(size: ShopSize): void {
   storage.clear();
-  for (const [collection, list] of copiesOf(size)) storage.setItem(copyKey(collection), JSON.stringify(list));
+  writeCopies(storage, byCollection(shopRecords(size)));
 }
 
 async function benchLocal(): Promise<void> {

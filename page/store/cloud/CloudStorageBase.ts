@@ -5,9 +5,10 @@ import { PARENT_OWNED_COLLECTIONS, type CollectionName } from '../collections';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
-import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../records';
+import { IdCounter, TEMPORARY_ID_FLOOR, getActiveOrgId, nextTemporaryIdFor, normalizeId, type OrgOptions, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
-import { SyncManager, withoutSecrets, type SyncAction } from '../sync/SyncManager';
+import { SyncManager, type SyncAction } from '../sync/SyncManager';
+import { withoutPassword } from '../without-password';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -83,7 +84,7 @@ export class CloudStorageBase {
   readonly cleanUuid = cleanUuid;
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
-  private lastTemporaryId = 0;
+  private readonly temporaryIds = new IdCounter();
 
   constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
@@ -204,11 +205,8 @@ export class CloudStorageBase {
   /** A record kept locally because the cloud did not take it gets a temporary id of its own. */
   async withTemporaryId(collection: CollectionName, record: R): Promise<R> {
     if (normalizeId(record.id) !== undefined) return record;
-    const stored = await this.copies.getItems(collection);
-    const largest = stored.reduce((max, r) => Math.max(max, isTemporaryId(r.id) ? Number(r.id) : 0), TEMPORARY_ID_FLOOR - 1);
     // Two fallbacks at once read the same copy; the counter keeps their ids apart.
-    this.lastTemporaryId = Math.max(largest, this.lastTemporaryId) + 1;
-    return { ...record, id: this.lastTemporaryId };
+    return { ...record, id: nextTemporaryIdFor(this.temporaryIds, await this.copies.getItems(collection)) };
   }
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
@@ -248,7 +246,7 @@ export class CloudStorageBase {
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
     if (SyncManager.isReplayWrite(write.record)) throw error;
     this.logFailure(write.log, error);
-    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
     return local;
   }
@@ -296,7 +294,7 @@ export class CloudStorageBase {
     const replay = SyncManager.isReplayWrite(write.record);
     const local = replay
       ? write.record
-      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
       const merged = { ...local, ...saved };
@@ -320,7 +318,7 @@ export class CloudStorageBase {
       return saved;
     } catch (error) {
       this.logFailure(write.log, error);
-      return write.saveLocal(await this.withTemporaryId(write.collection, withoutSecrets(write.record)));
+      return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     }
   }
 

@@ -3,6 +3,7 @@
 // switching. Passwords only ever travel to the service; nothing here stores or logs one.
 import type { CloudRecord, DirectusClient } from './directusClient';
 import { DEFAULT_USER_ROLE_ID, DIRECTUS_TENANT_ROLE_ID, DIRECTUS_USER_ROLE_ID } from './cloudSettings';
+import { withoutPassword } from '../without-password';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, STORAGE_MODE_KEY, removeKey, writeKey } from './sessionKeys';
 
 export type OrganizationEntry = CloudRecord & { id: number; name: string; user_role: string };
@@ -39,12 +40,6 @@ const text = (value: unknown): string | undefined => (typeof value === 'string' 
 const errorMessage = (error: unknown): string => (error instanceof Error ? error.message : String(error ?? ''));
 const normalizeEmail = (email: string): string => String(email ?? '').trim().toLowerCase();
 const post = (body: unknown) => ({ method: 'POST', body: JSON.stringify(body) });
-
-/** A user record safe to keep on the device. */
-function withoutSecrets<T extends CloudRecord>(user: T): T {
-  const { password: _password, ...rest } = user;
-  return rest as T;
-}
 
 function storeTokens(client: DirectusClient, answer: CloudRecord): string | null {
   const token = text(answer.token) ?? text(answer.access_token) ?? null;
@@ -86,7 +81,7 @@ export async function login(client: DirectusClient, email: string, password: str
   const organizations = list?.length ? list : active ? [active] : [];
   const activeOrganization = active ?? organizations[0] ?? null;
   const shown: CloudUser = {
-    ...withoutSecrets(user ?? {}),
+    ...withoutPassword(user ?? {}),
     email: normalized,
     activeOrganization,
     active_organization: activeOrganization,
@@ -119,7 +114,7 @@ export async function getMe(client: DirectusClient): Promise<CloudUser> {
   } catch {
     answer = await client.request<CloudRecord>('/users/me');
   }
-  const user = withoutSecrets(((answer?.data as CloudRecord | undefined) ?? answer ?? {}) as CloudUser);
+  const user = withoutPassword(((answer?.data as CloudRecord | undefined) ?? answer ?? {}) as CloudUser);
   if ((user.id || user.email) && !user.organizations?.length) {
     const organizations = await resolveUserOrganizations(client, user).catch(() => []);
     if (organizations.length) {
@@ -194,10 +189,10 @@ export async function getOrganizations(client: DirectusClient): Promise<Organiza
 export async function updateMe(client: DirectusClient, changes: CloudRecord): Promise<CloudUser> {
   try {
     const answer = await client.request<CloudRecord>('/auth/me', { method: 'PATCH', body: JSON.stringify(changes) });
-    return withoutSecrets(((answer?.user as CloudUser | undefined) ?? answer) as CloudUser);
+    return withoutPassword(((answer?.user as CloudUser | undefined) ?? answer) as CloudUser);
   } catch {
     const answer = await client.request<CloudRecord>('/users/me', { method: 'PATCH', body: JSON.stringify(changes) });
-    return withoutSecrets(((answer?.data as CloudUser | undefined) ?? answer) as CloudUser);
+    return withoutPassword(((answer?.data as CloudUser | undefined) ?? answer) as CloudUser);
   }
 }
 
@@ -247,11 +242,11 @@ async function createOrFindUser(client: DirectusClient, input: RegistrationInput
   };
   if (role) fields.role = role;
   try {
-    return withoutSecrets(await client.request<CloudRecord>('/users', post(fields)));
+    return withoutPassword(await client.request<CloudRecord>('/users', post(fields)));
   } catch (creation) {
     const query = `/users?filter[email][_eq]=${encodeURIComponent(input.email)}`;
     const found = await client.request<CloudRecord[]>(query).catch(() => []);
-    if (Array.isArray(found) && found[0]) return withoutSecrets(found[0]);
+    if (Array.isArray(found) && found[0]) return withoutPassword(found[0]);
     throw creation;
   }
 }
@@ -327,7 +322,7 @@ async function registerDirectly(client: DirectusClient, input: RegistrationInput
   const organizations = org?.id !== undefined && active ? [active] : signedIn.organizations;
   storeActiveOrg(active);
   const user: CloudUser = {
-    ...withoutSecrets(created.id !== undefined ? created : signedIn.user),
+    ...withoutPassword(created.id !== undefined ? created : signedIn.user),
     id: userId as string,
     email: input.email,
     activeOrganization: active,

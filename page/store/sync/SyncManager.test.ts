@@ -1,7 +1,6 @@
 import 'fake-indexeddb/auto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startFakeCloud, type FakeCloud } from '../../../tests/fake-cloud/server.mjs';
-import { seedShop, signedInClient } from '../../../tests/support/cloud';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop, signedInClient } from '../../../tests/support/cloud';
 import { testCloudAdapter } from '../../../tests/support/cloud-stores';
 import { DirectusClient } from '../cloud/directusClient';
 import { isDesktopHost } from '../host';
@@ -12,29 +11,16 @@ import { QUEUE_EVENT, QUEUE_KEY, SyncManager, type SyncEntry } from './SyncManag
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-let fake: FakeCloud;
-let orgId: number;
-
-beforeAll(async () => {
-  fake = await startFakeCloud();
-  orgId = seedShop(fake).org.id;
-});
-afterAll(() => fake.stop());
+const shop = useFakeShop();
 beforeEach(() => {
-  fake.control.clearFaults();
-  fake.control.clearRequests();
-  fake.control.setDown(false);
-  localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+  localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
   vi.mocked(isDesktopHost).mockReturnValue(true);
   SyncManager.media = { syncPendingImagesToCloud: async () => ({ success: 0, failed: 0 }) };
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
   vi.spyOn(console, 'info').mockImplementation(() => undefined);
 });
-afterEach(() => vi.restoreAllMocks());
 
-const cloudRows = (collection: string, name: string) => fake.control.items(collection).filter((r) => r.name === name);
-const setup = () => testCloudAdapter(signedInClient(fake));
+const cloudRows = (collection: string, name: string) => shop.fake.control.items(collection).filter((r) => r.name === name);
+const setup = () => testCloudAdapter(signedInClient(shop.fake));
 
 describe('the queue', () => {
   it('keeps one entry per record: the later payload under the first entry id', () => {
@@ -112,20 +98,20 @@ describe('replay steps', () => {
 describe('the replay', () => {
   it('replays a queued creation once, after the service comes back', async () => {
     const { adapter, copies } = setup();
-    fake.control.setDown(true);
-    const offline = await adapter.saveCategory({ organization_id: orgId, name: 'مانتو بهاره' });
+    shop.fake.control.setDown(true);
+    const offline = await adapter.saveCategory({ organization_id: shop.orgId, name: 'مانتو بهاره' });
 
     // Still down: the replay's write must not fall back to the local copy and count as sent.
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1 });
     expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ retries: 1 })]);
     expect(await copies.getItems('categories')).toHaveLength(1);
 
-    fake.control.setDown(false);
+    shop.fake.control.setDown(false);
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1, failed: 0 });
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 0 });
     const [created] = cloudRows('categories', 'مانتو بهاره');
     expect(cloudRows('categories', 'مانتو بهاره')).toHaveLength(1);
-    expect(created.organization_id).toBe(orgId);
+    expect(created.organization_id).toBe(shop.orgId);
     const local = await copies.getItems('categories');
     expect(local.map((c) => c.id)).toEqual([created.id]); // the temporary record gave way
     expect(local.some((c) => c.id === offline.id)).toBe(false);
@@ -134,41 +120,41 @@ describe('the replay', () => {
 
   it('sends an order with its lines', async () => {
     const { adapter } = setup();
-    fake.control.setDown(true);
-    await adapter.saveOrder({ organization_id: orgId, order_number: 'ORD-555111', total: 900_000 }, [
+    shop.fake.control.setDown(true);
+    await adapter.saveOrder({ organization_id: shop.orgId, order_number: 'ORD-555111', total: 900_000 }, [
       { variant_id: 3, quantity: 2, price: 450_000 },
     ]);
-    fake.control.setDown(false);
+    shop.fake.control.setDown(false);
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1 });
-    const [order] = fake.control.items('orders').filter((o) => o.order_number === 'ORD-555111');
-    expect(fake.control.items('order_items').filter((l) => l.order_id === order.id)).toEqual([
-      expect.objectContaining({ variant_id: 3, quantity: 2, organization_id: orgId }),
+    const [order] = shop.fake.control.items('orders').filter((o) => o.order_number === 'ORD-555111');
+    expect(shop.fake.control.items('order_items').filter((l) => l.order_id === order.id)).toEqual([
+      expect.objectContaining({ variant_id: 3, quantity: 2, organization_id: shop.orgId }),
     ]);
   });
 
   it('creates a record with a temporary id instead of patching an unrelated one', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'orders', payload: { id: 1_000_000_005, organization_id: orgId, order_number: 'ORD-777000' } });
+    SyncManager.enqueue({ action: 'UPDATE', collection: 'orders', payload: { id: 1_000_000_005, organization_id: shop.orgId, order_number: 'ORD-777000' } });
     await SyncManager.syncLocalToCloud(adapter);
-    const [order] = fake.control.items('orders').filter((o) => o.order_number === 'ORD-777000');
+    const [order] = shop.fake.control.items('orders').filter((o) => o.order_number === 'ORD-777000');
     expect(order.id).toBeLessThan(1_000_000_000);
-    expect(fake.control.requestsTo('/items/orders', 'PATCH')).toEqual([]);
+    expect(shop.fake.control.requestsTo('/items/orders', 'PATCH')).toEqual([]);
   });
 
   it('replays in the order of the collections, creations of catalogs first', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'CREATE', collection: 'orders', payload: { organization_id: orgId, order_number: 'ORD-100200' } });
-    SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: orgId, title: 'P' } });
-    SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { organization_id: orgId, name: 'C' } });
+    SyncManager.enqueue({ action: 'CREATE', collection: 'orders', payload: { organization_id: shop.orgId, order_number: 'ORD-100200' } });
+    SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: shop.orgId, title: 'P' } });
+    SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { organization_id: shop.orgId, name: 'C' } });
     await SyncManager.syncLocalToCloud(adapter);
-    const posts = fake.control.requests.filter((r) => r.method === 'POST').map((r) => r.path);
+    const posts = shop.fake.control.requests.filter((r) => r.method === 'POST').map((r) => r.path);
     expect(posts).toEqual(['/items/categories', '/items/products', '/items/orders']);
   });
 
   it('drops an entry after its fifth failed replay', async () => {
     const { adapter } = setup();
-    fake.control.fail({ path: '/items/products', status: 400, message: 'Invalid payload.' });
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: 42, organization_id: orgId, title: 'P' } });
+    shop.fake.control.fail({ path: '/items/products', status: 400, message: 'Invalid payload.' });
+    SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: 42, organization_id: shop.orgId, title: 'P' } });
     const tries: (number | undefined)[] = [];
     for (let i = 0; i < 5; i++) {
       await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1 });
@@ -182,12 +168,12 @@ describe('the replay', () => {
 
   it('keeps a change made while it runs, and a second replay meanwhile does nothing', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: orgId, name: 'اول' } });
+    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'اول' } });
     let second: Promise<unknown> | undefined;
-    fake.control
+    shop.fake.control
       .waitForRequest((r) => r.path === '/items/brands')
       .then(() => {
-        SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: orgId, name: 'دوم' } });
+        SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'دوم' } });
         second = SyncManager.syncLocalToCloud(adapter);
       });
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1 });
@@ -198,7 +184,7 @@ describe('the replay', () => {
   it('uploads the queued pictures first, also with an empty queue', async () => {
     // Saved before signing in: the service refuses the upload and the picture waits in the queue.
     const offline = new MediaManager({
-      client: new DirectusClient(fake.url),
+      client: new DirectusClient(shop.fake.url),
       folder: null,
       compress: async (file) => ({
         blob: new Blob([new Uint8Array([1, 2])], { type: 'image/webp' }),
@@ -212,10 +198,10 @@ describe('the replay', () => {
     });
     const saved = await offline.saveImage(new Blob([new Uint8Array(10)]));
     expect(offline.getQueue()).toEqual([expect.objectContaining({ status: 'pending' })]);
-    const client = signedInClient(fake);
+    const client = signedInClient(shop.fake);
     SyncManager.media = new MediaManager({ client, folder: null });
     const { adapter } = testCloudAdapter(client);
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toEqual({ success: 0, failed: 0, mediaSynced: 1, mediaFailed: 0 });
-    expect([...fake.control.files.values()].some((f) => f.filename === saved.mediaId)).toBe(true);
+    expect([...shop.fake.control.files.values()].some((f) => f.filename === saved.mediaId)).toBe(true);
   });
 });

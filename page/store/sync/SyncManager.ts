@@ -4,6 +4,7 @@
 import { isDesktopHost } from '../host';
 import { TEMPORARY_ID_FLOOR, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
+import { withoutPassword } from '../without-password';
 import { REPLAY_STEPS, replayPriority } from './replaySteps';
 
 export type SyncAction = 'CREATE' | 'UPDATE' | 'DELETE';
@@ -59,13 +60,6 @@ function readStored(): SyncEntry[] {
 
 function writeQueue(queue: SyncEntry[]): void {
   localStorage.setItem(QUEUE_KEY, JSON.stringify(queue));
-}
-
-/** Passwords go to the cloud service only, never into the queue. */
-export function withoutSecrets(record: StoredRecord): StoredRecord {
-  if (!record || typeof record !== 'object' || !('password' in record)) return record;
-  const { password: _password, ...rest } = record;
-  return rest;
 }
 
 function withoutId(record: StoredRecord): StoredRecord {
@@ -138,8 +132,8 @@ export class SyncManager {
     if (!isDesktopHost()) return;
     const safe: SyncChange = {
       ...change,
-      payload: withoutSecrets(change.payload),
-      ...(change.children ? { children: change.children.map((list) => list.map(withoutSecrets)) } : {}),
+      payload: withoutPassword(change.payload),
+      ...(change.children ? { children: change.children.map((list) => list.map(withoutPassword)) } : {}),
     };
     const queue = SyncManager.mergeChange(SyncManager.getDeduplicatedQueue(), safe);
     try {

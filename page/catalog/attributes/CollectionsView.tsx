@@ -1,0 +1,54 @@
+import { Layers } from 'lucide-react';
+import { DataTable, Input } from '../../ui';
+import { ImageUpload } from '../../ui/ImageUpload';
+import { ProductThumbnail } from '../../ui/ProductThumbnail';
+import type { StoredRecord } from '../../store/records';
+import { collectionsSpec, NEW_COLLECTION } from './attributeSpecs';
+import { AttributeScreenFrame, Description, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { useAttributeCatalog } from './useAttributeCatalog';
+
+export function CollectionsView() {
+  const catalog = useAttributeCatalog(collectionsSpec);
+  const { t, isPersian } = catalog;
+  return (
+    <AttributeScreenFrame
+      catalog={catalog}
+      texts={collectionsSpec.texts}
+      newForm={() => ({ ...NEW_COLLECTION })}
+      fields={(values, setField) => (
+        <>
+          <Input label={required(t('products.collectionName'))} required value={values.name} onChange={(e) => setField('name', e.target.value)} placeholder={isPersian ? 'مثال: کالکشن بهاره ۱۴۰۴ یا عیدانه' : 'Spring/Summer'} data-testid="field-name" />
+          <Input label={t('products.collectionSlug')} dir="ltr" value={values.slug} onChange={(e) => setField('slug', e.target.value)} placeholder="spring-collection-2024" />
+          <Input label={t('products.sizeOrder')} type="number" value={values.sort} onChange={(e) => setField('sort', e.target.value)} />
+          <ImageUpload mode="full" value={values.image} onChange={(id) => setField('image', id)} label={t('products.collectionCover')} helperText={t('products.collectionCoverHelper')} />
+          <StatusField catalog={catalog} values={values} setField={setField} />
+          <Description label={t('products.description')} value={values.description ?? ''} onChange={(v) => setField('description', v)} />
+        </>
+      )}
+    >
+      <DataTable<StoredRecord>
+        data={catalog.shown}
+        isLoading={catalog.isLoading}
+        keyExtractor={(row) => String(row.id)}
+        actions={(row) => <RowActions catalog={catalog} record={row} />}
+        columns={[
+          {
+            key: 'name',
+            header: t('products.collectionNameHeader'),
+            render: (row) => (
+              <div className="flex items-center gap-3">
+                {row.image ? <ProductThumbnail src={row.image} fallbackText={String(row.name ?? '')} /> : <Layers className="h-5 w-5 text-indigo-500" />}
+                <div>
+                  <div className="font-semibold">{String(row.name ?? '')}</div>
+                  {row.slug ? <div className="font-mono text-xs text-neutral-500">{String(row.slug)}</div> : null}
+                </div>
+              </div>
+            ),
+          },
+          { key: 'description', header: t('products.description'), render: (row) => <span className="line-clamp-2">{String(row.description || '-')}</span> },
+          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
+        ]}
+      />
+    </AttributeScreenFrame>
+  );
+}

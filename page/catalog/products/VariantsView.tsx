@@ -1,0 +1,183 @@
+import { type FormEvent, useCallback, useEffect, useMemo, useState } from 'react';
+import { Barcode, Pencil, Search, Trash2 } from 'lucide-react';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
+import { ImageUpload } from '../../ui/ImageUpload';
+import { ProductThumbnail } from '../../ui/ProductThumbnail';
+import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { confirmAction } from '../../shell/confirmAction';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { storageManager } from '../../store/storage';
+import { safeHex } from '../attributes/attributeForm';
+import { guardedCatalogWrite, mayWriteCatalog } from '../attributes/catalogWriteGuard';
+import { pageCount } from './productListQuery';
+import { useDebouncedValue } from './useDebouncedValue';
+import { matchesVariantSearch, pageOf, variantFormOf, variantRecordOf, type VariantForm } from './variantListLogic';
+
+export function VariantsView() {
+  const { t, isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const organizationId = activeOrganization?.id;
+  const currency = (activeOrganization?.currency as CurrencyCode | undefined) ?? 'TOMAN';
+  const [variants, setVariants] = useState<StoredRecord[]>([]);
+  const [colors, setColors] = useState<StoredRecord[]>([]);
+  const [sizes, setSizes] = useState<StoredRecord[]>([]);
+  const [isLoading, setLoading] = useState(true);
+  const [searchText, setSearchText] = useState('');
+  const search = useDebouncedValue(searchText);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(25);
+  const [editing, setEditing] = useState<{ variant: StoredRecord; form: VariantForm } | null>(null);
+  const [isSaving, setSaving] = useState(false);
+
+  const reload = useCallback(async () => {
+    setLoading(true);
+    try {
+      const adapter = storageManager.getAdapter();
+      const options = { organization_id: organizationId };
+      const [loaded, loadedColors, loadedSizes] = await Promise.all([adapter.getVariants(options), adapter.getColors(options), adapter.getSizes(options)]);
+      setVariants(loaded);
+      setColors(loadedColors);
+      setSizes(loadedSizes);
+    } catch (error) {
+      console.error('[VariantsView] Error loading variants:', error);
+    } finally {
+      setLoading(false);
+    }
+  }, [organizationId]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+  useEffect(() => setPage(1), [search]);
+
+  const found = useMemo(() => variants.filter((v) => matchesVariantSearch(v, search)), [variants, search]);
+  const rows = pageOf(found, page, pageSize);
+  const digits = (value: unknown) => (isPersian ? toPersianDigits(String(value)) : String(value));
+  const lookup = (records: readonly StoredRecord[], value: unknown) => records.find((r) => normalizeId(r.id) === normalizeId(value));
+  const mayEdit = mayWriteCatalog(permissions, 'edit');
+  const mayDelete = mayWriteCatalog(permissions, 'delete');
+
+  const save = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!editing) return;
+    setSaving(true);
+    try {
+      const record = variantRecordOf(editing.variant, editing.form, organizationId);
+      await guardedCatalogWrite(permissions, 'edit', () => storageManager.getAdapter().saveVariant(record));
+      setEditing(null);
+      await reload();
+    } catch (error) {
+      console.error('[VariantsView] Error saving variant:', error);
+      window.alert(t('products.errorSavingProductAndVariants'));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async (variant: StoredRecord) => {
+    if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
+    try {
+      await guardedCatalogWrite(permissions, 'delete', () => storageManager.getAdapter().deleteVariant(variant.id));
+      await reload();
+    } catch (error) {
+      console.error('[VariantsView] Error deleting variant:', error);
+    }
+  };
+
+  const setField = (name: keyof VariantForm, value: string) => setEditing((now) => (now ? { ...now, form: { ...now.form, [name]: value } } : now));
+  const names = (records: readonly StoredRecord[], none: string) => [{ value: '', label: t(none) }, ...records.map((r) => ({ value: String(r.id), label: String(r.name ?? '') }))];
+
+  return (
+    <div className="space-y-6" data-testid="variants-view">
+      <PageHeader title={t('products.variantsTitle')} subtitle={t('products.variantsSubtitle')} />
+      <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('products.searchVariants')} value={searchText} onChange={(e) => setSearchText(e.target.value)} data-testid="variants-search" />
+      <DataTable<StoredRecord>
+        data={rows}
+        isLoading={isLoading}
+        keyExtractor={(row) => String(row.id)}
+        columns={[
+          { key: 'image', header: t('products.variantRowImage'), render: (row) => <ProductThumbnail src={row.image} fallbackText={String(row.sku ?? '')} /> },
+          {
+            key: 'sku',
+            header: t('products.skuHeader'),
+            render: (row) => (
+              <div data-testid="variant-row">
+                <div className="font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</div>
+                <div className="text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
+              </div>
+            ),
+          },
+          {
+            key: 'attributes',
+            header: t('products.colorAndSizeHeader'),
+            render: (row) => {
+              const color = lookup(colors, row.color_id);
+              const size = lookup(sizes, row.size_id);
+              return (
+                <span className="inline-flex items-center gap-2">
+                  {color && <span className="inline-block h-4 w-4 rounded-full border border-neutral-300" title={String(color.name ?? '')} style={{ backgroundColor: safeHex(color.hex) }} />}
+                  {`${String(row.color_name || color?.name || '-')} / ${String(row.size_name || size?.name || '-')}`}
+                </span>
+              );
+            },
+          },
+          { key: 'barcode', header: t('products.barcodeHeader'), render: (row) => <span className="inline-flex items-center gap-1"><Barcode className="h-4 w-4 text-neutral-400" />{digits(row.barcode || '-')}</span> },
+          { key: 'price', header: t('products.sellingPrice'), render: (row) => formatCurrency(row.price, currency, isPersian) },
+          { key: 'cost', header: t('products.costPrice'), render: (row) => formatCurrency(row.cost ?? row.cost_price, currency, isPersian) },
+          {
+            key: 'stock',
+            header: t('products.stockHeader'),
+            render: (row) => {
+              const stock = Number(row.stock_quantity) || 0;
+              return <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems')}`}</Badge>;
+            },
+          },
+        ]}
+        actions={(row) => (
+          <div className="flex items-center gap-1">
+            {mayEdit && (
+              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('products.editVariantTitle')} aria-label={t('products.editVariantTitle')} onClick={() => setEditing({ variant: row, form: variantFormOf(row) })} data-testid="variant-edit">
+                <Pencil className="h-4 w-4" />
+              </button>
+            )}
+            {mayDelete && (
+              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)}>
+                <Trash2 className="h-4 w-4" />
+              </button>
+            )}
+          </div>
+        )}
+      />
+      <Pagination currentPage={page} totalPages={pageCount(found.length, pageSize)} totalItems={found.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
+      <Modal
+        isOpen={editing !== null}
+        onClose={() => setEditing(null)}
+        maxWidth="lg"
+        title={`${t('products.editVariantTitle')}: ${String(editing?.variant.sku ?? '')}`}
+        footer={
+          <>
+            <Button variant="outline" type="button" onClick={() => setEditing(null)}>{t('common.cancel')}</Button>
+            <Button type="submit" form="variant-form" isLoading={isSaving} data-testid="variant-save">{t('products.saveChanges')}</Button>
+          </>
+        }
+      >
+        {editing && (
+          <form id="variant-form" onSubmit={(e) => void save(e)} className="grid gap-4 sm:grid-cols-2">
+            <Input label={t('products.variantSku')} required dir="ltr" placeholder="SKU..." value={editing.form.sku} onChange={(e) => setField('sku', e.target.value)} />
+            <Input label={t('products.variantBarcode')} dir="ltr" placeholder="EAN / Barcode..." value={editing.form.barcode} onChange={(e) => setField('barcode', e.target.value)} />
+            <div className="sm:col-span-2">
+              <ImageUpload mode="full" value={editing.form.image} productId={normalizeId(editing.variant.product_id)} onChange={(id) => setField('image', id)} label={t('products.variantImage')} helperText={t('products.variantImageHelper')} />
+            </div>
+            <Select label={t('products.variantColor')} value={editing.form.color_id} onChange={(e) => setField('color_id', e.target.value)} options={names(colors, 'products.noColorSelected')} />
+            <Select label={t('products.variantSize')} value={editing.form.size_id} onChange={(e) => setField('size_id', e.target.value)} options={names(sizes, 'products.noSizeSelected')} />
+            <Input label={t('products.sellingPriceLabel')} type="number" placeholder="0" value={editing.form.price} onChange={(e) => setField('price', e.target.value)} data-testid="variant-price" />
+            <Input label={t('products.costPriceLabel')} type="number" placeholder="0" value={editing.form.cost} onChange={(e) => setField('cost', e.target.value)} />
+            {/* The total over every warehouse; it changes through the inventory screens. */}
+            <Input label={t('products.stockQuantityLabel')} type="number" value={String(Number(editing.variant.stock_quantity) || 0)} readOnly disabled />
+          </form>
+        )}
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,27 @@
+import { toPersianDigits } from '../i18n/formatting';
+
+// Texts of the size-guide page that the shared dictionaries do not hold, in both languages.
+const TEXTS = {
+  matrixPartlySaved: {
+    fa: '{saved} مقدار از {total} مقدار ذخیره شد؛ {failed} مقدار ذخیره نشد. مقدارهای ذخیره‌نشده در جدول مانده‌اند؛ دوباره ذخیره کنید.',
+    en: '{saved} of {total} values were saved; {failed} were not. The unsaved values are still in the chart; save again.',
+  },
+  matrixNotSaved: {
+    fa: 'جدول سایز ذخیره نشد. مقدارها در جدول مانده‌اند؛ دوباره ذخیره کنید.',
+    en: 'The size chart was not saved. The values are still in the chart; save again.',
+  },
+  copyTemplate: { fa: 'کپی قالب', en: 'Copy template' },
+  copyNameSuffix: { fa: ' (کپی)', en: ' (copy)' },
+  copyFailed: {
+    fa: 'کپی قالب کامل نشد. قالب تازه را بررسی کنید.',
+    en: 'The template could not be copied completely. Check the new template.',
+  },
+} as const;
+
+export type SizeGuideText = keyof typeof TEXTS;
+
+export function sizeGuideText(key: SizeGuideText, locale: string, params: Record<string, string | number> = {}): string {
+  const template: string = locale === 'en' ? TEXTS[key].en : TEXTS[key].fa;
+  const shown = (value: string | number) => (locale === 'en' ? String(value) : toPersianDigits(value, true));
+  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? shown(params[name]) : whole));
+}

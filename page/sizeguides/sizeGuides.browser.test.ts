@@ -1,0 +1,121 @@
+// The size-guide page in the signed-in shell on the device's own data: a template is defined and filled in,
+// the size advisor recommends from it, and the chart card copies it as text.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+
+const FIXTURE = 'page/sizeguides/SizeGuides.fixture.tsx';
+const SIZES = [
+  { id: 1, organization_id: 1, name: 'S', status: 'active' },
+  { id: 2, organization_id: 1, name: 'M', status: 'active' },
+  { id: 3, organization_id: 1, name: 'L', status: 'active' },
+];
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+async function openSizeGuides(): Promise<Page> {
+  const context = await browser.newContext();
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1366, height: 900 });
+  await page.goto(pages.fixturePage(FIXTURE));
+  await page.evaluate((sizes) => {
+    localStorage.clear();
+    localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active' }]));
+    localStorage.setItem('pelmora_db_sizes', JSON.stringify(sizes));
+    localStorage.setItem('pelmora_active_org_id', '1');
+    localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
+  }, SIZES);
+  await page.reload();
+  await page.locator('#tour-nav-products').click();
+  await page.locator('[data-route="products/size-guides"]').click();
+  await page.getByTestId('size-guides-page').waitFor();
+  return page;
+}
+
+describe('the size-guide page', () => {
+  it('defines a template, fills its chart, advises a size from it and copies it as text', async () => {
+    const page = await openSizeGuides();
+    await page.getByRole('button', { name: 'ایجاد قالب جدید' }).click();
+    const form = page.getByTestId('template-form');
+    await form.getByLabel(/نام قالب/).fill('پیراهن مردانه');
+    await form.getByRole('button', { name: 'ایجاد' }).click();
+    await form.waitFor({ state: 'detached' });
+    await expect.poll(() => page.getByTestId('measurements').locator('> span').count()).toBe(5);
+
+    await page.getByRole('button', { name: 'انتخاب سایزها' }).first().click();
+    const picker = page.getByTestId('size-picker');
+    await picker.getByRole('button', { name: 'انتخاب همه', exact: true }).click();
+    await picker.getByRole('button', { name: 'اعمال سایزهای انتخاب شده' }).click();
+
+    const matrix = page.getByTestId('size-matrix');
+    for (const [size, chest, length] of [['S', '96', '70'], ['M', '104', '72'], ['L', '112', '74']]) {
+      await matrix.getByLabel(`${size} دور سینه`).fill(chest);
+      await matrix.getByLabel(`${size} قد لباس`).fill(length);
+    }
+    await page.getByRole('button', { name: 'ذخیره جدول سایز' }).click();
+    await page.getByRole('status').filter({ hasText: 'جدول سایز با موفقیت ذخیره شد.' }).waitFor();
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-page.png', fullPage: true });
+
+    // The advisor starts the chest at the middle value less 4 (100): M has the regular 4 cm of ease.
+    await page.getByTestId('open-advisor').click();
+    const advisor = page.getByRole('dialog', { name: 'راهنمای هوشمند سایز کالا' });
+    await expect.poll(() => advisor.getByTestId('size-advisor-size').textContent()).toBe('سایز M');
+    const chest = advisor.getByRole('slider', { name: 'دور سینه' });
+    await chest.focus();
+    for (let i = 0; i < 6; i++) await page.keyboard.press('ArrowUp');
+    await expect.poll(() => chest.inputValue()).toBe('106');
+    await expect.poll(() => advisor.getByTestId('size-advisor-size').textContent()).toBe('سایز L');
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-advisor.png' });
+    await advisor.getByRole('button', { name: 'انتخاب این سایز' }).click();
+    await expect.poll(() => page.getByTestId('chosen-size').textContent()).toBe('L');
+    expect(await advisor.count()).toBe(0);
+
+    await page.getByRole('button', { name: 'پیش‌نمایش و چاپ کارت سایز' }).click();
+    const card = page.locator('#size-chart-printable-card');
+    await page.screenshot({ path: 'test-results/screenshots/sizeguides-chart.png' });
+    await card.getByRole('button', { name: 'کپی متن برای شبکه‌های اجتماعی' }).click();
+    await card.getByRole('button', { name: 'کپی شد!' }).waitFor();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const rows = (size: string, chestValue: string, lengthValue: string) => [
+      `• سایز ${size}:`,
+      `   - دور سینه: ${chestValue} cm`,
+      '   - دور کمر: - cm',
+      '   - دور باسن: - cm',
+      `   - قد لباس: ${lengthValue} cm`,
+      '   - قد آستین: - cm',
+    ];
+    expect(copied.split('\n')).toEqual([
+      '📏 راهنما و جداول سایزبندی (پلمورا): پیراهن مردانه',
+      'واحد: سانتی‌متر (cm)',
+      '',
+      ...rows('S', '96', '70'),
+      ...rows('M', '104', '72'),
+      ...rows('L', '112', '74'),
+      '',
+      'تهیه شده توسط سیستم پلمورا (PELMORA)',
+    ]);
+
+    // Printing shows the card alone, flat, without its buttons.
+    await page.emulateMedia({ media: 'print' });
+    const printed = await page.evaluate(() => ({
+      backdrop: getComputedStyle(document.getElementById('size-chart-modal-backdrop')!).position,
+      shell: getComputedStyle(document.querySelector('body > div:not(#size-chart-modal-backdrop)')!).display,
+      buttons: getComputedStyle(document.querySelector('#size-chart-printable-card .chart-no-print')!).display,
+      shadow: getComputedStyle(document.getElementById('size-chart-printable-card')!).boxShadow,
+    }));
+    expect(printed).toEqual({ backdrop: 'static', shell: 'none', buttons: 'none', shadow: 'none' });
+    await page.context().close();
+  });
+});
