@@ -73,15 +73,15 @@ describe('storage locations', () => {
   // Locations carry no organization: they are asked for through their warehouse's.
   it('are read, changed and deleted within the organization of their warehouse', async () => {
     const { adapter } = setup();
-    const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'انبار شعبه' }]);
+    const [warehouse] = shop.fake.control.seed('warehouses', [{ organization_id: shop.orgId, name: 'انبار شعبه' }]);
     const warehouseId = Number(warehouse!.id);
     const shelf = await adapter.saveLocation({ warehouse_id: warehouseId, name: 'قفسه الف' });
     await adapter.saveLocation({ ...shelf, name: 'قفسه ب' });
     expect((await adapter.getLocationsByWarehouseId(warehouseId)).map((l) => l.name)).toEqual(['قفسه ب']);
     await adapter.deleteLocation(shelf.id);
 
-    const ofOrganization = { warehouse_id: { organization_id: { _eq: orgId } } };
-    const requests = fake.control.requestsTo('/items/warehouse_locations');
+    const ofOrganization = { warehouse_id: { organization_id: { _eq: shop.orgId } } };
+    const requests = shop.fake.control.requestsTo('/items/warehouse_locations');
     expect(requests.map((r) => [r.method, filterOf(r)])).toEqual([
       ['POST', null],
       ['PATCH', ofOrganization],
