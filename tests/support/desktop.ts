@@ -111,6 +111,7 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
       XDG_CONFIG_HOME: folders.configFolder,
       XDG_DATA_HOME: folders.dataFolder,
       XDG_CACHE_HOME: join(home, 'cache'),
+      MESA_SHADER_CACHE_DISABLE: 'true',
       ...(options.printToPdf ? { PELMORA_PRINT_TO_PDF_DIR: folders.pdfFolder } : {}),
       ...options.env,
     },
@@ -118,8 +119,13 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   });
   const stopDriver = () => {
     if (driver.exitCode === null) driver.kill();
-    // The program's web processes may still write their caches for a moment after it ends.
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // The program's web processes may still write into their folders for a moment after it ends; a
+    // leftover temporary folder is harmless and must not fail the run.
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.warn('[desktop] temporary folder left behind:', (error as Error).message);
+    }
   };
   let sessionId: string;
   try {
