@@ -110,7 +110,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
         onMouseDown={(e) => e.preventDefault()}
         onMouseEnter={() => setActive(i)}
         onClick={() => pick(variant)}
-        className={`flex h-full cursor-pointer items-center gap-3 border-b border-neutral-100 px-3 dark:border-neutral-800 ${i === active ? 'bg-neutral-100 dark:bg-neutral-800' : ''} ${isChosen ? 'font-semibold' : ''}`}
+        className={`flex h-full cursor-pointer items-center gap-3 border-b border-neutral-100 px-3 dark:border-neutral-800 ${i === active ? 'bg-blue-50 dark:bg-blue-950/50' : ''} ${isChosen ? 'font-semibold' : ''}`}
       >
         <ProductThumbnail src={variant.image} fallbackText={String(variant.sku ?? '')} />
         <div className="min-w-0 flex-1">
