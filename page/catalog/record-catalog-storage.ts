@@ -26,12 +26,14 @@ import {
   describeVariant,
   productMatches,
   stockByVariant,
+  variantProductTitle,
   variantsByProduct,
   withProductTotals,
   type SearchLookups,
 } from './catalog-read-fields';
 import { CANDIDATE_LIMIT, candidateProducts, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
+import { matchesVariantSearch } from './variant-list-search';
 import { freeSku } from './variant-codes';
 
 type R = StoredRecord;
@@ -64,6 +66,8 @@ export interface CatalogFlavour {
 /** Fields of a variant and a stock record the product list and its search need. */
 const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size_id', 'color_name', 'size_name'];
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
+/** Fields of a variant the variants list's search reads. */
+const VARIANT_LIST_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'product_title'];
 const PRODUCT_SEARCH_FIELDS = [
   'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
   'collection_id', 'season_id', 'status',
@@ -275,20 +279,53 @@ export abstract class RecordCatalogStorage {
     const wanted = normalizeId(productId) ?? Number(productId);
     if (!Number.isFinite(wanted)) return [];
     const organizationId = getActiveOrgId();
-    const [variants, product, colors, sizes] = await Promise.all([
-      findByReferenceId(this.engine, 'product_variants', 'product_id', wanted, organizationId),
-      this.engine.getItemById('products', wanted),
+    const variants = await findByReferenceId(this.engine, 'product_variants', 'product_id', wanted, organizationId);
+    return this.describeFew([...variants].sort((a, b) => Number(a.id) - Number(b.id)), organizationId);
+  }
+
+  /**
+   * One page of the organization's variants, newest first. Without a search the engine pages; a search
+   * reads only the SKU, barcode and product of every variant and the product titles, then one page of
+   * whole records.
+   */
+  async getPaginatedVariants(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search : '';
+    if (search.trim() === '') {
+      const page = await this.engine.queryPage('product_variants', { organizationId, page: options.page, limit: options.limit });
+      return { ...page, items: await this.describeFew(page.items, organizationId) };
+    }
+    const [variants, products] = await Promise.all([
+      this.readFields('product_variants', VARIANT_LIST_SEARCH_FIELDS, organizationId),
+      this.readFields('products', ['title'], organizationId),
+    ]);
+    const titles = byId(products);
+    const found = variants
+      .filter((v) => matchesVariantSearch({ ...v, product_title: variantProductTitle(v, titles.get(normalizeId(v.product_id) ?? -1)) }, search))
+      .sort((a, b) => Number(b.id) - Number(a.id));
+    const page = paginate(found, options);
+    const whole = await Promise.all(page.items.map((v) => this.engine.getItemById('product_variants', v.id)));
+    return { ...page, items: await this.describeFew(whole.filter((v): v is R => v !== null), organizationId) };
+  }
+
+  /** The read-time fields of a few variants, reading only their products and their stock records. */
+  private async describeFew(variants: R[], organizationId?: number): Promise<R[]> {
+    if (variants.length === 0) return [];
+    const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const [products, colors, sizes, stockLists] = await Promise.all([
+      Promise.all(productIds.map((id) => this.engine.getItemById('products', id))),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
+      Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1))),
     ]);
-    const stockLists = await Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1)));
     const lookups = {
-      products: product ? new Map([[wanted, product]]) : new Map<number, R>(),
+      products: new Map(products.flatMap((p, i) => (p ? [[productIds[i]!, p] as const] : []))),
       colors: byId(colors),
       sizes: byId(sizes),
       stock: stockByVariant(stockLists.flat()),
     };
-    return [...variants].sort((a, b) => Number(a.id) - Number(b.id)).map((v) => describeVariant(v, lookups));
+    return variants.map((v) => describeVariant(v, lookups));
   }
 
   /**
