@@ -9,6 +9,7 @@ import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { ACTIVE_ORG_KEY } from '../../page/store/records';
+import { filterPicker, pickerIndex } from '../../page/catalog/variantPicker';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
@@ -32,6 +33,20 @@ try {
   await measure('a page of a search by SKU', 5, (run) => adapter.getPaginatedProducts({ organization_id: 1, search: `SKU-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('a page of a search by a Persian word (reads every product)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن مردانه', limit: 25 }));
   await measure('the whole product list with totals', 5, () => adapter.getProducts({ organization_id: 1 }));
+  await measure('variants list: a page of 25 (page 1)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }));
+  await measure('variants list: a page deep in the list (page 3,000)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 3000, limit: 25 }));
+  await measure('variants list: a search keystroke by SKU', 5, (run) => adapter.getPaginatedVariants({ organization_id: 1, search: `sku-${100000 + 17 * run + 3}`, limit: 25 }));
+  await measure('variants list: a search by a Persian title word', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'پیراهن', limit: 25 }));
+  let all: Awaited<ReturnType<StorageAdapter['getVariants']>> = [];
+  await measure('every variant with its read-time fields (a picker\'s list)', 3, async () => {
+    all = await adapter.getVariants({ organization_id: 1 });
+  });
+  let index = pickerIndex(all, [], 'محصول');
+  await measure(`variant picker: folding ${all.length.toLocaleString('en')} variants once`, 5, async () => {
+    index = pickerIndex(all, [], 'محصول');
+  });
+  await measure('variant picker: one keystroke (part of a barcode)', 20, async (run) => filterPicker(index, `${String(100000000 + 4000 * run + 7).slice(-6)}`));
+  await measure('variant picker: one keystroke (a Persian title word)', 20, async () => filterPicker(index, 'شلوار'));
   await measure('a product by id with its totals', 20, (run) => adapter.getProductById(run * 97 + 1));
   await measure('the variants of one product', 20, (run) => adapter.getVariantsByProductId(run * 97 + 1));
   await measure('a variant saved with a new stock quantity', 20, (run) =>
