@@ -135,16 +135,16 @@ export function ProductVariantsModal({ isOpen, onClose, product, colors, sizes, 
                 },
               },
               { key: 'size', header: t('products.variantSize'), render: (row) => String(lookup(sizes, row.size_id)?.name ?? '-') },
-              { key: 'sku', header: t('products.variantSku'), render: (row) => <span className="font-mono" dir="ltr">{String(row.sku || '-')}</span> },
-              { key: 'barcode', header: t('products.variantBarcode'), render: (row) => <span className="font-mono" dir="ltr">{String(row.barcode || '-')}</span> },
-              { key: 'price', header: t('products.sellingPrice'), render: (row) => sellingPriceText(row, currency, isPersian) },
-              { key: 'cost', header: t('products.costPrice'), render: (row) => <span data-testid="variant-cost">{costText(row, currency, isPersian)}</span> },
+              { key: 'sku', header: t('products.variantSku'), render: (row) => <span className="whitespace-nowrap font-mono" dir="ltr">{String(row.sku || '-')}</span> },
+              { key: 'barcode', header: t('products.variantBarcode'), render: (row) => <span className="whitespace-nowrap font-mono" dir="ltr">{String(row.barcode || '-')}</span> },
+              { key: 'price', header: t('products.sellingPrice'), render: (row) => <span className="whitespace-nowrap">{sellingPriceText(row, currency, isPersian)}</span> },
+              { key: 'cost', header: t('products.costPrice'), render: (row) => <span className="whitespace-nowrap" data-testid="variant-cost">{costText(row, currency, isPersian)}</span> },
               {
                 key: 'stock',
                 header: t('products.inventoryStock'),
                 render: (row) => {
                   const quantity = figures.stockOf(row);
-                  return <span className={`font-semibold ${quantity > 0 ? 'text-amber-600 dark:text-amber-400' : 'text-red-600 dark:text-red-400'}`} data-testid="variant-stock">{`${digits(quantity)} ${t('products.unitItems')}`}</span>;
+                  return <span className={`whitespace-nowrap font-semibold ${quantity > 0 ? 'text-amber-600 dark:text-amber-400' : 'text-red-600 dark:text-red-400'}`} data-testid="variant-stock">{`${digits(quantity)} ${t('products.unitItems')}`}</span>;
                 },
               },
               {
