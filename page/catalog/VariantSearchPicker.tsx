@@ -182,6 +182,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
               role="combobox"
               aria-expanded
               aria-controls={listId}
+              aria-label={t('inventory.searchVariantPlaceholder')}
               aria-activedescendant={results.length > 0 ? `${listId}-${active}` : undefined}
               value={search}
               onChange={(e) => setSearch(e.target.value)}
