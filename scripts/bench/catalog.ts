@@ -1,5 +1,6 @@
-// Catalog benchmark: the product list, its pages and searches, and a variant saved with its stock, in
-// the SQLite engine (through the real-SQLite bridge double) with 10,000 products and 100,000 variants.
+// Catalog benchmark: the product list, its pages and searches, the variants list's pages and searches,
+// the variant picker's filter, and a variant saved with its stock, in the SQLite engine (through the
+// real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
 //   npx jiti scripts/bench/catalog.ts
 import { mkdtempSync, rmSync } from 'node:fs';
