@@ -1,5 +1,5 @@
 import { useMemo, useRef, useState } from 'react';
-import { ArrowRight, Download, Layers, Pencil, Plus, Search, Trash2, Upload, X } from 'lucide-react';
+import { ArrowRight, Download, Pencil, Plus, Search, Trash2, Upload, X } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Pagination, Select } from '../../ui';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { formatDate, toPersianDigits, useTranslation } from '../../i18n';
@@ -9,6 +9,7 @@ import { buildCategoryTree, parentOptions } from '../attributes/categoryTree';
 import { brandNameOf } from './productListQuery';
 import { useProductList } from './useProductList';
 import { checkProductsWorkbook } from './productsWorkbookCheck';
+import { Layers } from 'lucide-react';
 import { ProductVariantsModal } from './ProductVariantsModal';
 
 export interface ProductsViewProps {
