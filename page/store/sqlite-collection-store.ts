@@ -8,9 +8,10 @@ import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesSearch } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
+import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
+import { amongCondition, findAnyCondition, type FindAmong, type FindAnyQuery } from './sqlite-find-any';
 import * as sql from './sqlite-schema';
 import type { Change } from './unit-of-work';
 
@@ -31,6 +32,12 @@ class Params {
   }
 }
 
+function organizationScope(params: Params, organizationId: number, unindexed: boolean): string {
+  const p = params.add(organizationId);
+  const column = unindexed ? '+organization_id' : 'organization_id';
+  return `(${column} = ${p} OR ${column} IS NULL OR ${column} = 0)`;
+}
+
 /**
  * Organization scope and field matches. `walkInOrder` keeps the organization index out of the plan, so
  * SQLite walks the rows in the page's order and stops after one page instead of sorting all of them.
@@ -41,12 +48,7 @@ function whereClause(
   where: FieldMatch | undefined,
   walkInOrder = false,
 ): string {
-  const parts: string[] = [];
-  if (organizationId !== undefined) {
-    const p = params.add(organizationId);
-    const column = walkInOrder ? '+organization_id' : 'organization_id';
-    parts.push(`(${column} = ${p} OR ${column} IS NULL OR ${column} = 0)`);
-  }
+  const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, walkInOrder)];
   for (const [field, value] of Object.entries(where ?? {})) {
     parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${sql.jsonField(field)} = ${params.add(value)}`);
   }
@@ -325,29 +327,23 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   }
 
   /**
-   * Records in scope whose stored text contains any of the texts (ASCII letters without case), or whose
-   * field holds one of the listed values; with `field`, only that field's distinct values. Null without
-   * the database (or when the query fails): the caller reads the lists instead.
+   * Records in scope whose stored text holds any of the texts, or whose field holds one of the listed
+   * values (see `FindAnyQuery`), optionally only among some; with `field`, only that field's distinct
+   * values. Null without the database (or when the query fails): the caller reads the lists instead.
    */
-  async findAny(
-    collection: CollectionName,
-    organizationId: number | undefined,
-    any: { contains?: readonly string[]; fieldIn?: Readonly<Record<string, readonly Scalar[]>> },
-    field?: string,
-  ): Promise<unknown[] | null> {
+  async findAny(collection: CollectionName, organizationId: number | undefined, any: FindAnyQuery, field?: string, among?: FindAmong): Promise<unknown[] | null> {
     await this.init();
     if (!this.db) return null;
     const params = new Params();
-    const scope = whereClause(params, organizationId, undefined);
-    const alternatives = [
-      ...(any.contains ?? []).map((text) => `data LIKE ${params.add(`%${text.replace(/[\\%_]/g, '\\$&')}%`)} ESCAPE '\\'`),
-      ...Object.entries(any.fieldIn ?? {})
-        .filter(([, values]) => values.length > 0)
-        .map(([name, values]) => `${sql.jsonField(name)} IN (${values.map((v) => params.add(v)).join(', ')})`),
-    ];
-    if (alternatives.length === 0) return [];
+    const add = (value: unknown) => params.add(value);
+    // The rows are read through the id, an indexed field or all of them, never through the organization index.
+    const conditions = organizationId === undefined ? [] : [organizationScope(params, organizationId, true)];
+    const wanted = findAnyCondition(add, any);
+    if (!wanted) return [];
+    conditions.push(wanted);
+    if (among) conditions.push(amongCondition(add, among));
     const what = field ? `DISTINCT ${sql.jsonField(field)} AS value` : 'data';
-    const query = `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} (${alternatives.join(' OR ')})`;
+    const query = `SELECT ${what} FROM ${collection} WHERE ${conditions.join(' AND ')}`;
     const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
     if (!rows) return null;
     return field ? rows.map((row) => row.value) : parseRows(collection, rows as unknown as Row[]);
