@@ -17,7 +17,7 @@ export type FindAny = (
 ) => Promise<unknown[] | null>;
 
 /** Above this many candidates the exact match reads the lists instead. */
-export const CANDIDATE_LIMIT = 500;
+export const CANDIDATE_LIMIT = 2000;
 
 /** The word in each of the three kinds of digits (stored text may hold any of them). */
 function digitForms(word: string): string[] {
@@ -45,6 +45,9 @@ export function storedSearch(word: string): Pick<FindAnyQuery, 'contains' | 'hol
   return null;
 }
 
+/** A reference to the id as stored: a number or its text. */
+export const referenceForms = (id: number | undefined): Scalar[] => (id === undefined ? [] : [id, String(id)]);
+
 /** Ids of the records whose name holds the word, as a number and as text (references are stored both ways). */
 function namedIds(records: Map<number, StoredRecord> | undefined, word: string): Scalar[] {
   if (!records) return [];
@@ -62,7 +65,8 @@ export async function candidateProducts(findAny: FindAny, search: string, lookup
   let candidates: Set<number> | null = null;
   for (const [i, word] of words.entries()) {
     const stored = searches[i]!;
-    const ids: number[] | null = candidates && [...candidates];
+    // A few products are looked up by id; among many, reading every row costs less.
+    const ids = candidates && candidates.size <= CANDIDATE_LIMIT ? [...candidates] : null;
     const [own, viaVariants] = await Promise.all([
       findAny('products', organizationId, {
         ...stored,
@@ -78,7 +82,7 @@ export async function candidateProducts(findAny: FindAny, search: string, lookup
         organizationId,
         { ...stored, fieldIn: { color_id: namedIds(lookups.colors, word), size_id: namedIds(lookups.sizes, word) } },
         'product_id',
-        ids ? { field: 'product_id', values: ids.flatMap((id) => [id, String(id)]) } : undefined,
+        ids ? { field: 'product_id', values: ids.flatMap(referenceForms) } : undefined,
       ),
     ]);
     if (!own || !viaVariants) return null;

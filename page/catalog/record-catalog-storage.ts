@@ -32,7 +32,7 @@ import {
   withProductTotals,
   type SearchLookups,
 } from './catalog-read-fields';
-import { CANDIDATE_LIMIT, candidateProducts, type FindAny } from './product-search-prefilter';
+import { CANDIDATE_LIMIT, candidateProducts, referenceForms, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
 import { matchesVariantSearch } from './variant-list-search';
 import { freeSku } from './variant-codes';
@@ -189,12 +189,12 @@ export abstract class RecordCatalogStorage {
     const candidates = await candidateProducts(findAny, search, lookups, organizationId);
     if (!candidates || candidates.size > CANDIDATE_LIMIT) return null;
     if (candidates.size === 0) return { products: [], variants: [] };
-    const ids = [...candidates];
-    const [products, variants] = await Promise.all([
-      findAny('products', organizationId, { fieldIn: { id: ids } }),
-      findAny('product_variants', organizationId, { fieldIn: { product_id: ids.flatMap((id) => [id, String(id)]) } }),
-    ]);
-    return products && variants ? { products: products as R[], variants: variants as R[] } : null;
+    const products = (await findAny('products', organizationId, { fieldIn: { id: [...candidates] } })) as R[] | null;
+    if (!products) return null;
+    // A product that matches on its own texts also matches with its variants: only the others need them.
+    const others = products.filter((p) => !productMatches(search, p, [], lookups)).flatMap((p) => referenceForms(normalizeId(p.id)));
+    const variants = others.length > 0 ? await findAny('product_variants', organizationId, { fieldIn: { product_id: others } }) : [];
+    return variants ? { products, variants: variants as R[] } : null;
   }
 
   /** Totals of a few products, reading only their variants and those variants' stock. */

@@ -24,7 +24,7 @@ export class SqliteCatalogStorage extends RecordCatalogStorage {
     super(engine, new SqliteInventoryStorage(engine), {
       ...SQLITE_FLAVOUR,
       readFields: (collection, fields, organizationId) => engine.selectFields(collection, fields, organizationId),
-      findAny: (collection, organizationId, any, field) => engine.findAny(collection, organizationId, any, field),
+      findAny: (...query) => engine.findAny(...query),
     });
   }
 }
