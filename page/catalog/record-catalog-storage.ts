@@ -15,7 +15,6 @@ import {
   PRODUCT_READ_FIELDS,
   PRODUCT_REFERENCES,
   requestedStock,
-  UNKNOWN_PRODUCT_TITLE,
   WITHOUT_ORGANIZATION,
   withImageRule,
   without,
@@ -34,7 +33,7 @@ import {
 } from './catalog-read-fields';
 import { CANDIDATE_LIMIT, candidateProducts, referenceForms, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
-import { matchesVariantSearch } from './variant-list-search';
+import { matchesVariantSearch, searchedVariantIds } from './variant-list-search';
 import { freeSku } from './variant-codes';
 
 type R = StoredRecord;
@@ -69,8 +68,6 @@ const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
 /** Fields of a variant the variants list's search reads. */
 const VARIANT_LIST_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'product_title'];
-/** Above this many possible variants a variants-list search reads the lists instead. */
-const VARIANT_CANDIDATE_LIMIT = 2000;
 const PRODUCT_SEARCH_FIELDS = [
   'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
   'collection_id', 'season_id', 'status',
@@ -299,50 +296,23 @@ export abstract class RecordCatalogStorage {
       const page = await this.engine.queryPage('product_variants', { organizationId, page: options.page, limit: options.limit });
       return { ...page, items: await this.describeFew(page.items, organizationId) };
     }
-    const few = await this.fewVariantCandidates(search, organizationId);
-    const [variants, products] = few
-      ? [few.variants, few.products]
-      : await Promise.all([
-          this.readFields('product_variants', VARIANT_LIST_SEARCH_FIELDS, organizationId),
-          this.readFields('products', ['title'], organizationId),
-        ]);
-    const titles = byId(products);
-    const found = variants
-      .filter((v) => matchesVariantSearch({ ...v, product_title: variantProductTitle(v, titles.get(normalizeId(v.product_id) ?? -1)) }, search))
-      .sort((a, b) => Number(b.id) - Number(a.id));
+    const foundIds = this.flavour.findAny ? await searchedVariantIds(this.flavour.findAny, search, organizationId) : null;
+    const found = foundIds ? foundIds.map((id): R => ({ id })) : await this.everyVariantSearched(search, organizationId);
     const page = paginate(found, options);
     const whole = await Promise.all(page.items.map((v) => this.engine.getItemById('product_variants', v.id)));
     return { ...page, items: await this.describeFew(whole.filter((v): v is R => v !== null), organizationId) };
   }
 
-  /**
-   * The variants (and their products) that may match a variants-list search, when the engine can narrow
-   * them to a few: those whose stored text holds the search, and those of products whose text does.
-   * Null when it cannot tell (a search with letters the database compares by case, or too many).
-   */
-  private async fewVariantCandidates(search: string, organizationId?: number): Promise<{ variants: R[]; products: R[] } | null> {
-    const findAny = this.flavour.findAny;
-    const needle = search.toLowerCase();
-    // The stored text holds the search as typed only for text JSON writes as it is; letters other than
-    // ASCII must have no case, since the database's LIKE ignores case for ASCII alone.
-    const comparable = [...needle].every((c) => c >= ' ' && c !== '"' && c !== '\\' && (c <= '~' || c.toUpperCase() === c));
-    if (!findAny || !comparable || UNKNOWN_PRODUCT_TITLE.includes(needle)) return null;
-    const [own, titled] = await Promise.all([
-      findAny('product_variants', organizationId, { contains: [needle] }, 'id'),
-      findAny('products', organizationId, { contains: [needle] }, 'id'),
+  /** The variants a search finds, newest first, from the searched fields of every variant and the product titles. */
+  private async everyVariantSearched(search: string, organizationId?: number): Promise<R[]> {
+    const [variants, products] = await Promise.all([
+      this.readFields('product_variants', VARIANT_LIST_SEARCH_FIELDS, organizationId),
+      this.readFields('products', ['title'], organizationId),
     ]);
-    if (!own || !titled || titled.length > CANDIDATE_LIMIT) return null;
-    const productIds = titled.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined);
-    const viaProducts = productIds.length ? await findAny('product_variants', organizationId, { fieldIn: { product_id: productIds.flatMap((id) => [id, String(id)]) } }, 'id') : [];
-    if (!viaProducts) return null;
-    const ids = [...new Set([...own, ...viaProducts].map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
-    if (ids.length > VARIANT_CANDIDATE_LIMIT) return null;
-    if (ids.length === 0) return { variants: [], products: [] };
-    const variants = (await findAny('product_variants', organizationId, { fieldIn: { id: ids } })) as R[] | null;
-    if (!variants) return null;
-    const ofVariants = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
-    const products = ofVariants.length ? ((await findAny('products', organizationId, { fieldIn: { id: ofVariants } })) as R[] | null) : [];
-    return products ? { variants, products } : null;
+    const titles = byId(products);
+    return variants
+      .filter((v) => matchesVariantSearch({ ...v, product_title: variantProductTitle(v, titles.get(normalizeId(v.product_id) ?? -1)) }, search))
+      .sort((a, b) => Number(b.id) - Number(a.id));
   }
 
   /** The read-time fields of a few variants, reading only their products and their stock records. */
