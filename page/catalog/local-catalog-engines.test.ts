@@ -190,10 +190,11 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
         { id: 3, organization_id: ORG, product_id: '3', sku: 'plm_sh_5', product_title: 'Shirt "Oxford"', size_name: 'XXL' },
         { id: 4, organization_id: ORG, product_id: 99, barcode: 6260000000099 },
         { id: 5, organization_id: ORG + 1, product_id: 4, sku: 'PLM-OTHER' },
+        { id: 6, organization_id: ORG, product_id: '2', sku: 'KT-2', product_title: 'Old coat' },
       ]);
     });
 
-    it.each(['plm', 'PLM-KT', '0000017', '0000000099', 'مانتو', 'كت', 'کت', 'محصول', '"oxford"', 'SH_5', 'xxl', 'nothing'])('for "%s"', async (search) => {
+    it.each(['plm', 'PLM-KT', '0000017', '0000000099', 'مانتو', 'كت', 'کت', 'تک', 'محصول', '"oxford"', 'SH_5', 'xxl', 'old', 'nothing'])('for "%s"', async (search) => {
       const every = await engine.adapter.getVariants({ organization_id: ORG });
       const expected = every.filter((v) => matchesVariantSearch(v, search)).map((v) => v.id).sort((a, b) => Number(b) - Number(a));
       const page = await engine.adapter.getPaginatedVariants({ organization_id: ORG, search, limit: 50 });
