@@ -29,17 +29,19 @@ function storedFormsOf(c: string, replacing: ReadonlyArray<readonly [string, str
 }
 
 /**
- * Replacing characters copies the whole text once per pair, so a row is first asked cheaply for one
- * character the text needs in some form (the one with the fewest forms): most rows stop there.
+ * Replacing characters copies the whole text once per pair, so a row is first asked cheaply for the
+ * characters the text needs: each that only itself can make, else the one with the fewest forms. Most
+ * rows stop there.
  */
 function heldCondition(add: Add, text: string, replacing: ReadonlyArray<readonly [string, string]>): string {
   if (text === '') return '1';
   const choices = [...new Set(text)].map((c) => storedFormsOf(c, replacing));
-  const fewest = choices.reduce((best, forms) => (forms.length < best.length ? forms : best), choices[0] ?? []);
-  if (fewest.length === 0) return '0';
-  const needed = fewest.map((form) => `instr(data, ${add(form)}) > 0`).join(' OR ');
+  const single = choices.filter((forms) => forms.length === 1);
+  const needed = single.length > 0 ? single : [choices.reduce((best, forms) => (forms.length < best.length ? forms : best))];
+  if (needed.some((forms) => forms.length === 0)) return '0';
+  const present = needed.map((forms) => `(${forms.map((form) => `instr(data, ${add(form)}) > 0`).join(' OR ')})`).join(' AND ');
   const replaced = replacing.reduce((inner, [from, to]) => `replace(${inner}, ${add(from)}, ${add(to)})`, 'data');
-  return `(${needed}) AND instr(${replaced}, ${add(text)}) > 0`;
+  return `${present} AND instr(${replaced}, ${add(text)}) > 0`;
 }
 
 /** One condition that any of the query's texts or values satisfies; null when the query asks for nothing. */
