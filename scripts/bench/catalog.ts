@@ -34,7 +34,7 @@ try {
   await measure('a page of a search by SKU', 5, (run) => adapter.getPaginatedProducts({ organization_id: 1, search: `SKU-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('a page of a search by two Persian words (250 products)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن مردانه', limit: 25 }));
   await measure('a page of a search by a Persian word (1,000 products)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن', limit: 25 }));
-  await measure('a page of a search by a word in every title (reads every product)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'مدل', limit: 25 }));
+  await measure('a page of a search by a word of every title (reads all)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'مدل', limit: 25 }));
   await measure('the whole product list with totals', 5, () => adapter.getProducts({ organization_id: 1 }));
   await measure('variants list: a page of 25 (page 1)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }));
   await measure('variants list: a page deep in the list (page 3,000)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 3000, limit: 25 }));
