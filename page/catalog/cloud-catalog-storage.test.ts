@@ -5,12 +5,12 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startFakeCloud, type FakeCloud, type FakeRequest } from '../../tests/fake-cloud/server.mjs';
 import { seedShop, signedInClient } from '../../tests/support/cloud';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
-import type { StorageAdapter } from '../store/adapter/operations';
+import type { StorageAdapter, StoredStep } from '../store/adapter/operations';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import type { MediaManager } from '../store/media/MediaManager';
-import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../store/records';
+import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -85,6 +85,41 @@ describe('products and variants report their failures', () => {
     expect(saved.id).not.toBe(lost);
     expect(fake.control.items('product_variants').filter((v) => v.sku === `PLM-LOST-${lost}`).map((v) => v.id)).toEqual([saved.id]);
     expect(saved.stock_quantity).toBe(2);
+  });
+
+  it('reports each stored record at once, so a save repeated after a failure half-way updates them', async () => {
+    const tag = freshId();
+    const variants: StoredRecord[] = [1, 2, 3].map((n) => ({ sku: `PLM-RT-${tag}-${n}` }));
+    let product: StoredRecord = { organization_id: orgId, title: `کت ${tag}` };
+    let refused = false;
+    const keep = (step: StoredStep) => {
+      if (step.kind === 'product') product = { ...product, id: step.record.id };
+      if (step.kind !== 'variant') return;
+      variants[step.index] = { ...variants[step.index], id: step.record.id };
+      // The service refuses the third variant once.
+      if (step.index !== 1 || refused) return;
+      refused = true;
+      fake.control.fail({ path: /\/items\/product_variants$/, method: 'POST', status: 500, message: 'Service unavailable', times: 1 });
+    };
+    await expect(adapter.saveProductWithVariants(product, variants, undefined, undefined, { onStored: keep })).rejects.toThrow();
+    await adapter.saveProductWithVariants(product, variants, undefined, undefined, { onStored: keep });
+    expect(fake.control.items('products').filter((p) => p.title === `کت ${tag}`)).toHaveLength(1);
+    expect(fake.control.items('product_variants').filter((v) => String(v.sku).startsWith(`PLM-RT-${tag}`)).map((v) => v.sku).sort()).toEqual(variants.map((v) => v.sku));
+  });
+
+  it('deletes the dropped variants in the save and goes on past one that fails', async () => {
+    const product = freshId();
+    const [kept, dropped, stuck] = [freshId(), freshId(), freshId()];
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'پالتو' }]);
+    fake.control.seed('product_variants', [kept, dropped, stuck].map((id) => ({ id, organization_id: orgId, product_id: product, sku: `PLM-D-${id}` })));
+    fake.control.fail({ path: new RegExp(`/items/product_variants/${stuck}`), method: 'DELETE', status: 500, message: 'Service unavailable' });
+    const steps: StoredStep[] = [];
+    await adapter.saveProductWithVariants({ id: product, organization_id: orgId, title: 'پالتو' }, [{ id: kept, sku: `PLM-D-${kept}` }], undefined, undefined, {
+      deleteVariantIds: [dropped, stuck, kept],
+      onStored: (step) => steps.push(step),
+    });
+    expect(fake.control.items('product_variants').filter((v) => v.product_id === product).map((v) => v.id).sort()).toEqual([kept, stuck].sort());
+    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleted', 'variant']);
   });
 
   it('rejects a product save when the service is down and keeps nothing locally', async () => {
