@@ -118,7 +118,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
           <p className="text-sm text-neutral-500 dark:text-neutral-400">{t('products.variantsTableSubtitle')}</p>
         </div>
         {rows.length > 0 && (
-          <Button variant="outline" icon={<Layers className="h-4 w-4" />} onClick={() => setBulkOpen(true)} data-testid="bulk-open">
+          <Button type="button" variant="outline" icon={<Layers className="h-4 w-4" />} onClick={() => setBulkOpen(true)} data-testid="bulk-open">
             {t('products.bulkEditPricesAndStock')}
           </Button>
         )}
