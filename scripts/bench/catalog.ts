@@ -1,5 +1,6 @@
-// Catalog benchmark: the product list, its pages and searches, and a variant saved with its stock, in
-// the SQLite engine (through the real-SQLite bridge double) with 10,000 products and 100,000 variants.
+// Catalog benchmark: the product list, its pages and searches, a variant saved with its stock, and the
+// product editor of a product with 60 variants (its reads on opening, a title-only save), in the SQLite
+// engine (through the real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
 //   npx jiti scripts/bench/catalog.ts
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -8,7 +9,11 @@ import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
-import { ACTIVE_ORG_KEY } from '../../page/store/records';
+import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
+import { loadEditedProduct, loadEditorLists } from '../../page/catalog/editor/editorLoad';
+import { rowsFromVariants } from '../../page/catalog/editor/editorRows';
+import { EMPTY_PRODUCT_FORM } from '../../page/catalog/editor/productForm';
+import { saveProductEdit } from '../../page/catalog/editor/saveProductEdit';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
@@ -19,6 +24,31 @@ const SIZE: ShopSize = { products: 10_000, orders: 0, movements: 0 };
 const storage = new QuotaStorage(4 * 1024 * 1024 * 1024);
 Object.assign(globalThis, { localStorage: storage });
 storage.setItem(ACTIVE_ORG_KEY, '1');
+
+/** The editor of a product with 6 colours × 10 sizes: saved in one unit, opened, saved again unchanged. */
+async function productEditor(adapter: StorageAdapter): Promise<void> {
+  const colors = await Promise.all(Array.from({ length: 6 }, (_, i) => adapter.saveColor({ organization_id: 1, name: `رنگ ${i + 1}`, hex: '#112233' })));
+  const sizes = await Promise.all(Array.from({ length: 10 }, (_, i) => adapter.saveSize({ organization_id: 1, name: `سایز ${i + 1}` })));
+  const matrix: StoredRecord[] = colors.flatMap((c, ci) => sizes.map((z, zi) => ({ color_id: c.id, size_id: z.id, sku: `PLM-BENCH-${ci}-${zi}`, price: 900_000, stock_quantity: 3 })));
+  const ids: unknown[] = [];
+  await measure('a product saved with 60 variants and their stock (one unit)', 5, async (run) => {
+    ids.push((await adapter.saveProductWithVariants({ organization_id: 1, title: `کت بنچ ${run}` }, matrix.map((v) => ({ ...v, sku: `${String(v.sku)}-${run}` })), 1)).id);
+  });
+  const productId = Number(ids[0]);
+  const open = async () => {
+    const [lists, edited] = await Promise.all([loadEditorLists(adapter, 1), loadEditedProduct(adapter, productId)]);
+    await adapter.getWarehouseLocations({ warehouse_id: lists.warehouses[0]?.id });
+    return { lists, edited: edited! };
+  };
+  await measure('opening the editor of a product with 60 variants (reads)', 20, open);
+  const { lists, edited } = await open();
+  const rows = rowsFromVariants(edited.variants, 1);
+  const everyFlag = { canEditProducts: true };
+  const progress = { productSaved: () => undefined, rowSaved: () => undefined, variantDeleted: () => undefined };
+  await measure("the editor's title-only save of 60 variants (no stock moves)", 10, (run) =>
+    saveProductEdit(adapter, everyFlag, { form: { ...EMPTY_PRODUCT_FORM, title: `کت بنچ ${run}` }, rows, deleteIds: [], productId, organizationId: 1, warehouses: lists.warehouses }, progress),
+  );
+}
 
 const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-catalog-'));
 try {
@@ -38,6 +68,7 @@ try {
     adapter.saveVariant({ id: run * 131 + 1, organization_id: 1, product_id: Math.ceil((run * 131 + 1) / 10), stock_quantity: 40 + run }, 1),
   );
   await measure('a product deleted with its variants and stock', 10, (run) => adapter.deleteProduct(SIZE.products - run));
+  await productEditor(adapter);
   close();
 } finally {
   setBridgeTransport(null);

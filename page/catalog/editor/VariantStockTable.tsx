@@ -168,7 +168,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
                     </select>
                   </td>
                   <td className="px-2 py-1">
-                    <input className={`${cell} min-w-36 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+                    <input className={`${cell} min-w-44 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
                   </td>
                   <td className="px-2 py-1">
                     <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />

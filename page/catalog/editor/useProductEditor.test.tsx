@@ -6,6 +6,7 @@ import type { ProductSaveOptions, StorageAdapter } from '../../store/adapter/ope
 import type { StoredRecord } from '../../store/records';
 import { PRODUCTS_CHANGED_EVENT } from '../catalog-records';
 import { useProductEditor } from './useProductEditor';
+import { useQuickCreate } from './useQuickCreate';
 
 const organization = vi.hoisted(() => ({ permissions: {} as Record<string, boolean>, activeOrganization: { id: 7 } }));
 vi.mock('../../account/OrganizationProvider', () => ({ useOrganization: () => organization }));
@@ -42,6 +43,7 @@ function fakeStore() {
       { id: 11, product_id: 9, color_id: 2, size_id: 5, sku: 'PLM-COAT-C2-S5', stock_quantity: 12, warehouse_stock: { 1: 5, 2: 7 } },
       { id: 12, product_id: 9, color_id: 3, size_id: 5, sku: 'PLM-COAT-C3-S5', stock_quantity: 0, warehouse_stock: {} },
     ],
+    saveColor: vi.fn(async (record: StoredRecord) => ({ ...record, id: 30 })),
     saveProductWithVariants: vi.fn(async (product: StoredRecord, variants: StoredRecord[] = [], warehouseId?: unknown, _location?: unknown, options: ProductSaveOptions = {}) => {
       calls.push({ product, variants, warehouseId, options });
       const saved = { ...product, id: product.id ?? 40 };
@@ -166,5 +168,44 @@ describe('a new product', () => {
     await act(() => result.current.save());
     expect(store.saveProductWithVariants).not.toHaveBeenCalled();
     expect(result.current.saveError).toBe(message);
+  });
+});
+
+describe('a colour made from the editor', () => {
+  function mountWithDialogs(store: ReturnType<typeof fakeStore>) {
+    const wrapper = ({ children }: { children: ReactNode }) => <I18nProvider>{children}</I18nProvider>;
+    const adapterOf = () => store as unknown as StorageAdapter;
+    return renderHook(
+      () => {
+        const editor = useProductEditor({ onBack: () => {}, onSaved: () => {}, adapterOf });
+        return { editor, quick: useQuickCreate(editor.addCreated, adapterOf) };
+      },
+      { wrapper },
+    );
+  }
+
+  it('is stored active with a checked hex colour, joins the choice and adds its rows', async () => {
+    const store = fakeStore();
+    const { result } = mountWithDialogs(store);
+    await waitFor(() => expect(result.current.editor.isLoading).toBe(false));
+    await act(() => result.current.editor.selection.toggleSize(5));
+    act(() => result.current.quick.openDialog('color', 'Navy'));
+    act(() => result.current.quick.setInput('colorHex', 'red;background:url(x)'));
+    await act(() => result.current.quick.create('color'));
+    expect(store.saveColor).toHaveBeenCalledWith({ organization_id: 7, name: 'Navy', hex: '#000000', status: 'active' });
+    expect(result.current.quick.open).toBeNull();
+    expect(result.current.editor.matrix.colorIds).toEqual([30]);
+    expect(result.current.editor.matrix.rows.map((r) => r.sku)).toEqual(['PLM-PROD-C30-S5']);
+  });
+
+  it('is refused for a member without the edit flag and the dialog stays open', async () => {
+    organization.permissions = { canEditProducts: false };
+    const store = fakeStore();
+    const { result } = mountWithDialogs(store);
+    await waitFor(() => expect(result.current.editor.isLoading).toBe(false));
+    act(() => result.current.quick.openDialog('color', 'Navy'));
+    await act(() => result.current.quick.create('color'));
+    expect(store.saveColor).not.toHaveBeenCalled();
+    expect(result.current.quick).toMatchObject({ open: 'color', failed: 'denied' });
   });
 });

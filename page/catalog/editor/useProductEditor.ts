@@ -22,19 +22,9 @@ import {
 } from './editorRows';
 import { EMPTY_PRODUCT_FORM, formFromProduct, type ProductForm } from './productForm';
 import { MissingTitle, saveProductEdit } from './saveProductEdit';
+import { EMPTY_LISTS, loadEditedProduct, loadEditorLists, type EditorLists } from './editorLoad';
 
-export interface EditorLists {
-  brands: StoredRecord[];
-  categories: StoredRecord[];
-  collections: StoredRecord[];
-  seasons: StoredRecord[];
-  colors: StoredRecord[];
-  sizes: StoredRecord[];
-  warehouses: StoredRecord[];
-  templates: StoredRecord[];
-}
-
-export const EMPTY_LISTS: EditorLists = { brands: [], categories: [], collections: [], seasons: [], colors: [], sizes: [], warehouses: [], templates: [] };
+export type { EditorLists };
 
 export type ListName = keyof EditorLists;
 export type RowField = 'image' | 'color_id' | 'size_id' | 'sku' | 'barcode' | 'price' | 'cost' | 'stock_quantity' | 'status';
@@ -83,34 +73,23 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     setLoading(true);
     setStoredProductId(editedId);
     const adapter = adapterOf();
-    const scope = { organization_id: activeOrganization?.id };
     (async () => {
-      let firstWarehouse: number | undefined;
       try {
-        const [brands, categories, collections, seasons, colors, sizes, warehouses, templates] = await Promise.all([
-          adapter.getBrands(scope),
-          adapter.getCategories(scope),
-          adapter.getCollections(scope),
-          adapter.getSeasons(scope),
-          adapter.getColors(scope),
-          adapter.getSizes(scope),
-          adapter.getWarehouses(scope),
-          adapter.getSizeGuideTemplates(scope).then((found) => found ?? []),
-        ]);
+        const loadedLists = await loadEditorLists(adapter, activeOrganization?.id);
         if (!live) return;
-        setLists({ brands, categories, collections, seasons, colors, sizes, warehouses, templates });
-        firstWarehouse = normalizeId(warehouses[0]?.id);
+        setLists(loadedLists);
+        latest.current.lists = loadedLists;
+        const firstWarehouse = normalizeId(loadedLists.warehouses[0]?.id);
         setWarehouseId(firstWarehouse);
         setLocationId(undefined);
         if (editedId === undefined) {
           setForm(EMPTY_PRODUCT_FORM);
           setMatrix(EMPTY_MATRIX);
         } else {
-          const product = await adapter.getProductById(editedId);
-          if (product && live) {
-            setForm(formFromProduct(product));
-            const rows = rowsFromVariants(await adapter.getVariantsByProductId(editedId), firstWarehouse);
-            if (!live) return;
+          const edited = await loadEditedProduct(adapter, editedId);
+          if (edited && live) {
+            setForm(formFromProduct(edited.product));
+            const rows = rowsFromVariants(edited.variants, firstWarehouse);
             setMatrix({
               rows,
               colorIds: distinctInOrder(rows.map((r) => normalizeId(r.color_id))),
