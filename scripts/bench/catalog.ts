@@ -31,7 +31,7 @@ async function productEditor(adapter: StorageAdapter): Promise<void> {
   const sizes = await Promise.all(Array.from({ length: 10 }, (_, i) => adapter.saveSize({ organization_id: 1, name: `سایز ${i + 1}` })));
   const matrix: StoredRecord[] = colors.flatMap((c, ci) => sizes.map((z, zi) => ({ color_id: c.id, size_id: z.id, sku: `PLM-BENCH-${ci}-${zi}`, price: 900_000, stock_quantity: 3 })));
   const ids: unknown[] = [];
-  await measure('a product saved with 60 variants and their stock (one unit)', 5, async (run) => {
+  await measure('a product saved with 60 variants and stock (one unit)', 5, async (run) => {
     ids.push((await adapter.saveProductWithVariants({ organization_id: 1, title: `کت بنچ ${run}` }, matrix.map((v) => ({ ...v, sku: `${String(v.sku)}-${run}` })), 1)).id);
   });
   const productId = Number(ids[0]);
@@ -40,12 +40,12 @@ async function productEditor(adapter: StorageAdapter): Promise<void> {
     await adapter.getWarehouseLocations({ warehouse_id: lists.warehouses[0]?.id });
     return { lists, edited: edited! };
   };
-  await measure('opening the editor of a product with 60 variants (reads)', 20, open);
+  await measure('opening the editor of a 60-variant product (its reads)', 20, open);
   const { lists, edited } = await open();
   const rows = rowsFromVariants(edited.variants, 1);
   const everyFlag = { canEditProducts: true };
   const progress = { productSaved: () => undefined, rowSaved: () => undefined, variantDeleted: () => undefined };
-  await measure("the editor's title-only save of 60 variants (no stock moves)", 10, (run) =>
+  await measure('a title-only save in the editor, 60 variants', 10, (run) =>
     saveProductEdit(adapter, everyFlag, { form: { ...EMPTY_PRODUCT_FORM, title: `کت بنچ ${run}` }, rows, deleteIds: [], productId, organizationId: 1, warehouses: lists.warehouses }, progress),
   );
 }
