@@ -6,7 +6,7 @@ import type { StorageAdapter } from '../../store/adapter/operations';
 import type { StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { CatalogWriteDenied, guardedCatalogWrite } from '../attributes/catalogWriteGuard';
-import { pickerHex } from '../attributes/attributeForm';
+import { safeHex } from '../attributes/attributeForm';
 import type { ListName } from './useProductEditor';
 
 export type QuickKind = 'color' | 'size' | 'category' | 'collection' | 'season' | 'brand';
@@ -51,7 +51,7 @@ export const QUICK_SPECS: Record<QuickKind, QuickSpec> = {
     nameField: 'colorName',
     failure: 'Error creating inline color:',
     // Only a checked hex colour is stored, so it can later reach a style.
-    record: (i) => ({ name: i.colorName.trim(), hex: pickerHex(i.colorHex), status: 'active' }),
+    record: (i) => ({ name: i.colorName.trim(), hex: safeHex(i.colorHex.trim()), status: 'active' }),
     save: (a, r) => a.saveColor(r),
     clears: ['colorName'],
   },
