@@ -14,6 +14,9 @@ import { loadEditedProduct, loadEditorLists } from '../../page/catalog/editor/ed
 import { rowsFromVariants } from '../../page/catalog/editor/editorRows';
 import { EMPTY_PRODUCT_FORM } from '../../page/catalog/editor/productForm';
 import { saveProductEdit } from '../../page/catalog/editor/saveProductEdit';
+import type { EditorLists } from '../../page/catalog/editor/editorLoad';
+import type { EditorRow } from '../../page/catalog/editor/editorRows';
+import { createJiti } from 'jiti';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
@@ -48,6 +51,55 @@ async function productEditor(adapter: StorageAdapter): Promise<void> {
   await measure('a title-only save in the editor, 60 variants', 10, (run) =>
     saveProductEdit(adapter, everyFlag, { form: { ...EMPTY_PRODUCT_FORM, title: `کت بنچ ${run}` }, rows, deleteIds: [], productId, organizationId: 1, warehouses: lists.warehouses }, progress),
   );
+  await drawVariantTable(rows, lists);
+}
+
+/**
+ * Draws the editor's variant chips and table of 60 rows in happy-dom (a DOM without layout or paint,
+ * slower than a browser's): an upper bound of the React work of opening the editor.
+ */
+async function drawVariantTable(rows: EditorRow[], lists: EditorLists): Promise<void> {
+  const { Window } = await import('happy-dom');
+  const dom = new Window({ url: 'http://localhost/' });
+  for (const name of ['window', 'document', 'navigator', 'HTMLElement', 'HTMLInputElement', 'HTMLSelectElement', 'Node', 'Event', 'CustomEvent', 'MutationObserver', 'getComputedStyle']) {
+    Object.defineProperty(globalThis, name, { value: (dom as unknown as Record<string, unknown>)[name], configurable: true, writable: true });
+  }
+  const jiti = createJiti(import.meta.url, { jsx: { runtime: 'automatic' } });
+  const { createElement, Fragment } = await import('react');
+  const { createRoot } = await import('react-dom/client');
+  const { flushSync } = await import('react-dom');
+  const { I18nProvider } = await jiti.import<typeof import('../../page/i18n')>('../../page/i18n');
+  const { VariantStockTable } = await jiti.import<typeof import('../../page/catalog/editor/VariantStockTable')>('../../page/catalog/editor/VariantStockTable');
+  const { VariantSelectionPanel } = await jiti.import<typeof import('../../page/catalog/editor/VariantSelectionPanel')>('../../page/catalog/editor/VariantSelectionPanel');
+  const none = () => undefined;
+  const ids = (records: StoredRecord[]) => records.map((r) => Number(r.id));
+  const section = createElement(
+    I18nProvider,
+    null,
+    createElement(
+      Fragment,
+      null,
+      createElement(VariantSelectionPanel, {
+        colors: lists.colors, sizes: lists.sizes, selectedColorIds: ids(lists.colors), selectedSizeIds: ids(lists.sizes), colorSearch: '', setColorSearch: none,
+        sizeSearch: '', setSizeSearch: none, onToggleColor: none, onToggleSize: none, onSelectAllColors: none, onDeselectAllColors: none,
+        onSelectAllSizes: none, onDeselectAllSizes: none, onOpenAddColor: none, onOpenAddSize: none,
+      }),
+      createElement(VariantStockTable, {
+        rows, colors: lists.colors, sizes: lists.sizes, warehouses: lists.warehouses, locations: [], warehouseId: 1, setWarehouseId: none,
+        setLocationId: none, currency: 'TOMAN', onUpdateVariantRow: none, onDeleteVariantRow: none, onApplyBulkValues: none,
+      }),
+    ),
+  );
+  await measure('drawing its chips and 60-row table (happy-dom)', 10, async () => {
+    const host = dom.document.createElement('div');
+    dom.document.body.appendChild(host as never);
+    const root = createRoot(host as never);
+    flushSync(() => root.render(section));
+    if (host.querySelectorAll('tr').length !== rows.length + 1) throw new Error('the table was not drawn');
+    root.unmount();
+    host.remove();
+  });
+  await dom.happyDOM.close();
 }
 
 const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-catalog-'));
