@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { Layers, Trash2 } from 'lucide-react';
 import { Button, Input, Modal, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
@@ -67,6 +67,83 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
   );
 }
 
+interface VariantTableRowProps {
+  row: EditorRow;
+  index: number;
+  colors: readonly StoredRecord[];
+  sizes: readonly StoredRecord[];
+  productId?: number;
+  onUpdate: VariantStockTableProps['onUpdateVariantRow'];
+  onDelete: VariantStockTableProps['onDeleteVariantRow'];
+}
+
+/** One line of the table; a change to another line leaves it undrawn. */
+const VariantTableRow = memo(function VariantTableRow({ row, index, colors, sizes, productId, onUpdate: update, onDelete }: VariantTableRowProps) {
+  const { t, isPersian } = useTranslation();
+  const refOf = (value: string) => normalizeId(value) ?? null;
+  return (
+    <tr className="border-t border-neutral-200 dark:border-neutral-800" data-testid="variant-edit-row">
+      <td className="px-2 py-1 text-neutral-500">{isPersian ? toPersianDigits(index + 1, true) : index + 1}</td>
+      <td className="px-2 py-1">
+        <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={productId} />
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
+          <option value="">{t('products.noColor')}</option>
+          {colors.map((c) => (
+            <option key={String(c.id)} value={String(c.id)}>
+              {String(c.name ?? '')}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
+          <option value="">{t('products.noSize')}</option>
+          {sizes.map((s) => (
+            <option key={String(s.id)} value={String(s.id)}>
+              {String(s.name ?? '')}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td className="px-2 py-1">
+        <input className={`${cell} min-w-44 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={cell} type="number" min={0} value={Number(row.price) || 0} onChange={(e) => update(index, 'price', numberOf(e.target.value))} data-testid="row-price" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={cell} type="number" min={0} value={Number(row.cost) || 0} onChange={(e) => update(index, 'cost', numberOf(e.target.value))} />
+      </td>
+      <td className="px-2 py-1">
+        <input
+          className={`${cell} border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
+          type="number"
+          min={0}
+          value={Number(row.stock_quantity) || 0}
+          onChange={(e) => update(index, 'stock_quantity', numberOf(e.target.value))}
+          data-testid="row-stock"
+        />
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
+          <option value="published">{t('common.active')}</option>
+          <option value="draft">{t('common.inactive')}</option>
+        </select>
+      </td>
+      <td className="px-2 py-1 text-center">
+        <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => onDelete(index)}>
+          <Trash2 className="h-4 w-4" />
+        </button>
+      </td>
+    </tr>
+  );
+});
+
 export function VariantStockTable(props: VariantStockTableProps) {
   const { t, isPersian } = useTranslation();
   const [bulkOpen, setBulkOpen] = useState(false);
@@ -87,8 +164,6 @@ export function VariantStockTable(props: VariantStockTableProps) {
     t('common.status'),
     t('common.delete'),
   ];
-  const refOf = (value: string) => normalizeId(value) ?? null;
-
   return (
     <div className="space-y-4">
       <div className="grid gap-3 rounded-lg bg-neutral-50 p-3 md:grid-cols-2 dark:bg-neutral-900">
@@ -142,65 +217,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
             </thead>
             <tbody>
               {rows.map((row, index) => (
-                <tr key={rowKey(row)} className="border-t border-neutral-200 dark:border-neutral-800" data-testid="variant-edit-row">
-                  <td className="px-2 py-1 text-neutral-500">{digits(index + 1)}</td>
-                  <td className="px-2 py-1">
-                    <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={props.productId} />
-                  </td>
-                  <td className="px-2 py-1">
-                    <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
-                      <option value="">{t('products.noColor')}</option>
-                      {props.colors.map((c) => (
-                        <option key={String(c.id)} value={String(c.id)}>
-                          {String(c.name ?? '')}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td className="px-2 py-1">
-                    <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
-                      <option value="">{t('products.noSize')}</option>
-                      {props.sizes.map((s) => (
-                        <option key={String(s.id)} value={String(s.id)}>
-                          {String(s.name ?? '')}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td className="px-2 py-1">
-                    <input className={`${cell} min-w-44 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
-                  </td>
-                  <td className="px-2 py-1">
-                    <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
-                  </td>
-                  <td className="px-2 py-1">
-                    <input className={cell} type="number" min={0} value={Number(row.price) || 0} onChange={(e) => update(index, 'price', numberOf(e.target.value))} data-testid="row-price" />
-                  </td>
-                  <td className="px-2 py-1">
-                    <input className={cell} type="number" min={0} value={Number(row.cost) || 0} onChange={(e) => update(index, 'cost', numberOf(e.target.value))} />
-                  </td>
-                  <td className="px-2 py-1">
-                    <input
-                      className={`${cell} border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
-                      type="number"
-                      min={0}
-                      value={Number(row.stock_quantity) || 0}
-                      onChange={(e) => update(index, 'stock_quantity', numberOf(e.target.value))}
-                      data-testid="row-stock"
-                    />
-                  </td>
-                  <td className="px-2 py-1">
-                    <select className={cell} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
-                      <option value="published">{t('common.active')}</option>
-                      <option value="draft">{t('common.inactive')}</option>
-                    </select>
-                  </td>
-                  <td className="px-2 py-1 text-center">
-                    <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => props.onDeleteVariantRow(index)}>
-                      <Trash2 className="h-4 w-4" />
-                    </button>
-                  </td>
-                </tr>
+                <VariantTableRow key={rowKey(row)} row={row} index={index} colors={props.colors} sizes={props.sizes} productId={props.productId} onUpdate={update} onDelete={props.onDeleteVariantRow} />
               ))}
             </tbody>
           </table>

@@ -1,6 +1,6 @@
 // The product editor's state: the lists it offers, the product's fields, the variant matrix and the
 // chosen stock place, and the save. The rules live in productForm, editorRows and saveProductEdit.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useTranslation } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
@@ -176,19 +176,22 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     if (list === 'sizes') void choose(colorIds, [...sizeIds, id], nextLists.colors, nextLists.sizes);
   };
 
-  const updateRow = (index: number, field: RowField, value: unknown) => {
+  // Stable, so the table redraws only the line that changed.
+  const updateRow = useCallback((index: number, field: RowField, value: unknown) => {
     const now = latest.current.matrix;
     const rows = now.rows.map((row, i) => (i === index ? { ...row, [field]: value, ...(field === 'stock_quantity' ? { _stockChanged: true } : {}) } : row));
     setMatrix({ ...now, rows });
-  };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
-  const deleteRow = (index: number) => {
+  const deleteRow = useCallback((index: number) => {
     const now = latest.current.matrix;
     const row = now.rows[index];
     if (!row) return;
     const id = normalizeId(row.id);
     setMatrix({ ...now, rows: now.rows.filter((_, i) => i !== index), deleteIds: id === undefined || now.deleteIds.includes(id) ? now.deleteIds : [...now.deleteIds, id] });
-  };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   const applyBulk = ({ price, cost, stock }: BulkValues) => {
     const now = latest.current.matrix;
