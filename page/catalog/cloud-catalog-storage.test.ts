@@ -135,6 +135,25 @@ describe('products and variants report their failures', () => {
   });
 });
 
+describe('the variants of a product', () => {
+  it('read their stock per warehouse besides the total, and a save never stores that split', async () => {
+    const product = freshId();
+    const variant = freshId();
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'کاپشن' }]);
+    fake.control.seed('product_variants', [{ id: variant, organization_id: orgId, product_id: product, sku: `PLM-W-${variant}` }]);
+    fake.control.seed('inventory_items', [
+      { id: freshId(), organization_id: orgId, variant_id: variant, warehouse_id: 1, quantity: 5 },
+      { id: freshId(), organization_id: orgId, variant_id: variant, warehouse_id: 2, quantity: 7 },
+    ]);
+    const [read] = await adapter.getVariantsByProductId(product);
+    expect(read).toMatchObject({ stock_quantity: 12, warehouse_stock: { 1: 5, 2: 7 } });
+    await adapter.saveVariant({ ...read, price: 9 });
+    const sent = bodies(new RegExp(`/items/product_variants/${variant}`), 'PATCH');
+    expect(sent).toEqual([expect.objectContaining({ price: 9 })]);
+    expect(sent[0]).not.toHaveProperty('warehouse_stock');
+  });
+});
+
 describe('attribute records', () => {
   it('keeps a colour locally with a temporary id and queues its creation when the service is down', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
