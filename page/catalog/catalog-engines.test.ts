@@ -115,6 +115,39 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect(journal).toHaveLength(_name === 'SQLite' ? 1 : 0);
   });
 
+  it('pages the variants list newest first, searching SKU, barcode and product title as typed', async () => {
+    const { warehouse, product } = await shopWithWarehouse();
+    const token = `Zq${freshId()}`;
+    const titled = freshId();
+    await engine.seed('products', [{ id: titled, organization_id: shop.orgId, title: `Kimono ${token}` }]);
+    const ids = [freshId(), freshId(), freshId(), freshId()];
+    await engine.seed('product_variants', [
+      { id: ids[0], organization_id: shop.orgId, product_id: product, sku: `${token.toUpperCase()}-1`, barcode: '6260000' },
+      { id: ids[1], organization_id: shop.orgId, product_id: product, sku: `${token.toUpperCase()}-2`, barcode: `626${ids[1]}55` },
+      { id: ids[2], organization_id: shop.orgId, product_id: titled, sku: `OTHER-${ids[2]}` },
+      { id: ids[3], organization_id: shop.orgId, product_id: product, barcode: `626${ids[3]}55` },
+    ]);
+    await engine.seed('inventory_items', [
+      { id: freshId(), organization_id: shop.orgId, variant_id: ids[1], warehouse_id: warehouse, quantity: 3 },
+      { id: freshId(), organization_id: shop.orgId, variant_id: String(ids[1]), warehouse_id: freshId(), quantity: 2 },
+    ]);
+    const page = (search: string, number = 1, limit = 25) => engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, search, page: number, limit });
+
+    const newest = await page('', 1, 1);
+    expect(newest.items.map((v) => v.id)).toEqual([ids[3]]);
+    expect(newest.totalCount).toBeGreaterThanOrEqual(4);
+
+    const first = await page(token.toLowerCase(), 1, 2);
+    expect([first.items.map((v) => v.id), first.totalCount, first.totalPages]).toEqual([[ids[2], ids[1]], 3, 2]);
+    expect(first.items[1]).toMatchObject({ product_title: 'پیراهن کتان', stock_quantity: 5 });
+    expect(first.items[0]).toMatchObject({ product_title: `Kimono ${token}`, stock_quantity: 0 });
+    expect((await page(token.toLowerCase(), 2, 2)).items.map((v) => v.id)).toEqual([ids[0]]);
+
+    // The middle of a barcode, and a variant without SKU does not break the search.
+    expect((await page(`${ids[3]}55`)).items.map((v) => v.id)).toEqual([ids[3]]);
+    expect((await page(`${token}-3`)).totalCount).toBe(0);
+  });
+
   describe('product search', () => {
     let coat: number;
     let shirt: number;

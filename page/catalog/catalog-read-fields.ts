@@ -92,11 +92,16 @@ export function describeVariant(variant: R, lookups: VariantLookups): R {
     product_id: productId ?? Number(variant.product_id ?? 0),
     ...(colorId !== undefined ? { color_id: colorId } : {}),
     ...(sizeId !== undefined ? { size_id: sizeId } : {}),
-    product_title: nameOr(product?.title, variant.product_title, UNKNOWN_PRODUCT_TITLE),
+    product_title: variantProductTitle(variant, product),
     color_name: nameOr(color?.name, variant.color_name, NO_NAME),
     size_name: nameOr(size?.name, variant.size_name, NO_NAME),
     stock_quantity: lookups.stock.get(id) ?? 0,
   };
+}
+
+/** The title a variant reads with: its product's, else its own carried one, else the fallback. */
+export function variantProductTitle(variant: R, product: R | undefined): string {
+  return nameOr(product?.title, variant.product_title, UNKNOWN_PRODUCT_TITLE);
 }
 
 function nameOr(found: unknown, own: unknown, fallback: string): string {

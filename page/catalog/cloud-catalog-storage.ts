@@ -216,6 +216,48 @@ export class CloudCatalogStorage {
     return variants.map((v) => describeVariant(v, lookups));
   }
 
+  /**
+   * One page of variants from the service, newest first. The search asks the service for variants whose
+   * SKU (any case) or barcode holds it, or whose product's title (any case) does.
+   */
+  async getPaginatedVariants(options: PageOptions): Promise<Page> {
+    const search = typeof options.search === 'string' ? options.search : '';
+    const filter = search.trim() === '' ? undefined : await this.variantSearchFilter(search, options);
+    let local = false;
+    const page = await this.base.readPage(
+      'product_variants',
+      { ...options, search: '', sort: '-id' },
+      { sort: '-id', fields: VARIANT_FIELDS, ...(filter ? { filter } : {}) },
+      () => {
+        local = true;
+        return this.base.localAdapter.getPaginatedVariants(options);
+      },
+    );
+    if (local || page.items.length === 0) return page;
+    const productIds = [...new Set(page.items.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const variantIds = page.items.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const [products, colors, sizes, stock] = await Promise.all([
+      productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
+      this.side('colors', options, { fields: ['id', 'name', 'hex'] }),
+      this.side('sizes', options, { fields: ['id', 'name'] }),
+      variantIds.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', variantIds) }) : Promise.resolve([]),
+    ]);
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    return { ...page, items: page.items.map((v) => describeVariant(v, lookups)) };
+  }
+
+  private async variantSearchFilter(search: string, options: OrgOptions): Promise<Record<string, unknown>> {
+    const titled = await this.side('products', options, { fields: ['id'], filter: { title: { _icontains: search } } });
+    const productIds = titled.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
+    return {
+      _or: [
+        { sku: { _icontains: search } },
+        { barcode: { _contains: search } },
+        ...(productIds.length ? [eitherIn('product_id', productIds)] : []),
+      ],
+    };
+  }
+
   async getVariantsByProductId(productId: Id): Promise<R[]> {
     const id = normalizeId(productId);
     if (id === undefined) return [];

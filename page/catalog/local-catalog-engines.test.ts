@@ -6,6 +6,7 @@ import { fillStorageFor } from '../../tests/support/store-engines';
 import type { StoredRecord } from '../store/records';
 import type { CollectionName } from '../store/collections';
 import { clockSku } from './variant-codes';
+import { matchesVariantSearch } from './variant-list-search';
 
 const ORG = 3;
 
@@ -228,6 +229,41 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
       expect(await ids('zara')).toEqual([2, 1]);
       expect(await ids('xl')).toEqual([3, 1]);
       expect(await ids('zara s')).toEqual([2]);
+    });
+  });
+
+  describe('a searched variants page finds what the rule finds over every variant', () => {
+    beforeEach(async () => {
+      await engine.seed('products', [
+        { id: 1, organization_id: ORG, title: 'مانتو مدل ۱۲۴' },
+        { id: 2, organization_id: ORG, title: 'کت تک' },
+        { id: 3, organization_id: ORG, title: '' },
+        { id: 4, organization_id: ORG + 1, title: 'مانتو دیگران' },
+      ]);
+      await engine.seed('product_variants', [
+        { id: 1, organization_id: ORG, product_id: 1, sku: 'PLM-MN-124-XL' },
+        { id: 2, organization_id: ORG, product_id: 2, sku: 'PLM-KT-9', barcode: '6260000000017' },
+        { id: 3, organization_id: ORG, product_id: '3', sku: 'plm_sh_5', product_title: 'Shirt "Oxford"', size_name: 'XXL' },
+        { id: 4, organization_id: ORG, product_id: 99, barcode: 6260000000099 },
+        { id: 5, organization_id: ORG + 1, product_id: 4, sku: 'PLM-OTHER' },
+      ]);
+    });
+
+    it.each(['plm', 'PLM-KT', '0000017', '0000000099', 'مانتو', 'كت', 'کت', 'محصول', '"oxford"', 'SH_5', 'xxl', 'nothing'])('for "%s"', async (search) => {
+      const every = await engine.adapter.getVariants({ organization_id: ORG });
+      const expected = every.filter((v) => matchesVariantSearch(v, search)).map((v) => v.id).sort((a, b) => Number(b) - Number(a));
+      const page = await engine.adapter.getPaginatedVariants({ organization_id: ORG, search, limit: 50 });
+      expect(page.items.map((v) => v.id)).toEqual(expected);
+      expect(page.totalCount).toBe(expected.length);
+    });
+
+    it('finds the expected variants', async () => {
+      const ids = async (search: string) => (await engine.adapter.getPaginatedVariants({ organization_id: ORG, search })).items.map((v) => v.id);
+      expect(await ids('plm')).toEqual([3, 2, 1]);
+      expect(await ids('مانتو')).toEqual([1]);
+      expect(await ids('محصول')).toEqual([4]);
+      expect(await ids('oxford')).toEqual([3]);
+      expect(await ids('0000000099')).toEqual([4]);
     });
   });
 

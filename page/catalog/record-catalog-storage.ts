@@ -16,6 +16,7 @@ import {
   PRODUCT_READ_FIELDS,
   PRODUCT_REFERENCES,
   requestedStock,
+  UNKNOWN_PRODUCT_TITLE,
   WITHOUT_ORGANIZATION,
   withImageRule,
   without,
@@ -28,12 +29,14 @@ import {
   productMatches,
   stockByVariant,
   stockByWarehouse,
+  variantProductTitle,
   variantsByProduct,
   withProductTotals,
   type SearchLookups,
 } from './catalog-read-fields';
 import { CANDIDATE_LIMIT, candidateProducts, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
+import { matchesVariantSearch } from './variant-list-search';
 import { freeSku } from './variant-codes';
 
 type R = StoredRecord;
@@ -66,6 +69,10 @@ export interface CatalogFlavour {
 /** Fields of a variant and a stock record the product list and its search need. */
 const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size_id', 'color_name', 'size_name'];
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
+/** Fields of a variant the variants list's search reads. */
+const VARIANT_LIST_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'product_title'];
+/** Above this many possible variants a variants-list search reads the lists instead. */
+const VARIANT_CANDIDATE_LIMIT = 2000;
 const PRODUCT_SEARCH_FIELDS = [
   'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
   'collection_id', 'season_id', 'status',
@@ -294,23 +301,87 @@ export abstract class RecordCatalogStorage {
     const wanted = normalizeId(productId) ?? Number(productId);
     if (!Number.isFinite(wanted)) return [];
     const organizationId = getActiveOrgId();
-    const [variants, product, colors, sizes] = await Promise.all([
-      findByReferenceId(this.engine, 'product_variants', 'product_id', wanted, organizationId),
-      this.engine.getItemById('products', wanted),
+    const variants = await findByReferenceId(this.engine, 'product_variants', 'product_id', wanted, organizationId);
+    return this.describeFew([...variants].sort((a, b) => Number(a.id) - Number(b.id)), organizationId);
+  }
+
+  /**
+   * One page of the organization's variants, newest first. Without a search the engine pages; a search
+   * reads only the SKU, barcode and product of every variant and the product titles, then one page of
+   * whole records.
+   */
+  async getPaginatedVariants(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search : '';
+    if (search.trim() === '') {
+      const page = await this.engine.queryPage('product_variants', { organizationId, page: options.page, limit: options.limit });
+      return { ...page, items: await this.describeFew(page.items, organizationId) };
+    }
+    const few = await this.fewVariantCandidates(search, organizationId);
+    const [variants, products] = few
+      ? [few.variants, few.products]
+      : await Promise.all([
+          this.readFields('product_variants', VARIANT_LIST_SEARCH_FIELDS, organizationId),
+          this.readFields('products', ['title'], organizationId),
+        ]);
+    const titles = byId(products);
+    const found = variants
+      .filter((v) => matchesVariantSearch({ ...v, product_title: variantProductTitle(v, titles.get(normalizeId(v.product_id) ?? -1)) }, search))
+      .sort((a, b) => Number(b.id) - Number(a.id));
+    const page = paginate(found, options);
+    const whole = await Promise.all(page.items.map((v) => this.engine.getItemById('product_variants', v.id)));
+    return { ...page, items: await this.describeFew(whole.filter((v): v is R => v !== null), organizationId) };
+  }
+
+  /**
+   * The variants (and their products) that may match a variants-list search, when the engine can narrow
+   * them to a few: those whose stored text holds the search, and those of products whose text does.
+   * Null when it cannot tell (a search with letters the database compares by case, or too many).
+   */
+  private async fewVariantCandidates(search: string, organizationId?: number): Promise<{ variants: R[]; products: R[] } | null> {
+    const findAny = this.flavour.findAny;
+    const needle = search.toLowerCase();
+    // The stored text holds the search as typed only for text JSON writes as it is; letters other than
+    // ASCII must have no case, since the database's LIKE ignores case for ASCII alone.
+    const comparable = [...needle].every((c) => c >= ' ' && c !== '"' && c !== '\\' && (c <= '~' || c.toUpperCase() === c));
+    if (!findAny || !comparable || UNKNOWN_PRODUCT_TITLE.includes(needle)) return null;
+    const [own, titled] = await Promise.all([
+      findAny('product_variants', organizationId, { contains: [needle] }, 'id'),
+      findAny('products', organizationId, { contains: [needle] }, 'id'),
+    ]);
+    if (!own || !titled || titled.length > CANDIDATE_LIMIT) return null;
+    const productIds = titled.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined);
+    const viaProducts = productIds.length ? await findAny('product_variants', organizationId, { fieldIn: { product_id: productIds.flatMap((id) => [id, String(id)]) } }, 'id') : [];
+    if (!viaProducts) return null;
+    const ids = [...new Set([...own, ...viaProducts].map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
+    if (ids.length > VARIANT_CANDIDATE_LIMIT) return null;
+    if (ids.length === 0) return { variants: [], products: [] };
+    const variants = (await findAny('product_variants', organizationId, { fieldIn: { id: ids } })) as R[] | null;
+    if (!variants) return null;
+    const ofVariants = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const products = ofVariants.length ? ((await findAny('products', organizationId, { fieldIn: { id: ofVariants } })) as R[] | null) : [];
+    return products ? { variants, products } : null;
+  }
+
+  /** The read-time fields of a few variants, reading only their products and their stock records. */
+  private async describeFew(variants: R[], organizationId?: number): Promise<R[]> {
+    if (variants.length === 0) return [];
+    const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const [products, colors, sizes, stockLists] = await Promise.all([
+      Promise.all(productIds.map((id) => this.engine.getItemById('products', id))),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
+      Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1))),
     ]);
-    const stockLists = await Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1)));
     const lookups = {
-      products: product ? new Map([[wanted, product]]) : new Map<number, R>(),
+      products: new Map(products.flatMap((p, i) => (p ? [[productIds[i]!, p] as const] : []))),
       colors: byId(colors),
       sizes: byId(sizes),
       stock: stockByVariant(stockLists.flat()),
     };
     const perWarehouse = stockByWarehouse(stockLists.flat());
-    return [...variants]
-      .sort((a, b) => Number(a.id) - Number(b.id))
-      .map((v) => ({ ...describeVariant(v, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
+    return variants.map((v) => ({ ...describeVariant(v, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
   }
 
   /**

@@ -1,6 +1,7 @@
-// Catalog benchmark: the product list, its pages and searches, a variant saved with its stock, and the
-// product editor of a product with 60 variants (its reads on opening, a title-only save), in the SQLite
-// engine (through the real-SQLite bridge double) with 10,000 products and 100,000 variants.
+// Catalog benchmark: the product list, its pages and searches, the variants list's pages and searches,
+// the variant picker's filter, a variant saved with its stock, and the product editor of a product with
+// 60 variants (its reads on opening, a title-only save, drawing its table), in the SQLite engine (through
+// the real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
 //   npx jiti scripts/bench/catalog.ts
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -10,6 +11,7 @@ import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
+import { filterPicker, pickerIndex } from '../../page/catalog/variantPicker';
 import { loadEditedProduct, loadEditorLists } from '../../page/catalog/editor/editorLoad';
 import { rowsFromVariants } from '../../page/catalog/editor/editorRows';
 import { EMPTY_PRODUCT_FORM } from '../../page/catalog/editor/productForm';
@@ -114,6 +116,20 @@ try {
   await measure('a page of a search by SKU', 5, (run) => adapter.getPaginatedProducts({ organization_id: 1, search: `SKU-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('a page of a search by a Persian word (reads every product)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن مردانه', limit: 25 }));
   await measure('the whole product list with totals', 5, () => adapter.getProducts({ organization_id: 1 }));
+  await measure('variants list: a page of 25 (page 1)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }));
+  await measure('variants list: a page deep in the list (page 3,000)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 3000, limit: 25 }));
+  await measure('variants list: a search keystroke by SKU', 5, (run) => adapter.getPaginatedVariants({ organization_id: 1, search: `sku-${100000 + 17 * run + 3}`, limit: 25 }));
+  await measure('variants list: a search by a Persian title word', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'پیراهن', limit: 25 }));
+  let all: Awaited<ReturnType<StorageAdapter['getVariants']>> = [];
+  await measure('every variant with its read-time fields (a picker\'s list)', 3, async () => {
+    all = await adapter.getVariants({ organization_id: 1 });
+  });
+  let index = pickerIndex(all, [], 'محصول');
+  await measure(`variant picker: folding ${all.length.toLocaleString('en')} variants once`, 5, async () => {
+    index = pickerIndex(all, [], 'محصول');
+  });
+  await measure('variant picker: one keystroke (part of a barcode)', 20, async (run) => filterPicker(index, `${String(100000000 + 4000 * run + 7).slice(-6)}`));
+  await measure('variant picker: one keystroke (a Persian title word)', 20, async () => filterPicker(index, 'شلوار'));
   await measure('a product by id with its totals', 20, (run) => adapter.getProductById(run * 97 + 1));
   await measure('the variants of one product', 20, (run) => adapter.getVariantsByProductId(run * 97 + 1));
   await measure('a variant saved with a new stock quantity', 20, (run) =>

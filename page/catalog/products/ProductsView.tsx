@@ -8,6 +8,8 @@ import { buildCategoryTree, parentOptions } from '../attributes/categoryTree';
 import { brandNameOf } from './productListQuery';
 import { useProductList } from './useProductList';
 import { checkProductsWorkbook } from './productsWorkbookCheck';
+import { Layers } from 'lucide-react';
+import { ProductVariantsModal } from './ProductVariantsModal';
 import { ProductEditView } from '../editor/ProductEditView';
 
 export interface ProductsViewProps {
@@ -22,6 +24,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
   const { t, attributes } = list;
   const [mode, setMode] = useState<Mode>(initialCreateMode && list.mayEdit ? { kind: 'editor' } : { kind: 'list' });
   const picker = useRef<HTMLInputElement>(null);
+  const [variantsOf, setVariantsOf] = useState<StoredRecord | null>(null);
   const digits = (value: unknown) => {
     const text = String(Number(value) || 0);
     return isPersian ? toPersianDigits(text) : text;
@@ -128,12 +131,23 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
             },
           },
           { key: 'status', header: t('common.status'), render: (row) => statusBadge(row.status) },
-          { key: 'variants', header: t('products.variantsCount'), render: (row) => <span className="rounded-full bg-neutral-100 px-2.5 py-1 text-xs dark:bg-neutral-800" data-testid="product-variants-count">{digits(row.variants_count)}</span> },
+          {
+            key: 'variants',
+            header: t('products.variantsCount'),
+            render: (row) => (
+              <button type="button" className="rounded-full bg-neutral-100 px-2.5 py-1 text-xs hover:bg-neutral-200 dark:bg-neutral-800 dark:hover:bg-neutral-700" title={t('products.showProductVariants')} onClick={() => setVariantsOf(row)} data-testid="product-variants-count">
+                {digits(row.variants_count)}
+              </button>
+            ),
+          },
           { key: 'stock', header: t('products.totalStock'), render: (row) => <span className="rounded-full bg-amber-50 px-2.5 py-1 text-xs text-amber-700 dark:bg-amber-950 dark:text-amber-300" data-testid="product-total-stock">{digits(row.total_stock)}</span> },
           { key: 'date', header: t('common.date'), render: (row) => formatDate(row.date_created, isPersian) },
         ]}
         actions={(row) => (
           <div className="flex items-center gap-1">
+            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('products.showProductVariants')} aria-label={t('products.variants')} onClick={() => setVariantsOf(row)}>
+              <Layers className="h-4 w-4" />
+            </button>
             {list.mayEdit && (
               <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit')} aria-label={t('common.edit')} onClick={() => openEditor(row)}>
                 <Pencil className="h-4 w-4" />
@@ -148,6 +162,15 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
         )}
       />
       <Pagination currentPage={list.page} totalPages={list.totalPages} totalItems={list.total} pageSize={list.pageSize} onPageChange={list.setPage} onPageSizeChange={list.setPageSize} />
+      <ProductVariantsModal
+        isOpen={variantsOf !== null}
+        onClose={() => setVariantsOf(null)}
+        product={variantsOf}
+        colors={attributes.colors}
+        sizes={attributes.sizes}
+        brands={attributes.brands}
+        onEditProduct={list.mayEdit ? openEditor : undefined}
+      />
     </div>
   );
 }

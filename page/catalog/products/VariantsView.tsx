@@ -1,4 +1,4 @@
-import { type FormEvent, useCallback, useEffect, useMemo, useState } from 'react';
+import { type FormEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { Barcode, Pencil, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
@@ -12,47 +12,66 @@ import { safeHex } from '../attributes/attributeForm';
 import { guardedCatalogWrite, mayWriteCatalog } from '../attributes/catalogWriteGuard';
 import { pageCount } from './productListQuery';
 import { useDebouncedValue } from './useDebouncedValue';
-import { matchesVariantSearch, pageOf, variantFormOf, variantRecordOf, type VariantForm } from './variantListLogic';
+import { variantFormOf, variantRecordOf, type VariantForm } from './variantListLogic';
 
 export function VariantsView() {
   const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = activeOrganization?.id;
   const currency = (activeOrganization?.currency as CurrencyCode | undefined) ?? 'TOMAN';
-  const [variants, setVariants] = useState<StoredRecord[]>([]);
+  const [rows, setRows] = useState<StoredRecord[]>([]);
+  const [total, setTotal] = useState(0);
   const [colors, setColors] = useState<StoredRecord[]>([]);
   const [sizes, setSizes] = useState<StoredRecord[]>([]);
   const [isLoading, setLoading] = useState(true);
   const [searchText, setSearchText] = useState('');
   const search = useDebouncedValue(searchText);
-  const [page, setPage] = useState(1);
+  // The page belongs to the search it was chosen for: a new search starts at page 1 without a second load.
+  const [paging, setPaging] = useState({ search: '', page: 1 });
+  const page = paging.search === search ? paging.page : 1;
+  const setPage = (next: number) => setPaging({ search, page: next });
   const [pageSize, setPageSize] = useState(25);
   const [editing, setEditing] = useState<{ variant: StoredRecord; form: VariantForm } | null>(null);
   const [isSaving, setSaving] = useState(false);
+  // Only the answer to the latest request is shown: a slow earlier page never overwrites a newer one.
+  const latest = useRef(0);
+
+  useEffect(() => {
+    const adapter = storageManager.getAdapter();
+    const options = { organization_id: organizationId };
+    Promise.all([adapter.getColors(options), adapter.getSizes(options)])
+      .then(([loadedColors, loadedSizes]) => {
+        setColors(loadedColors);
+        setSizes(loadedSizes);
+      })
+      .catch((error) => console.error('[VariantsView] Error loading variants:', error));
+  }, [organizationId]);
 
   const reload = useCallback(async () => {
+    const ticket = ++latest.current;
     setLoading(true);
     try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: organizationId };
-      const [loaded, loadedColors, loadedSizes] = await Promise.all([adapter.getVariants(options), adapter.getColors(options), adapter.getSizes(options)]);
-      setVariants(loaded);
-      setColors(loadedColors);
-      setSizes(loadedSizes);
+      const options = { organization_id: organizationId, page, limit: pageSize, ...(search.trim() === '' ? {} : { search }) };
+      const answer = await storageManager.getAdapter().getPaginatedVariants(options);
+      if (ticket !== latest.current) return;
+      // A delete that emptied the last page moves back to the new last page.
+      if (answer.items.length === 0 && page > 1 && answer.totalCount > 0) {
+        setPaging({ search, page: pageCount(answer.totalCount, pageSize) });
+        return;
+      }
+      setRows(answer.items);
+      setTotal(answer.totalCount);
     } catch (error) {
       console.error('[VariantsView] Error loading variants:', error);
     } finally {
-      setLoading(false);
+      if (ticket === latest.current) setLoading(false);
     }
-  }, [organizationId]);
+  }, [organizationId, search, page, pageSize]);
 
   useEffect(() => {
     void reload();
   }, [reload]);
-  useEffect(() => setPage(1), [search]);
 
-  const found = useMemo(() => variants.filter((v) => matchesVariantSearch(v, search)), [variants, search]);
-  const rows = pageOf(found, page, pageSize);
   const digits = (value: unknown) => (isPersian ? toPersianDigits(String(value)) : String(value));
   const lookup = (records: readonly StoredRecord[], value: unknown) => records.find((r) => normalizeId(r.id) === normalizeId(value));
   const mayEdit = mayWriteCatalog(permissions, 'edit');
@@ -149,7 +168,7 @@ export function VariantsView() {
           </div>
         )}
       />
-      <Pagination currentPage={page} totalPages={pageCount(found.length, pageSize)} totalItems={found.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
+      <Pagination currentPage={page} totalPages={pageCount(total, pageSize)} totalItems={total} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
       <Modal
         isOpen={editing !== null}
         onClose={() => setEditing(null)}

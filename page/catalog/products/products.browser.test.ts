@@ -24,6 +24,10 @@ const VARIANTS = [
   { id: 1, organization_id: 1, product_id: 1, sku: 'PLM-COAT-1', barcode: '626000000001' },
   { id: 2, organization_id: 1, product_id: 1, sku: 'PLM-COAT-2', barcode: '626000000002' },
 ];
+const STOCK = [
+  { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 3 },
+  { id: 2, organization_id: 1, variant_id: 1, warehouse_id: 2, quantity: 2 },
+];
 
 let pages: ComponentPages;
 let browser: Browser;
@@ -43,7 +47,7 @@ async function openProducts(): Promise<Page> {
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
   await page.evaluate(
-    ([products, brands, variants]) => {
+    ([products, brands, variants, stock]) => {
       localStorage.clear();
       localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active' }]));
       localStorage.setItem('pelmora_active_org_id', '1');
@@ -51,8 +55,9 @@ async function openProducts(): Promise<Page> {
       localStorage.setItem('pelmora_db_products', JSON.stringify(products));
       localStorage.setItem('pelmora_db_brands', JSON.stringify(brands));
       localStorage.setItem('pelmora_db_product_variants', JSON.stringify(variants));
+      localStorage.setItem('pelmora_db_inventory_items', JSON.stringify(stock));
     },
-    [PRODUCTS, BRANDS, VARIANTS] as const,
+    [PRODUCTS, BRANDS, VARIANTS, STOCK] as const,
   );
   await page.reload();
   await page.locator('#tour-nav-products').click();
@@ -108,6 +113,21 @@ describe('the products list', () => {
     await page.getByTestId('confirm-dialog').getByRole('button', { name: /بله، حذف شود/ }).click();
     await expect.poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_products') ?? '[]').length)).toBe(29);
     await expect.poll(() => rowCount(page)).toBe(25);
+    await page.close();
+  });
+
+  it("opens a product's variants from its count, with stock summed over the warehouses", async () => {
+    const page = await openProducts();
+    await page.getByTestId('products-search').fill('Coat 01');
+    await expect.poll(() => rowCount(page)).toBe(1);
+    const first = page.getByTestId('product-row').filter({ hasText: 'Coat 01' });
+    await page.locator('tr', { has: first }).getByTestId('product-variants-count').click();
+    const dialog = page.getByTestId('product-variants-modal');
+    await expect.poll(() => dialog.getByTestId('variant-stock').allTextContents()).toEqual(['۵ عدد', '۰ عدد']);
+    expect(await dialog.getByTestId('variants-total-stock').textContent()).toBe('۵ عدد');
+    expect(await dialog.getByText('PLM-COAT-2').count()).toBe(1);
+    await page.getByRole('button', { name: 'بستن' }).last().click();
+    await page.locator('.pelmora-modal-backdrop').waitFor({ state: 'detached' });
     await page.close();
   });
 

@@ -1,13 +1,7 @@
 // The variants list: search, paging and the record a variant's edit dialog saves.
 import { normalizeId, type StoredRecord } from '../../store/records';
 
-/** SKU or product title in lower case, or barcode, holds the search as typed; a blank search keeps all. */
-export function matchesVariantSearch(variant: StoredRecord, search: string): boolean {
-  if (search.trim() === '') return true;
-  const needle = search.toLowerCase();
-  const text = (value: unknown) => (typeof value === 'string' || typeof value === 'number' ? String(value) : '');
-  return text(variant.sku).toLowerCase().includes(needle) || text(variant.barcode).includes(search) || text(variant.product_title).toLowerCase().includes(needle);
-}
+export { matchesVariantSearch } from '../variant-list-search';
 
 export function pageOf<T>(rows: readonly T[], page: number, pageSize: number): T[] {
   const start = (page - 1) * pageSize;

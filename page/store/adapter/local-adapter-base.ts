@@ -32,6 +32,7 @@ const MEMBERS = {
 /** Paged list → the domain store and list operation it cuts its page from. */
 const PAGED: Record<PagedOperation, [DomainName, string]> = {
   getPaginatedProducts: ['catalog', 'getProducts'],
+  getPaginatedVariants: ['catalog', 'getVariants'],
   getPaginatedInventoryItems: ['inventory', 'getInventoryItems'],
   getPaginatedInventoryMovements: ['inventory', 'getInventoryMovements'],
   getPaginatedCustomers: ['sales', 'getCustomers'],

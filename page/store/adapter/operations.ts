@@ -246,6 +246,8 @@ export interface ProductionOperations {
 /** Paged lists and summaries, answered by the adapter itself. */
 export interface SummaryOperations {
   getPaginatedProducts(options: PageOptions): Promise<Page>;
+  /** Variants with their read-time fields; `search` as the variants list applies it. */
+  getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page>;
   getPaginatedCustomers(options: PageOptions): Promise<Page>;
@@ -262,7 +264,7 @@ export type PagedOperation = keyof Omit<SummaryOperations, 'getDashboardSummary'
 
 /** What each domain store offers; a store may also answer its paged lists itself (a faster path). */
 export type OrganizationStore = OrganizationOperations;
-export type CatalogStore = CatalogOperations & Partial<Pick<SummaryOperations, 'getPaginatedProducts'>>;
+export type CatalogStore = CatalogOperations & Partial<Pick<SummaryOperations, 'getPaginatedProducts' | 'getPaginatedVariants'>>;
 export type InventoryStore = InventoryOperations &
   Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements'>>;
 export type SalesStore = SalesOperations &

@@ -20,6 +20,7 @@ const CLOUD_MOVES: Record<string, DomainName> = {
 
 const PAGED_OWNERS: Record<PagedOperation, DomainName> = {
   getPaginatedProducts: 'catalog',
+  getPaginatedVariants: 'catalog',
   getPaginatedInventoryItems: 'inventory',
   getPaginatedInventoryMovements: 'inventory',
   getPaginatedCustomers: 'sales',

@@ -234,6 +234,25 @@ describe('records of an organization on the peer', () => {
       expect(shirt).toMatchObject({ id: productIds[0], category_id: categoryId, main_image: imageId, variants_count: 2, total_stock: 5 });
     });
 
+    it('pages and searches variants on the service: a SKU in any case, a word of the product title', async () => {
+      const shop = cloudAdapter(owner);
+      const page = (options: Record<string, unknown>) => shop.getPaginatedVariants({ organization_id: owner.orgId, ...options });
+      const cases: Array<[string, Record<string, unknown>, string[]]> = [
+        ['newest first', {}, ['SH-L', 'SH-M']],
+        ['by a SKU in lower case', { search: 'sh-m' }, ['SH-M']],
+        ['by a word of the title', { search: 'پیرا' }, ['SH-L', 'SH-M']],
+        ['by another product', { search: 'شلوار' }, []],
+      ];
+      for (const [name, options, skus] of cases) {
+        const answer = await page(options);
+        expect(answer.items.map((v) => v.sku), name).toEqual(skus);
+        expect(answer.totalCount, name).toBe(skus.length);
+      }
+      const first = await page({ page: 1, limit: 1 });
+      expect(first).toMatchObject({ totalCount: 2, page: 1, pageSize: 1, totalPages: 2 });
+      expect(first.items).toMatchObject([{ sku: 'SH-L', product_title: 'پیراهن' }]);
+    });
+
     it('keeps variants with their product and their stock, and a movement with its warehouse', async () => {
       const shop = cloudAdapter(owner);
       const variants = await shop.getVariantsByProductId(productIds[0]);
