@@ -25,6 +25,20 @@ export function stockByVariant(stock: readonly R[]): Map<number, number> {
   return sums;
 }
 
+/** On-hand stock per variant and warehouse: variant id → { warehouse id: quantity }. */
+export function stockByWarehouse(stock: readonly R[]): Map<number, Record<number, number>> {
+  const out = new Map<number, Record<number, number>>();
+  for (const record of stock) {
+    const variant = normalizeId(record.variant_id);
+    const warehouse = normalizeId(record.warehouse_id);
+    if (variant === undefined || warehouse === undefined) continue;
+    const held = out.get(variant) ?? {};
+    held[warehouse] = (held[warehouse] ?? 0) + counted(record.quantity);
+    out.set(variant, held);
+  }
+  return out;
+}
+
 export function variantsByProduct(variants: readonly R[]): Map<number, R[]> {
   const groups = new Map<number, R[]>();
   for (const variant of variants) {

@@ -50,7 +50,7 @@ export const WITHOUT_ORGANIZATION: ReadonlySet<CollectionName> = new Set(['size_
 
 /** Fields computed at read time; a stored value is never trusted and never sent. */
 export const PRODUCT_READ_FIELDS = ['variants_count', 'total_stock'] as const;
-export const VARIANT_READ_FIELDS = ['product_title', 'color_name', 'size_name', 'stock_quantity'] as const;
+export const VARIANT_READ_FIELDS = ['product_title', 'color_name', 'size_name', 'stock_quantity', 'warehouse_stock'] as const;
 
 export const PRODUCT_REFERENCES = ['category_id', 'brand_id', 'collection_id', 'season_id', 'size_guide_template_id'] as const;
 
@@ -107,4 +107,19 @@ export function without<T extends StoredRecord>(record: T, fields: readonly stri
   const copy = { ...record };
   for (const field of fields) delete copy[field];
   return copy;
+}
+
+/** The distinct whole positive ids to delete that none of the saved variants carries. */
+export function droppedIds(ids: readonly unknown[] | undefined, kept: readonly StoredRecord[]): number[] {
+  const whole = (value: unknown) => {
+    const id = normalizeId(value);
+    return id !== undefined && Number.isInteger(id) ? id : undefined;
+  };
+  const carried = new Set(kept.map((v) => whole(v.id)).filter((id) => id !== undefined));
+  const out = new Set<number>();
+  for (const raw of ids ?? []) {
+    const id = whole(raw);
+    if (id !== undefined && !carried.has(id)) out.add(id);
+  }
+  return [...out];
 }

@@ -5,12 +5,12 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startFakeCloud, type FakeCloud, type FakeRequest } from '../../tests/fake-cloud/server.mjs';
 import { seedShop, signedInClient } from '../../tests/support/cloud';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
-import type { StorageAdapter } from '../store/adapter/operations';
+import type { StorageAdapter, StoredStep } from '../store/adapter/operations';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import type { MediaManager } from '../store/media/MediaManager';
-import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../store/records';
+import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -87,6 +87,41 @@ describe('products and variants report their failures', () => {
     expect(saved.stock_quantity).toBe(2);
   });
 
+  it('reports each stored record at once, so a save repeated after a failure half-way updates them', async () => {
+    const tag = freshId();
+    const variants: StoredRecord[] = [1, 2, 3].map((n) => ({ sku: `PLM-RT-${tag}-${n}` }));
+    let product: StoredRecord = { organization_id: orgId, title: `کت ${tag}` };
+    let refused = false;
+    const keep = (step: StoredStep) => {
+      if (step.kind === 'product') product = { ...product, id: step.record.id };
+      if (step.kind !== 'variant') return;
+      variants[step.index] = { ...variants[step.index], id: step.record.id };
+      // The service refuses the third variant once.
+      if (step.index !== 1 || refused) return;
+      refused = true;
+      fake.control.fail({ path: /\/items\/product_variants$/, method: 'POST', status: 500, message: 'Service unavailable', times: 1 });
+    };
+    await expect(adapter.saveProductWithVariants(product, variants, undefined, undefined, { onStored: keep })).rejects.toThrow();
+    await adapter.saveProductWithVariants(product, variants, undefined, undefined, { onStored: keep });
+    expect(fake.control.items('products').filter((p) => p.title === `کت ${tag}`)).toHaveLength(1);
+    expect(fake.control.items('product_variants').filter((v) => String(v.sku).startsWith(`PLM-RT-${tag}`)).map((v) => v.sku).sort()).toEqual(variants.map((v) => v.sku));
+  });
+
+  it('deletes the dropped variants in the save and goes on past one that fails', async () => {
+    const product = freshId();
+    const [kept, dropped, stuck] = [freshId(), freshId(), freshId()];
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'پالتو' }]);
+    fake.control.seed('product_variants', [kept, dropped, stuck].map((id) => ({ id, organization_id: orgId, product_id: product, sku: `PLM-D-${id}` })));
+    fake.control.fail({ path: new RegExp(`/items/product_variants/${stuck}`), method: 'DELETE', status: 500, message: 'Service unavailable' });
+    const steps: StoredStep[] = [];
+    await adapter.saveProductWithVariants({ id: product, organization_id: orgId, title: 'پالتو' }, [{ id: kept, sku: `PLM-D-${kept}` }], undefined, undefined, {
+      deleteVariantIds: [dropped, stuck, kept],
+      onStored: (step) => steps.push(step),
+    });
+    expect(fake.control.items('product_variants').filter((v) => v.product_id === product).map((v) => v.id).sort()).toEqual([kept, stuck].sort());
+    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleted', 'variant']);
+  });
+
   it('rejects a product save when the service is down and keeps nothing locally', async () => {
     fake.control.setDown(true);
     await expect(adapter.saveProduct({ organization_id: orgId, title: 'کت' })).rejects.toThrow();
@@ -97,6 +132,25 @@ describe('products and variants report their failures', () => {
     fake.control.fail({ path: /\/items\/inventory_movements/, method: 'POST', status: 400, message: 'Invalid payload' });
     const saved = await adapter.saveVariant({ organization_id: orgId, product_id: 1, sku: `PLM-S-${freshId()}`, stock_quantity: 3 });
     expect(fake.control.items('product_variants').some((v) => v.id === saved.id)).toBe(true);
+  });
+});
+
+describe('the variants of a product', () => {
+  it('read their stock per warehouse besides the total, and a save never stores that split', async () => {
+    const product = freshId();
+    const variant = freshId();
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'کاپشن' }]);
+    fake.control.seed('product_variants', [{ id: variant, organization_id: orgId, product_id: product, sku: `PLM-W-${variant}` }]);
+    fake.control.seed('inventory_items', [
+      { id: freshId(), organization_id: orgId, variant_id: variant, warehouse_id: 1, quantity: 5 },
+      { id: freshId(), organization_id: orgId, variant_id: variant, warehouse_id: 2, quantity: 7 },
+    ]);
+    const [read] = await adapter.getVariantsByProductId(product);
+    expect(read).toMatchObject({ stock_quantity: 12, warehouse_stock: { 1: 5, 2: 7 } });
+    await adapter.saveVariant({ ...read, price: 9 });
+    const sent = bodies(new RegExp(`/items/product_variants/${variant}`), 'PATCH');
+    expect(sent).toEqual([expect.objectContaining({ price: 9 })]);
+    expect(sent[0]).not.toHaveProperty('warehouse_stock');
   });
 });
 

@@ -1,6 +1,6 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
-import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
 import type { Page } from '../store/record-store';
@@ -13,11 +13,12 @@ import {
   PRODUCT_REFERENCES,
   STOCK_NOTES,
   cleanSeason,
+  droppedIds,
   requestedStock,
   without,
   type AttributeCollection,
 } from './catalog-records';
-import { byId, describeVariant, productMatches, stockByVariant, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
+import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
 type R = StoredRecord;
@@ -31,10 +32,10 @@ const eq = (value: unknown) => ({ _eq: value });
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
 export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
-export const STOCK_FIELDS = ['id', 'variant_id', 'quantity'];
+export const STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity'];
 
 const PRODUCT_DISPLAY_FIELDS = [...PRODUCT_READ_FIELDS, 'brand', 'category', 'collection', 'season', 'size_guide_template', 'variants'];
-const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'color_name', 'size_name', 'product_title', 'color', 'size', 'product', '_tempId'];
+const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'warehouse_stock', 'color_name', 'size_name', 'product_title', 'color', 'size', 'product', '_tempId'];
 
 /** An update the service refuses because it no longer has the record. */
 const isMissingRecord = (error: unknown) =>
@@ -276,7 +277,8 @@ export class CloudCatalogStorage {
       this.side('products', undefined, { fields: ['id', 'title'], filter: { id: eq(id) } }),
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
-    return variants.map((v) => describeVariant({ ...v, product_id: id }, lookups));
+    const perWarehouse = stockByWarehouse(stock);
+    return variants.map((v) => ({ ...describeVariant({ ...v, product_id: id }, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
   }
 
   /** The service alone; a given stock quantity is then set on the service, whose failures never fail the save. */
@@ -411,12 +413,28 @@ export class CloudCatalogStorage {
     }
   }
 
-  /** A product and its variants, one request after another (the service has no unit of work). */
-  async saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id): Promise<R> {
+  /**
+   * A product, its dropped variants and its variants, one request after another (the service has no
+   * unit of work). Each stored record is reported at once, so a caller that repeats the save after a
+   * failure half-way updates what was stored instead of creating it again. A failed delete is reported
+   * and the save goes on.
+   */
+  async saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id, options: ProductSaveOptions = {}): Promise<R> {
     const saved = await this.saveProduct(product);
+    options.onStored?.({ kind: 'product', record: saved });
+    for (const id of droppedIds(options.deleteVariantIds, variants)) {
+      try {
+        await this.deleteVariant(id);
+        options.onStored?.({ kind: 'deleted', id });
+      } catch (error) {
+        options.onStored?.({ kind: 'deleteFailed', id, error });
+      }
+    }
     const savedVariants: R[] = [];
-    for (const variant of variants) {
-      savedVariants.push(await this.saveVariant({ organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId));
+    for (const [index, variant] of variants.entries()) {
+      const record = await this.saveVariant({ organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId);
+      options.onStored?.({ kind: 'variant', index, record });
+      savedVariants.push(record);
     }
     return { ...saved, variants: savedVariants };
   }

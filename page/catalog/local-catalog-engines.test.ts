@@ -83,6 +83,62 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
     });
   });
 
+  describe('a product saved with its dropped variants', () => {
+    const seedProduct = async () => {
+      await engine.seed('warehouses', [
+        { id: 1, organization_id: ORG, name: 'انبار یک' },
+        { id: 2, organization_id: ORG, name: 'انبار دو' },
+      ]);
+      await engine.seed('products', [
+        { id: 1, organization_id: ORG, title: 'کت' },
+        { id: 2, organization_id: ORG, title: 'شلوار' },
+      ]);
+      await engine.seed('product_variants', [
+        { id: 1, organization_id: ORG, product_id: 1, sku: 'PLM-A' },
+        { id: 2, organization_id: ORG, product_id: 1, sku: 'PLM-B' },
+        { id: 3, organization_id: ORG, product_id: 2, sku: 'PLM-OTHER' },
+      ]);
+      await engine.seed('inventory_items', [
+        { id: 1, organization_id: ORG, variant_id: 1, warehouse_id: 1, quantity: 5 },
+        { id: 2, organization_id: ORG, variant_id: 1, warehouse_id: 2, quantity: 7 },
+        { id: 3, organization_id: ORG, variant_id: 2, warehouse_id: 2, quantity: 1 },
+      ]);
+    };
+
+    it('deletes the dropped variants of that product only, with the rest, and reports each stored record after the commit', async () => {
+      await seedProduct();
+      const steps: string[] = [];
+      await engine.adapter.saveProductWithVariants({ id: 1, organization_id: ORG, title: 'کت بلند' }, [{ id: 1, sku: 'PLM-A' }, { sku: 'PLM-C' }], 1, undefined, {
+        deleteVariantIds: [2, '2', 3, 1],
+        onStored: (step) => steps.push(step.kind === 'deleted' ? `deleted ${String(step.id)}` : step.kind === 'variant' ? `variant ${step.index} ${String(step.record.id)}` : step.kind),
+      });
+      expect((await engine.all('product_variants')).map((v) => v.sku).sort()).toEqual(['PLM-A', 'PLM-C', 'PLM-OTHER']);
+      expect((await engine.all('inventory_items')).map((r) => r.variant_id)).toEqual([1, 1]);
+      expect(steps).toEqual(['product', 'deleted 2', 'variant 0 1', 'variant 1 4']);
+    });
+
+    it('keeps the dropped variants and reports nothing when the save fails', async () => {
+      await seedProduct();
+      const before = await snapshot(engine);
+      engine.refuse('products');
+      const onStored = vi.fn();
+      await expect(engine.adapter.saveProductWithVariants({ id: 1, organization_id: ORG, title: 'کت بلند' }, [{ sku: 'PLM-C' }], 1, undefined, { deleteVariantIds: [2], onStored })).rejects.toThrow();
+      expect(await snapshot(engine)).toEqual(before);
+      expect(onStored).not.toHaveBeenCalled();
+    });
+
+    it("reads each variant's stock per warehouse besides its total", async () => {
+      await seedProduct();
+      const variants = await engine.adapter.getVariantsByProductId(1);
+      expect(variants.map((v) => [v.stock_quantity, v.warehouse_stock])).toEqual([
+        [12, { 1: 5, 2: 7 }],
+        [1, { 2: 1 }],
+      ]);
+      await engine.adapter.saveVariant({ ...variants[0], price: 9 });
+      expect((await engine.all('product_variants')).find((v) => v.id === 1)).not.toHaveProperty('warehouse_stock');
+    });
+  });
+
   describe('the warehouse of a first stock', () => {
     it('creates the main warehouse when the organization has none', async () => {
       await engine.seed('warehouses', [{ id: 5, organization_id: ORG + 1, name: 'انبار دیگران' }]);

@@ -1,6 +1,6 @@
 // What the SQLite and localStorage catalog stores share. Every write is a unit of work of the engine:
 // a variant with its stock, a product with its variants, a product delete with its variants and stock.
-import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';
@@ -10,6 +10,7 @@ import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import {
   cleanSeason,
+  droppedIds,
   foldReferences,
   NEW_RECORD_DEFAULTS,
   PRODUCT_READ_FIELDS,
@@ -26,6 +27,7 @@ import {
   describeVariant,
   productMatches,
   stockByVariant,
+  stockByWarehouse,
   variantProductTitle,
   variantsByProduct,
   withProductTotals,
@@ -91,7 +93,7 @@ export async function findByReferenceId(reader: RecordReader, collection: Collec
 const VARIANT_REFERENCES = ['product_id', 'color_id', 'size_id'];
 const ATTRIBUTE_REFERENCES = ['parent_id', 'size_group_id', 'template_id', 'size_id', 'measurement_id'];
 /** Display fields a caller may hand back with a variant; the readers compute them. */
-const VARIANT_CARRIED = ['stock_quantity', 'color', 'size', 'product', '_tempId'];
+const VARIANT_CARRIED = ['stock_quantity', 'warehouse_stock', 'color', 'size', 'product', '_tempId'];
 
 export abstract class RecordCatalogStorage {
   protected constructor(
@@ -234,16 +236,33 @@ export abstract class RecordCatalogStorage {
     return unit.put('products', withImageRule(merged, given, 'main_image', stored));
   }
 
-  /** The product and its variants as one unit: either all of them are stored or none. */
-  saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id): Promise<R> {
-    return this.engine.unitOfWork(async (unit) => {
+  /**
+   * The product, the deletion of dropped variants and its variants as one unit: either all of them are
+   * stored or none. Only variants of this product are deleted, and never one that is saved in the same call.
+   */
+  async saveProductWithVariants(product: R, variants: R[] = [], warehouseId?: Id, locationId?: Id, options: ProductSaveOptions = {}): Promise<R> {
+    const deleted: number[] = [];
+    const result = await this.engine.unitOfWork(async (unit) => {
       const saved = await this.saveProductIn(unit, product);
+      const productId = normalizeId(saved.id);
+      for (const id of droppedIds(options.deleteVariantIds, variants)) {
+        const stored = await unit.getItemById('product_variants', id);
+        if (stored && normalizeId(stored.product_id) !== productId) continue;
+        await this.removeVariantIn(unit, id);
+        deleted.push(id);
+      }
       const savedVariants: R[] = [];
       for (const variant of variants) {
         savedVariants.push(await this.saveVariantIn(unit, { organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId));
       }
       return { ...saved, variants: savedVariants };
     });
+    // Reported only after the commit: before it nothing is stored for good.
+    const { variants: savedVariants, ...saved } = result as R & { variants: R[] };
+    options.onStored?.({ kind: 'product', record: saved });
+    for (const id of deleted) options.onStored?.({ kind: 'deleted', id });
+    savedVariants.forEach((record, index) => options.onStored?.({ kind: 'variant', index, record }));
+    return result;
   }
 
   /** Removes the product, its variants (of any organization) and their stock records together. */
@@ -331,7 +350,8 @@ export abstract class RecordCatalogStorage {
       sizes: byId(sizes),
       stock: stockByVariant(stockLists.flat()),
     };
-    return variants.map((v) => describeVariant(v, lookups));
+    const perWarehouse = stockByWarehouse(stockLists.flat());
+    return variants.map((v) => ({ ...describeVariant(v, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
   }
 
   /**

@@ -1,6 +1,7 @@
 // Catalog benchmark: the product list, its pages and searches, the variants list's pages and searches,
-// the variant picker's filter, and a variant saved with its stock, in the SQLite engine (through the
-// real-SQLite bridge double) with 10,000 products and 100,000 variants.
+// the variant picker's filter, a variant saved with its stock, and the product editor of a product with
+// 60 variants (its reads on opening, a title-only save, drawing its table), in the SQLite engine (through
+// the real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
 //   npx jiti scripts/bench/catalog.ts
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -9,8 +10,15 @@ import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
-import { ACTIVE_ORG_KEY } from '../../page/store/records';
+import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
 import { filterPicker, pickerIndex } from '../../page/catalog/variantPicker';
+import { loadEditedProduct, loadEditorLists } from '../../page/catalog/editor/editorLoad';
+import { rowsFromVariants } from '../../page/catalog/editor/editorRows';
+import { EMPTY_PRODUCT_FORM } from '../../page/catalog/editor/productForm';
+import { saveProductEdit } from '../../page/catalog/editor/saveProductEdit';
+import type { EditorLists } from '../../page/catalog/editor/editorLoad';
+import type { EditorRow } from '../../page/catalog/editor/editorRows';
+import { createJiti } from 'jiti';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
@@ -21,6 +29,80 @@ const SIZE: ShopSize = { products: 10_000, orders: 0, movements: 0 };
 const storage = new QuotaStorage(4 * 1024 * 1024 * 1024);
 Object.assign(globalThis, { localStorage: storage });
 storage.setItem(ACTIVE_ORG_KEY, '1');
+
+/** The editor of a product with 6 colours × 10 sizes: saved in one unit, opened, saved again unchanged. */
+async function productEditor(adapter: StorageAdapter): Promise<void> {
+  const colors = await Promise.all(Array.from({ length: 6 }, (_, i) => adapter.saveColor({ organization_id: 1, name: `رنگ ${i + 1}`, hex: '#112233' })));
+  const sizes = await Promise.all(Array.from({ length: 10 }, (_, i) => adapter.saveSize({ organization_id: 1, name: `سایز ${i + 1}` })));
+  const matrix: StoredRecord[] = colors.flatMap((c, ci) => sizes.map((z, zi) => ({ color_id: c.id, size_id: z.id, sku: `PLM-BENCH-${ci}-${zi}`, price: 900_000, stock_quantity: 3 })));
+  const ids: unknown[] = [];
+  await measure('a product saved with 60 variants and stock (one unit)', 5, async (run) => {
+    ids.push((await adapter.saveProductWithVariants({ organization_id: 1, title: `کت بنچ ${run}` }, matrix.map((v) => ({ ...v, sku: `${String(v.sku)}-${run}` })), 1)).id);
+  });
+  const productId = Number(ids[0]);
+  const open = async () => {
+    const [lists, edited] = await Promise.all([loadEditorLists(adapter, 1), loadEditedProduct(adapter, productId)]);
+    await adapter.getWarehouseLocations({ warehouse_id: lists.warehouses[0]?.id });
+    return { lists, edited: edited! };
+  };
+  await measure('opening the editor of a 60-variant product (its reads)', 20, open);
+  const { lists, edited } = await open();
+  const rows = rowsFromVariants(edited.variants, 1);
+  const everyFlag = { canEditProducts: true };
+  const progress = { productSaved: () => undefined, rowSaved: () => undefined, variantDeleted: () => undefined };
+  await measure('a title-only save in the editor, 60 variants', 10, (run) =>
+    saveProductEdit(adapter, everyFlag, { form: { ...EMPTY_PRODUCT_FORM, title: `کت بنچ ${run}` }, rows, deleteIds: [], productId, organizationId: 1, warehouses: lists.warehouses }, progress),
+  );
+  await drawVariantTable(rows, lists);
+}
+
+/**
+ * Draws the editor's variant chips and table of 60 rows in happy-dom (a DOM without layout or paint,
+ * slower than a browser's): an upper bound of the React work of opening the editor.
+ */
+async function drawVariantTable(rows: EditorRow[], lists: EditorLists): Promise<void> {
+  const { Window } = await import('happy-dom');
+  const dom = new Window({ url: 'http://localhost/' });
+  for (const name of ['window', 'document', 'navigator', 'HTMLElement', 'HTMLInputElement', 'HTMLSelectElement', 'Node', 'Event', 'CustomEvent', 'MutationObserver', 'getComputedStyle']) {
+    Object.defineProperty(globalThis, name, { value: (dom as unknown as Record<string, unknown>)[name], configurable: true, writable: true });
+  }
+  const jiti = createJiti(import.meta.url, { jsx: { runtime: 'automatic' } });
+  const { createElement, Fragment } = await import('react');
+  const { createRoot } = await import('react-dom/client');
+  const { flushSync } = await import('react-dom');
+  const { I18nProvider } = await jiti.import<typeof import('../../page/i18n')>('../../page/i18n');
+  const { VariantStockTable } = await jiti.import<typeof import('../../page/catalog/editor/VariantStockTable')>('../../page/catalog/editor/VariantStockTable');
+  const { VariantSelectionPanel } = await jiti.import<typeof import('../../page/catalog/editor/VariantSelectionPanel')>('../../page/catalog/editor/VariantSelectionPanel');
+  const none = () => undefined;
+  const ids = (records: StoredRecord[]) => records.map((r) => Number(r.id));
+  const section = createElement(
+    I18nProvider,
+    null,
+    createElement(
+      Fragment,
+      null,
+      createElement(VariantSelectionPanel, {
+        colors: lists.colors, sizes: lists.sizes, selectedColorIds: ids(lists.colors), selectedSizeIds: ids(lists.sizes), colorSearch: '', setColorSearch: none,
+        sizeSearch: '', setSizeSearch: none, onToggleColor: none, onToggleSize: none, onSelectAllColors: none, onDeselectAllColors: none,
+        onSelectAllSizes: none, onDeselectAllSizes: none, onOpenAddColor: none, onOpenAddSize: none,
+      }),
+      createElement(VariantStockTable, {
+        rows, colors: lists.colors, sizes: lists.sizes, warehouses: lists.warehouses, locations: [], warehouseId: 1, setWarehouseId: none,
+        setLocationId: none, currency: 'TOMAN', onUpdateVariantRow: none, onDeleteVariantRow: none, onApplyBulkValues: none,
+      }),
+    ),
+  );
+  await measure('drawing its chips and 60-row table (happy-dom)', 10, async () => {
+    const host = dom.document.createElement('div');
+    dom.document.body.appendChild(host as never);
+    const root = createRoot(host as never);
+    flushSync(() => root.render(section));
+    if (host.querySelectorAll('tr').length !== rows.length + 1) throw new Error('the table was not drawn');
+    root.unmount();
+    host.remove();
+  });
+  await dom.happyDOM.close();
+}
 
 const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-catalog-'));
 try {
@@ -56,6 +138,7 @@ try {
     adapter.saveVariant({ id: run * 131 + 1, organization_id: 1, product_id: Math.ceil((run * 131 + 1) / 10), stock_quantity: 40 + run }, 1),
   );
   await measure('a product deleted with its variants and stock', 10, (run) => adapter.deleteProduct(SIZE.products - run));
+  await productEditor(adapter);
   close();
 } finally {
   setBridgeTransport(null);

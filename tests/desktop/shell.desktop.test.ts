@@ -6,24 +6,12 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeCloud } from '../fake-cloud/server.mjs';
 import type { FakeCloud } from '../fake-cloud/server.d.mts';
+import { startDesktop, type Desktop } from '../support/desktop';
+import { click, present, signInWithCloud } from '../support/desktopSteps';
 
-interface Desktop {
-  execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
-  navigate(url: string): Promise<void>;
-  currentUrl(): Promise<string>;
-  waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
-  screenshot(): Promise<Buffer>;
-  quit(): Promise<void>;
-}
-type StartDesktop = (options?: { env?: Record<string, string> }) => Promise<Desktop>;
-
-const SUPPORT = '../support/desktop';
-const hostBuilt = existsSync('build/pelmora') && existsSync('tests/support/desktop.ts');
+const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'owner@shop-a.test';
 const PASSWORD = 'secret-pass-1';
-
-const present = (selector: string) => `return document.querySelector(${JSON.stringify(selector)}) !== null`;
-const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
 
 describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
   let cloud: FakeCloud;
@@ -33,7 +21,6 @@ describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
     cloud = await startFakeCloud();
     const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
     cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'shop-a' }, owner.id);
-    const { startDesktop } = (await import(/* @vite-ignore */ SUPPORT)) as { startDesktop: StartDesktop };
     desktop = await startDesktop();
   });
 
@@ -44,24 +31,7 @@ describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
 
   it('signs in, moves through the sidebar and signs out', async () => {
     const window = desktop!;
-    await window.waitFor(present('input[type=email]'), 30_000);
-    await window.execute(`localStorage.setItem('pelmora_cloud_url', arguments[0])`, cloud.url);
-    // A fresh start of the page, so the cloud client reads the address.
-    await window.navigate(await window.currentUrl());
-    await window.waitFor(present('form input[type=email]') + ` && document.querySelector('form input[type=password]') !== null`, 30_000);
-    await window.execute(
-      `const type = (selector, value) => {
-         const field = document.querySelector(selector);
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-         field.dispatchEvent(new Event('input', { bubbles: true }));
-       };
-       type('input[type=email]', arguments[0]);
-       type('input[type=password]', arguments[1]);
-       document.querySelector('form button[type=submit]').click();`,
-      EMAIL,
-      PASSWORD,
-    );
-    await window.waitFor(present('[data-testid=app-layout]'), 30_000);
+    await signInWithCloud(window, cloud.url, EMAIL, PASSWORD);
     expect(await window.execute<string>(`return localStorage.getItem('pelmora_storage_mode')`)).toBe('cloud_synced');
 
     await window.execute(click('#tour-nav-inventory'));

@@ -1,9 +1,8 @@
 import { useMemo, useRef, useState } from 'react';
-import { ArrowRight, Download, Pencil, Plus, Search, Trash2, Upload, X } from 'lucide-react';
+import { Download, Pencil, Plus, Search, Trash2, Upload, X } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Pagination, Select } from '../../ui';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { formatDate, toPersianDigits, useTranslation } from '../../i18n';
-import { ScreenNotReady } from '../../shell/ScreenNotReady';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { buildCategoryTree, parentOptions } from '../attributes/categoryTree';
 import { brandNameOf } from './productListQuery';
@@ -11,6 +10,7 @@ import { useProductList } from './useProductList';
 import { checkProductsWorkbook } from './productsWorkbookCheck';
 import { Layers } from 'lucide-react';
 import { ProductVariantsModal } from './ProductVariantsModal';
+import { ProductEditView } from '../editor/ProductEditView';
 
 export interface ProductsViewProps {
   initialCreateMode?: boolean;
@@ -43,15 +43,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
   const openEditor = (product?: StoredRecord) => list.mayEdit && setMode({ kind: 'editor', productId: product?.id });
 
   if (mode.kind === 'editor') {
-    // The product editor joins here; until then the list stays one press away.
-    return (
-      <div>
-        <Button variant="outline" icon={<ArrowRight className="h-4 w-4 ltr:rotate-180" />} onClick={() => setMode({ kind: 'list' })}>
-          {t('common.back', 'بازگشت')}
-        </Button>
-        <ScreenNotReady route="products/create" />
-      </div>
-    );
+    return <ProductEditView productId={mode.productId} onBack={() => setMode({ kind: 'list' })} onSaved={() => void list.reload()} />;
   }
 
   const statusBadge = (status: unknown) =>

@@ -42,12 +42,29 @@ export interface OrganizationOperations {
   submitFeedback(feedback: { subject: string; message: string; user_id?: unknown }): Promise<R>;
 }
 
+/** One record a product save has made durable (a store that writes one by one reports each at once). */
+export type StoredStep =
+  | { kind: 'product'; record: R }
+  | { kind: 'variant'; index: number; record: R }
+  | { kind: 'deleted'; id: Id }
+  | { kind: 'deleteFailed'; id: Id; error: unknown };
+
+export interface ProductSaveOptions {
+  /** Variants of the product to delete in the same save. */
+  deleteVariantIds?: readonly Id[];
+  /** Told of each record once it is stored for good, so a caller can keep the ids if a later step fails. */
+  onStored?: (step: StoredStep) => void;
+}
+
 export interface CatalogOperations {
   getProducts(options?: ListOptions): Promise<R[]>;
   getProductById(id: Id): Promise<R | null>;
   saveProduct(product: R): Promise<R>;
-  /** The product and its variants together: locally all or nothing. */
-  saveProductWithVariants(product: R, variants?: R[], warehouseId?: Id, locationId?: Id): Promise<R>;
+  /**
+   * The product, the deletion of the given variants and the saving of the given variants together:
+   * locally all or nothing; the cloud writes them one after another and reports each one it stored.
+   */
+  saveProductWithVariants(product: R, variants?: R[], warehouseId?: Id, locationId?: Id, options?: ProductSaveOptions): Promise<R>;
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;

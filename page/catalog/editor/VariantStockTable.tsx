@@ -1,0 +1,240 @@
+import { memo, useState } from 'react';
+import { Layers, Trash2 } from 'lucide-react';
+import { Button, Input, Modal, Select } from '../../ui';
+import { ImageUpload } from '../../ui/ImageUpload';
+import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { rowKey, rowTotals, type EditorRow } from './editorRows';
+import type { BulkValues, RowField } from './useProductEditor';
+
+export interface VariantStockTableProps {
+  productId?: number;
+  rows: readonly EditorRow[];
+  colors: readonly StoredRecord[];
+  sizes: readonly StoredRecord[];
+  warehouses: readonly StoredRecord[];
+  locations: readonly StoredRecord[];
+  warehouseId?: number;
+  setWarehouseId: (id: number | undefined) => void;
+  locationId?: number;
+  setLocationId: (id: number | undefined) => void;
+  currency: string;
+  onUpdateVariantRow: (index: number, field: RowField, value: unknown) => void;
+  onDeleteVariantRow: (index: number) => void;
+  onApplyBulkValues: (values: BulkValues) => void;
+}
+
+const cell = 'w-full min-w-20 rounded-md border border-neutral-300 bg-white px-2 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
+const numberOf = (value: string) => (value === '' ? 0 : Number(value) || 0);
+const optional = (value: string): number | '' => (value.trim() === '' ? '' : Number(value) || 0);
+
+function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolean; onClose: () => void; rowCount: number; onApply: (values: BulkValues) => void }) {
+  const { t, isPersian } = useTranslation();
+  const [values, setValues] = useState({ price: '', cost: '', stock: '' });
+  const set = (name: keyof typeof values) => (e: { target: { value: string } }) => setValues((now) => ({ ...now, [name]: e.target.value }));
+  const apply = () => {
+    onApply({ price: optional(values.price), cost: optional(values.cost), stock: optional(values.stock) });
+    setValues({ price: '', cost: '', stock: '' });
+    onClose();
+  };
+  return (
+    <Modal
+      isOpen={isOpen}
+      onClose={onClose}
+      title={t('products.bulkModalTitle')}
+      footer={
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" onClick={onClose}>
+            {t('common.cancel')}
+          </Button>
+          <Button onClick={apply} data-testid="bulk-apply">
+            {t('products.applyToAllVariants')}
+          </Button>
+        </div>
+      }
+    >
+      <div className="space-y-4">
+        <p className="text-sm text-neutral-600 dark:text-neutral-300">
+          {isPersian
+            ? `مقادیر وارد شده به تمامی ${toPersianDigits(rowCount, true)} واریانت جدول اعمال خواهد شد (هرکدام را که نمی‌خواهید خالی بگذارید).`
+            : `Entered values will be applied to all ${rowCount} variants in the table (leave empty to keep unchanged).`}
+        </p>
+        <Input type="number" min={0} label={t('products.bulkSellingPriceLabel')} placeholder="مثال: 450000" value={values.price} onChange={set('price')} data-testid="bulk-price" />
+        <Input type="number" min={0} label={t('products.bulkCostPriceLabel')} placeholder="مثال: 300000" value={values.cost} onChange={set('cost')} data-testid="bulk-cost" />
+        <Input type="number" min={0} label={t('products.bulkStockLabel')} placeholder="مثال: 10" value={values.stock} onChange={set('stock')} data-testid="bulk-stock" />
+      </div>
+    </Modal>
+  );
+}
+
+interface VariantTableRowProps {
+  row: EditorRow;
+  index: number;
+  colors: readonly StoredRecord[];
+  sizes: readonly StoredRecord[];
+  productId?: number;
+  onUpdate: VariantStockTableProps['onUpdateVariantRow'];
+  onDelete: VariantStockTableProps['onDeleteVariantRow'];
+}
+
+/** One line of the table; a change to another line leaves it undrawn. */
+const VariantTableRow = memo(function VariantTableRow({ row, index, colors, sizes, productId, onUpdate: update, onDelete }: VariantTableRowProps) {
+  const { t, isPersian } = useTranslation();
+  const refOf = (value: string) => normalizeId(value) ?? null;
+  return (
+    <tr className="border-t border-neutral-200 dark:border-neutral-800" data-testid="variant-edit-row">
+      <td className="px-2 py-1 text-neutral-500">{isPersian ? toPersianDigits(index + 1, true) : index + 1}</td>
+      <td className="px-2 py-1">
+        <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={productId} />
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
+          <option value="">{t('products.noColor')}</option>
+          {colors.map((c) => (
+            <option key={String(c.id)} value={String(c.id)}>
+              {String(c.name ?? '')}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
+          <option value="">{t('products.noSize')}</option>
+          {sizes.map((s) => (
+            <option key={String(s.id)} value={String(s.id)}>
+              {String(s.name ?? '')}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td className="px-2 py-1">
+        <input className={`${cell} min-w-44 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={cell} type="number" min={0} value={Number(row.price) || 0} onChange={(e) => update(index, 'price', numberOf(e.target.value))} data-testid="row-price" />
+      </td>
+      <td className="px-2 py-1">
+        <input className={cell} type="number" min={0} value={Number(row.cost) || 0} onChange={(e) => update(index, 'cost', numberOf(e.target.value))} />
+      </td>
+      <td className="px-2 py-1">
+        <input
+          className={`${cell} border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
+          type="number"
+          min={0}
+          value={Number(row.stock_quantity) || 0}
+          onChange={(e) => update(index, 'stock_quantity', numberOf(e.target.value))}
+          data-testid="row-stock"
+        />
+      </td>
+      <td className="px-2 py-1">
+        <select className={cell} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
+          <option value="published">{t('common.active')}</option>
+          <option value="draft">{t('common.inactive')}</option>
+        </select>
+      </td>
+      <td className="px-2 py-1 text-center">
+        <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => onDelete(index)}>
+          <Trash2 className="h-4 w-4" />
+        </button>
+      </td>
+    </tr>
+  );
+});
+
+export function VariantStockTable(props: VariantStockTableProps) {
+  const { t, isPersian } = useTranslation();
+  const [bulkOpen, setBulkOpen] = useState(false);
+  const { rows, onUpdateVariantRow: update } = props;
+  const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
+  const currencyWord = props.currency === 'TOMAN' ? (isPersian ? 'تومان' : 'Toman') : isPersian ? 'ریال' : 'Rial';
+  const totals = rowTotals(rows);
+  const headers = [
+    t('products.rowNum'),
+    t('products.variantRowImage'),
+    t('products.variantRowColor'),
+    t('products.variantRowSize'),
+    t('products.variantRowSku'),
+    t('products.variantRowBarcode'),
+    `${t('products.variantRowPrice')} (${currencyWord})`,
+    t('products.variantRowCost'),
+    t('products.variantRowStock'),
+    t('common.status'),
+    t('common.delete'),
+  ];
+  return (
+    <div className="space-y-4">
+      <div className="grid gap-3 rounded-lg bg-neutral-50 p-3 md:grid-cols-2 dark:bg-neutral-900">
+        <Select
+          label={t('products.initialWarehouseLabel')}
+          value={props.warehouseId === undefined ? '' : String(props.warehouseId)}
+          onChange={(e) => props.setWarehouseId(normalizeId(e.target.value))}
+          options={props.warehouses.map((w) => ({ value: String(w.id), label: String(w.name ?? '') }))}
+          data-testid="stock-warehouse"
+        />
+        <Select
+          label={t('products.warehouseLocationLabel')}
+          value={props.locationId === undefined ? '' : String(props.locationId)}
+          onChange={(e) => props.setLocationId(normalizeId(e.target.value))}
+          options={[
+            { value: '', label: t(props.locations.length === 0 ? 'products.noLocationDefined' : 'products.selectLocationPlaceholder') },
+            ...props.locations.map((l) => ({ value: String(l.id), label: l.code ? `${String(l.name ?? '')} (${String(l.code)})` : String(l.name ?? '') })),
+          ]}
+          data-testid="stock-location"
+        />
+      </div>
+      <div className="flex flex-wrap items-start justify-between gap-2">
+        <div>
+          <h3 className="text-base font-bold text-neutral-900 dark:text-neutral-100">
+            {t('products.productVariantsAndStock')} ({digits(rows.length)} {t('products.variantUnit')})
+          </h3>
+          <p className="text-sm text-neutral-500 dark:text-neutral-400">{t('products.variantsTableSubtitle')}</p>
+        </div>
+        {rows.length > 0 && (
+          <Button type="button" variant="outline" icon={<Layers className="h-4 w-4" />} onClick={() => setBulkOpen(true)} data-testid="bulk-open">
+            {t('products.bulkEditPricesAndStock')}
+          </Button>
+        )}
+      </div>
+      {rows.length === 0 ? (
+        <div className="rounded-lg border border-dashed border-neutral-300 p-8 text-center text-sm text-neutral-500 dark:border-neutral-700">
+          <p className="font-medium">{t('products.noVariantsSelectedForProduct')}</p>
+          <p>{t('products.selectColorsAndSizesToGenerate')}</p>
+        </div>
+      ) : (
+        <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800">
+          <table className="w-full text-sm">
+            <thead className="bg-neutral-50 text-xs text-neutral-600 dark:bg-neutral-900 dark:text-neutral-400">
+              <tr>
+                {headers.map((h) => (
+                  <th key={h} className="whitespace-nowrap px-2 py-2 text-start font-medium">
+                    {h}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((row, index) => (
+                <VariantTableRow key={rowKey(row)} row={row} index={index} colors={props.colors} sizes={props.sizes} productId={props.productId} onUpdate={update} onDelete={props.onDeleteVariantRow} />
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      <div className="flex flex-wrap gap-x-6 gap-y-1 text-sm text-neutral-700 dark:text-neutral-300" data-testid="variant-totals">
+        <span>
+          {t('products.totalVariantsCount')} {digits(totals.count)} SKU
+        </span>
+        <span data-testid="variant-total-stock">
+          {t('products.totalWarehouseStock')} {digits(totals.stock)} {t('products.unitItems')}
+        </span>
+        <span>
+          {t('products.averageSellingPrice')} {formatCurrency(totals.averagePrice, props.currency as CurrencyCode, isPersian)}
+        </span>
+      </div>
+      <BulkEditDialog isOpen={bulkOpen} onClose={() => setBulkOpen(false)} rowCount={rows.length} onApply={props.onApplyBulkValues} />
+    </div>
+  );
+}

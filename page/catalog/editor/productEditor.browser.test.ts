@@ -1,0 +1,140 @@
+// The product editor inside the shell on the device's own data: a size × colour matrix saved with its
+// stock, a title-only save that moves no stock, and a save that failed at a variant and was repeated.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/editor/ProductEditor.fixture.tsx';
+const COLORS = [
+  { id: 1, organization_id: 1, name: 'قرمز', code: 'RED', hex: '#ff0000', status: 'active' },
+  { id: 2, organization_id: 1, name: 'آبی', hex: '#0000ff', status: 'active' },
+];
+const SIZES = [
+  { id: 1, organization_id: 1, name: 'S', code: 'S', status: 'active' },
+  { id: 2, organization_id: 1, name: 'M', code: 'M', status: 'active' },
+  { id: 3, organization_id: 1, name: 'L', status: 'active' },
+];
+const WAREHOUSES = [
+  { id: 1, organization_id: 1, name: 'فروشگاه', status: 'active' },
+  { id: 2, organization_id: 1, name: 'انبار مرکزی', status: 'active' },
+];
+type Seed = Record<string, unknown[]>;
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+async function openProducts(seed: Seed, query: Record<string, string> = {}): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.goto(pages.fixturePage(FIXTURE));
+  await page.evaluate((collections) => {
+    localStorage.clear();
+    localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active', currency: 'TOMAN' }]));
+    localStorage.setItem('pelmora_active_org_id', '1');
+    localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
+    for (const [name, records] of Object.entries(collections)) localStorage.setItem(`pelmora_db_${name}`, JSON.stringify(records));
+  }, { colors: COLORS, sizes: SIZES, warehouses: WAREHOUSES, ...seed });
+  await page.goto(pages.fixturePage(FIXTURE, query));
+  await page.locator('#tour-nav-products').click();
+  await page.locator('[data-route="products/all"]').click();
+  await page.getByTestId('products-view').waitFor();
+  return page;
+}
+
+const stored = (page: Page, collection: string) => page.evaluate((name) => JSON.parse(localStorage.getItem(`pelmora_db_${name}`) ?? '[]') as Record<string, unknown>[], collection);
+
+async function newSixVariantProduct(page: Page): Promise<void> {
+  await page.getByTestId('products-create').click();
+  await page.getByTestId('product-editor').waitFor();
+  await page.getByTestId('product-title').fill('Men Leather Jacket');
+  // Sizes first, then colours: the rows still come colour by colour.
+  for (const name of ['S', 'M', 'L']) await page.getByTestId('size-chip').filter({ hasText: name }).click();
+  for (const name of ['قرمز', 'آبی']) await page.getByTestId('color-chip').filter({ hasText: name }).click();
+  await expect.poll(() => page.getByTestId('variant-edit-row').count()).toBe(6);
+  await page.getByTestId('bulk-open').click();
+  await page.getByTestId('bulk-stock').fill('4');
+  await page.getByTestId('bulk-price').fill('450000');
+  await page.getByTestId('bulk-apply').click();
+}
+
+describe('the product editor', () => {
+  it('makes 6 rows from 2 colours × 3 sizes, saves them with their stock and the list shows them', async () => {
+    const page = await openProducts({});
+    await newSixVariantProduct(page);
+    expect(await page.getByTestId('combination-count').textContent()).toContain('۶ SKU');
+    const skus = await page.getByTestId('row-sku').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
+    expect(skus).toEqual(['PLM-MENLE-RED-S', 'PLM-MENLE-RED-M', 'PLM-MENLE-RED-S3', 'PLM-MENLE-C2-S', 'PLM-MENLE-C2-M', 'PLM-MENLE-C2-S3']);
+    const barcodes = await page.getByTestId('row-barcode').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
+    for (const code of barcodes) expect(code).toMatch(/^626\d{9}$/);
+    expect(new Set(barcodes).size).toBe(6);
+    expect(await page.getByTestId('variant-total-stock').textContent()).toContain('۲۴');
+
+    await page.getByTestId('product-save').first().click();
+    await page.getByTestId('products-view').waitFor();
+    const row = page.locator('tr', { has: page.getByTestId('product-row').filter({ hasText: 'Men Leather Jacket' }) });
+    await expect.poll(() => row.getByTestId('product-variants-count').textContent()).toBe('۶');
+    expect(await row.getByTestId('product-total-stock').textContent()).toBe('۲۴');
+    const [product] = await stored(page, 'products');
+    expect(product).toMatchObject({ title: 'Men Leather Jacket', slug: 'men-leather-jacket' });
+    const variants = (await stored(page, 'product_variants')).sort((a, b) => Number(a.id) - Number(b.id));
+    expect(variants.map((v) => [v.sku, v.barcode, v.price])).toEqual(skus.map((sku, i) => [sku, barcodes[i], 450000]));
+    expect((await stored(page, 'inventory_items')).map((r) => [r.warehouse_id, r.quantity])).toEqual(Array(6).fill([1, 4]));
+    await page.close();
+  });
+
+  it('shows the stock of the chosen warehouse and a title-only save keeps the stock of both warehouses', async () => {
+    const stock = [
+      { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 5 },
+      { id: 2, organization_id: 1, variant_id: 1, warehouse_id: 2, quantity: 7 },
+      { id: 3, organization_id: 1, variant_id: 2, warehouse_id: 2, quantity: 3 },
+    ];
+    const page = await openProducts({
+      products: [{ id: 1, organization_id: 1, title: 'Coat', slug: 'coat', status: 'published' }],
+      product_variants: [
+        { id: 1, organization_id: 1, product_id: 1, color_id: 1, size_id: 1, sku: 'PLM-COAT-RED-S' },
+        { id: 2, organization_id: 1, product_id: 1, color_id: 1, size_id: 2, sku: 'PLM-COAT-RED-M' },
+      ],
+      inventory_items: stock,
+    });
+    await page.getByTestId('product-row').getByRole('button', { name: 'Coat' }).click();
+    await page.getByTestId('product-editor').waitFor();
+    const shownStock = () => page.getByTestId('row-stock').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
+    expect(await shownStock()).toEqual(['5', '0']);
+    await page.getByTestId('stock-warehouse').selectOption('2');
+    expect(await shownStock()).toEqual(['7', '3']);
+
+    await page.getByTestId('product-title').fill('Long Coat');
+    await page.getByTestId('product-save').first().click();
+    await page.getByTestId('products-view').waitFor();
+    expect((await stored(page, 'products'))[0]).toMatchObject({ title: 'Long Coat' });
+    expect((await stored(page, 'inventory_items')).map((r) => [r.variant_id, r.warehouse_id, r.quantity])).toEqual(stock.map((r) => [r.variant_id, r.warehouse_id, r.quantity]));
+    expect(await stored(page, 'inventory_movements')).toEqual([]);
+    await page.close();
+  });
+
+  it('after a failure at the third variant leaves nothing, and a second save stores one product with its six variants', async () => {
+    const page = await openProducts({}, { failVariantWrite: '3' });
+    await newSixVariantProduct(page);
+    await page.getByTestId('product-save').first().click();
+    await expect.poll(() => page.getByTestId('product-editor-error').textContent()).toContain('disk full');
+    expect(await stored(page, 'products')).toEqual([]);
+    expect(await stored(page, 'product_variants')).toEqual([]);
+    expect(await page.getByTestId('product-title').inputValue()).toBe('Men Leather Jacket');
+
+    await page.getByTestId('product-save').first().click();
+    await page.getByTestId('products-view').waitFor();
+    expect((await stored(page, 'products')).map((p) => p.title)).toEqual(['Men Leather Jacket']);
+    expect(await stored(page, 'product_variants')).toHaveLength(6);
+    await page.close();
+  });
+});
