@@ -46,9 +46,10 @@ function heldCondition(add: Add, text: string, replacing: ReadonlyArray<readonly
 
 /** One condition that any of the query's texts or values satisfies; null when the query asks for nothing. */
 export function findAnyCondition(add: Add, query: FindAnyQuery): string | null {
+  const { contains = [], holds = { texts: [], replacing: [] } } = query;
   const alternatives = [
-    ...(query.contains ?? []).map((text) => `data LIKE ${add(`%${escapeLike(text)}%`)} ESCAPE '\\'`),
-    ...(query.holds?.texts ?? []).map((text) => `(${heldCondition(add, text, query.holds!.replacing)})`),
+    ...contains.map((text) => `data LIKE ${add(`%${escapeLike(text)}%`)} ESCAPE '\\'`),
+    ...holds.texts.map((text) => `(${heldCondition(add, text, holds.replacing)})`),
     ...Object.entries(query.fieldIn ?? {})
       .filter(([, values]) => values.length > 0)
       .map(([name, values]) => `${jsonField(name)} IN (SELECT value FROM json_each(${add(JSON.stringify(values))}))`),
