@@ -20,7 +20,7 @@ export interface VariantStockTableProps {
   setLocationId: (id: number | undefined) => void;
   currency: string;
   onUpdateVariantRow: (index: number, field: RowField, value: unknown) => void;
-  onDeleteVariantRow: (index: number) => void;
+  onDeleteVariantRow: (index: number) => void | Promise<void>;
   onApplyBulkValues: (values: BulkValues) => void;
 }
 

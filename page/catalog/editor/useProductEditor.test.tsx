@@ -133,6 +133,21 @@ describe('the editor of a stored product', () => {
     await act(() => result.current.save());
     expect(store.calls[0]!.options.deleteVariantIds).toEqual([12, 11]);
   });
+  it('asks before a deleted row that holds stock goes; a row without stock goes at once', async () => {
+    const store = fakeStore();
+    const { result } = await loaded(store, 9);
+    confirm.answer = false;
+    await act(() => result.current.deleteRow(0));
+    expect(confirm.asked).toHaveLength(1);
+    expect(result.current.matrix.rows.map((r) => r.id)).toEqual([11, 12]);
+
+    await act(() => result.current.deleteRow(1));
+    expect(confirm.asked).toHaveLength(1);
+    confirm.answer = true;
+    await act(() => result.current.deleteRow(0));
+    expect(result.current.matrix.rows).toEqual([]);
+    expect(result.current.matrix.deleteIds).toEqual([12, 11]);
+  });
 });
 
 describe('a new product', () => {

@@ -11,6 +11,7 @@ import { CatalogWriteDenied, mayWriteCatalog } from '../attributes/catalogWriteG
 import { organizationIdOf } from '../attributes/attributeForm';
 import {
   barcodesOf,
+  carriesStock,
   EMPTY_MATRIX,
   newRowMaker,
   reselect,
@@ -176,6 +177,9 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     if (list === 'sizes') void choose(colorIds, [...sizeIds, id], nextLists.colors, nextLists.sizes);
   };
 
+  const question = useRef(() => t('products.confirmDropStockedVariants'));
+  question.current = () => t('products.confirmDropStockedVariants');
+
   // Stable, so the table redraws only the line that changed.
   const updateRow = useCallback((index: number, field: RowField, value: unknown) => {
     const now = latest.current.matrix;
@@ -184,10 +188,13 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const deleteRow = useCallback((index: number) => {
+  // Stable too; the question's text comes through a ref so a change of language keeps it stable.
+  const deleteRow = useCallback(async (index: number) => {
     const now = latest.current.matrix;
     const row = now.rows[index];
     if (!row) return;
+    if (carriesStock(row) && !(await confirmAction(question.current()))) return;
+    if (latest.current.matrix !== now) return;
     const id = normalizeId(row.id);
     setMatrix({ ...now, rows: now.rows.filter((_, i) => i !== index), deleteIds: id === undefined || now.deleteIds.includes(id) ? now.deleteIds : [...now.deleteIds, id] });
     // eslint-disable-next-line react-hooks/exhaustive-deps
