@@ -2,7 +2,7 @@
 // form dialog with its status field, error line and footer.
 import type { FormEvent, ReactNode } from 'react';
 import { Pencil, Plus, Search, Trash2 } from 'lucide-react';
-import { Badge, Button, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select, type DataTableColumn } from '../../ui';
 import type { StoredRecord } from '../../store/records';
 import type { FormValues } from './attributeForm';
 import type { AttributeCatalog } from './useAttributeCatalog';
@@ -132,5 +132,32 @@ export function Description({ label, value, onChange }: { label: string; value: 
       <span className="mb-1 block font-medium text-neutral-700 dark:text-neutral-300">{label}</span>
       <textarea rows={3} value={value} placeholder="..." onChange={(e) => onChange(e.target.value)} className="w-full rounded-lg border border-neutral-300 bg-white px-3 py-2 dark:border-neutral-700 dark:bg-neutral-900" />
     </label>
+  );
+}
+
+/** The screen's list: its own columns, then the status, with each row's edit and delete buttons. */
+export function AttributeTable({ catalog, rows = catalog.shown, columns }: { catalog: AttributeCatalog; rows?: StoredRecord[]; columns: DataTableColumn<StoredRecord>[] }) {
+  const { t } = catalog;
+  return (
+    <DataTable<StoredRecord>
+      data={rows}
+      isLoading={catalog.isLoading}
+      keyExtractor={(row) => String(row.id)}
+      actions={(row) => <RowActions catalog={catalog} record={row} />}
+      columns={[...columns, { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> }]}
+    />
+  );
+}
+
+/** A record's name in bold, an optional picture or icon before it and a small line below it. */
+export function NameCell({ name, icon, detail, detailClassName = '' }: { name: unknown; icon?: ReactNode; detail?: ReactNode; detailClassName?: string }) {
+  return (
+    <div className="flex items-center gap-3">
+      {icon}
+      <div>
+        <div className="font-semibold">{String(name ?? '')}</div>
+        {detail ? <div className={`text-xs text-neutral-500 ${detailClassName}`.trim()}>{detail}</div> : null}
+      </div>
+    </div>
   );
 }

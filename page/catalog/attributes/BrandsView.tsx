@@ -1,10 +1,9 @@
 import { Award } from 'lucide-react';
-import { DataTable, Input } from '../../ui';
+import { Input } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
-import type { StoredRecord } from '../../store/records';
 import { brandsSpec, NEW_BRAND } from './attributeSpecs';
-import { AttributeScreenFrame, Description, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, NameCell, Description, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
 export function BrandsView() {
@@ -25,31 +24,21 @@ export function BrandsView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={catalog.shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
         columns={[
           {
             key: 'name',
             header: t('products.brandNameHeader'),
             render: (row) => (
-              <div className="flex items-center gap-3">
-                {row.logo ? (
-                  <ProductThumbnail src={row.logo} fallbackText={String(row.name ?? '')} imageClassName="h-full w-full object-contain" className="h-10 w-10 rounded-lg border border-neutral-200 bg-white" />
-                ) : (
-                  <Award className="h-5 w-5 text-amber-500" />
-                )}
-                <div>
-                  <div className="font-semibold">{String(row.name ?? '')}</div>
-                  {row.code ? <div className="text-xs text-neutral-500">{`${t('products.brandCode')}: ${String(row.code)}`}</div> : null}
-                </div>
-              </div>
+              <NameCell
+                name={row.name}
+                icon={row.logo ? <ProductThumbnail src={row.logo} fallbackText={String(row.name ?? '')} imageClassName="h-full w-full object-contain" className="h-10 w-10 rounded-lg border border-neutral-200 bg-white" /> : <Award className="h-5 w-5 text-amber-500" />}
+                detail={row.code ? `${t('products.brandCode')}: ${String(row.code)}` : null}
+              />
             ),
           },
           { key: 'description', header: t('products.brandDescHeader'), render: (row) => <span className="line-clamp-2">{String(row.description || '-')}</span> },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>

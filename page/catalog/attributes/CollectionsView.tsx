@@ -1,10 +1,9 @@
 import { Layers } from 'lucide-react';
-import { DataTable, Input } from '../../ui';
+import { Input } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
-import type { StoredRecord } from '../../store/records';
 import { collectionsSpec, NEW_COLLECTION } from './attributeSpecs';
-import { AttributeScreenFrame, Description, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, NameCell, Description, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
 export function CollectionsView() {
@@ -26,27 +25,22 @@ export function CollectionsView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={catalog.shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
         columns={[
           {
             key: 'name',
             header: t('products.collectionNameHeader'),
             render: (row) => (
-              <div className="flex items-center gap-3">
-                {row.image ? <ProductThumbnail src={row.image} fallbackText={String(row.name ?? '')} /> : <Layers className="h-5 w-5 text-indigo-500" />}
-                <div>
-                  <div className="font-semibold">{String(row.name ?? '')}</div>
-                  {row.slug ? <div className="font-mono text-xs text-neutral-500">{String(row.slug)}</div> : null}
-                </div>
-              </div>
+              <NameCell
+                name={row.name}
+                icon={row.image ? <ProductThumbnail src={row.image} fallbackText={String(row.name ?? '')} /> : <Layers className="h-5 w-5 text-indigo-500" />}
+                detail={row.slug ? String(row.slug) : null}
+                detailClassName="font-mono"
+              />
             ),
           },
           { key: 'description', header: t('products.description'), render: (row) => <span className="line-clamp-2">{String(row.description || '-')}</span> },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>

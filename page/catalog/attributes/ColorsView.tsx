@@ -1,8 +1,7 @@
-import { DataTable, Input } from '../../ui';
-import type { StoredRecord } from '../../store/records';
+import { Input } from '../../ui';
 import { pickerHex, safeHex } from './attributeForm';
 import { colorsSpec, NEW_COLOR } from './attributeSpecs';
-import { AttributeScreenFrame, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, NameCell, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
 const Swatch = ({ hex }: { hex: unknown }) => (
@@ -34,27 +33,15 @@ export function ColorsView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={catalog.shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
         columns={[
           {
             key: 'name',
             header: t('products.colorSampleHeader'),
-            render: (row) => (
-              <div className="flex items-center gap-3">
-                <Swatch hex={row.hex} />
-                <div>
-                  <div className="font-semibold">{String(row.name ?? '')}</div>
-                  <div className="text-xs text-neutral-500">{`${t('products.colorCode')}: ${String(row.code ?? '')}`}</div>
-                </div>
-              </div>
-            ),
+            render: (row) => <NameCell name={row.name} icon={<Swatch hex={row.hex} />} detail={`${t('products.colorCode')}: ${String(row.code ?? '')}`} />,
           },
           { key: 'hex', header: t('products.hexCodeHeader'), render: (row) => <span className="font-mono" dir="ltr">{String(row.hex || '-')}</span> },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>

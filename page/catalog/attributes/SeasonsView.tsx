@@ -1,9 +1,8 @@
 import { Calendar } from 'lucide-react';
-import { DataTable, Input } from '../../ui';
+import { Input } from '../../ui';
 import { formatDate, JalaliDateInput } from '../../i18n';
-import type { StoredRecord } from '../../store/records';
 import { NEW_SEASON, seasonsSpec } from './attributeSpecs';
-import { AttributeScreenFrame, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, NameCell, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
 export function SeasonsView() {
@@ -25,21 +24,13 @@ export function SeasonsView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={catalog.shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
         columns={[
           {
             key: 'name',
             header: t('products.seasonNameHeader'),
-            render: (row) => (
-              <div>
-                <div className="font-semibold">{String(row.name ?? '')}</div>
-                {row.code ? <div className="text-xs text-neutral-500">{`${t('products.seasonCode')}: ${String(row.code)}`}</div> : null}
-              </div>
-            ),
+            render: (row) => <NameCell name={row.name} detail={row.code ? `${t('products.seasonCode')}: ${String(row.code)}` : null} />,
           },
           {
             key: 'dates',
@@ -51,7 +42,6 @@ export function SeasonsView() {
               </span>
             ),
           },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>

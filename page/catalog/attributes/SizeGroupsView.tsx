@@ -1,8 +1,7 @@
-import { DataTable, Input, Select } from '../../ui';
+import { Input, Select } from '../../ui';
 import { SIZE_GROUP_CATEGORIES } from '../catalog-records';
-import type { StoredRecord } from '../../store/records';
 import { NEW_SIZE_GROUP, sizeGroupsSpec } from './attributeSpecs';
-import { AttributeScreenFrame, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog, type AttributeCatalog } from './useAttributeCatalog';
 
 /** The text of a size-group kind; a kind outside the four is shown as stored. */
@@ -37,15 +36,11 @@ export function SizeGroupsView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={catalog.shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
         columns={[
           { key: 'name', header: t('products.groupName'), render: (row) => <span className="font-semibold">{String(row.name ?? '')}</span> },
           { key: 'category', header: t('products.generalCategory'), render: (row) => sizeGroupKindText(row.category, t) },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>

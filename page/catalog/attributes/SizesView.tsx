@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
-import { DataTable, Input, Select } from '../../ui';
+import { Input, Select } from '../../ui';
 import { toPersianDigits } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { newSize, sizesSpec } from './attributeSpecs';
-import { AttributeScreenFrame, required, RowActions, StatusBadge, StatusField } from './AttributeScreenParts';
+import { AttributeScreenFrame, AttributeTable, NameCell, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
 /** The group a new size starts in: the filtered group, else the first group, else none. */
@@ -58,25 +58,17 @@ export function SizesView() {
         </>
       )}
     >
-      <DataTable<StoredRecord>
-        data={shown}
-        isLoading={catalog.isLoading}
-        keyExtractor={(row) => String(row.id)}
-        actions={(row) => <RowActions catalog={catalog} record={row} />}
+      <AttributeTable
+        catalog={catalog}
+        rows={shown}
         columns={[
           {
             key: 'name',
             header: t('products.sizeNameHeader'),
-            render: (row) => (
-              <div>
-                <div className="font-semibold">{String(row.name ?? '')}</div>
-                <div className="text-xs text-neutral-500">{`${t('products.sizeCode')}: ${String(row.code ?? '')}`}</div>
-              </div>
-            ),
+            render: (row) => <NameCell name={row.name} detail={`${t('products.sizeCode')}: ${String(row.code ?? '')}`} />,
           },
           { key: 'group', header: t('products.sizeGroupHeader'), render: (row) => groupName(row.size_group_id) },
           { key: 'sort', header: t('products.sizeOrder'), render: (row) => sortShown(row.sort) },
-          { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> },
         ]}
       />
     </AttributeScreenFrame>
