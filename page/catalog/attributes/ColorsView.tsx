@@ -1,12 +1,9 @@
 import { Input } from '../../ui';
-import { pickerHex, safeHex } from './attributeForm';
+import { ColorSwatch } from '../ColorSwatch';
+import { pickerHex } from './attributeForm';
 import { colorsSpec, NEW_COLOR } from './attributeSpecs';
 import { AttributeScreenFrame, AttributeTable, NameCell, required, StatusField } from './AttributeScreenParts';
 import { useAttributeCatalog } from './useAttributeCatalog';
-
-const Swatch = ({ hex }: { hex: unknown }) => (
-  <span className="inline-block h-8 w-8 shrink-0 rounded-full border border-neutral-300 dark:border-neutral-700" style={{ backgroundColor: safeHex(hex) }} />
-);
 
 export function ColorsView() {
   const catalog = useAttributeCatalog(colorsSpec);
@@ -39,7 +36,7 @@ export function ColorsView() {
           {
             key: 'name',
             header: t('products.colorSampleHeader'),
-            render: (row) => <NameCell name={row.name} icon={<Swatch hex={row.hex} />} detail={`${t('products.colorCode')}: ${String(row.code ?? '')}`} />,
+            render: (row) => <NameCell name={row.name} icon={<ColorSwatch hex={row.hex} large />} detail={`${t('products.colorCode')}: ${String(row.code ?? '')}`} />,
           },
           { key: 'hex', header: t('products.hexCodeHeader'), render: (row) => <span className="font-mono" dir="ltr">{String(row.hex || '-')}</span> },
         ]}

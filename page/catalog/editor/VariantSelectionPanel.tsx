@@ -1,7 +1,7 @@
 import { Check, Plus, Search, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { safeHex } from '../attributes/attributeForm';
+import { ColorSwatch } from '../ColorSwatch';
 import { combinationCount } from './variantMatrix';
 
 export interface VariantSelectionPanelProps {
@@ -107,7 +107,7 @@ function ChipLine({ kind, records, selected, search, setSearch, onToggle, onSele
                   : 'border-neutral-300 bg-white text-neutral-800 hover:bg-neutral-50 dark:border-neutral-700 dark:bg-neutral-900 dark:text-neutral-200 dark:hover:bg-neutral-800'
               }`}
             >
-              {kind === 'color' && <span className="h-4 w-4 rounded-full border border-neutral-300 dark:border-neutral-600" style={{ backgroundColor: safeHex(record.hex) }} />}
+              {kind === 'color' && <ColorSwatch hex={record.hex} />}
               <span>{String(record.name ?? '')}</span>
               {on && <Check className="h-3.5 w-3.5" />}
             </button>

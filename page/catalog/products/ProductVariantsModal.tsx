@@ -6,7 +6,7 @@ import { Badge, Button, DataTable, Modal } from '../../ui';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
-import { safeHex } from '../attributes/attributeForm';
+import { ColorSwatch } from '../ColorSwatch';
 import { brandNameOf } from './productListQuery';
 import { costText, sellingPriceText, variantFigures } from './variantFigures';
 
@@ -128,7 +128,7 @@ export function ProductVariantsModal({ isOpen, onClose, product, colors, sizes, 
                   const color = lookup(colors, row.color_id);
                   return (
                     <span className="inline-flex items-center gap-2">
-                      <span className="inline-block h-4 w-4 shrink-0 rounded-full border border-neutral-300 dark:border-neutral-600" style={{ backgroundColor: safeHex(color?.hex) }} />
+                      <ColorSwatch hex={color?.hex} />
                       {String(color?.name ?? '-')}
                     </span>
                   );

@@ -8,7 +8,7 @@ import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } fr
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
-import { safeHex } from '../attributes/attributeForm';
+import { ColorSwatch } from '../ColorSwatch';
 import { guardedCatalogWrite, mayWriteCatalog } from '../attributes/catalogWriteGuard';
 import { pageCount } from './productListQuery';
 import { useDebouncedValue } from './useDebouncedValue';
@@ -135,7 +135,7 @@ export function VariantsView() {
               const size = lookup(sizes, row.size_id);
               return (
                 <span className="inline-flex items-center gap-2">
-                  {color && <span className="inline-block h-4 w-4 rounded-full border border-neutral-300" title={String(color.name ?? '')} style={{ backgroundColor: safeHex(color.hex) }} />}
+                  {color && <ColorSwatch hex={color.hex} title={String(color.name ?? '')} />}
                   {`${String(row.color_name || color?.name || '-')} / ${String(row.size_name || size?.name || '-')}`}
                 </span>
               );
