@@ -2,7 +2,7 @@
 // the size advisor recommends from it, and the chart card copies it as text.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/sizeguides/SizeGuides.fixture.tsx';
 const SIZES = [
@@ -30,13 +30,7 @@ async function openSizeGuides(): Promise<Page> {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1366, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await page.evaluate((sizes) => {
-    localStorage.clear();
-    localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active' }]));
-    localStorage.setItem('pelmora_db_sizes', JSON.stringify(sizes));
-    localStorage.setItem('pelmora_active_org_id', '1');
-    localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
-  }, SIZES);
+  await seedLocalShop(page, { sizes: SIZES });
   await page.reload();
   await page.locator('#tour-nav-products').click();
   await page.locator('[data-route="products/size-guides"]').click();

@@ -9,7 +9,7 @@
 import { fileURLToPath } from 'node:url';
 import type { AddressInfo } from 'node:net';
 import { createServer } from 'vite';
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -56,4 +56,21 @@ export function launchChromium(): Promise<Browser> {
       '--disable-sync',
     ],
   });
+}
+
+/**
+ * Leaves the page's origin holding one shop on the device's own storage: organization 1 ("شعبه یک",
+ * its dashboard tour seen) with the given records per collection. The caller loads the page afterwards.
+ */
+export async function seedLocalShop(page: Page, collections: Record<string, unknown[]>, organization: Record<string, unknown> = {}): Promise<void> {
+  await page.evaluate(
+    ([stored, org]) => {
+      localStorage.clear();
+      localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active', ...org }]));
+      localStorage.setItem('pelmora_active_org_id', '1');
+      localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
+      for (const [name, records] of Object.entries(stored)) localStorage.setItem(`pelmora_db_${name}`, JSON.stringify(records));
+    },
+    [collections, organization] as const,
+  );
 }

@@ -3,7 +3,7 @@
 import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 
@@ -26,13 +26,7 @@ async function openCategories(categories: unknown[] = []): Promise<Page> {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await page.evaluate((stored) => {
-    localStorage.clear();
-    localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active' }]));
-    localStorage.setItem('pelmora_active_org_id', '1');
-    localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
-    localStorage.setItem('pelmora_db_categories', JSON.stringify(stored));
-  }, categories);
+  await seedLocalShop(page, { categories });
   await page.reload();
   await page.locator('#tour-nav-products').click();
   await page.locator('[data-route="products/categories"]').click();

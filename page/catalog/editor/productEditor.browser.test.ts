@@ -2,7 +2,7 @@
 // stock, a title-only save that moves no stock, and a save that failed at a variant and was repeated.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/editor/ProductEditor.fixture.tsx';
 const COLORS = [
@@ -37,13 +37,7 @@ async function openProducts(seed: Seed, query: Record<string, string> = {}): Pro
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1400, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await page.evaluate((collections) => {
-    localStorage.clear();
-    localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active', currency: 'TOMAN' }]));
-    localStorage.setItem('pelmora_active_org_id', '1');
-    localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
-    for (const [name, records] of Object.entries(collections)) localStorage.setItem(`pelmora_db_${name}`, JSON.stringify(records));
-  }, { colors: COLORS, sizes: SIZES, warehouses: WAREHOUSES, ...seed });
+  await seedLocalShop(page, { colors: COLORS, sizes: SIZES, warehouses: WAREHOUSES, ...seed }, { currency: 'TOMAN' });
   await page.goto(pages.fixturePage(FIXTURE, query));
   await page.locator('#tour-nav-products').click();
   await page.locator('[data-route="products/all"]').click();

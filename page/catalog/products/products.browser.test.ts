@@ -3,7 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -46,19 +46,7 @@ async function openProducts(): Promise<Page> {
   const page = await browser.newPage({ acceptDownloads: true });
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await page.evaluate(
-    ([products, brands, variants, stock]) => {
-      localStorage.clear();
-      localStorage.setItem('pelmora_db_organizations', JSON.stringify([{ id: 1, name: 'شعبه یک', slug: 'branch-1', status: 'active' }]));
-      localStorage.setItem('pelmora_active_org_id', '1');
-      localStorage.setItem('pelmora_tour_seen_dashboard_1', 'true');
-      localStorage.setItem('pelmora_db_products', JSON.stringify(products));
-      localStorage.setItem('pelmora_db_brands', JSON.stringify(brands));
-      localStorage.setItem('pelmora_db_product_variants', JSON.stringify(variants));
-      localStorage.setItem('pelmora_db_inventory_items', JSON.stringify(stock));
-    },
-    [PRODUCTS, BRANDS, VARIANTS, STOCK] as const,
-  );
+  await seedLocalShop(page, { products: PRODUCTS, brands: BRANDS, product_variants: VARIANTS, inventory_items: STOCK });
   await page.reload();
   await page.locator('#tour-nav-products').click();
   await page.locator('[data-route="products/all"]').click();
