@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace pelmora::plugins::sql {
 namespace {
@@ -101,6 +102,8 @@ Connection::Connection(const std::filesystem::path& file) {
     throw SqlError(message);
   }
   try {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    check(db_, sqlite3_set_authorizer(db_, &Connection::authorize, this));
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     check(db_, sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr));
   } catch (...) {
@@ -110,6 +113,23 @@ Connection::Connection(const std::filesystem::path& file) {
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
+
+// Keeps the page's SQL inside its own database file: no other file is attached (VACUUM INTO attaches its
+// target; a plain VACUUM attaches a nameless temporary one, which stays allowed) and no extension is loaded.
+int Connection::authorize(void* self, int action, const char* first, const char* second, const char*, const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+      return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return second && sqlite3_stricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      static_cast<Connection*>(self)->saw_transaction_control_ = true;
+      return SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
 
 void Connection::for_each_statement(const std::string& query, const Json& values,
                                     const std::function<void(sqlite3_stmt*)>& step_all) {
@@ -138,39 +158,54 @@ ExecuteResult Connection::execute(const std::string& query, const Json& values) 
   return {sqlite3_total_changes64(db_) - changes_before, sqlite3_last_insert_rowid(db_)};
 }
 
+void Connection::step_rows(sqlite3_stmt* statement, Json& rows) {
+  const int columns = sqlite3_column_count(statement);
+  int code;
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    Json row = Json::object();
+    for (int column = 0; column < columns; ++column) {
+      row[sqlite3_column_name(statement, column)] = column_value(statement, column);
+    }
+    rows.push_back(std::move(row));
+  }
+  if (code != SQLITE_DONE) fail(db_);
+}
+
 Json Connection::select(const std::string& query, const Json& values) {
   Json rows = Json::array();
-  for_each_statement(query, values, [this, &rows](sqlite3_stmt* statement) {
-    const int columns = sqlite3_column_count(statement);
-    int code;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-      Json row = Json::object();
-      for (int column = 0; column < columns; ++column) {
-        row[sqlite3_column_name(statement, column)] = column_value(statement, column);
-      }
-      rows.push_back(std::move(row));
-    }
-    if (code != SQLITE_DONE) fail(db_);
-  });
+  for_each_statement(query, values, [this, &rows](sqlite3_stmt* statement) { step_rows(statement, rows); });
   return rows;
 }
 
-bool Connection::reads_only(const std::string& query) {
+std::optional<Json> Connection::select_if_read_only(const std::string& query, const Json& values) {
+  // Every statement is prepared before any runs, and only once.
+  std::vector<Statement> statements;
   const char* rest = query.c_str();
   const char* end = rest + query.size();
   while (rest < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail) != SQLITE_OK) {
-      return false;  // let the writer report the error in its turn
-    }
+    saw_transaction_control_ = false;
+    check(db_, sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail));
     Statement statement(raw);
     rest = tail;
-    if (statement && !sqlite3_stmt_readonly(statement.get())) return false;
+    if (!statement) continue;
+    // BEGIN, COMMIT and their kind count as reading, but they belong to the writer's transaction.
+    if (!sqlite3_stmt_readonly(statement.get()) || saw_transaction_control_) return std::nullopt;
+    statements.push_back(std::move(statement));
   }
-  return true;
+  Json rows = Json::array();
+  for (auto& statement : statements) {
+    bind_values(db_, statement.get(), values);
+    step_rows(statement.get(), rows);
+  }
+  return rows;
 }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::roll_back_if_open() {
+  if (in_transaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 }  // namespace pelmora::plugins::sql

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,9 +38,12 @@ class Connection {
   ExecuteResult execute(const std::string& query, const Json& values);
   // Runs `query` and answers its rows as objects keyed by column name; throws SqlError.
   Json select(const std::string& query, const Json& values);
-  // True when the whole query only reads (so a reader connection may run it).
-  bool reads_only(const std::string& query);
+  // Like select, but only when every statement of `query` reads and none begins or ends a transaction (so
+  // a reader connection may run it); answers nothing, having run nothing, otherwise. Throws SqlError.
+  std::optional<Json> select_if_read_only(const std::string& query, const Json& values);
   bool in_transaction() const;
+  // Undoes a transaction left open on this connection.
+  void roll_back_if_open();
 
   sqlite3* handle() const { return db_; }
 
@@ -48,7 +52,11 @@ class Connection {
   void for_each_statement(const std::string& query, const Json& values,
                           const std::function<void(sqlite3_stmt*)>& step_all);
 
+  void step_rows(sqlite3_stmt* statement, Json& rows);
+  static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
+
   sqlite3* db_ = nullptr;
+  bool saw_transaction_control_ = false;  // set while a statement is prepared
 };
 
 }  // namespace pelmora::plugins::sql

@@ -7,15 +7,13 @@ namespace {
 
 Json pair_of(const ExecuteResult& result) { return Json::array({result.rows_affected, result.last_insert_id}); }
 
-// Runs `work` and hands its answer, or the statement's error, to `done`.
-void answer(const Done& done, const std::function<Json()>& work) {
-  Outcome outcome{Json()};
+// The answer of `work`, or the statement's error.
+Outcome outcome_of(const std::function<Json()>& work) {
   try {
-    outcome = work();
+    return work();
   } catch (const SqlError& error) {
-    outcome = error;
+    return error;
   }
-  done(std::move(outcome));
 }
 
 }  // namespace
@@ -34,16 +32,16 @@ DatabasePool::~DatabasePool() {
   for (auto& reader : readers_) reader.join();
 }
 
-void DatabasePool::note_transaction_state() { writer_in_transaction_ = writer_->in_transaction(); }
-
-void DatabasePool::run_on_writer(std::function<void(Connection&)> task) {
-  writer_queue_.post([this, task = std::move(task)] {
-    task(*writer_);
-    note_transaction_state();
+void DatabasePool::run_on_writer(Work work, Done done) {
+  writer_queue_.post([this, work = std::move(work), done = std::move(done)] {
+    Outcome outcome = outcome_of([&] { return work(*writer_); });
+    // Known before the page hears the answer, so that its next select joins an open transaction.
+    writer_in_transaction_ = writer_->in_transaction();
+    done(std::move(outcome));
   });
 }
 
-void DatabasePool::run_on_reader(std::function<void(Connection&)> task) {
+void DatabasePool::run_on_reader(std::function<void(Connection*)> task) {
   std::lock_guard lock(readers_mutex_);
   reader_tasks_.push_back(std::move(task));
   if (idle_readers_ == 0 && readers_.size() + 1 < kMaxConnections) {
@@ -70,62 +68,61 @@ void DatabasePool::reader_loop() {
     auto task = std::move(reader_tasks_.front());
     reader_tasks_.pop_front();
     lock.unlock();
-    if (connection) {
-      task(*connection);
-    } else {
-      run_on_writer(std::move(task));
-    }
+    task(connection.get());
     lock.lock();
   }
 }
 
 void DatabasePool::execute(Statement statement, Done done) {
-  run_on_writer([statement = std::move(statement), done = std::move(done)](Connection& writer) {
-    answer(done, [&] { return pair_of(writer.execute(statement.query, statement.values)); });
-  });
+  run_on_writer(
+      [statement = std::move(statement)](Connection& writer) {
+        return pair_of(writer.execute(statement.query, statement.values));
+      },
+      std::move(done));
 }
 
 void DatabasePool::select(Statement statement, Done done) {
-  std::string query = statement.query;
-  auto read = [statement = std::move(statement), done = std::move(done)](Connection& connection) {
-    answer(done, [&] { return connection.select(statement.query, statement.values); });
-  };
-  if (writer_in_transaction_) {
-    run_on_writer(std::move(read));
-    return;
-  }
-  run_on_reader([this, read = std::move(read), query = std::move(query)](Connection& reader) mutable {
-    // A select that changes data (INSERT … RETURNING) takes its turn on the writer like any change.
-    if (reader.reads_only(query)) {
-      read(reader);
-    } else {
-      run_on_writer(std::move(read));
-    }
+  auto shared = std::make_shared<Statement>(std::move(statement));
+  Work on_writer = [shared](Connection& writer) { return writer.select(shared->query, shared->values); };
+  if (writer_in_transaction_) return run_on_writer(std::move(on_writer), std::move(done));
+  run_on_reader([this, shared, on_writer = std::move(on_writer), done = std::move(done)](Connection* reader) mutable {
+    if (!reader) return run_on_writer(std::move(on_writer), std::move(done));
+    std::optional<Json> rows;
+    Outcome outcome = outcome_of([&] {
+      rows = reader->select_if_read_only(shared->query, shared->values);
+      return Json();
+    });
+    reader->roll_back_if_open();  // a reader never keeps a snapshot between selects
+    if (std::holds_alternative<SqlError>(outcome)) return done(std::move(outcome));
+    // A select that changes data (INSERT … RETURNING) or a transaction statement takes its turn on the
+    // writer like any change.
+    if (!rows) return run_on_writer(std::move(on_writer), std::move(done));
+    done(std::move(*rows));
   });
 }
 
 void DatabasePool::execute_batch(std::vector<Statement> statements, Done done) {
-  run_on_writer([statements = std::move(statements), done = std::move(done)](Connection& writer) {
-    // A savepoint works both alone and inside a transaction the page opened itself.
-    answer(done, [&] {
-      writer.execute("SAVEPOINT pelmora_batch", Json::array());
-      try {
-        Json results = Json::array();
-        for (const auto& statement : statements) {
-          results.push_back(pair_of(writer.execute(statement.query, statement.values)));
-        }
-        writer.execute("RELEASE pelmora_batch", Json::array());
-        return results;
-      } catch (const SqlError&) {
+  run_on_writer(
+      [statements = std::move(statements)](Connection& writer) {
+        // A savepoint works both alone and inside a transaction the page opened itself.
+        writer.execute("SAVEPOINT pelmora_batch", Json::array());
         try {
-          writer.execute("ROLLBACK TO pelmora_batch; RELEASE pelmora_batch", Json::array());
+          Json results = Json::array();
+          for (const auto& statement : statements) {
+            results.push_back(pair_of(writer.execute(statement.query, statement.values)));
+          }
+          writer.execute("RELEASE pelmora_batch", Json::array());
+          return results;
         } catch (const SqlError&) {
-          // SQLite already undid the whole transaction; the statement's own error is the one to report
+          try {
+            writer.execute("ROLLBACK TO pelmora_batch; RELEASE pelmora_batch", Json::array());
+          } catch (const SqlError&) {
+            // SQLite already undid the whole transaction; the statement's own error is the one to report
+          }
+          throw;
         }
-        throw;
-      }
-    });
-  });
+      },
+      std::move(done));
 }
 
 }  // namespace pelmora::plugins::sql

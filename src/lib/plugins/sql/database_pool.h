@@ -28,6 +28,8 @@ struct Statement {
 // Either the answer or SQLite's error text.
 using Outcome = std::variant<Json, SqlError>;
 using Done = std::function<void(Outcome)>;
+// Work on one connection; throws SqlError.
+using Work = std::function<Json(Connection&)>;
 
 class DatabasePool {
  public:
@@ -47,10 +49,10 @@ class DatabasePool {
   void execute_batch(std::vector<Statement> statements, Done done);
 
  private:
-  void run_on_writer(std::function<void(Connection&)> task);
-  void run_on_reader(std::function<void(Connection&)> task);
+  void run_on_writer(Work work, Done done);
+  // `task` gets the thread's reader, or nothing when it could not be opened.
+  void run_on_reader(std::function<void(Connection*)> task);
   void reader_loop();
-  void note_transaction_state();
 
   std::filesystem::path file_;
   ConnectionHook hook_;
@@ -59,7 +61,7 @@ class DatabasePool {
 
   std::mutex readers_mutex_;
   std::condition_variable readers_wake_;
-  std::deque<std::function<void(Connection&)>> reader_tasks_;
+  std::deque<std::function<void(Connection*)>> reader_tasks_;
   std::vector<std::thread> readers_;
   std::size_t idle_readers_ = 0;
   bool stopping_ = false;

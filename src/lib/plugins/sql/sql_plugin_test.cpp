@@ -148,6 +148,85 @@ TEST_F(SqlPluginTest, TransactionsSentThroughExecuteSpanTheStatementsBetween) {
   EXPECT_EQ(select("SELECT id, a FROM items"), R"([{"a":"kept","id":1}])");
 }
 
+TEST_F(SqlPluginTest, SqlThatReachesBeyondItsDatabaseFileIsRefused) {
+  const std::string outside = (folder_ / "outside").string();
+  fs::create_directories(outside);
+  struct Case {
+    const char* name;
+    const char* command;
+    std::string query;
+    const char* answer;
+  };
+  const char* attach_refused = "error: not authorized";
+  const char* vacuum_refused = "error: authorization denied";
+  const char* extension_refused = "error: not authorized to use function: load_extension";
+  const Case cases[] = {
+      {"attaching a file", "plugin:sql|execute", "ATTACH '" + outside + "/other.db' AS other", attach_refused},
+      {"attaching a file through select", "plugin:sql|select", "ATTACH '" + outside + "/other.db' AS other",
+       attach_refused},
+      {"attaching a memory database", "plugin:sql|execute", "ATTACH ':memory:' AS other", attach_refused},
+      {"copying the database elsewhere", "plugin:sql|execute", "VACUUM INTO '" + outside + "/copy.db'",
+       vacuum_refused},
+      {"copying it through select", "plugin:sql|select", "VACUUM INTO '" + outside + "/copy.db'", vacuum_refused},
+      {"loading an extension", "plugin:sql|select", "SELECT load_extension('" + outside + "/x.so')",
+       extension_refused},
+      {"loading an extension inside a write", "plugin:sql|execute",
+       "INSERT INTO items (id, a) VALUES (1, load_extension('" + outside + "/x.so'))", extension_refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown(call(*plugin_, c.command, {{"db", kDb}, {"query", c.query}})), c.answer);
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(run("VACUUM"), "[0,0]") << "a plain VACUUM uses a nameless temporary file and stays allowed";
+  EXPECT_EQ(select("SELECT count(*) AS c FROM items"), R"([{"c":0}])");
+}
+
+TEST_F(SqlPluginTest, TransactionStatementsThroughSelectRunOnTheWriter) {
+  struct Step {
+    const char* command;  // "select" or "execute"
+    const char* query;
+    const char* answer;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const char* read = "SELECT a FROM items WHERE id = 1";
+  const Case cases[] = {
+      {"BEGIN and COMMIT",
+       {{"select", "BEGIN", "[]"},
+        {"execute", "UPDATE items SET a = 'inside' WHERE id = 1", "[1,1]"},
+        {"select", read, R"([{"a":"inside"}])"},
+        {"select", "COMMIT", "[]"},
+        {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
+      {"BEGIN and ROLLBACK",
+       {{"select", "BEGIN IMMEDIATE", "[]"},
+        {"execute", "UPDATE items SET a = 'undone' WHERE id = 1", "[1,1]"},
+        {"select", "ROLLBACK", "[]"},
+        {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
+      {"SAVEPOINT and RELEASE",
+       {{"select", "SAVEPOINT page_unit", "[]"},
+        {"execute", "UPDATE items SET a = 'inside' WHERE id = 1", "[1,1]"},
+        {"select", read, R"([{"a":"inside"}])"},
+        {"select", "RELEASE page_unit", "[]"},
+        {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run("DELETE FROM items");
+    run("INSERT INTO items (id, a) VALUES (1, 'before')");
+    for (const auto& step : c.steps) {
+      SCOPED_TRACE(step.query);
+      EXPECT_EQ(step.command == std::string("select") ? select(step.query) : run(step.query), step.answer);
+    }
+    // Every reader sees the last change: none of them kept a snapshot of its own.
+    std::vector<std::future<bridge::Response>> reads;
+    for (int i = 0; i < 9; ++i) reads.push_back(send("plugin:sql|select", read));
+    for (auto& answer : reads) EXPECT_EQ(shown(answer.get()), R"([{"a":"after"}])");
+  }
+}
+
 TEST_F(SqlPluginTest, ASelectThatWritesTakesItsTurnOnTheWriter) {
   EXPECT_EQ(select("INSERT INTO items (id, a) VALUES ($1, 'returned') RETURNING id, a", bridge::Json::array({9})),
             R"([{"a":"returned","id":9}])");
