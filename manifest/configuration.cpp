@@ -1,4 +1,5 @@
 // The values built into the program; the update addresses, the key and the author line are build settings.
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -30,6 +31,13 @@ void check_address(const std::string& url) {
   if (!std::regex_match(url, address)) throw std::runtime_error("invalid development server address \"" + url + "\"");
 }
 
+// "https://cloud.example:8443/items/x" → "https://cloud.example:8443"; empty for anything else.
+std::string origin_of(const std::string& address) {
+  static const std::regex origin(R"(^([A-Za-z][A-Za-z0-9+.-]*://[^/\s?#;,']+)([/?#][^\s;,']*)?$)");
+  std::smatch match;
+  return std::regex_match(address, match, origin) ? match[1].str() : "";
+}
+
 WindowConfig main_window() {
   WindowConfig window;
   window.label = "main";
@@ -45,14 +53,30 @@ WindowConfig main_window() {
 
 BuildSettings BuildSettings::built_in() {
   return {"1.1.10", PELMORA_DEV_URL, split_settings(PELMORA_UPDATE_ENDPOINTS), PELMORA_UPDATE_PUBKEY,
-          PELMORA_AUTHORS};
+          PELMORA_AUTHORS, split_settings(PELMORA_CONNECT_ADDRESSES)};
+}
+
+std::string content_security_policy(const AssetTable& assets, const std::vector<std::string>& connect_addresses) {
+  std::string scripts = "'self'";
+  for (const auto& hash : assets.script_hashes()) scripts += " " + std::string(hash);
+  std::string connect = "'self' pelmora-ipc://localhost";
+  std::vector<std::string> seen;
+  for (const auto& address : connect_addresses) {
+    const std::string origin = origin_of(address);
+    if (origin.empty() || std::find(seen.begin(), seen.end(), origin) != seen.end()) continue;
+    seen.push_back(origin);
+    connect += " " + origin;
+  }
+  // Styles stay open to inline use: the page's components and its print sheets set style attributes.
+  return "script-src " + scripts + "; connect-src " + connect +
+         "; object-src 'none'; frame-src 'none'; base-uri 'none'";
 }
 
 ShellContext build_shell_configuration(const AssetTable& assets, const BuildSettings& settings) {
   ShellContext context;
   context.identity = {"Pelmora", settings.version, "com.pelmora.app"};
   context.windows = {main_window()};
-  context.sources = {settings.dev_url, "../dist", ""};
+  context.sources = {settings.dev_url, "../dist", content_security_policy(assets, settings.connect_addresses)};
   check_address(context.sources.dev_url);
   context.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                    "icons/icon.ico"};

@@ -27,7 +27,6 @@ TEST(Configuration, HoldsTheProgramsIdentityWindowAndPackage) {
   EXPECT_FALSE(window.fullscreen || window.maximized || window.always_on_top || window.devtools);
 
   EXPECT_EQ(context.sources.page_folder, "../dist");
-  EXPECT_TRUE(context.sources.content_security_policy.empty());
   EXPECT_EQ(context.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                                      "icons/icon.icns", "icons/icon.ico"}));
 
@@ -58,6 +57,34 @@ TEST(Configuration, TakesTheUpdaterSettingsFromTheBuild) {
   EXPECT_EQ(updater.at("pubkey"), "cHVibGljIGtleQ==");
   EXPECT_EQ(updater.at("windows"), (nlohmann::json{{"installMode", "passive"}}));
   EXPECT_EQ(updater.size(), 3u);
+}
+
+TEST(Configuration, PolicyAllowsOwnScriptsAndOnlyTheConfiguredConnections) {
+  const AssetTable assets({}, {"'sha256-AAA='", "'sha256-BBB='"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> addresses;
+    const char* connect;
+  };
+  const Case cases[] = {
+      {"nothing configured", {}, "'self' pelmora-ipc://localhost"},
+      {"origins of the cloud, gateway and feedback addresses, each once",
+       {"https://cloud.example", "https://gw.example:8443/api/", "https://cloud.example/items/feedbacks"},
+       "'self' pelmora-ipc://localhost https://cloud.example https://gw.example:8443"},
+      {"anything that is no address is left out",
+       {"not an address", "https://a.example; script-src *", "https://b.example/x y", "http://127.0.0.1:8055"},
+       "'self' pelmora-ipc://localhost http://127.0.0.1:8055"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(content_security_policy(assets, c.addresses),
+              std::string("script-src 'self' 'sha256-AAA=' 'sha256-BBB='; connect-src ") + c.connect +
+                  "; object-src 'none'; frame-src 'none'; base-uri 'none'");
+  }
+  BuildSettings settings = BuildSettings::built_in();
+  settings.connect_addresses = {"https://cloud.example/"};
+  EXPECT_EQ(build_shell_configuration(assets, settings).sources.content_security_policy,
+            content_security_policy(assets, {"https://cloud.example"}));
 }
 
 TEST(Configuration, BuiltInUpdateAddressesAreThreeInOrder) {

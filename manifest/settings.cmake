@@ -5,9 +5,20 @@ set(PELMORA_UPDATE_PUBKEY "" CACHE STRING "Minisign public key (base64 of its tw
 set(PELMORA_AUTHORS "Pelmora" CACHE STRING "Author line of the package information")
 set(PELMORA_DEV_URL "http://127.0.0.1:5173" CACHE STRING "Address of the page's development server")
 
+# The addresses the page is built to reach (the same VITE_PELMORA_* values `npm run build` reads); the page's
+# content security policy allows connections to them. Read at every configure, as the page build reads them.
+set(PELMORA_CONNECT_ADDRESSES "")
+foreach(_name CLOUD_URL GATEWAY_URL BUILTIN_GATEWAY_URL FEEDBACK_URL)
+  if(NOT "$ENV{VITE_PELMORA_${_name}}" STREQUAL "")
+    list(APPEND PELMORA_CONNECT_ADDRESSES "$ENV{VITE_PELMORA_${_name}}")
+  endif()
+endforeach()
+
 string(REPLACE ";" "|" _endpoints "${PELMORA_UPDATE_ENDPOINTS}")
+string(REPLACE ";" "|" _connect "${PELMORA_CONNECT_ADDRESSES}")
 set(PELMORA_SETTING_DEFINITIONS
   PELMORA_UPDATE_ENDPOINTS="${_endpoints}"
   PELMORA_UPDATE_PUBKEY="${PELMORA_UPDATE_PUBKEY}"
   PELMORA_AUTHORS="${PELMORA_AUTHORS}"
-  PELMORA_DEV_URL="${PELMORA_DEV_URL}")
+  PELMORA_DEV_URL="${PELMORA_DEV_URL}"
+  PELMORA_CONNECT_ADDRESSES="${_connect}")

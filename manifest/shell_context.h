@@ -41,7 +41,7 @@ struct WindowConfig {
 struct PageSources {
   std::string dev_url;      // the page's development server, used by development builds only
   std::string page_folder;  // "../dist": where the embedded assets were taken from
-  std::string content_security_policy;  // none
+  std::string content_security_policy;  // sent with every page of the embedded assets
 };
 
 struct UpdaterSettings {
@@ -77,6 +77,8 @@ struct BuildSettings {
   std::vector<std::string> update_endpoints;
   std::string update_pubkey;
   std::string authors;
+  // Addresses the page is built to reach besides its own origin: cloud service, gateways, feedback.
+  std::vector<std::string> connect_addresses;
 
   static BuildSettings built_in();
 };
@@ -85,5 +87,9 @@ struct BuildSettings {
 // (a version that is no semantic version, a development address that is no address).
 ShellContext build_shell_configuration(const AssetTable& assets,
                                        const BuildSettings& settings = BuildSettings::built_in());
+
+// The page's policy: scripts only from its own origin (and the built scripts' hashes), connections only to
+// its own origin, the bridge and the origins of `connect_addresses`; no plugins, frames or <base>.
+std::string content_security_policy(const AssetTable& assets, const std::vector<std::string>& connect_addresses);
 
 }  // namespace pelmora::manifest
