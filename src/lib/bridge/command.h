@@ -29,6 +29,10 @@ inline constexpr const char* kPageScheme = "pelmora";
 inline constexpr const char* kPageOrigin = "pelmora://app";
 inline constexpr const char* kBridgeScheme = "pelmora-ipc";
 
+// The largest body a command takes, and the most bytes one answer reads from a file. Larger units of work
+// are sent in parts.
+inline constexpr std::size_t kMaxRequestBytes = 64u * 1024 * 1024;
+
 struct Error {
   std::string message;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "host/start.h"
@@ -30,21 +31,35 @@ bool has_switch(const StartOptions& options, std::string_view name) {
 }
 
 // Settings of the test and benchmark runs, from the environment.
-std::filesystem::path print_to_pdf_folder() {
-  const char* folder = std::getenv("PELMORA_PRINT_TO_PDF_DIR");
-  return folder && *folder ? folder : "";
+std::string setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-bool report_first_paint() {
-  const char* flag = std::getenv("PELMORA_REPORT_FIRST_PAINT");
-  return flag && std::string_view(flag) == "1";
+// Under automation: addresses the opener would open are written, one a line, into this file instead.
+std::function<void(const std::vector<std::string>&)> opened_addresses_log(bool automation) {
+  const std::string file = automation ? setting("PELMORA_OPEN_URL_LOG") : "";
+  if (file.empty()) return {};
+  return [file](const std::vector<std::string>& arguments) {
+    std::ofstream(file, std::ios::app) << arguments.back() << "\n";
+  };
+}
+
+// The page's policy; a driven window may also reach the cloud service a test starts on this machine (the
+// start-time cloud address of the page).
+std::string page_policy(const manifest::ShellContext& context, bool automation) {
+  if (!automation) return context.sources.content_security_policy;
+  auto addresses = manifest::BuildSettings::built_in().connect_addresses;
+  addresses.insert(addresses.end(), {"http://127.0.0.1:*", "http://localhost:*"});
+  return manifest::content_security_policy(*context.assets, addresses);
 }
 
 }  // namespace
 
-std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins() {
+std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
+    std::function<void(const std::vector<std::string>&)> launcher) {
   std::vector<std::unique_ptr<bridge::Plugin>> plugins;
-  plugins.push_back(plugins::make_opener_plugin());
+  plugins.push_back(plugins::make_opener_plugin(std::move(launcher)));
   plugins.push_back(plugins::make_sql_plugin());
   plugins.push_back(plugins::make_fs_plugin());
   plugins.push_back(plugins::make_updater_plugin());
@@ -55,14 +70,17 @@ std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins() {
 
 int run(const StartOptions& options) {
   std::ostream& errors = options.errors ? *options.errors : std::cerr;
-  auto plugins = registered_plugins();
+  const bool automation = has_switch(options, "--automation");
+  auto plugins = registered_plugins(opened_addresses_log(automation));
 
   auto context = build_on_configuration_thread(options, errors);
   if (!context) return kFailedStart;
 
-  std::unique_ptr<bridge::Router> router;
+  // Declared so that they end in this order: the router with its plugins (their threads joined) before the
+  // services and the application they borrow.
   std::unique_ptr<platform::Application> app;
   std::unique_ptr<HostServices> services;
+  std::unique_ptr<bridge::Router> router;
   try {
     platform::ApplicationOptions app_options;
     app_options.application_name = context->identity.product_name;
@@ -70,11 +88,26 @@ int run(const StartOptions& options) {
     app_options.assets = context->assets;
     auto folders = manifest::AppFolders::from_environment(context->identity.identifier);
     app_options.web_view_data = folders.web_view_data();
-    app_options.automation = has_switch(options, "--automation");
-    app_options.print_to_pdf_folder = print_to_pdf_folder();
-    app_options.report_first_paint = report_first_paint();
+    app_options.automation = automation;
+    // Printing without the dialog changes what a print does: only for a driven window.
+    if (automation) app_options.print_to_pdf_folder = setting("PELMORA_PRINT_TO_PDF_DIR");
+    app_options.report_first_paint = setting("PELMORA_REPORT_FIRST_PAINT") == "1";
+    app_options.content_security_policy = page_policy(*context, automation);
     app_options.dispatch = [&router](bridge::Request request, bridge::Reply reply) {
+      if (!router) return reply(bridge::Error{"the program is closing"});
       router->dispatch(std::move(request), std::move(reply));
+    };
+    app_options.open_outside = [&router](const std::string& address) {
+      if (!router) return;
+      bridge::Request request;
+      request.command = "plugin:opener|open_url";
+      request.args = {{"url", address}};
+      request.origin = bridge::kPageOrigin;
+      router->dispatch(std::move(request), [](bridge::Response response) {
+        if (auto* error = std::get_if<bridge::Error>(&response)) {
+          std::cerr << "pelmora: not opened: " << error->message << "\n";
+        }
+      });
     };
     app = options.create_application(std::move(app_options));
     services = std::make_unique<HostServices>(*context, std::move(folders), *app);
@@ -82,6 +115,7 @@ int run(const StartOptions& options) {
     router = std::make_unique<bridge::Router>(std::move(plugins), make_invoke_handler(*app), context->permissions);
     for (const auto& plugin : router->plugins()) plugin->initialise(*services);
   } catch (const std::exception& error) {
+    router.reset();
     errors << "error while running pelmora application: " << error.what() << "\n";
     return kFailedStart;
   }
@@ -89,10 +123,13 @@ int run(const StartOptions& options) {
   try {
     for (const auto& window : context->windows) app->open_window(window);
   } catch (const std::exception& error) {
+    router.reset();
     errors << "Failed to setup app: " << error.what() << "\n";
     return kFailedStart;
   }
-  return app->run();
+  const int exit_code = app->run();
+  router.reset();  // before `app` and `services` end; commands still arriving are refused meanwhile
+  return exit_code;
 }
 
 }  // namespace pelmora::host

@@ -35,7 +35,9 @@ struct StartOptions {
 
 // The plugins in registration order: opener, SQL, file system, updater, process, then the core command sets
 // (the window set is added once the window runtime exists).
-std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins();
+// `launcher` replaces the opener's "xdg-open" (tests).
+std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
+    std::function<void(const std::vector<std::string>&)> launcher = {});
 
 // The window queries of the bridge, answered from the platform's windows.
 std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& application);

@@ -78,6 +78,22 @@ TEST_F(Start, AutomationIsOffWithoutTheSwitch) {
   EXPECT_FALSE(log_.options.automation);
 }
 
+TEST_F(Start, TestSettingsTakeEffectOnlyInADrivenWindow) {
+  ::setenv("PELMORA_PRINT_TO_PDF_DIR", "/tmp/pelmora-prints", 1);
+  for (const bool automation : {false, true}) {
+    SCOPED_TRACE(automation ? "with --automation" : "without");
+    log_ = {};
+    StartOptions start = options();
+    if (automation) start.arguments = {"--automation"};
+    EXPECT_EQ(run(start), 0);
+    EXPECT_EQ(log_.options.print_to_pdf_folder, automation ? "/tmp/pelmora-prints" : "");
+    const std::string& policy = log_.options.content_security_policy;
+    EXPECT_TRUE(policy.starts_with("script-src 'self'")) << policy;
+    EXPECT_EQ(policy.find("http://127.0.0.1:*") != std::string::npos, automation) << policy;
+  }
+  ::unsetenv("PELMORA_PRINT_TO_PDF_DIR");
+}
+
 TEST_F(Start, BuildsTheConfigurationOnANamedThreadWithAnEightMegabyteStack) {
   StartOptions start = options();
   std::size_t stack = 0;

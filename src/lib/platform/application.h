@@ -20,6 +20,9 @@ struct ApplicationOptions {
   bool automation = false;                       // let WebKitWebDriver drive the window
   std::filesystem::path print_to_pdf_folder;     // tests: print into numbered PDF files instead of the dialog
   bool report_first_paint = false;               // the start benchmark: say on stdout when the page is painted
+  std::string content_security_policy;           // sent with every page of the embedded assets
+  // An address the window was asked to go to outside the program's own pages (called on the main thread).
+  std::function<void(const std::string& address)> open_outside;
   // Every command posted to the bridge scheme; called on the main thread.
   std::function<void(bridge::Request, bridge::Reply)> dispatch;
 };

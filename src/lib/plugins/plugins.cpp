@@ -10,7 +10,9 @@
 
 namespace pelmora::plugins {
 
-std::unique_ptr<bridge::Plugin> make_opener_plugin() { return std::make_unique<opener::OpenerPlugin>(); }
+std::unique_ptr<bridge::Plugin> make_opener_plugin(std::function<void(const std::vector<std::string>&)> launcher) {
+  return std::make_unique<opener::OpenerPlugin>(std::move(launcher));
+}
 std::unique_ptr<bridge::Plugin> make_sql_plugin() { return std::make_unique<sql::SqlPlugin>(); }
 std::unique_ptr<bridge::Plugin> make_fs_plugin() { return std::make_unique<fs::FsPlugin>(); }
 std::unique_ptr<bridge::Plugin> make_updater_plugin() { return std::make_unique<updater::UpdaterPlugin>(); }

@@ -1,13 +1,17 @@
 #pragma once
 // The host's plugins, made by the host at start in its own registration order.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bridge/plugin.h"
 
 namespace pelmora::plugins {
 
-std::unique_ptr<bridge::Plugin> make_opener_plugin();
+// Without a launcher, addresses open through "xdg-open".
+std::unique_ptr<bridge::Plugin> make_opener_plugin(
+    std::function<void(const std::vector<std::string>& arguments)> launcher = {});
 std::unique_ptr<bridge::Plugin> make_sql_plugin();
 std::unique_ptr<bridge::Plugin> make_fs_plugin();
 std::unique_ptr<bridge::Plugin> make_updater_plugin();

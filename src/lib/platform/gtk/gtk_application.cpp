@@ -57,7 +57,7 @@ class GtkApplication final : public Application {
     context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     content_.reset(webkit_user_content_manager_new());
     if (options_.report_first_paint) report_first_paint(content_.get());
-    register_schemes(context_.get(), *options_.assets,
+    register_schemes(context_.get(), *options_.assets, options_.content_security_policy,
                      {options_.dispatch, [this](WebKitWebView* view) { return label_of(view); }});
     if (options_.automation) enable_automation();
   }
@@ -99,6 +99,11 @@ class GtkApplication final : public Application {
                        webkit_web_view_reload(crashed);
                      }),
                      nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                                            WebKitPolicyDecisionType type, gpointer self) {
+                       return static_cast<GtkApplication*>(self)->decide_navigation(decision, type);
+                     }),
+                     this);
     // The page's window.close() and the end of an automation session close the window.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     printers_[config.label] = std::make_unique<Printer>(view, options_.print_to_pdf_folder);
@@ -185,6 +190,30 @@ class GtkApplication final : public Application {
       if (candidate == view) return label;
     }
     return "";
+  }
+
+  // The window shows only the program's own pages; any other address is handed to the system's opener
+  // instead, and a request for a new window opens none.
+  gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool own = is_own_page(address ? address : "");
+    if (own && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    if (!own && options_.open_outside) options_.open_outside(address);
+    return TRUE;
+  }
+
+  static bool is_own_page(std::string_view address) {
+    const std::string origin = bridge::kPageOrigin;
+    for (const std::string& own : {origin, "blob:" + origin}) {
+      if (address == own || address.starts_with(own + "/")) return true;
+    }
+    return address == "about:blank";
   }
 
   void window_closed(GtkWidget* closed) {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,13 @@ Answer json_answer(guint status, const bridge::Json& value) {
 
 // ---- the page ----
 
-void serve_page(WebKitURISchemeRequest* request, const manifest::AssetTable& assets) {
+struct PageSource {
+  const manifest::AssetTable& assets;
+  std::string content_security_policy;
+};
+
+void serve_page(WebKitURISchemeRequest* request, const PageSource& source) {
+  const manifest::AssetTable& assets = source.assets;
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_PATH, nullptr);
   const bool own_host = uri && g_strcmp0(g_uri_get_host(uri), "app") == 0;
   const std::string path = uri ? g_uri_get_path(uri) : "";
@@ -57,7 +64,9 @@ void serve_page(WebKitURISchemeRequest* request, const manifest::AssetTable& ass
     const std::string text = "not found";
     return finish(request, {404, "text/plain; charset=utf-8", bridge::Bytes(text.begin(), text.end()), {}});
   }
-  finish(request, {200, asset->content_type, std::move(asset->bytes), {{"Cache-Control", "no-cache"}}});
+  Headers headers{{"Cache-Control", "no-cache"}};
+  if (!source.content_security_policy.empty()) headers.emplace_back("Content-Security-Policy", source.content_security_policy);
+  finish(request, {200, asset->content_type, std::move(asset->bytes), std::move(headers)});
 }
 
 // ---- the bridge ----
@@ -80,17 +89,16 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   return headers;
 }
 
-bridge::Bytes request_body(WebKitURISchemeRequest* request) {
-  bridge::Bytes body;
-  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;
+// Reads at most one byte past the limit, so that a larger body is known to be too large without reading it.
+// Answers false when the body is larger than the limit.
+bool read_bounded(GInputStream* stream, bridge::Bytes& body) {
   std::uint8_t chunk[64 * 1024];
   for (;;) {
-    gssize read = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
-    if (read <= 0) break;
+    gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (read <= 0) return true;
+    if (body.size() + static_cast<std::size_t>(read) > bridge::kMaxRequestBytes) return false;
     body.insert(body.end(), chunk, chunk + read);
   }
-  return body;
 }
 
 std::string origin_of(const char* address) {
@@ -152,7 +160,65 @@ class PendingReply {
   std::atomic<bool> answered_{false};
 };
 
-void serve_bridge(WebKitURISchemeRequest* request, const BridgeEndpoint& endpoint) {
+// A command whose body is read and parsed off the main thread. Its GLib objects are released on the main
+// thread, where they were made.
+struct IncomingCall {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  GObjectPtr<GInputStream> body;
+  bridge::Request call;
+  Headers cors;
+  bool json = false;
+  const BridgeEndpoint* endpoint = nullptr;
+};
+
+Answer refusal(guint status, const char* text, const Headers& cors) {
+  Answer answer = json_answer(status, text);
+  answer.headers = cors;
+  return answer;
+}
+
+// On the reader thread: takes the body in, then hands the command to the main thread.
+void read_call(gpointer data, gpointer) {
+  std::shared_ptr<IncomingCall> incoming(static_cast<IncomingCall*>(data));
+  bridge::Bytes body;
+  const bool within_limit = !incoming->body || read_bounded(incoming->body.get(), body);
+  std::optional<Answer> refused;
+  if (!within_limit) {
+    refused = refusal(413, "the request is larger than the bridge takes (64 MiB)", incoming->cors);
+  } else if (incoming->json) {
+    incoming->call.args = body.empty() ? bridge::Json::object() : bridge::Json::parse(body, nullptr, false);
+    if (incoming->call.args.is_discarded()) {
+      refused = refusal(400, "the command's arguments are not valid JSON", incoming->cors);
+    }
+  } else {
+    incoming->call.body = std::move(body);
+  }
+  post_to_main([incoming = std::move(incoming), refused = std::move(refused)]() mutable {
+    incoming->body.reset();
+    if (refused) return finish(incoming->request.get(), std::move(*refused));
+    auto pending = std::make_shared<PendingReply>(incoming->request.get(), std::move(incoming->cors));
+    incoming->endpoint->dispatch(std::move(incoming->call),
+                                 [pending](bridge::Response response) { pending->respond(std::move(response)); });
+  });
+}
+
+// The bridge: one reader thread keeps the commands in the order the page sent them.
+class BridgeServer {
+ public:
+  explicit BridgeServer(BridgeEndpoint endpoint)
+      : endpoint_(std::move(endpoint)), readers_(g_thread_pool_new(read_call, nullptr, 1, TRUE, nullptr)) {}
+  ~BridgeServer() { g_thread_pool_free(readers_, FALSE, TRUE); }
+  BridgeServer(const BridgeServer&) = delete;
+  BridgeServer& operator=(const BridgeServer&) = delete;
+
+  void serve(WebKitURISchemeRequest* request);
+
+ private:
+  BridgeEndpoint endpoint_;
+  GThreadPool* readers_;
+};
+
+void BridgeServer::serve(WebKitURISchemeRequest* request) {
   const auto headers = request_headers(request);
   const std::string origin = calling_origin(request, headers);
   Headers cors = cors_headers(origin);
@@ -167,33 +233,21 @@ void serve_bridge(WebKitURISchemeRequest* request, const BridgeEndpoint& endpoin
     }
     return finish(request, {204, "", {}, cors});
   }
-  if (g_strcmp0(method, "POST") != 0) {
-    Answer refusal = json_answer(405, "the bridge takes POST requests only");
-    refusal.headers = cors;
-    return finish(request, std::move(refusal));
-  }
+  if (g_strcmp0(method, "POST") != 0) return finish(request, refusal(405, "the bridge takes POST requests only", cors));
 
-  bridge::Request call;
+  auto incoming = std::make_unique<IncomingCall>();
+  incoming->request = retained(request);
+  incoming->body.reset(webkit_uri_scheme_request_get_http_body(request));
   std::string path = webkit_uri_scheme_request_get_path(request);
-  call.command = percent_decoded(path.starts_with('/') ? path.substr(1) : path);
-  call.origin = origin;
-  call.headers = headers;
-  call.window_label = endpoint.window_label(webkit_uri_scheme_request_get_web_view(request));
-  bridge::Bytes body = request_body(request);
+  incoming->call.command = percent_decoded(path.starts_with('/') ? path.substr(1) : path);
+  incoming->call.origin = origin;
+  incoming->call.headers = headers;
+  incoming->call.window_label = endpoint_.window_label(webkit_uri_scheme_request_get_web_view(request));
   const auto type = headers.find("content-type");
-  if (type != headers.end() && type->second.starts_with("application/json")) {
-    call.args = body.empty() ? bridge::Json::object() : bridge::Json::parse(body, nullptr, false);
-    if (call.args.is_discarded()) {
-      Answer refusal = json_answer(400, "the command's arguments are not valid JSON");
-      refusal.headers = cors;
-      return finish(request, std::move(refusal));
-    }
-  } else {
-    call.body = std::move(body);
-  }
-
-  auto pending = std::make_shared<PendingReply>(request, std::move(cors));
-  endpoint.dispatch(std::move(call), [pending](bridge::Response response) { pending->respond(std::move(response)); });
+  incoming->json = type != headers.end() && type->second.starts_with("application/json");
+  incoming->cors = std::move(cors);
+  incoming->endpoint = &endpoint_;
+  g_thread_pool_push(readers_, incoming.release(), nullptr);
 }
 
 }  // namespace
@@ -202,7 +256,8 @@ std::string page_address(const std::string& page) {
   return std::string(bridge::kPageOrigin) + "/" + page;
 }
 
-void register_schemes(WebKitWebContext* context, const manifest::AssetTable& assets, BridgeEndpoint bridge) {
+void register_schemes(WebKitWebContext* context, const manifest::AssetTable& assets,
+                      std::string content_security_policy, BridgeEndpoint bridge) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {bridge::kPageScheme, bridge::kBridgeScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
@@ -210,16 +265,15 @@ void register_schemes(WebKitWebContext* context, const manifest::AssetTable& ass
   }
   webkit_web_context_register_uri_scheme(
       context, bridge::kPageScheme,
-      [](WebKitURISchemeRequest* request, gpointer table) {
-        serve_page(request, *static_cast<const manifest::AssetTable*>(table));
+      [](WebKitURISchemeRequest* request, gpointer source) {
+        serve_page(request, *static_cast<const PageSource*>(source));
       },
-      const_cast<manifest::AssetTable*>(&assets), nullptr);
+      new PageSource{assets, std::move(content_security_policy)},
+      [](gpointer source) { delete static_cast<PageSource*>(source); });
   webkit_web_context_register_uri_scheme(
       context, bridge::kBridgeScheme,
-      [](WebKitURISchemeRequest* request, gpointer endpoint) {
-        serve_bridge(request, *static_cast<const BridgeEndpoint*>(endpoint));
-      },
-      new BridgeEndpoint(std::move(bridge)), [](gpointer endpoint) { delete static_cast<BridgeEndpoint*>(endpoint); });
+      [](WebKitURISchemeRequest* request, gpointer server) { static_cast<BridgeServer*>(server)->serve(request); },
+      new BridgeServer(std::move(bridge)), [](gpointer server) { delete static_cast<BridgeServer*>(server); });
 }
 
 }  // namespace pelmora::platform::gtk

@@ -16,7 +16,9 @@ struct BridgeEndpoint {
   std::function<void(bridge::Request, bridge::Reply)> dispatch;
   std::function<std::string(WebKitWebView*)> window_label;
 };
-void register_schemes(WebKitWebContext* context, const manifest::AssetTable& assets, BridgeEndpoint bridge);
+// Every page is sent with `content_security_policy` (none when empty).
+void register_schemes(WebKitWebContext* context, const manifest::AssetTable& assets,
+                      std::string content_security_policy, BridgeEndpoint bridge);
 
 // The address of a page of the embedded assets ("index.html" → "pelmora://app/index.html").
 std::string page_address(const std::string& page);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -52,6 +53,18 @@ std::uint32_t rid_of(const Request& request) {
   if (rid.is_number_unsigned() || rid.is_number_integer()) return rid.get<std::uint32_t>();
   if (rid.is_string()) return static_cast<std::uint32_t>(std::stoul(rid.get<std::string>()));
   throw std::invalid_argument("missing resource id `rid`");
+}
+
+// What one read may take: the length asked, but no more than is left of a file, nor than one answer carries.
+std::size_t readable_length(int descriptor, const Json& asked) {
+  std::size_t length = asked.is_number_integer() && asked.get<std::int64_t>() > 0 ? asked.get<std::size_t>() : 0;
+  length = std::min(length, bridge::kMaxRequestBytes);
+  struct stat info {};
+  const off_t position = ::lseek(descriptor, 0, SEEK_CUR);
+  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && position >= 0) {
+    length = std::min(length, static_cast<std::size_t>(std::max<off_t>(info.st_size - position, 0)));
+  }
+  return length;
 }
 
 // Bytes of a write: the raw body, or a list of byte values, or a text.
@@ -198,8 +211,7 @@ std::map<std::string, FsPlugin::Command, std::less<>> FsPlugin::commands() {
       {"read",
        [=, this](const Request& r) -> Response {
          auto handle = handle_of(r);
-         const Json length = argument(r, "len");
-         Bytes bytes(length.is_number_unsigned() ? length.get<std::size_t>() : 0);
+         Bytes bytes(readable_length(handle->descriptor(), argument(r, "len")));
          const ssize_t count = ::read(handle->descriptor(), bytes.data(), bytes.size());
          if (count < 0) fail_with_errno("failed to read", "open file");
          bytes.resize(static_cast<std::size_t>(count));

@@ -153,6 +153,19 @@ TEST_F(FsPluginTest, TheOtherFileCommandsWorkInsideTheScope) {
   EXPECT_TRUE(resources_.close(static_cast<std::uint32_t>(std::stoul(rid))));
   EXPECT_EQ(run("read_text_file", {{"path", "notes/a.txt"}, {"options", data14}}), "\"سl!\"");
 
+  // A read takes what is left of the file, whatever length is asked.
+  const std::string reader = run("open", {{"path", "notes/a.txt"}, {"options", {{"baseDir", 14}, {"read", true}}}});
+  const auto read_rid = std::stoul(reader);
+  const struct {
+    Json length;
+    const char* answer;
+  } reads[] = {{2, "bytes: 2"}, {Json(1ull << 60), "bytes: 2"}, {Json(-1), "bytes: 0"}, {1000, "bytes: 0"}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.length.dump());
+    EXPECT_EQ(run("read", {{"rid", read_rid}, {"len", read.length}}), read.answer);
+  }
+  EXPECT_TRUE(resources_.close(static_cast<std::uint32_t>(read_rid)));
+
   EXPECT_EQ(run("remove", {{"path", "notes"}, {"options", data14}}).rfind("error: failed to remove", 0), 0u)
       << "a folder with files goes only when asked to go recursively";
   EXPECT_EQ(run("remove", {{"path", "notes"}, {"options", {{"baseDir", 14}, {"recursive", true}}}}), "null");
