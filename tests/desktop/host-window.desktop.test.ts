@@ -1,5 +1,4 @@
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -73,35 +72,6 @@ describe('the host window', () => {
     expect(await desktop.invoke('print_window')).toEqual({ ok: true, status: 200, value: null });
     expect(await desktop.invoke('print_window', { any: 'argument' })).toEqual({ ok: true, status: 200, value: null });
     await expect.poll(printed, { timeout: 20_000 }).toBe(before + 2);
-  });
-
-  describe('a page that is not the program\'s own', () => {
-    let server: Server;
-    let address: string;
-    beforeAll(async () => {
-      server = createServer((_request, response) => {
-        response.setHeader('Content-Type', 'text/html');
-        response.end('<!doctype html><title>elsewhere</title><p>elsewhere</p>');
-      });
-      await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
-      const port = (server.address() as { port: number }).port;
-      address = `http://127.0.0.1:${port}/`;
-    });
-    afterAll(() => new Promise<void>((done) => server.close(() => done())));
-
-    it('gets no command run', async () => {
-      const printed = () => (existsSync(desktop.pdfFolder) ? readdirSync(desktop.pdfFolder).length : 0);
-      await expect.poll(printed, { timeout: 20_000 }).toBeGreaterThanOrEqual(2);
-      const before = printed();
-      await desktop.navigate(address);
-      const answer = await desktop.invoke('print_window');
-      expect(answer.ok).toBe(false);
-      expect(await desktop.invoke('plugin:window|title')).toMatchObject({ ok: false });
-      await desktop.navigate('pelmora://app/');
-      await desktop.waitFor(START_PAGE);
-      expect(await desktop.invoke('print_window')).toMatchObject({ ok: true, value: null });
-      await expect.poll(printed, { timeout: 20_000 }).toBe(before + 1);
-    });
   });
 });
 

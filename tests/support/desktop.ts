@@ -8,7 +8,7 @@
 // Each desktop gets fresh XDG folders (config, data, cache) under `desktop.home`, so the program starts
 // with an empty database and empty web storage. DISPLAY must name an X server (scripts/test.sh starts Xvfb).
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -37,6 +37,8 @@ export interface Desktop {
   configFolder: string;
   dataFolder: string;
   pdfFolder: string;
+  /** Addresses the program handed to the system's opener (written here instead of opening them). */
+  openedAddresses(): string[];
   /** Runs `script` (a function body) in the page and answers its return value. */
   execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
   /** Runs `script` in the page; it answers by calling its last argument (`arguments[arguments.length - 1]`). */
@@ -112,6 +114,7 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
       XDG_DATA_HOME: folders.dataFolder,
       XDG_CACHE_HOME: join(home, 'cache'),
       MESA_SHADER_CACHE_DISABLE: 'true',
+      PELMORA_OPEN_URL_LOG: join(home, 'opened.txt'),
       ...(options.printToPdf ? { PELMORA_PRINT_TO_PDF_DIR: folders.pdfFolder } : {}),
       ...options.env,
     },
@@ -149,6 +152,13 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   const desktop: Desktop = {
     home,
     ...folders,
+    openedAddresses: () => {
+      try {
+        return readFileSync(join(home, 'opened.txt'), 'utf8').split('\n').filter(Boolean);
+      } catch {
+        return [];
+      }
+    },
     execute: async (script, ...args) => (await session('POST', '/execute/sync', { script, args })) as never,
     executeAsync: async (script, ...args) => (await session('POST', '/execute/async', { script, args })) as never,
     invoke: (command, args = {}) =>
