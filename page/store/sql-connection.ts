@@ -1,5 +1,6 @@
 // The host's SQL plugin, as the SQLite engine uses it.
 import { invoke } from '../platform/bridge';
+import { sendBatch } from './sql-batch-parts';
 
 export const DATABASE_NAME = 'sqlite:pelmora.db';
 
@@ -29,11 +30,12 @@ export class SqlConnection {
     return invoke('plugin:sql|select', { db: this.name, query, values: bindable(values) });
   }
 
-  /** Runs the statements as one transaction: all of them or none. */
+  /** Runs the statements as one transaction: all of them or none (in parts when too large for one request). */
   batch(statements: readonly SqlStatement[]): Promise<Array<[number, number]>> {
-    return invoke('plugin:sql|execute_batch', {
-      db: this.name,
-      statements: statements.map((s) => ({ query: s.query, values: bindable(s.values) })),
-    });
+    return sendBatch(
+      statements.map((s) => ({ query: s.query, values: bindable(s.values) })),
+      (part) => invoke('plugin:sql|execute_batch', { db: this.name, statements: part }),
+      (query) => this.execute(query),
+    );
   }
 }
