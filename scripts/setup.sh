@@ -25,6 +25,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# Native modules are built against the installed Node's own headers: node-gyp is pointed at them here, so
+# that neither a user-level npm configuration nor a download of the headers is needed.
+node_prefix=$(dirname "$(dirname "$(readlink -f "$(command -v node)")")")
+if [ -f "$node_prefix/include/node/node.h" ]; then
+  export npm_config_nodedir="$node_prefix"
+else
+  echo "setup: no Node headers under $node_prefix/include/node; node-gyp will try to download them" >&2
+fi
+
 # Node 20 with npm 11 is what the lock file was made with; Debian's npm is older but reads it.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "setup: installing npm packages"

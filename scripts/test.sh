@@ -3,11 +3,20 @@
 # cloud service), the cloud engine against the local Directus peer, browser and desktop tests. Every suite runs; the script fails when any of them failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+# Set-up and tests run under a fresh, empty home folder, so that they depend on no user-level configuration
+# (npm's settings and cache, caches of the toolkits, WebKit's data).
+fresh_home=$(mktemp -d)
+trap 'rm -rf "$fresh_home"' EXIT
+if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then export XAUTHORITY="$HOME/.Xauthority"; fi
+export HOME="$fresh_home" XDG_CONFIG_HOME="$fresh_home/.config" XDG_DATA_HOME="$fresh_home/.local/share" \
+  XDG_CACHE_HOME="$fresh_home/.cache" XDG_STATE_HOME="$fresh_home/.local/state"
+
 bash scripts/setup.sh || exit 1
 
 source scripts/lib/xvfb.sh
 start_xvfb || exit 1
-trap stop_xvfb EXIT
+trap 'stop_xvfb; rm -rf "$fresh_home"' EXIT
 
 failed=()
 run_suite() {
