@@ -89,16 +89,15 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   return headers;
 }
 
-// Reads at most one byte past the limit, so that a larger body is known to be too large without reading it.
-// Answers false when the body is larger than the limit.
-bool read_bounded(GInputStream* stream, bridge::Bytes& body) {
+// Reads on until the stream ends (true) or `body` holds `enough` bytes (false).
+bool read_into(GInputStream* stream, bridge::Bytes& body, std::size_t enough) {
   std::uint8_t chunk[64 * 1024];
-  for (;;) {
-    gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+  while (body.size() < enough) {
+    const gssize read = g_input_stream_read(stream, chunk, std::min(sizeof chunk, enough - body.size()), nullptr, nullptr);
     if (read <= 0) return true;
-    if (body.size() + static_cast<std::size_t>(read) > bridge::kMaxRequestBytes) return false;
     body.insert(body.end(), chunk, chunk + read);
   }
+  return false;
 }
 
 std::string origin_of(const char* address) {
@@ -160,15 +159,24 @@ class PendingReply {
   std::atomic<bool> answered_{false};
 };
 
-// A command whose body is read and parsed off the main thread. Its GLib objects are released on the main
-// thread, where they were made.
+// Bodies up to this size are taken in on the main thread at once (microseconds); larger ones are read and
+// parsed on the bridge's reader thread.
+constexpr std::size_t kSmallBody = 64 * 1024;
+
+class BridgeServer;
+
+// A command on its way from the web view to the router. Its GLib objects are released on the main thread,
+// where they were made.
 struct IncomingCall {
   GObjectPtr<WebKitURISchemeRequest> request;
-  GObjectPtr<GInputStream> body;
+  GObjectPtr<GInputStream> stream;
+  bridge::Bytes body;  // what has been read of it so far
+  bool complete = false;
   bridge::Request call;
   Headers cors;
   bool json = false;
-  const BridgeEndpoint* endpoint = nullptr;
+  std::optional<Answer> refused;
+  BridgeServer* server = nullptr;
 };
 
 Answer refusal(guint status, const char* text, const Headers& cors) {
@@ -177,45 +185,58 @@ Answer refusal(guint status, const char* text, const Headers& cors) {
   return answer;
 }
 
-// On the reader thread: takes the body in, then hands the command to the main thread.
-void read_call(gpointer data, gpointer) {
-  std::shared_ptr<IncomingCall> incoming(static_cast<IncomingCall*>(data));
-  bridge::Bytes body;
-  const bool within_limit = !incoming->body || read_bounded(incoming->body.get(), body);
-  std::optional<Answer> refused;
-  if (!within_limit) {
-    refused = refusal(413, "the request is larger than the bridge takes (64 MiB)", incoming->cors);
-  } else if (incoming->json) {
-    incoming->call.args = body.empty() ? bridge::Json::object() : bridge::Json::parse(body, nullptr, false);
-    if (incoming->call.args.is_discarded()) {
-      refused = refusal(400, "the command's arguments are not valid JSON", incoming->cors);
+// Reads the rest of the body, at most one byte past the limit, and parses it.
+void take_in(IncomingCall& incoming) {
+  if (!incoming.complete && incoming.stream) {
+    incoming.complete = read_into(incoming.stream.get(), incoming.body, bridge::kMaxRequestBytes + 1);
+  }
+  if (incoming.body.size() > bridge::kMaxRequestBytes) {
+    incoming.refused = refusal(413, "the request is larger than the bridge takes (64 MiB)", incoming.cors);
+  } else if (incoming.json) {
+    incoming.call.args =
+        incoming.body.empty() ? bridge::Json::object() : bridge::Json::parse(incoming.body, nullptr, false);
+    if (incoming.call.args.is_discarded()) {
+      incoming.refused = refusal(400, "the command's arguments are not valid JSON", incoming.cors);
     }
   } else {
-    incoming->call.body = std::move(body);
+    incoming.call.body = std::move(incoming.body);
   }
-  post_to_main([incoming = std::move(incoming), refused = std::move(refused)]() mutable {
-    incoming->body.reset();
-    if (refused) return finish(incoming->request.get(), std::move(*refused));
-    auto pending = std::make_shared<PendingReply>(incoming->request.get(), std::move(incoming->cors));
-    incoming->endpoint->dispatch(std::move(incoming->call),
-                                 [pending](bridge::Response response) { pending->respond(std::move(response)); });
-  });
+  incoming.body = {};
 }
 
-// The bridge: one reader thread keeps the commands in the order the page sent them.
+// The bridge. Commands reach the router in the order the page sent them: a small one is handed over at once
+// unless larger ones are still being read before it.
 class BridgeServer {
  public:
   explicit BridgeServer(BridgeEndpoint endpoint)
-      : endpoint_(std::move(endpoint)), readers_(g_thread_pool_new(read_call, nullptr, 1, TRUE, nullptr)) {}
-  ~BridgeServer() { g_thread_pool_free(readers_, FALSE, TRUE); }
+      : endpoint_(std::move(endpoint)), reader_(g_thread_pool_new(read_on_thread, nullptr, 1, TRUE, nullptr)) {}
+  ~BridgeServer() { g_thread_pool_free(reader_, FALSE, TRUE); }
   BridgeServer(const BridgeServer&) = delete;
   BridgeServer& operator=(const BridgeServer&) = delete;
 
   void serve(WebKitURISchemeRequest* request);
 
  private:
+  static void read_on_thread(gpointer data, gpointer) {
+    std::shared_ptr<IncomingCall> incoming(static_cast<IncomingCall*>(data));
+    take_in(*incoming);
+    post_to_main([incoming = std::move(incoming)] {
+      --incoming->server->reading_;
+      incoming->server->hand_over(*incoming);
+    });
+  }
+
+  void hand_over(IncomingCall& incoming) {
+    incoming.stream.reset();
+    if (incoming.refused) return finish(incoming.request.get(), std::move(*incoming.refused));
+    auto pending = std::make_shared<PendingReply>(incoming.request.get(), std::move(incoming.cors));
+    endpoint_.dispatch(std::move(incoming.call),
+                       [pending](bridge::Response response) { pending->respond(std::move(response)); });
+  }
+
   BridgeEndpoint endpoint_;
-  GThreadPool* readers_;
+  GThreadPool* reader_;
+  std::size_t reading_ = 0;  // commands on the reader thread or on their way back; main thread only
 };
 
 void BridgeServer::serve(WebKitURISchemeRequest* request) {
@@ -237,7 +258,8 @@ void BridgeServer::serve(WebKitURISchemeRequest* request) {
 
   auto incoming = std::make_unique<IncomingCall>();
   incoming->request = retained(request);
-  incoming->body.reset(webkit_uri_scheme_request_get_http_body(request));
+  incoming->stream.reset(webkit_uri_scheme_request_get_http_body(request));
+  incoming->complete = !incoming->stream || read_into(incoming->stream.get(), incoming->body, kSmallBody + 1);
   std::string path = webkit_uri_scheme_request_get_path(request);
   incoming->call.command = percent_decoded(path.starts_with('/') ? path.substr(1) : path);
   incoming->call.origin = origin;
@@ -246,8 +268,13 @@ void BridgeServer::serve(WebKitURISchemeRequest* request) {
   const auto type = headers.find("content-type");
   incoming->json = type != headers.end() && type->second.starts_with("application/json");
   incoming->cors = std::move(cors);
-  incoming->endpoint = &endpoint_;
-  g_thread_pool_push(readers_, incoming.release(), nullptr);
+  incoming->server = this;
+  if (incoming->complete && reading_ == 0) {
+    take_in(*incoming);
+    return hand_over(*incoming);
+  }
+  ++reading_;
+  g_thread_pool_push(reader_, incoming.release(), nullptr);
 }
 
 }  // namespace
