@@ -65,6 +65,9 @@ function checkAmount(record: R, amount: number, isNew: boolean): void {
   if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
 }
 
+/** Oldest first, as the records were made (engines may keep them in another order). */
+const byIdAscending = (rows: readonly R[]) => [...rows].sort((a, b) => Number(normalizeId(a.id) ?? 0) - Number(normalizeId(b.id) ?? 0));
+
 const limitOf = (options?: Options) => {
   const n = Number(options?.limit);
   return Number.isInteger(n) && n > 0 ? n : undefined;
@@ -108,7 +111,7 @@ export abstract class RecordAccountingStorage {
         return made;
       });
     }
-    return rows.filter((c) => (!options?.status || c.status === options.status) && matchesSearch(options?.search ?? '', c.title, c.code));
+    return byIdAscending(rows).filter((c) => (!options?.status || c.status === options.status) && matchesSearch(options?.search ?? '', c.title, c.code));
   }
 
   saveExpenseCategory(category: R): Promise<R> {
@@ -314,7 +317,7 @@ export abstract class RecordAccountingStorage {
     }
     const [transactions, warehouses] = await Promise.all([this.balanceRows(org), this.engine.getItems('warehouses', org)]);
     const names = new Map(warehouses.map((w) => [normalizeId(w.id), w.name]));
-    return withBalances(accounts, transactions)
+    return withBalances(byIdAscending(accounts), transactions)
       .map((a): R => ({ ...a, warehouse_name: names.get(normalizeId(a.warehouse_id)) ?? a.warehouse_name }))
       .filter(
         (a) =>

@@ -1,0 +1,419 @@
+// The expenses of the organization: filtered by category and text, recorded, edited and deleted, each
+// optionally paid from an account (the store books and moves its withdrawal), and the categories in a
+// dialog of their own.
+import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { Pencil, Plus, Receipt, Search, Tags, Trash2 } from 'lucide-react';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
+import { todayIso } from '../../i18n/jalali';
+import { storageManager } from '../../store/storage';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
+import { guardedMoneyWrite, mayWriteMoney, moneyErrorText } from '../money-write-guard';
+import { useSinglePress } from '../useSinglePress';
+import { AmountField, currencyLabel } from './AmountField';
+
+type R = StoredRecord;
+const TAG = '[ExpensesPage]';
+
+export const METHOD_LABEL_KEYS: Record<string, string> = {
+  card_transfer: 'accounting.screens.methodCardTransfer',
+  cash: 'accounting.screens.methodCash',
+  bank_account: 'accounting.screens.methodBankAccount',
+  cheque: 'accounting.screens.methodCheque',
+};
+
+interface ExpenseForm {
+  title: string;
+  amount: number | null;
+  category_id: string;
+  account_id: string;
+  expense_date: string;
+  payment_method: string;
+  paid_to: string;
+  reference_code: string;
+  description: string;
+}
+
+const idText = (value: unknown) => String(normalizeId(value) ?? '');
+
+function formOf(expense: R | null, categories: readonly R[]): ExpenseForm {
+  const firstCategory = idText(categories[0]?.id) || '1';
+  return {
+    title: String(expense?.title ?? ''),
+    amount: expense ? Number(expense.amount) || null : null,
+    category_id: idText(expense?.category_id) || firstCategory,
+    account_id: idText(expense?.account_id),
+    expense_date: typeof expense?.expense_date === 'string' && expense.expense_date ? expense.expense_date.split('T')[0]! : todayIso(),
+    payment_method: String(expense?.payment_method ?? 'card_transfer'),
+    paid_to: String(expense?.paid_to ?? ''),
+    reference_code: String(expense?.reference_code ?? ''),
+    description: String(expense?.description ?? ''),
+  };
+}
+
+export function ExpensesPage() {
+  const { t, isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const orgId = normalizeId(activeOrganization?.id) ?? 1;
+  const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
+  const money = (value: unknown) => formatCurrency(Number(value) || 0, currency, isPersian);
+  const mayWrite = mayWriteMoney(permissions);
+
+  const [categories, setCategories] = useState<R[]>([]);
+  const [expenses, setExpenses] = useState<R[]>([]);
+  const [accounts, setAccounts] = useState<R[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [search, setSearch] = useState('');
+  const [categoryFilter, setCategoryFilter] = useState('all');
+  const [editing, setEditing] = useState<R | null>(null);
+  const [form, setForm] = useState<ExpenseForm | null>(null);
+  const [categoriesOpen, setCategoriesOpen] = useState(false);
+  const [saving, runSave] = useSinglePress();
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      const adapter = storageManager.getAdapter();
+      const options = { organization_id: orgId };
+      const loadedCategories = await adapter.getExpenseCategories(options);
+      const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
+      setCategories(loadedCategories ?? []);
+      setExpenses(loadedExpenses ?? []);
+      setAccounts(loadedAccounts ?? []);
+    } catch (error) {
+      console.error(`${TAG} Error loading data:`, error);
+    } finally {
+      setLoading(false);
+    }
+  }, [orgId]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(() => {
+    const text = search.trim() === '' ? '' : search.toLowerCase();
+    return expenses.filter((e) => {
+      if (categoryFilter !== 'all' && idText(e.category_id) !== categoryFilter) return false;
+      if (!text) return true;
+      return [e.title, e.description, e.paid_to, e.reference_code].some((f) => String(f ?? '').toLowerCase().includes(text));
+    });
+  }, [expenses, search, categoryFilter]);
+  const total = shown.reduce((sum, e) => sum + (Number(e.amount) || 0), 0);
+
+  const openExpense = (expense: R | null) => {
+    setEditing(expense);
+    setForm(formOf(expense, categories));
+  };
+  const closeExpense = () => setForm(null);
+  const change = (fields: Partial<ExpenseForm>) => setForm((f) => (f ? { ...f, ...fields } : f));
+
+  const saveExpense = (event: FormEvent) => {
+    event.preventDefault();
+    if (!form) return;
+    if (!form.title.trim()) return void window.alert(t('accounting.screens.titleRequired'));
+    if (!form.amount || !(form.amount > 0)) return void window.alert(t('accounting.screens.amountRequired'));
+    const account = normalizeId(form.account_id);
+    const record: R = {
+      ...(editing ? { id: editing.id } : {}),
+      organization_id: orgId,
+      title: form.title.trim(),
+      amount: form.amount,
+      category_id: normalizeId(form.category_id) ?? normalizeId(categories[0]?.id) ?? 1,
+      account_id: account ?? null,
+      expense_date: form.expense_date || todayIso(),
+      payment_method: form.payment_method || 'card_transfer',
+      paid_to: form.paid_to.trim(),
+      description: form.description.trim(),
+      reference_code: form.reference_code.trim(),
+      notes: form.description.trim(),
+    };
+    void runSave(async () => {
+      try {
+        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().saveExpense(record));
+        closeExpense();
+        await load();
+      } catch (error) {
+        console.error(`${TAG} Failed to save expense:`, error);
+        window.alert(moneyErrorText(error, t, 'saveFailed'));
+      }
+    });
+  };
+
+  const deleteExpense = (expense: R) => {
+    if (normalizeId(expense.id) === undefined || !window.confirm(t('accounting.deleteExpenseConfirm'))) return;
+    void runSave(async () => {
+      try {
+        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deleteExpense(expense.id));
+        await load();
+      } catch (error) {
+        console.error(`${TAG} Failed to delete expense:`, error);
+        window.alert(moneyErrorText(error, t, 'deleteFailed'));
+      }
+    });
+  };
+
+  // An expense whose category is gone shows the translated "other expenses", not a stored name.
+  const categoryTitles = new Map(categories.map((c) => [idText(c.id), String(c.title ?? '')]));
+  const categoryBadge = (e: R) => <Badge variant="neutral">{categoryTitles.get(idText(e.category_id)) || t('accounting.screens.otherExpenses')}</Badge>;
+  const methodText = (e: R) => (METHOD_LABEL_KEYS[String(e.payment_method)] ? t(METHOD_LABEL_KEYS[String(e.payment_method)]!) : '');
+
+  return (
+    <div className="space-y-6" data-testid="expenses-page">
+      <PageHeader
+        title={
+          <span className="flex items-center gap-2">
+            <Receipt className="h-6 w-6" aria-hidden="true" />
+            {t('accounting.expensesTitle')}
+          </span>
+        }
+        subtitle={t('accounting.expensesSubtitle')}
+        actions={
+          <div className="flex flex-wrap gap-2">
+            <Button variant="outline" icon={<Tags className="h-4 w-4" />} onClick={() => setCategoriesOpen(true)} data-testid="expense-categories-open">
+              <span className="hidden sm:inline">{t('accounting.expenseCategories')}</span>
+              <span className="sm:hidden">{t('accounting.screens.categoriesShort')}</span>
+            </Button>
+            {mayWrite && (
+              <Button icon={<Plus className="h-4 w-4" />} onClick={() => openExpense(null)} data-testid="expense-create">
+                {t('accounting.newExpense')}
+              </Button>
+            )}
+          </div>
+        }
+      />
+
+      <div className="flex flex-wrap items-end gap-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800">
+        <div className="min-w-[14rem] flex-1">
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('accounting.screens.searchExpenses')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="expense-search" />
+        </div>
+        <div className="w-56">
+          <Select
+            value={categoryFilter}
+            onChange={(e) => setCategoryFilter(e.target.value)}
+            options={[{ value: 'all', label: t('accounting.allCategories') }, ...categories.map((c) => ({ value: idText(c.id), label: String(c.title ?? '') }))]}
+            data-testid="expense-category-filter"
+          />
+        </div>
+        <div className="ms-auto text-sm text-neutral-600 dark:text-neutral-300" data-testid="expense-total">
+          {t('accounting.screens.shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
+        </div>
+      </div>
+
+      <DataTable<R>
+        data={shown}
+        isLoading={loading}
+        keyExtractor={(row, i) => String(row.id ?? `row-${i}`)}
+        emptyMessage={
+          <div className="space-y-1 text-center">
+            <div>{t('accounting.noExpenses')}</div>
+            <div className="text-xs text-neutral-500">{t('accounting.screens.firstExpenseHint')}</div>
+          </div>
+        }
+        columns={[
+          {
+            key: 'title',
+            header: t('accounting.screens.colTitle'),
+            render: (e) => (
+              <div className="min-w-0" data-testid="expense-row">
+                <div className="font-semibold">{String(e.title ?? '')}</div>
+                {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(e.description)}</div> : null}
+                {e.reference_code ? <div className="text-xs text-neutral-500">{t('accounting.screens.referenceShort') + String(e.reference_code)}</div> : null}
+              </div>
+            ),
+          },
+          { key: 'category', header: t('accounting.screens.colCategory'), render: categoryBadge },
+          { key: 'date', header: t('accounting.screens.colDate'), render: (e) => formatDate(e.expense_date, isPersian) },
+          { key: 'method', header: t('accounting.screens.colMethod'), render: methodText },
+          { key: 'payee', header: t('accounting.screens.colPayee'), render: (e) => String(e.paid_to || '-') },
+          { key: 'amount', header: t('accounting.screens.colAmount'), render: (e) => <span className="font-semibold" data-testid="expense-amount">{money(e.amount)}</span> },
+        ]}
+        actions={(e) =>
+          mayWrite ? (
+            <div className="flex items-center gap-1">
+              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('accounting.screens.edit')} aria-label={t('accounting.screens.edit')} onClick={() => openExpense(e)} data-testid="expense-edit">
+                <Pencil className="h-4 w-4" />
+              </button>
+              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('accounting.screens.delete')} aria-label={t('accounting.screens.delete')} disabled={saving} onClick={() => deleteExpense(e)} data-testid="expense-delete">
+                <Trash2 className="h-4 w-4" />
+              </button>
+            </div>
+          ) : null
+        }
+      />
+
+      <Modal isOpen={form !== null} onClose={closeExpense} title={editing ? t('accounting.editExpense') : t('accounting.newExpense')} maxWidth="2xl">
+        {form && (
+          <form className="space-y-4" onSubmit={saveExpense} data-testid="expense-form">
+            <Input label={t('accounting.screens.fieldTitle')} required value={form.title} placeholder={t('accounting.screens.fieldTitlePlaceholder')} onChange={(e) => change({ title: e.target.value })} data-testid="expense-title" />
+            <div className="grid gap-4 md:grid-cols-2">
+              <AmountField label={t('accounting.screens.fieldAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
+              <Select
+                label={t('accounting.screens.fieldCategory')}
+                required
+                value={form.category_id}
+                onChange={(e) => change({ category_id: e.target.value })}
+                options={categories.length > 0 ? categories.map((c) => ({ value: idText(c.id), label: String(c.title ?? '') })) : [{ value: '1', label: t('accounting.screens.otherExpenses') }]}
+                data-testid="expense-category"
+              />
+              <JalaliDateInput label={t('accounting.screens.fieldDate')} required value={form.expense_date} onChange={(value) => change({ expense_date: value })} />
+              <Select
+                label={t('accounting.screens.fieldMethod')}
+                value={form.payment_method}
+                onChange={(e) => change({ payment_method: e.target.value })}
+                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: t(METHOD_LABEL_KEYS[m]!) }))}
+                data-testid="expense-method"
+              />
+            </div>
+            {accounts.length > 0 && (
+              <Select
+                label={t('accounting.screens.fieldAccount')}
+                value={form.account_id}
+                onChange={(e) => change({ account_id: e.target.value })}
+                options={[
+                  { value: '', label: t('accounting.screens.noAccountChoice') },
+                  ...accounts.map((a) => ({
+                    value: idText(a.id),
+                    label: `${String(a.name ?? '')} (${t(a.type === 'cashbox' ? 'accounting.screens.cashboxShort' : 'accounting.screens.bankShort')})${a.current_balance !== undefined ? t('accounting.screens.balanceShort') + money(a.current_balance) : ''}`,
+                  })),
+                ]}
+                data-testid="expense-account"
+              />
+            )}
+            <div className="grid gap-4 md:grid-cols-2">
+              <Input label={t('accounting.screens.fieldPayee')} value={form.paid_to} placeholder={t('accounting.screens.fieldPayeePlaceholder')} onChange={(e) => change({ paid_to: e.target.value })} />
+              <Input label={t('accounting.screens.fieldReference')} value={form.reference_code} placeholder="TRX-998822" onChange={(e) => change({ reference_code: e.target.value })} />
+            </div>
+            <label className="block text-sm">
+              <span className="mb-1 block font-medium">{t('accounting.screens.fieldDescription')}</span>
+              <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={3} value={form.description} placeholder={t('accounting.screens.fieldDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
+            </label>
+            <div className="flex justify-end gap-2">
+              <Button type="button" variant="ghost" onClick={closeExpense}>
+                {t('accounting.screens.cancel')}
+              </Button>
+              <Button type="submit" isLoading={saving} disabled={saving} data-testid="expense-save">
+                {editing ? t('accounting.screens.submitEditExpense') : t('accounting.screens.submitNewExpense')}
+              </Button>
+            </div>
+          </form>
+        )}
+      </Modal>
+
+      <ExpenseCategoriesDialog isOpen={categoriesOpen} onClose={() => setCategoriesOpen(false)} categories={categories} orgId={orgId} mayWrite={mayWrite} onChanged={load} />
+    </div>
+  );
+}
+
+interface CategoriesDialogProps {
+  isOpen: boolean;
+  onClose: () => void;
+  categories: readonly R[];
+  orgId: number;
+  mayWrite: boolean;
+  onChanged: () => Promise<void>;
+}
+
+function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite, onChanged }: CategoriesDialogProps) {
+  const { t } = useTranslation();
+  const { permissions } = useOrganization();
+  const [editing, setEditing] = useState<R | null>(null);
+  const [title, setTitle] = useState('');
+  const [code, setCode] = useState('');
+  const [saving, runSave] = useSinglePress();
+
+  const reset = () => {
+    setEditing(null);
+    setTitle('');
+    setCode('');
+  };
+  const close = () => {
+    setEditing(null);
+    onClose();
+  };
+  const save = (event: FormEvent) => {
+    event.preventDefault();
+    if (!title.trim()) return void window.alert(t('accounting.screens.categoryTitleRequired'));
+    const record: R = {
+      ...(editing ? { id: editing.id } : {}),
+      organization_id: orgId,
+      title: title.trim(),
+      code: code.trim() || `EXP-${String(Date.now()).slice(-4)}`,
+      icon: String(editing?.icon ?? 'Receipt'),
+      status: String(editing?.status ?? 'active'),
+    };
+    void runSave(async () => {
+      try {
+        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().saveExpenseCategory(record));
+        reset();
+        await onChanged();
+      } catch (error) {
+        console.error(`${TAG} Failed to save category:`, error);
+        window.alert(moneyErrorText(error, t, 'saveFailed'));
+      }
+    });
+  };
+  const remove = (category: R) => {
+    if (!window.confirm(t('accounting.deleteCategoryConfirm'))) return;
+    void runSave(async () => {
+      try {
+        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deleteExpenseCategory(category.id));
+        await onChanged();
+      } catch (error) {
+        console.error(`${TAG} Failed to delete category:`, error);
+        window.alert(moneyErrorText(error, t, 'deleteFailed'));
+      }
+    });
+  };
+
+  return (
+    <Modal isOpen={isOpen} onClose={close} title={t('accounting.screens.categoriesDialog')} maxWidth="lg">
+      <div className="space-y-5">
+        {mayWrite && (
+          <form className="space-y-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800" onSubmit={save} data-testid="category-form">
+            <h3 className="font-semibold">{editing ? t('accounting.screens.editCategoryHeading') : t('accounting.screens.addCategoryHeading')}</h3>
+            <div className="grid gap-3 md:grid-cols-2">
+              <Input label={t('accounting.screens.fieldCategoryTitle')} required value={title} onChange={(e) => setTitle(e.target.value)} data-testid="category-title" />
+              <Input label={t('accounting.screens.fieldCategoryCode')} value={code} placeholder="MARKETING" onChange={(e) => setCode(e.target.value)} data-testid="category-code" />
+            </div>
+            <div className="flex justify-end gap-2">
+              {editing && (
+                <Button type="button" variant="ghost" onClick={reset}>
+                  {t('accounting.screens.cancel')}
+                </Button>
+              )}
+              <Button type="submit" isLoading={saving} disabled={saving} data-testid="category-save">
+                {editing ? t('accounting.screens.saveChanges') : t('accounting.screens.addCategory')}
+              </Button>
+            </div>
+          </form>
+        )}
+        <div>
+          <h3 className="mb-2 font-semibold">{t('accounting.screens.definedCategories')}</h3>
+          <ul className="max-h-72 divide-y divide-neutral-200 overflow-y-auto dark:divide-neutral-800" data-testid="category-list">
+            {categories.map((c) => (
+              <li key={String(c.id)} className="flex items-center justify-between gap-2 py-2">
+                <span>
+                  {String(c.title ?? '')}
+                  {c.code ? <span className="ms-1 text-xs text-neutral-500">({String(c.code)})</span> : null}
+                </span>
+                {mayWrite && (
+                  <span className="flex gap-1">
+                    <button type="button" className="rounded-lg p-1.5 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('accounting.screens.edit')} aria-label={t('accounting.screens.edit')} onClick={() => { setEditing(c); setTitle(String(c.title ?? '')); setCode(String(c.code ?? '')); }}>
+                      <Pencil className="h-4 w-4" />
+                    </button>
+                    <button type="button" className="rounded-lg p-1.5 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('accounting.screens.delete')} aria-label={t('accounting.screens.delete')} disabled={saving} onClick={() => remove(c)}>
+                      <Trash2 className="h-4 w-4" />
+                    </button>
+                  </span>
+                )}
+              </li>
+            ))}
+          </ul>
+        </div>
+      </div>
+    </Modal>
+  );
+}
