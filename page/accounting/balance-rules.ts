@@ -98,17 +98,19 @@ export interface AccountMove {
   amount: number;
 }
 
+/** Which side of which transaction type an account gains (+1) or loses (−1) the amount on. */
+export const ACCOUNT_MOVE_RULES = [
+  { side: 'destination_account_id', types: ['deposit', 'transfer'], sign: 1 },
+  { side: 'source_account_id', types: ['withdrawal', 'transfer'], sign: -1 },
+] as const;
+
 /** What a treasury transaction moves on each account it names (+ in, − out). */
 export function accountMoves(transaction: R): AccountMove[] {
   const amount = movedAmount(transaction.amount);
-  const source = normalizeId(transaction.source_account_id);
-  const destination = normalizeId(transaction.destination_account_id);
   const moves: AccountMove[] = [];
-  if (transaction.type === 'deposit' || transaction.type === 'transfer') {
-    if (destination !== undefined) moves.push({ accountId: destination, amount });
-  }
-  if (transaction.type === 'withdrawal' || transaction.type === 'transfer') {
-    if (source !== undefined) moves.push({ accountId: source, amount: -amount });
+  for (const rule of ACCOUNT_MOVE_RULES) {
+    const account = normalizeId(transaction[rule.side]);
+    if (account !== undefined && (rule.types as readonly unknown[]).includes(transaction.type)) moves.push({ accountId: account, amount: rule.sign * amount });
   }
   return moves;
 }

@@ -22,7 +22,9 @@ import {
 } from './accounting-records';
 import {
   accountBalance,
+  accountBalances,
   accountMoves,
+  amountOf,
   chequeClearing,
   chequeDue,
   entryAmount,
@@ -31,8 +33,8 @@ import {
   partyBalance,
   partyOf,
   treasuryDifference,
-  withBalances,
   withSides,
+  type AccountMove,
   type CalledTransaction,
   type Party,
 } from './balance-rules';
@@ -46,6 +48,9 @@ export interface AccountingFlavour {
   /** Warehouse of the default cashbox and card reader of a new organization. */
   defaultAccountWarehouse(unit: UnitOfWork, organizationId: number): Promise<number | null>;
 }
+
+/** The moves of a transaction taken back. */
+const undone = (transaction: R): AccountMove[] => accountMoves(transaction).map((m) => ({ ...m, amount: -m.amount }));
 
 const trackingCode = () => `TRX-${String(Date.now()).slice(-6)}`;
 
@@ -315,10 +320,14 @@ export abstract class RecordAccountingStorage {
         return made;
       });
     }
-    const [transactions, warehouses] = await Promise.all([this.balanceRows(org), this.engine.getItems('warehouses', org)]);
+    const [balances, warehouses] = await Promise.all([this.computedBalances(accounts, org), this.engine.getItems('warehouses', org)]);
     const names = new Map(warehouses.map((w) => [normalizeId(w.id), w.name]));
-    return withBalances(byIdAscending(accounts), transactions)
-      .map((a): R => ({ ...a, warehouse_name: names.get(normalizeId(a.warehouse_id)) ?? a.warehouse_name }))
+    return byIdAscending(accounts)
+      .map((a): R => ({
+        ...a,
+        current_balance: balances.get(normalizeId(a.id) ?? -1) ?? amountOf(a.initial_balance),
+        warehouse_name: names.get(normalizeId(a.warehouse_id)) ?? a.warehouse_name,
+      }))
       .filter(
         (a) =>
           (!options?.status || a.status === options.status) &&
@@ -327,9 +336,9 @@ export abstract class RecordAccountingStorage {
       );
   }
 
-  /** The fields of the organization's transactions that balances need. */
-  protected balanceRows(organizationId: number): Promise<R[]> {
-    return this.engine.getItems(COLLECTION.treasury, organizationId);
+  /** Each account's balance by the account rule, over the organization's transactions. */
+  protected async computedBalances(accounts: readonly R[], organizationId: number): Promise<Map<number, number>> {
+    return accountBalances(accounts, await this.engine.getItems(COLLECTION.treasury, organizationId));
   }
 
   async getFinancialAccountById(id: unknown): Promise<R | null> {
@@ -386,13 +395,16 @@ export abstract class RecordAccountingStorage {
     return [...out, ...into.filter((t) => !seen.has(normalizeId(t.id)))];
   }
 
-  /** The cached balance of each account, from its transactions as this unit leaves them. */
-  private async refreshAccountBalances(unit: UnitOfWork, accountIds: Iterable<number>): Promise<void> {
-    for (const id of new Set(accountIds)) {
+  /** Moves the cached balance of each account by what this unit adds and takes away. */
+  private async moveCachedBalances(unit: UnitOfWork, moves: readonly AccountMove[]): Promise<void> {
+    const totals = new Map<number, number>();
+    for (const move of moves) totals.set(move.accountId, (totals.get(move.accountId) ?? 0) + move.amount);
+    for (const [id, amount] of totals) {
+      if (amount === 0) continue;
       const account = await unit.getItemById(COLLECTION.accounts, id);
       if (!account) continue;
-      const balance = accountBalance(account, await this.transactionsOf(unit, id));
-      if (account.current_balance !== balance) unit.put(COLLECTION.accounts, { ...account, current_balance: balance });
+      const before = account.current_balance ?? account.initial_balance;
+      unit.put(COLLECTION.accounts, { ...account, current_balance: (Number(before) || 0) + amount });
     }
   }
 
@@ -452,7 +464,7 @@ export abstract class RecordAccountingStorage {
       reference_type: REFERENCE.manual,
       date_created: nowIso(),
     });
-    await this.refreshAccountBalances(unit, [...(stored ? accountMoves(stored) : []), ...accountMoves(saved)].map((m) => m.accountId));
+    await this.moveCachedBalances(unit, [...(stored ? undone(stored) : []), ...accountMoves(saved)]);
     return saved;
   }
 
@@ -460,7 +472,7 @@ export abstract class RecordAccountingStorage {
     await this.engine.unitOfWork(async (unit) => {
       const stored = await unit.getItemById(COLLECTION.treasury, id);
       unit.remove(COLLECTION.treasury, id);
-      if (stored) await this.refreshAccountBalances(unit, accountMoves(stored).map((m) => m.accountId));
+      if (stored) await this.moveCachedBalances(unit, undone(stored));
     });
     return true;
   }
@@ -475,21 +487,21 @@ export abstract class RecordAccountingStorage {
     const seen = new Set(byReference.map((t) => normalizeId(t.id)));
     const booked = [...byReference, ...older.filter((t) => !seen.has(normalizeId(t.id)))];
     const difference = treasuryDifference(booked, called);
-    const accounts: number[] = [];
+    const moves: AccountMove[] = [];
     for (const gone of difference.remove) {
       unit.remove(COLLECTION.treasury, gone.id);
-      accounts.push(...accountMoves(gone).map((m) => m.accountId));
+      moves.push(...undone(gone));
     }
     if (difference.put) {
       const before = booked.find((t) => normalizeId(t.id) === normalizeId(difference.put?.id));
-      if (before) accounts.push(...accountMoves(before).map((m) => m.accountId));
+      if (before) moves.push(...undone(before));
       const record = before
         ? difference.put
         : { tracking_code: trackingCode(), transaction_date: nowIso(), date_created: nowIso(), ...difference.put, id: await unit.nextId(COLLECTION.treasury) };
       unit.put(COLLECTION.treasury, record);
-      accounts.push(...accountMoves(record).map((m) => m.accountId));
+      moves.push(...accountMoves(record));
     }
-    await this.refreshAccountBalances(unit, accounts);
+    await this.moveCachedBalances(unit, moves);
   }
 
   // ----- cheques
