@@ -1,7 +1,7 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
-import type { TranslateFn } from '../i18n';
+import type { MoneyTexts } from './screens/moneyTexts';
 
 export class MoneyWriteDenied extends Error {
   constructor() {
@@ -19,8 +19,8 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 }
 
 /** The translated message of a refused or failed money write. */
-export function moneyErrorText(error: unknown, t: TranslateFn, failure: 'saveFailed' | 'deleteFailed'): string {
-  if (error instanceof MoneyWriteDenied) return t('accounting.screens.notAllowed');
-  if (error instanceof AccountingError) return t(error.key === 'accountInUse' ? 'accounting.screens.refusedAccountInUse' : 'accounting.screens.refusedAmount');
-  return t(`accounting.screens.${failure}`, { reason: error instanceof Error ? error.message : String(error) });
+export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
+  if (error instanceof MoneyWriteDenied) return text('notAllowed');
+  if (error instanceof AccountingError) return text(error.key === 'accountInUse' ? 'refusedAccountInUse' : 'refusedAmount');
+  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

@@ -12,16 +12,17 @@ import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../.
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
 import { guardedMoneyWrite, mayWriteMoney, moneyErrorText } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
+import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
 const TAG = '[ExpensesPage]';
 
-export const METHOD_LABEL_KEYS: Record<string, string> = {
-  card_transfer: 'accounting.screens.methodCardTransfer',
-  cash: 'accounting.screens.methodCash',
-  bank_account: 'accounting.screens.methodBankAccount',
-  cheque: 'accounting.screens.methodCheque',
+export const METHOD_LABEL_KEYS: Record<string, MoneyText> = {
+  card_transfer: 'methodCardTransfer',
+  cash: 'methodCash',
+  bank_account: 'methodBankAccount',
+  cheque: 'methodCheque',
 };
 
 interface ExpenseForm {
@@ -55,6 +56,7 @@ function formOf(expense: R | null, categories: readonly R[]): ExpenseForm {
 
 export function ExpensesPage() {
   const { t, isPersian } = useTranslation();
+  const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id) ?? 1;
   const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
@@ -113,8 +115,8 @@ export function ExpensesPage() {
   const saveExpense = (event: FormEvent) => {
     event.preventDefault();
     if (!form) return;
-    if (!form.title.trim()) return void window.alert(t('accounting.screens.titleRequired'));
-    if (!form.amount || !(form.amount > 0)) return void window.alert(t('accounting.screens.amountRequired'));
+    if (!form.title.trim()) return void window.alert(mt('titleRequired'));
+    if (!form.amount || !(form.amount > 0)) return void window.alert(mt('amountRequired'));
     const account = normalizeId(form.account_id);
     const record: R = {
       ...(editing ? { id: editing.id } : {}),
@@ -137,7 +139,7 @@ export function ExpensesPage() {
         await load();
       } catch (error) {
         console.error(`${TAG} Failed to save expense:`, error);
-        window.alert(moneyErrorText(error, t, 'saveFailed'));
+        window.alert(moneyErrorText(error, mt, 'saveFailed'));
       }
     });
   };
@@ -150,15 +152,15 @@ export function ExpensesPage() {
         await load();
       } catch (error) {
         console.error(`${TAG} Failed to delete expense:`, error);
-        window.alert(moneyErrorText(error, t, 'deleteFailed'));
+        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
       }
     });
   };
 
   // An expense whose category is gone shows the translated "other expenses", not a stored name.
   const categoryTitles = new Map(categories.map((c) => [idText(c.id), String(c.title ?? '')]));
-  const categoryBadge = (e: R) => <Badge variant="neutral">{categoryTitles.get(idText(e.category_id)) || t('accounting.screens.otherExpenses')}</Badge>;
-  const methodText = (e: R) => (METHOD_LABEL_KEYS[String(e.payment_method)] ? t(METHOD_LABEL_KEYS[String(e.payment_method)]!) : '');
+  const categoryBadge = (e: R) => <Badge variant="neutral">{categoryTitles.get(idText(e.category_id)) || mt('otherExpenses')}</Badge>;
+  const methodText = (e: R) => (METHOD_LABEL_KEYS[String(e.payment_method)] ? mt(METHOD_LABEL_KEYS[String(e.payment_method)]!) : '');
 
   return (
     <div className="space-y-6" data-testid="expenses-page">
@@ -174,7 +176,7 @@ export function ExpensesPage() {
           <div className="flex flex-wrap gap-2">
             <Button variant="outline" icon={<Tags className="h-4 w-4" />} onClick={() => setCategoriesOpen(true)} data-testid="expense-categories-open">
               <span className="hidden sm:inline">{t('accounting.expenseCategories')}</span>
-              <span className="sm:hidden">{t('accounting.screens.categoriesShort')}</span>
+              <span className="sm:hidden">{mt('categoriesShort')}</span>
             </Button>
             {mayWrite && (
               <Button icon={<Plus className="h-4 w-4" />} onClick={() => openExpense(null)} data-testid="expense-create">
@@ -187,7 +189,7 @@ export function ExpensesPage() {
 
       <div className="flex flex-wrap items-end gap-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800">
         <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('accounting.screens.searchExpenses')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="expense-search" />
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={mt('searchExpenses')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="expense-search" />
         </div>
         <div className="w-56">
           <Select
@@ -198,7 +200,7 @@ export function ExpensesPage() {
           />
         </div>
         <div className="ms-auto text-sm text-neutral-600 dark:text-neutral-300" data-testid="expense-total">
-          {t('accounting.screens.shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
+          {mt('shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
         </div>
       </div>
 
@@ -209,34 +211,34 @@ export function ExpensesPage() {
         emptyMessage={
           <div className="space-y-1 text-center">
             <div>{t('accounting.noExpenses')}</div>
-            <div className="text-xs text-neutral-500">{t('accounting.screens.firstExpenseHint')}</div>
+            <div className="text-xs text-neutral-500">{mt('firstExpenseHint')}</div>
           </div>
         }
         columns={[
           {
             key: 'title',
-            header: t('accounting.screens.colTitle'),
+            header: mt('colTitle'),
             render: (e) => (
               <div className="min-w-0" data-testid="expense-row">
                 <div className="font-semibold">{String(e.title ?? '')}</div>
                 {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(e.description)}</div> : null}
-                {e.reference_code ? <div className="text-xs text-neutral-500">{t('accounting.screens.referenceShort') + String(e.reference_code)}</div> : null}
+                {e.reference_code ? <div className="text-xs text-neutral-500">{mt('referenceShort') + String(e.reference_code)}</div> : null}
               </div>
             ),
           },
-          { key: 'category', header: t('accounting.screens.colCategory'), render: categoryBadge },
-          { key: 'date', header: t('accounting.screens.colDate'), render: (e) => formatDate(e.expense_date, isPersian) },
-          { key: 'method', header: t('accounting.screens.colMethod'), render: methodText },
-          { key: 'payee', header: t('accounting.screens.colPayee'), render: (e) => String(e.paid_to || '-') },
-          { key: 'amount', header: t('accounting.screens.colAmount'), render: (e) => <span className="font-semibold" data-testid="expense-amount">{money(e.amount)}</span> },
+          { key: 'category', header: mt('colCategory'), render: categoryBadge },
+          { key: 'date', header: mt('colDate'), render: (e) => formatDate(e.expense_date, isPersian) },
+          { key: 'method', header: mt('colMethod'), render: methodText },
+          { key: 'payee', header: mt('colPayee'), render: (e) => String(e.paid_to || '-') },
+          { key: 'amount', header: mt('colAmount'), render: (e) => <span className="font-semibold" data-testid="expense-amount">{money(e.amount)}</span> },
         ]}
         actions={(e) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('accounting.screens.edit')} aria-label={t('accounting.screens.edit')} onClick={() => openExpense(e)} data-testid="expense-edit">
+              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={mt('edit')} aria-label={mt('edit')} onClick={() => openExpense(e)} data-testid="expense-edit">
                 <Pencil className="h-4 w-4" />
               </button>
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('accounting.screens.delete')} aria-label={t('accounting.screens.delete')} disabled={saving} onClick={() => deleteExpense(e)} data-testid="expense-delete">
+              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={mt('delete')} aria-label={mt('delete')} disabled={saving} onClick={() => deleteExpense(e)} data-testid="expense-delete">
                 <Trash2 className="h-4 w-4" />
               </button>
             </div>
@@ -247,55 +249,55 @@ export function ExpensesPage() {
       <Modal isOpen={form !== null} onClose={closeExpense} title={editing ? t('accounting.editExpense') : t('accounting.newExpense')} maxWidth="2xl">
         {form && (
           <form className="space-y-4" onSubmit={saveExpense} data-testid="expense-form">
-            <Input label={t('accounting.screens.fieldTitle')} required value={form.title} placeholder={t('accounting.screens.fieldTitlePlaceholder')} onChange={(e) => change({ title: e.target.value })} data-testid="expense-title" />
+            <Input label={mt('fieldTitle')} required value={form.title} placeholder={mt('fieldTitlePlaceholder')} onChange={(e) => change({ title: e.target.value })} data-testid="expense-title" />
             <div className="grid gap-4 md:grid-cols-2">
-              <AmountField label={t('accounting.screens.fieldAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
+              <AmountField label={mt('fieldAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
               <Select
-                label={t('accounting.screens.fieldCategory')}
+                label={mt('fieldCategory')}
                 required
                 value={form.category_id}
                 onChange={(e) => change({ category_id: e.target.value })}
-                options={categories.length > 0 ? categories.map((c) => ({ value: idText(c.id), label: String(c.title ?? '') })) : [{ value: '1', label: t('accounting.screens.otherExpenses') }]}
+                options={categories.length > 0 ? categories.map((c) => ({ value: idText(c.id), label: String(c.title ?? '') })) : [{ value: '1', label: mt('otherExpenses') }]}
                 data-testid="expense-category"
               />
-              <JalaliDateInput label={t('accounting.screens.fieldDate')} required value={form.expense_date} onChange={(value) => change({ expense_date: value })} />
+              <JalaliDateInput label={mt('fieldDate')} required value={form.expense_date} onChange={(value) => change({ expense_date: value })} />
               <Select
-                label={t('accounting.screens.fieldMethod')}
+                label={mt('fieldMethod')}
                 value={form.payment_method}
                 onChange={(e) => change({ payment_method: e.target.value })}
-                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: t(METHOD_LABEL_KEYS[m]!) }))}
+                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: mt(METHOD_LABEL_KEYS[m]!) }))}
                 data-testid="expense-method"
               />
             </div>
             {accounts.length > 0 && (
               <Select
-                label={t('accounting.screens.fieldAccount')}
+                label={mt('fieldAccount')}
                 value={form.account_id}
                 onChange={(e) => change({ account_id: e.target.value })}
                 options={[
-                  { value: '', label: t('accounting.screens.noAccountChoice') },
+                  { value: '', label: mt('noAccountChoice') },
                   ...accounts.map((a) => ({
                     value: idText(a.id),
-                    label: `${String(a.name ?? '')} (${t(a.type === 'cashbox' ? 'accounting.screens.cashboxShort' : 'accounting.screens.bankShort')})${a.current_balance !== undefined ? t('accounting.screens.balanceShort') + money(a.current_balance) : ''}`,
+                    label: `${String(a.name ?? '')} (${mt(a.type === 'cashbox' ? 'cashboxShort' : 'bankShort')})${a.current_balance !== undefined ? mt('balanceShort') + money(a.current_balance) : ''}`,
                   })),
                 ]}
                 data-testid="expense-account"
               />
             )}
             <div className="grid gap-4 md:grid-cols-2">
-              <Input label={t('accounting.screens.fieldPayee')} value={form.paid_to} placeholder={t('accounting.screens.fieldPayeePlaceholder')} onChange={(e) => change({ paid_to: e.target.value })} />
-              <Input label={t('accounting.screens.fieldReference')} value={form.reference_code} placeholder="TRX-998822" onChange={(e) => change({ reference_code: e.target.value })} />
+              <Input label={mt('fieldPayee')} value={form.paid_to} placeholder={mt('fieldPayeePlaceholder')} onChange={(e) => change({ paid_to: e.target.value })} />
+              <Input label={mt('fieldReference')} value={form.reference_code} placeholder="TRX-998822" onChange={(e) => change({ reference_code: e.target.value })} />
             </div>
             <label className="block text-sm">
-              <span className="mb-1 block font-medium">{t('accounting.screens.fieldDescription')}</span>
-              <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={3} value={form.description} placeholder={t('accounting.screens.fieldDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
+              <span className="mb-1 block font-medium">{mt('fieldDescription')}</span>
+              <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={3} value={form.description} placeholder={mt('fieldDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
             <div className="flex justify-end gap-2">
               <Button type="button" variant="ghost" onClick={closeExpense}>
-                {t('accounting.screens.cancel')}
+                {mt('cancel')}
               </Button>
               <Button type="submit" isLoading={saving} disabled={saving} data-testid="expense-save">
-                {editing ? t('accounting.screens.submitEditExpense') : t('accounting.screens.submitNewExpense')}
+                {editing ? mt('submitEditExpense') : mt('submitNewExpense')}
               </Button>
             </div>
           </form>
@@ -318,6 +320,7 @@ interface CategoriesDialogProps {
 
 function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite, onChanged }: CategoriesDialogProps) {
   const { t } = useTranslation();
+  const mt = useMoneyTexts();
   const { permissions } = useOrganization();
   const [editing, setEditing] = useState<R | null>(null);
   const [title, setTitle] = useState('');
@@ -335,7 +338,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
   };
   const save = (event: FormEvent) => {
     event.preventDefault();
-    if (!title.trim()) return void window.alert(t('accounting.screens.categoryTitleRequired'));
+    if (!title.trim()) return void window.alert(mt('categoryTitleRequired'));
     const record: R = {
       ...(editing ? { id: editing.id } : {}),
       organization_id: orgId,
@@ -351,7 +354,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
         await onChanged();
       } catch (error) {
         console.error(`${TAG} Failed to save category:`, error);
-        window.alert(moneyErrorText(error, t, 'saveFailed'));
+        window.alert(moneyErrorText(error, mt, 'saveFailed'));
       }
     });
   };
@@ -363,35 +366,35 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
         await onChanged();
       } catch (error) {
         console.error(`${TAG} Failed to delete category:`, error);
-        window.alert(moneyErrorText(error, t, 'deleteFailed'));
+        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
       }
     });
   };
 
   return (
-    <Modal isOpen={isOpen} onClose={close} title={t('accounting.screens.categoriesDialog')} maxWidth="lg">
+    <Modal isOpen={isOpen} onClose={close} title={mt('categoriesDialog')} maxWidth="lg">
       <div className="space-y-5">
         {mayWrite && (
           <form className="space-y-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800" onSubmit={save} data-testid="category-form">
-            <h3 className="font-semibold">{editing ? t('accounting.screens.editCategoryHeading') : t('accounting.screens.addCategoryHeading')}</h3>
+            <h3 className="font-semibold">{editing ? mt('editCategoryHeading') : mt('addCategoryHeading')}</h3>
             <div className="grid gap-3 md:grid-cols-2">
-              <Input label={t('accounting.screens.fieldCategoryTitle')} required value={title} onChange={(e) => setTitle(e.target.value)} data-testid="category-title" />
-              <Input label={t('accounting.screens.fieldCategoryCode')} value={code} placeholder="MARKETING" onChange={(e) => setCode(e.target.value)} data-testid="category-code" />
+              <Input label={mt('fieldCategoryTitle')} required value={title} onChange={(e) => setTitle(e.target.value)} data-testid="category-title" />
+              <Input label={mt('fieldCategoryCode')} value={code} placeholder="MARKETING" onChange={(e) => setCode(e.target.value)} data-testid="category-code" />
             </div>
             <div className="flex justify-end gap-2">
               {editing && (
                 <Button type="button" variant="ghost" onClick={reset}>
-                  {t('accounting.screens.cancel')}
+                  {mt('cancel')}
                 </Button>
               )}
               <Button type="submit" isLoading={saving} disabled={saving} data-testid="category-save">
-                {editing ? t('accounting.screens.saveChanges') : t('accounting.screens.addCategory')}
+                {editing ? mt('saveChanges') : mt('addCategory')}
               </Button>
             </div>
           </form>
         )}
         <div>
-          <h3 className="mb-2 font-semibold">{t('accounting.screens.definedCategories')}</h3>
+          <h3 className="mb-2 font-semibold">{mt('definedCategories')}</h3>
           <ul className="max-h-72 divide-y divide-neutral-200 overflow-y-auto dark:divide-neutral-800" data-testid="category-list">
             {categories.map((c) => (
               <li key={String(c.id)} className="flex items-center justify-between gap-2 py-2">
@@ -401,10 +404,10 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
                 </span>
                 {mayWrite && (
                   <span className="flex gap-1">
-                    <button type="button" className="rounded-lg p-1.5 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('accounting.screens.edit')} aria-label={t('accounting.screens.edit')} onClick={() => { setEditing(c); setTitle(String(c.title ?? '')); setCode(String(c.code ?? '')); }}>
+                    <button type="button" className="rounded-lg p-1.5 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={mt('edit')} aria-label={mt('edit')} onClick={() => { setEditing(c); setTitle(String(c.title ?? '')); setCode(String(c.code ?? '')); }}>
                       <Pencil className="h-4 w-4" />
                     </button>
-                    <button type="button" className="rounded-lg p-1.5 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('accounting.screens.delete')} aria-label={t('accounting.screens.delete')} disabled={saving} onClick={() => remove(c)}>
+                    <button type="button" className="rounded-lg p-1.5 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={mt('delete')} aria-label={mt('delete')} disabled={saving} onClick={() => remove(c)}>
                       <Trash2 className="h-4 w-4" />
                     </button>
                   </span>

@@ -14,6 +14,7 @@ import { runningBalances, withSides } from '../balance-rules';
 import { guardedMoneyWrite, mayWriteMoney, moneyErrorText } from '../money-write-guard';
 import { printElementOnly } from '../print-ledger';
 import { useSinglePress } from '../useSinglePress';
+import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { AmountField, currencyLabel } from './AmountField';
 import { METHOD_LABEL_KEYS } from './ExpensesPage';
 
@@ -44,19 +45,19 @@ interface EntryForm {
   description: string;
 }
 
-const TYPE_LABEL_KEYS: Record<string, string> = {
-  sale_invoice: 'accounting.screens.typeSaleInvoice',
-  purchase_invoice: 'accounting.screens.typePurchaseInvoice',
-  receive_money: 'accounting.screens.typeReceiveMoney',
-  pay_money: 'accounting.screens.typePayMoney',
-  adjustment: 'accounting.screens.typeAdjustment',
+const TYPE_LABEL_KEYS: Record<string, MoneyText> = {
+  sale_invoice: 'typeSaleInvoice',
+  purchase_invoice: 'typePurchaseInvoice',
+  receive_money: 'typeReceiveMoney',
+  pay_money: 'typePayMoney',
+  adjustment: 'typeAdjustment',
 };
 
-const KIND_LABEL_KEYS: Record<EntryKind, string> = {
-  receive_money: 'accounting.screens.formReceive',
-  pay_money: 'accounting.screens.formPay',
-  adjust_up: 'accounting.screens.formAdjustUp',
-  adjust_down: 'accounting.screens.formAdjustDown',
+const KIND_LABEL_KEYS: Record<EntryKind, MoneyText> = {
+  receive_money: 'formReceive',
+  pay_money: 'formPay',
+  adjust_up: 'formAdjustUp',
+  adjust_down: 'formAdjustDown',
 };
 
 /**
@@ -98,6 +99,7 @@ function partiesOf(customers: readonly R[], suppliers: readonly R[]): Party[] {
 
 export function PersonLedgersPage() {
   const { t, isPersian } = useTranslation();
+  const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id) ?? 1;
   const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
@@ -184,11 +186,11 @@ export function PersonLedgersPage() {
 
   const balanceWord = (value: number) =>
     value > 0 ? (
-      <span className="text-emerald-600 dark:text-emerald-400">{t('accounting.screens.owesUs')}</span>
+      <span className="text-emerald-600 dark:text-emerald-400">{mt('owesUs')}</span>
     ) : value < 0 ? (
-      <span className="text-red-600 dark:text-red-400">{t('accounting.screens.weOwe')}</span>
+      <span className="text-red-600 dark:text-red-400">{mt('weOwe')}</span>
     ) : (
-      <span className="text-neutral-500">{t('accounting.screens.settled')}</span>
+      <span className="text-neutral-500">{mt('settled')}</span>
     );
 
   const openEntry = () => {
@@ -209,10 +211,10 @@ export function PersonLedgersPage() {
   const saveEntry = (event: FormEvent) => {
     event.preventDefault();
     if (!form) return;
-    if (!form.amount || !(form.amount > 0)) return void window.alert(t('accounting.screens.amountRequired'));
+    if (!form.amount || !(form.amount > 0)) return void window.alert(mt('amountRequired'));
     const list = form.party_type === 'customer' ? customers : suppliers;
     const party = list.find((p) => String(normalizeId(p.id)) === form.party_id);
-    if (!party) return void window.alert(t('accounting.screens.partyRequired'));
+    if (!party) return void window.alert(mt('partyRequired'));
     const entry = { ...entryOfForm(form, String(party.name ?? '')), organization_id: orgId };
     void runSave(async () => {
       try {
@@ -222,13 +224,13 @@ export function PersonLedgersPage() {
         await loadLedger(selected);
       } catch (error) {
         console.error(`${TAG} Failed to save transaction:`, error);
-        window.alert(moneyErrorText(error, t, 'saveFailed'));
+        window.alert(moneyErrorText(error, mt, 'saveFailed'));
       }
     });
   };
 
   const deleteEntry = (entry: R) => {
-    if (!window.confirm(t('accounting.screens.deleteEntryConfirm'))) return;
+    if (!window.confirm(mt('deleteEntryConfirm'))) return;
     void runSave(async () => {
       try {
         await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deletePersonTransaction(entry.id));
@@ -236,7 +238,7 @@ export function PersonLedgersPage() {
         await loadLedger(selected);
       } catch (error) {
         console.error(`${TAG} Failed to delete transaction:`, error);
-        window.alert(moneyErrorText(error, t, 'deleteFailed'));
+        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
       }
     });
   };
@@ -278,21 +280,21 @@ export function PersonLedgersPage() {
       />
       <div className="grid gap-6 xl:grid-cols-3">
         <div className="space-y-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('accounting.screens.searchParties')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="party-search" />
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={mt('searchParties')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="party-search" />
           <div className="flex flex-wrap gap-1.5">
-            {filterButton('all', t('accounting.screens.filterAll', { count: digits(parties.length) }))}
-            {filterButton('customer', t('accounting.screens.filterCustomers'))}
-            {filterButton('supplier', t('accounting.screens.filterSuppliers'))}
-            {filterButton('debtor', t('accounting.screens.filterDebtors'), 'bg-emerald-600 text-white')}
-            {filterButton('creditor', t('accounting.screens.filterCreditors'), 'bg-red-600 text-white')}
+            {filterButton('all', mt('filterAll', { count: digits(parties.length) }))}
+            {filterButton('customer', mt('filterCustomers'))}
+            {filterButton('supplier', mt('filterSuppliers'))}
+            {filterButton('debtor', mt('filterDebtors'), 'bg-emerald-600 text-white')}
+            {filterButton('creditor', mt('filterCreditors'), 'bg-red-600 text-white')}
           </div>
           <div className="max-h-[600px] space-y-1.5 overflow-y-auto" data-testid="party-list">
             {loadingParties && parties.length === 0 ? (
               <div className="flex items-center justify-center gap-2 py-8 text-sm text-neutral-500">
-                <Loader2 className="h-4 w-4 animate-spin" /> {t('accounting.screens.loadingParties')}
+                <Loader2 className="h-4 w-4 animate-spin" /> {mt('loadingParties')}
               </div>
             ) : shownParties.length === 0 ? (
-              <div className="py-8 text-center text-sm text-neutral-500">{t('accounting.screens.noParties')}</div>
+              <div className="py-8 text-center text-sm text-neutral-500">{mt('noParties')}</div>
             ) : (
               shownParties.map((p) => {
                 const balance = owesUsOf(p);
@@ -309,7 +311,7 @@ export function PersonLedgersPage() {
                       {p.type === 'customer' ? <User className="h-4 w-4 shrink-0 text-neutral-500" /> : <Building2 className="h-4 w-4 shrink-0 text-neutral-500" />}
                       <span className="min-w-0">
                         <span className="block truncate font-medium">{p.name}</span>
-                        <span className="block text-xs text-neutral-500">{p.phone ? (isPersian ? toPersianDigits(p.phone) : p.phone) : t(p.type === 'customer' ? 'accounting.screens.customerWord' : 'accounting.screens.supplierWord')}</span>
+                        <span className="block text-xs text-neutral-500">{p.phone ? (isPersian ? toPersianDigits(p.phone) : p.phone) : mt(p.type === 'customer' ? 'customerWord' : 'supplierWord')}</span>
                       </span>
                     </span>
                     <span className="shrink-0 text-end text-xs">
@@ -334,27 +336,27 @@ export function PersonLedgersPage() {
                   <div>
                     <div className="flex items-center gap-2">
                       <h2 className="text-lg font-bold" data-testid="ledger-party-name">{selected.name}</h2>
-                      <Badge variant="neutral">{t(selected.type === 'customer' ? 'accounting.screens.customerWord' : 'accounting.screens.supplierWord')}</Badge>
+                      <Badge variant="neutral">{mt(selected.type === 'customer' ? 'customerWord' : 'supplierWord')}</Badge>
                     </div>
                     <div className="text-xs text-neutral-500">
-                      {t('accounting.screens.phoneLabel')}
-                      {selected.phone ? (isPersian ? toPersianDigits(selected.phone) : selected.phone) : t('accounting.screens.noPhone')}
+                      {mt('phoneLabel')}
+                      {selected.phone ? (isPersian ? toPersianDigits(selected.phone) : selected.phone) : mt('noPhone')}
                     </div>
                   </div>
                 </div>
                 <div className="text-end">
-                  <div className="text-xs text-neutral-500">{t('accounting.screens.finalBalance')}</div>
+                  <div className="text-xs text-neutral-500">{mt('finalBalance')}</div>
                   <div className={`text-xl font-bold ${finalBalance > 0 ? 'text-emerald-600 dark:text-emerald-400' : finalBalance < 0 ? 'text-red-600 dark:text-red-400' : ''}`} data-testid="ledger-final-balance">
                     {money(finalBalance)}{' '}
                     <span className="text-sm font-normal">
-                      ({t(finalBalance > 0 ? 'accounting.screens.debtorWord' : finalBalance < 0 ? 'accounting.screens.creditorWord' : 'accounting.screens.squareWord')})
+                      ({mt(finalBalance > 0 ? 'debtorWord' : finalBalance < 0 ? 'creditorWord' : 'squareWord')})
                     </span>
                   </div>
                   <div className="no-print mt-2 flex justify-end gap-2">
-                    <Button variant="outline" size="sm" icon={<Printer className="h-4 w-4" />} title={t('accounting.screens.printLedger')} aria-label={t('accounting.screens.printLedger')} onClick={() => printElementOnly(PRINT_ID, t('accounting.screens.statementTitle', { name: selected.name }))} data-testid="ledger-print" />
+                    <Button variant="outline" size="sm" icon={<Printer className="h-4 w-4" />} title={mt('printLedger')} aria-label={mt('printLedger')} onClick={() => printElementOnly(PRINT_ID, mt('statementTitle', { name: selected.name }))} data-testid="ledger-print" />
                     {mayWrite && (
                       <Button size="sm" icon={<Plus className="h-4 w-4" />} onClick={openEntry}>
-                        {t('accounting.screens.recordEntry')}
+                        {mt('recordEntry')}
                       </Button>
                     )}
                   </div>
@@ -362,38 +364,38 @@ export function PersonLedgersPage() {
               </div>
               <div className="flex items-center justify-between border-t border-neutral-200 pt-3 dark:border-neutral-800">
                 <h3 className="flex items-center gap-2 font-semibold">
-                  <FileText className="h-4 w-4" /> {t('accounting.screens.ledgerHeading')}
+                  <FileText className="h-4 w-4" /> {mt('ledgerHeading')}
                 </h3>
-                <span className="text-xs text-neutral-500">{t('accounting.screens.entryCount', { count: digits(rows.length) })}</span>
+                <span className="text-xs text-neutral-500">{mt('entryCount', { count: digits(rows.length) })}</span>
               </div>
               <DataTable<R & { running_balance: number }>
                 data={rows}
                 isLoading={loadingLedger}
                 keyExtractor={(e) => String(e.id)}
-                emptyMessage={t('accounting.screens.emptyLedger')}
+                emptyMessage={mt('emptyLedger')}
                 columns={[
-                  { key: 'date', header: t('accounting.screens.colLedgerDate'), render: (e) => formatDate(e.transaction_date ?? e.date_created, isPersian) },
+                  { key: 'date', header: mt('colLedgerDate'), render: (e) => formatDate(e.transaction_date ?? e.date_created, isPersian) },
                   {
                     key: 'description',
-                    header: t('accounting.screens.colLedgerDescription'),
+                    header: mt('colLedgerDescription'),
                     render: (e) => (
                       <div className="min-w-0" data-testid="ledger-row">
                         <div className="flex items-center gap-1.5 font-medium">
-                          {TYPE_LABEL_KEYS[String(e.transaction_type)] ? t(TYPE_LABEL_KEYS[String(e.transaction_type)]!) : null}
-                          {e.status === 'cancelled' && <Badge variant="neutral">{t('accounting.screens.cancelledBadge')}</Badge>}
+                          {TYPE_LABEL_KEYS[String(e.transaction_type)] ? mt(TYPE_LABEL_KEYS[String(e.transaction_type)]!) : null}
+                          {e.status === 'cancelled' && <Badge variant="neutral">{mt('cancelledBadge')}</Badge>}
                         </div>
                         {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(e.description)}</div> : null}
                       </div>
                     ),
                   },
-                  { key: 'reference', header: t('accounting.screens.colLedgerReference'), render: (e) => String(e.order_number || e.purchase_number || e.reference_code || '-') },
-                  { key: 'debit', header: t('accounting.screens.colDebit'), render: (e) => amountCell(e, sided(e).debit_amount, 'text-red-600 dark:text-red-400') },
-                  { key: 'credit', header: t('accounting.screens.colCredit'), render: (e) => amountCell(e, sided(e).credit_amount, 'text-emerald-600 dark:text-emerald-400') },
-                  { key: 'running', header: t('accounting.screens.colRunning'), render: (e) => <span data-testid="ledger-running">{money(e.running_balance)}</span> },
+                  { key: 'reference', header: mt('colLedgerReference'), render: (e) => String(e.order_number || e.purchase_number || e.reference_code || '-') },
+                  { key: 'debit', header: mt('colDebit'), render: (e) => amountCell(e, sided(e).debit_amount, 'text-red-600 dark:text-red-400') },
+                  { key: 'credit', header: mt('colCredit'), render: (e) => amountCell(e, sided(e).credit_amount, 'text-emerald-600 dark:text-emerald-400') },
+                  { key: 'running', header: mt('colRunning'), render: (e) => <span data-testid="ledger-running">{money(e.running_balance)}</span> },
                 ]}
                 actions={(e) =>
                   mayWrite && enteredByHand(e) ? (
-                    <button type="button" className="no-print rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('accounting.screens.deleteEntry')} aria-label={t('accounting.screens.deleteEntry')} disabled={saving} onClick={() => deleteEntry(e)} data-testid="entry-delete">
+                    <button type="button" className="no-print rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={mt('deleteEntry')} aria-label={mt('deleteEntry')} disabled={saving} onClick={() => deleteEntry(e)} data-testid="entry-delete">
                       <Trash2 className="h-4 w-4" />
                     </button>
                   ) : null
@@ -404,35 +406,35 @@ export function PersonLedgersPage() {
         </Card>
       </div>
 
-      <Modal isOpen={form !== null} onClose={() => setForm(null)} title={t('accounting.screens.entryDialog')} maxWidth="xl">
+      <Modal isOpen={form !== null} onClose={() => setForm(null)} title={mt('entryDialog')} maxWidth="xl">
         {form && (
           <form className="space-y-4" onSubmit={saveEntry} data-testid="entry-form">
             <div className="grid gap-4 md:grid-cols-2">
               <Select
-                label={t('accounting.screens.fieldPartyType')}
+                label={mt('fieldPartyType')}
                 value={form.party_type}
                 onChange={(e) => change({ party_type: e.target.value as PartyType, party_id: '' })}
                 options={[
-                  { value: 'customer', label: t('accounting.screens.customerWord') },
-                  { value: 'supplier', label: t('accounting.screens.supplierWord') },
+                  { value: 'customer', label: mt('customerWord') },
+                  { value: 'supplier', label: mt('supplierWord') },
                 ]}
                 data-testid="entry-party-type"
               />
               <Select
-                label={t('accounting.screens.fieldEntryType')}
+                label={mt('fieldEntryType')}
                 value={form.kind}
                 onChange={(e) => change({ kind: e.target.value as EntryKind })}
-                options={(Object.keys(KIND_LABEL_KEYS) as EntryKind[]).map((k) => ({ value: k, label: t(KIND_LABEL_KEYS[k]) }))}
+                options={(Object.keys(KIND_LABEL_KEYS) as EntryKind[]).map((k) => ({ value: k, label: mt(KIND_LABEL_KEYS[k]) }))}
                 data-testid="entry-kind"
               />
             </div>
             <Select
-              label={t('accounting.screens.fieldParty')}
+              label={mt('fieldParty')}
               required
               value={form.party_id}
               onChange={(e) => change({ party_id: e.target.value })}
               options={[
-                { value: '', label: t(form.party_type === 'customer' ? 'accounting.screens.chooseCustomer' : 'accounting.screens.chooseSupplier') },
+                { value: '', label: mt(form.party_type === 'customer' ? 'chooseCustomer' : 'chooseSupplier') },
                 ...(form.party_type === 'customer' ? customers : suppliers).map((p) => ({
                   value: String(normalizeId(p.id) ?? ''),
                   label: `${String(p.name ?? '')}${p.phone ? ` (${String(p.phone)})` : ''}`,
@@ -441,26 +443,26 @@ export function PersonLedgersPage() {
               data-testid="entry-party"
             />
             <div className="grid gap-4 md:grid-cols-2">
-              <AmountField label={t('accounting.screens.fieldEntryAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="entry-amount" />
-              <JalaliDateInput label={t('accounting.screens.fieldEntryDate')} required value={form.transaction_date} onChange={(value) => change({ transaction_date: value })} />
+              <AmountField label={mt('fieldEntryAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="entry-amount" />
+              <JalaliDateInput label={mt('fieldEntryDate')} required value={form.transaction_date} onChange={(value) => change({ transaction_date: value })} />
               <Select
-                label={t('accounting.screens.fieldMethod')}
+                label={mt('fieldMethod')}
                 value={form.payment_method}
                 onChange={(e) => change({ payment_method: e.target.value })}
-                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: t(METHOD_LABEL_KEYS[m]!) }))}
+                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: mt(METHOD_LABEL_KEYS[m]!) }))}
               />
-              <Input label={t('accounting.screens.fieldBankReference')} value={form.reference_code} placeholder="REF-54321" onChange={(e) => change({ reference_code: e.target.value })} />
+              <Input label={mt('fieldBankReference')} value={form.reference_code} placeholder="REF-54321" onChange={(e) => change({ reference_code: e.target.value })} />
             </div>
             <label className="block text-sm">
-              <span className="mb-1 block font-medium">{t('accounting.screens.fieldEntryDescription')}</span>
-              <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={2} value={form.description} placeholder={t('accounting.screens.fieldEntryDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
+              <span className="mb-1 block font-medium">{mt('fieldEntryDescription')}</span>
+              <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={2} value={form.description} placeholder={mt('fieldEntryDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
             <div className="flex justify-end gap-2">
               <Button type="button" variant="ghost" onClick={() => setForm(null)}>
-                {t('accounting.screens.cancel')}
+                {mt('cancel')}
               </Button>
               <Button type="submit" isLoading={saving} disabled={saving} data-testid="entry-save">
-                {t('accounting.screens.submitEntry')}
+                {mt('submitEntry')}
               </Button>
             </div>
           </form>
