@@ -6,6 +6,7 @@ import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine }
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { runningBalances, partyBalance } from './balance-rules';
+import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
@@ -161,5 +162,42 @@ describe('a unit of work in the SQLite engine', () => {
     } finally {
       engine.dispose();
     }
+  });
+});
+
+describe('the cloud engine', () => {
+  it('queues an expense whose withdrawal the service refused as an update, and the replay books it once', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.clearQueue();
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
+    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', status: 400, times: 1 });
+    const expense = await engine.adapter.saveExpense({ organization_id: shop.orgId, title: 'بسته‌بندی', amount: 90, account_id: account.id, expense_date: '2026-04-03' });
+    expect(SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', collection: 'expenses', payload: { id: expense.id } }]);
+
+    const result = await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(result).toMatchObject({ success: 1, failed: 0 });
+    await SyncManager.syncLocalToCloud(engine.cloud);
+    const booked = (await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'expense' && t.reference_id === String(expense.id));
+    expect(booked).toMatchObject([{ type: 'withdrawal', amount: 90, source_account_id: account.id }]);
+    SyncManager.clearQueue();
+  });
+});
+
+describe('the localStorage engine', () => {
+  it('gives the default cashbox and card reader the organization\'s own first warehouse', async () => {
+    const engine = await localInventory(shop.orgId);
+    await engine.seed('warehouses', [
+      { id: 1, organization_id: shop.orgId + 1, name: 'انبار دیگری' },
+      { id: 6, organization_id: shop.orgId, name: 'شعبه دوم' },
+      { id: 4, organization_id: shop.orgId, name: 'انبار مرکزی' },
+    ]);
+    const accounts = await engine.adapter.getFinancialAccounts({ organization_id: shop.orgId });
+    expect(accounts.map((a) => [a.type, a.warehouse_id, a.is_default])).toEqual([
+      ['cashbox', 4, true],
+      ['bank', null, false],
+      ['pos', 4, false],
+    ]);
+    expect(accounts[0]?.warehouse_name).toBe('انبار مرکزی');
   });
 });
