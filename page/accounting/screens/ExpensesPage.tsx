@@ -10,9 +10,9 @@ import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
-import { guardedMoneyWrite, mayWriteMoney, moneyErrorText } from '../money-write-guard';
-import { useSinglePress } from '../useSinglePress';
+import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
+import { useMoneyWrite } from './useMoneyWrite';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -72,7 +72,7 @@ export function ExpensesPage() {
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<ExpenseForm | null>(null);
   const [categoriesOpen, setCategoriesOpen] = useState(false);
-  const [saving, runSave] = useSinglePress();
+  const [saving, write] = useMoneyWrite(TAG);
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -132,28 +132,16 @@ export function ExpensesPage() {
       reference_code: form.reference_code.trim(),
       notes: form.description.trim(),
     };
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().saveExpense(record));
-        closeExpense();
-        await load();
-      } catch (error) {
-        console.error(`${TAG} Failed to save expense:`, error);
-        window.alert(moneyErrorText(error, mt, 'saveFailed'));
-      }
+    write('save expense', 'saveFailed', () => storageManager.getAdapter().saveExpense(record), async () => {
+      closeExpense();
+      await load();
     });
   };
 
   const deleteExpense = (expense: R) => {
     if (normalizeId(expense.id) === undefined || !window.confirm(t('accounting.deleteExpenseConfirm'))) return;
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deleteExpense(expense.id));
-        await load();
-      } catch (error) {
-        console.error(`${TAG} Failed to delete expense:`, error);
-        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
-      }
+    write('delete expense', 'deleteFailed', () => storageManager.getAdapter().deleteExpense(expense.id), async () => {
+      await load();
     });
   };
 
@@ -321,11 +309,10 @@ interface CategoriesDialogProps {
 function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite, onChanged }: CategoriesDialogProps) {
   const { t } = useTranslation();
   const mt = useMoneyTexts();
-  const { permissions } = useOrganization();
   const [editing, setEditing] = useState<R | null>(null);
   const [title, setTitle] = useState('');
   const [code, setCode] = useState('');
-  const [saving, runSave] = useSinglePress();
+  const [saving, write] = useMoneyWrite(TAG);
 
   const reset = () => {
     setEditing(null);
@@ -347,27 +334,15 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
       icon: String(editing?.icon ?? 'Receipt'),
       status: String(editing?.status ?? 'active'),
     };
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().saveExpenseCategory(record));
-        reset();
-        await onChanged();
-      } catch (error) {
-        console.error(`${TAG} Failed to save category:`, error);
-        window.alert(moneyErrorText(error, mt, 'saveFailed'));
-      }
+    write('save category', 'saveFailed', () => storageManager.getAdapter().saveExpenseCategory(record), async () => {
+      reset();
+      await onChanged();
     });
   };
   const remove = (category: R) => {
     if (!window.confirm(t('accounting.deleteCategoryConfirm'))) return;
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deleteExpenseCategory(category.id));
-        await onChanged();
-      } catch (error) {
-        console.error(`${TAG} Failed to delete category:`, error);
-        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
-      }
+    write('delete category', 'deleteFailed', () => storageManager.getAdapter().deleteExpenseCategory(category.id), async () => {
+      await onChanged();
     });
   };
 

@@ -11,10 +11,10 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS, type PartyType } from '../accounting-records';
 import { runningBalances, withSides } from '../balance-rules';
-import { guardedMoneyWrite, mayWriteMoney, moneyErrorText } from '../money-write-guard';
+import { mayWriteMoney } from '../money-write-guard';
 import { printElementOnly } from '../print-ledger';
-import { useSinglePress } from '../useSinglePress';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
+import { useMoneyWrite } from './useMoneyWrite';
 import { AmountField, currencyLabel } from './AmountField';
 import { METHOD_LABEL_KEYS } from './ExpensesPage';
 
@@ -117,7 +117,7 @@ export function PersonLedgersPage() {
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<PartyFilter>('all');
   const [form, setForm] = useState<EntryForm | null>(null);
-  const [saving, runSave] = useSinglePress();
+  const [saving, write] = useMoneyWrite(TAG);
   const latestLedger = useRef(0);
 
   const loadParties = useCallback(async () => {
@@ -216,30 +216,18 @@ export function PersonLedgersPage() {
     const party = list.find((p) => String(normalizeId(p.id)) === form.party_id);
     if (!party) return void window.alert(mt('partyRequired'));
     const entry = { ...entryOfForm(form, String(party.name ?? '')), organization_id: orgId };
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().savePersonTransaction(entry));
-        setForm(null);
-        await loadParties();
-        await loadLedger(selected);
-      } catch (error) {
-        console.error(`${TAG} Failed to save transaction:`, error);
-        window.alert(moneyErrorText(error, mt, 'saveFailed'));
-      }
+    write('save transaction', 'saveFailed', () => storageManager.getAdapter().savePersonTransaction(entry), async () => {
+      setForm(null);
+      await loadParties();
+      await loadLedger(selected);
     });
   };
 
   const deleteEntry = (entry: R) => {
     if (!window.confirm(mt('deleteEntryConfirm'))) return;
-    void runSave(async () => {
-      try {
-        await guardedMoneyWrite(permissions, () => storageManager.getAdapter().deletePersonTransaction(entry.id));
-        await loadParties();
-        await loadLedger(selected);
-      } catch (error) {
-        console.error(`${TAG} Failed to delete transaction:`, error);
-        window.alert(moneyErrorText(error, mt, 'deleteFailed'));
-      }
+    write('delete transaction', 'deleteFailed', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
+      await loadParties();
+      await loadLedger(selected);
     });
   };
 
