@@ -58,6 +58,7 @@ describe('the expenses screen', () => {
     await page.getByTestId('expense-amount-input-words').waitFor();
     const cashbox = await page.getByTestId('expense-account').locator('option').nth(1).getAttribute('value');
     await page.getByTestId('expense-account').selectOption(cashbox!);
+    await page.screenshot({ path: `${SHOTS}/expense-dialog-fa-1280.png` });
     await page.getByTestId('expense-save').click();
     await page.getByTestId('expense-row').first().waitFor();
     expect(await page.getByTestId('expense-amount').first().textContent()).toBe('۲۵۰,۰۰۰ تومان');
