@@ -3,7 +3,6 @@ import { fillPlaceholders } from '../../i18n/translate';
 import { useTranslation } from '../../i18n';
 
 const TEXTS = {
-  amountHint: { fa: 'مبلغ را با رقم فارسی یا انگلیسی بنویسید', en: 'Type the amount in Persian or English digits' },
   titleRequired: { fa: 'لطفاً عنوان هزینه را وارد کنید.', en: 'Please enter the expense title.' },
   amountRequired: { fa: 'لطفاً مبلغ معتبر (بیشتر از صفر) وارد کنید.', en: 'Please enter a valid amount above zero.' },
   categoryTitleRequired: { fa: 'لطفاً عنوان سرفصل را وارد کنید.', en: 'Please enter the category title.' },
@@ -15,7 +14,6 @@ const TEXTS = {
   refusedAccountInUse: { fa: 'این حساب تراکنش یا چک دارد و حذف نمی‌شود.', en: 'This account has transactions or cheques and cannot be deleted.' },
   searchExpenses: { fa: 'جستجو در شرح، بابت، دریافت‌کننده و شماره پیگیری...', en: 'Search title, description, payee and reference...' },
   shownTotal: { fa: 'مجموع هزینه‌های نمایش‌یافته:', en: 'Total of the expenses shown:' },
-  loadingExpenses: { fa: 'در حال بارگذاری اطلاعات هزینه‌ها...', en: 'Loading expenses...' },
   firstExpenseHint: { fa: 'برای ثبت اولین هزینه روی دکمه «ثبت هزینه جدید» کلیک کنید.', en: 'Press “Record New Expense” to record the first one.' },
   colTitle: { fa: 'عنوان و شرح هزینه', en: 'Expense' },
   colCategory: { fa: 'سرفصل', en: 'Category' },
@@ -81,7 +79,6 @@ const TEXTS = {
   recordEntry: { fa: 'ثبت تراکنش', en: 'New entry' },
   ledgerHeading: { fa: 'گردش حساب و ریز اسناد مالی', en: 'Ledger entries' },
   entryCount: { fa: 'تعداد اسناد: {count}', en: 'Entries: {count}' },
-  loadingLedger: { fa: 'در حال دریافت سوابق تراکنش‌ها...', en: 'Loading the ledger...' },
   emptyLedger: { fa: 'هنوز هیچ سند مالی یا تراکنشی برای این شخص ثبت نشده است.', en: 'No entries for this party yet.' },
   colLedgerDate: { fa: 'تاریخ', en: 'Date' },
   colLedgerDescription: { fa: 'شرح سند', en: 'Description' },
