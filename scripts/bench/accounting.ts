@@ -35,11 +35,11 @@ storage.setItem(ACTIVE_ORG_KEY, '1');
 
 const day = (i: number) => new Date(Date.UTC(2025, 0, 1) + (i % 700) * 86_400_000).toISOString();
 
-function* moneyRecords(transactions: number, organizationId = 1): Generator<[CollectionName, StoredRecord]> {
+function* moneyRecords(transactions: number, organizationId = 1, entries = ENTRIES): Generator<[CollectionName, StoredRecord]> {
   yield ['organizations', { id: organizationId, name: 'فروشگاه نمونه', currency: 'TOMAN' }];
   for (let id = 1; id <= CUSTOMERS; id++) yield ['customers', { id, organization_id: organizationId, name: `مشتری ${id}`, phone: `0912${String(id).padStart(7, '0')}`, balance: 0 }];
   for (let id = 1; id <= SUPPLIERS; id++) yield ['suppliers', { id, organization_id: organizationId, name: `تامین‌کننده ${id}`, balance: 0 }];
-  for (let id = 1; id <= ENTRIES; id++) {
+  for (let id = 1; id <= entries; id++) {
     const supplier = id % 5 === 0;
     const side = id % 3 === 0 ? 'creditor' : 'debtor';
     const amount = 10_000 * ((id % 50) + 1);
@@ -87,11 +87,11 @@ async function benchSqlite(): Promise<void> {
   }
 }
 
-async function benchLocal(): Promise<void> {
-  const lists = byCollection(moneyRecords(TRANSACTIONS));
+async function benchLocal(transactions: number, entries: number, note: string): Promise<void> {
+  const lists = byCollection(moneyRecords(transactions, 1, entries));
   writeCopies(storage, lists);
   const mib = (copiesBytes(lists) / 1024 / 1024).toFixed(1);
-  console.log(`\nlocalStorage engine (copies of ${mib} MiB, far beyond the 5 MiB a WebKitGTK origin holds)`);
+  console.log(`\nlocalStorage engine, ${entries.toLocaleString('en')} entries and ${transactions.toLocaleString('en')} transactions (copies of ${mib} MiB, ${note})`);
   await measureMoney(new LocalStorageAdapter(new LocalCollectionStore()) as unknown as StorageAdapter, 10);
   storage.clear();
   storage.setItem(ACTIVE_ORG_KEY, '1');
@@ -121,5 +121,6 @@ async function benchCloud(): Promise<void> {
 
 console.log(`Accounting benchmark (Node ${process.version}): ${ENTRIES.toLocaleString('en')} ledger entries, ${TRANSACTIONS.toLocaleString('en')} treasury transactions`);
 await benchSqlite();
-await benchLocal();
+await benchLocal(TRANSACTIONS, ENTRIES, 'far beyond the 5 MiB a WebKitGTK origin holds');
+await benchLocal(4_000, 2_000, 'within the 5 MiB quota');
 await benchCloud();
