@@ -13,10 +13,10 @@ vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<o
 const shop = useFakeShop();
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ENGINES: Array<[string, () => Promise<InventoryEngine>, { cachesPartyBalance: boolean }]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId), { cachesPartyBalance: true }],
-  ['localStorage', () => localInventory(shop.orgId), { cachesPartyBalance: true }],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId), { cachesPartyBalance: false }],
+const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsCaches: boolean }]> = [
+  ['SQLite', () => sqliteInventory(shop.orgId), { keepsCaches: true }],
+  ['localStorage', () => localInventory(shop.orgId), { keepsCaches: true }],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId), { keepsCaches: false }],
 ];
 
 /** Each test works on records of its own, as the fake service lives through the whole file. */
@@ -115,10 +115,10 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(partyBalance(ledger, { type: 'customer', id: customer })).toBe(730);
     const receipt = ledger.find((e) => e.transaction_type === 'receive_money');
     expect(receipt).toMatchObject({ type: 'creditor', amount: 300, credit_amount: 300, debit_amount: 0 });
-    if (traits.cachesPartyBalance) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(730);
+    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(730);
 
     await a.deletePersonTransaction(receipt?.id);
-    if (traits.cachesPartyBalance) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(1030);
+    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(1030);
   });
 
   it('refuses amounts of zero or less and keeps an account that transactions name', async () => {
@@ -126,9 +126,14 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `حساب ${fresh()}`, initial_balance: 0 });
     await expect(a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 0 })).rejects.toThrow(/above zero/);
     await expect(a.saveExpense({ title: 'منفی', amount: -5 })).rejects.toThrow(/above zero/);
-    await a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 70 });
+    const deposit = await a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 70 });
+    await a.saveTreasuryTransaction({ ...deposit });
     await expect(a.deleteFinancialAccount(account.id)).rejects.toThrow(/cannot be deleted/);
     expect((await a.getFinancialAccountById(account.id))?.current_balance).toBe(70);
+    if (traits.keepsCaches) {
+      // The stored balance is a cache moved inside each unit: the same transaction saved twice moves it once.
+      expect((await engine.all('financial_accounts')).find((x) => x.id === account.id)?.current_balance).toBe(70);
+    }
   });
 
   it('keeps one default account in the organization', async () => {
