@@ -139,7 +139,8 @@ export const COLLECTIONS = {
     debit_amount: 'float', credit_amount: 'float', balance_after: 'float', status: 'text',
     reference_number: 'text', reference_code: 'text', description: 'text', transaction_date: 'text',
     order_id: 'ref:orders', purchase_order_id: 'ref:purchase_orders',
-    financial_account_id: 'ref:financial_accounts', payment_method: 'text', date_created: 'timestamp',
+    financial_account_id: 'ref:financial_accounts', payment_method: 'text', reference_type: 'text',
+    reference_id: 'text', date_created: 'timestamp',
   },
   financial_accounts: {
     organization_id: 'ref:organizations', name: 'text', type: 'text', warehouse_id: 'ref:warehouses',
@@ -151,7 +152,8 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', type: 'text', source_account_id: 'ref:financial_accounts',
     destination_account_id: 'ref:financial_accounts', amount: 'float', tracking_code: 'text',
     transaction_date: 'timestamp', person_transaction_id: 'ref:person_transactions', expense_id: 'ref:expenses',
-    order_id: 'ref:orders', description: 'text', receipt_attachment: 'text', date_created: 'timestamp',
+    order_id: 'ref:orders', description: 'text', receipt_attachment: 'text', reference_type: 'text',
+    reference_id: 'text', date_created: 'timestamp',
   },
   cheques: {
     organization_id: 'ref:organizations', type: 'text', sayad_id: 'text', cheque_number: 'text',

@@ -331,6 +331,27 @@ export class SqliteCollectionStore extends CollectionStoreBase {
    * values (see `FindAnyQuery`), optionally only among some; with `field`, only that field's distinct
    * values. Null without the database (or when the query fails): the caller reads the lists instead.
    */
+  /**
+   * Sums of one field (negative or unreadable values count 0) per value of another, over the records in
+   * scope whose `matchField` is one of `among`; null when the database cannot answer.
+   */
+  async sumByField(
+    collection: CollectionName,
+    organizationId: number | undefined,
+    query: { groupField: string; sumField: string; matchField: string; among: readonly string[] },
+  ): Promise<Map<number, number> | null> {
+    await this.init();
+    const params = new Params();
+    const where = whereClause(params, organizationId, undefined);
+    const among = query.among.map((value) => params.add(value)).join(', ');
+    const key = sql.jsonField(query.groupField);
+    const amount = `MAX(0, COALESCE(CAST(${sql.jsonField(query.sumField)} AS REAL), 0))`;
+    const condition = `${sql.jsonField(query.matchField)} IN (${among}) AND ${key} IS NOT NULL`;
+    const text = `SELECT CAST(${key} AS INTEGER) AS k, SUM(${amount}) AS total FROM ${collection}${where ? `${where} AND ${condition}` : ` WHERE ${condition}`} GROUP BY CAST(${key} AS INTEGER)`;
+    const rows = (await this.select(collection, text, params.values)) as unknown as Array<{ k: number; total: number }> | null;
+    return rows ? new Map(rows.map((row) => [Number(row.k), Number(row.total) || 0])) : null;
+  }
+
   async findAny(collection: CollectionName, organizationId: number | undefined, any: FindAnyQuery, field?: string, among?: FindAmong): Promise<unknown[] | null> {
     await this.init();
     if (!this.db) return null;

@@ -30,6 +30,10 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['stock_transfer_items', 'transfer', ['transfer_id']],
   ['orders', 'status', ['status']],
   ['products', 'category', ['category_id']],
+  ['treasury_transactions', 'source', ['source_account_id']],
+  ['treasury_transactions', 'destination', ['destination_account_id']],
+  ['person_transactions', 'customer', ['customer_id']],
+  ['person_transactions', 'supplier', ['supplier_id']],
 ];
 
 export function schemaStatements(): SqlStatement[] {

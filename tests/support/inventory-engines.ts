@@ -21,7 +21,9 @@ export interface InventoryEngine {
   dispose(): void;
 }
 
-export async function sqliteInventory(organizationId: number): Promise<InventoryEngine & { refuseWrites(collection: string): void }> {
+export async function sqliteInventory(
+  organizationId: number,
+): Promise<InventoryEngine & { refuseWrites(collection: string): void; allowWrites(collection: string): void }> {
   localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
   const engine = await makeSqliteEngine();
   const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
@@ -34,6 +36,7 @@ export async function sqliteInventory(organizationId: number): Promise<Inventory
     /** Every later write of the collection fails inside the database, as a full disk would. */
     refuseWrites: (collection) =>
       engine.bridge.database('pelmora.db').exec(`CREATE TRIGGER refuse_${collection} BEFORE INSERT ON ${collection} BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END`),
+    allowWrites: (collection) => engine.bridge.database('pelmora.db').exec(`DROP TRIGGER refuse_${collection}`),
     dispose: engine.dispose,
   };
 }

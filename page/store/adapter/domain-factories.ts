@@ -7,6 +7,8 @@ import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
+import { LocalAccountingStorage } from '../../accounting/local-accounting-storage';
+import { SqliteAccountingStorage } from '../../accounting/sqlite-accounting-storage';
 import { LocalOrgStorage } from '../../account/localOrgStorage';
 import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
 
@@ -14,10 +16,12 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: (engine) => new SqliteOrgStorage(engine),
   catalog: (engine) => new SqliteCatalogStorage(engine),
   inventory: (engine) => new SqliteInventoryStorage(engine),
+  accounting: (engine) => new SqliteAccountingStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   organization: (engine) => new LocalOrgStorage(engine),
   catalog: (engine) => new LocalCatalogStorage(engine),
   inventory: (engine) => new LocalInventoryStorage(engine),
+  accounting: (engine) => new LocalAccountingStorage(engine),
 };

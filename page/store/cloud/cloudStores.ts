@@ -4,6 +4,7 @@ import { CloudCatalogStorage } from '../../catalog/cloud-catalog-storage';
 import { CloudInventoryStorage } from '../../inventory/cloud-inventory-storage';
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
+import { CloudAccountingStorage } from '../../accounting/cloud-accounting-storage';
 import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 
 export type CloudStoreFactory = (base: CloudStorageBase) => object;
@@ -12,4 +13,5 @@ export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory
   organization: (base) => new CloudOrgStorage(base),
   catalog: (base) => new CloudCatalogStorage(base),
   inventory: (base) => new CloudInventoryStorage(base),
+  accounting: (base) => new CloudAccountingStorage(base),
 };

@@ -1,0 +1,208 @@
+// The money rules, the same in all three engines: account balances, party balances and booking once.
+import 'fake-indexeddb/auto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId, type StoredRecord } from '../store/records';
+import { runningBalances, partyBalance } from './balance-rules';
+import { SyncManager } from '../store/sync/SyncManager';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+const shop = useFakeShop();
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsCaches: boolean }]> = [
+  ['SQLite', () => sqliteInventory(shop.orgId), { keepsCaches: true }],
+  ['localStorage', () => localInventory(shop.orgId), { keepsCaches: true }],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId), { keepsCaches: false }],
+];
+
+/** Each test works on records of its own, as the fake service lives through the whole file. */
+let nextKey = 100;
+const fresh = () => nextKey++;
+
+type Adapter = InventoryEngine['adapter'];
+type Step = (a: Adapter, accounts: { cash: unknown; bank: unknown }) => Promise<unknown>;
+
+const BALANCE_STEPS: Array<[string, Step]> = [
+  ['a deposit into the cashbox', (a, { cash }) => a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: cash, amount: 500 })],
+  ['a withdrawal from the cashbox', (a, { cash }) => a.saveTreasuryTransaction({ type: 'withdrawal', source_account_id: cash, amount: 200 })],
+  ['a deposit that also names a source', (a, { cash, bank }) => a.saveTreasuryTransaction({ type: 'deposit', source_account_id: bank, destination_account_id: cash, amount: 10 })],
+  ['a transfer from the cashbox to the bank', (a, { cash, bank }) => a.saveTreasuryTransaction({ type: 'transfer', source_account_id: cash, destination_account_id: bank, amount: 100 })],
+  [
+    'a received cheque cleared into the bank, then bounced',
+    async (a, { bank }) => {
+      const cheque = await a.saveCheque({ type: 'received', amount: 3000, cheque_number: 'CH-1', due_date: '2026-05-01' });
+      await a.updateChequeStatus(cheque.id, 'cleared', bank);
+      await a.updateChequeStatus(cheque.id, 'cleared', bank);
+      await a.updateChequeStatus(cheque.id, 'bounced');
+    },
+  ],
+  [
+    'an issued cheque cleared from the bank',
+    async (a, { bank }) => {
+      const cheque = await a.saveCheque({ type: 'issued', amount: 40, cheque_number: 'CH-2', due_date: '2026-05-01' });
+      await a.updateChequeStatus(cheque.id, 'cleared', bank);
+    },
+  ],
+  [
+    'an expense paid from the cashbox, edited, then deleted',
+    async (a, { cash }) => {
+      const expense = await a.saveExpense({ title: 'کرایه', amount: 50, account_id: cash, expense_date: '2026-04-01' });
+      await a.saveExpense({ id: expense.id, amount: 80 });
+      await a.deleteExpense(expense.id);
+    },
+  ],
+  [
+    'an expense paid from the cashbox, saved twice, then moved to the bank',
+    async (a, { bank, cash }) => {
+      const expense = await a.saveExpense({ title: 'برق', amount: 30, account_id: cash, expense_date: '2026-04-02' });
+      await a.saveExpense({ ...expense });
+      await a.saveExpense({ id: expense.id, account_id: bank, amount: 35 });
+    },
+  ],
+];
+
+describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  it('gives the account balances of the balance table', async () => {
+    const a = engine.adapter;
+    const key = fresh();
+    const cash = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${key}`, type: 'cashbox', initial_balance: 1000 });
+    const bank = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `بانک ${key}`, type: 'bank', initial_balance: 0 });
+    for (const [, step] of BALANCE_STEPS) await step(a, { cash: cash.id, bank: bank.id });
+
+    const accounts = await a.getFinancialAccounts({ organization_id: shop.orgId });
+    const balanceOf = (id: unknown) => accounts.find((x) => normalizeId(x.id) === normalizeId(id))?.current_balance;
+    expect(balanceOf(cash.id)).toBe(1000 + 500 - 200 + 10 - 100);
+    expect(balanceOf(bank.id)).toBe(100 - 40 - 35);
+    expect((await a.getFinancialAccountById(bank.id))?.current_balance).toBe(25);
+
+    const expenseWithdrawals = (await engine.all('treasury_transactions')).filter(
+      (t) => t.reference_type === 'expense' && [cash.id, bank.id].some((id) => normalizeId(t.source_account_id) === normalizeId(id)),
+    );
+    expect(expenseWithdrawals.map((t) => [normalizeId(t.source_account_id), t.amount])).toEqual([[normalizeId(bank.id), 35]]);
+  });
+
+  it('gives a party the balance of its ledger, cancelled entries left out', async () => {
+    const a = engine.adapter;
+    const customer = 9000 + fresh();
+    await engine.seed('customers', [{ id: customer, organization_id: shop.orgId, name: 'مریم رضایی' }]);
+    const party = { party_type: 'customer', customer_id: customer, organization_id: shop.orgId };
+    const entries: Array<[StoredRecord, number]> = [
+      [{ ...party, transaction_type: 'sale_invoice', type: 'debtor', amount: 1000, status: 'pending', transaction_date: '2026-03-01T10:00:00Z' }, 1000],
+      [{ ...party, transaction_type: 'receive_money', credit_amount: 300, debit_amount: 0, transaction_date: '2026-03-02T10:00:00Z' }, 700],
+      [{ ...party, transaction_type: 'adjustment', type: 'debtor', amount: 50, transaction_date: '2026-03-03T10:00:00Z' }, 750],
+      [{ ...party, transaction_type: 'adjustment', type: 'creditor', amount: 20, transaction_date: '2026-03-04T10:00:00Z' }, 730],
+      [{ ...party, transaction_type: 'sale_invoice', type: 'debtor', amount: 999, status: 'cancelled', transaction_date: '2026-03-05T10:00:00Z' }, 730],
+    ];
+    for (const [entry] of entries) await a.savePersonTransaction(entry);
+    // Another customer's entry under the same name does not count.
+    await a.savePersonTransaction({ ...party, customer_id: customer + 1, party_name: 'مریم رضایی', type: 'debtor', amount: 5000 });
+
+    const ledger = await a.getPersonTransactions({ organization_id: shop.orgId, customer_id: customer });
+    expect(ledger).toHaveLength(5);
+    expect(ledger[0]).toMatchObject({ status: 'cancelled' });
+    const running = runningBalances(ledger, 'customer');
+    expect(running.map((e) => e.running_balance)).toEqual(entries.map(([, after]) => after));
+    expect(partyBalance(ledger, { type: 'customer', id: customer })).toBe(730);
+    const receipt = ledger.find((e) => e.transaction_type === 'receive_money');
+    expect(receipt).toMatchObject({ type: 'creditor', amount: 300, credit_amount: 300, debit_amount: 0 });
+    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(730);
+
+    await a.deletePersonTransaction(receipt?.id);
+    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(1030);
+  });
+
+  it('refuses amounts of zero or less and keeps an account that transactions name', async () => {
+    const a = engine.adapter;
+    const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `حساب ${fresh()}`, initial_balance: 0 });
+    await expect(a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 0 })).rejects.toThrow(/above zero/);
+    await expect(a.saveExpense({ title: 'منفی', amount: -5 })).rejects.toThrow(/above zero/);
+    const deposit = await a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 70 });
+    await a.saveTreasuryTransaction({ ...deposit });
+    await expect(a.deleteFinancialAccount(account.id)).rejects.toThrow(/cannot be deleted/);
+    expect((await a.getFinancialAccountById(account.id))?.current_balance).toBe(70);
+    if (traits.keepsCaches) {
+      // The stored balance is a cache moved inside each unit: the same transaction saved twice moves it once.
+      expect((await engine.all('financial_accounts')).find((x) => x.id === account.id)?.current_balance).toBe(70);
+    }
+  });
+
+  it('keeps one default account in the organization', async () => {
+    const a = engine.adapter;
+    const first = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `اول ${fresh()}`, is_default: true });
+    const second = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `دوم ${fresh()}`, is_default: true });
+    const defaults = (await a.getFinancialAccounts({ organization_id: shop.orgId })).filter((x) => x.is_default === true);
+    expect(defaults.map((x) => normalizeId(x.id))).toEqual([normalizeId(second.id)]);
+    expect(normalizeId(first.id)).not.toBe(normalizeId(second.id));
+  });
+});
+
+describe('a unit of work in the SQLite engine', () => {
+  it('writes nothing when the withdrawal of an expense fails, and a repeat books it once', async () => {
+    const engine = await sqliteInventory(shop.orgId);
+    try {
+      const a = engine.adapter;
+      const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: 'صندوق', initial_balance: 100 });
+      engine.refuseWrites('treasury_transactions');
+      const expense = { organization_id: shop.orgId, title: 'اجاره', amount: 60, account_id: account.id, expense_date: '2026-04-01' };
+      await expect(a.saveExpense(expense)).rejects.toThrow();
+      expect(await engine.all('expenses')).toEqual([]);
+      expect((await engine.all('financial_accounts'))[0]).toMatchObject({ current_balance: 100 });
+
+      engine.allowWrites('treasury_transactions');
+      const saved = await a.saveExpense(expense);
+      await a.saveExpense(saved);
+      expect(await engine.all('expenses')).toHaveLength(1);
+      expect((await engine.all('treasury_transactions')).map((t) => [t.type, t.amount, t.reference_type, t.reference_id])).toEqual([['withdrawal', 60, 'expense', String(saved.id)]]);
+      expect((await engine.all('financial_accounts'))[0]).toMatchObject({ current_balance: 40 });
+    } finally {
+      engine.dispose();
+    }
+  });
+});
+
+describe('the cloud engine', () => {
+  it('queues an expense whose withdrawal the service refused as an update, and the replay books it once', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.clearQueue();
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
+    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', status: 400, times: 1 });
+    const expense = await engine.adapter.saveExpense({ organization_id: shop.orgId, title: 'بسته‌بندی', amount: 90, account_id: account.id, expense_date: '2026-04-03' });
+    expect(SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', collection: 'expenses', payload: { id: expense.id } }]);
+
+    const result = await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(result).toMatchObject({ success: 1, failed: 0 });
+    await SyncManager.syncLocalToCloud(engine.cloud);
+    const booked = (await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'expense' && t.reference_id === String(expense.id));
+    expect(booked).toMatchObject([{ type: 'withdrawal', amount: 90, source_account_id: account.id }]);
+    SyncManager.clearQueue();
+  });
+});
+
+describe('the localStorage engine', () => {
+  it('gives the default cashbox and card reader the organization\'s own first warehouse', async () => {
+    const engine = await localInventory(shop.orgId);
+    await engine.seed('warehouses', [
+      { id: 1, organization_id: shop.orgId + 1, name: 'انبار دیگری' },
+      { id: 6, organization_id: shop.orgId, name: 'شعبه دوم' },
+      { id: 4, organization_id: shop.orgId, name: 'انبار مرکزی' },
+    ]);
+    const accounts = await engine.adapter.getFinancialAccounts({ organization_id: shop.orgId });
+    expect(accounts.map((a) => [a.type, a.warehouse_id, a.is_default])).toEqual([
+      ['cashbox', 4, true],
+      ['bank', null, false],
+      ['pos', 4, false],
+    ]);
+    expect(accounts[0]?.warehouse_name).toBe('انبار مرکزی');
+  });
+});

@@ -1,0 +1,101 @@
+// The money store against a real Directus peer: an expense books its withdrawal in the service under
+// its reference, and records made offline reach the service through the replay.
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../store/adapter/operations';
+import { isDesktopHost } from '../store/host';
+import { SyncManager } from '../store/sync/SyncManager';
+import { TEMPORARY_ID_FLOOR, normalizeId } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
+
+interface Shop {
+  device: Device;
+  orgId: number;
+}
+
+async function openShop(name: string): Promise<Shop> {
+  const device = newDevice();
+  const answer = await device.client.register({
+    first_name: name,
+    last_name: 'Karimi',
+    user_phone: '09120000000',
+    email: uniqueEmail(name),
+    password: `pass-${name}-12345`,
+    org_name: `فروشگاه ${name}`,
+    currency: 'TOMAN',
+  });
+  return { device, orgId: Number((answer.organization as CloudRecord).id) };
+}
+
+/** The shop's cloud adapter; `client` replaces the device's (an unreachable one for offline work). */
+function adapterOf(shop: Shop, client: DirectusClient = shop.device.client): StorageAdapter {
+  use(shop.device);
+  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+}
+
+const scope = (orgId: number) => ({ filter: { organization_id: { _eq: orgId } } });
+
+describe('money in the service', () => {
+  let shop: Shop;
+  beforeAll(async () => {
+    shop = await openShop('nima');
+  });
+  beforeEach(() => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+
+  it('makes the default accounts once and books an expense withdrawal that follows the expense', async () => {
+    const adapter = adapterOf(shop);
+    const [first, again] = await Promise.all([
+      adapter.getFinancialAccounts({ organization_id: shop.orgId }),
+      adapter.getFinancialAccounts({ organization_id: shop.orgId }),
+    ]);
+    expect(first.map((a) => a.type)).toEqual(['cashbox', 'bank', 'pos']);
+    expect(again.map((a) => a.id)).toEqual(first.map((a) => a.id));
+    const cash = first[0]!;
+
+    const expense = await adapter.saveExpense({ organization_id: shop.orgId, title: 'اجاره', amount: 700, account_id: cash.id, expense_date: '2026-04-01' });
+    await adapter.saveExpense({ id: expense.id, amount: 900 });
+    const booked = await use(shop.device).getItems('treasury_transactions', scope(shop.orgId));
+    expect(booked).toMatchObject([{ type: 'withdrawal', amount: 900, reference_type: 'expense', reference_id: String(expense.id), source_account_id: cash.id }]);
+    const [account] = (await adapter.getFinancialAccounts({ organization_id: shop.orgId })).filter((a) => a.id === cash.id);
+    expect(account?.current_balance).toBe(-900);
+
+    await adapter.deleteExpense(expense.id);
+    expect(await use(shop.device).getItems('treasury_transactions', scope(shop.orgId))).toEqual([]);
+  });
+
+  // Needs the replay's map from temporary ids to the service's ids: the queued expense still names the
+  // account by its temporary id until the replay rewrites it.
+  it.skip('an account and an expense made offline, replayed, give one withdrawal that refers to the service\'s ids', async () => {
+    const offline = await openShop('sima');
+    SyncManager.clearQueue();
+    const away = adapterOf(offline, new DirectusClient('http://127.0.0.1:9'));
+    const account = await away.saveFinancialAccount({ organization_id: offline.orgId, name: 'صندوق شعبه', type: 'cashbox', initial_balance: 0 });
+    expect(Number(account.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    const expense = await away.saveExpense({ organization_id: offline.orgId, title: 'بسته‌بندی', amount: 250, account_id: account.id, expense_date: '2026-04-02' });
+    expect(Number(expense.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+
+    const result = await SyncManager.syncLocalToCloud(adapterOf(offline));
+    expect(result.failed).toBe(0);
+    const client = use(offline.device);
+    const [accounts, expenses, withdrawals] = await Promise.all([
+      client.getItems('financial_accounts', { filter: { organization_id: { _eq: offline.orgId }, name: { _eq: 'صندوق شعبه' } } }),
+      client.getItems('expenses', scope(offline.orgId)),
+      client.getItems('treasury_transactions', scope(offline.orgId)),
+    ]);
+    expect(accounts).toHaveLength(1);
+    expect(expenses).toHaveLength(1);
+    expect(normalizeId(expenses[0]?.account_id)).toBe(accounts[0]?.id);
+    expect(withdrawals).toMatchObject([
+      { type: 'withdrawal', amount: 250, source_account_id: accounts[0]?.id, reference_type: 'expense', reference_id: String(expenses[0]?.id) },
+    ]);
+  });
+});

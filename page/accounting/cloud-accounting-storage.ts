@@ -1,0 +1,571 @@
+// The accounting store of the cloud mode: the service's records through the REST client, the same
+// balance rules as the other engines, and the local copy for failed reads and queued writes. The
+// withdrawal of an expense and the clearing of a cheque are booked in the service under their reference.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { Page } from '../store/record-store';
+import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import {
+  ACCOUNT_DISPLAY_FIELDS,
+  CHEQUE_DISPLAY_FIELDS,
+  COLLECTION,
+  DEFAULT_EXPENSE_CATEGORIES,
+  ENTRY_DISPLAY_FIELDS,
+  EXPENSE_DISPLAY_FIELDS,
+  OTHER_EXPENSES_TITLE,
+  REFERENCE,
+  TREASURY_DISPLAY_FIELDS,
+  defaultAccounts,
+  nowIso,
+  without,
+} from './accounting-records';
+import { AccountingError } from './accounting-errors';
+import {
+  accountBalance,
+  chequeClearing,
+  chequeDue,
+  entryAmount,
+  expenseWithdrawal,
+  treasuryDifference,
+  withBalances,
+  withSides,
+  type CalledTransaction,
+} from './balance-rules';
+import type { LocalAccountingStorage } from './local-accounting-storage';
+import { SyncManager } from '../store/sync/SyncManager';
+
+type R = StoredRecord;
+type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; reference_type?: string; reference_id?: unknown };
+
+const TAG = '[CloudAccountingStorage]';
+const eq = (value: unknown) => ({ _eq: value });
+const contains = (value: unknown) => ({ _icontains: value });
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'source_account_id', 'destination_account_id', 'amount'];
+const REFERENCE_FIELDS = ['id', 'organization_id', 'type', 'source_account_id', 'destination_account_id', 'amount', 'description', 'transaction_date', 'reference_type', 'reference_id', 'expense_id'];
+
+/** The name in an expanded reference, and the reference folded back to its id. */
+function unfold(record: R, field: string, nameField: string, into: string): R {
+  const value = record[field];
+  if (!value || typeof value !== 'object') return record;
+  const ref = value as R;
+  return { ...record, [field]: normalizeId(ref.id) ?? null, ...(ref[nameField] !== undefined ? { [into]: ref[nameField] } : {}) };
+}
+
+const cloudRef = (value: unknown): number | null => {
+  const id = cleanInt(normalizeId(value));
+  return id !== null && !isTemporaryId(id) ? id : null;
+};
+
+function limitOf(options?: Options): number | undefined {
+  const n = Number(options?.limit);
+  return Number.isInteger(n) && n > 0 ? n : undefined;
+}
+
+/** The replay recognises its own record by identity, so a replayed record is sent as it is. */
+function prepared(original: R, cleaned: R): R {
+  return SyncManager.isReplayWrite(original) ? original : cleaned;
+}
+
+function mustBePositive(record: R, amount: number): void {
+  const isNew = normalizeId(record.id) === undefined;
+  if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
+}
+
+export class CloudAccountingStorage {
+  /** Default categories and accounts being made in the service, one run per organization. */
+  private readonly making = new Map<string, Promise<R[]>>();
+
+  constructor(private readonly base: CloudStorageBase) {}
+
+  private get local(): LocalAccountingStorage {
+    return this.base.localAdapter.accountingStorage as unknown as LocalAccountingStorage;
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  private org(options?: OrgOptions | null, record?: R): number {
+    const id = this.base.organizationFor(options, record);
+    if (!id) throw new Error('Active organization ID required');
+    return id;
+  }
+
+  /** A read straight from the service (scoped), whose failure reaches the caller. */
+  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION], organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+    return this.client
+      .getItems<R>(collection, { ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
+      .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
+  }
+
+  /**
+   * Makes the organization's starting records in the service when it has none, once: two reads at the
+   * same time wait for the same run, and a run that finds records already there makes nothing.
+   */
+  private ensureInService(kind: 'categories' | 'accounts', organizationId: number, make: () => R[]): Promise<R[]> {
+    const key = `${kind}:${organizationId}`;
+    const running = this.making.get(key);
+    if (running) return running;
+    const collection = kind === 'categories' ? COLLECTION.categories : COLLECTION.accounts;
+    const run = (async () => {
+      const stored = await this.fetch(collection, organizationId, { fields: ['id'], limit: 1 });
+      if (stored.length > 0) return [];
+      const made: R[] = [];
+      for (const record of make()) made.push(await this.client.createItem<R>(collection, { ...record, organization_id: organizationId }));
+      return made;
+    })().finally(() => this.making.delete(key));
+    this.making.set(key, run);
+    return run;
+  }
+
+  // ----- expense categories
+
+  async getExpenseCategories(options?: Options): Promise<R[]> {
+    const fallback = () => this.local.getExpenseCategories(options);
+    try {
+      const org = this.org(options);
+      const filter: Record<string, unknown> = {};
+      if (options?.status) filter.status = eq(options.status);
+      if (options?.search) filter.title = contains(options.search);
+      const query = { filter, sort: 'id' };
+      let rows = await this.fetch(COLLECTION.categories, org, query);
+      if (rows.length === 0) {
+        const now = nowIso();
+        await this.ensureInService('categories', org, () => DEFAULT_EXPENSE_CATEGORIES.map((c) => ({ ...c, status: 'active', date_created: now })));
+        rows = await this.fetch(COLLECTION.categories, org, query);
+      }
+      return rows;
+    } catch {
+      return fallback();
+    }
+  }
+
+  saveExpenseCategory(category: R): Promise<R> {
+    return this.base.saveLocalFirst({
+      collection: COLLECTION.categories,
+      record: category,
+      toCloud: (r) => ({
+        id: r.id,
+        title: r.title || 'سرفصل هزینه',
+        code: r.code ?? null,
+        icon: r.icon || 'Receipt',
+        status: r.status || 'active',
+      }),
+      saveLocal: (r) => this.local.saveExpenseCategory(r),
+      log: { tag: TAG, operation: 'saveExpenseCategory' },
+    });
+  }
+
+  deleteExpenseCategory(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({ collection: COLLECTION.categories, id, deleteLocal: (i) => this.local.deleteExpenseCategory(i), alsoLocal: true });
+  }
+
+  // ----- expenses
+
+  private expenseQuery(options?: Options) {
+    const filter: Record<string, unknown> = {};
+    const category = cleanInt(normalizeId(options?.category_id));
+    if (category) filter.category_id = eq(category);
+    return { filter, fields: ['*', 'category_id.id', 'category_id.title', 'category_id.code', 'category_id.icon'] };
+  }
+
+  private describeExpense(row: R): R {
+    const category = row.category_id && typeof row.category_id === 'object' ? (row.category_id as R) : null;
+    return {
+      ...row,
+      category_id: category ? (normalizeId(category.id) ?? null) : row.category_id,
+      category_title: category?.title ?? row.category_title ?? OTHER_EXPENSES_TITLE,
+      category_code: category?.code ?? row.category_code,
+      category_icon: category?.icon ?? row.category_icon ?? 'Receipt',
+    };
+  }
+
+  /** The service's expenses, with the local ones that have not reached it yet. */
+  async getExpenses(options?: Options): Promise<R[]> {
+    const local = await this.local.getExpenses(options);
+    try {
+      const org = this.org(options);
+      const query = this.expenseQuery(options);
+      if (options?.search) query.filter.title = contains(options.search);
+      const rows = (await this.fetch(COLLECTION.expenses, org, { ...query, sort: '-expense_date,-id' })).map((r) => this.describeExpense(r));
+      const waiting = local.filter((e) => isTemporaryId(e.id));
+      return [...waiting, ...rows];
+    } catch {
+      return local;
+    }
+  }
+
+  async getPaginatedExpenses(options: PageOptions): Promise<Page> {
+    const query = this.expenseQuery(options);
+    let local = false;
+    const page = await this.base.readPage(COLLECTION.expenses, options, { sort: '-expense_date,-id', ...query }, () => {
+      local = true;
+      return this.base.localAdapter.getPaginatedExpenses(options);
+    });
+    return local ? page : { ...page, items: page.items.map((r) => this.describeExpense(r)) };
+  }
+
+  private expenseForCloud(r: R): R {
+    const method = String(r.payment_method ?? '');
+    const account = cloudRef(r.account_id);
+    const date = typeof r.expense_date === 'string' && r.expense_date ? (r.expense_date.includes('T') ? r.expense_date : `${r.expense_date}T00:00:00`) : undefined;
+    return {
+      id: r.id,
+      title: r.title || 'هزینه جاری',
+      amount: Number(r.amount) || 0,
+      category_id: cloudRef(r.category_id),
+      payment_method: ['bank_account', 'card_transfer', 'bank'].includes(method) ? 'bank' : ['pos', 'cheque', 'credit'].includes(method) ? method : 'cash',
+      paid_to: r.paid_to ?? null,
+      reference_code: r.reference_code ?? null,
+      description: r.description ?? null,
+      notes: r.notes ?? null,
+      ...(account ? { account_id: account } : { account_id: null }),
+      ...(date ? { expense_date: date } : {}),
+      ...(r.receipt_attachment ? { receipt_attachment: r.receipt_attachment } : {}),
+    };
+  }
+
+  /**
+   * The expense in the local copy first, then in the service, where its withdrawal is brought to it
+   * under the expense's reference. A withdrawal the service did not take queues the expense again, so
+   * the replay books what is missing.
+   */
+  async saveExpense(expense: R): Promise<R> {
+    mustBePositive(expense, Number(expense.amount));
+    let localId: unknown;
+    const saved = await this.base.saveLocalFirst({
+      collection: COLLECTION.expenses,
+      record: prepared(expense, without(expense, EXPENSE_DISPLAY_FIELDS)),
+      toCloud: (r) => this.expenseForCloud(r),
+      saveLocal: async (r) => {
+        const answer = await this.local.saveExpense(r);
+        localId ??= answer.id;
+        return answer;
+      },
+      log: { tag: TAG, operation: 'saveExpense' },
+    });
+    if (isTemporaryId(saved.id)) return saved;
+    if (localId !== undefined && normalizeId(localId) !== normalizeId(saved.id)) {
+      // The local copy under its first id goes with its local withdrawal.
+      await this.local.deleteExpense(localId).catch(() => undefined);
+    }
+    try {
+      await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: cloudRef(saved.account_id) }), this.org(undefined, saved), { expense_id: eq(Number(saved.id)) });
+    } catch (error) {
+      if (this.base.syncManager.isReplayWrite(expense)) throw error;
+      console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
+      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+    }
+    return saved;
+  }
+
+  /** Removes the expense and, in the service, its withdrawal. */
+  async deleteExpense(id: unknown): Promise<boolean> {
+    const answer = await this.base.deleteOrQueue({ collection: COLLECTION.expenses, id, deleteLocal: (i) => this.local.deleteExpense(i), alsoLocal: true });
+    const expenseId = cloudRef(id);
+    if (expenseId === null) return answer;
+    try {
+      await this.bookInService(REFERENCE.expense, expenseId, null, this.org(), { expense_id: eq(expenseId) });
+    } catch {
+      for (const t of await this.local.getTreasuryTransactions({ reference_type: REFERENCE.expense, reference_id: expenseId })) {
+        await this.base.deleteOrQueue({ collection: COLLECTION.treasury, id: t.id, deleteLocal: (i) => this.local.deleteTreasuryTransaction(i) });
+      }
+    }
+    return answer;
+  }
+
+  /**
+   * Brings the service's transactions under a reference to what the action calls for now. `legacy`
+   * finds transactions of the action stored before references were written.
+   */
+  private async bookInService(referenceType: string, referenceId: unknown, called: CalledTransaction | null, organizationId: number, legacy?: Record<string, unknown>): Promise<void> {
+    const reference = { reference_type: eq(referenceType), reference_id: eq(String(referenceId)) };
+    const filter = legacy ? { _or: [reference, legacy] } : reference;
+    const booked = (await this.fetch(COLLECTION.treasury, organizationId, { filter, fields: REFERENCE_FIELDS })).filter(
+      (t) => !t.reference_type || t.reference_type === referenceType,
+    );
+    const difference = treasuryDifference(booked, called ? { ...called, organization_id: organizationId } : null);
+    const scope = this.base.scopeFilter({ organizationId });
+    for (const gone of difference.remove) await this.client.deleteItem(COLLECTION.treasury, Number(gone.id), scope);
+    if (!difference.put) return;
+    const { id, ...fields } = difference.put;
+    if (cleanInt(id)) await this.client.updateItem(COLLECTION.treasury, Number(id), fields, scope);
+    else await this.client.createItem(COLLECTION.treasury, { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...fields, organization_id: organizationId });
+  }
+
+  // ----- ledgers
+
+  async getPersonTransactions(options?: Options): Promise<R[]> {
+    try {
+      const org = this.org(options);
+      const filter: Record<string, unknown> = {};
+      if (options?.type === 'debtor' || options?.type === 'creditor') filter.type = eq(options.type);
+      else if (options?.type) filter.party_type = eq(options.type);
+      const customer = cleanInt(normalizeId(options?.customer_id));
+      const supplier = cleanInt(normalizeId(options?.supplier_id));
+      if (customer) filter.customer_id = eq(customer);
+      if (supplier) filter.supplier_id = eq(supplier);
+      if (options?.status) filter.status = eq(options.status);
+      if (options?.search) filter._or = ['party_name', 'description', 'reference_number', 'reference_code'].map((f) => ({ [f]: contains(options.search) }));
+      const rows = await this.fetch(COLLECTION.entries, org, {
+        filter,
+        sort: '-transaction_date,-id',
+        limit: limitOf(options),
+        fields: ['*', 'customer_id.id', 'customer_id.name', 'supplier_id.id', 'supplier_id.name', 'order_id.id', 'order_id.order_number', 'purchase_order_id.id', 'purchase_order_id.purchase_number'],
+      });
+      return rows.map((row) => {
+        const customerName = typeof row.customer_id === 'object' && row.customer_id ? (row.customer_id as R).name : undefined;
+        const supplierName = typeof row.supplier_id === 'object' && row.supplier_id ? (row.supplier_id as R).name : undefined;
+        let r = unfold(unfold(row, 'customer_id', 'name', '_customer'), 'supplier_id', 'name', '_supplier');
+        r = unfold(unfold(r, 'order_id', 'order_number', 'order_number'), 'purchase_order_id', 'purchase_number', 'purchase_number');
+        const { _customer: _c, _supplier: _s, ...clean } = r;
+        return { ...clean, party_name: row.party_name || customerName || supplierName || '' };
+      });
+    } catch {
+      return this.local.getPersonTransactions(options);
+    }
+  }
+
+  savePersonTransaction(entry: R): Promise<R> {
+    const isNew = normalizeId(entry.id) === undefined || isTemporaryId(entry.id);
+    const sided = isNew || entry.type !== undefined || 'amount' in entry || 'debit_amount' in entry || 'credit_amount' in entry ? withSides(entry) : entry;
+    mustBePositive(entry, entryAmount(sided));
+    return this.base.saveOrQueue({
+      collection: COLLECTION.entries,
+      record: prepared(entry, without(sided, ENTRY_DISPLAY_FIELDS)),
+      toCloud: (r) => ({ ...without(r, ENTRY_DISPLAY_FIELDS), customer_id: cloudRef(r.customer_id), supplier_id: cloudRef(r.supplier_id), financial_account_id: cloudRef(r.financial_account_id) }),
+      saveLocal: (r) => this.local.savePersonTransaction(r),
+    });
+  }
+
+  deletePersonTransaction(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
+  }
+
+  // ----- accounts
+
+  /**
+   * The organization's accounts with balances computed from its transactions. Balances computed from the
+   * service are written back to it when they changed; balances computed from the local copy never are.
+   */
+  async getFinancialAccounts(options?: Options): Promise<R[]> {
+    let org: number;
+    let accounts: R[];
+    try {
+      org = this.org(options);
+      const filter: Record<string, unknown> = {};
+      if (options?.status) filter.status = eq(options.status);
+      if (options?.type) filter.type = eq(options.type);
+      if (options?.search) filter.name = contains(options.search);
+      const query = { filter, sort: 'id', fields: ['*', 'warehouse_id.id', 'warehouse_id.name'] };
+      accounts = await this.fetch(COLLECTION.accounts, org, query);
+      if (accounts.length === 0 && !options?.status && !options?.type && !options?.search) {
+        await this.ensureInService('accounts', org, () => defaultAccounts(org, null, nowIso()));
+        accounts = await this.fetch(COLLECTION.accounts, org, query);
+      }
+    } catch {
+      return this.local.getFinancialAccounts(options);
+    }
+    accounts = accounts.map((a) => unfold(a, 'warehouse_id', 'name', 'warehouse_name'));
+    let transactions: R[];
+    let fromService = true;
+    try {
+      transactions = await this.fetch(COLLECTION.treasury, org, { fields: BALANCE_FIELDS });
+    } catch {
+      fromService = false;
+      transactions = await this.local.getTreasuryTransactions({ organization_id: org }).catch(() => []);
+    }
+    const answered = withBalances(accounts, transactions);
+    if (fromService) {
+      const scope = this.base.scopeFilter({ organizationId: org });
+      accounts.forEach((stored, i) => {
+        const balance = answered[i]?.current_balance;
+        if (stored.current_balance !== balance) void this.client.updateItem(COLLECTION.accounts, Number(stored.id), { current_balance: balance }, scope).catch(() => undefined);
+      });
+    }
+    return answered;
+  }
+
+  async getFinancialAccountById(id: unknown): Promise<R | null> {
+    const accountId = cleanInt(normalizeId(id));
+    if (accountId === null) return null;
+    if (isTemporaryId(accountId)) return this.local.getFinancialAccountById(accountId);
+    try {
+      const org = this.org();
+      const [account] = await this.fetch(COLLECTION.accounts, org, { filter: { id: eq(accountId) }, limit: 1 });
+      if (!account) return this.local.getFinancialAccountById(accountId);
+      const transactions = await this.fetch(COLLECTION.treasury, org, {
+        filter: { _or: [{ source_account_id: eq(accountId) }, { destination_account_id: eq(accountId) }] },
+        fields: BALANCE_FIELDS,
+      });
+      return { ...account, current_balance: accountBalance(account, transactions) };
+    } catch {
+      return this.local.getFinancialAccountById(accountId);
+    }
+  }
+
+  /** Saves the account; when it becomes the default, the organization's other defaults stop being so. */
+  async saveFinancialAccount(account: R): Promise<R> {
+    const saved = await this.base.saveOrQueue({
+      collection: COLLECTION.accounts,
+      record: prepared(account, without(account, ACCOUNT_DISPLAY_FIELDS)),
+      toCloud: (r) => ({ ...without(r, ACCOUNT_DISPLAY_FIELDS), warehouse_id: cloudRef(r.warehouse_id), ...(normalizeId(r.id) === undefined && r.current_balance === undefined ? { current_balance: Number(r.initial_balance) || 0 } : {}) }),
+      saveLocal: (r) => this.local.saveFinancialAccount(r),
+    });
+    if (saved.is_default === true && !isTemporaryId(saved.id)) {
+      const org = this.org(undefined, saved);
+      const scope = this.base.scopeFilter({ organizationId: org });
+      const others = await this.fetch(COLLECTION.accounts, org, { filter: { is_default: eq(true) }, fields: ['id', 'organization_id'] }).catch(() => []);
+      for (const other of others) {
+        if (normalizeId(other.id) !== normalizeId(saved.id)) await this.client.updateItem(COLLECTION.accounts, Number(other.id), { is_default: false }, scope).catch(() => undefined);
+      }
+    }
+    return saved;
+  }
+
+  /** An account that the service's transactions or cheques name is kept. */
+  async deleteFinancialAccount(id: unknown): Promise<boolean> {
+    const accountId = cleanInt(normalizeId(id));
+    if (accountId !== null && !isTemporaryId(accountId)) {
+      const org = this.org();
+      const named = { _or: [{ source_account_id: eq(accountId) }, { destination_account_id: eq(accountId) }] };
+      const used = await Promise.all([
+        this.fetch(COLLECTION.treasury, org, { filter: named, fields: ['id', 'organization_id'], limit: 1 }),
+        this.fetch(COLLECTION.cheques, org, { filter: { target_account_id: eq(accountId) }, fields: ['id', 'organization_id'], limit: 1 }),
+      ]).then(([t, c]) => t.length + c.length > 0, () => false);
+      if (used) throw new AccountingError('accountInUse');
+    }
+    return this.base.deleteOrQueue({ collection: COLLECTION.accounts, id, deleteLocal: (i) => this.local.deleteFinancialAccount(i) });
+  }
+
+  // ----- treasury
+
+  async getTreasuryTransactions(options?: Options): Promise<R[]> {
+    try {
+      const org = this.org(options);
+      const filter: Record<string, unknown> = {};
+      if (options?.type) filter.type = eq(options.type);
+      if (options?.search) filter._or = [{ description: contains(options.search) }, { tracking_code: contains(options.search) }];
+      const account = cleanInt(normalizeId(options?.account_id));
+      if (account) filter._and = [{ _or: [{ source_account_id: eq(account) }, { destination_account_id: eq(account) }] }];
+      if (options?.reference_type) filter.reference_type = eq(options.reference_type);
+      if (options?.reference_id !== undefined) filter.reference_id = eq(String(options.reference_id));
+      const rows = await this.fetch(COLLECTION.treasury, org, {
+        filter,
+        sort: '-transaction_date,-id',
+        limit: limitOf(options),
+        fields: ['*', 'source_account_id.id', 'source_account_id.name', 'destination_account_id.id', 'destination_account_id.name'],
+      });
+      return rows.map((r) => unfold(unfold(r, 'source_account_id', 'name', 'source_account_name'), 'destination_account_id', 'name', 'destination_account_name'));
+    } catch {
+      return this.local.getTreasuryTransactions(options);
+    }
+  }
+
+  /** A transaction that carries an action's reference replaces the one booked under it in the service. */
+  async saveTreasuryTransaction(transaction: R): Promise<R> {
+    mustBePositive(transaction, Number(transaction.amount));
+    let record = prepared(transaction, without(transaction, TREASURY_DISPLAY_FIELDS));
+    if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
+    if (normalizeId(record.id) === undefined && record.reference_type && record.reference_id !== undefined) {
+      const [booked] = await this.fetch(COLLECTION.treasury, this.org(undefined, record), {
+        filter: { reference_type: eq(record.reference_type), reference_id: eq(record.reference_id) },
+        fields: ['id', 'organization_id'],
+        limit: 1,
+      }).catch(() => []);
+      if (booked) record = { ...record, id: booked.id };
+    }
+    return this.base.saveWithCopy({
+      collection: COLLECTION.treasury,
+      record: record.reference_type ? record : { ...record, reference_type: REFERENCE.manual },
+      toCloud: (r) => ({ ...without(r, TREASURY_DISPLAY_FIELDS), source_account_id: cloudRef(r.source_account_id), destination_account_id: cloudRef(r.destination_account_id), expense_id: cloudRef(r.expense_id) }),
+      saveLocal: (r) => this.local.saveTreasuryTransaction(r),
+    });
+  }
+
+  deleteTreasuryTransaction(id: unknown): Promise<boolean> {
+    return this.base.deleteOrQueue({ collection: COLLECTION.treasury, id, deleteLocal: (i) => this.local.deleteTreasuryTransaction(i), alsoLocal: true });
+  }
+
+  // ----- cheques
+
+  async getCheques(options?: Options): Promise<R[]> {
+    try {
+      const org = this.org(options);
+      const filter: Record<string, unknown> = {};
+      if (options?.status) filter.status = eq(options.status);
+      if (options?.type) filter.type = eq(options.type);
+      if (options?.search) filter._or = ['sayad_id', 'cheque_number', 'drawer_name', 'bank_name'].map((f) => ({ [f]: contains(options.search) }));
+      const rows = await this.fetch(COLLECTION.cheques, org, {
+        filter,
+        sort: 'due_date,id',
+        fields: ['*', 'customer_id.id', 'customer_id.name', 'supplier_id.id', 'supplier_id.name', 'target_account_id.id', 'target_account_id.name'],
+      });
+      const today = new Date();
+      return rows.map((row) => {
+        const r = unfold(unfold(unfold(row, 'customer_id', 'name', 'customer_name'), 'supplier_id', 'name', 'supplier_name'), 'target_account_id', 'name', 'target_account_name');
+        return { ...r, ...chequeDue(r, today) };
+      });
+    } catch {
+      return this.local.getCheques(options);
+    }
+  }
+
+  async getChequeById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.cheques, id, undefined, {}, () => this.local.getChequeById(id));
+  }
+
+  /** Saves the cheque and brings its clearing in the service to its status. */
+  async saveCheque(cheque: R): Promise<R> {
+    mustBePositive(cheque, Number(cheque.amount));
+    const saved = await this.base.saveOrQueue({
+      collection: COLLECTION.cheques,
+      record: prepared(cheque, without(cheque, CHEQUE_DISPLAY_FIELDS)),
+      toCloud: (r) => ({ ...without(r, CHEQUE_DISPLAY_FIELDS), customer_id: cloudRef(r.customer_id), supplier_id: cloudRef(r.supplier_id), target_account_id: cloudRef(r.target_account_id) }),
+      saveLocal: (r) => this.local.saveCheque(r),
+    });
+    if (!isTemporaryId(saved.id)) await this.bookClearing(saved, cheque);
+    return saved;
+  }
+
+  private async bookClearing(saved: R, sent: R): Promise<void> {
+    try {
+      await this.bookInService(REFERENCE.cheque, saved.id, chequeClearing({ ...saved, target_account_id: cloudRef(saved.target_account_id) }), this.org(undefined, saved));
+    } catch (error) {
+      if (this.base.syncManager.isReplayWrite(sent)) throw error;
+      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
+    }
+  }
+
+  async deleteCheque(id: unknown): Promise<boolean> {
+    const answer = await this.base.deleteOrQueue({ collection: COLLECTION.cheques, id, deleteLocal: (i) => this.local.deleteCheque(i), alsoLocal: true });
+    const chequeId = cloudRef(id);
+    if (chequeId !== null) await this.bookInService(REFERENCE.cheque, chequeId, null, this.org()).catch(() => undefined);
+    return answer;
+  }
+
+  /**
+   * A status change with its clearing. When the service does not take it, the local copy changes and
+   * the change is queued as an update of the cheque, so the replay books the clearing too.
+   */
+  async updateChequeStatus(chequeId: unknown, status: string, targetAccountId?: unknown): Promise<R> {
+    const target = normalizeId(targetAccountId);
+    const changes: R = { status, ...(target !== undefined ? { target_account_id: target } : {}) };
+    const id = cleanInt(normalizeId(chequeId));
+    if (id !== null && !isTemporaryId(id)) {
+      try {
+        const org = this.org();
+        const saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...changes, target_account_id: target !== undefined ? cloudRef(target) : undefined }, this.base.scopeFilter({ organizationId: org }));
+        await this.bookClearing(saved, saved);
+        return saved;
+      } catch (error) {
+        console.error(`${TAG} updateChequeStatus error:`, message(error));
+      }
+    }
+    const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
+    this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
+    return local;
+  }
+}

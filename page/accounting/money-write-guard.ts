@@ -1,0 +1,26 @@
+// Money writes check the member's flag where they are made, not only by hiding buttons.
+import type { Permissions } from '../account/roles';
+import { AccountingError } from './accounting-errors';
+import type { MoneyTexts } from './screens/moneyTexts';
+
+export class MoneyWriteDenied extends Error {
+  constructor() {
+    super('Financial writes not allowed for this member');
+    this.name = 'MoneyWriteDenied';
+  }
+}
+
+export const mayWriteMoney = (permissions: Partial<Permissions>) => permissions.canViewFinancials === true;
+
+/** Runs the write when the member may write money records; otherwise rejects without touching the store. */
+export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, run: () => Promise<T>): Promise<T> {
+  if (!mayWriteMoney(permissions)) throw new MoneyWriteDenied();
+  return run();
+}
+
+/** The translated message of a refused or failed money write. */
+export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
+  if (error instanceof MoneyWriteDenied) return text('notAllowed');
+  if (error instanceof AccountingError) return text(error.key === 'accountInUse' ? 'refusedAccountInUse' : 'refusedAmount');
+  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
+}

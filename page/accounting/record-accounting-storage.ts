@@ -1,0 +1,593 @@
+// What the SQLite and localStorage accounting stores share: every write is one unit of work of the
+// engine; the treasury transactions an expense or a cheque calls for are booked under its reference by
+// difference, and the cached balances of accounts and parties are set inside the same unit.
+import type { ListOptions } from '../store/adapter/operations';
+import { answerWithoutStore } from '../store/adapter/domain-operations';
+import { saveRecord } from '../store/record-family';
+import type { RecordStore, UnitOfWork } from '../store/record-store';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { matchesSearch } from '../i18n/searchFolding';
+import { todayIso } from '../i18n/jalali';
+import {
+  COLLECTION,
+  DEFAULT_EXPENSE_CATEGORIES,
+  NEW_ACCOUNT_NAME,
+  NEW_EXPENSE_TITLE,
+  OTHER_EXPENSES_TITLE,
+  REFERENCE,
+  SAMPLE_BANK_NAME,
+  defaultAccounts,
+  nowIso,
+  todayUtc,
+} from './accounting-records';
+import {
+  accountBalance,
+  accountBalances,
+  accountMoves,
+  amountOf,
+  chequeClearing,
+  chequeDue,
+  entryAmount,
+  expenseWithdrawal,
+  newestFirst,
+  partyBalance,
+  partyOf,
+  treasuryDifference,
+  withSides,
+  type AccountMove,
+  type CalledTransaction,
+  type Party,
+} from './balance-rules';
+import { AccountingError } from './accounting-errors';
+
+type R = StoredRecord;
+type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; party_type?: string };
+
+/** Where the two local stores differ. */
+export interface AccountingFlavour {
+  /** Warehouse of the default cashbox and card reader of a new organization. */
+  defaultAccountWarehouse(unit: UnitOfWork, organizationId: number): Promise<number | null>;
+}
+
+/** The moves of a transaction taken back. */
+const undone = (transaction: R): AccountMove[] => accountMoves(transaction).map((m) => ({ ...m, amount: -m.amount }));
+
+const trackingCode = () => `TRX-${String(Date.now()).slice(-6)}`;
+
+/** References folded to numbers, so lookups by account or party find the record. */
+function folded(record: R, fields: readonly string[]): R {
+  const copy: R = { ...record };
+  for (const field of fields) {
+    if (!(field in copy) || copy[field] === null || copy[field] === '') continue;
+    const id = normalizeId(copy[field]);
+    if (id !== undefined) copy[field] = id;
+  }
+  return copy;
+}
+
+/** An amount that must be above zero, when the record sends one (and always for a new record). */
+function checkAmount(record: R, amount: number, isNew: boolean): void {
+  if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
+}
+
+/** Oldest first, as the records were made (engines may keep them in another order). */
+const byIdAscending = (rows: readonly R[]) => [...rows].sort((a, b) => Number(normalizeId(a.id) ?? 0) - Number(normalizeId(b.id) ?? 0));
+
+const limitOf = (options?: Options) => {
+  const n = Number(options?.limit);
+  return Number.isInteger(n) && n > 0 ? n : undefined;
+};
+
+export abstract class RecordAccountingStorage {
+  protected constructor(
+    readonly engine: RecordStore,
+    private readonly flavour: AccountingFlavour,
+  ) {}
+
+  /** Organization of a read: the option's, else the active one, else 1. */
+  protected orgOf(options?: Options | null): number {
+    return getActiveOrgId(options) ?? 1;
+  }
+
+  private save(unit: UnitOfWork, collection: (typeof COLLECTION)[keyof typeof COLLECTION], record: R, defaults: R): Promise<R> {
+    return saveRecord(unit, collection, record, { defaults, requireOrganization: true });
+  }
+
+  // ----- expense categories
+
+  async getDefaultExpenseCategories(organizationId: unknown): Promise<R[]> {
+    return this.defaultCategories(normalizeId(organizationId) ?? 1);
+  }
+
+  private defaultCategories(org: number): R[] {
+    const now = nowIso();
+    return DEFAULT_EXPENSE_CATEGORIES.map((c) => ({ ...c, organization_id: org, status: 'active', date_created: now }));
+  }
+
+  async getExpenseCategories(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    let rows = await this.engine.getItems(COLLECTION.categories, org);
+    if (rows.length === 0) {
+      rows = await this.engine.unitOfWork(async (unit) => {
+        const stored = await unit.getItems(COLLECTION.categories, org);
+        if (stored.length > 0) return stored;
+        const made: R[] = [];
+        for (const row of this.defaultCategories(org)) made.push(unit.put(COLLECTION.categories, { ...row, id: await unit.nextId(COLLECTION.categories) }));
+        return made;
+      });
+    }
+    return byIdAscending(rows).filter((c) => (!options?.status || c.status === options.status) && matchesSearch(options?.search ?? '', c.title, c.code));
+  }
+
+  saveExpenseCategory(category: R): Promise<R> {
+    return this.engine.unitOfWork((unit) =>
+      this.save(unit, COLLECTION.categories, category, {
+        title: 'سرفصل جدید',
+        code: `EXP-${100 + Math.floor(Math.random() * 900)}`,
+        icon: 'Tag',
+        status: 'active',
+        date_created: nowIso(),
+      }),
+    );
+  }
+
+  async deleteExpenseCategory(id: unknown): Promise<boolean> {
+    return this.engine.deleteItem(COLLECTION.categories, id);
+  }
+
+  // ----- expenses
+
+  async getExpenses(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    const [rows, categories] = await Promise.all([this.engine.getItems(COLLECTION.expenses, org), this.getExpenseCategories({ organization_id: org })]);
+    const byId = new Map(categories.map((c) => [normalizeId(c.id), c]));
+    const wantedCategory = normalizeId(options?.category_id);
+    const listed = rows
+      .filter((e) => normalizeId(e.organization_id) === org || normalizeId(e.organization_id) === undefined)
+      .filter((e) =>
+        options?.search ? matchesSearch(options.search, e.title, e.notes, e.description, e.paid_to) : wantedCategory === undefined || normalizeId(e.category_id) === wantedCategory,
+      )
+      .map((e): R => {
+        const category = byId.get(normalizeId(e.category_id));
+        return {
+          ...e,
+          category_title: category?.title ?? e.category_title ?? OTHER_EXPENSES_TITLE,
+          category_code: category?.code ?? e.category_code,
+          category_icon: category?.icon ?? e.category_icon ?? 'Receipt',
+        };
+      });
+    return [...listed].sort((a, b) => String(b.expense_date ?? '').localeCompare(String(a.expense_date ?? '')) || Number(b.id) - Number(a.id));
+  }
+
+  async getExpenseById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    return (await this.getExpenses()).find((e) => normalizeId(e.id) === wanted) ?? null;
+  }
+
+  /** Saves the expense and brings its withdrawal to it: booked, changed or removed in the same unit. */
+  saveExpense(expense: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const isNew = normalizeId(expense.id) === undefined;
+      checkAmount(expense, Number(expense.amount), isNew);
+      const saved = await this.save(unit, COLLECTION.expenses, folded(expense, ['category_id', 'account_id']), {
+        category_id: 1,
+        title: NEW_EXPENSE_TITLE,
+        amount: 0,
+        expense_date: todayIso(),
+        payment_method: 'cash',
+        account_id: null,
+        notes: '',
+        date_created: nowIso(),
+      });
+      await this.bookTreasury(unit, REFERENCE.expense, saved.id, expenseWithdrawal(saved), { expense_id: Number(saved.id) });
+      return saved;
+    });
+  }
+
+  /** Removes the expense and its withdrawal together. */
+  async deleteExpense(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      unit.remove(COLLECTION.expenses, id);
+      if (wanted !== undefined) await this.bookTreasury(unit, REFERENCE.expense, wanted, null, { expense_id: wanted });
+    });
+    return true;
+  }
+
+  // ----- ledgers of customers and suppliers
+
+  async getPersonTransactions(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    const customer = normalizeId(options?.customer_id);
+    const supplier = normalizeId(options?.supplier_id);
+    const where: Record<string, number> | null = customer !== undefined ? { customer_id: customer } : supplier !== undefined ? { supplier_id: supplier } : null;
+    const rows = where ? await this.engine.find(COLLECTION.entries, where, org) : await this.engine.getItems(COLLECTION.entries, org);
+    const type = options?.type || options?.party_type;
+    const kept = rows.filter(
+      (e) =>
+        (normalizeId(e.organization_id) === org || normalizeId(e.organization_id) === undefined) &&
+        (!type || e.party_type === type || e.type === type) &&
+        (!options?.status || e.status === options.status) &&
+        matchesSearch(options?.search ?? '', e.party_name, e.description, e.reference_number, e.reference_code),
+    );
+    const limit = limitOf(options);
+    const answered = newestFirst(kept).slice(0, limit ?? kept.length);
+    return this.withPartyNames(answered);
+  }
+
+  /** Adds the party's name where the entry has none stored, and the numbers of its order or purchase. */
+  private async withPartyNames(entries: R[]): Promise<R[]> {
+    const read = async (collection: 'customers' | 'suppliers' | 'orders' | 'purchase_orders', field: string, needed: (e: R) => boolean) => {
+      const ids = [...new Set(entries.filter(needed).map((e) => normalizeId(e[field])).filter((i) => i !== undefined))];
+      const rows = await Promise.all(ids.map((i) => this.engine.getItemById(collection, i)));
+      return new Map(rows.filter((r): r is R => !!r).map((r) => [normalizeId(r.id), r]));
+    };
+    const [customers, suppliers, orders, purchases] = await Promise.all([
+      read('customers', 'customer_id', (e) => !e.party_name),
+      read('suppliers', 'supplier_id', (e) => !e.party_name),
+      read('orders', 'order_id', (e) => !e.order_number),
+      read('purchase_orders', 'purchase_order_id', (e) => !e.purchase_number),
+    ]);
+    return entries.map((e) => {
+      const party = partyOf(e);
+      const named = party?.type === 'customer' ? customers.get(party.id) : party ? suppliers.get(party.id) : undefined;
+      const fallback = party ? `${party.type === 'customer' ? 'مشتری #' : 'تامین‌کننده #'}${String(party.id)}` : '';
+      return {
+        ...e,
+        party_name: e.party_name || (named?.name as string | undefined) || fallback,
+        order_number: e.order_number ?? orders.get(normalizeId(e.order_id))?.order_number,
+        purchase_number: e.purchase_number ?? purchases.get(normalizeId(e.purchase_order_id))?.purchase_number,
+      };
+    });
+  }
+
+  async getPersonTransactionById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return null;
+    const entry = await this.engine.getItemById(COLLECTION.entries, wanted);
+    const org = getActiveOrgId();
+    if (!entry || (org !== undefined && normalizeId(entry.organization_id) !== undefined && normalizeId(entry.organization_id) !== org)) return null;
+    return (await this.withPartyNames([entry]))[0] ?? null;
+  }
+
+  /** Saves the entry with its side and amounts, and sets the cached balance of its party (and of a former party). */
+  savePersonTransaction(entry: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const isNew = normalizeId(entry.id) === undefined;
+      const stored = isNew ? null : await unit.getItemById(COLLECTION.entries, entry.id);
+      const merged = withSides({ ...(stored ?? {}), ...entry, ...(entry.type === undefined && stored ? { type: undefined } : {}) });
+      checkAmount(entry, entryAmount(merged), isNew);
+      const saved = await this.save(unit, COLLECTION.entries, folded({ ...entry, type: merged.type, amount: merged.amount, debit_amount: merged.debit_amount, credit_amount: merged.credit_amount }, ['customer_id', 'supplier_id', 'order_id', 'purchase_order_id', 'financial_account_id']), {
+        party_type: 'customer',
+        customer_id: null,
+        supplier_id: null,
+        transaction_type: 'adjustment',
+        balance_after: 0,
+        status: 'cleared',
+        reference_number: `TX-${1000 + Math.floor(Math.random() * 9000)}`,
+        description: '',
+        transaction_date: nowIso(),
+        date_created: nowIso(),
+      });
+      await this.refreshPartyBalances(unit, [stored && partyOf(stored), partyOf(saved)]);
+      return saved;
+    });
+  }
+
+  async deletePersonTransaction(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const stored = await unit.getItemById(COLLECTION.entries, id);
+      unit.remove(COLLECTION.entries, id);
+      if (stored) await this.refreshPartyBalances(unit, [partyOf(stored)]);
+    });
+    return true;
+  }
+
+  /** The party's cached balance, from its entries as this unit leaves them. */
+  private async refreshPartyBalances(unit: UnitOfWork, parties: Array<Party | null | undefined>): Promise<void> {
+    const seen = new Set<string>();
+    for (const party of parties) {
+      if (!party || seen.has(`${party.type}:${party.id}`)) continue;
+      seen.add(`${party.type}:${party.id}`);
+      const collection = party.type === 'customer' ? 'customers' : 'suppliers';
+      const record = await unit.getItemById(collection, party.id);
+      if (!record) continue;
+      const entries = await unit.find(COLLECTION.entries, party.type === 'customer' ? { customer_id: Number(party.id) } : { supplier_id: Number(party.id) });
+      const balance = partyBalance(entries, party);
+      if (record.balance !== balance) unit.put(collection, { ...record, balance });
+    }
+  }
+
+  // ----- financial accounts
+
+  async getDefaultFinancialAccounts(organizationId: unknown): Promise<R[]> {
+    const org = normalizeId(organizationId) ?? 1;
+    return this.engine.unitOfWork(async (unit) => defaultAccounts(org, await this.flavour.defaultAccountWarehouse(unit, org), nowIso()));
+  }
+
+  /** The organization's accounts with their computed balances; a first read creates the default ones. */
+  async getFinancialAccounts(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    let accounts = await this.engine.getItems(COLLECTION.accounts, org);
+    if (accounts.length === 0) {
+      accounts = await this.engine.unitOfWork(async (unit) => {
+        const stored = await unit.getItems(COLLECTION.accounts, org);
+        if (stored.length > 0) return stored;
+        const made: R[] = [];
+        for (const account of defaultAccounts(org, await this.flavour.defaultAccountWarehouse(unit, org), nowIso())) {
+          made.push(unit.put(COLLECTION.accounts, { ...account, id: await unit.nextId(COLLECTION.accounts) }));
+        }
+        return made;
+      });
+    }
+    const [balances, warehouses] = await Promise.all([this.computedBalances(accounts, org), this.engine.getItems('warehouses', org)]);
+    const names = new Map(warehouses.map((w) => [normalizeId(w.id), w.name]));
+    return byIdAscending(accounts)
+      .map((a): R => ({
+        ...a,
+        current_balance: balances.get(normalizeId(a.id) ?? -1) ?? amountOf(a.initial_balance),
+        warehouse_name: names.get(normalizeId(a.warehouse_id)) ?? a.warehouse_name,
+      }))
+      .filter(
+        (a) =>
+          (!options?.status || a.status === options.status) &&
+          (!options?.type || a.type === options.type) &&
+          matchesSearch(options?.search ?? '', a.name, a.bank_name, a.account_number, a.card_number),
+      );
+  }
+
+  /** Each account's balance by the account rule, over the organization's transactions. */
+  protected async computedBalances(accounts: readonly R[], organizationId: number): Promise<Map<number, number>> {
+    return accountBalances(accounts, await this.engine.getItems(COLLECTION.treasury, organizationId));
+  }
+
+  async getFinancialAccountById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return null;
+    const account = await this.engine.getItemById(COLLECTION.accounts, wanted);
+    if (!account) return null;
+    const org = getActiveOrgId();
+    if (org !== undefined && normalizeId(account.organization_id) !== undefined && normalizeId(account.organization_id) !== org) return null;
+    return { ...account, current_balance: accountBalance(account, await this.transactionsOf(this.engine, wanted)) };
+  }
+
+  saveFinancialAccount(account: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const record = folded(account, ['warehouse_id']);
+      const saved = await this.save(unit, COLLECTION.accounts, record, {
+        name: NEW_ACCOUNT_NAME,
+        type: 'cashbox',
+        warehouse_id: null,
+        initial_balance: 0,
+        is_default: false,
+        status: 'active',
+        date_created: nowIso(),
+      });
+      if (saved.is_default === true) {
+        for (const other of await unit.getItems(COLLECTION.accounts, normalizeId(saved.organization_id))) {
+          if (other.is_default === true && normalizeId(other.id) !== normalizeId(saved.id) && normalizeId(other.organization_id) === normalizeId(saved.organization_id)) {
+            unit.put(COLLECTION.accounts, { ...other, is_default: false });
+          }
+        }
+      }
+      const balance = accountBalance(saved, await this.transactionsOf(unit, saved.id));
+      return unit.put(COLLECTION.accounts, { ...saved, current_balance: balance });
+    });
+  }
+
+  /** An account that transactions or cheques name is kept: its history would lose its account. */
+  async deleteFinancialAccount(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined) {
+        const used = (await this.transactionsOf(unit, wanted)).length > 0 || (await unit.find(COLLECTION.cheques, { target_account_id: wanted })).length > 0;
+        if (used) throw new AccountingError('accountInUse');
+      }
+      unit.remove(COLLECTION.accounts, id);
+    });
+    return true;
+  }
+
+  private async transactionsOf(reader: Pick<RecordStore, 'find'>, accountId: unknown): Promise<R[]> {
+    const id = Number(normalizeId(accountId));
+    const [out, into] = await Promise.all([reader.find(COLLECTION.treasury, { source_account_id: id }), reader.find(COLLECTION.treasury, { destination_account_id: id })]);
+    const seen = new Set(out.map((t) => normalizeId(t.id)));
+    return [...out, ...into.filter((t) => !seen.has(normalizeId(t.id)))];
+  }
+
+  /** Moves the cached balance of each account by what this unit adds and takes away. */
+  private async moveCachedBalances(unit: UnitOfWork, moves: readonly AccountMove[]): Promise<void> {
+    const totals = new Map<number, number>();
+    for (const move of moves) totals.set(move.accountId, (totals.get(move.accountId) ?? 0) + move.amount);
+    for (const [id, amount] of totals) {
+      if (amount === 0) continue;
+      const account = await unit.getItemById(COLLECTION.accounts, id);
+      if (!account) continue;
+      const before = account.current_balance ?? account.initial_balance;
+      unit.put(COLLECTION.accounts, { ...account, current_balance: (Number(before) || 0) + amount });
+    }
+  }
+
+  // ----- treasury transactions
+
+  async getTreasuryTransactions(options?: Options & { reference_type?: string; reference_id?: unknown }): Promise<R[]> {
+    const org = this.orgOf(options);
+    const account = normalizeId(options?.account_id);
+    const rows =
+      options?.reference_type && options.reference_id !== undefined
+        ? await this.engine.findByReference(COLLECTION.treasury, options.reference_type, options.reference_id, org)
+        : account !== undefined
+          ? await this.transactionsOf({ find: (c, w) => this.engine.find(c, w, org) }, account)
+          : await this.engine.getItems(COLLECTION.treasury, org);
+    const kept = rows.filter(
+      (t) =>
+        (normalizeId(t.organization_id) === org || normalizeId(t.organization_id) === undefined) &&
+        (!options?.type || t.type === options.type) &&
+        matchesSearch(options?.search ?? '', t.description, t.tracking_code),
+    );
+    const limit = limitOf(options);
+    const answered = newestFirst(kept).slice(0, limit ?? kept.length);
+    const ids = [...new Set(answered.flatMap((t) => [normalizeId(t.source_account_id), normalizeId(t.destination_account_id)]).filter((i) => i !== undefined))];
+    const accounts = new Map((await Promise.all(ids.map((i) => this.engine.getItemById(COLLECTION.accounts, i)))).filter((a): a is R => !!a).map((a) => [normalizeId(a.id), a.name]));
+    return answered.map((t) => ({
+      ...t,
+      source_account_name: accounts.get(normalizeId(t.source_account_id)) ?? t.source_account_name,
+      destination_account_name: accounts.get(normalizeId(t.destination_account_id)) ?? t.destination_account_name,
+    }));
+  }
+
+  /**
+   * Saves a transaction and sets the cached balances of the accounts it names (and named). A transaction
+   * that carries an action's reference replaces what is booked under it, so a repeat books nothing twice.
+   */
+  saveTreasuryTransaction(transaction: R): Promise<R> {
+    return this.engine.unitOfWork((unit) => this.saveTreasuryIn(unit, transaction));
+  }
+
+  private async saveTreasuryIn(unit: UnitOfWork, transaction: R): Promise<R> {
+    let record = folded(transaction, ['source_account_id', 'destination_account_id', 'expense_id', 'order_id', 'person_transaction_id']);
+    if (normalizeId(record.id) === undefined && record.reference_type && record.reference_id !== undefined && record.reference_id !== null) {
+      const [booked] = await unit.findByReference(COLLECTION.treasury, String(record.reference_type), record.reference_id);
+      if (booked) record = { ...record, id: booked.id };
+    }
+    if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
+    const stored = normalizeId(record.id) === undefined ? null : await unit.getItemById(COLLECTION.treasury, record.id);
+    checkAmount(record, Number(record.amount), !stored);
+    const saved = await this.save(unit, COLLECTION.treasury, record, {
+      type: 'deposit',
+      source_account_id: null,
+      destination_account_id: null,
+      amount: 0,
+      tracking_code: trackingCode(),
+      transaction_date: nowIso(),
+      description: '',
+      reference_type: REFERENCE.manual,
+      date_created: nowIso(),
+    });
+    await this.moveCachedBalances(unit, [...(stored ? undone(stored) : []), ...accountMoves(saved)]);
+    return saved;
+  }
+
+  async deleteTreasuryTransaction(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const stored = await unit.getItemById(COLLECTION.treasury, id);
+      unit.remove(COLLECTION.treasury, id);
+      if (stored) await this.moveCachedBalances(unit, undone(stored));
+    });
+    return true;
+  }
+
+  /**
+   * Brings what is booked under an action's reference to what it calls for now, and the balances of
+   * the accounts concerned with it. `legacy` finds transactions booked before references were stored.
+   */
+  protected async bookTreasury(unit: UnitOfWork, referenceType: string, referenceId: unknown, called: CalledTransaction | null, legacy?: R): Promise<void> {
+    const byReference = await unit.findByReference(COLLECTION.treasury, referenceType, referenceId);
+    const older = legacy ? (await unit.find(COLLECTION.treasury, legacy as Record<string, number>)).filter((t) => !t.reference_type || t.reference_type === referenceType) : [];
+    const seen = new Set(byReference.map((t) => normalizeId(t.id)));
+    const booked = [...byReference, ...older.filter((t) => !seen.has(normalizeId(t.id)))];
+    const difference = treasuryDifference(booked, called);
+    const moves: AccountMove[] = [];
+    for (const gone of difference.remove) {
+      unit.remove(COLLECTION.treasury, gone.id);
+      moves.push(...undone(gone));
+    }
+    if (difference.put) {
+      const before = booked.find((t) => normalizeId(t.id) === normalizeId(difference.put?.id));
+      if (before) moves.push(...undone(before));
+      const record = before
+        ? difference.put
+        : { tracking_code: trackingCode(), transaction_date: nowIso(), date_created: nowIso(), ...difference.put, id: await unit.nextId(COLLECTION.treasury) };
+      unit.put(COLLECTION.treasury, record);
+      moves.push(...accountMoves(record));
+    }
+    await this.moveCachedBalances(unit, moves);
+  }
+
+  // ----- cheques
+
+  async getCheques(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    const [rows, accounts] = await Promise.all([this.engine.getItems(COLLECTION.cheques, org), this.engine.getItems(COLLECTION.accounts, org)]);
+    const accountNames = new Map(accounts.map((a) => [normalizeId(a.id), a.name]));
+    const kept = rows.filter(
+      (c) =>
+        normalizeId(c.organization_id) === org &&
+        (!options?.status || c.status === options.status) &&
+        (!options?.type || c.type === options.type) &&
+        matchesSearch(options?.search ?? '', c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name),
+    );
+    const today = new Date();
+    return kept
+      .map((c): R => ({ ...c, target_account_name: accountNames.get(normalizeId(c.target_account_id)) ?? c.target_account_name, ...chequeDue(c, today) }))
+      .sort((a, b) => String(a.due_date ?? '').localeCompare(String(b.due_date ?? '')));
+  }
+
+  async getChequeById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    return (await this.getCheques()).find((c) => normalizeId(c.id) === wanted) ?? null;
+  }
+
+  /** Saves the cheque; its clearing follows its status (booked while cleared, reversed when it leaves). */
+  saveCheque(cheque: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const isNew = normalizeId(cheque.id) === undefined;
+      checkAmount(cheque, Number(cheque.amount), isNew);
+      const saved = await this.save(unit, COLLECTION.cheques, folded(cheque, ['customer_id', 'supplier_id', 'target_account_id']), {
+        type: 'received',
+        sayad_id: '',
+        cheque_number: '',
+        bank_name: SAMPLE_BANK_NAME,
+        drawer_name: '',
+        amount: 0,
+        issue_date: todayUtc(),
+        due_date: todayUtc(),
+        status: 'registered',
+        target_account_id: null,
+        alert_days_before: 3,
+        notes: '',
+        date_created: nowIso(),
+      });
+      await this.bookTreasury(unit, REFERENCE.cheque, saved.id, chequeClearing(saved));
+      return saved;
+    });
+  }
+
+  async deleteCheque(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      unit.remove(COLLECTION.cheques, id);
+      if (wanted !== undefined) await this.bookTreasury(unit, REFERENCE.cheque, wanted, null);
+    });
+    return true;
+  }
+
+  updateChequeStatus(chequeId: unknown, status: string, targetAccountId?: unknown): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = normalizeId(chequeId) === undefined ? null : await unit.getItemById(COLLECTION.cheques, chequeId);
+      if (!stored) throw new Error(`Cheque with id ${String(chequeId)} not found`);
+      const target = normalizeId(targetAccountId);
+      const saved = unit.put(COLLECTION.cheques, { ...stored, status, ...(target !== undefined ? { target_account_id: target } : {}) });
+      await this.bookTreasury(unit, REFERENCE.cheque, saved.id, chequeClearing(saved));
+      return saved;
+    });
+  }
+
+  // ----- operations of later work (landed costs, profit and loss, tax figures, shifts)
+
+  getLandedCosts = () => answerWithoutStore('getLandedCosts') as Promise<R[]>;
+  getLandedCostById = () => answerWithoutStore('getLandedCostById') as Promise<R | null>;
+  saveLandedCost = () => answerWithoutStore('saveLandedCost') as Promise<R>;
+  deleteLandedCost = () => answerWithoutStore('deleteLandedCost') as Promise<boolean>;
+  getLandedCostAllocations = () => answerWithoutStore('getLandedCostAllocations') as Promise<R[]>;
+  saveLandedCostAllocation = () => answerWithoutStore('saveLandedCostAllocation') as Promise<R>;
+  applyLandedCostToVariants = () => answerWithoutStore('applyLandedCostToVariants') as Promise<{ updatedVariantsCount: number }>;
+  getVatReport = () => answerWithoutStore('getVatReport') as Promise<R>;
+  getProfitAndLoss = () => answerWithoutStore('getProfitAndLoss') as Promise<R>;
+  getProfitLossSummary = () => answerWithoutStore('getProfitLossSummary') as Promise<R>;
+  getPosShifts = () => answerWithoutStore('getPosShifts') as Promise<R[]>;
+  getActivePosShift = () => answerWithoutStore('getActivePosShift') as Promise<R | null>;
+  savePosShift = () => answerWithoutStore('savePosShift') as Promise<R>;
+  closePosShift = () => answerWithoutStore('closePosShift') as Promise<R>;
+  deletePosShift = () => answerWithoutStore('deletePosShift') as Promise<boolean>;
+}

@@ -1,0 +1,48 @@
+// The shift rule: the user matched exactly, totals only from orders stamped with the shift.
+import { describe, expect, it } from 'vitest';
+import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+
+describe('whose shift it is', () => {
+  it.each([
+    ['the same id', 'u-12', 'u-12', true],
+    ['an id that only contains the other', 'u-12', 'u-1', false],
+    ['an e-mail of a user without id', 'sara@shop.ir', 'sara@shop.ir', true],
+    ['a shift without user', undefined, 'u-1', false],
+  ])('%s', (_case, shiftUser, user, expected) => {
+    expect(isShiftOfUser({ id: 1, user_id: shiftUser }, user)).toBe(expected);
+  });
+
+  it('finds the open shift of the user in the warehouse', () => {
+    const shifts = [
+      { id: 1, user_id: 'u-1', warehouse_id: 2, status: 'closed' },
+      { id: 2, user_id: 'u-10', warehouse_id: 2, status: 'open' },
+      { id: 3, user_id: 'u-1', warehouse_id: 2, status: 'open' },
+    ];
+    expect(openShiftOf(shifts, 'u-1', 2)?.id).toBe(3);
+    expect(openShiftOf(shifts, 'u-1', 5)).toBeNull();
+  });
+});
+
+describe('the totals of a shift', () => {
+  const shift = { id: 7, user_id: 'u-1', opened_at: '2026-05-01T08:00:00Z' };
+  const orders = [
+    { pos_shift_id: 7, total: 100000, payment_method: 'card_to_card', status: 'completed' },
+    { pos_shift_id: '7', total: 50000, payment_method: 'cash', status: 'completed' },
+    { pos_shift_id: 7, total: 30000, payment_method: 'pos', status: 'completed' },
+    { pos_shift_id: 7, total: 20000, payment_type: 'نسیه', status: 'confirmed' },
+    { pos_shift_id: 7, total: 99999, payment_method: 'cash', status: 'cancelled' },
+    // Not stamped with the shift: a note naming it, the same user, the same time — none counts.
+    { total: 70000, notes: '[Shift #7]', user_created: 'u-1', date_created: '2026-05-01T09:00:00Z', status: 'completed' },
+    { pos_shift_id: 12, total: 40000, payment_method: 'cash', status: 'completed' },
+  ];
+  it('counts each stamped sale in its bucket, card payments also as card-reader money', () => {
+    expect(shiftTotals(shift, orders)).toEqual({
+      total_sales_amount: 200000,
+      total_cash_amount: 50000,
+      total_pos_amount: 130000,
+      total_card_amount: 100000,
+      total_credit_amount: 20000,
+      total_orders_count: 4,
+    });
+  });
+});

@@ -1,0 +1,83 @@
+// The cash-register shift rule: a shift belongs to one user exactly, and its totals count only the
+// orders stamped with it (never guessed from notes, times or similar names).
+import { normalizeId, type StoredRecord } from '../store/records';
+import { amountOf } from './balance-rules';
+
+type R = StoredRecord;
+
+export interface ShiftTotals {
+  total_sales_amount: number;
+  total_cash_amount: number;
+  total_pos_amount: number;
+  total_card_amount: number;
+  total_credit_amount: number;
+  total_orders_count: number;
+}
+
+/** The shift's user is the given one, compared exactly as text (an id, or an e-mail for users without one). */
+export function isShiftOfUser(shift: R, userId: unknown): boolean {
+  const own = shift.user_id === null || shift.user_id === undefined ? '' : String(shift.user_id).trim();
+  const wanted = userId === null || userId === undefined ? '' : String(userId).trim();
+  return own !== '' && own === wanted;
+}
+
+/** The open shift of the user in the warehouse, if any. */
+export function openShiftOf(shifts: readonly R[], userId: unknown, warehouseId: unknown): R | null {
+  const warehouse = normalizeId(warehouseId);
+  return (
+    shifts.find((s) => s.status === 'open' && isShiftOfUser(s, userId) && (warehouse === undefined || normalizeId(s.warehouse_id) === warehouse)) ?? null
+  );
+}
+
+export function isStampedWith(order: R, shift: R): boolean {
+  const id = normalizeId(shift.id);
+  return id !== undefined && normalizeId(order.pos_shift_id) === id;
+}
+
+export type PaymentBucket = 'cash' | 'pos' | 'card' | 'credit';
+
+/** Where a sale's amount goes, from its payment method (else payment type, else notes). */
+export function paymentBucket(order: R): PaymentBucket {
+  const text = String(order.payment_method || order.payment_type || order.notes || '').toLowerCase();
+  if (/cash|نقد/.test(text)) return 'cash';
+  if (/pos|پوز|کارتخوان/.test(text)) return 'pos';
+  if (/card|کارت/.test(text)) return 'card';
+  if (/credit|نسیه/.test(text)) return 'credit';
+  return 'pos';
+}
+
+const countsByDefault = (order: R) => order.status !== 'cancelled' && order.status !== 'draft';
+
+/**
+ * The totals of a shift over the orders stamped with it; `counts` says which orders are sales (the
+ * shared sale rule, when the caller has it). Card payments count as card and as card-reader money.
+ */
+export function shiftTotals(shift: R, orders: readonly R[], counts: (order: R) => boolean = countsByDefault): ShiftTotals {
+  const totals: ShiftTotals = {
+    total_sales_amount: 0,
+    total_cash_amount: 0,
+    total_pos_amount: 0,
+    total_card_amount: 0,
+    total_credit_amount: 0,
+    total_orders_count: 0,
+  };
+  for (const order of orders) {
+    if (!isStampedWith(order, shift) || !counts(order)) continue;
+    const total = amountOf(order.total);
+    totals.total_sales_amount += total;
+    totals.total_orders_count += 1;
+    const bucket = paymentBucket(order);
+    if (bucket === 'cash') totals.total_cash_amount += total;
+    else if (bucket === 'credit') totals.total_credit_amount += total;
+    else {
+      totals.total_pos_amount += total;
+      if (bucket === 'card') totals.total_card_amount += total;
+    }
+  }
+  return totals;
+}
+
+/** Cash the drawer should hold at closing. */
+export function expectedCash(shift: R, totals: ShiftTotals): number {
+  return amountOf(shift.opening_balance) + totals.total_cash_amount;
+}
