@@ -9,6 +9,11 @@ export type FieldMatch = Record<string, Scalar>;
 
 export type ReferencedCollection = (typeof REFERENCED_COLLECTIONS)[number];
 
+export interface AtOrBelow {
+  field: string;
+  limits: ReadonlyArray<{ field: string; fallback: number }>;
+}
+
 export interface PageQuery {
   /** Organization scope, read as the engine's getItems reads it; none means every organization. */
   organizationId?: number;
@@ -17,6 +22,10 @@ export interface PageQuery {
   /** 0 or missing gives 25. */
   limit?: number;
   where?: FieldMatch;
+  /** Fields holding one of the listed values (an empty list matches nothing). */
+  whereIn?: Readonly<Record<string, readonly Scalar[]>>;
+  /** A number field at or below any of the limits; a limit field that is 0 or missing counts as its fallback. */
+  atOrBelow?: AtOrBelow;
   /** Every word of the folded text must occur in the joined folded fields. */
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
   /** Newest id first when missing. */

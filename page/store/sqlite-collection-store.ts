@@ -55,6 +55,23 @@ function whereClause(
   return parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
 }
 
+/** The page query's value lists and limit rule, added to its where clause. */
+function pageWhere(params: Params, query: PageQuery, walkInOrder = false): string {
+  const base = whereClause(params, query.organizationId, query.where, walkInOrder);
+  const parts: string[] = [];
+  for (const [field, values] of Object.entries(query.whereIn ?? {})) {
+    parts.push(`${sql.jsonField(field)} IN (SELECT value FROM json_each(${params.add(JSON.stringify(values))}))`);
+  }
+  if (query.atOrBelow) {
+    const number = (field: string) => `COALESCE(CAST(${sql.jsonField(field)} AS REAL), 0)`;
+    const level = number(query.atOrBelow.field);
+    const limits = query.atOrBelow.limits.map((l) => `${level} <= COALESCE(NULLIF(${number(l.field)}, 0), ${params.add(l.fallback)})`);
+    parts.push(`(${limits.join(' OR ') || '0'})`);
+  }
+  if (parts.length === 0) return base;
+  return `${base}${base ? ' AND' : ' WHERE'} ${parts.join(' AND ')}`;
+}
+
 function orderClause(orderBy: PageQuery['orderBy']): string {
   if (!orderBy) return ' ORDER BY id DESC';
   const direction = (orderBy.direction ?? 'asc') === 'desc' ? 'DESC' : 'ASC';
@@ -410,12 +427,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
     const params = new Params();
-    const where = whereClause(params, query.organizationId, query.where, true);
+    const where = pageWhere(params, query, true);
     const order = orderClause(query.orderBy);
     try {
       if (!query.search || query.search.text.trim() === '') {
         const countParams = new Params();
-        const countWhere = whereClause(countParams, query.organizationId, query.where);
+        const countWhere = pageWhere(countParams, query);
         const [counted] = await this.db.select<{ count: number }>(`SELECT COUNT(*) AS count FROM ${collection}${countWhere}`, countParams.values);
         const limit = params.add(size);
         const offset = params.add((page - 1) * size);
