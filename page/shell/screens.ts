@@ -6,6 +6,7 @@ import type { ScreenName } from './routes';
 import { ProductsView } from '../catalog/products/ProductsView';
 import { VariantsView } from '../catalog/products/VariantsView';
 import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
+import { InventoryView, LocationsView, MovementsView, TransfersView, WarehousesView } from '../inventory/screens';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
@@ -21,4 +22,9 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   SizeGroupsView,
   SizesView,
   SizeGuidesView,
+  InventoryView,
+  MovementsView,
+  WarehousesView,
+  LocationsView,
+  TransfersView,
 };

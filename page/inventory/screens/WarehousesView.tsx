@@ -1,0 +1,242 @@
+// The organization's warehouses and stores: a searched list, a form to create and edit, and a delete
+// that the store refuses while the warehouse holds stock or is referred to.
+import { useCallback, useEffect, useState } from 'react';
+import { MapPin, Pencil, Phone, Plus, Search, Trash2 } from 'lucide-react';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select, type BadgeVariant } from '../../ui';
+import { toPersianDigits, useTranslation } from '../../i18n';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { confirmAction } from '../../shell/confirmAction';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { storageManager } from '../../store/storage';
+import { freeWarehouseCode } from '../inventory-numbers';
+import { failureText } from './inventoryTexts';
+import { guardedInventoryWrite } from './inventoryWrites';
+import { useLatestRequest } from './useLatestRequest';
+import { useOnePress } from './useOnePress';
+
+type R = StoredRecord;
+
+const TYPES: ReadonlyArray<[string, string, string, BadgeVariant]> = [
+  ['warehouse', 'inventory.warehouseTypeCentralOption', 'inventory.warehouseTypeCentral', 'info'],
+  ['store', 'inventory.warehouseTypeStoreOption', 'inventory.warehouseTypeStore', 'success'],
+  ['other', 'inventory.warehouseTypeOtherOption', 'inventory.warehouseTypeOther', 'neutral'],
+];
+
+interface Form {
+  name: string;
+  code: string;
+  type: string;
+  phone: string;
+  address: string;
+  status: string;
+}
+
+const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
+
+export function StatusBadge({ status }: { status: unknown }) {
+  const { t } = useTranslation();
+  return status === 'active' ? <Badge variant="success">{t('inventory.active')}</Badge> : <Badge variant="danger">{t('inventory.inactive')}</Badge>;
+}
+
+/** The first line of an alert a list shows above itself after a failed write. */
+export function ListAlert({ message }: { message: string }) {
+  return message ? (
+    <p role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-700 dark:bg-red-950 dark:text-red-300" data-testid="list-alert">
+      {message}
+    </p>
+  ) : null;
+}
+
+export function WarehousesView() {
+  const { t, isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const organizationId = normalizeId(activeOrganization?.id);
+  const [warehouses, setWarehouses] = useState<R[]>([]);
+  const [search, setSearch] = useState('');
+  const [isLoading, setLoading] = useState(true);
+  const [editing, setEditing] = useState<{ open: boolean; record: R | null }>({ open: false, record: null });
+  const [form, setForm] = useState<Form>({ name: '', code: '', type: 'warehouse', phone: '', address: '', status: 'active' });
+  const [message, setMessage] = useState('');
+  const [formMessage, setFormMessage] = useState('');
+  const press = useOnePress();
+  const request = useLatestRequest();
+
+  const load = useCallback(async () => {
+    const ticket = request.start();
+    setLoading(true);
+    try {
+      const all = await storageManager.getAdapter().getWarehouses({ organization_id: organizationId });
+      const wanted = search.trim() ? search.toLowerCase() : '';
+      const kept = wanted ? all.filter((w) => [w.name, w.code, w.address].some((v) => typeof v === 'string' && v.toLowerCase().includes(wanted))) : all;
+      if (request.isLatest(ticket)) setWarehouses(kept);
+    } catch (error) {
+      console.error('[WarehousesView] Error loading warehouses:', error);
+    } finally {
+      if (request.isLatest(ticket)) setLoading(false);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [organizationId, search]);
+
+  useEffect(() => void load(), [load]);
+
+  const open = async (record: R | null) => {
+    setFormMessage('');
+    if (record) {
+      setForm({ name: text(record.name), code: text(record.code), type: text(record.type) || 'warehouse', phone: text(record.phone), address: text(record.address), status: text(record.status) || 'active' });
+    } else {
+      const all = await storageManager.getAdapter().getWarehouses({ organization_id: organizationId }).catch(() => warehouses);
+      setForm({ name: '', code: await freeWarehouseCode(all), type: 'warehouse', phone: '', address: '', status: 'active' });
+    }
+    setEditing({ open: true, record });
+  };
+
+  const save = () =>
+    press.run('save', async () => {
+      if (!form.name.trim()) return;
+      try {
+        await guardedInventoryWrite(permissions, () =>
+          storageManager.getAdapter().saveWarehouse({
+            ...(editing.record ? { id: editing.record.id } : {}),
+            organization_id: organizationId ?? 1,
+            ...form,
+          }),
+        );
+        setEditing({ open: false, record: null });
+        await load();
+      } catch (error) {
+        console.error('[WarehousesView] Error saving warehouse:', error);
+        setFormMessage(failureText(error, isPersian));
+      }
+    });
+
+  const remove = (record: R) =>
+    press.run(`delete-${String(record.id)}`, async () => {
+      if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
+      setMessage('');
+      try {
+        await guardedInventoryWrite(permissions, () => storageManager.getAdapter().deleteWarehouse(record.id));
+        await load();
+      } catch (error) {
+        console.error('[WarehousesView] Error deleting warehouse:', error);
+        setMessage(failureText(error, isPersian, 'deleteFailed'));
+      }
+    });
+
+  const typeBadge = (type: unknown) => {
+    const row = TYPES.find(([value]) => value === type) ?? TYPES[2]!;
+    return <Badge variant={row[3]}>{t(row[2])}</Badge>;
+  };
+  const set = (field: keyof Form) => (value: string) => setForm((now) => ({ ...now, [field]: value }));
+
+  return (
+    <div className="space-y-6" data-testid="warehouses-view">
+      <PageHeader
+        title={t('navigation.warehouses')}
+        subtitle={t('inventory.warehousesManagementSubtitle')}
+        actions={
+          <Button icon={<Plus className="h-4 w-4" />} onClick={() => void open(null)} data-testid="warehouse-new">
+            {t('inventory.newWarehouse')}
+          </Button>
+        }
+      />
+      <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('inventory.searchWarehousePlaceholder')} value={search} onChange={(e) => setSearch(e.target.value)} />
+      <ListAlert message={message} />
+      <DataTable<R>
+        data={warehouses}
+        isLoading={isLoading}
+        keyExtractor={(row) => String(row.id)}
+        columns={[
+          {
+            key: 'name',
+            header: t('inventory.warehouseNameLabel').replace(/\s*\*$/, ''),
+            render: (row) => (
+              <div data-testid="warehouse-row">
+                <div className="font-semibold">{text(row.name)}</div>
+                <div className="font-mono text-xs text-neutral-500">{text(row.code) || '-'}</div>
+              </div>
+            ),
+          },
+          { key: 'type', header: t('inventory.warehouseCenterType'), render: (row) => typeBadge(row.type) },
+          {
+            key: 'phone',
+            header: t('inventory.warehousePhoneLabel'),
+            render: (row) => (
+              <span className="inline-flex items-center gap-1">
+                <Phone className="h-3.5 w-3.5 text-neutral-400" />
+                {row.phone ? (isPersian ? toPersianDigits(text(row.phone)) : text(row.phone)) : '-'}
+              </span>
+            ),
+          },
+          {
+            key: 'address',
+            header: t('inventory.warehouseAddress'),
+            render: (row) => (
+              <span className="inline-flex max-w-xs items-center gap-1">
+                <MapPin className="h-3.5 w-3.5 shrink-0 text-neutral-400" />
+                <span className="truncate">{text(row.address) || '-'}</span>
+              </span>
+            ),
+          },
+          { key: 'status', header: t('common.status'), render: (row) => <StatusBadge status={row.status} /> },
+        ]}
+        actions={(row) => (
+          <div className="flex items-center gap-1">
+            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit')} aria-label={t('common.edit')} onClick={() => void open(row)}>
+              <Pencil className="h-4 w-4" />
+            </button>
+            <button type="button" disabled={press.isBusy(`delete-${String(row.id)}`)} className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)} data-testid="warehouse-delete">
+              <Trash2 className="h-4 w-4" />
+            </button>
+          </div>
+        )}
+      />
+      <Modal
+        isOpen={editing.open}
+        onClose={() => setEditing((now) => ({ ...now, open: false }))}
+        title={editing.record ? t('inventory.editWarehouse') : t('inventory.newWarehouse')}
+        footer={
+          <div className="flex justify-end gap-2">
+            <Button variant="outline" onClick={() => setEditing((now) => ({ ...now, open: false }))}>
+              {t('common.cancel')}
+            </Button>
+            <Button type="submit" form="warehouse-form" isLoading={press.isBusy('save')} disabled={press.isBusy('save')} data-testid="warehouse-save">
+              {t('common.save')}
+            </Button>
+          </div>
+        }
+      >
+        <form
+          id="warehouse-form"
+          className="flex flex-col gap-3"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void save();
+          }}
+        >
+          <ListAlert message={formMessage} />
+          <Input label={t('inventory.warehouseNameLabel')} placeholder={t('inventory.warehouseNamePlaceholder')} required value={form.name} onChange={(e) => set('name')(e.target.value)} data-testid="warehouse-name" />
+          <div className="grid gap-3 sm:grid-cols-2">
+            <Input label={t('inventory.warehouseCodeLabel')} placeholder={t('inventory.warehouseCodePlaceholder')} value={form.code} onChange={(e) => set('code')(e.target.value)} />
+            <Select label={t('inventory.warehouseTypeLabel')} value={TYPES.some(([v]) => v === form.type) ? form.type : 'other'} onChange={(e) => set('type')(e.target.value)} options={TYPES.map(([value, option]) => ({ value, label: t(option) }))} />
+          </div>
+          <div className="grid gap-3 sm:grid-cols-2">
+            <Input label={t('inventory.warehousePhoneLabel')} placeholder="02112345678" dir="ltr" value={form.phone} onChange={(e) => set('phone')(e.target.value)} />
+            <Select
+              label={t('inventory.warehouseStatusLabel')}
+              value={form.status}
+              onChange={(e) => set('status')(e.target.value)}
+              options={[
+                { value: 'active', label: t('inventory.active') },
+                { value: 'inactive', label: t('inventory.inactive') },
+              ]}
+            />
+          </div>
+          <label className="flex flex-col gap-1 text-sm">
+            <span className="font-medium">{t('inventory.warehouseFullAddressLabel')}</span>
+            <textarea rows={3} value={form.address} placeholder={t('inventory.warehouseFullAddressPlaceholder')} onChange={(e) => set('address')(e.target.value)} className="rounded-lg border border-neutral-300 bg-white px-3 py-2 dark:border-neutral-700 dark:bg-neutral-950" />
+          </label>
+        </form>
+      </Modal>
+    </div>
+  );
+}
