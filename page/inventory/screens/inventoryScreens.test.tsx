@@ -13,7 +13,7 @@ vi.setConfig({ testTimeout: 30_000 });
 
 const member = vi.hoisted(() => ({ role: 'owner' as string }));
 const adapter = vi.hoisted(() => ({
-  adjustStock: vi.fn(async () => ({ id: 1 })),
+  adjustStock: vi.fn(async (_adjustment: Record<string, unknown>, _onReference?: (reference: string) => void): Promise<unknown> => ({ id: 1 })),
   getPaginatedInventoryMovements: vi.fn(),
   getPaginatedInventoryItems: vi.fn(),
   getInventorySummary: vi.fn(),
@@ -89,7 +89,7 @@ describe('stock adjustment dialog', () => {
   });
 
   it('writes only the threshold the user changed, and gives the drawn reference again on a retry', async () => {
-    adapter.adjustStock.mockImplementationOnce(async (_adjustment: unknown, onReference?: (r: string) => void) => {
+    adapter.adjustStock.mockImplementationOnce(async (_adjustment, onReference) => {
       onReference?.('MAN-04242');
       throw new Error('database or disk is full');
     });
@@ -99,8 +99,7 @@ describe('stock adjustment dialog', () => {
     await screen.findByTestId('adjustment-error');
     fireEvent.click(screen.getByTestId('adjustment-save'));
     await waitFor(() => expect(adapter.adjustStock).toHaveBeenCalledTimes(2));
-    const calls = adapter.adjustStock.mock.calls as unknown as Array<[Record<string, unknown>]>;
-    expect(calls.map(([a]) => [a.reference_id, a.thresholds])).toEqual([
+    expect(adapter.adjustStock.mock.calls.map(([a]) => [a.reference_id, a.thresholds])).toEqual([
       [undefined, { safety_stock: 4 }],
       ['MAN-04242', { safety_stock: 4 }],
     ]);
