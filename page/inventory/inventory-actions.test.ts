@@ -200,5 +200,16 @@ describe.each(ENGINES)('the stock list in the %s engine', (_name, make) => {
     expect(page.items.map((r) => normalizeId(r.variant_id)).sort()).toEqual([base + 40, base + 41]);
     const all = await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, page: 1, limit: 25 });
     expect(all.totalCount).toBe(33);
+
+    // The figures cover the warehouse, not the page; the cloud's come from the service's own endpoint.
+    if (engine.adapter.mode === 'cloud_synced') return;
+    expect(await engine.adapter.getInventorySummary(shop.orgId, warehouse)).toEqual({
+      totalItems: 33,
+      totalQuantity: 30 * 50 + 3 + 8 + 10,
+      totalAvailable: 30 * 50 + 3 + 8 + 10,
+      totalReserved: 0,
+      totalDamaged: 0,
+      lowStockCount: 2,
+    });
   });
 });

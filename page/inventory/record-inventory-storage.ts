@@ -2,8 +2,9 @@
 // engine, and a movement is stored together with the change of its stock record.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
+import { summariseInventory, type InventorySummary } from '../store/adapter/summaries';
 import { paginate } from '../store/paging';
-import type { FieldMatch, Page, PageQuery, RecordStore, UnitOfWork } from '../store/record-store';
+import type { FieldMatch, Page, PageQuery, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import {
   COLLECTION,
@@ -273,6 +274,24 @@ export abstract class RecordInventoryStorage {
       read(COLLECTION.locations, rows.map((r) => r.location_id)),
     ]);
     return { variants, warehouses, products, colors, sizes, locations };
+  }
+
+  /** The overview's figures, computed by the database when there is one, else from the stock records. */
+  async getInventorySummary(organizationId: unknown, warehouseId?: unknown): Promise<InventorySummary> {
+    const org = normalizeId(organizationId);
+    const warehouse = normalizeId(warehouseId);
+    const engine = this.engine as RecordStore & { totals?: (c: CollectionName, q: TotalsQuery) => Promise<Record<string, number> | null> };
+    const totals = await engine.totals?.(COLLECTION.stock, {
+      organizationId: org,
+      ...(warehouse !== undefined ? { where: { warehouse_id: warehouse } } : {}),
+      sums: { totalQuantity: ['quantity'], totalAvailable: ['available_quantity', 'quantity'], totalReserved: ['reserved_quantity'], totalDamaged: ['damaged_quantity'] },
+      counts: { lowStockCount: LOW_STOCK_RULE },
+    });
+    if (totals) {
+      const { count, totalQuantity, totalAvailable, totalReserved, totalDamaged, lowStockCount } = totals as Record<string, number>;
+      return { totalItems: count!, totalQuantity: totalQuantity!, totalAvailable: totalAvailable!, totalReserved: totalReserved!, totalDamaged: totalDamaged!, lowStockCount: lowStockCount! };
+    }
+    return summariseInventory(await engine.getItems(COLLECTION.stock, org), warehouseId);
   }
 
   /** The first stock record of the variant in the warehouse, in the active organization. */

@@ -32,6 +32,16 @@ export interface PageQuery {
   orderBy?: { field: string; direction?: 'asc' | 'desc' };
 }
 
+/** Figures over the records in scope: sums of fields and counts of records that pass a limit rule. */
+export interface TotalsQuery {
+  organizationId?: number;
+  where?: FieldMatch;
+  /** Each sum adds, per record, its first field that holds a number other than 0 (else 0). */
+  sums: Readonly<Record<string, readonly string[]>>;
+  /** Each count counts the records at or below the rule's limits. */
+  counts?: Readonly<Record<string, AtOrBelow>>;
+}
+
 export interface Page<T = StoredRecord> {
   items: T[];
   totalCount: number;
