@@ -172,7 +172,7 @@ export function LocationsView() {
             key: 'barcode',
             header: t('inventory.locationBarcode'),
             render: (row) => (
-              <span className="inline-flex items-center gap-1 rounded-md bg-neutral-100 px-2 py-0.5 font-mono text-xs dark:bg-neutral-800">
+              <span dir="ltr" className="inline-flex items-center gap-1 rounded-md bg-neutral-100 px-2 py-0.5 font-mono text-xs dark:bg-neutral-800">
                 <Barcode className="h-3.5 w-3.5" />
                 {row.barcode ? (isPersian ? toPersianDigits(text(row.barcode)) : text(row.barcode)) : '-'}
               </span>

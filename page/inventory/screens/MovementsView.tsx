@@ -34,7 +34,7 @@ export function MovementTypeBadge({ movement }: { movement: R }) {
     <Badge variant={look.badge}>
       <span className="inline-flex items-center gap-1">
         <Icon className="h-3 w-3" />
-        {`${t(look.label)} (${look.sign}${isPersian ? toPersianDigits(quantity) : quantity})`}
+        {t(look.label)} (<bdi dir="ltr">{`${look.sign}${isPersian ? toPersianDigits(quantity) : quantity}`}</bdi>)
       </span>
     </Badge>
   );

@@ -23,6 +23,12 @@ const STOCK = [
   { id: 2, organization_id: 1, variant_id: 2, warehouse_id: 1, quantity: 3, reserved_quantity: 0, damaged_quantity: 1, available_quantity: 2, reorder_point: 5, safety_stock: 2 },
   { id: 3, organization_id: 1, variant_id: 3, warehouse_id: 2, quantity: 0, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 0 },
 ];
+const MOVEMENTS = [
+  { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: 20, reference_type: 'manual', reference_id: 'MAN-10001', note: 'موجودی اولیه', created_at: '2026-03-20T21:30:00.000Z' },
+  { id: 2, organization_id: 1, variant_id: 2, warehouse_id: 1, type: 'damage', quantity: 1, reference_type: 'manual', reference_id: 'MAN-10002', note: 'پارگی درز آستین', created_at: '2026-03-21T08:00:00.000Z' },
+];
+const TRANSFERS = [{ id: 1, organization_id: 1, from_warehouse_id: 1, to_warehouse_id: 2, transfer_number: 'TRF-482913', status: 'draft', notes: '', date_created: '2026-03-21T09:00:00.000Z' }];
+const TRANSFER_LINES = [{ id: 1, organization_id: 1, transfer_id: 1, variant_id: 2, quantity: 1 }];
 const LOCATIONS = [{ id: 1, warehouse_id: 1, name: 'قفسه الف', code: 'LOC-1001', type: 'shelf', barcode: '626LOC123456', status: 'active' }];
 
 let pages: ComponentPages;
@@ -39,11 +45,11 @@ afterAll(async () => {
   await pages?.close();
 });
 
-async function openShop(options: { locale?: string; theme?: string; width?: number } = {}): Promise<Page> {
+async function openShop(options: { locale?: string; theme?: string; width?: number; history?: boolean } = {}): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewportSize({ width: options.width ?? 1280, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, { warehouses: WAREHOUSES, products: PRODUCTS, colors: COLORS, sizes: SIZES, product_variants: VARIANTS, inventory_items: STOCK, warehouse_locations: LOCATIONS });
+  await seedLocalShop(page, { warehouses: WAREHOUSES, products: PRODUCTS, colors: COLORS, sizes: SIZES, product_variants: VARIANTS, inventory_items: STOCK, warehouse_locations: LOCATIONS, ...(options.history ? { inventory_movements: MOVEMENTS, stock_transfers: TRANSFERS, stock_transfer_items: TRANSFER_LINES } : {}) });
   await page.evaluate(([locale, theme]) => {
     localStorage.setItem('pelmora_locale', locale!);
     localStorage.setItem('pelmora_theme_mode', theme!);
@@ -110,7 +116,7 @@ describe('inventory screens', () => {
     await page.close();
   });
 
-  it.runIf(SHOTS)('draws every screen in both languages, light and dark, wide and narrow', async () => {
+  it.runIf(SHOTS)('draws every screen in both languages, light and dark, wide and narrow', { timeout: 300_000 }, async () => {
     const routes: Array<[string, string]> = [
       ['inventory/overview', 'inventory-view'],
       ['inventory/movements', 'movements-view'],
@@ -118,15 +124,19 @@ describe('inventory screens', () => {
       ['inventory/warehouses', 'warehouses-view'],
       ['inventory/locations', 'locations-view'],
     ];
-    for (const [locale, theme, width] of [['fa', 'light', 1280], ['en', 'dark', 1024], ['fa', 'dark', 1024], ['en', 'light', 1280]] as const) {
-      const page = await openShop({ locale, theme, width });
+    for (const [locale, theme, width] of [['fa', 'light', 1280], ['en', 'dark', 1024], ['fa', 'dark', 1024], ['en', 'light', 1280], ['fa', 'light', 700]] as const) {
+      const page = await openShop({ locale, theme, history: true });
       for (const [route, view] of routes) {
+        await page.setViewportSize({ width: 1280, height: 900 });
         await go(page, route, view);
+        await page.setViewportSize({ width, height: 900 });
         await page.waitForTimeout(300);
         await page.screenshot({ path: join(SHOTS!, `${view}-${locale}-${theme}-${width}.png`) });
       }
+      await page.setViewportSize({ width: 1280, height: 900 });
       await go(page, 'inventory/overview', 'inventory-view');
-      await page.getByTestId('stock-adjust').first().click();
+      await page.setViewportSize({ width, height: 900 });
+      await page.getByTestId(width < 768 ? 'inventory-adjust' : 'stock-adjust').first().click();
       await page.waitForTimeout(200);
       await page.screenshot({ path: join(SHOTS!, `adjustment-${locale}-${theme}-${width}.png`) });
       await page.close();
