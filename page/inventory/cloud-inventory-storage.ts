@@ -7,14 +7,13 @@ import type { Page } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { WriteQueue } from '../store/unit-of-work';
-import { COLLECTION, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, nowIso, without, type Movement } from './inventory-records';
+import { COLLECTION, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
-import type { CollectionName } from '../store/collections';
 import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, movementQuantity, newStockRecord } from './stock-rule';
 
@@ -50,21 +49,6 @@ const floored = (value: unknown) => Math.max(0, Number(value) || 0);
 
 const movesStock = (status: unknown) => status === 'in_transit' || status === 'completed';
 
-/** Records that keep a warehouse or a location from being deleted. */
-const WAREHOUSE_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
-  [COLLECTION.stock, 'warehouse_id'],
-  [COLLECTION.locations, 'warehouse_id'],
-  [COLLECTION.transfers, 'from_warehouse_id'],
-  [COLLECTION.transfers, 'to_warehouse_id'],
-  [COLLECTION.movements, 'warehouse_id'],
-  ['orders', 'warehouse_id'],
-  ['purchase_orders', 'warehouse_id'],
-];
-const LOCATION_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
-  [COLLECTION.stock, 'location_id'],
-  [COLLECTION.movements, 'location_id'],
-  [COLLECTION.locations, 'parent_id'],
-];
 
 export class CloudInventoryStorage {
   /** Movements read and then write their stock record, so they go to the service one after another. */

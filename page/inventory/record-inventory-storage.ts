@@ -10,7 +10,9 @@ import {
   COLLECTION,
   DEFAULT_REORDER_POINT,
   DEFAULT_SAFETY_STOCK,
+  LOCATION_REFERENCES,
   NEW_LOCATION_NAME,
+  WAREHOUSE_REFERENCES,
   NEW_WAREHOUSE_NAME,
   nowIso,
   type Movement,
@@ -26,21 +28,6 @@ import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
 
-/** Records that keep a warehouse or a location from being deleted. */
-const WAREHOUSE_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
-  [COLLECTION.stock, 'warehouse_id'],
-  [COLLECTION.locations, 'warehouse_id'],
-  [COLLECTION.transfers, 'from_warehouse_id'],
-  [COLLECTION.transfers, 'to_warehouse_id'],
-  [COLLECTION.movements, 'warehouse_id'],
-  ['orders', 'warehouse_id'],
-  ['purchase_orders', 'warehouse_id'],
-];
-const LOCATION_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
-  [COLLECTION.stock, 'location_id'],
-  [COLLECTION.movements, 'location_id'],
-  [COLLECTION.locations, 'parent_id'],
-];
 
 /** Where the two local stores differ. */
 export interface LocalFlavour {

@@ -1,8 +1,8 @@
 // Storage locations inside the organization's warehouses: a list by warehouse, a form to create and
 // edit, and a delete that the store refuses while the location is in use.
 import { useCallback, useEffect, useState } from 'react';
-import { Barcode, Pencil, Plus, Trash2 } from 'lucide-react';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select, type BadgeVariant } from '../../ui';
+import { Barcode, Plus } from 'lucide-react';
+import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
@@ -14,7 +14,7 @@ import { guardedInventoryWrite } from './inventoryWrites';
 import { byId } from './stockRows';
 import { useLatestRequest } from './useLatestRequest';
 import { useOnePress } from './useOnePress';
-import { ListAlert, StatusBadge } from './WarehousesView';
+import { FormDialog, ListAlert, RowActions, StatusBadge, StatusSelect } from './recordListParts';
 
 type R = StoredRecord;
 
@@ -180,41 +180,17 @@ export function LocationsView() {
           },
           { key: 'status', header: t('common.status'), render: (row) => <StatusBadge status={row.status} /> },
         ]}
-        actions={(row) => (
-          <div className="flex items-center gap-1">
-            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit')} aria-label={t('common.edit')} onClick={() => void open(row)}>
-              <Pencil className="h-4 w-4" />
-            </button>
-            <button type="button" disabled={press.isBusy(`delete-${String(row.id)}`)} className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)} data-testid="location-delete">
-              <Trash2 className="h-4 w-4" />
-            </button>
-          </div>
-        )}
+        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={press.isBusy(`delete-${String(row.id)}`)} testId="location" />}
       />
-      <Modal
+      <FormDialog
         isOpen={editing.open}
         onClose={() => setEditing((now) => ({ ...now, open: false }))}
         title={editing.record ? t('inventory.editLocation') : t('inventory.newLocationInWarehouse')}
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setEditing((now) => ({ ...now, open: false }))}>
-              {t('common.cancel')}
-            </Button>
-            <Button type="submit" form="location-form" isLoading={press.isBusy('save')} disabled={press.isBusy('save')} data-testid="location-save">
-              {t('common.save')}
-            </Button>
-          </div>
-        }
+        saving={press.isBusy('save')}
+        onSave={() => void save()}
+        message={formMessage}
+        testId="location"
       >
-        <form
-          id="location-form"
-          className="flex flex-col gap-3"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void save();
-          }}
-        >
-          <ListAlert message={formMessage} />
           <Select label={`${t('inventory.relatedWarehouse')} *`} required value={form.warehouse} onChange={(e) => set('warehouse')(e.target.value)} options={warehouseOptions} />
           <Input label={t('inventory.locationNameLabel')} placeholder={t('inventory.locationNamePlaceholder')} required value={form.name} onChange={(e) => set('name')(e.target.value)} data-testid="location-name" />
           <div className="grid gap-3 sm:grid-cols-2">
@@ -223,18 +199,9 @@ export function LocationsView() {
           </div>
           <div className="grid gap-3 sm:grid-cols-2">
             <Input label={t('inventory.locationBarcodeLabel')} placeholder="626LOC..." dir="ltr" value={form.barcode} onChange={(e) => set('barcode')(e.target.value)} />
-            <Select
-              label={t('inventory.warehouseStatusLabel')}
-              value={form.status}
-              onChange={(e) => set('status')(e.target.value)}
-              options={[
-                { value: 'active', label: t('inventory.active') },
-                { value: 'inactive', label: t('inventory.inactive') },
-              ]}
-            />
+            <StatusSelect value={form.status} onChange={set('status')} />
           </div>
-        </form>
-      </Modal>
+      </FormDialog>
     </div>
   );
 }

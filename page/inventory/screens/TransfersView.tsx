@@ -17,7 +17,7 @@ import { guardedInventoryWrite } from './inventoryWrites';
 import { byId } from './stockRows';
 import { useLatestRequest } from './useLatestRequest';
 import { useOnePress } from './useOnePress';
-import { ListAlert } from './WarehousesView';
+import { ListAlert } from './recordListParts';
 
 type R = StoredRecord;
 

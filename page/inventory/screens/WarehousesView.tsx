@@ -1,8 +1,8 @@
 // The organization's warehouses and stores: a searched list, a form to create and edit, and a delete
 // that the store refuses while the warehouse holds stock or is referred to.
 import { useCallback, useEffect, useState } from 'react';
-import { MapPin, Pencil, Phone, Plus, Search, Trash2 } from 'lucide-react';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select, type BadgeVariant } from '../../ui';
+import { MapPin, Phone, Plus, Search } from 'lucide-react';
+import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
@@ -13,6 +13,7 @@ import { failureText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
 import { useLatestRequest } from './useLatestRequest';
 import { useOnePress } from './useOnePress';
+import { FormDialog, ListAlert, RowActions, StatusBadge, StatusSelect } from './recordListParts';
 
 type R = StoredRecord;
 
@@ -32,20 +33,6 @@ interface Form {
 }
 
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
-
-export function StatusBadge({ status }: { status: unknown }) {
-  const { t } = useTranslation();
-  return status === 'active' ? <Badge variant="success">{t('inventory.active')}</Badge> : <Badge variant="danger">{t('inventory.inactive')}</Badge>;
-}
-
-/** The first line of an alert a list shows above itself after a failed write. */
-export function ListAlert({ message }: { message: string }) {
-  return message ? (
-    <p role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-700 dark:bg-red-950 dark:text-red-300" data-testid="list-alert">
-      {message}
-    </p>
-  ) : null;
-}
 
 export function WarehousesView() {
   const { t, isPersian } = useTranslation();
@@ -179,41 +166,17 @@ export function WarehousesView() {
           },
           { key: 'status', header: t('common.status'), render: (row) => <StatusBadge status={row.status} /> },
         ]}
-        actions={(row) => (
-          <div className="flex items-center gap-1">
-            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit')} aria-label={t('common.edit')} onClick={() => void open(row)}>
-              <Pencil className="h-4 w-4" />
-            </button>
-            <button type="button" disabled={press.isBusy(`delete-${String(row.id)}`)} className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)} data-testid="warehouse-delete">
-              <Trash2 className="h-4 w-4" />
-            </button>
-          </div>
-        )}
+        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={press.isBusy(`delete-${String(row.id)}`)} testId="warehouse" />}
       />
-      <Modal
+      <FormDialog
         isOpen={editing.open}
         onClose={() => setEditing((now) => ({ ...now, open: false }))}
         title={editing.record ? t('inventory.editWarehouse') : t('inventory.newWarehouse')}
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setEditing((now) => ({ ...now, open: false }))}>
-              {t('common.cancel')}
-            </Button>
-            <Button type="submit" form="warehouse-form" isLoading={press.isBusy('save')} disabled={press.isBusy('save')} data-testid="warehouse-save">
-              {t('common.save')}
-            </Button>
-          </div>
-        }
+        saving={press.isBusy('save')}
+        onSave={() => void save()}
+        message={formMessage}
+        testId="warehouse"
       >
-        <form
-          id="warehouse-form"
-          className="flex flex-col gap-3"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void save();
-          }}
-        >
-          <ListAlert message={formMessage} />
           <Input label={t('inventory.warehouseNameLabel')} placeholder={t('inventory.warehouseNamePlaceholder')} required value={form.name} onChange={(e) => set('name')(e.target.value)} data-testid="warehouse-name" />
           <div className="grid gap-3 sm:grid-cols-2">
             <Input label={t('inventory.warehouseCodeLabel')} placeholder={t('inventory.warehouseCodePlaceholder')} value={form.code} onChange={(e) => set('code')(e.target.value)} />
@@ -221,22 +184,13 @@ export function WarehousesView() {
           </div>
           <div className="grid gap-3 sm:grid-cols-2">
             <Input label={t('inventory.warehousePhoneLabel')} placeholder="02112345678" dir="ltr" value={form.phone} onChange={(e) => set('phone')(e.target.value)} />
-            <Select
-              label={t('inventory.warehouseStatusLabel')}
-              value={form.status}
-              onChange={(e) => set('status')(e.target.value)}
-              options={[
-                { value: 'active', label: t('inventory.active') },
-                { value: 'inactive', label: t('inventory.inactive') },
-              ]}
-            />
+            <StatusSelect value={form.status} onChange={set('status')} />
           </div>
           <label className="flex flex-col gap-1 text-sm">
             <span className="font-medium">{t('inventory.warehouseFullAddressLabel')}</span>
             <textarea rows={3} value={form.address} placeholder={t('inventory.warehouseFullAddressPlaceholder')} onChange={(e) => set('address')(e.target.value)} className="rounded-lg border border-neutral-300 bg-white px-3 py-2 dark:border-neutral-700 dark:bg-neutral-950" />
           </label>
-        </form>
-      </Modal>
+      </FormDialog>
     </div>
   );
 }
