@@ -214,7 +214,7 @@ export abstract class RecordInventoryStorage {
     const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
     if (where && options.type && options.type !== 'all') where.type = options.type;
     const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['sku', 'reference_id', 'note'] } : undefined;
-    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' });
+    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' }, { broadFilters: ['type', 'warehouse_id'] });
     const describe = stockDescriber(await this.lookupsFor(page.items, false));
     return { ...page, items: page.items.map((m) => describe.movement(m)) };
   }
@@ -238,7 +238,7 @@ export abstract class RecordInventoryStorage {
     where: FieldMatch | null,
     search?: PageQuery['search'],
     orderBy?: PageQuery['orderBy'],
-    filters: Pick<PageQuery, 'whereIn' | 'atOrBelow'> = {},
+    filters: Pick<PageQuery, 'whereIn' | 'atOrBelow' | 'broadFilters'> = {},
   ): Promise<Page> {
     const { organizationId, none } = this.flavour.scope(options);
     if (none || where === null) return paginate([], options);

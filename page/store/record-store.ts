@@ -30,6 +30,11 @@ export interface PageQuery {
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
   /** Newest id first when missing. */
   orderBy?: { field: string; direction?: 'asc' | 'desc' };
+  /**
+   * Filters that many records pass (a type, one of few warehouses): the page walks its own order rather
+   * than their index, and stops once it is full. The count still uses their index.
+   */
+  broadFilters?: readonly string[];
 }
 
 /** Figures over the records in scope: sums of fields and counts of records that pass a limit rule. */

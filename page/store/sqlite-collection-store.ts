@@ -47,11 +47,11 @@ function whereClause(
   organizationId: number | undefined,
   where: FieldMatch | undefined,
   walkInOrder = false,
-  fieldsUnindexed = false,
+  unindexed: readonly string[] = [],
 ): string {
   const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, walkInOrder)];
-  const plus = fieldsUnindexed ? '+' : '';
   for (const [field, value] of Object.entries(where ?? {})) {
+    const plus = unindexed.includes(field) ? '+' : '';
     parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${plus}${sql.jsonField(field)} = ${params.add(value)}`);
   }
   return parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
@@ -65,8 +65,8 @@ function atOrBelowCondition(params: Params, rule: AtOrBelow): string {
 }
 
 /** The page query's value lists and limit rule, added to its where clause. */
-function pageWhere(params: Params, query: PageQuery, walkInOrder = false, fieldsUnindexed = false): string {
-  const base = whereClause(params, query.organizationId, query.where, walkInOrder, fieldsUnindexed);
+function pageWhere(params: Params, query: PageQuery, walkInOrder = false, rows = false): string {
+  const base = whereClause(params, query.organizationId, query.where, walkInOrder, rows ? (query.broadFilters ?? []) : []);
   const parts: string[] = [];
   for (const [field, values] of Object.entries(query.whereIn ?? {})) {
     parts.push(`${sql.jsonField(field)} IN (SELECT value FROM json_each(${params.add(JSON.stringify(values))}))`);
@@ -433,9 +433,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
     const params = new Params();
-    // A paging index walks the page's order and skips rows in the index alone, so the filters must not pull another index in.
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
-    const where = pageWhere(params, query, true, paged);
+    const where = pageWhere(params, query, true, true);
     const order = orderClause(query.orderBy, paged);
     try {
       if (!query.search || query.search.text.trim() === '') {
