@@ -212,4 +212,25 @@ describe.each(ENGINES)('the stock list in the %s engine', (_name, make) => {
       lowStockCount: 2,
     });
   });
+
+  it.each([
+    ['a SKU, in any case', 'sku-w'],
+    ['a word of the product title', 'کتان'],
+  ])('searches the stock by %s before paging', async (_case, search) => {
+    const base = fresh() * 100;
+    const warehouse = base + 99;
+    await engine.seed('products', [
+      { id: base, organization_id: shop.orgId, title: 'پیراهن کتان' },
+      { id: base + 1, organization_id: shop.orgId, title: 'شلوار جین' },
+    ]);
+    await engine.seed('product_variants', [
+      { id: base + 2, organization_id: shop.orgId, product_id: base, sku: `SKU-W${base}` },
+      { id: base + 3, organization_id: shop.orgId, product_id: base + 1, sku: `JNS-${base}` },
+    ]);
+    const stock = [base + 2, base + 3].map((variant, i) => ({ id: base + 10 + i, organization_id: shop.orgId, variant_id: variant, warehouse_id: warehouse, quantity: 4 }));
+    await engine.seed('inventory_items', stock);
+    const found = await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, search, page: 1, limit: 25 });
+    expect(found.items.map((r) => normalizeId(r.variant_id))).toEqual([base + 2]);
+    expect(found.totalCount).toBe(1);
+  });
 });
