@@ -234,3 +234,46 @@ describe.each(ENGINES)('the stock list in the %s engine', (_name, make) => {
     expect(found.totalCount).toBe(1);
   });
 });
+
+describe.each(ENGINES)('deleting warehouses and locations in the %s engine', (_name, make) => {
+  let engine: Engine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  const reasonOf = (attempt: Promise<unknown>) => attempt.then(() => 'deleted', (error: unknown) => (error as InventoryError).reason);
+
+  it('keeps a warehouse that holds stock or that a location or transfer names, and deletes an unused one', async () => {
+    const base = fresh() * 100;
+    const [stocked, located, transferred, unused] = [base + 1, base + 2, base + 3, base + 4];
+    await engine.seed('warehouses', [stocked, located, transferred, unused].map((id) => ({ id, organization_id: shop.orgId, name: `W${id}` })));
+    await engine.seed('inventory_items', [{ id: base, organization_id: shop.orgId, variant_id: base, warehouse_id: stocked, quantity: 2 }]);
+    await engine.seed('warehouse_locations', [{ id: base, warehouse_id: located, name: 'قفسه' }]);
+    await engine.seed('stock_transfers', [{ id: base, organization_id: shop.orgId, from_warehouse_id: unused + 100, to_warehouse_id: transferred, status: 'draft' }]);
+
+    expect(await Promise.all([stocked, located, transferred, unused].map((id) => reasonOf(engine.adapter.deleteWarehouse(id))))).toEqual([
+      'warehouseInUse',
+      'warehouseInUse',
+      'warehouseInUse',
+      'deleted',
+    ]);
+    const left = (await engine.all('warehouses')).map((w) => normalizeId(w.id)).filter((id) => id !== undefined && id > base);
+    expect(left.sort()).toEqual([stocked, located, transferred]);
+  });
+
+  it('keeps a location that stock or another location names', async () => {
+    const base = fresh() * 100;
+    await engine.seed('warehouses', [{ id: base, organization_id: shop.orgId, name: 'W' }]);
+    await engine.seed('warehouse_locations', [
+      { id: base + 1, warehouse_id: base, name: 'راهرو' },
+      { id: base + 2, warehouse_id: base, parent_id: base + 1, name: 'قفسه' },
+      { id: base + 3, warehouse_id: base, name: 'جعبه' },
+      { id: base + 4, warehouse_id: base, name: 'خالی' },
+    ]);
+    await engine.seed('inventory_items', [{ id: base, organization_id: shop.orgId, variant_id: base, warehouse_id: base, location_id: base + 3, quantity: 1 }]);
+    const results = [];
+    for (const id of [base + 1, base + 3, base + 4]) results.push(await reasonOf(engine.adapter.deleteWarehouseLocation(id)));
+    expect(results).toEqual(['locationInUse', 'locationInUse', 'deleted']);
+  });
+});
