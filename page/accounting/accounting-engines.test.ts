@@ -158,7 +158,7 @@ describe('a unit of work in the SQLite engine', () => {
       expect(await engine.all('expenses')).toEqual([]);
       expect((await engine.all('financial_accounts'))[0]).toMatchObject({ current_balance: 100 });
 
-      engine.allowWrites('treasury_transactions');
+      engine.acceptWrites('treasury_transactions');
       const saved = await a.saveExpense(expense);
       await a.saveExpense(saved);
       expect(await engine.all('expenses')).toHaveLength(1);

@@ -86,6 +86,7 @@ describe('storage locations', () => {
       ['POST', null],
       ['PATCH', ofOrganization],
       ['GET', { _and: [{ warehouse_id: { _eq: warehouseId } }, ofOrganization] }],
+      ['GET', { _and: [{ parent_id: { _eq: Number(shelf.id) } }, ofOrganization] }],
       ['DELETE', ofOrganization],
     ]);
     for (const body of requests.slice(0, 2).map((r) => r.body as Record<string, unknown>)) {

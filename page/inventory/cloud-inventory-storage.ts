@@ -7,9 +7,13 @@ import type { Page } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { WriteQueue } from '../store/unit-of-work';
-import { COLLECTION, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, nowIso, without, type Movement } from './inventory-records';
+import { COLLECTION, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
 import type { LocalInventoryStorage } from './local-inventory-storage';
-import { missingMovements, type StockBooking } from './stock-booking';
+import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
+import { InventoryError } from './inventory-errors';
+import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { matchesAtOrBelow } from '../store/matching';
+import { LOW_STOCK_RULE } from './stock-queries';
 import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, movementQuantity, newStockRecord } from './stock-rule';
 
@@ -42,6 +46,9 @@ function listFilter(options: ListOptions | undefined, withType: boolean): Record
 }
 
 const floored = (value: unknown) => Math.max(0, Number(value) || 0);
+
+const movesStock = (status: unknown) => status === 'in_transit' || status === 'completed';
+
 
 export class CloudInventoryStorage {
   /** Movements read and then write their stock record, so they go to the service one after another. */
@@ -77,12 +84,28 @@ export class CloudInventoryStorage {
     return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: warehouse, saveLocal: (r) => this.local.saveWarehouse(r) });
   }
 
-  deleteWarehouse(id: unknown): Promise<boolean> {
-    return this.base.deleteOrQueue({ collection: COLLECTION.warehouses, id, deleteLocal: (i) => this.local.deleteWarehouse(i) });
+  /** Only after the service says nothing refers to it (a warehouse holding stock stays). */
+  async deleteWarehouse(id: unknown): Promise<boolean> {
+    await this.refuseWhenReferred(WAREHOUSE_REFERENCES, id, 'warehouseInUse');
+    return this.base.deleteOrQueue({ collection: COLLECTION.warehouses, id, deleteLocal: (i) => this.local.deleteWarehouse(i).catch(() => true) });
+  }
+
+  /** Asks the service; a failed question refuses the delete too, since nothing could be checked. */
+  private async refuseWhenReferred(references: typeof WAREHOUSE_REFERENCES, id: unknown, reason: 'warehouseInUse' | 'locationInUse'): Promise<void> {
+    const wanted = cleanInt(id);
+    if (!wanted || isTemporaryId(wanted)) return;
+    const organizationId = getActiveOrgId();
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    for (const [collection, field] of references) {
+      const scope = collection === COLLECTION.locations ? { organizationId, through: 'warehouse_id' } : { organizationId };
+      const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, { [field]: eq(wanted) }), fields: ['id'], limit: 1 });
+      if (rows.length > 0) throw new InventoryError(reason);
+    }
   }
 
   // ----- locations
 
+  /** The service keeps locations to the organization through their warehouse. */
   getWarehouseLocations(options?: ListOptions): Promise<R[]> {
     const warehouse = cleanInt(options?.warehouse_id);
     const filter = warehouse ? { warehouse_id: eq(warehouse) } : undefined;
@@ -100,8 +123,9 @@ export class CloudInventoryStorage {
   saveLocation(location: R): Promise<R> {
     return this.saveWarehouseLocation(location);
   }
-  deleteWarehouseLocation(id: unknown): Promise<boolean> {
-    return this.base.deleteOrQueue({ collection: COLLECTION.locations, id, deleteLocal: (i) => this.local.deleteWarehouseLocation(i) });
+  async deleteWarehouseLocation(id: unknown): Promise<boolean> {
+    await this.refuseWhenReferred(LOCATION_REFERENCES, id, 'locationInUse');
+    return this.base.deleteOrQueue({ collection: COLLECTION.locations, id, deleteLocal: (i) => this.local.deleteWarehouseLocation(i).catch(() => true) });
   }
   deleteLocation(id: unknown): Promise<boolean> {
     return this.deleteWarehouseLocation(id);
@@ -139,15 +163,56 @@ export class CloudInventoryStorage {
     return this.local.getInventoryItems(options);
   }
 
-  /** One page with its counts; only the variants and warehouses on the page are read. */
-  getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
+  /**
+   * One page with its counts; only the variants and warehouses on the page are read. A search finds the
+   * variants first; the low-stock rule compares fields of one record, which the service's filter cannot,
+   * so the few fields of every candidate are read and the page is cut from the low ones.
+   */
+  async getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
+    const { search: _search, low_stock: _low, ...plain } = options;
+    const filter = listFilter(options, false);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    try {
+      if (search) filter.variant_id = { _in: await this.variantIdsOfSearch(search, options) };
+      if (options.low_stock) filter.id = { _in: await this.lowStockIds(filter, options) };
+    } catch {
+      return this.base.localAdapter.getPaginatedInventoryItems(options);
+    }
+    if ((filter.variant_id as { _in?: unknown[] } | undefined)?._in?.length === 0 || (filter.id as { _in?: unknown[] } | undefined)?._in?.length === 0) {
+      return { items: [], totalCount: 0, page: Number(options.page) || 1, pageSize: Number(options.limit) || 25, totalPages: 1 };
+    }
     return this.pageWithNames(
       COLLECTION.stock,
-      options,
-      { sort: '-id', fields: STOCK_FIELDS, filter: listFilter(options, false) },
+      plain,
+      { sort: '-id', fields: STOCK_FIELDS, filter },
       (describe, row) => without(describe.stock(row), ['location_name']),
       () => this.base.localAdapter.getPaginatedInventoryItems(options),
     );
+  }
+
+  private async variantIdsOfSearch(search: string, options: ListOptions): Promise<number[]> {
+    const organizationId = getActiveOrgId(options);
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    const rows = await this.client.getItems<R>('product_variants', {
+      filter: this.base.scopeFilter(
+        { organizationId },
+        { _or: [{ sku: { _icontains: search } }, { barcode: { _contains: search } }, { product_id: { title: { _icontains: search } } }] },
+      ),
+      fields: ['id'],
+      limit: -1,
+    });
+    return rows.map((r) => cleanInt(r.id)).filter((id): id is number => id !== null);
+  }
+
+  private async lowStockIds(filter: Record<string, unknown>, options: ListOptions): Promise<number[]> {
+    const organizationId = getActiveOrgId(options);
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    const rows = await this.client.getItems<R>(COLLECTION.stock, {
+      filter: this.base.scopeFilter({ organizationId }, filter),
+      fields: ['id', 'quantity', 'reorder_point', 'safety_stock'],
+      limit: -1,
+    });
+    return rows.filter((r) => matchesAtOrBelow(r, LOW_STOCK_RULE)).map((r) => Number(r.id));
   }
 
   private async pageWithNames(
@@ -340,21 +405,69 @@ export class CloudInventoryStorage {
     return this.movements.run(() => this.bookOnce(booking));
   }
 
-  private async bookOnce(booking: StockBooking): Promise<R[]> {
+  private async bookOnce(booking: StockBooking, checkSource = false): Promise<R[]> {
     const organizationId = getActiveOrgId({ organization_id: booking.organization_id });
     if (!organizationId) throw new Error('Active organization ID required');
-    const journal = await this.client.getItems<R>(COLLECTION.movements, {
+    const journal = await this.journalOf(booking.reference_type, booking.reference_id, organizationId);
+    const missing = missingMovements({ ...booking, organization_id: organizationId }, journal);
+    if (checkSource) await checkSourceHolds(missing, (m) => this.onHand(m, organizationId));
+    const booked: R[] = [];
+    for (const movement of missing) booked.push(await this.recordOne(movement));
+    return booked;
+  }
+
+  private async onHand(movement: Movement, organizationId: number): Promise<number> {
+    const [record] = await this.client.getItems<R>(COLLECTION.stock, {
+      filter: this.base.scopeFilter({ organizationId }, { _and: [{ variant_id: eq(cleanInt(movement.variant_id)) }, { warehouse_id: eq(cleanInt(movement.warehouse_id)) }] }),
+      fields: ['id', 'quantity'],
+      limit: 1,
+    });
+    return floored(record?.quantity);
+  }
+
+  /**
+   * A hand adjustment: the movement, unless the service's journal holds it under its reference already
+   * (a retry), then the thresholds the user changed. Nothing falls back: a failure reaches the caller.
+   */
+  adjustStock(adjustment: StockAdjustment, onReference?: OnReference): Promise<R | null> {
+    return this.movements.run(async () => {
+      const organizationId = getActiveOrgId({ organization_id: adjustment.organization_id });
+      if (!organizationId) throw new InventoryError('organizationRequired');
+      const reference = adjustment.reference_id ?? (await this.freeManualReference(organizationId));
+      onReference?.(reference);
+      const movement = adjustmentMovement({ ...adjustment, organization_id: organizationId }, reference);
+      const journal = await this.journalOf('manual', reference, organizationId);
+      const booked = alreadyBooked(journal, movement) ? null : await this.recordOne(movement);
+      const thresholds = thresholdFields(adjustment.thresholds);
+      if (thresholds) {
+        const [record] = await this.client.getItems<R>(COLLECTION.stock, {
+          filter: this.base.scopeFilter({ organizationId }, { _and: [{ variant_id: eq(movement.variant_id) }, { warehouse_id: eq(movement.warehouse_id) }] }),
+          fields: ['id'],
+          limit: 1,
+        });
+        if (record) await this.client.updateItem(COLLECTION.stock, Number(record.id), { ...thresholds, updated_at: nowIso() }, this.base.scopeFilter({ organizationId }));
+      }
+      return booked;
+    });
+  }
+
+  private journalOf(referenceType: string, referenceId: unknown, organizationId: number): Promise<R[]> {
+    return this.client.getItems<R>(COLLECTION.movements, {
       filter: this.base.scopeFilter(
         { organizationId },
-        { _and: [{ reference_type: eq(booking.reference_type) }, { reference_id: eq(String(booking.reference_id ?? '')) }] },
+        { _and: [{ reference_type: eq(referenceType) }, { reference_id: eq(String(referenceId ?? '')) }] },
       ),
       fields: MOVEMENT_FIELDS,
+      limit: -1,
     });
-    const booked: R[] = [];
-    for (const movement of missingMovements({ ...booking, organization_id: organizationId }, journal)) {
-      booked.push(await this.recordOne(movement));
+  }
+
+  private async freeManualReference(organizationId: number): Promise<string> {
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const reference = manualReference(attempt);
+      if ((await this.journalOf('manual', reference, organizationId)).length === 0) return reference;
     }
-    return booked;
+    throw new Error('No free adjustment reference left');
   }
 
   // ----- transfers
@@ -374,33 +487,91 @@ export class CloudInventoryStorage {
   }
 
   /**
-   * The transfer, then its lines (which replace the service's lines of that transfer), then the local
-   * copy of both. On failure the local copy keeps them and one queued change carries the lines.
+   * A draft or a change of fields: the transfer, then its lines (which replace the service's lines of
+   * that transfer), then the local copy of both; on failure the local copy keeps them and one queued
+   * change carries the lines. A status that moves stock goes through `sendTransfer` instead.
    */
   async saveStockTransfer(transfer: R, lines?: R[]): Promise<R> {
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
+    if (movesStock(transfer.status)) return this.sendTransfer(transfer, given);
     let saved: R | undefined;
     try {
-      saved = await this.base.sendSave({
-        collection: COLLECTION.transfers,
-        record: transfer,
-        toCloud: (r) => without(r, TRANSFER_DISPLAY_FIELDS),
-        saveLocal: (r) => this.local.saveStockTransfer(r, given),
-      });
-      if (given) await this.replaceCloudLines(saved, given);
+      await this.saveTransferInService(transfer, given, (r) => (saved = r));
     } catch (error) {
       if (SyncManager.isReplayWrite(transfer)) throw error;
       console.warn(`${TAG} saveStockTransfer failed, fallback to local:`, message(error));
       return this.keepTransferLocally(saved ? { ...transfer, ...saved } : transfer, given);
     }
-    const copy = given?.map((line) => ({ ...line, transfer_id: saved.id }));
-    await this.local.saveStockTransfer(saved, copy).catch((error: unknown) => console.warn(`${TAG} Local copy of the transfer not updated:`, message(error)));
+    await this.copyTransfer(saved!, given);
+    return saved!;
+  }
+
+  /** Told of the transfer as soon as the service holds it, before its lines are sent. */
+  private async saveTransferInService(transfer: R, lines: R[] | undefined, onHeld?: (saved: R) => void): Promise<R> {
+    const saved = await this.base.sendSave({
+      collection: COLLECTION.transfers,
+      record: transfer,
+      toCloud: (r) => without(r, TRANSFER_DISPLAY_FIELDS),
+      saveLocal: (r) => this.local.saveStockTransfer(r, lines, undefined, false),
+    });
+    onHeld?.(saved);
+    if (lines) await this.replaceCloudLines(saved, lines);
     return saved;
+  }
+
+  private async copyTransfer(saved: R, lines: R[] | undefined): Promise<void> {
+    const copy = lines?.map((line) => ({ ...line, transfer_id: saved.id }));
+    await this.local.saveStockTransfer(saved, copy, undefined, false).catch((error: unknown) => console.warn(`${TAG} Local copy of the transfer not updated:`, message(error)));
+  }
+
+  /**
+   * Stock is booked only once the service holds the transfer: a new one is created as a draft first,
+   * then the stock its new status calls for is booked by difference, then the status is saved. Each
+   * step repeats safely, so pressing again after a failure finishes the transfer; nothing falls back.
+   */
+  private async sendTransfer(transfer: R, lines: R[] | undefined): Promise<R> {
+    const { status, ...fields } = transfer;
+    const organizationId = getActiveOrgId({ organization_id: transfer.organization_id });
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    if (isTemporaryId(transfer.id)) throw new InventoryError('waitForSync');
+    const isNew = !cleanInt(transfer.id);
+    if (isNew) {
+      const planned = missingMovements(transferBooking({ ...fields, id: 0, status }, lines ?? []), []);
+      await checkSourceHolds(planned, (m) => this.onHand(m, organizationId));
+    }
+    const changed = isNew || lines !== undefined || Object.keys(fields).some((f) => f !== 'id' && !TRANSFER_DISPLAY_FIELDS.includes(f));
+    let held: R | undefined;
+    try {
+      held = changed
+        ? await this.saveTransferInService(isNew ? { ...fields, status: 'draft' } : fields, lines, (r) => (held = r))
+        : await this.transferInService(transfer.id, organizationId);
+      const heldLines = await this.client.getItems<R>(COLLECTION.transferLines, {
+        filter: this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(held.id)) }),
+        limit: -1,
+      });
+      await this.movements.run(() => this.bookOnce(transferBooking({ ...held, status }, heldLines), true));
+      const saved = await this.base.sendSave({ collection: COLLECTION.transfers, record: { id: held.id, status }, saveLocal: async (r) => r });
+      await this.copyTransfer({ ...held, ...saved }, heldLines);
+      return { ...held, ...saved };
+    } catch (error) {
+      if (!held) throw error;
+      if (error instanceof InventoryError) throw new InventoryError(error.reason, { ...error.detail, record: held }, error.cause);
+      throw new InventoryError('stockNotBooked', { record: held }, error);
+    }
+  }
+
+  private async transferInService(id: unknown, organizationId: number): Promise<R> {
+    const [row] = await this.client.getItems<R>(COLLECTION.transfers, {
+      filter: this.base.scopeFilter({ organizationId }, { id: eq(cleanInt(id)) }),
+      limit: 1,
+    });
+    if (!row) throw new Error(`Transfer ${String(id)} not found in the service`);
+    return row;
   }
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
-    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, transfer), lines);
+    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, transfer), lines, undefined, false);
     const localLines = lines ? await this.local.getStockTransferItems(local.id) : undefined;
     this.base.syncManager.enqueue({
       action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE',
@@ -429,12 +600,19 @@ export class CloudInventoryStorage {
     for (const row of old) await this.client.deleteItem(COLLECTION.transferLines, Number(row.id), this.base.scopeFilter({ organizationId }));
   }
 
-  deleteStockTransfer(id: unknown): Promise<boolean> {
+  /** Books back what the transfer had moved (by difference, so a retry books nothing twice), then deletes it. */
+  async deleteStockTransfer(id: unknown): Promise<boolean> {
+    const wanted = cleanInt(id);
+    if (wanted && !isTemporaryId(wanted)) {
+      const organizationId = getActiveOrgId();
+      if (!organizationId) throw new InventoryError('organizationRequired');
+      await this.movements.run(() => this.bookOnce({ reference_type: 'transfer', reference_id: wanted, organization_id: organizationId, calls: [], types: TRANSFER_TYPES }));
+    }
     return this.base.deleteOrQueue({
       collection: COLLECTION.transfers,
       id,
       alsoLocal: true,
-      deleteLocal: (i) => this.local.deleteStockTransfer(i),
+      deleteLocal: (i) => this.local.deleteStockTransfer(i, false),
       log: { tag: TAG, operation: 'deleteStockTransfer' },
     });
   }

@@ -145,6 +145,7 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
 
   it('books a transfer sent and then completed as one movement per line each way', async () => {
     const variant = freshVariant();
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 3 });
     const transfer = await engine.adapter.saveStockTransfer(
       { organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, transfer_number: `TRF-${100000 + variant}`, status: 'in_transit' },
       [{ variant_id: variant, quantity: 3 }],
@@ -161,6 +162,7 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
 
   it('keeps one set of lines when a transfer is saved twice', async () => {
     const variant = freshVariant();
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 5 });
     const first = await engine.adapter.saveStockTransfer(
       { organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft', transfer_number: `TRF-${200000 + variant}` },
       [{ variant_id: variant, quantity: 2 }, { variant_id: variant + 1000, quantity: 1 }],

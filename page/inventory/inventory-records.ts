@@ -1,5 +1,6 @@
 // The inventory records and their value sets: warehouses, locations, stock records, the movement
 // journal and transfers.
+import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
 
 export const WAREHOUSE_TYPES = ['warehouse', 'store', 'other'] as const;
@@ -82,3 +83,21 @@ export function without<T extends StoredRecord>(record: T, fields: readonly stri
   for (const field of fields) delete copy[field];
   return copy;
 }
+
+/** Records that keep a warehouse from being deleted: [collection, the field that names it]. */
+export const WAREHOUSE_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
+  [COLLECTION.stock, 'warehouse_id'],
+  [COLLECTION.locations, 'warehouse_id'],
+  [COLLECTION.transfers, 'from_warehouse_id'],
+  [COLLECTION.transfers, 'to_warehouse_id'],
+  [COLLECTION.movements, 'warehouse_id'],
+  ['orders', 'warehouse_id'],
+  ['purchase_orders', 'warehouse_id'],
+];
+
+/** Records that keep a location from being deleted. */
+export const LOCATION_REFERENCES: ReadonlyArray<readonly [CollectionName, string]> = [
+  [COLLECTION.stock, 'location_id'],
+  [COLLECTION.movements, 'location_id'],
+  [COLLECTION.locations, 'parent_id'],
+];

@@ -1,25 +1,33 @@
 // What the SQLite and localStorage inventory stores share: every write is a unit of work of the
 // engine, and a movement is stored together with the change of its stock record.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { CollectionName } from '../store/collections';
+import { summariseInventory, type InventorySummary } from '../store/adapter/summaries';
 import { paginate } from '../store/paging';
-import type { FieldMatch, Page, PageQuery, RecordStore, UnitOfWork } from '../store/record-store';
+import type { FieldMatch, Page, PageQuery, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import {
   COLLECTION,
   DEFAULT_REORDER_POINT,
   DEFAULT_SAFETY_STOCK,
+  LOCATION_REFERENCES,
   NEW_LOCATION_NAME,
+  WAREHOUSE_REFERENCES,
   NEW_WAREHOUSE_NAME,
   nowIso,
   type Movement,
   type StockRecord,
 } from './inventory-records';
-import { missingMovements, type StockBooking } from './stock-booking';
+import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
+import { InventoryError } from './inventory-errors';
+import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
 import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, newStockRecord } from './stock-rule';
 import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
+
 
 /** Where the two local stores differ. */
 export interface LocalFlavour {
@@ -98,16 +106,34 @@ export abstract class RecordInventoryStorage {
     });
   }
 
+  /** A warehouse that holds stock or that records refer to stays; the refusal says why. */
   deleteWarehouse(id: unknown): Promise<boolean> {
-    return this.engine.deleteItem(COLLECTION.warehouses, id);
+    return this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined && (await this.isReferred(WAREHOUSE_REFERENCES, wanted))) throw new InventoryError('warehouseInUse');
+      unit.remove(COLLECTION.warehouses, id);
+      return true;
+    });
+  }
+
+  /** Whether any record of the listed collections names the id in the listed field. */
+  private async isReferred(references: readonly (readonly [CollectionName, string])[], id: number): Promise<boolean> {
+    for (const [collection, field] of references) {
+      const page = await this.engine.queryPage(collection, { where: { [field]: id }, limit: 1 });
+      if (page.totalCount > 0) return true;
+    }
+    return false;
   }
 
   // ----- locations (they belong to their warehouse, not to an organization)
 
+  /** Locations of the organization's warehouses (or of the one warehouse asked for). */
   async getWarehouseLocations(options?: ListOptions): Promise<R[]> {
     const rows = await this.engine.getItems(COLLECTION.locations);
+    const own = new Set((await this.scoped(COLLECTION.warehouses, options)).map((w) => normalizeId(w.id)));
     return rows.filter(
       (l) =>
+        own.has(normalizeId(l.warehouse_id)) &&
         sameReference(l.warehouse_id, options?.warehouse_id) &&
         (!options?.status || l.status === options.status) &&
         matchesNameOrCode(l, options?.search),
@@ -136,8 +162,14 @@ export abstract class RecordInventoryStorage {
   saveLocation(location: R): Promise<R> {
     return this.saveWarehouseLocation(location);
   }
+  /** A location that stock, movements or other locations name stays; the refusal says why. */
   deleteWarehouseLocation(id: unknown): Promise<boolean> {
-    return this.engine.deleteItem(COLLECTION.locations, id);
+    return this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined && (await this.isReferred(LOCATION_REFERENCES, wanted))) throw new InventoryError('locationInUse');
+      unit.remove(COLLECTION.locations, id);
+      return true;
+    });
   }
   deleteLocation(id: unknown): Promise<boolean> {
     return this.deleteWarehouseLocation(id);
@@ -166,7 +198,13 @@ export abstract class RecordInventoryStorage {
   /** One page of stock records, paged in the engine; only the records on the page get their names. */
   async getPaginatedInventoryItems(options: PageOptions): Promise<Page> {
     const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
-    const page = await this.enginePage(COLLECTION.stock, options, where);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const filters: Pick<PageQuery, 'whereIn' | 'atOrBelow'> = options.low_stock ? { atOrBelow: LOW_STOCK_RULE } : {};
+    if (search) {
+      const org = this.flavour.scope(options).organizationId;
+      filters.whereIn = { variant_id: await variantIdsOfSearch(this.engine, search, org) };
+    }
+    const page = await this.enginePage(COLLECTION.stock, options, where, undefined, undefined, filters);
     const describe = stockDescriber(await this.lookupsFor(page.items, true));
     return { ...page, items: page.items.map((r) => describe.stock(r)) };
   }
@@ -176,7 +214,7 @@ export abstract class RecordInventoryStorage {
     const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
     if (where && options.type && options.type !== 'all') where.type = options.type;
     const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['sku', 'reference_id', 'note'] } : undefined;
-    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' });
+    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' }, { broadFilters: ['type', 'warehouse_id'] });
     const describe = stockDescriber(await this.lookupsFor(page.items, false));
     return { ...page, items: page.items.map((m) => describe.movement(m)) };
   }
@@ -200,10 +238,11 @@ export abstract class RecordInventoryStorage {
     where: FieldMatch | null,
     search?: PageQuery['search'],
     orderBy?: PageQuery['orderBy'],
+    filters: Pick<PageQuery, 'whereIn' | 'atOrBelow' | 'broadFilters'> = {},
   ): Promise<Page> {
     const { organizationId, none } = this.flavour.scope(options);
     if (none || where === null) return paginate([], options);
-    return this.engine.queryPage(collection, { organizationId, page: options.page, limit: options.limit, where, search, orderBy });
+    return this.engine.queryPage(collection, { organizationId, page: options.page, limit: options.limit, where, search, orderBy, ...filters });
   }
 
   /** The records the page's rows name, read one by one (a page holds few). */
@@ -222,6 +261,24 @@ export abstract class RecordInventoryStorage {
       read(COLLECTION.locations, rows.map((r) => r.location_id)),
     ]);
     return { variants, warehouses, products, colors, sizes, locations };
+  }
+
+  /** The overview's figures, computed by the database when there is one, else from the stock records. */
+  async getInventorySummary(organizationId: unknown, warehouseId?: unknown): Promise<InventorySummary> {
+    const org = normalizeId(organizationId);
+    const warehouse = normalizeId(warehouseId);
+    const engine = this.engine as RecordStore & { totals?: (c: CollectionName, q: TotalsQuery) => Promise<Record<string, number> | null> };
+    const totals = await engine.totals?.(COLLECTION.stock, {
+      organizationId: org,
+      ...(warehouse !== undefined ? { where: { warehouse_id: warehouse } } : {}),
+      sums: { totalQuantity: ['quantity'], totalAvailable: ['available_quantity', 'quantity'], totalReserved: ['reserved_quantity'], totalDamaged: ['damaged_quantity'] },
+      counts: { lowStockCount: LOW_STOCK_RULE },
+    });
+    if (totals) {
+      const { count, totalQuantity, totalAvailable, totalReserved, totalDamaged, lowStockCount } = totals as Record<string, number>;
+      return { totalItems: count!, totalQuantity: totalQuantity!, totalAvailable: totalAvailable!, totalReserved: totalReserved!, totalDamaged: totalDamaged!, lowStockCount: lowStockCount! };
+    }
+    return summariseInventory(await engine.getItems(COLLECTION.stock, org), warehouseId);
   }
 
   /** The first stock record of the variant in the warehouse, in the active organization. */
@@ -358,6 +415,35 @@ export abstract class RecordInventoryStorage {
     }, outer);
   }
 
+  /**
+   * A hand adjustment as one unit: its movement, unless the journal holds it under its reference
+   * already (a retry), and the thresholds the user changed on the stock record it lands on.
+   */
+  adjustStock(adjustment: StockAdjustment, onReference?: OnReference): Promise<R | null> {
+    return this.engine.unitOfWork(async (unit) => {
+      const organizationId = normalizeId(adjustment.organization_id) ?? getActiveOrgId();
+      const reference = adjustment.reference_id ?? (await this.freeManualReference(unit, organizationId));
+      onReference?.(reference);
+      const movement = adjustmentMovement(adjustment, reference);
+      const journal = await unit.findByReference(COLLECTION.movements, 'manual', reference, organizationId);
+      const booked = alreadyBooked(journal, movement) ? null : await this.recordMovementIn(unit, movement);
+      const thresholds = thresholdFields(adjustment.thresholds);
+      if (thresholds) {
+        const [record] = await unit.find(COLLECTION.stock, { variant_id: movement.variant_id as number, warehouse_id: movement.warehouse_id as number });
+        if (record) unit.put(COLLECTION.stock, { ...record, ...thresholds, updated_at: nowIso() });
+      }
+      return booked;
+    });
+  }
+
+  private async freeManualReference(unit: UnitOfWork, organizationId?: number): Promise<string> {
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const reference = manualReference(attempt);
+      if ((await unit.findByReference(COLLECTION.movements, 'manual', reference, organizationId)).length === 0) return reference;
+    }
+    throw new Error('No free adjustment reference left');
+  }
+
   // ----- transfers
 
   async getStockTransfers(options?: ListOptions): Promise<R[]> {
@@ -390,10 +476,10 @@ export abstract class RecordInventoryStorage {
   }
 
   /**
-   * Saves the transfer and, when lines are given, makes them its only lines, all in one unit of work.
-   * A transfer moves no stock: its movements are booked by the transfers screen.
+   * Saves the transfer and, when lines are given, makes them its only lines, and books the stock its
+   * status calls for, all in one unit of work (the cloud's local copy books nothing: `booksStock` off).
    */
-  saveStockTransfer(transfer: R, lines?: R[], outer?: UnitOfWork): Promise<R> {
+  saveStockTransfer(transfer: R, lines?: R[], outer?: UnitOfWork, booksStock = true): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
       const { id, stored } = await this.target(unit, COLLECTION.transfers, transfer);
       const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
@@ -417,10 +503,24 @@ export abstract class RecordInventoryStorage {
           id,
         };
       }
-      unit.put(COLLECTION.transfers, foldedReferences(saved, ['from_warehouse_id', 'to_warehouse_id']));
+      saved = unit.put(COLLECTION.transfers, foldedReferences(saved, ['from_warehouse_id', 'to_warehouse_id']));
       if (Array.isArray(lines) && lines.length > 0) await this.replaceLines(unit, saved, lines);
+      if (booksStock) await this.bookTransfer(unit, saved);
       return saved;
     }, outer);
+  }
+
+  /** Books the stock the transfer's status calls for, refusing to send more than the source holds. */
+  private async bookTransfer(unit: UnitOfWork, transfer: R): Promise<void> {
+    const lines = await unit.find(COLLECTION.transferLines, { transfer_id: Number(transfer.id) });
+    const booking = transferBooking(transfer, lines);
+    const journal = await this.getMovementsByReference(booking.reference_type, booking.reference_id, unit);
+    const missing = missingMovements(booking, journal);
+    await checkSourceHolds(missing, async (m) => {
+      const [record] = await unit.find(COLLECTION.stock, { variant_id: m.variant_id as number, warehouse_id: m.warehouse_id as number });
+      return Math.max(0, Number(record?.quantity) || 0);
+    });
+    for (const movement of missing) await this.recordMovementIn(unit, movement);
   }
 
   private async replaceLines(unit: UnitOfWork, transfer: R, lines: R[]): Promise<void> {
@@ -453,12 +553,18 @@ export abstract class RecordInventoryStorage {
     }
   }
 
-  /** Removes the transfer and its lines together; its movements stay in the journal. */
-  async deleteStockTransfer(id: unknown): Promise<boolean> {
+  /** Removes the transfer and its lines together and books back the stock it had moved. */
+  async deleteStockTransfer(id: unknown, booksStock = true): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
       const wanted = normalizeId(id);
+      const transfer = wanted === undefined ? null : await unit.getItemById(COLLECTION.transfers, wanted);
       unit.remove(COLLECTION.transfers, id);
       if (wanted === undefined) return;
+      if (booksStock)
+        await this.bookReferenceStock(
+        { reference_type: 'transfer', reference_id: wanted, organization_id: transfer?.organization_id, calls: [], types: TRANSFER_TYPES, note: transfer?.transfer_number ? String(transfer.transfer_number) : undefined },
+        unit,
+      );
       for (const line of await unit.find(COLLECTION.transferLines, { transfer_id: wanted })) unit.remove(COLLECTION.transferLines, line.id);
     });
     return true;

@@ -42,19 +42,21 @@ describe('SQLite inventory store', () => {
   });
 
   it('saves a transfer and its new lines as one unit', async () => {
+    await engine.seed('inventory_items', [{ id: 1, organization_id: 1, variant_id: 8, warehouse_id: 1, quantity: 5 }]);
     const first = await engine.adapter.saveStockTransfer({ transfer_number: 'TRF-123456' }, [{ variant_id: 7, quantity: 2 }]);
     engine.refuseWrites('stock_transfer_items');
     await expect(engine.adapter.saveStockTransfer({ id: first.id, status: 'in_transit' }, [{ variant_id: 8, quantity: 1 }])).rejects.toBeInstanceOf(StorageError);
     expect(await engine.adapter.getStockTransferById!(first.id)).toMatchObject({ status: 'draft' });
   });
 
-  it('deletes a transfer with its lines and leaves its movements', async () => {
-    const transfer = await engine.adapter.saveStockTransfer({ transfer_number: 'TRF-654321' }, [{ variant_id: 7, quantity: 2 }]);
-    await engine.adapter.recordMovement({ variant_id: 7, warehouse_id: 1, type: 'transfer_out', quantity: 2, reference_type: 'transfer', reference_id: String(transfer.id) });
+  it('deletes a transfer with its lines and books back the stock it had sent', async () => {
+    await engine.seed('inventory_items', [{ id: 1, organization_id: 1, variant_id: 7, warehouse_id: 1, quantity: 5 }]);
+    const transfer = await engine.adapter.saveStockTransfer({ transfer_number: 'TRF-654321', status: 'in_transit' }, [{ variant_id: 7, quantity: 2 }]);
     await engine.adapter.deleteStockTransfer(transfer.id);
     expect(await engine.all('stock_transfers')).toEqual([]);
     expect(await engine.all('stock_transfer_items')).toEqual([]);
-    expect(await engine.all('inventory_movements')).toHaveLength(1);
+    expect((await engine.all('inventory_movements')).map((m) => [m.type, m.quantity])).toEqual([['transfer_out', 2], ['transfer_in', 2]]);
+    expect(await engine.all('inventory_items')).toEqual([expect.objectContaining({ quantity: 5 })]);
   });
 
   it('keeps stored fields of a warehouse the screen does not send', async () => {

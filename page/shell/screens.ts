@@ -7,6 +7,7 @@ import { ProductsView } from '../catalog/products/ProductsView';
 import { VariantsView } from '../catalog/products/VariantsView';
 import { AccountingModule } from '../accounting/screens/AccountingModule';
 import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
+import { InventoryView, LocationsView, MovementsView, TransfersView, WarehousesView } from '../inventory/screens';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
@@ -23,4 +24,9 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   SizesView,
   SizeGuidesView,
   AccountingModule,
+  InventoryView,
+  MovementsView,
+  WarehousesView,
+  LocationsView,
+  TransfersView,
 };

@@ -1,5 +1,5 @@
 // Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
-import type { FieldMatch } from './record-store';
+import type { AtOrBelow, FieldMatch, Scalar } from './record-store';
 import type { StoredRecord } from './records';
 
 const FIELD_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -54,4 +54,19 @@ export function compareByField(a: StoredRecord, b: StoredRecord, field: string):
   const ta = String(va);
   const tb = String(vb);
   return ta < tb ? -1 : ta > tb ? 1 : 0;
+}
+
+const numberOf = (value: unknown): number => Number(value) || 0;
+
+/** Every listed field holds one of its values. */
+export function matchesAnyOf(record: StoredRecord, whereIn: Readonly<Record<string, readonly Scalar[]>> | undefined): boolean {
+  if (!whereIn) return true;
+  return Object.entries(whereIn).every(([field, values]) => values.some((value) => sameValue(record[checkFieldName(field)], value)));
+}
+
+/** The field (0 when not a number) is at or below one of the limits (a limit of 0 or none: its fallback). */
+export function matchesAtOrBelow(record: StoredRecord, rule: AtOrBelow | undefined): boolean {
+  if (!rule) return true;
+  const level = numberOf(record[checkFieldName(rule.field)]);
+  return rule.limits.some((limit) => level <= (numberOf(record[checkFieldName(limit.field)]) || limit.fallback));
 }

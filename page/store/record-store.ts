@@ -9,6 +9,11 @@ export type FieldMatch = Record<string, Scalar>;
 
 export type ReferencedCollection = (typeof REFERENCED_COLLECTIONS)[number];
 
+export interface AtOrBelow {
+  field: string;
+  limits: ReadonlyArray<{ field: string; fallback: number }>;
+}
+
 export interface PageQuery {
   /** Organization scope, read as the engine's getItems reads it; none means every organization. */
   organizationId?: number;
@@ -17,10 +22,29 @@ export interface PageQuery {
   /** 0 or missing gives 25. */
   limit?: number;
   where?: FieldMatch;
+  /** Fields holding one of the listed values (an empty list matches nothing). */
+  whereIn?: Readonly<Record<string, readonly Scalar[]>>;
+  /** A number field at or below any of the limits; a limit field that is 0 or missing counts as its fallback. */
+  atOrBelow?: AtOrBelow;
   /** Every word of the folded text must occur in the joined folded fields. */
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
   /** Newest id first when missing. */
   orderBy?: { field: string; direction?: 'asc' | 'desc' };
+  /**
+   * Filters that many records pass (a type, one of few warehouses): the page walks its own order rather
+   * than their index, and stops once it is full. The count still uses their index.
+   */
+  broadFilters?: readonly string[];
+}
+
+/** Figures over the records in scope: sums of fields and counts of records that pass a limit rule. */
+export interface TotalsQuery {
+  organizationId?: number;
+  where?: FieldMatch;
+  /** Each sum adds, per record, its first field that holds a number other than 0 (else 0). */
+  sums: Readonly<Record<string, readonly string[]>>;
+  /** Each count counts the records at or below the rule's limits. */
+  counts?: Readonly<Record<string, AtOrBelow>>;
 }
 
 export interface Page<T = StoredRecord> {

@@ -8,7 +8,7 @@ import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesSearch } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
+import type { AtOrBelow, FieldMatch, Page, PageQuery, ReferencedCollection, TotalsQuery } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
 import { amongCondition, findAnyCondition, type FindAmong, type FindAnyQuery } from './sqlite-find-any';
@@ -47,18 +47,41 @@ function whereClause(
   organizationId: number | undefined,
   where: FieldMatch | undefined,
   walkInOrder = false,
+  unindexed: readonly string[] = [],
 ): string {
   const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, walkInOrder)];
   for (const [field, value] of Object.entries(where ?? {})) {
-    parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${sql.jsonField(field)} = ${params.add(value)}`);
+    const plus = unindexed.includes(field) ? '+' : '';
+    parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${plus}${sql.jsonField(field)} = ${params.add(value)}`);
   }
   return parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
 }
 
-function orderClause(orderBy: PageQuery['orderBy']): string {
+function atOrBelowCondition(params: Params, rule: AtOrBelow): string {
+  const number = (field: string) => `COALESCE(CAST(${sql.jsonField(field)} AS REAL), 0)`;
+  const level = number(rule.field);
+  const limits = rule.limits.map((l) => `${level} <= COALESCE(NULLIF(${number(l.field)}, 0), ${params.add(l.fallback)})`);
+  return `(${limits.join(' OR ') || '0'})`;
+}
+
+/** The page query's value lists and limit rule, added to its where clause. */
+function pageWhere(params: Params, query: PageQuery, walkInOrder = false, rows = false): string {
+  const base = whereClause(params, query.organizationId, query.where, walkInOrder, rows ? (query.broadFilters ?? []) : []);
+  const parts: string[] = [];
+  for (const [field, values] of Object.entries(query.whereIn ?? {})) {
+    parts.push(`${sql.jsonField(field)} IN (SELECT value FROM json_each(${params.add(JSON.stringify(values))}))`);
+  }
+  if (query.atOrBelow) parts.push(atOrBelowCondition(params, query.atOrBelow));
+  if (parts.length === 0) return base;
+  return `${base}${base ? ' AND' : ' WHERE'} ${parts.join(' AND ')}`;
+}
+
+/** With a paging index the organization sits between the field and the id, as the index holds them. */
+function orderClause(orderBy: PageQuery['orderBy'], pagingIndex = false): string {
   if (!orderBy) return ' ORDER BY id DESC';
   const direction = (orderBy.direction ?? 'asc') === 'desc' ? 'DESC' : 'ASC';
-  return ` ORDER BY ${sql.jsonField(orderBy.field)} ${direction}, id ${direction}`;
+  const organization = pagingIndex ? `organization_id ${direction}, ` : '';
+  return ` ORDER BY ${sql.jsonField(orderBy.field)} ${direction}, ${organization}id ${direction}`;
 }
 
 function parseRows(collection: CollectionName, rows: readonly Row[]): StoredRecord[] {
@@ -431,12 +454,13 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
     const params = new Params();
-    const where = whereClause(params, query.organizationId, query.where, true);
-    const order = orderClause(query.orderBy);
+    const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
+    const where = pageWhere(params, query, true, true);
+    const order = orderClause(query.orderBy, paged);
     try {
       if (!query.search || query.search.text.trim() === '') {
         const countParams = new Params();
-        const countWhere = whereClause(countParams, query.organizationId, query.where);
+        const countWhere = pageWhere(countParams, query, Object.keys(query.where ?? {}).length > 0);
         const [counted] = await this.db.select<{ count: number }>(`SELECT COUNT(*) AS count FROM ${collection}${countWhere}`, countParams.values);
         const limit = params.add(size);
         const offset = params.add((page - 1) * size);
@@ -457,6 +481,29 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       console.error(`${TAG} Error querying ${collection}:`, error);
       return null;
     }
+  }
+
+  /** Sums and counts (and `count`, of every record in scope) computed by the database; null without it. */
+  async totals(collection: CollectionName, query: TotalsQuery): Promise<Record<string, number> | null> {
+    await this.init();
+    if (!this.db) return null;
+    const params = new Params();
+    const number = (field: string) => `CAST(${sql.jsonField(field)} AS REAL)`;
+    const columns: string[] = ['COUNT(*)'];
+    const names: string[] = ['count'];
+    for (const [name, fields] of Object.entries(query.sums)) {
+      names.push(name);
+      columns.push(`TOTAL(COALESCE(${fields.map((f) => `NULLIF(${number(f)}, 0)`).join(', ')}, 0))`);
+    }
+    for (const [name, rule] of Object.entries(query.counts ?? {})) {
+      names.push(name);
+      columns.push(`TOTAL(CASE WHEN ${atOrBelowCondition(params, rule)} THEN 1 ELSE 0 END)`);
+    }
+    const where = whereClause(params, query.organizationId, query.where);
+    const select = `SELECT ${columns.map((c, i) => `${c} AS f${i}`).join(', ')} FROM ${collection}${where}`;
+    const rows = (await this.select(collection, select, params.values)) as unknown as Array<Record<string, number>> | null;
+    if (!rows) return null;
+    return Object.fromEntries(names.map((name, i) => [name, Number(rows[0]?.[`f${i}`] ?? 0)]));
   }
 
   private async rowsByIds(collection: CollectionName, ids: number[]): Promise<StoredRecord[]> {

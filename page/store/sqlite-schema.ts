@@ -23,6 +23,7 @@ export function createOrgIndex(name: CollectionName): string {
 const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
   ...REFERENCED_COLLECTIONS.map((c): [CollectionName, string, string[]] => [c, 'reference', ['reference_type', 'reference_id']]),
   ['inventory_movements', 'variant', ['variant_id']],
+  ['inventory_movements', 'type', ['type']],
   ['inventory_items', 'stock', ['variant_id', 'warehouse_id']],
   ['product_variants', 'product', ['product_id']],
   ['order_items', 'order', ['order_id']],
@@ -36,12 +37,24 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['person_transactions', 'supplier', ['supplier_id']],
 ];
 
+/**
+ * The journal pages newest first: the organization rides in the index too, so skipping to a late page
+ * walks the index alone and reads only the rows it shows.
+ */
+const PAGING_INDEXES: ReadonlyArray<[CollectionName, string, string]> = [['inventory_movements', 'created_at', `${jsonField('created_at')}, organization_id`]];
+
+/** Whether pages of the collection in the field's order can walk a paging index. */
+export function hasPagingIndex(collection: CollectionName, field: string): boolean {
+  return PAGING_INDEXES.some(([name, ordered]) => name === collection && ordered === field);
+}
+
 export function schemaStatements(): SqlStatement[] {
   const statements: string[] = [];
   for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
   for (const [name, suffix, fields] of FIELD_INDEXES) {
     statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(jsonField).join(', ')})`);
   }
+  for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
   return statements.map((query) => ({ query, values: [] }));
 }
 

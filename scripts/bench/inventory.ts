@@ -40,13 +40,39 @@ async function measureMovements(adapter: StorageAdapter, runs: number, variants 
   );
 }
 
+/** What the inventory screens ask for: the overview's pages, search and figures, the journal, a transfer. */
+async function measureScreens(adapter: StorageAdapter, variants = VARIANTS, movements = SIZE.movements): Promise<void> {
+  const page = { organization_id: 1, page: 1, limit: 25 };
+  await measure('overview: first page of stock records', 20, () => adapter.getPaginatedInventoryItems(page));
+  await measure('overview: the five figures (summary)', 10, () => adapter.getInventorySummary(1));
+  await measure('overview: a search keystroke (a SKU of one product)', 20, (run) =>
+    adapter.getPaginatedInventoryItems({ ...page, search: `SKU-${100000 + 1 + ((run * 389) % (variants / 10))}` }),
+  );
+  await measure('overview: a search keystroke (a word many titles hold)', 10, () => adapter.getPaginatedInventoryItems({ ...page, search: 'sku-1001' }));
+  await measure('overview: low-stock filter, first page', 20, () => adapter.getPaginatedInventoryItems({ ...page, low_stock: true }));
+  await measure('overview: low-stock filter, page 40', 20, () => adapter.getPaginatedInventoryItems({ ...page, low_stock: true, page: 40 }));
+  await measure('journal: first page', 20, () => adapter.getPaginatedInventoryMovements(page));
+  await measure('journal: last page', 20, () => adapter.getPaginatedInventoryMovements({ ...page, page: Math.ceil(movements / 25) }));
+  await measure('journal: first page of one type', 20, () => adapter.getPaginatedInventoryMovements({ ...page, type: 'sale' }));
+  // Variants whose stock in warehouse 1 holds at least one unit (even ids, quantity id % 23 above 0).
+  const stocked = Array.from({ length: variants }, (_, i) => i + 1).filter((id) => id % 2 === 0 && id % 23 !== 0);
+  await measure('a 50-line transfer sent (saved in transit, 50 movements)', 10, (run) =>
+    adapter.saveStockTransfer(
+      { organization_id: 1, from_warehouse_id: 1, to_warehouse_id: 2, transfer_number: `TRF-${900000 + run}`, status: 'in_transit' },
+      stocked.slice(run * 50, run * 50 + 50).map((variant_id) => ({ variant_id, quantity: 1 })),
+    ),
+  );
+}
+
 async function benchSqlite(): Promise<void> {
   const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-inventory-'));
   try {
     buildDatabase(directory, shopRecords(SIZE));
     const { store, close } = await openSqlite(directory);
     console.log('\nSQLite engine');
-    await measureMovements(new SqliteStorageAdapter(store) as unknown as StorageAdapter, 50);
+    const adapter = new SqliteStorageAdapter(store) as unknown as StorageAdapter;
+    await measureMovements(adapter, 50);
+    await measureScreens(adapter);
     close();
   } finally {
     setBridgeTransport(null);
@@ -89,9 +115,11 @@ async function benchCloud(lists: Map<CollectionName, StoredRecord[]>): Promise<v
   }
 }
 
+const onlySqlite = process.argv.includes('--sqlite');
 console.log(`Inventory benchmark (Node ${process.version}): ${VARIANTS.toLocaleString('en')} stock records, ${SIZE.movements.toLocaleString('en')} movements`);
 const lists = byCollection(shopRecords(SIZE));
 await benchSqlite();
+if (onlySqlite) process.exit(0);
 await benchLocal(lists, 'at full size, far beyond the 5 MiB a WebKitGTK origin holds', VARIANTS);
 const fitting: ShopSize = { products: 150, orders: 0, movements: 6_000 };
 await benchLocal(byCollection(shopRecords(fitting)), '1,500 stock records and 6,000 movements, within the 5 MiB quota', fitting.products * 10);

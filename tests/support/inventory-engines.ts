@@ -7,10 +7,10 @@ import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapte
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
-import type { CollectionName } from '../../page/store/collections';
+import { copyKey, type CollectionName } from '../../page/store/collections';
 import type { FakeCloud } from '../fake-cloud/server.mjs';
 import { signedInClient } from './cloud';
-import { makeSqliteEngine } from './store-engines';
+import { fillStorageFor, makeSqliteEngine } from './store-engines';
 
 export interface InventoryEngine {
   adapter: StorageAdapter;
@@ -21,9 +21,13 @@ export interface InventoryEngine {
   dispose(): void;
 }
 
-export async function sqliteInventory(
-  organizationId: number,
-): Promise<InventoryEngine & { refuseWrites(collection: string): void; allowWrites(collection: string): void }> {
+/** Writes of a collection that fail until accepted again: a full disk, a full storage, a service outage. */
+export interface Refusing {
+  refuseWrites(collection: string): void;
+  acceptWrites(collection: string): void;
+}
+
+export async function sqliteInventory(organizationId: number): Promise<InventoryEngine & Refusing> {
   localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
   const engine = await makeSqliteEngine();
   const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
@@ -36,12 +40,13 @@ export async function sqliteInventory(
     /** Every later write of the collection fails inside the database, as a full disk would. */
     refuseWrites: (collection) =>
       engine.bridge.database('pelmora.db').exec(`CREATE TRIGGER refuse_${collection} BEFORE INSERT ON ${collection} BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END`),
-    allowWrites: (collection) => engine.bridge.database('pelmora.db').exec(`DROP TRIGGER refuse_${collection}`),
+    acceptWrites: (collection) => engine.bridge.database('pelmora.db').exec(`DROP TRIGGER IF EXISTS refuse_${collection}`),
     dispose: engine.dispose,
   };
 }
 
-export async function localInventory(organizationId: number): Promise<InventoryEngine> {
+export async function localInventory(organizationId: number): Promise<InventoryEngine & Refusing> {
+  const undo = new Map<string, () => void>();
   localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
   const store = new LocalCollectionStore();
   const adapter = new LocalStorageAdapter(store) as unknown as StorageAdapter;
@@ -51,11 +56,17 @@ export async function localInventory(organizationId: number): Promise<InventoryE
       await store.unitOfWork((unit) => records.forEach((r) => unit.put(collection, r)));
     },
     all: (collection) => store.getItems(collection),
-    dispose: () => undefined,
+    /** The local copy of the collection can no longer be written, as when the storage is full. */
+    refuseWrites: (collection) => undo.set(collection, fillStorageFor(copyKey(collection as CollectionName))),
+    acceptWrites: (collection) => {
+      undo.get(collection)?.();
+      undo.delete(collection);
+    },
+    dispose: () => undo.forEach((u) => u()),
   };
 }
 
-export function cloudInventory(fake: FakeCloud, organizationId: number): InventoryEngine & { base: CloudStorageBase; cloud: CloudDirectusAdapter } {
+export function cloudInventory(fake: FakeCloud, organizationId: number): InventoryEngine & Refusing & { base: CloudStorageBase; cloud: CloudDirectusAdapter } {
   localStorage.setItem(ACTIVE_ORG_KEY, String(organizationId));
   const base = new CloudStorageBase({ client: signedInClient(fake), localAdapter: new LocalStorageAdapter() });
   const cloud = new CloudDirectusAdapter({ base });
@@ -67,6 +78,9 @@ export function cloudInventory(fake: FakeCloud, organizationId: number): Invento
       fake.control.seed(collection, records.map((r) => ({ organization_id: organizationId, ...r })));
     },
     all: async (collection) => fake.control.items(collection),
+    /** The service answers every new record of the collection with 503. */
+    refuseWrites: (collection) => fake.control.fail({ path: `/items/${collection}`, method: 'POST', status: 503 }),
+    acceptWrites: () => fake.control.clearFaults(),
     dispose: () => undefined,
   };
 }

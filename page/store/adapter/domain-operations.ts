@@ -33,7 +33,7 @@ const inventory = [
   'getLocationsByWarehouseId', 'saveWarehouseLocation', 'saveLocation', 'deleteWarehouseLocation', 'deleteLocation',
   'getInventoryItems', 'getInventoryItem', 'saveInventoryItem', 'deleteInventoryItem', 'getInventoryMovements',
   'saveInventoryMovement', 'recordMovement', 'getStockTransfers', 'getStockTransferById', 'getStockTransferItems',
-  'saveStockTransfer', 'deleteStockTransfer', 'bookReferenceStock',
+  'saveStockTransfer', 'deleteStockTransfer', 'bookReferenceStock', 'adjustStock',
 ] as const satisfies readonly (keyof InventoryOperations)[];
 
 const sales = [

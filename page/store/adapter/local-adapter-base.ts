@@ -124,7 +124,10 @@ export abstract class LocalAdapterBase<E> {
     return summariseDashboard({ products, variants, inventoryItems, orders, movements, categories, warehouses });
   }
 
+  /** The inventory store's own figures when it has them (read from a few fields), else from its whole list. */
   async getInventorySummary(organizationId: unknown, warehouseId?: unknown): Promise<InventorySummary> {
+    const store = this.domainStore('inventory');
+    if (store.getInventorySummary) return store.getInventorySummary.call(store, organizationId, warehouseId) as Promise<InventorySummary>;
     const items = await this.getInventoryItems({ organization_id: Number(organizationId) });
     return summariseInventory(items, warehouseId);
   }

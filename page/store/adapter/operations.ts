@@ -3,6 +3,7 @@
 import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
 import type { StockBooking } from '../../inventory/stock-booking';
+import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustment';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -132,6 +133,8 @@ export interface InventoryOperations {
   deleteStockTransfer(id: Id): Promise<boolean>;
   /** Books only what a document calls for and its journal does not hold yet; answers the movements booked. */
   bookReferenceStock(booking: StockBooking): Promise<R[]>;
+  /** A hand adjustment and its thresholds as one unit; a retry under the same reference books nothing twice. */
+  adjustStock(adjustment: StockAdjustment, onReference?: OnReference): Promise<R | null>;
 }
 
 export interface SalesOperations {

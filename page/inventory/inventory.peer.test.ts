@@ -1,0 +1,70 @@
+// The cloud inventory store against a real Directus peer: the stock list's search and low-stock filter,
+// a transfer sent and completed (its stock booked only once the service holds it), and a warehouse that
+// holds stock kept.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { CloudRecord } from '../store/cloud/directusClient';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../store/adapter/operations';
+import { normalizeId } from '../store/records';
+
+let device: Device;
+let orgId: number;
+let shop: StorageAdapter;
+const ids = { product: 0, variants: [] as number[], from: 0, to: 0 };
+
+beforeAll(async () => {
+  device = newDevice();
+  const answer = await device.client.register({
+    first_name: 'Nima',
+    last_name: 'Tehrani',
+    user_phone: '09120000000',
+    email: uniqueEmail('nima'),
+    password: 'pass-nima-12345',
+    org_name: 'فروشگاه نیما',
+    currency: 'TOMAN',
+  });
+  orgId = Number((answer.organization as CloudRecord).id);
+  const client = use(device);
+  shop = new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+  const product = await client.createItem<CloudRecord>('products', { organization_id: orgId, title: 'پیراهن کتان', slug: 'shirt', status: 'published' });
+  ids.product = Number(product.id);
+  for (const sku of ['SH-M', 'SH-L']) {
+    const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: orgId, product_id: ids.product, sku });
+    ids.variants.push(Number(variant.id));
+  }
+  const warehouses = await Promise.all(['انبار الف', 'شعبه ب'].map((name) => client.createItem<CloudRecord>('warehouses', { organization_id: orgId, name, status: 'active' })));
+  [ids.from, ids.to] = warehouses.map((w) => Number(w.id));
+  await shop.recordMovement({ organization_id: orgId, variant_id: ids.variants[0], warehouse_id: ids.from, type: 'purchase', quantity: 10 });
+  await shop.recordMovement({ organization_id: orgId, variant_id: ids.variants[1], warehouse_id: ids.from, type: 'purchase', quantity: 2 });
+});
+
+describe('the cloud inventory store on the peer', () => {
+  it('searches the stock by SKU and by product title, and filters low stock before paging', async () => {
+    const page = (options: Record<string, unknown>) => shop.getPaginatedInventoryItems({ organization_id: orgId, page: 1, limit: 25, ...options });
+    expect((await page({ search: 'sh-l' })).items.map((r) => normalizeId(r.variant_id))).toEqual([ids.variants[1]]);
+    expect((await page({ search: 'کتان' })).totalCount).toBe(2);
+    const low = await page({ low_stock: true });
+    expect(low.items.map((r) => normalizeId(r.variant_id))).toEqual([ids.variants[1]]);
+    expect(low.totalCount).toBe(1);
+  });
+
+  it('books a transfer by its status and keeps the warehouse that holds its stock', async () => {
+    const transfer = await shop.saveStockTransfer(
+      { organization_id: orgId, from_warehouse_id: ids.from, to_warehouse_id: ids.to, transfer_number: 'TRF-771122', status: 'in_transit' },
+      [{ variant_id: ids.variants[0], quantity: 3 }],
+    );
+    await shop.saveStockTransfer({ id: transfer.id, status: 'completed' });
+    await shop.saveStockTransfer({ id: transfer.id, status: 'completed' });
+    const journal = await use(device).getItems<CloudRecord>('inventory_movements', {
+      filter: { _and: [{ organization_id: { _eq: orgId } }, { reference_type: { _eq: 'transfer' } }, { reference_id: { _eq: String(transfer.id) } }] },
+    });
+    expect(journal.map((m) => m.type).sort()).toEqual(['transfer_in', 'transfer_out']);
+    const stock = await shop.getInventoryItems({ organization_id: orgId, variant_id: ids.variants[0] });
+    expect(Object.fromEntries(stock.map((r) => [normalizeId(r.warehouse_id), r.quantity]))).toEqual({ [ids.from]: 7, [ids.to]: 3 });
+
+    await expect(shop.deleteWarehouse(ids.to)).rejects.toMatchObject({ reason: 'warehouseInUse' });
+  });
+});

@@ -1,0 +1,356 @@
+// The stock screen: one row per stock record, five figures, a search, a warehouse and a low-stock
+// filter (both applied in the store before paging), the adjustment and thresholds dialogs.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { Download, Gauge, Search, SlidersHorizontal, Upload } from 'lucide-react';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
+import { toPersianDigits, useTranslation } from '../../i18n';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { ColorSwatch } from '../../catalog/ColorSwatch';
+import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
+import type { InventorySummary } from '../../store/adapter/summaries';
+import { matchesAtOrBelow } from '../../store/matching';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { storageManager } from '../../store/storage';
+import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory-records';
+import { LOW_STOCK_RULE } from '../stock-queries';
+import { parseAmount } from './amountText';
+import { failureText, inventoryText } from './inventoryTexts';
+import { guardedInventoryWrite, mayManageInventory } from './inventoryWrites';
+import { StockAdjustmentModal } from './StockAdjustmentModal';
+import { byId, pageFigures, skuOf, stockStatus, swatchOf } from './stockRows';
+import { useLatestRequest } from './useLatestRequest';
+import { useOnePress } from './useOnePress';
+
+type R = StoredRecord;
+
+interface Lookups {
+  variants: R[];
+  colors: R[];
+  warehouses: R[];
+  locations: R[];
+}
+
+const NO_LOOKUPS: Lookups = { variants: [], colors: [], warehouses: [], locations: [] };
+
+export function InventoryView() {
+  const { t, isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const organizationId = normalizeId(activeOrganization?.id);
+  const mayManage = mayManageInventory(permissions);
+  const [rows, setRows] = useState<R[]>([]);
+  const [total, setTotal] = useState(0);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(25);
+  const [searchText, setSearchText] = useState('');
+  const search = useDebouncedValue(searchText, 150);
+  const [warehouseFilter, setWarehouseFilter] = useState('');
+  const [lowOnly, setLowOnly] = useState(false);
+  const [isLoading, setLoading] = useState(true);
+  const [summary, setSummary] = useState<InventorySummary | null>(null);
+  const [lookups, setLookups] = useState<Lookups>(NO_LOOKUPS);
+  const [adjusting, setAdjusting] = useState<{ open: boolean; item: R | null }>({ open: false, item: null });
+  const [thresholdsOf, setThresholdsOf] = useState<R | null>(null);
+  const rowsRequest = useLatestRequest();
+  const summaryRequest = useLatestRequest();
+  const picker = useRef<HTMLInputElement>(null);
+
+  const digits = (value: unknown) => (isPersian ? toPersianDigits(String(Number(value) || 0)) : String(Number(value) || 0));
+
+  useEffect(() => {
+    const adapter = storageManager.getAdapter();
+    const options = { organization_id: organizationId };
+    const soft = (read: Promise<R[]>) => read.catch(() => [] as R[]);
+    Promise.all([
+      soft(adapter.getVariants(options)),
+      soft(adapter.getColors(options)),
+      soft(adapter.getWarehouses(options)),
+      soft(adapter.getWarehouseLocations(warehouseFilter ? { warehouse_id: Number(warehouseFilter) } : undefined)),
+    ])
+      .then(([variants, colors, warehouses, locations]) => setLookups({ variants, colors, warehouses, locations }))
+      .catch((error) => console.warn('[InventoryView] Error loading lookups:', error));
+  }, [organizationId, warehouseFilter]);
+
+  const loadSummary = useCallback(async () => {
+    if (organizationId === undefined) return;
+    const ticket = summaryRequest.start();
+    try {
+      const answer = await storageManager.getAdapter().getInventorySummary(organizationId, warehouseFilter ? Number(warehouseFilter) : undefined);
+      if (answer && summaryRequest.isLatest(ticket)) setSummary(answer);
+    } catch (error) {
+      console.warn('[InventoryView] Error loading inventory summary:', error);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [organizationId, warehouseFilter]);
+
+  const loadRows = useCallback(async () => {
+    const ticket = rowsRequest.start();
+    setLoading(true);
+    try {
+      const answer = await storageManager.getAdapter().getPaginatedInventoryItems({
+        organization_id: organizationId,
+        ...(warehouseFilter ? { warehouse_id: Number(warehouseFilter) } : {}),
+        ...(search.trim() ? { search: search.trim() } : {}),
+        ...(lowOnly ? { low_stock: true } : {}),
+        page,
+        limit: pageSize,
+      });
+      if (!rowsRequest.isLatest(ticket)) return;
+      setRows(answer.items);
+      setTotal(answer.totalCount || answer.items.length);
+    } catch (error) {
+      console.error('[InventoryView] Error loading inventory data:', error);
+    } finally {
+      if (rowsRequest.isLatest(ticket)) setLoading(false);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [organizationId, warehouseFilter, search, lowOnly, page, pageSize]);
+
+  useEffect(() => void loadSummary(), [loadSummary]);
+  useEffect(() => void loadRows(), [loadRows]);
+  useEffect(() => setPage(1), [organizationId, warehouseFilter, search, lowOnly]);
+
+  const reloadAfterWrite = () => {
+    void loadRows();
+    void loadSummary();
+  };
+
+  const figures = summary ?? { ...pageFigures(rows), lowStockCount: rows.filter((r) => matchesAtOrBelow(r, LOW_STOCK_RULE)).length };
+  const cards: Array<[string, unknown, string]> = [
+    [t('inventory.quantityOnHand'), figures.totalQuantity, ''],
+    [t('inventory.quantityAvailable'), figures.totalAvailable, ''],
+    [t('inventory.quantityReserved'), figures.totalReserved, ''],
+    [t('inventory.damagedQuantity', 'ضایعات و آسیب'), figures.totalDamaged, ''],
+    [t('inventory.statusLowStock'), figures.lowStockCount, 'border-amber-300 bg-amber-50 text-amber-800 dark:border-amber-800 dark:bg-amber-950 dark:text-amber-200'],
+  ];
+
+  const exportRows = async () => {
+    try {
+      const { exportInventoryToExcel } = await import('../../shared/workbook');
+      await exportInventoryToExcel(rows, lookups.variants, lookups.warehouses);
+    } catch (error) {
+      console.error('[InventoryView] Error exporting inventory:', error);
+    }
+  };
+  const checkWorkbook = async (input: HTMLInputElement) => {
+    const file = input.files?.[0];
+    if (!file) return;
+    try {
+      const { parseInventoryExcel } = await import('../../shared/workbook');
+      const result = await parseInventoryExcel(new Uint8Array(await file.arrayBuffer()));
+      if (!result.success) window.alert(result.errors.length > 0 ? result.errors.join('\n') : 'خطا در خواندن فایل اکسل');
+      else window.alert(`فایل اکسل موجودی انبار با موفقیت بررسی شد. ${result.importedCount} ردیف داده شناسایی گردید.`);
+    } catch (error) {
+      window.alert(`خطا در پردازش فایل اکسل: ${error instanceof Error ? error.message : String(error)}`);
+    } finally {
+      input.value = '';
+    }
+  };
+
+  const rowActions = (row: R) =>
+    mayManage ? (
+      <div className="flex items-center gap-1">
+        <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('inventory.stockAdjustment')} aria-label={t('inventory.stockAdjustment')} onClick={() => setAdjusting({ open: true, item: row })} data-testid="stock-adjust">
+          <SlidersHorizontal className="h-4 w-4" />
+        </button>
+        <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('inventory.editThresholds')} aria-label={t('inventory.editThresholds')} onClick={() => setThresholdsOf(row)} data-testid="stock-thresholds">
+          <Gauge className="h-4 w-4" />
+        </button>
+      </div>
+    ) : null;
+
+  return (
+    <div className="space-y-6" data-testid="inventory-view">
+      <PageHeader
+        title={t('inventory.title')}
+        subtitle={t('inventory.subtitle')}
+        actions={
+          <div className="flex flex-wrap gap-2">
+            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" onChange={(e) => void checkWorkbook(e.currentTarget)} />
+            <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => picker.current?.click()}>
+              ورود اکسل
+            </Button>
+            <Button variant="outline" icon={<Download className="h-4 w-4" />} onClick={() => void exportRows()}>
+              خروجی اکسل
+            </Button>
+            {mayManage && (
+              <Button icon={<SlidersHorizontal className="h-4 w-4" />} onClick={() => setAdjusting({ open: true, item: null })} data-testid="inventory-adjust">
+                {t('inventory.stockAdjustment')}
+              </Button>
+            )}
+          </div>
+        }
+      />
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-5" data-testid="inventory-figures">
+        {cards.map(([label, value, colour]) => (
+          <div key={label} className={`rounded-xl border p-4 ${colour || 'border-neutral-200 bg-white dark:border-neutral-800 dark:bg-neutral-950'}`}>
+            <div className="text-xs opacity-80">{label}</div>
+            <div className="mt-1 text-2xl font-bold">{digits(value)}</div>
+          </div>
+        ))}
+      </div>
+      {!summary && !isLoading && (
+        <p className="text-xs text-amber-700 dark:text-amber-300" data-testid="inventory-page-figures">
+          {inventoryText('pageFiguresOnly', isPersian)}
+        </p>
+      )}
+      <div className="grid gap-3 rounded-xl border border-neutral-200 p-4 md:grid-cols-[1fr_auto_auto] dark:border-neutral-800">
+        <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('common.search')} value={searchText} onChange={(e) => setSearchText(e.target.value)} data-testid="inventory-search" />
+        <Select
+          value={warehouseFilter}
+          onChange={(e) => setWarehouseFilter(e.target.value)}
+          options={[{ value: '', label: t('inventory.allWarehouses') }, ...lookups.warehouses.map((w) => ({ value: String(normalizeId(w.id)), label: String(w.name ?? '') }))]}
+          data-testid="inventory-warehouse-filter"
+        />
+        <Button variant={lowOnly ? 'secondary' : 'outline'} onClick={() => setLowOnly((now) => !now)} aria-pressed={lowOnly} className={lowOnly ? '!bg-amber-500 !text-white' : ''} data-testid="inventory-low-filter">
+          {`${t('inventory.statusLowStock')} (${digits(figures.lowStockCount)})`}
+        </Button>
+      </div>
+      <DataTable<R>
+        data={rows}
+        isLoading={isLoading}
+        keyExtractor={(row) => String(row.id)}
+        columns={[
+          {
+            key: 'variant_id',
+            header: t('inventory.skuAndTitle'),
+            render: (row) => {
+              const variant = byId(lookups.variants, row.variant_id);
+              const swatch = swatchOf(row, variant, lookups.colors);
+              const colour = String(row.color_name ?? variant?.color_name ?? '-');
+              const size = String(row.size_name ?? variant?.size_name ?? '-');
+              return (
+                <div className="min-w-0" data-testid="stock-row">
+                  <div className="flex flex-wrap items-center gap-2">
+                    <span className="font-mono font-bold">{skuOf(row, variant)}</span>
+                    {swatch ? <ColorSwatch hex={swatch} title={colour} /> : colour !== '-' && <span className="text-xs text-neutral-500">{colour}</span>}
+                    {size !== '-' && <span className="text-xs text-neutral-500">{size}</span>}
+                  </div>
+                  <div className="text-xs text-neutral-500">{String(row.product_title ?? variant?.product_title ?? t('products.product'))}</div>
+                </div>
+              );
+            },
+          },
+          {
+            key: 'warehouse_id',
+            header: t('inventory.warehouseAndLocation'),
+            render: (row) => {
+              const location = String(row.location_name ?? byId(lookups.locations, row.location_id)?.name ?? '-');
+              return (
+                <div>
+                  <div>{String(row.warehouse_name ?? byId(lookups.warehouses, row.warehouse_id)?.name ?? t('inventory.allWarehouses'))}</div>
+                  {location !== '-' && <div className="text-xs text-neutral-500">{`${t('inventory.location')}: ${location}`}</div>}
+                </div>
+              );
+            },
+          },
+          { key: 'quantity', header: t('inventory.quantityOnHand'), render: (row) => <span className="font-semibold">{digits(row.quantity)}</span> },
+          {
+            key: 'available_quantity',
+            header: t('inventory.quantityAvailable'),
+            render: (row) => <span className="rounded-full bg-green-50 px-2.5 py-1 text-xs text-green-700 dark:bg-green-950 dark:text-green-300">{digits(row.available_quantity ?? row.quantity)}</span>,
+          },
+          { key: 'reserved_quantity', header: t('inventory.quantityReserved'), render: (row) => digits(row.reserved_quantity) },
+          {
+            key: 'damaged_quantity',
+            header: t('inventory.reasonDamage'),
+            render: (row) =>
+              Number(row.damaged_quantity) > 0 ? <span className="rounded-full bg-red-50 px-2.5 py-1 text-xs text-red-700 dark:bg-red-950 dark:text-red-300">{digits(row.damaged_quantity)}</span> : digits(0),
+          },
+          {
+            key: 'status_alert',
+            header: t('inventory.stockStatus'),
+            render: (row) => {
+              const status = stockStatus(row);
+              return <Badge variant={status.badge}>{t(status.key)}</Badge>;
+            },
+          },
+        ]}
+        actions={mayManage ? rowActions : undefined}
+      />
+      {total > 0 && (
+        <Pagination currentPage={page} totalPages={Math.max(1, Math.ceil(total / pageSize))} totalItems={total} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={setPageSize} />
+      )}
+      <StockAdjustmentModal
+        isOpen={adjusting.open}
+        onClose={() => setAdjusting({ open: false, item: null })}
+        variants={lookups.variants}
+        warehouses={lookups.warehouses}
+        locations={lookups.locations}
+        initialItem={adjusting.item}
+        onAdjustmentComplete={reloadAfterWrite}
+      />
+      <ThresholdsModal record={thresholdsOf} onClose={() => setThresholdsOf(null)} onSaved={reloadAfterWrite} />
+    </div>
+  );
+}
+
+function ThresholdsModal({ record, onClose, onSaved }: { record: R | null; onClose: () => void; onSaved: () => void }) {
+  const { t, isPersian } = useTranslation();
+  const { permissions } = useOrganization();
+  const [reorder, setReorder] = useState('');
+  const [safety, setSafety] = useState('');
+  const [message, setMessage] = useState('');
+  const press = useOnePress();
+
+  useEffect(() => {
+    if (!record) return;
+    setReorder(String(record.reorder_point ?? DEFAULT_REORDER_POINT));
+    setSafety(String(record.safety_stock ?? DEFAULT_SAFETY_STOCK));
+    setMessage('');
+  }, [record]);
+
+  const valueOf = (text: string, fallback: number) => {
+    if (text.trim() === '') return 0;
+    const n = parseAmount(text);
+    return n !== null && n >= 0 ? n : fallback;
+  };
+  const save = () =>
+    press.run('save', async () => {
+      if (!record) return;
+      try {
+        await guardedInventoryWrite(permissions, () =>
+          storageManager.getAdapter().saveInventoryItem({
+            id: record.id,
+            reorder_point: valueOf(reorder, DEFAULT_REORDER_POINT),
+            safety_stock: valueOf(safety, DEFAULT_SAFETY_STOCK),
+          }),
+        );
+        onClose();
+        onSaved();
+      } catch (error) {
+        console.error('[InventoryView] Error updating inventory item thresholds:', error);
+        setMessage(failureText(error, isPersian));
+      }
+    });
+
+  return (
+    <Modal
+      isOpen={record !== null}
+      onClose={onClose}
+      title={t('inventory.editThresholds')}
+      footer={
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" onClick={onClose}>
+            {t('common.cancel')}
+          </Button>
+          <Button onClick={() => void save()} isLoading={press.isBusy('save')} disabled={press.isBusy('save')} data-testid="thresholds-save">
+            {t('common.save')}
+          </Button>
+        </div>
+      }
+    >
+      {record && (
+        <div className="flex flex-col gap-4">
+          {message && <p role="alert" className="rounded-lg bg-red-50 p-3 text-sm text-red-700 dark:bg-red-950 dark:text-red-300">{message}</p>}
+          <div className="rounded-xl bg-neutral-50 p-3 text-sm dark:bg-neutral-900">
+            {t('inventory.skuAndTitle')}: <b className="font-mono">{skuOf(record)}</b> {String(record.product_title ?? t('products.product'))}
+          </div>
+          <Input label={t('inventory.reorderPoint')} inputMode="numeric" placeholder="5" value={reorder} onChange={(e) => setReorder(e.target.value)} />
+          <p className="-mt-3 text-xs text-neutral-500">{t('inventory.reorderPointNotice')}</p>
+          <Input label={t('inventory.safetyStock')} inputMode="numeric" placeholder="2" value={safety} onChange={(e) => setSafety(e.target.value)} />
+          <p className="-mt-3 text-xs text-neutral-500">{t('inventory.safetyStockNotice')}</p>
+        </div>
+      )}
+    </Modal>
+  );
+}

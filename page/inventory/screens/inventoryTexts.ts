@@ -1,0 +1,47 @@
+// Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
+import type { InventoryRefusal } from '../inventory-errors';
+
+const TEXTS = {
+  notAllowed: { fa: 'شما اجازهٔ تغییر موجودی و انبارها را ندارید.', en: 'You are not allowed to change stock or warehouses.' },
+  negativeCount: { fa: 'موجودی شمارش‌شده نمی‌تواند منفی باشد.', en: 'A counted balance cannot be negative.' },
+  insufficientStock: { fa: 'انبار مبدأ این تعداد کالا را ندارد.', en: 'The source warehouse does not hold that many units.' },
+  warehouseInUse: {
+    fa: 'این انبار موجودی دارد یا در اسناد و موقعیت‌ها به کار رفته است و حذف نمی‌شود.',
+    en: 'This warehouse holds stock or is used by documents or locations, so it cannot be deleted.',
+  },
+  locationInUse: {
+    fa: 'این موقعیت در موجودی، گردش کالا یا موقعیت دیگری به کار رفته است و حذف نمی‌شود.',
+    en: 'This location is used by stock, movements or another location, so it cannot be deleted.',
+  },
+  stockNotBooked: {
+    fa: 'حواله ذخیره شد اما موجودی آن هنوز ثبت نشده است. دوباره همان دکمه را بزنید.',
+    en: 'The transfer is saved but its stock is not booked yet. Press the same button again.',
+  },
+  waitForSync: {
+    fa: 'این حواله هنوز به سرور نرسیده است. پس از همگام‌سازی دوباره ارسال کنید.',
+    en: 'This transfer has not reached the service yet. Send it again after syncing.',
+  },
+  organizationRequired: { fa: 'ابتدا یک سازمان را انتخاب کنید.', en: 'Choose an organization first.' },
+  saveFailed: { fa: 'ذخیره انجام نشد. دوباره تلاش کنید؛ چیزی از دست نرفته است.', en: 'Could not save. Try again; nothing was lost.' },
+  deleteFailed: { fa: 'حذف انجام نشد. دوباره تلاش کنید.', en: 'Could not delete. Try again.' },
+  pageFiguresOnly: {
+    fa: 'جمع کل در دسترس نیست؛ ارقام فقط مربوط به ردیف‌های همین صفحه است.',
+    en: 'Totals are unavailable; the figures cover only the rows on this page.',
+  },
+  transferItems: { fa: 'اقلام حواله', en: 'Transfer items' },
+  variant: { fa: 'تنوع کالا', en: 'Variant' },
+  invalidNumber: { fa: 'یک عدد معتبر وارد کنید.', en: 'Enter a valid number.' },
+  directionFixed: { fa: 'این نوع حرکت همیشه موجودی را کم می‌کند.', en: 'This movement type always lowers the stock.' },
+} as const;
+
+export type InventoryText = keyof typeof TEXTS;
+
+export function inventoryText(key: InventoryText, isPersian: boolean): string {
+  return isPersian ? TEXTS[key].fa : TEXTS[key].en;
+}
+
+/** The translated message of a failed write: the store's refusal when it gave one, else the screen's own. */
+export function failureText(error: unknown, isPersian: boolean, fallback: InventoryText = 'saveFailed'): string {
+  const reason = (error as { reason?: InventoryRefusal } | null)?.reason;
+  return inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);
+}
