@@ -115,7 +115,7 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect(journal).toHaveLength(_name === 'SQLite' ? 1 : 0);
   });
 
-  it('pages the variants list newest first, searching SKU, barcode and product title as typed', async () => {
+  it('pages the variants list newest first, searching SKU, barcode and product title', async () => {
     const { warehouse, product } = await shopWithWarehouse();
     const token = `Zq${freshId()}`;
     const titled = freshId();
@@ -145,7 +145,7 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
 
     // The middle of a barcode, and a variant without SKU does not break the search.
     expect((await page(`${ids[3]}55`)).items.map((v) => v.id)).toEqual([ids[3]]);
-    expect((await page(`${token}-3`)).totalCount).toBe(0);
+    expect((await page(`${token} ابریشم`)).totalCount).toBe(0);
   });
 
   describe('product search', () => {

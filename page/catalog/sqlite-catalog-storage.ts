@@ -24,7 +24,6 @@ export class SqliteCatalogStorage extends RecordCatalogStorage {
     super(engine, new SqliteInventoryStorage(engine), {
       ...SQLITE_FLAVOUR,
       readFields: (collection, fields, organizationId) => engine.selectFields(collection, fields, organizationId),
-      findAny: (...query) => engine.findAny(...query),
     });
   }
 }

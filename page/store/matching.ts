@@ -1,5 +1,5 @@
 // Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
-import type { FieldMatch } from './record-store';
+import type { FieldMatch, Scalar } from './record-store';
 import type { StoredRecord } from './records';
 
 const FIELD_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -54,4 +54,16 @@ export function compareByField(a: StoredRecord, b: StoredRecord, field: string):
   const ta = String(va);
   const tb = String(vb);
   return ta < tb ? -1 : ta > tb ? 1 : 0;
+}
+
+/** Records whose field holds one of the values, compared as stored. */
+export function recordsIn(records: readonly StoredRecord[], field: string, values: readonly Scalar[]): StoredRecord[] {
+  const wanted = new Set<unknown>(values);
+  return records.filter((r) => wanted.has(r[field]));
+}
+
+/** Only the named top-level fields (and the id) of each record; all of them without names. */
+export function pickFields(records: StoredRecord[], fields?: readonly string[]): StoredRecord[] {
+  if (!fields) return records;
+  return records.map((r) => Object.fromEntries(['id', ...fields.filter((f) => f !== 'id')].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
 }

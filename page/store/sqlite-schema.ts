@@ -61,3 +61,12 @@ export const firstFreeIdFrom = (name: CollectionName) =>
   `AND NOT EXISTS (SELECT 1 FROM ${name} b WHERE b.id = a.id + 1)) END AS free`;
 export const tableSize = (name: CollectionName) =>
   `SELECT COUNT(*) AS count, COALESCE(SUM(LENGTH(data)), 0) AS size FROM ${name}`;
+
+/** The largest valid id of every collection, in one statement. */
+export const LARGEST_IDS = COLLECTIONS.map(
+  (name) => `SELECT '${name}' AS c, (SELECT MAX(id) FROM ${name} WHERE id BETWEEN 1 AND 2147483647) AS largest`,
+).join(' UNION ALL ');
+
+/** Id and name of every record of the collections, in one statement. */
+export const namesOf = (names: readonly CollectionName[]) =>
+  names.map((name) => `SELECT '${name}' AS c, id, ${jsonField('name')} AS name FROM ${name}`).join(' UNION ALL ');
