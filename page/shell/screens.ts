@@ -1,24 +1,26 @@
-// The screens the router can draw. Each business area adds its screen here when it lands; a route whose
+// The screens the router can draw. Each business area adds its screen here when it lands, one line each;
+// a screen's code is fetched when it is first opened, so the first load stays small. A route whose
 // screen is missing shows the "not available yet" card inside the layout.
-import type { ComponentType } from 'react';
-import { SizeGuidesView } from '../sizeguides/SizeGuidesView';
+import { lazy, type ComponentType } from 'react';
 import type { ScreenName } from './routes';
-import { ProductsView } from '../catalog/products/ProductsView';
-import { VariantsView } from '../catalog/products/VariantsView';
-import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
 
+/** The named export of a module, loaded on first use. */
+function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K): Screen {
+  return lazy(() => load().then((module) => ({ default: module[name] })));
+}
+
 export const SCREENS: Partial<Record<ScreenName, Screen>> = {
-  ProductsView,
-  VariantsView,
-  CategoriesView,
-  CollectionsView,
-  BrandsView,
-  SeasonsView,
-  ColorsView,
-  SizeGroupsView,
-  SizesView,
-  SizeGuidesView,
+  ProductsView: screen(() => import('../catalog/products/ProductsView'), 'ProductsView'),
+  VariantsView: screen(() => import('../catalog/products/VariantsView'), 'VariantsView'),
+  CategoriesView: screen(() => import('../catalog/attributes/CategoriesView'), 'CategoriesView'),
+  CollectionsView: screen(() => import('../catalog/attributes/CollectionsView'), 'CollectionsView'),
+  BrandsView: screen(() => import('../catalog/attributes/BrandsView'), 'BrandsView'),
+  SeasonsView: screen(() => import('../catalog/attributes/SeasonsView'), 'SeasonsView'),
+  ColorsView: screen(() => import('../catalog/attributes/ColorsView'), 'ColorsView'),
+  SizeGroupsView: screen(() => import('../catalog/attributes/SizeGroupsView'), 'SizeGroupsView'),
+  SizesView: screen(() => import('../catalog/attributes/SizesView'), 'SizesView'),
+  SizeGuidesView: screen(() => import('../sizeguides/SizeGuidesView'), 'SizeGuidesView'),
 };
