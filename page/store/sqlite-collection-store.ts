@@ -459,7 +459,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.init();
     if (values.length === 0) return [];
     const params = new Params();
-    const scope = whereClause(params, organizationId, undefined);
+    // Rows are found through the field's index (or the id), never through the organization index.
+    const scope = whereClause(params, organizationId, undefined, true);
     const among = amongCondition((v) => params.add(v), { field, values });
     const names = fields?.filter((f) => f !== 'id');
     const columns = names ? ['id', ...names.map((_, i) => `f${i}`)] : ['data'];
@@ -489,13 +490,17 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private async queryPageInDatabase(collection: CollectionName, query: PageQuery): Promise<Page | null> {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
-    const words = query.searched ? searchWords(query.searched) : [];
+    // The longest word likely finds fewest: its hits are the rows, on which the other words are checked.
+    const words = query.searched ? searchWords(query.searched).sort((x, y) => y.length - x.length) : [];
     const searched = searchedCollection(collection);
     if (words.length > 0 && !searched) return null;
     const conditions = (params: Params, walkInOrder: boolean) => {
       let where = whereClause(params, query.organizationId, query.where, walkInOrder && words.length === 0);
-      // Each word narrows the rows to the ids its search finds.
-      for (const word of words) where += `${where ? ' AND' : ' WHERE'} id IN (${search.wordHits((v) => params.add(v), searched!, word)})`;
+      const add = (v: unknown) => params.add(v);
+      words.forEach((word, i) => {
+        const condition = i === 0 ? `id IN (${search.wordHits(add, searched!, word)})` : search.wordCheck(add, searched!, word, collection);
+        where += `${where ? ' AND' : ' WHERE'} ${condition}`;
+      });
       return where;
     };
     const params = new Params();

@@ -116,3 +116,23 @@ export function wordHits(add: Add, searched: SearchedCollection, word: string): 
   }
   return parts.join(' UNION ');
 }
+
+/**
+ * Whether the record `${table}.id` holds the word in its own, its parent's or a child's text: checked
+ * on the few rows the first word found, cheaper than another word's whole set of hits.
+ */
+export function wordCheck(add: Add, searched: SearchedCollection, word: string, table: string): string {
+  const own = searchTable(searched.collection);
+  const w = add(word);
+  const parts = [`EXISTS (SELECT 1 FROM ${own} s WHERE s.id = ${table}.id AND instr(s.text, ${w}) > 0)`];
+  if (searched.parent && searchedCollection(searched.parent.collection)) {
+    parts.push(
+      `EXISTS (SELECT 1 FROM ${own} s JOIN ${searchTable(searched.parent.collection)} p ON p.id = s.parent_id ` +
+        `WHERE s.id = ${table}.id AND instr(p.text, ${w}) > 0)`,
+    );
+  }
+  for (const child of SEARCHED.filter((c) => c.parent?.collection === searched.collection)) {
+    parts.push(`EXISTS (SELECT 1 FROM ${searchTable(child.collection)} c WHERE c.parent_id = ${table}.id AND instr(c.text, ${w}) > 0)`);
+  }
+  return `(${parts.join(' OR ')})`;
+}
