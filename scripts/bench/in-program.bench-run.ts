@@ -111,6 +111,30 @@ async function timedInPage(body: string, runs: number, ...args: unknown[]): Prom
   return answer.times ?? [];
 }
 
+/** With BENCH_PROFILE=1: the bridge calls of one run of `body`, each with its time and the size of its request and answer. */
+async function profile(label: string, body: string): Promise<void> {
+  if (process.env.BENCH_PROFILE !== '1') return;
+  const calls = await desktop.executeAsync<string[]>(
+    `const done = arguments[arguments.length - 1];
+     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+     const store = adapter.engine;
+     const calls = [];
+     const original = window.fetch;
+     window.fetch = async (url, init) => {
+       const start = performance.now();
+       const response = await original(url, init);
+       const text = await response.clone().text();
+       calls.push(decodeURIComponent(String(url).split('/').pop()) + ' ' + (performance.now() - start).toFixed(1) + ' ms, sent ' + init.body.length + ', got ' + text.length);
+       return response;
+     };
+     const run = 777;
+     const start = performance.now();
+     (async () => { ${body} })().then(() => { window.fetch = original; done([...calls, 'whole: ' + (performance.now() - start).toFixed(1) + ' ms']); },
+       (error) => { window.fetch = original; done([String(error)]); });`,
+  );
+  console.log(`(profile of ${label}:\n  ${calls.join('\n  ')})`);
+}
+
 // A sale of three lines as a sales store writes it: one read of what it needs, then ten writes as one batch.
 const SALE = `
   const variants = [1, 2, 3].map((line) => ((run * 7919 + line * 104729) % 100000) + 1);
@@ -146,6 +170,9 @@ it('measures the catalog and a sale inside the program', async () => {
   console.log(`(database opened, search tables filled from 10,000 products and 100,000 variants: ${ms(opening!)})`);
 
   const page = (search: string) => `await adapter.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25, search: ${JSON.stringify(search)} });`;
+  await profile('the first page', page(''));
+  await profile('a one-letter search', page('پ'));
+  await profile('a one-word search', page('پیراهن'));
   figure(`catalog first page: ${ms(median(await timedInPage(page(''), RUNS)))}`);
   figure(`catalog search one word: ${ms(median(await timedInPage(page('پیراهن'), RUNS)))}`);
   figure(`catalog search two words: ${ms(median(await timedInPage(page('پیراهن مردانه'), RUNS)))}`);
@@ -169,6 +196,7 @@ it('measures the catalog and a sale inside the program', async () => {
      (async () => { ${SALE} })().then(() => { window.fetch = original; done(calls); }, (error) => { window.fetch = original; done({ error: String(error) }); });`,
   );
   if (!Array.isArray(recorded)) throw new Error(recorded.error);
+  await profile('a sale', SALE);
   const sale = median(await timedInPage(SALE, 50));
   const statements = join(work, 'sale.json');
   writeFileSync(statements, JSON.stringify(recorded));
