@@ -6,13 +6,13 @@ import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
 import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
-import { matchesSearch, pickFields, recordsIn } from './matching';
+import { listedValues, matchesSearch, pickFields, recordsIn } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
+import type { FieldMatch, InValues, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, normalizeId, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
 import { amongCondition, findAnyCondition, type FindAmong, type FindAnyQuery } from './sqlite-find-any';
-import { ReadBatch, shiftParams } from './sqlite-read-batch';
+import { ReadBatch } from './sqlite-read-batch';
 import * as sql from './sqlite-schema';
 import {
   NAMED_COLLECTIONS,
@@ -455,18 +455,28 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     );
   }
 
-  async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
+  async findIn(collection: CollectionName, field: string, values: InValues, organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
     await this.init();
-    if (values.length === 0) return [];
+    if (Array.isArray(values) && values.length === 0) return [];
     const params = new Params();
     // Rows are found through the field's index (or the id), never through the organization index.
     const scope = whereClause(params, organizationId, undefined, true);
-    const among = amongCondition((v) => params.add(v), { field, values });
+    const add = (v: unknown) => params.add(v);
+    let among: string;
+    if (Array.isArray(values)) among = amongCondition(add, { field, values: values as readonly Scalar[] });
+    else {
+      const { idsOf, field: theirs, values: wanted } = values as Exclude<InValues, readonly Scalar[]>;
+      const of = amongCondition(add, { field: theirs, values: wanted });
+      among = `${sql.jsonField(field)} IN (SELECT id FROM ${idsOf} WHERE ${of} UNION ALL SELECT CAST(id AS TEXT) FROM ${idsOf} WHERE ${of})`;
+    }
     const names = fields?.filter((f) => f !== 'id');
     const columns = names ? ['id', ...names.map((_, i) => `f${i}`)] : ['data'];
     const what = names ? ['id', ...names.map((f, i) => `${sql.jsonField(f)} AS f${i}`)].join(', ') : 'data';
     const rows = await this.select(collection, `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} ${among}`, params.values, '', columns);
-    if (!rows) return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, values), fields);
+    if (!rows) {
+      const listed = listedValues(values, (c) => this.fallbackList(c));
+      return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, listed), fields);
+    }
     return names ? fieldRows(rows, names) : parseRows(collection, rows);
   }
 
@@ -494,32 +504,37 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const words = query.searched ? searchWords(query.searched).sort((x, y) => y.length - x.length) : [];
     const searched = searchedCollection(collection);
     if (words.length > 0 && !searched) return null;
-    const conditions = (params: Params, walkInOrder: boolean) => {
-      let where = whereClause(params, query.organizationId, query.where, walkInOrder && words.length === 0);
-      const add = (v: unknown) => params.add(v);
-      words.forEach((word, i) => {
-        const condition = i === 0 ? `id IN (${search.wordHits(add, searched!, word)})` : search.wordCheck(add, searched!, word, collection);
-        where += `${where ? ' AND' : ' WHERE'} ${condition}`;
-      });
-      return where;
-    };
-    const params = new Params();
-    const where = conditions(params, true);
     const order = orderClause(query.orderBy);
+    /** The count, or the page with its total; the first word's hits are found once for both. */
+    const statement = (params: Params, withPage: boolean) => {
+      const add = (v: unknown) => params.add(v);
+      const found = words.length > 0 ? `WITH found(id) AS (${search.wordHits(add, searched!, words[0]!)}) ` : '';
+      const conditions = (walkInOrder: boolean) => {
+        let where = whereClause(params, query.organizationId, query.where, walkInOrder && words.length === 0);
+        words.forEach((word, i) => {
+          where += `${where ? ' AND' : ' WHERE'} ${i === 0 ? 'id IN found' : search.wordCheck(add, searched!, word, collection)}`;
+        });
+        return where;
+      };
+      const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`;
+      if (!withPage) return found + count;
+      const where = conditions(true);
+      return `${found}SELECT data, (${count}) AS total FROM ${collection}${where}${order} LIMIT ${add(size)} OFFSET ${add((page - 1) * size)}`;
+    };
     try {
       if (!query.search || query.search.text.trim() === '') {
-        // The total comes with the page: one statement, one bridge call.
-        const limit = params.add(size);
-        const offset = params.add((page - 1) * size);
-        const countParams = new Params();
-        const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(countParams, false)}`;
-        const rows = await this.db.select<Row & { total: number }>(
-          `SELECT data, (${shiftParams(count, params.values.length)}) AS total FROM ${collection}${where}${order} LIMIT ${limit} OFFSET ${offset}`,
-          [...params.values, ...countParams.values],
-        );
-        const total = rows.length > 0 ? rows[0]!.total : (await this.db.select<{ total: number }>(count, countParams.values))[0]?.total;
+        // The page and its total: one statement, one bridge call.
+        const params = new Params();
+        const rows = await this.db.select<Row & { total: number }>(statement(params, true), params.values);
+        let total = rows[0]?.total;
+        if (rows.length === 0) {
+          const countParams = new Params();
+          total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
+        }
         return pageResult(parseRows(collection, rows), Number(total ?? 0), page, size);
       }
+      const params = new Params();
+      const where = whereClause(params, query.organizationId, query.where, true);
       // Search folds texts the way the page does, so only the searched fields travel, then one page of rows.
       const { fields, text, fold } = query.search;
       const columns = fields.map((f, i) => `${sql.jsonField(f)} AS f${i}`).join(', ');

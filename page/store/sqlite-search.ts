@@ -112,7 +112,12 @@ export function wordHits(add: Add, searched: SearchedCollection, word: string): 
     parts.push(`SELECT id FROM ${table} WHERE parent_id IN (${ownHits(add, searched.parent.collection, word)})`);
   }
   for (const child of SEARCHED.filter((s) => s.parent?.collection === searched.collection)) {
-    parts.push(`SELECT parent_id FROM ${searchTable(child.collection)} WHERE id IN (${ownHits(add, child.collection, word)})`);
+    const childTable = searchTable(child.collection);
+    parts.push(
+      [...word].length >= 3
+        ? `SELECT parent_id FROM ${childTable} WHERE id IN (${ownHits(add, child.collection, word)})`
+        : `SELECT parent_id FROM ${childTable} WHERE instr(text, ${add(word)}) > 0`,
+    );
   }
   return parts.join(' UNION ');
 }
