@@ -147,14 +147,13 @@ export abstract class RecordCatalogStorage {
     return { ...page, items: await this.withTotals(page.items, organizationId) };
   }
 
-  /** Totals of a few products, as two set reads sent together: their variants, and those variants' stock. */
+  /** Totals of a few products, as two set reads: their variants, then those variants' stock. */
   private async withTotals(products: R[], organizationId?: number): Promise<R[]> {
     if (products.length === 0) return [];
     const productIds = products.flatMap((p) => referenceForms(normalizeId(p.id)));
-    const [variants, stock] = await Promise.all([
-      this.engine.findIn('product_variants', 'product_id', productIds, organizationId, ['product_id']),
-      this.engine.findIn('inventory_items', 'variant_id', { idsOf: 'product_variants', field: 'product_id', values: productIds }, undefined, STOCK_TOTAL_FIELDS),
-    ]);
+    const variants = await this.engine.findIn('product_variants', 'product_id', productIds, organizationId, ['product_id']);
+    const variantIds = variants.flatMap((v) => referenceForms(normalizeId(v.id)));
+    const stock = variantIds.length > 0 ? await this.engine.findIn('inventory_items', 'variant_id', variantIds, undefined, STOCK_TOTAL_FIELDS) : [];
     return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stock)));
   }
 

@@ -3,9 +3,9 @@ import { searchedRecords } from './search-index';
 import { copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
-import { listedValues, matchesFields, matchesReference, pickFields, recordsIn } from './matching';
+import { matchesFields, matchesReference, pickFields, recordsIn } from './matching';
 import { pageOfRecords } from './paging';
-import type { FieldMatch, InValues, Page, PageQuery, ReferencedCollection } from './record-store';
+import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { filterByOrg, hasId, largestId, MAX_RECORD_ID, type OrgOptions, type StoredRecord } from './records';
 import type { Change } from './unit-of-work';
 
@@ -100,9 +100,8 @@ export class LocalCollectionStore extends CollectionStoreBase {
     return pageOfRecords(found, query);
   }
 
-  async findIn(collection: CollectionName, field: string, values: InValues, organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
-    const listed = listedValues(values, (c) => this.all(c));
-    return pickFields(recordsIn(this.scoped(collection, organizationId), field, listed), fields);
+  async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
+    return pickFields(recordsIn(this.scoped(collection, organizationId), field, values), fields);
   }
 
   async count(collection: CollectionName, organizationId?: number): Promise<number> {

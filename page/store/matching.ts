@@ -1,7 +1,6 @@
 // Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
-import type { CollectionName } from './collections';
-import type { FieldMatch, InValues, Scalar } from './record-store';
-import { normalizeId, type StoredRecord } from './records';
+import type { FieldMatch, Scalar } from './record-store';
+import type { StoredRecord } from './records';
 
 const FIELD_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
@@ -67,14 +66,4 @@ export function recordsIn(records: readonly StoredRecord[], field: string, value
 export function pickFields(records: StoredRecord[], fields?: readonly string[]): StoredRecord[] {
   if (!fields) return records;
   return records.map((r) => Object.fromEntries(['id', ...fields.filter((f) => f !== 'id')].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
-}
-
-/** The values `InValues` stands for, reading the other collection's records through `all`. */
-export function listedValues(values: InValues, all: (collection: CollectionName) => readonly StoredRecord[]): Scalar[] {
-  if (Array.isArray(values)) return [...(values as readonly Scalar[])];
-  const { idsOf, field, values: wanted } = values as Exclude<InValues, readonly Scalar[]>;
-  return recordsIn(all(idsOf), field, wanted).flatMap((r) => {
-    const id = normalizeId(r.id);
-    return id === undefined ? [] : [id, String(id)];
-  });
 }

@@ -9,12 +9,6 @@ export type FieldMatch = Record<string, Scalar>;
 
 export type ReferencedCollection = (typeof REFERENCED_COLLECTIONS)[number];
 
-/**
- * Values a field may hold: listed, or the ids (as number and as text) of another collection's records
- * whose field holds one of the listed values, so that a read need not wait for another.
- */
-export type InValues = readonly Scalar[] | { idsOf: CollectionName; field: string; values: readonly Scalar[] };
-
 export interface PageQuery {
   /** Organization scope, read as the engine's getItems reads it; none means every organization. */
   organizationId?: number;
@@ -91,7 +85,7 @@ export interface RecordStore extends RecordReader {
    * The records in scope whose field holds one of the values (as stored: pass a reference as number and
    * text), with only the named top-level fields and the id when `fields` is given.
    */
-  findIn(collection: CollectionName, field: string, values: InValues, organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]>;
+  findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]>;
   /**
    * Runs `work` as one unit of work. Units (and single saves) of one store run one after another.
    * Pass `outer` to join a unit that is already open instead of starting a new one, so a domain

@@ -6,9 +6,9 @@ import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
 import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
-import { listedValues, matchesSearch, pickFields, recordsIn } from './matching';
+import { matchesSearch, pickFields, recordsIn } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { FieldMatch, InValues, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
+import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, normalizeId, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
 import { amongCondition, findAnyCondition, type FindAmong, type FindAnyQuery } from './sqlite-find-any';
@@ -52,16 +52,17 @@ function organizationScope(params: Params, organizationId: number, unindexed: bo
 }
 
 /**
- * Organization scope and field matches. `walkInOrder` keeps the organization index out of the plan, so
- * SQLite walks the rows in the page's order and stops after one page instead of sorting all of them.
+ * Organization scope and field matches. `unindexedScope` keeps the organization index out of the plan, so
+ * SQLite walks the rows in the page's order (and stops after one page instead of sorting all of them), or
+ * finds them through a field's index.
  */
 function whereClause(
   params: Params,
   organizationId: number | undefined,
   where: FieldMatch | undefined,
-  walkInOrder = false,
+  unindexedScope = false,
 ): string {
-  const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, walkInOrder)];
+  const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, unindexedScope)];
   for (const [field, value] of Object.entries(where ?? {})) {
     parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${sql.jsonField(field)} = ${params.add(value)}`);
   }
@@ -424,7 +425,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
     await this.init();
     const params = new Params();
-    const query = `SELECT data FROM ${collection}${whereClause(params, organizationId, where)}`;
+    // A field match finds its rows through the field's index (or a scan), never through the organization's,
+    // which holds nearly every row of a shop.
+    const query = `SELECT data FROM ${collection}${whereClause(params, organizationId, where, Object.keys(where).length > 0)}`;
     const rows = await this.select(collection, query, params.values);
     if (rows) return parseRows(collection, rows);
     return pageOfRecords(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), {
@@ -441,7 +444,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   ): Promise<StoredRecord[]> {
     await this.init();
     const params = new Params();
-    const scope = whereClause(params, organizationId, undefined);
+    const scope = whereClause(params, organizationId, undefined, true);
     const type = params.add(referenceType);
     const asText = params.add(String(referenceId ?? ''));
     const asNumber = params.add(Number.isFinite(Number(referenceId)) && referenceId !== '' ? Number(referenceId) : String(referenceId ?? ''));
@@ -455,28 +458,18 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     );
   }
 
-  async findIn(collection: CollectionName, field: string, values: InValues, organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
+  async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
     await this.init();
-    if (Array.isArray(values) && values.length === 0) return [];
+    if (values.length === 0) return [];
     const params = new Params();
     // Rows are found through the field's index (or the id), never through the organization index.
     const scope = whereClause(params, organizationId, undefined, true);
-    const add = (v: unknown) => params.add(v);
-    let among: string;
-    if (Array.isArray(values)) among = amongCondition(add, { field, values: values as readonly Scalar[] });
-    else {
-      const { idsOf, field: theirs, values: wanted } = values as Exclude<InValues, readonly Scalar[]>;
-      const of = amongCondition(add, { field: theirs, values: wanted });
-      among = `${sql.jsonField(field)} IN (SELECT id FROM ${idsOf} WHERE ${of} UNION ALL SELECT CAST(id AS TEXT) FROM ${idsOf} WHERE ${of})`;
-    }
+    const among = amongCondition((v) => params.add(v), { field, values });
     const names = fields?.filter((f) => f !== 'id');
     const columns = names ? ['id', ...names.map((_, i) => `f${i}`)] : ['data'];
     const what = names ? ['id', ...names.map((f, i) => `${sql.jsonField(f)} AS f${i}`)].join(', ') : 'data';
     const rows = await this.select(collection, `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} ${among}`, params.values, '', columns);
-    if (!rows) {
-      const listed = listedValues(values, (c) => this.fallbackList(c));
-      return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, listed), fields);
-    }
+    if (!rows) return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, values), fields);
     return names ? fieldRows(rows, names) : parseRows(collection, rows);
   }
 
@@ -510,7 +503,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       const add = (v: unknown) => params.add(v);
       const found = words.length > 0 ? `WITH found(id) AS (${search.wordHits(add, searched!, words[0]!)}) ` : '';
       const conditions = (walkInOrder: boolean) => {
-        let where = whereClause(params, query.organizationId, query.where, walkInOrder && words.length === 0);
+        let where = whereClause(params, query.organizationId, query.where, walkInOrder || words.length > 0);
         words.forEach((word, i) => {
           where += `${where ? ' AND' : ' WHERE'} ${i === 0 ? 'id IN found' : search.wordCheck(add, searched!, word, collection)}`;
         });
