@@ -54,6 +54,8 @@ export interface CatalogFlavour {
   allWithoutTemplate: boolean;
   /** Whether a new product without slug gets "prod-" + its id. */
   slugsNewProducts: boolean;
+  /** The variants (id, product) of the products and those variants' stock (variant, quantity), in one read; null when it cannot. */
+  variantsWithStock?(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] } | null>;
   /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
   readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
 }
@@ -147,14 +149,19 @@ export abstract class RecordCatalogStorage {
     return { ...page, items: await this.withTotals(page.items, organizationId) };
   }
 
-  /** Totals of a few products, as two set reads: their variants, then those variants' stock. */
+  /** Totals of a few products from set reads of their variants and those variants' stock. */
   private async withTotals(products: R[], organizationId?: number): Promise<R[]> {
     if (products.length === 0) return [];
-    const productIds = products.flatMap((p) => referenceForms(normalizeId(p.id)));
-    const variants = await this.engine.findIn('product_variants', 'product_id', productIds, organizationId, ['product_id']);
+    const ids = products.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
+    const { variants, stock } = (await this.flavour.variantsWithStock?.(ids, organizationId)) ?? (await this.variantsWithStock(ids, organizationId));
+    return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stock)));
+  }
+
+  private async variantsWithStock(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] }> {
+    const variants = await this.engine.findIn('product_variants', 'product_id', productIds.flatMap(referenceForms), organizationId, ['product_id']);
     const variantIds = variants.flatMap((v) => referenceForms(normalizeId(v.id)));
     const stock = variantIds.length > 0 ? await this.engine.findIn('inventory_items', 'variant_id', variantIds, undefined, STOCK_TOTAL_FIELDS) : [];
-    return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stock)));
+    return { variants, stock };
   }
 
   async getProductById(id: Id): Promise<R | null> {

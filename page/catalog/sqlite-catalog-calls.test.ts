@@ -9,8 +9,8 @@ let dispose = () => undefined as void;
 afterEach(() => dispose());
 
 it.each([
-  ['products, first page', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25 }), 3],
-  ['products, a search', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, search: 'پیراهن', limit: 25 }), 3],
+  ['products, first page', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25 }), 2],
+  ['products, a search', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, search: 'پیراهن', limit: 25 }), 2],
   ['variants, first page', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }), 2],
   ['variants, colour and size words', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25 }), 2],
 ])('%s: a page of 25 in a fixed number of bridge calls', async (name, read, calls) => {

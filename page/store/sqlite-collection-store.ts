@@ -415,6 +415,16 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return field ? rows.map((row) => row.value) : parseRows(collection, rows as unknown as Row[]);
   }
 
+  /**
+   * Rows of a statement a domain store writes itself (a join its figures need), answering `columns`;
+   * sent together with the reads asked for at the same time. Empty without the database.
+   */
+  async selectRows(query: string, values: readonly unknown[], columns: readonly string[]): Promise<Array<Record<string, unknown>>> {
+    await this.init();
+    if (!this.reads) return [];
+    return this.reads.select(query, values, columns);
+  }
+
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
     await this.init();
     const rows = await this.select(collection, sql.readById(collection), [foldId(id)], ` by id ${String(id)}`);

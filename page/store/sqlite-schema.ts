@@ -4,8 +4,9 @@ import { checkFieldName } from './matching';
 import type { SqlStatement } from './sql-connection';
 
 /** The path expression of a top-level field; indexes and queries must spell it alike. */
-export function jsonField(field: string): string {
-  return field === 'id' ? 'id' : `json_extract(data, '$.${checkFieldName(field)}')`;
+export function jsonField(field: string, table?: string): string {
+  const of = table ? `${table}.` : '';
+  return field === 'id' ? `${of}id` : `json_extract(${of}data, '$.${checkFieldName(field)}')`;
 }
 
 export function createTable(name: CollectionName): string {
@@ -36,7 +37,7 @@ export function schemaStatements(): SqlStatement[] {
   const statements: string[] = [];
   for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
   for (const [name, suffix, fields] of FIELD_INDEXES) {
-    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(jsonField).join(', ')})`);
+    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')})`);
   }
   return statements.map((query) => ({ query, values: [] }));
 }
