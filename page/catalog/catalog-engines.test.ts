@@ -115,7 +115,7 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect(journal).toHaveLength(_name === 'SQLite' ? 1 : 0);
   });
 
-  it('pages the variants list newest first, searching SKU, barcode and product title as typed', async () => {
+  it('pages the variants list newest first, searching SKU, barcode and product title', async () => {
     const { warehouse, product } = await shopWithWarehouse();
     const token = `Zq${freshId()}`;
     const titled = freshId();
@@ -145,31 +145,43 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
 
     // The middle of a barcode, and a variant without SKU does not break the search.
     expect((await page(`${ids[3]}55`)).items.map((v) => v.id)).toEqual([ids[3]]);
-    expect((await page(`${token}-3`)).totalCount).toBe(0);
+    expect((await page(`${token} ابریشم`)).totalCount).toBe(0);
   });
 
   describe('product search', () => {
     let coat: number;
     let shirt: number;
+    let redCoat: number;
+    let plainCoat: number;
     beforeEach(async () => {
       const red = freshId();
+      const large = freshId();
       const category = freshId();
+      redCoat = freshId();
+      plainCoat = freshId();
       coat = freshId();
       shirt = freshId();
       await engine.seed('colors', [{ id: red, organization_id: shop.orgId, name: 'قرمز', hex: '#ff0000' }]);
+      await engine.seed('sizes', [{ id: large, organization_id: shop.orgId, name: 'XL' }]);
       await engine.seed('categories', [{ id: category, organization_id: shop.orgId, name: 'پوشاک زمستانی' }]);
       await engine.seed('products', [
         { id: coat, organization_id: shop.orgId, title: 'کت پشمی', category_id: category },
         { id: shirt, organization_id: shop.orgId, title: 'پیراهن نخی' },
       ]);
       await engine.seed('product_variants', [
-        { id: freshId(), organization_id: shop.orgId, product_id: coat, sku: `PLM-KT-${coat}`, barcode: `626${coat}77`, color_id: red },
+        { id: redCoat, organization_id: shop.orgId, product_id: coat, sku: `PLM-KT-${coat}`, barcode: `626${coat}77`, color_id: red, size_id: large },
+        { id: plainCoat, organization_id: shop.orgId, product_id: coat, sku: `PLM-KT-${coat}-B`, color_id: red },
         { id: freshId(), organization_id: shop.orgId, product_id: shirt, sku: `PLM-SH-${shirt}`, barcode: `626${shirt}88` },
       ]);
     });
 
-    const found = async (search: string) =>
-      (await engine.adapter.getProducts({ organization_id: shop.orgId, search })).map((p) => p.id).filter((id) => id === coat || id === shirt);
+    // The whole list and a page of it find the same.
+    const found = async (search: string) => {
+      const listed = (await engine.adapter.getProducts({ organization_id: shop.orgId, search })).map((p) => p.id).filter((id) => id === coat || id === shirt);
+      const paged = (await engine.adapter.getPaginatedProducts({ organization_id: shop.orgId, search, limit: 100 })).items.map((p) => p.id).filter((id) => id === coat || id === shirt);
+      expect(paged).toEqual(listed);
+      return listed;
+    };
 
     it.each([
       ['a SKU written with hyphens', () => `plm kt ${coat}`, 'coat'],
@@ -178,12 +190,23 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
       ['a category name typed with Arabic kaf and yeh', () => 'زمستاني پوشاك', 'coat'],
       ['a title typed with Arabic kaf', () => 'كت', 'coat'],
       ['words from the product and its variant together', () => `پشمی ${coat}`, 'coat'],
+      ['a colour and a size', () => 'قرمز xl', 'coat'],
+      ['a barcode typed in Persian digits', () => `۶۲۶${coat}۷۷`.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d))), 'coat'],
+      ['a title typed with Arabic yeh', () => 'پيراهن', 'shirt'],
     ])('finds by %s', async (_what, query, expected) => {
       expect(await found(query())).toEqual([expected === 'coat' ? coat : shirt]);
     });
 
     it('finds nothing for a word no product holds', async () => {
       expect(await found('ابریشم')).toEqual([]);
+    });
+
+    it('finds variants by colour and size words, with Arabic letters and Persian digits', async () => {
+      // The service lives through the file: only this test's variants count.
+      const variants = async (search: string) =>
+        (await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, search, limit: 100 })).items.map((v) => v.id).filter((id) => id === redCoat || id === plainCoat);
+      expect(await variants('قرمز XL')).toEqual([redCoat]);
+      expect(await variants(`كت ${coat}`.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d))))).toEqual([plainCoat, redCoat]);
     });
   });
 });

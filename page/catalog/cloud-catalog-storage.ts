@@ -18,6 +18,7 @@ import {
   without,
   type AttributeCollection,
 } from './catalog-records';
+import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
 import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
@@ -28,6 +29,8 @@ const TAG = '[CloudCatalogStorage]';
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const nowIso = () => new Date().toISOString();
 const eq = (value: unknown) => ({ _eq: value });
+/** Collections whose names a catalog search matches. */
+const NAMED = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
 
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
@@ -97,20 +100,34 @@ export class CloudCatalogStorage {
     return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
   }
 
+  private async searchLists(options?: OrgOptions): Promise<Record<(typeof NAMED)[number], R[]>> {
+    const lists = await Promise.all(NAMED.map((c) => this.side(c, options, { fields: ['id', 'name'] })));
+    return Object.fromEntries(NAMED.map((c, i) => [c, lists[i]!])) as Record<(typeof NAMED)[number], R[]>;
+  }
+
   private async searchLookups(options?: OrgOptions): Promise<SearchLookups> {
-    const names = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
-    const lists = await Promise.all(names.map((c) => this.side(c, options, { fields: ['id', 'name'] })));
-    return Object.fromEntries(names.map((c, i) => [c, byId(lists[i]!)])) as SearchLookups;
+    const lists = await this.searchLists(options);
+    return Object.fromEntries(NAMED.map((c) => [c, byId(lists[c])])) as SearchLookups;
+  }
+
+  /** What a search filter reads from the service: the names, and a field of the records a filter finds. */
+  private searchReads(options: OrgOptions): SearchReads {
+    return {
+      lists: () => this.searchLists(options),
+      values: async (collection, field, filter) => (await this.side(collection, options, { fields: [field], filter })).map((r) => r[field]),
+    };
   }
 
   async getPaginatedProducts(options: PageOptions): Promise<Page> {
     const category = cleanInt(options.category_id);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const searched = search ? await productSearchFilter(search, this.searchReads(options)) : null;
+    const filters = [...(category ? [{ category_id: eq(category) }] : []), ...(searched ? [searched] : [])];
     let local = false;
     const page = await this.base.readPage(
       'products',
-      { ...options, search, sort: typeof options.sort === 'string' && options.sort ? options.sort : '-id' },
-      { sort: '-id', fields: PRODUCT_LIST_FIELDS, ...(category ? { filter: { category_id: eq(category) } } : {}) },
+      { ...options, search: '', sort: typeof options.sort === 'string' && options.sort ? options.sort : '-id' },
+      { sort: '-id', fields: PRODUCT_LIST_FIELDS, ...(filters.length > 0 ? { filter: { _and: filters } } : {}) },
       () => {
         local = true;
         return this.base.localAdapter.getPaginatedProducts(options);
@@ -222,7 +239,7 @@ export class CloudCatalogStorage {
    */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const search = typeof options.search === 'string' ? options.search : '';
-    const filter = search.trim() === '' ? undefined : await this.variantSearchFilter(search, options);
+    const filter = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
     let local = false;
     const page = await this.base.readPage(
       'product_variants',
@@ -244,18 +261,6 @@ export class CloudCatalogStorage {
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     return { ...page, items: page.items.map((v) => describeVariant(v, lookups)) };
-  }
-
-  private async variantSearchFilter(search: string, options: OrgOptions): Promise<Record<string, unknown>> {
-    const titled = await this.side('products', options, { fields: ['id'], filter: { title: { _icontains: search } } });
-    const productIds = titled.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
-    return {
-      _or: [
-        { sku: { _icontains: search } },
-        { barcode: { _contains: search } },
-        ...(productIds.length ? [eitherIn('product_id', productIds)] : []),
-      ],
-    };
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

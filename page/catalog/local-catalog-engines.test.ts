@@ -234,6 +234,8 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
 
   describe('a searched variants page finds what the rule finds over every variant', () => {
     beforeEach(async () => {
+      await engine.seed('colors', [{ id: 1, organization_id: ORG, name: 'مشکی' }]);
+      await engine.seed('sizes', [{ id: 1, organization_id: ORG, name: 'XL' }]);
       await engine.seed('products', [
         { id: 1, organization_id: ORG, title: 'مانتو مدل ۱۲۴' },
         { id: 2, organization_id: ORG, title: 'کت تک' },
@@ -241,16 +243,16 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
         { id: 4, organization_id: ORG + 1, title: 'مانتو دیگران' },
       ]);
       await engine.seed('product_variants', [
-        { id: 1, organization_id: ORG, product_id: 1, sku: 'PLM-MN-124-XL' },
-        { id: 2, organization_id: ORG, product_id: 2, sku: 'PLM-KT-9', barcode: '6260000000017' },
-        { id: 3, organization_id: ORG, product_id: '3', sku: 'plm_sh_5', product_title: 'Shirt "Oxford"', size_name: 'XXL' },
+        { id: 1, organization_id: ORG, product_id: 1, sku: 'PLM-MN-124', color_id: 1, size_id: '1' },
+        { id: 2, organization_id: ORG, product_id: 2, sku: 'PLM-KT-9', barcode: '6260000000017', color_id: 1 },
+        { id: 3, organization_id: ORG, product_id: '3', sku: 'plm_sh_5', size_name: 'XXL' },
         { id: 4, organization_id: ORG, product_id: 99, barcode: 6260000000099 },
         { id: 5, organization_id: ORG + 1, product_id: 4, sku: 'PLM-OTHER' },
         { id: 6, organization_id: ORG, product_id: '2', sku: 'KT-2', product_title: 'Old coat' },
       ]);
     });
 
-    it.each(['plm', 'PLM-KT', '0000017', '0000000099', 'مانتو', 'كت', 'کت', 'تک', 'محصول', '"oxford"', 'SH_5', 'xxl', 'old', 'nothing'])('for "%s"', async (search) => {
+    it.each(['plm', 'PLM-KT', '0000017', '۰۰۰۰۰۱۷', '0000000099', 'مانتو', 'كت', 'کت', 'تک', 'SH_5', 'xxl', 'xl', 'مشکی xl', 'مشكي ۱۲۴', 'nothing'])('for "%s"', async (search) => {
       const every = await engine.adapter.getVariants({ organization_id: ORG });
       const expected = every.filter((v) => matchesVariantSearch(v, search)).map((v) => v.id).sort((a, b) => Number(b) - Number(a));
       const page = await engine.adapter.getPaginatedVariants({ organization_id: ORG, search, limit: 50 });
@@ -262,9 +264,12 @@ describe.each(LOCAL_ENGINES)('%s catalog store', (name, make) => {
       const ids = async (search: string) => (await engine.adapter.getPaginatedVariants({ organization_id: ORG, search })).items.map((v) => v.id);
       expect(await ids('plm')).toEqual([3, 2, 1]);
       expect(await ids('مانتو')).toEqual([1]);
-      expect(await ids('محصول')).toEqual([4]);
-      expect(await ids('oxford')).toEqual([3]);
       expect(await ids('0000000099')).toEqual([4]);
+      // Colour and size words together, a code in Persian digits, Arabic kaf and yeh.
+      expect(await ids('مشکی xl')).toEqual([1]);
+      expect(await ids('xl')).toEqual([3, 1]);
+      expect(await ids('مشكي ۱۲۴')).toEqual([1]);
+      expect(await ids('plm ۶۲۶۰۰۰۰۰۰۰۰۱۷')).toEqual([2]);
     });
   });
 

@@ -25,17 +25,12 @@ import {
 import {
   byId,
   describeVariant,
-  productMatches,
   stockByVariant,
   stockByWarehouse,
-  variantProductTitle,
   variantsByProduct,
   withProductTotals,
-  type SearchLookups,
 } from './catalog-read-fields';
-import { CANDIDATE_LIMIT, candidateProducts, referenceForms, type FindAny } from './product-search-prefilter';
 import { setVariantStock } from './variant-stock';
-import { matchesVariantSearch, searchedVariantIds } from './variant-list-search';
 import { freeSku } from './variant-codes';
 
 type R = StoredRecord;
@@ -59,21 +54,18 @@ export interface CatalogFlavour {
   allWithoutTemplate: boolean;
   /** Whether a new product without slug gets "prod-" + its id. */
   slugsNewProducts: boolean;
+  /** The variants (id, product) of the products and those variants' stock (variant, quantity), in one read; null when it cannot. */
+  variantsWithStock?(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] } | null>;
   /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
   readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
-  /** Asks the engine which records hold a text or a reference (an engine with a database). */
-  findAny?: FindAny;
 }
 
-/** Fields of a variant and a stock record the product list and its search need. */
-const VARIANT_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'color_id', 'size_id', 'color_name', 'size_name'];
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
-/** Fields of a variant the variants list's search reads. */
-const VARIANT_LIST_SEARCH_FIELDS = ['product_id', 'sku', 'barcode', 'product_title'];
-const PRODUCT_SEARCH_FIELDS = [
-  'organization_id', 'title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags', 'brand', 'brand_id', 'category_id',
-  'collection_id', 'season_id', 'status',
-];
+/** A page size that holds every record. */
+const EVERY = Number.MAX_SAFE_INTEGER;
+
+/** A reference to the id as stored: a number or its text. */
+const referenceForms = (id: number | undefined) => (id === undefined ? [] : [id, String(id)]);
 
 /** The id a save keeps: a positive whole number given by the caller; none makes a new record. */
 export function keptId(record: R): number | undefined {
@@ -124,28 +116,20 @@ export abstract class RecordCatalogStorage {
     const { organizationId, none } = this.scope(options);
     if (none) return [];
     const search = typeof options?.search === 'string' ? options.search.trim() : '';
-    const [products, variants, stock] = await Promise.all([
+    const [products, variants, stock, found] = await Promise.all([
       this.engine.getItems('products', organizationId),
-      this.readFields('product_variants', search ? VARIANT_SEARCH_FIELDS : ['product_id'], organizationId),
+      this.readFields('product_variants', ['product_id'], organizationId),
       this.readFields('inventory_items', STOCK_TOTAL_FIELDS, organizationId),
+      search ? this.engine.queryPage('products', { organizationId, searched: search, limit: EVERY }) : null,
     ]);
     const variantsOf = variantsByProduct(variants);
-    const kept = search ? this.searched(products, variantsOf, search, await this.searchLookups(organizationId)) : products;
+    const foundIds = found && new Set(found.items.map((p) => normalizeId(p.id)));
+    const kept = foundIds ? products.filter((p) => foundIds.has(normalizeId(p.id))) : products;
     const stockOf = stockByVariant(stock);
     return kept.map((p) => withProductTotals(p, variantsOf, stockOf));
   }
 
-  private searched(products: R[], variantsOf: Map<number, R[]>, search: string, lookups: SearchLookups): R[] {
-    return products.filter((p) => productMatches(search, p, variantsOf.get(normalizeId(p.id) ?? -1) ?? [], lookups));
-  }
-
-  private async searchLookups(organizationId?: number): Promise<SearchLookups> {
-    const names = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
-    const lists = await Promise.all(names.map((c) => this.engine.getItems(c, organizationId)));
-    return Object.fromEntries(names.map((c, i) => [c, byId(lists[i]!)])) as SearchLookups;
-  }
-
-  /** One page of the organization's products: filtered, counted and paged by the engine unless a search asks for more. */
+  /** One page of the organization's products: filtered, searched, counted and paged by the engine. */
   async getPaginatedProducts(options: PageOptions): Promise<Page> {
     const { organizationId, none } = this.scope(options);
     const where: FieldMatch = {};
@@ -154,54 +138,30 @@ export abstract class RecordCatalogStorage {
     if (typeof options.status === 'string' && options.status && options.status !== 'all') where.status = options.status;
     const search = typeof options.search === 'string' ? options.search.trim() : '';
     if (none) return paginate([], options);
-    if (search) return this.searchedPage(options, search, where, organizationId);
-    const page = await this.engine.queryPage('products', { organizationId, page: options.page, limit: options.limit, where, orderBy: orderOf(options.sort) });
+    const page = await this.engine.queryPage('products', {
+      organizationId,
+      page: options.page,
+      limit: options.limit,
+      where,
+      orderBy: orderOf(options.sort),
+      ...(search ? { searched: search } : {}),
+    });
     return { ...page, items: await this.withTotals(page.items, organizationId) };
   }
 
-  /** A search reads only the searched fields of every product and variant, then whole records of one page. */
-  private async searchedPage(options: PageOptions, search: string, where: FieldMatch, organizationId?: number): Promise<Page> {
-    const lookups = await this.searchLookups(organizationId);
-    const inWhere = (p: R) => Object.entries(where).every(([f, v]) => (f === 'category_id' ? normalizeId(p[f]) === v : p[f] === v));
-    const few = await this.fewCandidates(search, lookups, organizationId);
-    if (few) {
-      const found = sortedBy(this.searched(few.products.filter(inWhere), variantsByProduct(few.variants), search, lookups), options.sort);
-      const page = paginate(found, options);
-      return { ...page, items: await this.withTotals(page.items, organizationId) };
-    }
-    const order = orderOf(options.sort);
-    const productFields = order && !PRODUCT_SEARCH_FIELDS.includes(order.field) ? [...PRODUCT_SEARCH_FIELDS, order.field] : PRODUCT_SEARCH_FIELDS;
-    const [products, variants] = await Promise.all([
-      this.readFields('products', productFields, organizationId),
-      this.readFields('product_variants', VARIANT_SEARCH_FIELDS, organizationId),
-    ]);
-    const found = sortedBy(this.searched(products.filter(inWhere), variantsByProduct(variants), search, lookups), options.sort);
-    const page = paginate(found, options);
-    const whole = await Promise.all(page.items.map((p) => this.engine.getItemById('products', p.id)));
-    return { ...page, items: await this.withTotals(whole.filter((p): p is R => p !== null), organizationId) };
-  }
-
-  /** The whole records of the products that may match and of their variants, when the engine can narrow them to a few. */
-  private async fewCandidates(search: string, lookups: SearchLookups, organizationId?: number): Promise<{ products: R[]; variants: R[] } | null> {
-    const findAny = this.flavour.findAny;
-    if (!findAny) return null;
-    const candidates = await candidateProducts(findAny, search, lookups, organizationId);
-    if (!candidates || candidates.size > CANDIDATE_LIMIT) return null;
-    if (candidates.size === 0) return { products: [], variants: [] };
-    const products = (await findAny('products', organizationId, { fieldIn: { id: [...candidates] } })) as R[] | null;
-    if (!products) return null;
-    // A product that matches on its own texts also matches with its variants: only the others need them.
-    const others = products.filter((p) => !productMatches(search, p, [], lookups)).flatMap((p) => referenceForms(normalizeId(p.id)));
-    const variants = others.length > 0 ? await findAny('product_variants', organizationId, { fieldIn: { product_id: others } }) : [];
-    return variants ? { products, variants: variants as R[] } : null;
-  }
-
-  /** Totals of a few products, reading only their variants and those variants' stock. */
+  /** Totals of a few products from set reads of their variants and those variants' stock. */
   private async withTotals(products: R[], organizationId?: number): Promise<R[]> {
-    const variantLists = await Promise.all(products.map((p) => findByReferenceId(this.engine, 'product_variants', 'product_id', normalizeId(p.id) ?? -1, organizationId)));
-    const variants = variantLists.flat();
-    const stockLists = await Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1)));
-    return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stockLists.flat())));
+    if (products.length === 0) return [];
+    const ids = products.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
+    const { variants, stock } = (await this.flavour.variantsWithStock?.(ids, organizationId)) ?? (await this.variantsWithStock(ids, organizationId));
+    return products.map((p) => withProductTotals(p, variantsByProduct(variants), stockByVariant(stock)));
+  }
+
+  private async variantsWithStock(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] }> {
+    const variants = await this.engine.findIn('product_variants', 'product_id', productIds.flatMap(referenceForms), organizationId, ['product_id']);
+    const variantIds = variants.flatMap((v) => referenceForms(normalizeId(v.id)));
+    const stock = variantIds.length > 0 ? await this.engine.findIn('inventory_items', 'variant_id', variantIds, undefined, STOCK_TOTAL_FIELDS) : [];
+    return { variants, stock };
   }
 
   async getProductById(id: Id): Promise<R | null> {
@@ -302,55 +262,32 @@ export abstract class RecordCatalogStorage {
     return this.describeFew([...variants].sort((a, b) => Number(a.id) - Number(b.id)), organizationId);
   }
 
-  /**
-   * One page of the organization's variants, newest first. Without a search the engine pages; a search
-   * reads only the SKU, barcode and product of every variant and the product titles, then one page of
-   * whole records.
-   */
+  /** One page of the organization's variants, newest first, searched and paged by the engine. */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
-    const search = typeof options.search === 'string' ? options.search : '';
-    if (search.trim() === '') {
-      const page = await this.engine.queryPage('product_variants', { organizationId, page: options.page, limit: options.limit });
-      return { ...page, items: await this.describeFew(page.items, organizationId) };
-    }
-    const foundIds = this.flavour.findAny ? await searchedVariantIds(this.flavour.findAny, search, organizationId) : null;
-    const found = foundIds ? foundIds.map((id): R => ({ id })) : await this.everyVariantSearched(search, organizationId);
-    const page = paginate(found, options);
-    const whole = await Promise.all(page.items.map((v) => this.engine.getItemById('product_variants', v.id)));
-    return { ...page, items: await this.describeFew(whole.filter((v): v is R => v !== null), organizationId) };
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const page = await this.engine.queryPage('product_variants', {
+      organizationId,
+      page: options.page,
+      limit: options.limit,
+      ...(search ? { searched: search } : {}),
+    });
+    return { ...page, items: await this.describeFew(page.items, organizationId) };
   }
 
-  /** The variants a search finds, newest first, from the searched fields of every variant and the product titles. */
-  private async everyVariantSearched(search: string, organizationId?: number): Promise<R[]> {
-    const [variants, products] = await Promise.all([
-      this.readFields('product_variants', VARIANT_LIST_SEARCH_FIELDS, organizationId),
-      this.readFields('products', ['title'], organizationId),
-    ]);
-    const titles = byId(products);
-    return variants
-      .filter((v) => matchesVariantSearch({ ...v, product_title: variantProductTitle(v, titles.get(normalizeId(v.product_id) ?? -1)) }, search))
-      .sort((a, b) => Number(b.id) - Number(a.id));
-  }
-
-  /** The read-time fields of a few variants, reading only their products and their stock records. */
+  /** The read-time fields of a few variants: their products' titles, the names and their stock, read together. */
   private async describeFew(variants: R[], organizationId?: number): Promise<R[]> {
     if (variants.length === 0) return [];
     const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
-    const [products, colors, sizes, stockLists] = await Promise.all([
-      Promise.all(productIds.map((id) => this.engine.getItemById('products', id))),
+    const [products, colors, sizes, stock] = await Promise.all([
+      this.engine.findIn('products', 'id', productIds, undefined, ['title']),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
-      Promise.all(variants.map((v) => findByReferenceId(this.engine, 'inventory_items', 'variant_id', normalizeId(v.id) ?? -1))),
+      this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, ['variant_id', 'warehouse_id', 'quantity']),
     ]);
-    const lookups = {
-      products: new Map(products.flatMap((p, i) => (p ? [[productIds[i]!, p] as const] : []))),
-      colors: byId(colors),
-      sizes: byId(sizes),
-      stock: stockByVariant(stockLists.flat()),
-    };
-    const perWarehouse = stockByWarehouse(stockLists.flat());
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+    const perWarehouse = stockByWarehouse(stock);
     return variants.map((v) => ({ ...describeVariant(v, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
   }
 
@@ -496,18 +433,4 @@ function orderOf(sort: unknown): { field: string; direction: 'asc' | 'desc' } | 
   } catch {
     return undefined;
   }
-}
-
-function sortedBy(products: R[], sort: unknown): R[] {
-  const order = orderOf(sort) ?? { field: 'id', direction: 'desc' as const };
-  const sign = order.direction === 'desc' ? -1 : 1;
-  const value = (r: R) => (order.field === 'id' ? Number(r.id) : r[order.field]);
-  return [...products].sort((a, b) => {
-    const x = value(a);
-    const y = value(b);
-    if (x === y) return sign * (Number(a.id) - Number(b.id));
-    if (x === undefined || x === null) return -sign;
-    if (y === undefined || y === null) return sign;
-    return sign * (typeof x === 'number' && typeof y === 'number' ? x - y : String(x).localeCompare(String(y)));
-  });
 }

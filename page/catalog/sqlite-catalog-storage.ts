@@ -1,5 +1,7 @@
 // The catalog store of the desktop program, on the SQLite collection engine.
 import type { CollectionName } from '../store/collections';
+import type { StoredRecord } from '../store/records';
+import { jsonField } from '../store/sqlite-schema';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
 import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
@@ -19,12 +21,36 @@ const SQLITE_FLAVOUR: CatalogFlavour = {
   slugsNewProducts: true,
 };
 
+/** Variants of the products joined with their stock records: one statement for a page's totals. */
+async function variantsWithStock(engine: SqliteCollectionStore, productIds: readonly number[], organizationId?: number): Promise<{ variants: StoredRecord[]; stock: StoredRecord[] } | null> {
+  await engine.init();
+  if (!engine.hasDatabase) return null;
+  if (productIds.length === 0) return { variants: [], stock: [] };
+  const values: unknown[] = [JSON.stringify(productIds.flatMap((id) => [id, String(id)]))];
+  const scope = organizationId === undefined ? '' : ` AND (+v.organization_id = $2 OR +v.organization_id IS NULL OR +v.organization_id = 0)`;
+  if (organizationId !== undefined) values.push(organizationId);
+  const rows = await engine.selectRows(
+    `SELECT v.id AS id, ${jsonField('product_id', 'v')} AS product_id, ${jsonField('quantity', 'i')} AS quantity FROM product_variants v ` +
+      `LEFT JOIN inventory_items i ON ${jsonField('variant_id', 'i')} IN (v.id, CAST(v.id AS TEXT)) ` +
+      `WHERE ${jsonField('product_id', 'v')} IN (SELECT value FROM json_each($1))${scope}`,
+    values,
+    ['id', 'product_id', 'quantity'],
+  );
+  const variants = new Map<unknown, StoredRecord>();
+  const stock: StoredRecord[] = [];
+  for (const row of rows) {
+    variants.set(row.id, { id: row.id, product_id: row.product_id });
+    if (row.quantity !== null && row.quantity !== undefined) stock.push({ variant_id: row.id, quantity: row.quantity });
+  }
+  return { variants: [...variants.values()], stock };
+}
+
 export class SqliteCatalogStorage extends RecordCatalogStorage {
   constructor(engine: SqliteCollectionStore) {
     super(engine, new SqliteInventoryStorage(engine), {
       ...SQLITE_FLAVOUR,
       readFields: (collection, fields, organizationId) => engine.selectFields(collection, fields, organizationId),
-      findAny: (...query) => engine.findAny(...query),
+      variantsWithStock: (productIds, organizationId) => variantsWithStock(engine, productIds, organizationId),
     });
   }
 }

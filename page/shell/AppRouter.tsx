@@ -1,11 +1,11 @@
-import { useCallback, useState } from 'react';
+import { Suspense, useCallback, useState } from 'react';
 import { useOrganization } from '../account/OrganizationProvider';
 import { AccessDenied } from './AccessDenied';
 import { AppLayout } from './AppLayout';
 import { useAutomationNavigation } from './automationNavigation';
 import { ErrorBoundary } from './ErrorBoundary';
 import { resolveRoute } from './routes';
-import { ScreenNotReady } from './ScreenNotReady';
+import { ScreenLoading, ScreenNotReady } from './ScreenNotReady';
 import { SCREENS, type Screen } from './screens';
 import type { RouteKey } from './screen-contracts';
 
@@ -33,7 +33,7 @@ export function AppRouter({ screens = SCREENS }: AppRouterProps) {
   return (
     <AppLayout currentRoute={route} onNavigate={navigate}>
       <ErrorBoundary key={route} onReset={goHome}>
-        {content}
+        <Suspense fallback={<ScreenLoading />}>{content}</Suspense>
       </ErrorBoundary>
     </AppLayout>
   );

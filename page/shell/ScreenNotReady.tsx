@@ -1,5 +1,6 @@
 import { Construction } from 'lucide-react';
 import { useTranslation } from '../i18n';
+import { Spinner } from '../ui/Spinner';
 import { shellText } from './shellTexts';
 
 /** Stands in the layout for a route whose screen has not been built yet. */
@@ -12,6 +13,17 @@ export function ScreenNotReady({ route }: { route: string }) {
         <h2 className="mt-4 text-base font-bold text-neutral-900 dark:text-neutral-100">{shellText('notReadyTitle', locale)}</h2>
         <p className="mt-2 text-sm text-neutral-500 dark:text-neutral-400">{shellText('notReadyText', locale)}</p>
       </div>
+    </div>
+  );
+}
+
+/** Stands in the layout while a screen's code is fetched on its first opening. */
+export function ScreenLoading() {
+  const { t } = useTranslation();
+  return (
+    <div className="flex min-h-[50vh] items-center justify-center gap-2 p-4 text-sm text-neutral-500 dark:text-neutral-400" role="status" data-testid="screen-loading">
+      <Spinner className="h-5 w-5" />
+      <span>{t('common.loading')}</span>
     </div>
   );
 }

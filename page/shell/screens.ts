@@ -1,32 +1,32 @@
-// The screens the router can draw. Each business area adds its screen here when it lands; a route whose
+// The screens the router can draw. Each business area adds its screen here when it lands, one line each;
+// a screen's code is fetched when it is first opened, so the first load stays small. A route whose
 // screen is missing shows the "not available yet" card inside the layout.
-import type { ComponentType } from 'react';
-import { SizeGuidesView } from '../sizeguides/SizeGuidesView';
+import { lazy, type ComponentType } from 'react';
 import type { ScreenName } from './routes';
-import { ProductsView } from '../catalog/products/ProductsView';
-import { VariantsView } from '../catalog/products/VariantsView';
-import { AccountingModule } from '../accounting/screens/AccountingModule';
-import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
-import { InventoryView, LocationsView, MovementsView, TransfersView, WarehousesView } from '../inventory/screens';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
 
+/** The named export of a module, loaded on first use. */
+function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K): Screen {
+  return lazy(() => load().then((module) => ({ default: module[name] })));
+}
+
 export const SCREENS: Partial<Record<ScreenName, Screen>> = {
-  ProductsView,
-  VariantsView,
-  CategoriesView,
-  CollectionsView,
-  BrandsView,
-  SeasonsView,
-  ColorsView,
-  SizeGroupsView,
-  SizesView,
-  SizeGuidesView,
-  AccountingModule,
-  InventoryView,
-  MovementsView,
-  WarehousesView,
-  LocationsView,
-  TransfersView,
+  ProductsView: screen(() => import('../catalog/products/ProductsView'), 'ProductsView'),
+  VariantsView: screen(() => import('../catalog/products/VariantsView'), 'VariantsView'),
+  CategoriesView: screen(() => import('../catalog/attributes/CategoriesView'), 'CategoriesView'),
+  CollectionsView: screen(() => import('../catalog/attributes/CollectionsView'), 'CollectionsView'),
+  BrandsView: screen(() => import('../catalog/attributes/BrandsView'), 'BrandsView'),
+  SeasonsView: screen(() => import('../catalog/attributes/SeasonsView'), 'SeasonsView'),
+  ColorsView: screen(() => import('../catalog/attributes/ColorsView'), 'ColorsView'),
+  SizeGroupsView: screen(() => import('../catalog/attributes/SizeGroupsView'), 'SizeGroupsView'),
+  SizesView: screen(() => import('../catalog/attributes/SizesView'), 'SizesView'),
+  SizeGuidesView: screen(() => import('../sizeguides/SizeGuidesView'), 'SizeGuidesView'),
+  AccountingModule: screen(() => import('../accounting/screens/AccountingModule'), 'AccountingModule'),
+  InventoryView: screen(() => import('../inventory/screens/InventoryView'), 'InventoryView'),
+  MovementsView: screen(() => import('../inventory/screens/MovementsView'), 'MovementsView'),
+  WarehousesView: screen(() => import('../inventory/screens/WarehousesView'), 'WarehousesView'),
+  LocationsView: screen(() => import('../inventory/screens/LocationsView'), 'LocationsView'),
+  TransfersView: screen(() => import('../inventory/screens/TransfersView'), 'TransfersView'),
 };

@@ -6,6 +6,7 @@ import type {
   PageQuery,
   RecordStore,
   ReferencedCollection,
+  Scalar,
   UnitOfWork,
   UnitWork,
 } from './record-store';
@@ -31,6 +32,7 @@ export abstract class CollectionStoreBase implements RecordStore, UnitBackend {
   abstract nextId(collection: CollectionName): Promise<number>;
   abstract queryPage(collection: CollectionName, query: PageQuery): Promise<Page>;
   abstract count(collection: CollectionName, organizationId?: number): Promise<number>;
+  abstract findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]>;
   /** Makes every change durable at once, or none of them (rejecting with a StorageError). */
   protected abstract commit(changes: Change[]): Promise<void>;
 

@@ -1,10 +1,11 @@
 // The engine of a plain browser: each collection is one JSON array in localStorage.
+import { searchedRecords } from './search-index';
 import { copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
-import { matchesFields, matchesReference } from './matching';
+import { matchesFields, matchesReference, pickFields, recordsIn } from './matching';
 import { pageOfRecords } from './paging';
-import type { FieldMatch, Page, PageQuery, ReferencedCollection } from './record-store';
+import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { filterByOrg, hasId, largestId, MAX_RECORD_ID, type OrgOptions, type StoredRecord } from './records';
 import type { Change } from './unit-of-work';
 
@@ -94,7 +95,13 @@ export class LocalCollectionStore extends CollectionStoreBase {
   }
 
   async queryPage(collection: CollectionName, query: PageQuery): Promise<Page> {
-    return pageOfRecords(this.scoped(collection, query.organizationId), query);
+    const scoped = this.scoped(collection, query.organizationId);
+    const found = query.searched ? searchedRecords(collection, query.searched, scoped, (c) => this.scoped(c, query.organizationId)) : scoped;
+    return pageOfRecords(found, query);
+  }
+
+  async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
+    return pickFields(recordsIn(this.scoped(collection, organizationId), field, values), fields);
   }
 
   async count(collection: CollectionName, organizationId?: number): Promise<number> {

@@ -70,3 +70,15 @@ export function matchesAtOrBelow(record: StoredRecord, rule: AtOrBelow | undefin
   const level = numberOf(record[checkFieldName(rule.field)]);
   return rule.limits.some((limit) => level <= (numberOf(record[checkFieldName(limit.field)]) || limit.fallback));
 }
+
+/** Records whose field holds one of the values, compared as stored. */
+export function recordsIn(records: readonly StoredRecord[], field: string, values: readonly Scalar[]): StoredRecord[] {
+  const wanted = new Set<unknown>(values);
+  return records.filter((r) => wanted.has(r[field]));
+}
+
+/** Only the named top-level fields (and the id) of each record; all of them without names. */
+export function pickFields(records: StoredRecord[], fields?: readonly string[]): StoredRecord[] {
+  if (!fields) return records;
+  return records.map((r) => Object.fromEntries(['id', ...fields.filter((f) => f !== 'id')].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
+}

@@ -28,6 +28,11 @@ export interface PageQuery {
   atOrBelow?: AtOrBelow;
   /** Every word of the folded text must occur in the joined folded fields. */
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
+  /**
+   * Every word of the folded text is in the record's search text or in a related record's (see
+   * search-index.ts); only for collections listed there.
+   */
+  searched?: string;
   /** Newest id first when missing. */
   orderBy?: { field: string; direction?: 'asc' | 'desc' };
   /**
@@ -100,6 +105,11 @@ export interface RecordStore extends RecordReader {
   queryPage(collection: CollectionName, query: PageQuery): Promise<Page>;
   /** Number of records in scope. */
   count(collection: CollectionName, organizationId?: number): Promise<number>;
+  /**
+   * The records in scope whose field holds one of the values (as stored: pass a reference as number and
+   * text), with only the named top-level fields and the id when `fields` is given.
+   */
+  findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]>;
   /**
    * Runs `work` as one unit of work. Units (and single saves) of one store run one after another.
    * Pass `outer` to join a unit that is already open instead of starting a new one, so a domain

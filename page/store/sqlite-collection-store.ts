@@ -6,13 +6,26 @@ import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
 import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
-import { matchesSearch } from './matching';
+import { matchesSearch, pickFields, recordsIn } from './matching';
 import { pageNumbers, pageOfRecords, pageResult } from './paging';
-import type { AtOrBelow, FieldMatch, Page, PageQuery, ReferencedCollection, TotalsQuery } from './record-store';
-import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, organizationColumn, type StoredRecord } from './records';
+import type { AtOrBelow, FieldMatch, Page, PageQuery, ReferencedCollection, Scalar, TotalsQuery } from './record-store';
+import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, normalizeId, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
 import { amongCondition, findAnyCondition, type FindAmong, type FindAnyQuery } from './sqlite-find-any';
+import { ReadBatch } from './sqlite-read-batch';
 import * as sql from './sqlite-schema';
+import {
+  NAMED_COLLECTIONS,
+  namedBy,
+  SEARCH_VERSION,
+  SEARCHED,
+  searchedCollection,
+  searchText,
+  searchWords,
+  searchedRecords,
+  type SearchedCollection,
+} from './search-index';
+import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
 
 const TAG = '[SqliteStorageAdapter]';
@@ -39,17 +52,18 @@ function organizationScope(params: Params, organizationId: number, unindexed: bo
 }
 
 /**
- * Organization scope and field matches. `walkInOrder` keeps the organization index out of the plan, so
- * SQLite walks the rows in the page's order and stops after one page instead of sorting all of them.
+ * Organization scope and field matches. `unindexedScope` keeps the organization index out of the plan, so
+ * SQLite walks the rows in the page's order (and stops after one page instead of sorting all of them), or
+ * finds them through a field's index.
  */
 function whereClause(
   params: Params,
   organizationId: number | undefined,
   where: FieldMatch | undefined,
-  walkInOrder = false,
+  unindexedScope = false,
   unindexed: readonly string[] = [],
 ): string {
-  const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, walkInOrder)];
+  const parts = organizationId === undefined ? [] : [organizationScope(params, organizationId, unindexedScope)];
   for (const [field, value] of Object.entries(where ?? {})) {
     const plus = unindexed.includes(field) ? '+' : '';
     parts.push(value === null ? `${sql.jsonField(field)} IS NULL` : `${plus}${sql.jsonField(field)} = ${params.add(value)}`);
@@ -98,6 +112,17 @@ function parseRows(collection: CollectionName, rows: readonly Row[]): StoredReco
 
 const keyOf = (id: unknown): string => String(foldId(id));
 
+/** Records of the id and the named fields, from rows answering `id, f0, f1…`; missing values are left out. */
+function fieldRows(rows: readonly Row[], names: readonly string[]): StoredRecord[] {
+  return (rows as unknown as Array<Record<string, unknown>>).map((row) => {
+    const record: StoredRecord = { id: row.id };
+    names.forEach((f, i) => {
+      if (row[`f${i}`] !== null && row[`f${i}`] !== undefined) record[f] = row[`f${i}`];
+    });
+    return record;
+  });
+}
+
 export interface SqliteStoreOptions {
   /** Whether to open the database; the page asks the host, tests say so. */
   useDatabase?: () => boolean;
@@ -106,6 +131,11 @@ export interface SqliteStoreOptions {
 export class SqliteCollectionStore extends CollectionStoreBase {
   readonly engine = 'sqlite' as const;
   private db: SqlConnection | null = null;
+  private reads: ReadBatch | null = null;
+  /** Largest id per collection, read once at start (and after a restore), then kept by the store. */
+  private readonly largest = new Map<CollectionName, number>();
+  /** Names the search texts hold, by collection and id; filled with the counters. */
+  private names = new Map<CollectionName, Map<number, string>>();
   private dbInitPromise: Promise<void> | null = null;
   /** Collections held in memory (every organization), newest last; filled from the database on demand. */
   private readonly memory = new Map<CollectionName, Map<string, StoredRecord>>();
@@ -149,13 +179,57 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     let db: SqlConnection;
     try {
       db = await SqlConnection.open(DATABASE_NAME);
-      await db.batch(sql.schemaStatements());
+      await db.batch([...sql.schemaStatements(), ...search.searchSchemaStatements().map((query) => ({ query, values: [] }))]);
     } catch (error) {
       console.warn(`${TAG} The host's SQL plugin failed to load; working from the local copies:`, error);
       return this.loadLocalStorageFallback();
     }
     await this.autoMigrateLocalStorageToSqlite(db);
     this.db = db;
+    this.reads = new ReadBatch(db);
+    await this.loadKeptState(false);
+  }
+
+  /** Counters and names, and search tables built anew where missing, folded another way or `rebuild`. */
+  private async loadKeptState(rebuild: boolean): Promise<void> {
+    if (!this.db || !this.reads) return;
+    this.largest.clear();
+    this.names = new Map();
+    try {
+      const [largest, names, versions] = await Promise.all([
+        this.reads.select<{ c: string; largest: number | null }>(sql.LARGEST_IDS, [], ['c', 'largest']),
+        this.reads.select<{ c: string; id: number; name: unknown }>(sql.namesOf(NAMED_COLLECTIONS), [], ['c', 'id', 'name']),
+        this.reads.select<{ collection: string; version: string }>(search.READ_SEARCH_META, [], ['collection', 'version']),
+      ]);
+      for (const row of largest) this.largest.set(row.c as CollectionName, Number(row.largest ?? 0));
+      for (const row of names) this.rememberName(row.c as CollectionName, Number(row.id), row.name);
+      const current = new Map(versions.map((v) => [v.collection, v.version]));
+      for (const searched of SEARCHED) {
+        if (rebuild || current.get(searched.collection) !== SEARCH_VERSION) await this.rebuildSearch(searched);
+      }
+    } catch (error) {
+      console.error(`${TAG} Could not prepare counters and search tables:`, error);
+    }
+  }
+
+  private rememberName(collection: CollectionName, id: number, name: unknown): void {
+    let map = this.names.get(collection);
+    if (!map) this.names.set(collection, (map = new Map()));
+    if (typeof name === 'string') map.set(id, name);
+    else map.delete(id);
+  }
+
+  private searchRow(searched: SearchedCollection, record: StoredRecord): search.SearchRow {
+    const parent = searched.parent ? normalizeId(record[searched.parent.field]) : undefined;
+    return { id: foldId(record.id), organizationId: organizationColumn(record), parentId: parent ?? null, text: searchText(searched, record, this.names) };
+  }
+
+  /** The search table of the collection filled anew from its records. */
+  private async rebuildSearch(searched: SearchedCollection): Promise<void> {
+    if (!this.db) return;
+    const rows = parseRows(searched.collection, await this.db.select<Row>(sql.readAll(searched.collection)));
+    const searchRows = rows.filter((r) => Number.isInteger(foldId(r.id))).map((r) => this.searchRow(searched, r));
+    await this.db.batch(search.rebuildSearchTable(searched.collection, searchRows, SEARCH_VERSION));
   }
 
   /** Without a database the copies are the store: every collection is read into memory. */
@@ -286,6 +360,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     this.generation++;
     this.memory.clear();
     this.mirrorsOff.clear();
+    await this.loadKeptState(true);
   }
 
   // ---- reads
@@ -296,10 +371,11 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return column === organizationId || column === 0;
   }
 
-  private async select(collection: CollectionName, query: string, values: unknown[], what = ''): Promise<Row[] | null> {
-    if (!this.db) return null;
+  /** Rows answering `columns`; reads asked for together cross the bridge together. */
+  private async select(collection: CollectionName, query: string, values: unknown[], what = '', columns: readonly string[] = ['data']): Promise<Row[] | null> {
+    if (!this.reads) return null;
     try {
-      return await this.db.select<Row>(query, values);
+      return await this.reads.select<Row>(query, values, columns);
     } catch (error) {
       console.error(`${TAG} Error querying ${collection}${what}:`, error);
       return null;
@@ -334,19 +410,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const names = fields.filter((f) => f !== 'id');
     const columns = names.map((f, i) => `${sql.jsonField(f)} AS f${i}`).join(', ');
     const query = `SELECT id${columns ? `, ${columns}` : ''} FROM ${collection}${whereClause(params, organizationId, undefined)}`;
-    const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
-    if (rows) {
-      return rows.map((row) => {
-        const record: StoredRecord = { id: row.id };
-        names.forEach((f, i) => {
-          if (row[`f${i}`] !== null && row[`f${i}`] !== undefined) record[f] = row[`f${i}`];
-        });
-        return record;
-      });
-    }
-    return this.fallbackList(collection)
-      .filter((r) => this.inScope(r, organizationId))
-      .map((r) => Object.fromEntries(['id', ...names].filter((f) => f in r).map((f) => [f, r[f]])) as StoredRecord);
+    const rows = await this.select(collection, query, params.values, '', ['id', ...names.map((_, i) => `f${i}`)]);
+    if (rows) return fieldRows(rows, names);
+    return pickFields(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), names);
   }
 
   /**
@@ -388,9 +454,19 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (among) conditions.push(amongCondition(add, among));
     const what = field ? `DISTINCT ${sql.jsonField(field)} AS value` : 'data';
     const query = `SELECT ${what} FROM ${collection} WHERE ${conditions.join(' AND ')}`;
-    const rows = (await this.select(collection, query, params.values)) as unknown as Array<Record<string, unknown>> | null;
+    const rows = (await this.select(collection, query, params.values, '', [field ? 'value' : 'data'])) as unknown as Array<Record<string, unknown>> | null;
     if (!rows) return null;
     return field ? rows.map((row) => row.value) : parseRows(collection, rows as unknown as Row[]);
+  }
+
+  /**
+   * Rows of a statement a domain store writes itself (a join its figures need), answering `columns`;
+   * sent together with the reads asked for at the same time. Empty without the database.
+   */
+  async selectRows(query: string, values: readonly unknown[], columns: readonly string[]): Promise<Array<Record<string, unknown>>> {
+    await this.init();
+    if (!this.reads) return [];
+    return this.reads.select(query, values, columns);
   }
 
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
@@ -403,7 +479,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
     await this.init();
     const params = new Params();
-    const query = `SELECT data FROM ${collection}${whereClause(params, organizationId, where)}`;
+    // A field match finds its rows through the field's index (or a scan), never through the organization's,
+    // which holds nearly every row of a shop.
+    const query = `SELECT data FROM ${collection}${whereClause(params, organizationId, where, Object.keys(where).length > 0)}`;
     const rows = await this.select(collection, query, params.values);
     if (rows) return parseRows(collection, rows);
     return pageOfRecords(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), {
@@ -420,7 +498,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   ): Promise<StoredRecord[]> {
     await this.init();
     const params = new Params();
-    const scope = whereClause(params, organizationId, undefined);
+    const scope = whereClause(params, organizationId, undefined, true);
     const type = params.add(referenceType);
     const asText = params.add(String(referenceId ?? ''));
     const asNumber = params.add(Number.isFinite(Number(referenceId)) && referenceId !== '' ? Number(referenceId) : String(referenceId ?? ''));
@@ -434,10 +512,25 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     );
   }
 
+  async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
+    await this.init();
+    if (values.length === 0) return [];
+    const params = new Params();
+    // Rows are found through the field's index (or the id), never through the organization index.
+    const scope = whereClause(params, organizationId, undefined, true);
+    const among = amongCondition((v) => params.add(v), { field, values });
+    const names = fields?.filter((f) => f !== 'id');
+    const columns = names ? ['id', ...names.map((_, i) => `f${i}`)] : ['data'];
+    const what = names ? ['id', ...names.map((f, i) => `${sql.jsonField(f)} AS f${i}`)].join(', ') : 'data';
+    const rows = await this.select(collection, `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} ${among}`, params.values, '', columns);
+    if (!rows) return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, values), fields);
+    return names ? fieldRows(rows, names) : parseRows(collection, rows);
+  }
+
   async count(collection: CollectionName, organizationId?: number): Promise<number> {
     await this.init();
     const params = new Params();
-    const rows = await this.select(collection, `SELECT COUNT(*) AS count FROM ${collection}${whereClause(params, organizationId, undefined)}`, params.values);
+    const rows = await this.select(collection, `SELECT COUNT(*) AS count FROM ${collection}${whereClause(params, organizationId, undefined)}`, params.values, '', ['count']);
     if (rows) return Number((rows[0] as unknown as { count: number })?.count ?? 0);
     return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)).length;
   }
@@ -446,27 +539,52 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.init();
     const page = (await this.queryPageInDatabase(collection, query)) ?? null;
     if (page) return page;
-    const scoped = this.fallbackList(collection).filter((r) => this.inScope(r, query.organizationId));
-    return pageOfRecords(scoped, query);
+    const inScope = (c: CollectionName) => this.fallbackList(c).filter((r) => this.inScope(r, query.organizationId));
+    const scoped = inScope(collection);
+    return pageOfRecords(query.searched ? searchedRecords(collection, query.searched, scoped, inScope) : scoped, query);
   }
 
   private async queryPageInDatabase(collection: CollectionName, query: PageQuery): Promise<Page | null> {
     if (!this.db) return null;
     const { page, size } = pageNumbers(query.page, query.limit);
-    const params = new Params();
+    // The longest word likely finds fewest: its hits are the rows, on which the other words are checked.
+    const words = query.searched ? searchWords(query.searched).sort((x, y) => y.length - x.length) : [];
+    const searched = searchedCollection(collection);
+    if (words.length > 0 && !searched) return null;
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
-    const where = pageWhere(params, query, true, true);
     const order = orderClause(query.orderBy, paged);
+    const filtered = Object.keys(query.where ?? {}).length > 0;
+    /** The count, or the page with its total; the first word's hits are found once for both. */
+    const statement = (params: Params, withPage: boolean) => {
+      const add = (v: unknown) => params.add(v);
+      const found = words.length > 0 ? `WITH found(id) AS (${search.wordHits(add, searched!, words[0]!)}) ` : '';
+      const conditions = (walkInOrder: boolean) => {
+        // The rows walk the page's order past broad filters; the count may use their index.
+        let where = pageWhere(params, query, walkInOrder || filtered || words.length > 0, walkInOrder);
+        words.forEach((word, i) => {
+          where += `${where ? ' AND' : ' WHERE'} ${i === 0 ? 'id IN found' : search.wordCheck(add, searched!, word, collection)}`;
+        });
+        return where;
+      };
+      const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`;
+      if (!withPage) return found + count;
+      const where = conditions(true);
+      return `${found}SELECT data, (${count}) AS total FROM ${collection}${where}${order} LIMIT ${add(size)} OFFSET ${add((page - 1) * size)}`;
+    };
     try {
       if (!query.search || query.search.text.trim() === '') {
-        const countParams = new Params();
-        const countWhere = pageWhere(countParams, query, Object.keys(query.where ?? {}).length > 0);
-        const [counted] = await this.db.select<{ count: number }>(`SELECT COUNT(*) AS count FROM ${collection}${countWhere}`, countParams.values);
-        const limit = params.add(size);
-        const offset = params.add((page - 1) * size);
-        const rows = await this.db.select<Row>(`SELECT data FROM ${collection}${where}${order} LIMIT ${limit} OFFSET ${offset}`, params.values);
-        return pageResult(parseRows(collection, rows), Number(counted?.count ?? 0), page, size);
+        // The page and its total: one statement, one bridge call.
+        const params = new Params();
+        const rows = await this.db.select<Row & { total: number }>(statement(params, true), params.values);
+        let total = rows[0]?.total;
+        if (rows.length === 0) {
+          const countParams = new Params();
+          total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
+        }
+        return pageResult(parseRows(collection, rows), Number(total ?? 0), page, size);
       }
+      const params = new Params();
+      const where = pageWhere(params, query, true, true);
       // Search folds texts the way the page does, so only the searched fields travel, then one page of rows.
       const { fields, text, fold } = query.search;
       const columns = fields.map((f, i) => `${sql.jsonField(f)} AS f${i}`).join(', ');
@@ -518,16 +636,30 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   async nextId(collection: CollectionName): Promise<number> {
     await this.init();
     if (!this.db) return nextIdFor(this.counter, this.fallbackList(collection));
-    const [row] = await this.db.select<{ largest: number | null }>(sql.largestValidId(collection));
-    const candidate = this.counter.candidate(Number(row?.largest ?? 0));
-    if (this.counter.usable(candidate)) return this.counter.accept(candidate);
+    let largest = this.largest.get(collection);
+    if (largest === undefined) {
+      const [row] = await this.db.select<{ largest: number | null }>(sql.largestValidId(collection));
+      largest = Math.max(Number(row?.largest ?? 0), this.largest.get(collection) ?? 0);
+    }
+    const candidate = this.counter.candidate(largest);
+    if (this.counter.usable(candidate)) return this.handOut(collection, candidate);
     // Past the upper limit: the first id no row has, searched from where the counter wrapped to.
     for (const from of [this.counter.wrapStart(), 1]) {
       const [free] = await this.db.select<{ free: number | null }>(sql.firstFreeIdFrom(collection), [from]);
       const id = Number(free?.free ?? 0);
-      if (id > 0 && this.counter.usable(id)) return this.counter.accept(id);
+      if (id > 0 && this.counter.usable(id)) return this.handOut(collection, id);
     }
-    return this.counter.accept(firstFreeId(1, () => true));
+    return this.handOut(collection, firstFreeId(1, () => true));
+  }
+
+  /** Ids handed out count as taken, stored or not: a unit that fails does not hand them out again. */
+  private handOut(collection: CollectionName, id: number): number {
+    this.noteId(collection, id);
+    return this.counter.accept(id);
+  }
+
+  private noteId(collection: CollectionName, id: number): void {
+    if (Number.isInteger(id) && id >= 1 && id <= MAX_RECORD_ID) this.largest.set(collection, Math.max(this.largest.get(collection) ?? 0, id));
   }
 
   // ---- writes
@@ -543,6 +675,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
           }
         : { query: sql.deleteRow(change.collection), values: [Number.isNaN(foldId(change.id)) ? null : foldId(change.id)] },
     );
+    statements.push(...(await this.searchStatements(changes)));
     try {
       await this.db.batch(statements);
     } catch (error) {
@@ -552,7 +685,66 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     }
     this.generation++;
     this.applyToMemory(changes);
+    this.applyToKeptState(changes);
     this.scheduleMirrors(touched);
+  }
+
+  /** Search rows of the changed records, and of records whose texts hold a name that changed. */
+  private async searchStatements(changes: readonly Change[]): Promise<SqlStatement[]> {
+    const names = new Map([...this.names].map(([c, m]) => [c, new Map(m)]));
+    const renamed = new Map<CollectionName, number[]>();
+    for (const change of changes) {
+      if (!NAMED_COLLECTIONS.includes(change.collection)) continue;
+      const id = foldId(change.kind === 'put' ? change.record.id : change.id);
+      const name = change.kind === 'put' && typeof change.record.name === 'string' ? change.record.name : undefined;
+      const map = names.get(change.collection) ?? new Map<number, string>();
+      names.set(change.collection, map);
+      if (map.get(id) === name) continue;
+      if (name === undefined) map.delete(id);
+      else map.set(id, name);
+      renamed.set(change.collection, [...(renamed.get(change.collection) ?? []), id]);
+    }
+    const rows = new Map<string, { searched: SearchedCollection; record: StoredRecord | null; id: number }>();
+    for (const change of changes) {
+      const searched = searchedCollection(change.collection);
+      if (!searched) continue;
+      const id = foldId(change.kind === 'put' ? change.record.id : change.id);
+      if (Number.isInteger(id)) rows.set(`${change.collection}:${id}`, { searched, id, record: change.kind === 'put' ? change.record : null });
+    }
+    if (renamed.size > 0 && this.reads) {
+      // Rare (a colour or brand renamed): the records naming it are read and their texts written anew.
+      const reads = [...renamed].flatMap(([collection, ids]) =>
+        namedBy(collection).map(async ({ searched, field }) => {
+          const params = new Params();
+          const among = amongCondition((v) => params.add(v), { field, values: ids.flatMap((id) => [id, String(id)]) });
+          const found = await this.reads!.select<Row>(`SELECT data FROM ${searched.collection} WHERE ${among}`, params.values, ['data']);
+          for (const record of parseRows(searched.collection, found)) {
+            const key = `${searched.collection}:${foldId(record.id)}`;
+            if (!rows.has(key)) rows.set(key, { searched, id: foldId(record.id), record });
+          }
+        }),
+      );
+      await Promise.all(reads);
+    }
+    const previous = this.names;
+    this.names = names;
+    try {
+      return [...rows.values()].map(({ searched, id, record }) =>
+        record ? search.upsertSearchRow(searched.collection, this.searchRow(searched, record)) : search.deleteSearchRow(searched.collection, id),
+      );
+    } finally {
+      this.names = previous;
+    }
+  }
+
+  /** Names and counters as the committed changes leave them. */
+  private applyToKeptState(changes: readonly Change[]): void {
+    for (const change of changes) {
+      if (change.kind === 'put') this.noteId(change.collection, foldId(change.record.id));
+      if (NAMED_COLLECTIONS.includes(change.collection)) {
+        this.rememberName(change.collection, foldId(change.kind === 'put' ? change.record.id : change.id), change.kind === 'put' ? change.record.name : undefined);
+      }
+    }
   }
 
   /** Without a database the copies are the only storage, so a copy that fails fails the write. */

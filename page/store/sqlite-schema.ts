@@ -4,8 +4,9 @@ import { checkFieldName } from './matching';
 import type { SqlStatement } from './sql-connection';
 
 /** The path expression of a top-level field; indexes and queries must spell it alike. */
-export function jsonField(field: string): string {
-  return field === 'id' ? 'id' : `json_extract(data, '$.${checkFieldName(field)}')`;
+export function jsonField(field: string, table?: string): string {
+  const of = table ? `${table}.` : '';
+  return field === 'id' ? `${of}id` : `json_extract(${of}data, '$.${checkFieldName(field)}')`;
 }
 
 export function createTable(name: CollectionName): string {
@@ -52,7 +53,7 @@ export function schemaStatements(): SqlStatement[] {
   const statements: string[] = [];
   for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
   for (const [name, suffix, fields] of FIELD_INDEXES) {
-    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map(jsonField).join(', ')})`);
+    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')})`);
   }
   for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
   return statements.map((query) => ({ query, values: [] }));
@@ -78,3 +79,12 @@ export const firstFreeIdFrom = (name: CollectionName) =>
   `AND NOT EXISTS (SELECT 1 FROM ${name} b WHERE b.id = a.id + 1)) END AS free`;
 export const tableSize = (name: CollectionName) =>
   `SELECT COUNT(*) AS count, COALESCE(SUM(LENGTH(data)), 0) AS size FROM ${name}`;
+
+/** The largest valid id of every collection, in one statement. */
+export const LARGEST_IDS = COLLECTIONS.map(
+  (name) => `SELECT '${name}' AS c, (SELECT MAX(id) FROM ${name} WHERE id BETWEEN 1 AND 2147483647) AS largest`,
+).join(' UNION ALL ');
+
+/** Id and name of every record of the collections, in one statement. */
+export const namesOf = (names: readonly CollectionName[]) =>
+  names.map((name) => `SELECT '${name}' AS c, id, ${jsonField('name')} AS name FROM ${name}`).join(' UNION ALL ');

@@ -22,7 +22,7 @@ import { createJiti } from 'jiti';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
-import { buildDatabase, openSqlite } from './shop-storage';
+import { buildDatabase, openSqlite, sqliteLibrary } from './shop-storage';
 
 const SIZE: ShopSize = { products: 10_000, orders: 0, movements: 0 };
 
@@ -107,21 +107,29 @@ async function drawVariantTable(rows: EditorRow[], lists: EditorLists): Promise<
 const directory = mkdtempSync(join(tmpdir(), 'pelmora-bench-catalog-'));
 try {
   const variants = buildDatabase(directory, shopRecords(SIZE)).get('product_variants') ?? 0;
-  const { store, close } = await openSqlite(directory);
+  console.log(`Catalog benchmark (Node ${process.version}), SQLite engine on ${await sqliteLibrary()}: ${SIZE.products.toLocaleString('en')} products, ${variants.toLocaleString('en')} variants and stock records`);
+  let opened: Awaited<ReturnType<typeof openSqlite>> | undefined;
+  await measure('first start: the store opened, its search tables filled', 1, async () => {
+    opened = await openSqlite(directory);
+  });
+  const { store, close } = opened!;
   const adapter = new SqliteStorageAdapter(store) as unknown as StorageAdapter;
-  console.log(`Catalog benchmark (Node ${process.version}), SQLite engine: ${SIZE.products.toLocaleString('en')} products, ${variants.toLocaleString('en')} variants and stock records`);
   await measure('a page of 25 products with their totals (page 1)', 20, () => adapter.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25 }));
   await measure('a page of 25 products deep in the list (page 300)', 20, () => adapter.getPaginatedProducts({ organization_id: 1, page: 300, limit: 25 }));
   await measure('a page of one category and status', 20, (run) => adapter.getPaginatedProducts({ organization_id: 1, category_id: (run % 40) + 1, status: 'draft', limit: 25 }));
   await measure('a page of a search by SKU', 5, (run) => adapter.getPaginatedProducts({ organization_id: 1, search: `SKU-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('a page of a search by two Persian words (250 products)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن مردانه', limit: 25 }));
   await measure('a page of a search by a Persian word (1,000 products)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'پیراهن', limit: 25 }));
-  await measure('a page of a search by a word of every title (reads all)', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'مدل', limit: 25 }));
+  for (const typed of ['پ', 'پی', 'پیر', 'پیراهن']) {
+    await measure(`a page of a search, keystroke "${typed}"`, 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: typed, limit: 25 }));
+  }
+  await measure('a page of a search by a word of every title', 5, () => adapter.getPaginatedProducts({ organization_id: 1, search: 'مدل', limit: 25 }));
   await measure('the whole product list with totals', 5, () => adapter.getProducts({ organization_id: 1 }));
   await measure('variants list: a page of 25 (page 1)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }));
   await measure('variants list: a page deep in the list (page 3,000)', 20, () => adapter.getPaginatedVariants({ organization_id: 1, page: 3000, limit: 25 }));
   await measure('variants list: a search keystroke by SKU', 5, (run) => adapter.getPaginatedVariants({ organization_id: 1, search: `sku-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('variants list: a search by a Persian title word', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'پیراهن', limit: 25 }));
+  await measure('variants list: a search by colour and size', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'مشکی XL', limit: 25 }));
   let all: Awaited<ReturnType<StorageAdapter['getVariants']>> = [];
   await measure('every variant with its read-time fields (a picker\'s list)', 3, async () => {
     all = await adapter.getVariants({ organization_id: 1 });

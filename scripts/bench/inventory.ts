@@ -20,7 +20,7 @@ import { signedInClient } from '../../tests/support/cloud';
 import { QuotaStorage } from './quota-storage';
 import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
-import { buildDatabase, byCollection, openSqlite, writeCopies } from './shop-storage';
+import { buildDatabase, byCollection, openSqlite, sqliteLibrary, writeCopies } from './shop-storage';
 
 // 5,000 products × 10 variants: one stock record per variant.
 const SIZE: ShopSize = { products: 5_000, orders: 0, movements: 200_000 };
@@ -116,7 +116,7 @@ async function benchCloud(lists: Map<CollectionName, StoredRecord[]>): Promise<v
 }
 
 const onlySqlite = process.argv.includes('--sqlite');
-console.log(`Inventory benchmark (Node ${process.version}): ${VARIANTS.toLocaleString('en')} stock records, ${SIZE.movements.toLocaleString('en')} movements`);
+console.log(`Inventory benchmark (Node ${process.version}, SQLite engine on ${await sqliteLibrary()}): ${VARIANTS.toLocaleString('en')} stock records, ${SIZE.movements.toLocaleString('en')} movements`);
 const lists = byCollection(shopRecords(SIZE));
 await benchSqlite();
 if (onlySqlite) process.exit(0);

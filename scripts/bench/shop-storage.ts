@@ -1,5 +1,5 @@
-// Puts the generated shop into storage for the benchmarks: a SQLite database file opened through the
-// real-SQLite bridge double, or the localStorage copies.
+// Puts the generated shop into storage for the benchmarks: a SQLite database file opened on the system's
+// SQLite library (BENCH_SQLITE=bundled: better-sqlite3's own), or the localStorage copies.
 import Database from 'better-sqlite3';
 import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
@@ -8,6 +8,7 @@ import { organizationColumn, type StoredRecord } from '../../page/store/records'
 import { SqliteCollectionStore } from '../../page/store/sqlite-collection-store';
 import { schemaStatements, writeRow } from '../../page/store/sqlite-schema';
 import { createSqliteBridge } from '../../tests/support/sqlite-bridge';
+import { createSystemSqliteBridge } from './system-sqlite-bridge';
 
 type ShopRecords = Iterable<[CollectionName, StoredRecord]>;
 
@@ -32,7 +33,7 @@ export function buildDatabase(directory: string, records: ShopRecords): Map<Coll
 
 /** The SQLite engine on the database in the directory; close() releases the store and the bridge. */
 export async function openSqlite(directory: string): Promise<{ store: SqliteCollectionStore; close(): void }> {
-  const bridge = createSqliteBridge({ directory });
+  const bridge = process.env.BENCH_SQLITE === 'bundled' ? createSqliteBridge({ directory }) : createSystemSqliteBridge(directory);
   setBridgeTransport(bridge.transport);
   const store = new SqliteCollectionStore({ useDatabase: () => true });
   await store.init();
@@ -43,6 +44,15 @@ export async function openSqlite(directory: string): Promise<{ store: SqliteColl
       bridge.close();
     },
   };
+}
+
+/** Which SQLite the benchmarks' engine runs on. */
+export async function sqliteLibrary(): Promise<string> {
+  if (process.env.BENCH_SQLITE === 'bundled') return `better-sqlite3's bundled SQLite`;
+  const probe = createSystemSqliteBridge('/tmp');
+  const version = await probe.version;
+  probe.close();
+  return `the system's SQLite ${version} (as the program links it)`;
 }
 
 /** The records of each collection, in the order generated. */

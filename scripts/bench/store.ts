@@ -13,7 +13,7 @@ import type { RecordStore } from '../../page/store/record-store';
 import { QuotaStorage, WEBKIT_QUOTA_BYTES } from './quota-storage';
 import { measure } from './measure';
 import { FULL_SIZE, order, scaled, shopRecords, type ShopSize } from './shop-data';
-import { buildDatabase, byCollection, copiesBytes, openSqlite, writeCopies } from './shop-storage';
+import { buildDatabase, byCollection, copiesBytes, openSqlite, sqliteLibrary, writeCopies } from './shop-storage';
 
 const storage = new QuotaStorage();
 Object.assign(globalThis, { localStorage: storage });
@@ -38,14 +38,20 @@ async function productWithVariants(store: RecordStore): Promise<void> {
   });
 }
 
-/** A sale of three lines: order, lines, movements booked by reference, stock records: ten writes. */
+/**
+ * A sale of three lines: order, lines, movements booked by reference, stock records: ten writes. What
+ * it reads is asked for together (one bridge call), then the writes go as one batch.
+ */
 async function saleOfTenWrites(store: RecordStore, variants: number): Promise<void> {
   await store.unitOfWork(async (u) => {
     const orderId = await u.nextId('orders');
     u.put('orders', { ...order(orderId), status: 'completed' });
-    const booked = await u.findByReference('inventory_movements', 'order', orderId);
-    for (let line = 0; line < 3; line++) {
-      const variantId = ((orderId * 31 + line * 7) % variants) + 1;
+    const lines = [0, 1, 2].map((line) => ((orderId * 31 + line * 7) % variants) + 1);
+    const [booked, ...stocks] = await Promise.all([
+      u.findByReference('inventory_movements', 'order', orderId),
+      ...lines.map((variantId) => u.find('inventory_items', { variant_id: variantId }, 1)),
+    ]);
+    for (const [line, variantId] of lines.entries()) {
       u.put('order_items', { id: await u.nextId('order_items'), organization_id: 1, order_id: orderId, variant_id: variantId, quantity: 1 });
       if (booked.some((m) => m.variant_id === variantId)) continue;
       u.put('inventory_movements', {
@@ -59,7 +65,7 @@ async function saleOfTenWrites(store: RecordStore, variants: number): Promise<vo
         reference_id: String(orderId),
         created_at: new Date().toISOString(),
       });
-      const [stock] = await u.find('inventory_items', { variant_id: variantId }, 1);
+      const [stock] = stocks[line]!;
       if (stock) u.put('inventory_items', { ...stock, quantity: Math.max(0, Number(stock.quantity) - 1) });
     }
   });
@@ -86,9 +92,7 @@ async function benchSqlite(size: ShopSize): Promise<void> {
     const { store, close } = await openSqlite(directory);
     const variants = size.products * 10;
     await measure('first page of products (25 of the organization)', 20, () => store.queryPage('products', { organizationId: 1, page: 1, limit: 25 }));
-    await measure('first page of products searched "پیراهن مردانه"', 10, () =>
-      store.queryPage('products', { organizationId: 1, search: { text: 'پیراهن مردانه', fields: ['title', 'sku'] } }),
-    );
+    await measure('first page of products searched "پیراهن مردانه"', 10, () => store.queryPage('products', { organizationId: 1, searched: 'پیراهن مردانه' }));
     await measure('page 100 of orders, completed only', 10, () =>
       store.queryPage('orders', { organizationId: 1, page: 100, where: { status: 'completed' } }),
     );
@@ -157,6 +161,6 @@ async function benchLocal(): Promise<void> {
   console.log(`  growth of one save from ${tenth} to ${size.orders} orders: × ${(saveLarge / saveSmall).toFixed(2)} (each save rewrites the whole collection)`);
 }
 
-console.log(`Store benchmark (Node ${process.version}${quick ? ', quick' : ''})`);
+console.log(`Store benchmark (Node ${process.version}${quick ? ', quick' : ''}), SQLite engine on ${await sqliteLibrary()}`);
 await benchSqlite(fullSize);
 await benchLocal();

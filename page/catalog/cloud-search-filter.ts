@@ -1,0 +1,94 @@
+// The catalog's search as filters the cloud service answers: the service compares stored text as it is,
+// so each folded word is asked for in the forms text may be stored in (either digit set, Persian or
+// Arabic kaf and yeh), and names of colours, sizes, brands… are matched here and asked for by id.
+import { normalizeSearchText } from '../i18n/searchFolding';
+import { normalizeId, type StoredRecord } from '../store/records';
+import { searchWords } from '../store/search-index';
+
+type Filter = Record<string, unknown>;
+type Lists = Record<'colors' | 'sizes' | 'brands' | 'categories' | 'collections' | 'seasons', StoredRecord[]>;
+
+const DIGIT_SETS = [0x30, 0x06f0, 0x0660];
+const ARABIC_LETTERS: Record<string, string> = { '\u06A9': '\u0643', '\u06CC': '\u064A' };
+
+/** The folded word in the forms stored text may hold it: every digit set, Persian or Arabic kaf and yeh. */
+export function storedForms(word: string): string[] {
+  const forms = new Set<string>();
+  for (const zero of DIGIT_SETS) {
+    const digits = word.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
+    forms.add(digits);
+    forms.add(digits.replace(/[\u06A9\u06CC]/g, (c) => ARABIC_LETTERS[c]!));
+  }
+  return [...forms];
+}
+
+const textIn = (fields: readonly string[], word: string): Filter[] =>
+  storedForms(word).flatMap((form) => fields.map((field) => ({ [field]: { _icontains: form } })));
+
+/** Ids (as number and text) of the records whose folded name holds the word. */
+function named(records: readonly StoredRecord[], word: string): Array<number | string> {
+  return records.filter((r) => normalizeSearchText(r.name).includes(word)).flatMap((r) => {
+    const id = normalizeId(r.id);
+    return id === undefined ? [] : [id, String(id)];
+  });
+}
+
+const among = (field: string, values: ReadonlyArray<number | string>): Filter[] => (values.length > 0 ? [{ [field]: { _in: values } }] : []);
+
+export const PRODUCT_TEXT_FIELDS = ['title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags'];
+const VARIANT_TEXT_FIELDS = ['sku', 'barcode'];
+
+export interface SearchReads {
+  lists(): Promise<Lists>;
+  /** Values of `field` of the records of the collection matching the filter. */
+  values(collection: 'products' | 'product_variants', field: string, filter: Filter): Promise<unknown[]>;
+}
+
+const idForms = (values: unknown[]) =>
+  [...new Set(values.map(normalizeId).filter((id): id is number => id !== undefined))].flatMap((id) => [id, String(id)]);
+
+/** Products whose texts, names or variants hold every word of the search; null for a blank search. */
+export async function productSearchFilter(search: string, reads: SearchReads): Promise<Filter | null> {
+  const words = searchWords(search);
+  if (words.length === 0) return null;
+  const lists = await reads.lists();
+  const parts = await Promise.all(
+    words.map(async (word) => {
+      const viaVariants = await reads.values('product_variants', 'product_id', {
+        _or: [...textIn(VARIANT_TEXT_FIELDS, word), ...among('color_id', named(lists.colors, word)), ...among('size_id', named(lists.sizes, word))],
+      });
+      return {
+        _or: [
+          ...textIn(PRODUCT_TEXT_FIELDS, word),
+          ...among('brand_id', named(lists.brands, word)),
+          ...among('category_id', named(lists.categories, word)),
+          ...among('collection_id', named(lists.collections, word)),
+          ...among('season_id', named(lists.seasons, word)),
+          ...among('id', idForms(viaVariants)),
+        ],
+      };
+    }),
+  );
+  return { _and: parts };
+}
+
+/** Variants whose SKU, barcode, colour, size or product title hold every word; null for a blank search. */
+export async function variantSearchFilter(search: string, reads: SearchReads): Promise<Filter | null> {
+  const words = searchWords(search);
+  if (words.length === 0) return null;
+  const lists = await reads.lists();
+  const parts = await Promise.all(
+    words.map(async (word) => {
+      const titled = await reads.values('products', 'id', { _or: textIn(['title'], word) });
+      return {
+        _or: [
+          ...textIn(VARIANT_TEXT_FIELDS, word),
+          ...among('color_id', named(lists.colors, word)),
+          ...among('size_id', named(lists.sizes, word)),
+          ...among('product_id', idForms(titled)),
+        ],
+      };
+    }),
+  );
+  return { _and: parts };
+}

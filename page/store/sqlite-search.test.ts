@@ -1,0 +1,173 @@
+// The desktop engine's search tables, reads sent together and kept id counters, over a real SQLite; and
+// the longest search statement prepared by the system's own SQLite library, which the host links.
+import { execFileSync } from 'node:child_process';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlite-bridge';
+import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
+import type { StoredRecord } from './records';
+import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
+import { schemaStatements } from './sqlite-schema';
+import { searchSchemaStatements } from './sqlite-search';
+
+const ORG = 1;
+
+describe('SQLite engine search and bridge calls', () => {
+  let bridge: SqliteBridge;
+  let sent: BridgeRequest[];
+  const stores: SqliteCollectionStore[] = [];
+  const start = async () => {
+    setBridgeTransport((request) => {
+      sent.push(request);
+      return bridge.transport(request);
+    });
+    const store = new SqliteCollectionStore({ useDatabase: () => true });
+    stores.push(store);
+    await store.init();
+    sent = [];
+    return store;
+  };
+  const db = () => bridge.database('pelmora.db');
+  const found = async (store: SqliteCollectionStore, collection: 'products' | 'product_variants', searched: string) =>
+    (await store.queryPage(collection, { organizationId: ORG, searched, limit: 100 })).items.map((r) => r.id);
+
+  async function seed(store: SqliteCollectionStore, records: Array<[string, StoredRecord]>) {
+    await store.unitOfWork((u) => records.forEach(([c, r]) => u.put(c as 'products', { organization_id: ORG, ...r })));
+  }
+
+  beforeEach(() => {
+    bridge = createSqliteBridge();
+    sent = [];
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    stores.splice(0).forEach((s) => s.dispose());
+    bridge.close();
+    setBridgeTransport(null);
+    vi.restoreAllMocks();
+  });
+
+  describe('the search tables follow every unit of work', () => {
+    let store: SqliteCollectionStore;
+    beforeEach(async () => {
+      store = await start();
+      await seed(store, [
+        ['colors', { id: 1, name: 'قرمز' }],
+        ['sizes', { id: 1, name: 'XL' }],
+        ['brands', { id: 1, name: 'Zara' }],
+        ['products', { id: 1, title: 'پیراهن نخی', brand_id: 1 }],
+        ['products', { id: 2, title: 'کت', sku: 'KT-۱۲' }],
+        ['product_variants', { id: 10, product_id: 1, sku: 'SH-1', color_id: 1, size_id: '1', barcode: '۶۲۶۰۱۲۳' }],
+        ['product_variants', { id: 11, product_id: '2', sku: 'KT-12-S' }],
+      ]);
+    });
+
+    it.each([
+      ['a title word', 'products', 'پیراهن', [1]],
+      ['a word of two letters (shorter than a trigram)', 'products', 'کت', [2]],
+      ['Arabic yeh, and a brand name', 'products', 'پيراهن zara', [1]],
+      ['a brand name', 'products', 'zara', [1]],
+      ['colour and size of a variant, through the product', 'products', 'قرمز xl', [1]],
+      ['a barcode typed in ASCII digits, stored in Persian ones', 'products', '6260123', [1]],
+      ['a code typed in Persian digits', 'products', 'kt ۱۲', [2]],
+      ['colour and size words, among variants', 'product_variants', 'قرمز XL', [10]],
+      ['a product title word, among variants', 'product_variants', 'نخي', [10]],
+      ['a word nothing holds', 'product_variants', 'ابریشم', []],
+    ] as const)('finds by %s', async (_case, collection, searched, expected) => {
+      expect(await found(store, collection, searched)).toEqual(expected);
+    });
+
+    it('follows renames, deletions and new records, including a colour renamed', async () => {
+      await seed(store, [['colors', { id: 1, name: 'سبز' }]]);
+      expect([await found(store, 'products', 'قرمز'), await found(store, 'product_variants', 'سبز')]).toEqual([[], [10]]);
+      await store.deleteItem('product_variants', 10);
+      await seed(store, [['products', { id: 3, title: 'پیراهن مردانه' }]]);
+      expect([await found(store, 'products', 'سبز'), await found(store, 'products', 'پیراهن')]).toEqual([[], [3, 1]]);
+      expect(db().prepare('SELECT COUNT(*) AS n FROM search_product_variants').get()).toEqual({ n: 1 });
+    });
+
+    it('is built anew at start when missing or folded another way, and after a restore', async () => {
+      db().exec("DELETE FROM search_products; UPDATE search_meta SET version = 'old' WHERE collection = 'products'");
+      db().exec("INSERT INTO products (id, organization_id, data) VALUES (4, 1, '{\"id\":4,\"organization_id\":1,\"title\":\"مانتو\"}')");
+      expect(await found(store, 'products', 'مانتو')).toEqual([]);
+      const again = await start();
+      expect(await found(again, 'products', 'مانتو پیراهن')).toEqual([]);
+      expect(await found(again, 'products', 'مانتو')).toEqual([4]);
+      db().exec("INSERT INTO products (id, organization_id, data) VALUES (5, 1, '{\"id\":5,\"organization_id\":1,\"title\":\"مانتو بلند\"}')");
+      window.dispatchEvent(new Event(DATA_RESTORED_EVENT));
+      await vi.waitFor(async () => expect(await found(again, 'products', 'مانتو')).toEqual([5, 4]));
+      // The restored table's largest id is read again, so new ids stay above it.
+      await vi.waitFor(async () => expect(await again.nextId('products')).toBeGreaterThan(5));
+    });
+
+    it('pages a search with its total from one statement', async () => {
+      sent = [];
+      const page = await store.queryPage('products', { organizationId: ORG, searched: '1', limit: 1, page: 2 });
+      expect([page.items.map((p) => p.id), page.totalCount, page.totalPages]).toEqual([[1], 2, 2]);
+      expect(sent.map((r) => r.command)).toEqual(['plugin:sql|select']);
+      const past = await store.queryPage('products', { organizationId: ORG, searched: '1', limit: 1, page: 5 });
+      expect([past.items, past.totalCount]).toEqual([[], 2]);
+    });
+  });
+
+  describe('bridge calls of a unit of work', () => {
+    it('draws ids without asking the database, and sends reads made together as one call', async () => {
+      const store = await start();
+      await seed(store, [['inventory_items', { id: 1, variant_id: 7, quantity: 3 }], ['inventory_items', { id: 2, variant_id: 8, quantity: 1 }]]);
+      sent = [];
+      await store.unitOfWork(async (u) => {
+        const ids = [await u.nextId('orders'), await u.nextId('order_items'), await u.nextId('order_items')];
+        expect(new Set(ids).size).toBe(3);
+        const [booked, first, second] = await Promise.all([
+          u.findByReference('inventory_movements', 'order', ids[0]),
+          u.find('inventory_items', { variant_id: 7 }, ORG),
+          u.find('inventory_items', { variant_id: 8 }, ORG),
+        ]);
+        expect([booked, first.map((r) => r.quantity), second.map((r) => r.quantity)]).toEqual([[], [3], [1]]);
+        u.put('orders', { id: ids[0], organization_id: ORG });
+      });
+      expect(sent.map((r) => r.command)).toEqual(['plugin:sql|select', 'plugin:sql|execute_batch']);
+    });
+
+    it('answers each read on its own when one of those sent together fails', async () => {
+      const store = await start();
+      await seed(store, [['colors', { id: 1, name: 'آبی' }]]);
+      db().exec('DROP TABLE sizes');
+      const [colors, sizes] = await Promise.all([store.find('colors', { name: 'آبی' }), store.find('sizes', { name: 'S' })]);
+      expect([colors.map((c) => c.id), sizes]).toEqual([[1], []]);
+    });
+
+    it('keeps ids above those written with their own id, and unique across a failed unit', async () => {
+      const store = await start();
+      await seed(store, [['orders', { id: 50 }]]);
+      db().exec("CREATE TRIGGER refuse BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+      let failed = 0;
+      await expect(store.unitOfWork(async (u) => u.put('orders', { id: (failed = await u.nextId('orders')) }))).rejects.toThrow();
+      db().exec('DROP TRIGGER refuse');
+      const next = await store.nextId('orders');
+      expect([failed > 50, next > failed]).toEqual([true, true]);
+    });
+  });
+
+  it("prepares the longest search statement on the system's SQLite library", async () => {
+    const store = await start();
+    const words = Array.from({ length: 40 }, (_, i) => (i % 2 ? `واژه${i}` : `${i}`)).join(' ');
+    await store.queryPage('products', { organizationId: ORG, searched: words, where: { status: 'published', category_id: 3 }, orderBy: { field: 'title', direction: 'asc' }, limit: 25, page: 3 });
+    await store.queryPage('product_variants', { organizationId: ORG, searched: words, limit: 25 });
+    const statements = sent.filter((r) => r.command === 'plugin:sql|select').map((r) => r.body as { query: string; values: unknown[] });
+    expect(statements.filter((s) => s.query.includes('LIMIT'))).toHaveLength(2);
+    const script = `
+import json, sqlite3, sys
+given = json.load(sys.stdin)
+db = sqlite3.connect(':memory:')
+for query in given['schema']:
+    db.execute(query)
+for s in given['statements']:
+    db.execute('EXPLAIN ' + s['query'], {str(i + 1): v for i, v in enumerate(s['values'])}).fetchall()
+print(sqlite3.sqlite_version)
+`;
+    const schema = [...schemaStatements().map((s) => s.query), ...searchSchemaStatements()];
+    const version = execFileSync('python3', ['-c', script], { input: JSON.stringify({ schema, statements }), encoding: 'utf8' }).trim();
+    expect(version).toMatch(/^3\.\d+\.\d+$/);
+  });
+});

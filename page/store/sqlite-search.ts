@@ -1,0 +1,143 @@
+// The search tables of the database file: per searched collection one row per record (id, organization,
+// parent, folded text) with an FTS5 trigram index over the text. The page folds the text, since the
+// system's SQLite cannot fold Persian; words shorter than a trigram are looked for with instr.
+import type { CollectionName } from './collections';
+import { SEARCHED, searchedCollection, type SearchedCollection } from './search-index';
+import type { SqlStatement } from './sql-connection';
+
+export const searchTable = (collection: CollectionName) => `search_${collection}`;
+const ftsTable = (collection: CollectionName) => `search_${collection}_fts`;
+
+export const SEARCH_META =
+  'CREATE TABLE IF NOT EXISTS search_meta (collection TEXT PRIMARY KEY, version TEXT NOT NULL)';
+export const READ_SEARCH_META = 'SELECT collection, version FROM search_meta';
+
+function ftsStatements(collection: CollectionName): string[] {
+  const table = searchTable(collection);
+  const fts = ftsTable(collection);
+  return [
+    `CREATE VIRTUAL TABLE IF NOT EXISTS ${fts} USING fts5(text, content='${table}', content_rowid='id', tokenize='trigram')`,
+    `CREATE TRIGGER IF NOT EXISTS ${table}_ai AFTER INSERT ON ${table} BEGIN ` +
+      `INSERT INTO ${fts} (rowid, text) VALUES (new.id, new.text); END`,
+    `CREATE TRIGGER IF NOT EXISTS ${table}_ad AFTER DELETE ON ${table} BEGIN ` +
+      `INSERT INTO ${fts} (${fts}, rowid, text) VALUES ('delete', old.id, old.text); END`,
+    `CREATE TRIGGER IF NOT EXISTS ${table}_au AFTER UPDATE ON ${table} BEGIN ` +
+      `INSERT INTO ${fts} (${fts}, rowid, text) VALUES ('delete', old.id, old.text); ` +
+      `INSERT INTO ${fts} (rowid, text) VALUES (new.id, new.text); END`,
+  ];
+}
+
+function tableStatements(collection: CollectionName): string[] {
+  const table = searchTable(collection);
+  return [
+    `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL)`,
+    `CREATE INDEX IF NOT EXISTS idx_${table}_parent ON ${table} (parent_id)`,
+  ];
+}
+
+export function searchSchemaStatements(): string[] {
+  return [SEARCH_META, ...SEARCHED.flatMap((s) => [...tableStatements(s.collection), ...ftsStatements(s.collection)])];
+}
+
+export interface SearchRow {
+  id: number;
+  organizationId: number;
+  parentId: number | null;
+  text: string;
+}
+
+export function upsertSearchRow(collection: CollectionName, row: SearchRow): SqlStatement {
+  return {
+    query:
+      `INSERT INTO ${searchTable(collection)} (id, organization_id, parent_id, text) VALUES ($1, $2, $3, $4) ` +
+      'ON CONFLICT(id) DO UPDATE SET organization_id = excluded.organization_id, parent_id = excluded.parent_id, text = excluded.text',
+    values: [row.id, row.organizationId, row.parentId, row.text],
+  };
+}
+
+export function deleteSearchRow(collection: CollectionName, id: number): SqlStatement {
+  return { query: `DELETE FROM ${searchTable(collection)} WHERE id = $1`, values: [id] };
+}
+
+const ROWS_PER_STATEMENT = 5000;
+
+/**
+ * The whole table anew: dropped, filled with plain inserts, then indexed at once (faster than a
+ * trigger per row), and its version noted.
+ */
+export function rebuildSearchTable(collection: CollectionName, rows: readonly SearchRow[], version: string): SqlStatement[] {
+  const table = searchTable(collection);
+  const statements: SqlStatement[] = [
+    `DROP TABLE IF EXISTS ${ftsTable(collection)}`,
+    `DROP TABLE IF EXISTS ${table}`,
+    ...tableStatements(collection),
+  ].map((query) => ({ query, values: [] }));
+  for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) {
+    const part = rows.slice(i, i + ROWS_PER_STATEMENT).map((r) => [r.id, r.organizationId, r.parentId, r.text]);
+    statements.push({
+      query:
+        `INSERT OR REPLACE INTO ${table} (id, organization_id, parent_id, text) SELECT json_extract(value, '$[0]'), ` +
+        `json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each($1)`,
+      values: [JSON.stringify(part)],
+    });
+  }
+  const fts = ftsTable(collection);
+  statements.push(
+    ...ftsStatements(collection).map((query) => ({ query, values: [] })),
+    { query: `INSERT INTO ${fts} (${fts}) VALUES ('rebuild')`, values: [] },
+    { query: 'INSERT OR REPLACE INTO search_meta (collection, version) VALUES ($1, $2)', values: [collection, version] },
+  );
+  return statements;
+}
+
+/** A word as an FTS5 string: the trigram tokenizer then finds it anywhere in the text. */
+const ftsString = (word: string) => `"${word.replace(/"/g, '""')}"`;
+
+type Add = (value: unknown) => string;
+
+/** Ids of the collection's records whose own text holds the word. */
+function ownHits(add: Add, collection: CollectionName, word: string): string {
+  if ([...word].length >= 3) return `SELECT rowid FROM ${ftsTable(collection)} WHERE ${ftsTable(collection)} MATCH ${add(ftsString(word))}`;
+  return `SELECT id FROM ${searchTable(collection)} WHERE instr(text, ${add(word)}) > 0`;
+}
+
+/**
+ * Ids of the records a word finds: in their own text, their parent's (a variant through its product) or
+ * one of their children's (a product through its variants).
+ */
+export function wordHits(add: Add, searched: SearchedCollection, word: string): string {
+  const parts = [ownHits(add, searched.collection, word)];
+  const table = searchTable(searched.collection);
+  if (searched.parent && searchedCollection(searched.parent.collection)) {
+    parts.push(`SELECT id FROM ${table} WHERE parent_id IN (${ownHits(add, searched.parent.collection, word)})`);
+  }
+  for (const child of SEARCHED.filter((s) => s.parent?.collection === searched.collection)) {
+    const childTable = searchTable(child.collection);
+    parts.push(
+      [...word].length >= 3
+        ? `SELECT parent_id FROM ${childTable} WHERE id IN (${ownHits(add, child.collection, word)})`
+        : `SELECT parent_id FROM ${childTable} WHERE instr(text, ${add(word)}) > 0`,
+    );
+  }
+  return parts.join(' UNION ');
+}
+
+/**
+ * Whether the record `${table}.id` holds the word in its own, its parent's or a child's text: checked
+ * on the few rows the first word found, cheaper than another word's whole set of hits.
+ */
+export function wordCheck(add: Add, searched: SearchedCollection, word: string, table: string): string {
+  const own = searchTable(searched.collection);
+  const w = add(word);
+  const parts = [`EXISTS (SELECT 1 FROM ${own} s WHERE s.id = ${table}.id AND instr(s.text, ${w}) > 0)`];
+  if (searched.parent && searchedCollection(searched.parent.collection)) {
+    parts.push(
+      `EXISTS (SELECT 1 FROM ${own} s JOIN ${searchTable(searched.parent.collection)} p ON p.id = s.parent_id ` +
+        `WHERE s.id = ${table}.id AND instr(p.text, ${w}) > 0)`,
+    );
+  }
+  for (const child of SEARCHED.filter((c) => c.parent?.collection === searched.collection)) {
+    parts.push(`EXISTS (SELECT 1 FROM ${searchTable(child.collection)} c WHERE c.parent_id = ${table}.id AND instr(c.text, ${w}) > 0)`);
+  }
+  return `(${parts.join(' OR ')})`;
+}

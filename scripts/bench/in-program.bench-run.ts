@@ -1,0 +1,208 @@
+// The figures of what ships, measured inside the real program (system SQLite, real bridge): the catalog's
+// first page and searches, a ten-write sale at 100,000 orders against the same statements run directly in
+// C++, the first load's size and the memory after sign-in. See in-program.sh; prints one line per figure.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { brotliCompressSync, constants } from 'node:zlib';
+import { afterAll, beforeAll, it } from 'vitest';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
+import { HOST_BINARY, startDesktop, type Desktop } from '../../tests/support/desktop';
+import { signInWithCloud } from '../../tests/support/desktopSteps';
+import { FULL_SIZE } from './shop-data';
+import { buildDatabase } from './shop-storage';
+import { shopRecords } from './shop-data';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 15);
+const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/in-program.txt';
+const EMAIL = 'owner@bench.test';
+const PASSWORD = 'secret-pass-1';
+
+let cloud: FakeCloud;
+let desktop: Desktop;
+let work: string;
+const lines: string[] = [];
+
+function figure(line: string): void {
+  lines.push(line);
+  console.log(line);
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const ms = (n: number) => `${n.toFixed(1)} ms`;
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), 'pelmora-in-program-'));
+  buildDatabase(work, shopRecords(FULL_SIZE));
+  cloud = await startFakeCloud();
+  const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
+  cloud.control.addOrganization({ name: 'پوشاک نمونه', slug: 'bench' }, owner.id);
+  desktop = await startDesktop({ binary: resolve('scripts/bench/with-database.sh'), env: { PELMORA_BENCH_DB: join(work, 'pelmora.db') } });
+});
+
+afterAll(async () => {
+  writeFileSync(FIGURES, `${lines.join('\n')}\n`);
+  await desktop?.quit();
+  await cloud?.stop();
+  rmSync(work, { recursive: true, force: true });
+});
+
+/** The program and every process below it (WebKit's web and network processes). */
+function programTree(): number[] {
+  const binary = resolve(HOST_BINARY);
+  const program = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`) === binary && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(`XDG_CONFIG_HOME=${desktop.configFolder}`);
+    } catch {
+      return false;
+    }
+  });
+  if (!program) return [];
+  const tree = [Number(program)];
+  for (let i = 0; i < tree.length; i++) {
+    for (const task of readdirSync(`/proc/${tree[i]}/task`)) {
+      const children = readFileSync(`/proc/${tree[i]}/task/${task}/children`, 'utf8').trim();
+      if (children) tree.push(...children.split(/\s+/).map(Number));
+    }
+  }
+  return tree;
+}
+
+function pssMb(pids: number[]): number {
+  let kb = 0;
+  for (const pid of pids) {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    kb += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+  }
+  return kb / 1024;
+}
+
+/** Brotli size of what the start page loads before any screen is opened: its scripts, preloads and styles. */
+function firstLoadKb(): number {
+  const html = readFileSync('dist/index.html', 'utf8');
+  const assets = new Set([...html.matchAll(/(?:src|href)="\/?([^"]+\.(?:js|css))"/g)].map((m) => m[1]!));
+  let bytes = brotliCompressSync(html, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  for (const asset of assets) bytes += brotliCompressSync(readFileSync(join('dist', asset)), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  return bytes / 1024;
+}
+
+/** Runs `body` (an async function body with `adapter`, `store` and `args`) `runs` times in the page; answers each run's milliseconds. */
+async function timedInPage(body: string, runs: number, ...args: unknown[]): Promise<number[]> {
+  const answer = await desktop.executeAsync<{ times?: number[]; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+     const store = adapter.engine;
+     const task = async (run) => { ${body} };
+     (async () => {
+       const times = [];
+       for (let run = 0; run < ${runs}; run++) {
+         const start = performance.now();
+         await task(run);
+         times.push(performance.now() - start);
+       }
+       return times;
+     })().then((times) => done({ times }), (error) => done({ error: String(error && error.stack || error) }));`,
+    ...args,
+  );
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.times ?? [];
+}
+
+/** With BENCH_PROFILE=1: the bridge calls of one run of `body`, each with its time and the size of its request and answer. */
+async function profile(label: string, body: string): Promise<void> {
+  if (process.env.BENCH_PROFILE !== '1') return;
+  const calls = await desktop.executeAsync<string[]>(
+    `const done = arguments[arguments.length - 1];
+     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+     const store = adapter.engine;
+     const calls = [];
+     const original = window.fetch;
+     window.fetch = async (url, init) => {
+       const start = performance.now();
+       const response = await original(url, init);
+       const text = await response.clone().text();
+       calls.push(decodeURIComponent(String(url).split('/').pop()) + ' ' + (performance.now() - start).toFixed(1) + ' ms, sent ' + init.body.length + ', got ' + text.length);
+       return response;
+     };
+     const run = 777;
+     const start = performance.now();
+     (async () => { ${body} })().then(() => { window.fetch = original; done([...calls, 'whole: ' + (performance.now() - start).toFixed(1) + ' ms']); },
+       (error) => { window.fetch = original; done([String(error)]); });`,
+  );
+  console.log(`(profile of ${label}:\n  ${calls.join('\n  ')})`);
+}
+
+// A sale of three lines as a sales store writes it: one read of what it needs, then ten writes as one batch.
+const SALE = `
+  const variants = [1, 2, 3].map((line) => ((run * 7919 + line * 104729) % 100000) + 1);
+  await store.unitOfWork(async (u) => {
+    const orderId = await u.nextId('orders');
+    const [booked, ...stock] = await Promise.all([
+      u.findByReference('inventory_movements', 'order', orderId),
+      ...variants.map((variant) => u.find('inventory_items', { variant_id: variant }, 1)),
+    ]);
+    u.put('orders', { id: orderId, organization_id: 1, order_number: 'ORD-B' + orderId, status: 'completed', total: 1560000 });
+    for (const [line, variant] of variants.entries()) {
+      u.put('order_items', { id: await u.nextId('order_items'), organization_id: 1, order_id: orderId, variant_id: variant, quantity: 1 });
+      if (booked.some((m) => m.variant_id === variant)) continue;
+      u.put('inventory_movements', { id: await u.nextId('inventory_movements'), organization_id: 1, variant_id: variant, warehouse_id: 1,
+        type: 'sale', quantity: 1, reference_type: 'order', reference_id: String(orderId), created_at: new Date().toISOString() });
+      const [held] = stock[line];
+      if (held) u.put('inventory_items', { ...held, quantity: Math.max(0, Number(held.quantity) - 1) });
+    }
+  });`;
+
+it('measures the catalog and a sale inside the program', async () => {
+  await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
+  await new Promise((done) => setTimeout(done, 2000));
+  const memory = pssMb(programTree());
+
+  // The device's database; its search tables are filled on this first opening.
+  const [opening] = await timedInPage(
+    `const manager = window.__pelmoraAutomation.storageManager;
+     manager.setMode('local_offline');
+     await manager.getAdapter().init();`,
+    1,
+  );
+  console.log(`(database opened, search tables filled from 10,000 products and 100,000 variants: ${ms(opening!)})`);
+
+  const page = (search: string) => `await adapter.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25, search: ${JSON.stringify(search)} });`;
+  await profile('the first page', page(''));
+  await profile('a one-letter search', page('پ'));
+  await profile('a one-word search', page('پیراهن'));
+  figure(`catalog first page: ${ms(median(await timedInPage(page(''), RUNS)))}`);
+  figure(`catalog search one word: ${ms(median(await timedInPage(page('پیراهن'), RUNS)))}`);
+  figure(`catalog search two words: ${ms(median(await timedInPage(page('پیراهن مردانه'), RUNS)))}`);
+  const word = 'پیراهن';
+  const keystrokes: number[] = [];
+  for (let typed = 1; typed <= word.length; typed++) keystrokes.push(median(await timedInPage(page(word.slice(0, typed)), RUNS)));
+  figure(`catalog keystroke worst: ${ms(Math.max(...keystrokes))}`);
+
+  // One sale recorded as it crosses the bridge, for the floor to run the very same statements.
+  const recorded = await desktop.executeAsync<Array<Record<string, unknown>> | { error: string }>(
+    `const done = arguments[arguments.length - 1];
+     const store = window.__pelmoraAutomation.storageManager.getAdapter().engine;
+     const calls = [];
+     const original = window.fetch;
+     window.fetch = (url, init) => {
+       const command = decodeURIComponent(String(url).split('/').pop());
+       if (command.startsWith('plugin:sql|')) calls.push({ command: command.slice('plugin:sql|'.length), ...JSON.parse(init.body) });
+       return original(url, init);
+     };
+     const run = 424242;
+     (async () => { ${SALE} })().then(() => { window.fetch = original; done(calls); }, (error) => { window.fetch = original; done({ error: String(error) }); });`,
+  );
+  if (!Array.isArray(recorded)) throw new Error(recorded.error);
+  await profile('a sale', SALE);
+  const sale = median(await timedInPage(SALE, 50));
+  const statements = join(work, 'sale.json');
+  writeFileSync(statements, JSON.stringify(recorded));
+  const database = join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db');
+  const floor = Number(execFileSync('build/bench/sale_floor', [database, statements, '50'], { encoding: 'utf8' }).trim());
+  figure(`sale at 100000 orders: ${ms(sale)} (floor ${ms(floor)}, ratio ${(sale / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
+  figure(`first load: ${firstLoadKb().toFixed(0)} KB brotli`);
+  figure(`memory after sign-in: ${memory.toFixed(0)} MB PSS`);
+});

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The figures of what ships, inside the real program: builds the page and the program, puts a shop of
+# 10,000 products, 100,000 variants and 100,000 orders into a fresh configuration folder, signs in and
+# prints one line per figure (medians). BENCH_RUNS sets the runs per catalog figure (default 15).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+npm run build >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+nice cmake --build build -j4 --target pelmora >/dev/null
+mkdir -p build/bench
+g++ -std=c++20 -O2 -o build/bench/sale_floor scripts/bench/sale_floor.cpp -lsqlite3
+source scripts/lib/xvfb.sh
+start_xvfb
+trap stop_xvfb EXIT
+rm -f build/bench/in-program.txt
+NO_COLOR=1 npx vitest run --config scripts/bench/vitest.config.ts scripts/bench/in-program.bench-run.ts --silent=false >build/bench/in-program.log 2>&1 ||
+  { cat build/bench/in-program.log; exit 1; }
+sed -n '/^(database opened/p; /^(profile/,/)$/p' build/bench/in-program.log
+cat build/bench/in-program.txt

@@ -1,0 +1,81 @@
+// The floor of the in-program sale: the statements one sale sent through the bridge (recorded by the
+// page), run directly on SQLite with the SQL plugin's connection settings, the writes in one transaction.
+//   sale_floor <database> <statements.json> <runs>   prints the median milliseconds of one sale
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::json;
+
+namespace {
+
+sqlite3* db = nullptr;
+
+void check(int code) {
+  if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+// Binds "$N" by name as the plugin does (integral numbers as 64-bit integers), steps and reads every column.
+void run(const std::string& query, const Json& values) {
+  sqlite3_stmt* statement = nullptr;
+  check(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int index = sqlite3_bind_parameter_index(statement, ("$" + std::to_string(i + 1)).c_str());
+    if (index == 0) continue;
+    const Json& value = values[i];
+    if (value.is_number_integer()) check(sqlite3_bind_int64(statement, index, value.get<long long>()));
+    else if (value.is_number()) check(sqlite3_bind_double(statement, index, value.get<double>()));
+    else if (value.is_string()) check(sqlite3_bind_text(statement, index, value.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT));
+    else if (value.is_boolean()) check(sqlite3_bind_int(statement, index, value.get<bool>() ? 1 : 0));
+    else check(sqlite3_bind_null(statement, index));
+  }
+  int code;
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) sqlite3_column_text(statement, column);
+  }
+  check(code);
+  sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: sale_floor <database> <statements.json> <runs>\n");
+    return 2;
+  }
+  std::ifstream file(argv[2]);
+  const Json calls = Json::parse(file);
+  const int runs = std::atoi(argv[3]);
+  check(sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr));
+  sqlite3_busy_timeout(db, 5000);
+  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr));
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const Json& call : calls) {
+      if (call["command"] == "execute_batch") {
+        check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr));
+        for (const Json& statement : call["statements"]) run(statement["query"], statement["values"]);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+      } else {
+        run(call["query"], call["values"]);
+      }
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.3f\n", times[times.size() / 2]);
+  sqlite3_close(db);
+  return 0;
+}
