@@ -123,7 +123,11 @@ export class CloudOrgStorage implements OrganizationStore {
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
       const known = id !== null && !isTemporaryId(id);
-      this.base.syncManager.enqueue({ action: known ? 'UPDATE' : 'CREATE', collection: 'organizations', payload: local });
+      await this.base.syncManager.enqueue({
+        action: known ? 'UPDATE' : 'CREATE',
+        collection: 'organizations',
+        payload: known ? { ...withoutPassword(organization), id } : local,
+      });
       return local;
     }
   }

@@ -157,12 +157,12 @@ describe('the variants of a product', () => {
 describe('attribute records', () => {
   it('keeps a colour locally with a temporary id and queues its creation when the service is down', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
-    SyncManager.clearQueue();
+    await SyncManager.clearQueue();
     fake.control.setDown(true);
     const color = await adapter.saveColor({ organization_id: orgId, name: 'سرمه‌ای', hex: '#1f2a44' });
     expect(Number(color.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(color).toMatchObject({ name: 'سرمه‌ای', status: 'active' });
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'colors', payload: expect.objectContaining({ id: color.id }) })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'colors', payload: expect.objectContaining({ id: color.id }) })]);
     expect(await adapter.getColors({ organization_id: orgId })).toEqual([expect.objectContaining({ id: color.id })]);
   });
 });

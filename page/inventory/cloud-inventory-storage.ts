@@ -400,12 +400,15 @@ export class CloudInventoryStorage {
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
-    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, transfer), lines);
+    const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
+    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines);
     const localLines = lines ? await this.local.getStockTransferItems(local.id) : undefined;
-    this.base.syncManager.enqueue({
-      action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE',
+    const created = isTemporaryId(local.id);
+    // An update of a cloud transfer carries only the fields given, never local defaults.
+    await this.base.syncManager.enqueue({
+      action: created ? 'CREATE' : 'UPDATE',
       collection: COLLECTION.transfers,
-      payload: local,
+      payload: created ? local : { ...given, id: local.id },
       ...(localLines ? { children: [localLines] } : {}),
     });
     return local;
