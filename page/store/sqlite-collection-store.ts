@@ -88,6 +88,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private readonly memory = new Map<CollectionName, Map<string, StoredRecord>>();
   /** Raised by every commit and reload, so a read that raced with one does not overwrite memory. */
   private generation = 0;
+  /** Reads that failed and fell back; a unit of work that met one does not commit. */
+  readFailures = 0;
   private readonly mirrorsDue = new Set<CollectionName>();
   private readonly mirrorsOff = new Set<CollectionName>();
   private mirrorTimer: ReturnType<typeof setTimeout> | null = null;
@@ -278,6 +280,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     try {
       return await this.db.select<Row>(query, values);
     } catch (error) {
+      this.readFailures += 1;
       console.error(`${TAG} Error querying ${collection}${what}:`, error);
       return null;
     }
