@@ -123,3 +123,22 @@ describe('organizations in the cloud', () => {
     expect(await names()).toEqual(listed);
   });
 });
+
+describe('feedback in the cloud', () => {
+  it('is read and sent for the active organization only', async () => {
+    const { store } = setup();
+    const other = shop.fake.control.addOrganization({ name: 'دیگری' });
+    shop.fake.control.setOption('leakOtherOrganizations', true);
+    shop.fake.control.seed('feedbacks', [
+      { organization_id: shop.orgId, subject: 'ما', message: '', status: 'unread' },
+      { organization_id: other.id, subject: 'آنها', message: '', status: 'unread' },
+    ]);
+    expect((await store.getFeedbacks()).map((f) => f.subject)).toEqual(['ما']);
+    shop.fake.control.setOption('leakOtherOrganizations', false);
+    const [read] = shop.fake.control.requestsTo('/items/feedbacks', 'GET');
+    expect(decodeURIComponent(read!.query)).toContain(`"organization_id":{"_eq":${shop.orgId}}`);
+    await store.submitFeedback({ subject: 'نظر', message: 'خوب است' });
+    const [sent] = shop.fake.control.requestsTo('/feedback', 'POST');
+    expect(sent!.body).toMatchObject({ subject: 'نظر', organization_id: shop.orgId });
+  });
+});

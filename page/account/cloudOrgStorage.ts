@@ -170,18 +170,24 @@ export class CloudOrgStorage implements OrganizationStore {
     });
   }
 
-  async getFeedbacks(options?: ListOptions): Promise<R[]> {
-    try {
-      const status = typeof options?.status === 'string' && options.status ? options.status : undefined;
-      return await this.client.getItems<R>('feedbacks', { sort: '-id', ...(status ? { filter: { status: { _eq: status } } } : {}) });
-    } catch {
-      return this.local.getFeedbacks();
-    }
+  /** The active organization's feedback only; rows answered for another organization are dropped. */
+  getFeedbacks(options?: ListOptions): Promise<R[]> {
+    const status = typeof options?.status === 'string' && options.status ? options.status : undefined;
+    return this.base.readList('feedbacks', options, { sort: '-id', ...(status ? { filter: { status: { _eq: status } } } : {}) }, () =>
+      this.local.getFeedbacks(),
+    );
   }
 
   async submitFeedback(feedback: { subject: string; message: string; user_id?: unknown; status?: string }): Promise<R> {
     const userId = feedback.user_id === undefined || feedback.user_id === null ? null : String(feedback.user_id);
-    const sent = { subject: feedback.subject || 'بازخورد', message: feedback.message || '', status: feedback.status || 'unread', user_id: userId };
+    const organizationId = this.base.organizationFor();
+    const sent = {
+      subject: feedback.subject || 'بازخورد',
+      message: feedback.message || '',
+      status: feedback.status || 'unread',
+      user_id: userId,
+      ...(organizationId ? { organization_id: organizationId } : {}),
+    };
     try {
       const answer = (await this.client.submitFeedback(sent)) as R | null;
       const stored = ((answer?.data as R | undefined) ?? answer ?? sent) as R;

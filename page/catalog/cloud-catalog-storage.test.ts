@@ -107,7 +107,7 @@ describe('products and variants report their failures', () => {
     expect(fake.control.items('product_variants').filter((v) => String(v.sku).startsWith(`PLM-RT-${tag}`)).map((v) => v.sku).sort()).toEqual(variants.map((v) => v.sku));
   });
 
-  it('deletes the dropped variants in the save and goes on past one that fails', async () => {
+  it('deletes the dropped variants in the save, reports one that fails and goes on', async () => {
     const product = freshId();
     const [kept, dropped, stuck] = [freshId(), freshId(), freshId()];
     fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'پالتو' }]);
@@ -119,7 +119,20 @@ describe('products and variants report their failures', () => {
       onStored: (step) => steps.push(step),
     });
     expect(fake.control.items('product_variants').filter((v) => v.product_id === product).map((v) => v.id).sort()).toEqual([kept, stuck].sort());
-    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleted', 'variant']);
+    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleteFailed', 'variant']);
+  });
+
+  it('rejects a variant delete whose movement delete fails, and keeps the product of that variant', async () => {
+    const product = freshId();
+    const variant = freshId();
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'شال' }]);
+    fake.control.seed('product_variants', [{ id: variant, organization_id: orgId, product_id: product, sku: `PLM-M-${variant}` }]);
+    fake.control.seed('inventory_movements', [{ organization_id: orgId, variant_id: String(variant), warehouse_id: 1, type: 'purchase', quantity: 2 }]);
+    fake.control.fail({ path: /\/items\/inventory_movements\/\d+/, method: 'DELETE', status: 500, message: 'Service unavailable' });
+    await expect(adapter.deleteVariant(variant)).rejects.toThrow('Service unavailable');
+    await expect(adapter.deleteProduct(product)).rejects.toThrow('Service unavailable');
+    expect(fake.control.items('products').some((p) => p.id === product)).toBe(true);
+    expect(fake.control.items('product_variants').some((v) => v.id === variant)).toBe(true);
   });
 
   it('rejects a product save when the service is down and keeps nothing locally', async () => {

@@ -177,10 +177,9 @@ export class CloudCatalogStorage {
   async deleteProduct(id: Id): Promise<boolean> {
     try {
       const productId = cleanInt(id);
-      const variants = productId ? await this.cloudRows('product_variants', eitherForm('product_id', productId), ['id']) : [];
-      for (const variant of variants) {
-        await this.deleteVariant(variant.id).catch((error: unknown) => console.warn(`${TAG} Delete variant ${String(variant.id)} warning:`, message(error)));
-      }
+      // A variant that cannot be deleted keeps the product: none is left without its product.
+      const variants = productId ? await this.cloudRowsOrFail('product_variants', eitherForm('product_id', productId), ['id']) : [];
+      for (const variant of variants) await this.deleteVariant(variant.id);
       return await this.base.deleteCloudOnly({ collection: 'products', id, deleteLocal: async () => true });
     } catch (error) {
       console.error(`${TAG} Cloud deleteProduct failed:`, message(error));
@@ -190,15 +189,16 @@ export class CloudCatalogStorage {
 
   /** Rows of the active organization straight from the service; a failure counts as none. */
   private async cloudRows(collection: CollectionName, filter: Record<string, unknown>, fields?: string[], options?: OrgOptions): Promise<R[]> {
+    return this.cloudRowsOrFail(collection, filter, fields, options).catch(() => []);
+  }
+
+  /** Rows of the active organization straight from the service; a failure reaches the caller. */
+  private async cloudRowsOrFail(collection: CollectionName, filter: Record<string, unknown>, fields?: string[], options?: OrgOptions): Promise<R[]> {
     const organizationId = this.base.organizationFor(options);
-    if (!organizationId) return [];
+    if (!organizationId) throw new Error('Active organization ID required');
     const scope = { organizationId };
-    try {
-      const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, filter), ...(fields ? { fields: [...fields, 'organization_id'] } : {}) });
-      return rows.filter((row) => this.base.inScope(row, scope));
-    } catch {
-      return [];
-    }
+    const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, filter), ...(fields ? { fields: [...fields, 'organization_id'] } : {}) });
+    return rows.filter((row) => this.base.inScope(row, scope));
   }
 
   // ----- variants
@@ -392,20 +392,21 @@ export class CloudCatalogStorage {
     }
   }
 
-  /** The variant, its stock records and its movements on the service. */
+  /**
+   * The variant, its stock records and its movements on the service. Any failure (also of a lookup)
+   * reaches the caller: a variant is never reported deleted while it or its stock is still there.
+   */
   async deleteVariant(id: Id): Promise<boolean> {
     const variantId = normalizeId(id);
     try {
       if (variantId === undefined) throw new Error('Invalid id for product_variants');
-      for (const record of await this.cloudRows('inventory_items', eitherForm('variant_id', variantId), ['id'])) {
-        await this.base
-          .deleteCloudOnly({ collection: 'inventory_items', id: record.id, deleteLocal: async () => true })
-          .catch((error: unknown) => console.warn(`${TAG} Delete inventory item ${String(record.id)} warning:`, message(error)));
+      for (const record of await this.cloudRowsOrFail('inventory_items', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base.deleteCloudOnly({ collection: 'inventory_items', id: record.id, deleteLocal: async () => true });
       }
-      for (const movement of await this.cloudRows('inventory_movements', eitherForm('variant_id', variantId), ['id'])) {
-        await this.base.deleteCloudOnly({ collection: 'inventory_movements', id: movement.id, deleteLocal: async () => true }).catch(() => undefined);
+      for (const movement of await this.cloudRowsOrFail('inventory_movements', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base.deleteCloudOnly({ collection: 'inventory_movements', id: movement.id, deleteLocal: async () => true });
       }
-      await this.base.deleteCloudOnly({ collection: 'product_variants', id: variantId, deleteLocal: async () => true }).catch(() => undefined);
+      await this.base.deleteCloudOnly({ collection: 'product_variants', id: variantId, deleteLocal: async () => true });
       return true;
     } catch (error) {
       console.error(`${TAG} Cloud deleteVariant failed:`, message(error));

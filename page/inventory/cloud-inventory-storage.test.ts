@@ -38,7 +38,15 @@ describe('movements on the service', () => {
     await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 1 });
     const [lookup] = shop.fake.control.requestsTo('/items/inventory_items', 'GET');
     expect(filterOf(lookup!)).toEqual({
-      _and: [{ _and: [{ variant_id: { _eq: variant } }, { warehouse_id: { _eq: 2 } }] }, { organization_id: { _eq: shop.orgId } }],
+      _and: [
+        {
+          _and: [
+            { _or: [{ variant_id: { _eq: variant } }, { variant_id: { _eq: String(variant) } }] },
+            { _or: [{ warehouse_id: { _eq: 2 } }, { warehouse_id: { _eq: '2' } }] },
+          ],
+        },
+        { organization_id: { _eq: shop.orgId } },
+      ],
     });
   });
 

@@ -307,8 +307,10 @@ export class CloudInventoryStorage {
     if (!variant || !warehouse) return;
     const organizationId = getActiveOrgId(options) ?? 1;
     const scope = { organizationId };
+    // A record stored with its ids as text is the same record: found, never doubled.
+    const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
     const [record] = await this.client.getItems<R>(COLLECTION.stock, {
-      filter: this.base.scopeFilter(scope, { _and: [{ variant_id: eq(variant) }, { warehouse_id: eq(warehouse) }] }),
+      filter: this.base.scopeFilter(scope, { _and: [either('variant_id', variant), either('warehouse_id', warehouse)] }),
       limit: 1,
     });
     const location = cleanInt(movement.location_id);
