@@ -11,6 +11,7 @@ import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import type { MediaManager } from '../store/media/MediaManager';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, type StoredRecord } from '../store/records';
+import { IncompleteSaveError } from '../store/errors';
 import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -141,10 +142,20 @@ describe('products and variants report their failures', () => {
     expect(localStorage.getItem('pelmora_db_products') ?? '[]').toBe('[]');
   });
 
-  it('a failed stock step never fails the variant save', async () => {
-    fake.control.fail({ path: /\/items\/inventory_movements/, method: 'POST', status: 400, message: 'Invalid payload' });
-    const saved = await adapter.saveVariant({ organization_id: orgId, product_id: 1, sku: `PLM-S-${freshId()}`, stock_quantity: 3 });
-    expect(fake.control.items('product_variants').some((v) => v.id === saved.id)).toBe(true);
+  it('a failed stock step keeps the variant, queues the step and tells the caller the save is incomplete', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    fake.control.fail({ path: /\/items\/inventory_movements/, method: 'POST', status: 400, message: 'Invalid payload', times: 1 });
+    const sku = `PLM-S-${freshId()}`;
+    const failure = await adapter.saveVariant({ organization_id: orgId, product_id: 1, sku, stock_quantity: 3 }, 2).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(IncompleteSaveError);
+    const stored = (failure as IncompleteSaveError).record;
+    expect(fake.control.items('product_variants').filter((v) => v.sku === sku)).toEqual([expect.objectContaining({ id: stored.id })]);
+    expect(await SyncManager.getQueue()).toEqual([
+      expect.objectContaining({ collection: 'inventory_movements', payload: expect.objectContaining({ variant_id: stored.id, type: 'adjustment', quantity: 3, warehouse_id: 2 }) }),
+    ]);
+    await SyncManager.syncLocalToCloud(adapter);
+    expect(fake.control.items('inventory_items').filter((r) => r.variant_id === stored.id)).toEqual([expect.objectContaining({ quantity: 3 })]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 });
 
