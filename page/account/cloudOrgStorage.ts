@@ -103,7 +103,10 @@ export class CloudOrgStorage implements OrganizationStore {
     }
   }
 
-  async saveOrganization(organization: OrgRecord): Promise<OrgRecord> {
+  async saveOrganization(given: OrgRecord): Promise<OrgRecord> {
+    // One made offline that has reached the service is updated there, never created again.
+    const mapped = await this.base.syncManager.serviceIdOf('organizations', given.id);
+    const organization = mapped === undefined ? given : { ...given, id: mapped };
     const id = cleanInt(organization.id);
     try {
       if (id !== null && !isTemporaryId(id)) {
@@ -117,9 +120,13 @@ export class CloudOrgStorage implements OrganizationStore {
         timezone: organization.timezone,
       });
       if (!isNamedRecord(created)) throw new Error('The service answered no organization');
+      if (id !== null && isTemporaryId(id) && !this.base.syncManager.isReplayWrite(given)) {
+        await this.base.syncManager.landed('organizations', id, created.id);
+        await this.base.replaceTemporaryRecord('organizations', id, created);
+      }
       return created;
     } catch (error) {
-      if (this.base.syncManager.isReplayWrite(organization)) throw error;
+      if (this.base.syncManager.isReplayWrite(given)) throw error;
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
       const known = id !== null && !isTemporaryId(id);
