@@ -5,15 +5,20 @@
 // cloud records, changes made while the replay runs and failures of parents and children; afterwards
 // the service must hold exactly what the user did.
 import 'fake-indexeddb/auto';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../../tests/support/cloud';
+import { beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
+import { signedInClient, useFakeShop } from '../../../tests/support/cloud';
 import { cloudInventory } from '../../../tests/support/inventory-engines';
+import { createSqliteBridge } from '../../../tests/support/sqlite-bridge';
 import type { Fault } from '../../../tests/fake-cloud/server.mjs';
-import type { CloudDirectusAdapter } from '../cloud/CloudDirectusAdapter';
+import { setBridgeTransport } from '../../platform/bridge';
+import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
+import { CloudDirectusAdapter } from '../cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../cloud/CloudStorageBase';
+import { DatabaseCopyStore } from '../cloud/databaseCopies';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
-import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
-import { MemoryQueueStore } from './queueStore';
+import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
+import { DatabaseQueueStore, MemoryQueueStore } from './queueStore';
 import { SyncManager } from './SyncManager';
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -272,7 +277,17 @@ function audit(session: Session, rowsOf: (kind: CollectionName) => R[]): Tally {
 
 describe('a long offline session', () => {
   it('reaches the service as the user left it: nothing dropped, doubled, resurrected or pointing wrong', async () => {
-    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    // As inside the desktop host: the queue and the offline copies in a real SQLite database.
+    const bridge = createSqliteBridge();
+    setBridgeTransport(bridge.transport);
+    onTestFinished(() => {
+      setBridgeTransport(null);
+      bridge.close();
+    });
+    SyncManager.useStore(new DatabaseQueueStore());
+    localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
+    const base = new CloudStorageBase({ client: signedInClient(shop.fake), localAdapter: new LocalStorageAdapter(new DatabaseCopyStore()) });
+    const cloud = new CloudDirectusAdapter({ base });
     const { control } = shop.fake;
     const orgId = shop.orgId;
     const session = new Session(cloud, orgId);
@@ -363,5 +378,14 @@ describe('a long offline session', () => {
     );
     expect(tally).toEqual({ dropped: [], doubled: [], resurrected: [], wrongReferences: [] });
     expect(await SyncManager.getQueue()).toEqual([]);
+    // The copies hold no temporary id any more, neither as a record's own nor in a reference, and
+    // nothing went to localStorage.
+    const db = bridge.database('pelmora.db');
+    const copies = db.prepare('SELECT records FROM cloud_copies').all() as Array<{ records: string }>;
+    const temporary = copies
+      .flatMap((row) => JSON.parse(row.records) as R[])
+      .filter((r) => Object.entries(r).some(([field, value]) => (field === 'id' || field.endsWith('_id')) && (normalizeId(value) ?? 0) >= TEMPORARY_ID_FLOOR));
+    expect(temporary).toEqual([]);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith('pelmora_db_') || key === 'pelmora_sync_queue')).toEqual([]);
   });
 });
