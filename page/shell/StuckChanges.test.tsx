@@ -38,12 +38,12 @@ describe('stuck changes', () => {
     registerConfirmHandler(async () => true);
     render(<I18nProvider><StuckChanges count={2} /></I18nProvider>);
     fireEvent.click(screen.getByTestId('sync-stuck'));
-    expect(await screen.findByText('colors · سرمه‌ای')).toBeTruthy();
+    expect(await screen.findByText('سرمه‌ای')).toBeTruthy();
     expect(screen.getAllByText('Invalid payload.')).toHaveLength(2);
-    expect(screen.queryByText('colors · سبز')).toBeNull();
+    expect(screen.queryByText('سبز')).toBeNull();
 
     fireEvent.click(screen.getAllByRole('button', { name: 'تلاش دوباره' })[0]!);
-    await waitFor(() => expect(screen.queryByText('colors · سرمه‌ای')).toBeNull());
+    await waitFor(() => expect(screen.queryByText('سرمه‌ای')).toBeNull());
     expect(store.entries.find((e) => e.id === 's1')).toMatchObject({ retries: 0 });
     expect(store.entries.find((e) => e.id === 's1')?.stuck).toBeUndefined();
 

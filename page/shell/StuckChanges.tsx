@@ -6,30 +6,46 @@ import { Button, Modal } from '../ui';
 import { confirmAction } from './confirmAction';
 import { shellText, type ShellText } from './shellTexts';
 
+/** The sidebar's name of a collection's list, where it has one. */
+const LIST_NAMES: Record<string, string> = {
+  products: 'allProducts', product_variants: 'variants', categories: 'categories', collections: 'collections',
+  brands: 'brands', seasons: 'seasons', colors: 'colors', size_groups: 'sizeGroups', sizes: 'sizes',
+  warehouses: 'warehouses', warehouse_locations: 'warehouseLocations', inventory_movements: 'movements',
+  stock_transfers: 'stockTransfers', orders: 'allOrders', customers: 'allCustomers', suppliers: 'suppliers',
+  purchase_orders: 'purchaseOrders', expenses: 'expenses', financial_accounts: 'financialAccounts',
+  cheques: 'cheques', landed_costs: 'landedCosts', organization_users: 'settingsMembers',
+};
+
 /** What the user recognises a queued change by: its name, title or number, else its id. */
-function entryLabel(entry: SyncEntry): string {
+function recordLabel(entry: SyncEntry): string {
   const p = entry.payload ?? {};
   const named = [p.name, p.title, p.transfer_number, p.order_number, p.purchase_number, p.email, p.sku].find(
     (v) => typeof v === 'string' && v.trim() !== '',
   );
-  return `${entry.collection} · ${typeof named === 'string' ? named : `#${String(p.id ?? '')}`}`;
+  return typeof named === 'string' ? named : `#${String(p.id ?? '')}`;
 }
 
+export type StuckQueue = Pick<typeof SyncManager, 'getStuck' | 'retry' | 'discard'>;
+
 /** A warning in the header while changes are stuck, and the list where each is retried or discarded. */
-export function StuckChanges({ count }: { count: number }) {
-  const { locale } = useTranslation();
+export function StuckChanges({ count, queue = SyncManager }: { count: number; queue?: StuckQueue }) {
+  const { locale, t: translate } = useTranslation();
   const t = (key: ShellText) => shellText(key, locale);
+  const listName = (collection: string) => {
+    const key = LIST_NAMES[collection];
+    return key ? translate(`navigation.${key}`, collection) : collection;
+  };
   const [open, setOpen] = useState(false);
   const [entries, setEntries] = useState<SyncEntry[]>([]);
   const [busy, setBusy] = useState(false);
 
   const reload = useCallback(async () => {
     try {
-      setEntries(await SyncManager.getStuck());
+      setEntries(await queue.getStuck());
     } catch (error) {
       console.error('[StuckChanges] The change queue could not be read:', error);
     }
-  }, []);
+  }, [queue]);
 
   useEffect(() => {
     if (open) void reload();
@@ -49,7 +65,7 @@ export function StuckChanges({ count }: { count: number }) {
 
   const discard = (entry: SyncEntry) =>
     act(async () => {
-      if (await confirmAction(t('syncDiscardConfirm'))) await SyncManager.discard(entry.id);
+      if (await confirmAction(t('syncDiscardConfirm'))) await queue.discard(entry.id);
     });
 
   if (count === 0 && !open) return null;
@@ -73,7 +89,7 @@ export function StuckChanges({ count }: { count: number }) {
         title={t('syncStuckTitle')}
         maxWidth="lg"
         footer={
-          <Button variant="secondary" size="sm" disabled={busy || entries.length === 0} onClick={() => void act(() => SyncManager.retry())}>
+          <Button variant="secondary" size="sm" disabled={busy || entries.length === 0} onClick={() => void act(() => queue.retry())}>
             {t('syncRetryAll')}
           </Button>
         }
@@ -84,7 +100,7 @@ export function StuckChanges({ count }: { count: number }) {
             <li key={entry.id} className="flex items-start gap-3 py-2.5">
               <div className="min-w-0 flex-1">
                 <div className="text-sm font-medium text-neutral-900 dark:text-neutral-100">
-                  {t(`syncAction${entry.action}`)} · <span dir="auto">{entryLabel(entry)}</span>
+                  {t(`syncAction${entry.action}`)} · {listName(entry.collection)} · <span dir="auto">{recordLabel(entry)}</span>
                 </div>
                 {entry.lastError ? (
                   <div className="mt-0.5 break-words text-xs text-red-600 dark:text-red-400" dir="ltr">
@@ -92,7 +108,7 @@ export function StuckChanges({ count }: { count: number }) {
                   </div>
                 ) : null}
               </div>
-              <Button variant="outline" size="sm" disabled={busy} onClick={() => void act(() => SyncManager.retry(entry.id))}>
+              <Button variant="outline" size="sm" disabled={busy} onClick={() => void act(() => queue.retry(entry.id))}>
                 {t('syncRetry')}
               </Button>
               <Button variant="ghost" size="sm" disabled={busy} onClick={() => void discard(entry)}>
