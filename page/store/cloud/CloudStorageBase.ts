@@ -2,7 +2,7 @@
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
 // to one organization, and rows the service answers for another organization are dropped.
 import { PARENT_OWNED_COLLECTIONS, type CollectionName } from '../collections';
-import { collectionsPointingAt, referencesOf } from '../sync/replaySteps';
+import { REPLAY_STEPS, collectionsPointingAt, referencesOf } from '../sync/replaySteps';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
@@ -233,6 +233,18 @@ export class CloudStorageBase {
     return mapped;
   }
 
+  /**
+   * A record made offline whose document number the service already holds was created by an earlier
+   * try that ended before its id was kept (the program closed half-way): that record is updated.
+   */
+  private async createdBefore(collection: CollectionName, record: R, scope: Scope): Promise<number | null> {
+    const field = REPLAY_STEPS[collection]?.key;
+    const value = field ? record[field] : undefined;
+    if (!field || typeof value !== 'string' || value === '') return null;
+    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    return row ? cleanInt(row.id) : null;
+  }
+
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
   async sendSave(write: CloudWrite): Promise<R> {
     const scope = this.requireScope(write.options, write.record, write.collection);
@@ -242,7 +254,7 @@ export class CloudStorageBase {
     // A store's cleaning may drop the id; the record's own decides between create and update.
     const id = record.id ?? preparedId;
     if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
-    const cloudId = isTemporaryId(id) ? null : cleanInt(id);
+    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);

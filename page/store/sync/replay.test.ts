@@ -97,6 +97,21 @@ describe('parents and children made offline', () => {
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 
+  it('a transfer whose earlier try was created but never recorded is found by its number, its lines replaced', async () => {
+    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    const { control } = shop.fake;
+    serial += 1;
+    const number = `TRF-${810000 + serial}`;
+    const [earlier] = control.seed('stock_transfers', [{ organization_id: shop.orgId, transfer_number: number, status: 'draft' }]);
+    control.seed('stock_transfer_items', [{ organization_id: shop.orgId, transfer_id: earlier!.id, variant_id: 5, quantity: 2 }]);
+    control.setDown(true);
+    await cloud.saveStockTransfer({ transfer_number: number, from_warehouse_id: 1, to_warehouse_id: 2, status: 'in_transit' }, [{ variant_id: 7, quantity: 4 }]);
+    control.setDown(false);
+    await SyncManager.syncLocalToCloud(cloud);
+    expect(control.items('stock_transfers').filter((t) => t.transfer_number === number)).toEqual([expect.objectContaining({ id: earlier!.id, status: 'in_transit' })]);
+    expect(control.items('stock_transfer_items').filter((l) => l.transfer_id === earlier!.id).map((l) => [l.variant_id, l.quantity])).toEqual([[7, 4]]);
+  });
+
   it('a save by temporary id after the record landed updates it; a delete by it deletes it', async () => {
     const { cloud } = cloudInventory(shop.fake, shop.orgId);
     const { control } = shop.fake;

@@ -26,6 +26,8 @@ export interface ReplayStep {
   references?: References;
   /** Per child argument of the save operation. */
   children?: readonly ChildKind[];
+  /** The document number that names a record for good: a creation finds a record the service holds under it. */
+  key?: string;
 }
 
 /** A movement's, a payment's or a ledger entry's "stock reference": the document it was booked under. */
@@ -80,6 +82,7 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     remove: 'deleteStockTransfer',
     references: { from_warehouse_id: 'warehouses', to_warehouse_id: 'warehouses' },
     children: [{ collection: 'stock_transfer_items', parent: 'transfer_id', references: LINE_REFERENCES }],
+    key: 'transfer_number',
   },
   customers: { save: 'saveCustomer', remove: 'deleteCustomer' },
   orders: {
@@ -87,6 +90,7 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     remove: 'deleteOrder',
     references: { customer_id: 'customers', shift_id: 'pos_shifts', ...WAREHOUSE },
     children: [{ collection: 'order_items', parent: 'order_id', references: LINE_REFERENCES }],
+    key: 'order_number',
   },
   pos_shifts: { save: 'savePosShift', remove: 'deletePosShift', references: WAREHOUSE },
   suppliers: { save: 'saveSupplier', remove: 'deleteSupplier' },
@@ -95,6 +99,7 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     remove: 'deletePurchaseOrder',
     references: { supplier_id: 'suppliers', ...WAREHOUSE },
     children: [{ collection: 'purchase_order_items', parent: 'purchase_order_id', references: LINE_REFERENCES }],
+    key: 'purchase_number',
   },
   expense_categories: { save: 'saveExpenseCategory', remove: 'deleteExpenseCategory' },
   expenses: {
