@@ -222,6 +222,10 @@ export class CloudStorageBase {
    */
   private async forService(collection: CollectionName, record: R): Promise<R> {
     let mapped = await SyncManager.withServiceIds(collection, record);
+    if (isTemporaryId(mapped.id) && !SyncManager.isReplayWrite(record) && SyncManager.isBeingSent(collection, mapped.id)) {
+      // The replay is creating it right now: this change joins the queue and follows the creation.
+      throw new Error(`${collection} ${String(mapped.id)} is being sent to the cloud; the change waits in the queue`);
+    }
     if (isTemporaryId(mapped.id) && !SyncManager.isReplayWrite(record)) {
       const creation = await SyncManager.queuedCreation(collection, mapped.id);
       if (creation) mapped = { ...creation.payload, ...mapped };

@@ -110,8 +110,9 @@ export class SyncManager {
   /** Each entry as last written, to write only what changed. */
   private static written = new Map<string, string>();
   private static readonly lock = new WriteQueue();
-  /** The entry whose change is on its way to the service. */
+  /** The entry whose change is on its way to the service, and the record it is of. */
   private static inFlight: string | null = null;
+  private static inFlightRecord: string | null = null;
   private static readonly replayWrites = new WeakSet<object>();
   private static readonly replayDeletes = new Set<string>();
 
@@ -133,6 +134,11 @@ export class SyncManager {
   static isReplayWrite(record: unknown): boolean {
     if (!record || typeof record !== 'object') return false;
     return SyncManager.replayWrites.has(record) || (record as Record<symbol, unknown>)[REPLAY_MARK] === true;
+  }
+
+  /** True while the replay sends a change of this record (a save of it now would race the replay's). */
+  static isBeingSent(collection: string, id: unknown): boolean {
+    return SyncManager.inFlightRecord === `${collection}:${String(normalizeId(id))}`;
   }
 
   /** True while the replay deletes this record. */
@@ -417,6 +423,7 @@ export class SyncManager {
     }
     const sent = structuredClone(entry);
     SyncManager.inFlight = entryId;
+    SyncManager.inFlightRecord = `${entry.collection}:${String(normalizeId(entry.payload.id))}`;
     try {
       await SyncManager.replayEntry(adapter, sent);
       run.success++;
@@ -430,6 +437,7 @@ export class SyncManager {
       await SyncManager.noteFailure(entryId, errorMessage(error), true);
     } finally {
       SyncManager.inFlight = null;
+      SyncManager.inFlightRecord = null;
     }
   }
 

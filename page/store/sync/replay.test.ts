@@ -365,15 +365,20 @@ describe('a long offline session', () => {
     control.fail({ path: '/items/stock_transfer_items', method: 'POST', status: 500, times: 3 });
     control.fail({ path: '/items/warehouse_locations', method: 'POST', status: 500, times: 1 });
 
-    // While the replay runs: an edit and a delete by temporary id of records it has not sent yet.
-    const waitingSeason = random.pick(session.labels('seasons'));
-    const waitingColor = random.pick(session.labels('colors', (_, l) => l.startsWith('colors-')));
-    const meanwhile = control
-      .waitForRequest((r) => r.method === 'POST' && r.path === '/items/brands')
-      .then(async () => {
-        await session.remove(waitingSeason);
-        await session.edit(waitingColor, { hex: '#fedcba' });
-      });
+    // While the replay runs: an edit and a delete by temporary id of records it is creating right
+    // then, and of records it has not sent yet.
+    const [sentSeason, laterSeason] = session.labels('seasons').slice(-2) as [string, string];
+    const colors = session.labels('colors', (_, l) => l.startsWith('colors-'));
+    const [sentColor, laterColor] = colors.slice(-2) as [string, string];
+    const posting = (label: string) => (r: { method: string; body: unknown }) => r.method === 'POST' && (r.body as R | null)?.name === label;
+    const meanwhile = Promise.all([
+      control.waitForRequest(posting(sentSeason)).then(() => session.remove(sentSeason)),
+      control.waitForRequest(posting(sentColor)).then(() => session.edit(sentColor, { hex: '#fedcba' })),
+      control.waitForRequest((r) => r.method === 'POST' && r.path === '/items/brands').then(async () => {
+        await session.remove(laterSeason);
+        await session.edit(laterColor, { hex: '#abcabc' });
+      }),
+    ]);
 
     let runs = 0;
     while ((await SyncManager.getQueue()).length > 0 && runs < 8) {
