@@ -268,6 +268,7 @@ export class CloudStorageBase {
     }
     // Mapped before the children go: a retry after a failed child updates this record, never creates it again.
     if (isTemporaryId(id)) await SyncManager.landed(write.collection, id, saved?.id);
+    else if (!SyncManager.isReplayWrite(write.record)) await SyncManager.superseded(write.collection, cloudId, Object.keys(fields), !!write.sendChildren);
     if (write.sendChildren) await write.sendChildren(saved);
     if (isTemporaryId(id)) await this.replaceTemporaryRecord(write.collection, Number(id), null);
     return saved;
@@ -435,6 +436,8 @@ export class CloudStorageBase {
       try {
         await this.sendDelete(del);
         if (del.alsoLocal) await del.deleteLocal(del.id).catch(() => undefined);
+        // Queued changes of a record that is gone would only fail.
+        if (!replay) await SyncManager.forget(del.collection, del.id);
         return true;
       } catch (error) {
         if (replay) throw error;

@@ -200,6 +200,18 @@ describe('the replay', () => {
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 
+  it('never sends an older queued edit over a newer one that reached the service directly', async () => {
+    const { adapter } = setup();
+    const [category] = shop.fake.control.seed('categories', [{ organization_id: shop.orgId, name: 'کت', description: 'قدیمی', sort: 1 }]);
+    shop.fake.control.setDown(true);
+    await adapter.saveCategory({ id: category!.id, name: 'کت زمستانه', sort: 5 });
+    shop.fake.control.setDown(false);
+    await adapter.saveCategory({ id: category!.id, name: 'کت پاییزه' });
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ payload: { id: category!.id, sort: 5 } })]);
+    await SyncManager.syncLocalToCloud(adapter);
+    expect(shop.fake.control.items('categories').find((c) => c.id === category!.id)).toMatchObject({ name: 'کت پاییزه', sort: 5, description: 'قدیمی' });
+  });
+
   it('keeps an entry with no replay step and reports it', async () => {
     const { adapter } = setup();
     await SyncManager.enqueue({ action: 'CREATE', collection: 'media_files', payload: { id: 1_000_000_001, name: 'x' } });

@@ -346,6 +346,25 @@ export class SyncManager {
     });
   }
 
+  /**
+   * A record's fields have just reached the service directly: a queued update of the record no longer
+   * sends them (it would overwrite them with older values), and goes when nothing else is left in it.
+   */
+  static async superseded(collection: string, id: unknown, fields: readonly string[], children = false): Promise<void> {
+    if (!SyncManager.store() || normalizeId(id) === undefined) return;
+    const state = await SyncManager.read();
+    if (!state?.entries.some((e) => e.action === 'UPDATE' && sameRecord(e, collection, id))) return;
+    await SyncManager.change((draft) => {
+      draft.entries = draft.entries.filter((entry) => {
+        if (entry.action !== 'UPDATE' || !sameRecord(entry, collection, id) || entry.id === SyncManager.inFlight) return true;
+        for (const field of fields) if (field !== 'id') delete entry.payload[field];
+        if (children) delete entry.children;
+        const left = Object.keys(entry.payload).filter((f) => f !== 'id' && f !== 'organization_id');
+        return left.length > 0 || (entry.children?.length ?? 0) > 0;
+      });
+    });
+  }
+
   static async clearQueue(): Promise<void> {
     if (!SyncManager.store()) return;
     await SyncManager.change((state) => {
