@@ -4,7 +4,7 @@ import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../store/records';
-import { QUEUE_KEY, SyncManager } from '../store/sync/SyncManager';
+import { SyncManager } from '../store/sync/SyncManager';
 import { CloudOrgStorage } from './cloudOrgStorage';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -55,10 +55,10 @@ describe('members in the cloud', () => {
     const saved = await store.saveOrganizationUser({ organization_id: shop.orgId, email: 'late@shop.test', role: 'sales', password: 'late-secret-1' });
     expect(Number(saved.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(await copies.getItemById('organization_users', saved.id)).toMatchObject({ email: 'late@shop.test' });
-    expect(SyncManager.getQueue()).toEqual([
+    expect(await SyncManager.getQueue()).toEqual([
       expect.objectContaining({ action: 'CREATE', collection: 'organization_users', payload: expect.objectContaining({ id: saved.id }) }),
     ]);
-    expect(localStorage.getItem(QUEUE_KEY)).not.toContain('late-secret-1');
+    expect(JSON.stringify(await SyncManager.getQueue())).not.toContain('late-secret-1');
     expect(everything()).not.toContain('late-secret-1');
   });
 
@@ -75,7 +75,7 @@ describe('members in the cloud', () => {
     expect(row).not.toHaveProperty('password');
     expect(await copies.getItemById('organization_users', kept.id)).toBeNull();
     expect(await copies.getItemById('organization_users', row!.id)).toMatchObject({ email: 'night@shop.test' });
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('deletes in the service and in the local copy; offline it queues the removal', async () => {
@@ -89,7 +89,7 @@ describe('members in the cloud', () => {
     const other = shop.fake.control.addMember(shop.orgId, 'another', 'viewer');
     shop.fake.control.setDown(true);
     expect(await store.deleteOrganizationUser(other.id)).toBe(true);
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'DELETE', payload: { id: other.id } })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'DELETE', payload: { id: other.id } })]);
   });
 });
 
@@ -111,7 +111,7 @@ describe('organizations in the cloud', () => {
     shop.fake.control.setDown(true);
     const local = await store.saveOrganization({ name: 'شعبه سوم' });
     expect(Number(local.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'organizations' })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'organizations' })]);
   });
 
   it('copies the listed organizations locally, and answers the copy when the service is down', async () => {
@@ -121,5 +121,24 @@ describe('organizations in the cloud', () => {
     expect(listed).toContain('فروشگاه آبی');
     shop.fake.control.setDown(true);
     expect(await names()).toEqual(listed);
+  });
+});
+
+describe('feedback in the cloud', () => {
+  it('is read and sent for the active organization only', async () => {
+    const { store } = setup();
+    const other = shop.fake.control.addOrganization({ name: 'دیگری' });
+    shop.fake.control.setOption('leakOtherOrganizations', true);
+    shop.fake.control.seed('feedbacks', [
+      { organization_id: shop.orgId, subject: 'ما', message: '', status: 'unread' },
+      { organization_id: other.id, subject: 'آنها', message: '', status: 'unread' },
+    ]);
+    expect((await store.getFeedbacks()).map((f) => f.subject)).toEqual(['ما']);
+    shop.fake.control.setOption('leakOtherOrganizations', false);
+    const [read] = shop.fake.control.requestsTo('/items/feedbacks', 'GET');
+    expect(decodeURIComponent(read!.query)).toContain(`"organization_id":{"_eq":${shop.orgId}}`);
+    await store.submitFeedback({ subject: 'نظر', message: 'خوب است' });
+    const [sent] = shop.fake.control.requestsTo('/feedback', 'POST');
+    expect(sent!.body).toMatchObject({ subject: 'نظر', organization_id: shop.orgId });
   });
 });

@@ -103,7 +103,10 @@ export class CloudOrgStorage implements OrganizationStore {
     }
   }
 
-  async saveOrganization(organization: OrgRecord): Promise<OrgRecord> {
+  async saveOrganization(given: OrgRecord): Promise<OrgRecord> {
+    // One made offline that has reached the service is updated there, never created again.
+    const mapped = await this.base.syncManager.serviceIdOf('organizations', given.id);
+    const organization = mapped === undefined ? given : { ...given, id: mapped };
     const id = cleanInt(organization.id);
     try {
       if (id !== null && !isTemporaryId(id)) {
@@ -117,13 +120,21 @@ export class CloudOrgStorage implements OrganizationStore {
         timezone: organization.timezone,
       });
       if (!isNamedRecord(created)) throw new Error('The service answered no organization');
+      if (id !== null && isTemporaryId(id) && !this.base.syncManager.isReplayWrite(given)) {
+        await this.base.syncManager.landed('organizations', id, created.id);
+        await this.base.replaceTemporaryRecord('organizations', id, created);
+      }
       return created;
     } catch (error) {
-      if (this.base.syncManager.isReplayWrite(organization)) throw error;
+      if (this.base.syncManager.isReplayWrite(given)) throw error;
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
       const known = id !== null && !isTemporaryId(id);
-      this.base.syncManager.enqueue({ action: known ? 'UPDATE' : 'CREATE', collection: 'organizations', payload: local });
+      await this.base.syncManager.enqueue({
+        action: known ? 'UPDATE' : 'CREATE',
+        collection: 'organizations',
+        payload: known ? { ...withoutPassword(organization), id } : local,
+      });
       return local;
     }
   }
@@ -166,18 +177,24 @@ export class CloudOrgStorage implements OrganizationStore {
     });
   }
 
-  async getFeedbacks(options?: ListOptions): Promise<R[]> {
-    try {
-      const status = typeof options?.status === 'string' && options.status ? options.status : undefined;
-      return await this.client.getItems<R>('feedbacks', { sort: '-id', ...(status ? { filter: { status: { _eq: status } } } : {}) });
-    } catch {
-      return this.local.getFeedbacks();
-    }
+  /** The active organization's feedback only; rows answered for another organization are dropped. */
+  getFeedbacks(options?: ListOptions): Promise<R[]> {
+    const status = typeof options?.status === 'string' && options.status ? options.status : undefined;
+    return this.base.readList('feedbacks', options, { sort: '-id', ...(status ? { filter: { status: { _eq: status } } } : {}) }, () =>
+      this.local.getFeedbacks(),
+    );
   }
 
   async submitFeedback(feedback: { subject: string; message: string; user_id?: unknown; status?: string }): Promise<R> {
     const userId = feedback.user_id === undefined || feedback.user_id === null ? null : String(feedback.user_id);
-    const sent = { subject: feedback.subject || 'بازخورد', message: feedback.message || '', status: feedback.status || 'unread', user_id: userId };
+    const organizationId = this.base.organizationFor();
+    const sent = {
+      subject: feedback.subject || 'بازخورد',
+      message: feedback.message || '',
+      status: feedback.status || 'unread',
+      user_id: userId,
+      ...(organizationId ? { organization_id: organizationId } : {}),
+    };
     try {
       const answer = (await this.client.submitFeedback(sent)) as R | null;
       const stored = ((answer?.data as R | undefined) ?? answer ?? sent) as R;

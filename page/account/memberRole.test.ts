@@ -10,14 +10,15 @@ const user = { id: 'u-1', email: 'sara@shop.test' };
 describe('role of the signed-in user', () => {
   it.each([
     ['a cloud user without any role information', {}, 'viewer'],
-    ['an empty member role and nothing else', { members: [{ user_id: 'u-1', role: '' }] }, 'viewer'],
-    ['an unknown member role', { members: [{ user_id: 'u-1', role: 'cashier' }] }, 'viewer'],
-    ['the member row found by e-mail in other capitals', { members: [{ user_id: 'x', email: 'SARA@Shop.test', role: 'sales' }] }, 'sales'],
-    ['the member row of an expanded user', { members: [{ user_id: { id: 'u-1' }, role: 'Warehouse' }] }, 'warehouse'],
-    ['the member row before the organization entry', { members: [{ user_id: 'u-1', role: 'sales' }], org: { user_role: 'owner' } }, 'sales'],
+    ['an empty member role and nothing else', { members: [{ organization_id: 1, user_id: 'u-1', role: '' }] }, 'viewer'],
+    ['an unknown member role', { members: [{ organization_id: 1, user_id: 'u-1', role: 'cashier' }] }, 'viewer'],
+    ['the member row found by e-mail in other capitals', { members: [{ organization_id: 1, user_id: 'x', email: 'SARA@Shop.test', role: 'sales' }] }, 'sales'],
+    ['the member row of an expanded user', { members: [{ organization_id: { id: 1 }, user_id: { id: 'u-1' }, role: 'Warehouse' }] }, 'warehouse'],
+    ['the member row before the organization entry', { members: [{ organization_id: 1, user_id: 'u-1', role: 'sales' }], org: { id: 1, user_role: 'owner' } }, 'sales'],
     ['"administrator" on the organization entry', { org: { user_role: 'ADMINISTRATOR' } }, 'owner'],
     ['the account role record', { account: { role: { name: 'Manager' } } }, 'manager'],
-    ['another member\'s row only', { members: [{ user_id: 'u-2', email: 'ali@shop.test', role: 'owner' }] }, 'viewer'],
+    ['another member\'s row only', { members: [{ organization_id: 1, user_id: 'u-2', email: 'ali@shop.test', role: 'owner' }] }, 'viewer'],
+    ['the user\'s row of the organization switched from', { members: [{ organization_id: 2, user_id: 'u-1', role: 'owner' }], org: { id: 1, user_role: 'sales' } }, 'sales'],
   ])('%s → %s (cloud session)', (_name, given: { members?: R[]; org?: R; account?: R }, role) => {
     const context = {
       user: { ...user, ...(given.account ?? {}) },

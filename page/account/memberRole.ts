@@ -1,5 +1,5 @@
 // The signed-in user's role in the active organization, and the rules that guard member changes.
-import { hasId, type StoredRecord } from '../store/records';
+import { hasId, normalizeId, type StoredRecord } from '../store/records';
 import { getRolePermissions, roleKey, type Permissions, type RoleName } from './roles';
 
 type R = StoredRecord;
@@ -22,6 +22,12 @@ export function findMemberOf(user: R | null | undefined, members: readonly R[]):
   });
 }
 
+/** The organization a member row belongs to (a reference, or the expanded organization). */
+function organizationOf(member: R): number | undefined {
+  const ref = member.organization_id;
+  return normalizeId(ref && typeof ref === 'object' ? (ref as R).id : ref);
+}
+
 export interface RoleContext {
   user: R | null | undefined;
   activeOrganization: R | null | undefined;
@@ -33,8 +39,11 @@ export interface RoleContext {
 export function resolveUserRole({ user, activeOrganization, members, cloudSession }: RoleContext): RoleName {
   if (!cloudSession) return 'owner';
   const userRole = user?.role;
+  // While the organization switches, the list may still hold the previous one's members: they never count.
+  const organizationId = normalizeId(activeOrganization?.id);
+  const own = members.filter((m) => organizationId !== undefined && organizationOf(m) === organizationId);
   const candidates = [
-    findMemberOf(user, members)?.role,
+    findMemberOf(user, own)?.role,
     activeOrganization?.user_role,
     user?.user_role,
     userRole && typeof userRole === 'object' ? (userRole as R).name : userRole,

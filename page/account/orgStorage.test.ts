@@ -53,6 +53,9 @@ describe.each(FLAVOURS)('%s', (name, maker) => {
     expect(member).toMatchObject({ id: 8, organization_id: 1, role: 'viewer', status: 'active', can_change_warehouse: true });
     expect(member).not.toHaveProperty('extra');
     expect(String(member.user_id)).toMatch(/^user_\d+$/);
+    // Two members added at once get two ids.
+    const together = await Promise.all(['a', 'b'].map((n) => orgs.saveOrganizationUser({ organization_id: 1, email: `${n}@shop.test` })));
+    expect(together.map((m) => m.id)).toEqual([9, 10]);
   });
 
   it('stores an empty warehouse as none and keeps the stored one when the field is not given', async () => {

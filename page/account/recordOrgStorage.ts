@@ -3,7 +3,7 @@
 import type { ListOptions, OrganizationStore } from '../store/adapter/operations';
 import { directusClient, type DirectusClient } from '../store/cloud/directusClient';
 import type { RecordStore } from '../store/record-store';
-import { getActiveOrgId, hasId, largestId, normalizeId, type StoredRecord } from '../store/records';
+import { getActiveOrgId, hasId, normalizeId, type StoredRecord } from '../store/records';
 import { withoutPassword } from '../store/without-password';
 import {
   ORGANIZATION_DEFAULTS,
@@ -109,13 +109,15 @@ export abstract class RecordOrgStorage implements OrganizationStore {
   async saveOrganizationUser(input: MemberRecord): Promise<MemberRecord> {
     const member = withoutPassword(input);
     const organizationId = normalizeId(member.organization_id) ?? getActiveOrgId();
-    const all = await this.store.getItems('organization_users');
-    const hasGivenId = member.id !== undefined && member.id !== null && member.id !== '';
-    const stored = hasGivenId ? all.find((m) => m.id === member.id) : undefined;
-    const record = stored
-      ? updatedMember(stored, member, organizationId)
-      : newMember(member, hasGivenId ? member.id : largestId(all) + 1, organizationId);
-    return this.store.saveItem('organization_users', record);
+    // Drawn inside the unit: two members added at once get two ids.
+    return this.store.unitOfWork(async (unit) => {
+      const hasGivenId = member.id !== undefined && member.id !== null && member.id !== '';
+      const stored = hasGivenId ? await unit.getItemById('organization_users', member.id) : null;
+      const record = stored
+        ? updatedMember(stored, member, organizationId)
+        : newMember(member, hasGivenId ? member.id : await unit.nextId('organization_users'), organizationId);
+      return unit.put('organization_users', record);
+    });
   }
 
   async deleteOrganizationUser(id: unknown): Promise<boolean> {

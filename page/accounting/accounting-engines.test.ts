@@ -178,7 +178,7 @@ describe('the cloud engine', () => {
     const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
     shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', status: 400, times: 1 });
     const expense = await engine.adapter.saveExpense({ organization_id: shop.orgId, title: 'بسته‌بندی', amount: 90, account_id: account.id, expense_date: '2026-04-03' });
-    expect(SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', collection: 'expenses', payload: { id: expense.id } }]);
+    expect(await SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', collection: 'expenses', payload: { id: expense.id } }]);
 
     const result = await SyncManager.syncLocalToCloud(engine.cloud);
     expect(result).toMatchObject({ success: 1, failed: 0 });

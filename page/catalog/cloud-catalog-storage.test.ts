@@ -11,6 +11,7 @@ import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';
 import type { MediaManager } from '../store/media/MediaManager';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, type StoredRecord } from '../store/records';
+import { IncompleteSaveError } from '../store/errors';
 import { SyncManager } from '../store/sync/SyncManager';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -107,7 +108,7 @@ describe('products and variants report their failures', () => {
     expect(fake.control.items('product_variants').filter((v) => String(v.sku).startsWith(`PLM-RT-${tag}`)).map((v) => v.sku).sort()).toEqual(variants.map((v) => v.sku));
   });
 
-  it('deletes the dropped variants in the save and goes on past one that fails', async () => {
+  it('deletes the dropped variants in the save, reports one that fails and goes on', async () => {
     const product = freshId();
     const [kept, dropped, stuck] = [freshId(), freshId(), freshId()];
     fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'پالتو' }]);
@@ -119,7 +120,20 @@ describe('products and variants report their failures', () => {
       onStored: (step) => steps.push(step),
     });
     expect(fake.control.items('product_variants').filter((v) => v.product_id === product).map((v) => v.id).sort()).toEqual([kept, stuck].sort());
-    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleted', 'variant']);
+    expect(steps.map((s) => s.kind)).toEqual(['product', 'deleted', 'deleteFailed', 'variant']);
+  });
+
+  it('rejects a variant delete whose movement delete fails, and keeps the product of that variant', async () => {
+    const product = freshId();
+    const variant = freshId();
+    fake.control.seed('products', [{ id: product, organization_id: orgId, title: 'شال' }]);
+    fake.control.seed('product_variants', [{ id: variant, organization_id: orgId, product_id: product, sku: `PLM-M-${variant}` }]);
+    fake.control.seed('inventory_movements', [{ organization_id: orgId, variant_id: String(variant), warehouse_id: 1, type: 'purchase', quantity: 2 }]);
+    fake.control.fail({ path: /\/items\/inventory_movements\/\d+/, method: 'DELETE', status: 500, message: 'Service unavailable' });
+    await expect(adapter.deleteVariant(variant)).rejects.toThrow('Service unavailable');
+    await expect(adapter.deleteProduct(product)).rejects.toThrow('Service unavailable');
+    expect(fake.control.items('products').some((p) => p.id === product)).toBe(true);
+    expect(fake.control.items('product_variants').some((v) => v.id === variant)).toBe(true);
   });
 
   it('rejects a product save when the service is down and keeps nothing locally', async () => {
@@ -128,10 +142,20 @@ describe('products and variants report their failures', () => {
     expect(localStorage.getItem('pelmora_db_products') ?? '[]').toBe('[]');
   });
 
-  it('a failed stock step never fails the variant save', async () => {
-    fake.control.fail({ path: /\/items\/inventory_movements/, method: 'POST', status: 400, message: 'Invalid payload' });
-    const saved = await adapter.saveVariant({ organization_id: orgId, product_id: 1, sku: `PLM-S-${freshId()}`, stock_quantity: 3 });
-    expect(fake.control.items('product_variants').some((v) => v.id === saved.id)).toBe(true);
+  it('a failed stock step keeps the variant, queues the step and tells the caller the save is incomplete', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    fake.control.fail({ path: /\/items\/inventory_movements/, method: 'POST', status: 400, message: 'Invalid payload', times: 1 });
+    const sku = `PLM-S-${freshId()}`;
+    const failure = await adapter.saveVariant({ organization_id: orgId, product_id: 1, sku, stock_quantity: 3 }, 2).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(IncompleteSaveError);
+    const stored = (failure as IncompleteSaveError).record;
+    expect(fake.control.items('product_variants').filter((v) => v.sku === sku)).toEqual([expect.objectContaining({ id: stored.id })]);
+    expect(await SyncManager.getQueue()).toEqual([
+      expect.objectContaining({ collection: 'inventory_movements', payload: expect.objectContaining({ variant_id: stored.id, type: 'adjustment', quantity: 3, warehouse_id: 2 }) }),
+    ]);
+    await SyncManager.syncLocalToCloud(adapter);
+    expect(fake.control.items('inventory_items').filter((r) => r.variant_id === stored.id)).toEqual([expect.objectContaining({ quantity: 3 })]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 });
 
@@ -157,12 +181,12 @@ describe('the variants of a product', () => {
 describe('attribute records', () => {
   it('keeps a colour locally with a temporary id and queues its creation when the service is down', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
-    SyncManager.clearQueue();
+    await SyncManager.clearQueue();
     fake.control.setDown(true);
     const color = await adapter.saveColor({ organization_id: orgId, name: 'سرمه‌ای', hex: '#1f2a44' });
     expect(Number(color.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(color).toMatchObject({ name: 'سرمه‌ای', status: 'active' });
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'colors', payload: expect.objectContaining({ id: color.id }) })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'colors', payload: expect.objectContaining({ id: color.id }) })]);
     expect(await adapter.getColors({ organization_id: orgId })).toEqual([expect.objectContaining({ id: color.id })]);
   });
 });

@@ -2,6 +2,7 @@
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
 import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
+import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
@@ -194,10 +195,9 @@ export class CloudCatalogStorage {
   async deleteProduct(id: Id): Promise<boolean> {
     try {
       const productId = cleanInt(id);
-      const variants = productId ? await this.cloudRows('product_variants', eitherForm('product_id', productId), ['id']) : [];
-      for (const variant of variants) {
-        await this.deleteVariant(variant.id).catch((error: unknown) => console.warn(`${TAG} Delete variant ${String(variant.id)} warning:`, message(error)));
-      }
+      // A variant that cannot be deleted keeps the product: none is left without its product.
+      const variants = productId ? await this.cloudRowsOrFail('product_variants', eitherForm('product_id', productId), ['id']) : [];
+      for (const variant of variants) await this.deleteVariant(variant.id);
       return await this.base.deleteCloudOnly({ collection: 'products', id, deleteLocal: async () => true });
     } catch (error) {
       console.error(`${TAG} Cloud deleteProduct failed:`, message(error));
@@ -205,17 +205,13 @@ export class CloudCatalogStorage {
     }
   }
 
-  /** Rows of the active organization straight from the service; a failure counts as none. */
-  private async cloudRows(collection: CollectionName, filter: Record<string, unknown>, fields?: string[], options?: OrgOptions): Promise<R[]> {
+  /** Rows of the active organization straight from the service; a failure reaches the caller. */
+  private async cloudRowsOrFail(collection: CollectionName, filter: Record<string, unknown>, fields?: string[], options?: OrgOptions): Promise<R[]> {
     const organizationId = this.base.organizationFor(options);
-    if (!organizationId) return [];
+    if (!organizationId) throw new Error('Active organization ID required');
     const scope = { organizationId };
-    try {
-      const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, filter), ...(fields ? { fields: [...fields, 'organization_id'] } : {}) });
-      return rows.filter((row) => this.base.inScope(row, scope));
-    } catch {
-      return [];
-    }
+    const rows = await this.client.getItems<R>(collection, { filter: this.base.scopeFilter(scope, filter), ...(fields ? { fields: [...fields, 'organization_id'] } : {}) });
+    return rows.filter((row) => this.base.inScope(row, scope));
   }
 
   // ----- variants
@@ -286,7 +282,11 @@ export class CloudCatalogStorage {
     return variants.map((v) => ({ ...describeVariant({ ...v, product_id: id }, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
   }
 
-  /** The service alone; a given stock quantity is then set on the service, whose failures never fail the save. */
+  /**
+   * The service alone; a given stock quantity is then set on the service. When that step fails the
+   * variant is stored all the same: the step is queued to finish on replay and the caller is told the
+   * save is incomplete (the error carries the stored variant).
+   */
   async saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
     const quantity = requestedStock(variant.stock_quantity);
     let saved: R;
@@ -298,18 +298,44 @@ export class CloudCatalogStorage {
     }
     const id = normalizeId(saved.id)!;
     const organizationId = normalizeId(saved.organization_id) ?? normalizeId(variant.organization_id) ?? 1;
-    if (quantity !== null) {
-      await this.setStock(id, organizationId, quantity, warehouseId, locationId).catch((error: unknown) =>
-        console.warn(`${TAG} Update inventory failed:`, message(error)),
-      );
-    }
-    return {
+    const answer = {
       ...saved,
       id,
       product_id: normalizeId(saved.product_id) ?? saved.product_id,
       organization_id: organizationId,
       stock_quantity: quantity ?? asNumber(saved.stock_quantity),
     };
+    if (quantity !== null) {
+      try {
+        await this.setStock(id, organizationId, quantity, warehouseId, locationId);
+      } catch (error) {
+        console.warn(`${TAG} Update inventory failed:`, message(error));
+        await this.queueStockStep(id, organizationId, quantity, warehouseId, locationId);
+        throw new IncompleteSaveError(`The variant was saved but its stock was not set: ${message(error)}`, answer, error);
+      }
+    }
+    return answer;
+  }
+
+  /** The stock step as an adjustment to the wanted count: replayed once or twice, it sets the same count. */
+  private queueStockStep(variantId: number, organizationId: number, quantity: number, warehouseArg?: Id, locationArg?: Id): Promise<void> {
+    const warehouse = normalizeId(warehouseArg);
+    const location = normalizeId(locationArg);
+    return this.base.syncManager.enqueue({
+      action: 'CREATE',
+      collection: 'inventory_movements',
+      payload: {
+        organization_id: organizationId,
+        variant_id: variantId,
+        type: 'adjustment',
+        quantity,
+        reference_type: 'manual',
+        reference_id: `ADJ-${variantId}`,
+        note: STOCK_NOTES.raised,
+        ...(warehouse ? { warehouse_id: warehouse } : {}),
+        ...(location ? { location_id: location } : {}),
+      },
+    });
   }
 
   /** An update of a variant the service no longer has creates it again (with the service's new id). */
@@ -352,7 +378,7 @@ export class CloudCatalogStorage {
   /** The variant's on-hand stock in one warehouse, booked as an adjustment through the service's stock rule. */
   private async setStock(variantId: number, organizationId: number, quantity: number, warehouseArg?: Id, locationArg?: Id): Promise<void> {
     const options = { organization_id: organizationId };
-    const records = await this.cloudRows('inventory_items', eitherForm('variant_id', variantId), undefined, options);
+    const records = await this.cloudRowsOrFail('inventory_items', eitherForm('variant_id', variantId), undefined, options);
     const wantedWarehouse = normalizeId(warehouseArg);
     const record = wantedWarehouse === undefined ? records[0] : records.find((r) => normalizeId(r.warehouse_id) === wantedWarehouse);
     const location = normalizeId(locationArg);
@@ -371,46 +397,47 @@ export class CloudCatalogStorage {
     const warehouseId = await this.chooseWarehouse(organizationId, wantedWarehouse);
     if (warehouseId === null) return;
     if (quantity === 0) {
-      await this.client
-        .createItem('inventory_items', { organization_id: organizationId, variant_id: variantId, warehouse_id: warehouseId, ...(location ? { location_id: location } : {}), ...newStockRecord('adjustment', 0), updated_at: nowIso() })
-        .catch((error: unknown) => console.warn(`${TAG} Create inventory failed:`, message(error)));
+      await this.client.createItem('inventory_items', {
+        organization_id: organizationId,
+        variant_id: variantId,
+        warehouse_id: warehouseId,
+        ...(location ? { location_id: location } : {}),
+        ...newStockRecord('adjustment', 0),
+        updated_at: nowIso(),
+      });
       return;
     }
     await this.recordMovement({ ...movement, warehouse_id: warehouseId, reference_id: `INIT-${variantId}`, note: STOCK_NOTES.initial });
   }
 
   private recordMovement(movement: R): Promise<unknown> {
-    return this.inventory.recordMovement(movement).catch((error: unknown) => console.warn(`${TAG} Movement log error:`, message(error)));
+    return this.inventory.recordMovement(movement);
   }
 
-  /** The given warehouse when it is the organization's, else its first, else a new main warehouse; null when that fails. */
+  /** The given warehouse when it is the organization's, else its first, else a new main warehouse. */
   private async chooseWarehouse(organizationId: number, wanted?: number): Promise<number | null> {
-    const warehouses = await this.cloudRows('warehouses', {}, ['id'], { organization_id: organizationId });
+    const warehouses = await this.cloudRowsOrFail('warehouses', {}, ['id'], { organization_id: organizationId });
     const chosen = (wanted !== undefined && warehouses.find((w) => normalizeId(w.id) === wanted)) || warehouses[0];
     if (chosen) return normalizeId(chosen.id) ?? null;
-    try {
-      const made = await this.client.createItem<R>('warehouses', { organization_id: organizationId, name: MAIN_WAREHOUSE_NAME, code: 'MAIN', type: 'warehouse', status: 'active' });
-      return normalizeId(made.id) ?? null;
-    } catch (error) {
-      console.warn(`${TAG} Auto-create warehouse failed:`, message(error));
-      return null;
-    }
+    const made = await this.client.createItem<R>('warehouses', { organization_id: organizationId, name: MAIN_WAREHOUSE_NAME, code: 'MAIN', type: 'warehouse', status: 'active' });
+    return normalizeId(made.id) ?? null;
   }
 
-  /** The variant, its stock records and its movements on the service. */
+  /**
+   * The variant, its stock records and its movements on the service. Any failure (also of a lookup)
+   * reaches the caller: a variant is never reported deleted while it or its stock is still there.
+   */
   async deleteVariant(id: Id): Promise<boolean> {
     const variantId = normalizeId(id);
     try {
       if (variantId === undefined) throw new Error('Invalid id for product_variants');
-      for (const record of await this.cloudRows('inventory_items', eitherForm('variant_id', variantId), ['id'])) {
-        await this.base
-          .deleteCloudOnly({ collection: 'inventory_items', id: record.id, deleteLocal: async () => true })
-          .catch((error: unknown) => console.warn(`${TAG} Delete inventory item ${String(record.id)} warning:`, message(error)));
+      for (const record of await this.cloudRowsOrFail('inventory_items', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base.deleteCloudOnly({ collection: 'inventory_items', id: record.id, deleteLocal: async () => true });
       }
-      for (const movement of await this.cloudRows('inventory_movements', eitherForm('variant_id', variantId), ['id'])) {
-        await this.base.deleteCloudOnly({ collection: 'inventory_movements', id: movement.id, deleteLocal: async () => true }).catch(() => undefined);
+      for (const movement of await this.cloudRowsOrFail('inventory_movements', eitherForm('variant_id', variantId), ['id'])) {
+        await this.base.deleteCloudOnly({ collection: 'inventory_movements', id: movement.id, deleteLocal: async () => true });
       }
-      await this.base.deleteCloudOnly({ collection: 'product_variants', id: variantId, deleteLocal: async () => true }).catch(() => undefined);
+      await this.base.deleteCloudOnly({ collection: 'product_variants', id: variantId, deleteLocal: async () => true });
       return true;
     } catch (error) {
       console.error(`${TAG} Cloud deleteVariant failed:`, message(error));
@@ -437,7 +464,14 @@ export class CloudCatalogStorage {
     }
     const savedVariants: R[] = [];
     for (const [index, variant] of variants.entries()) {
-      const record = await this.saveVariant({ organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId);
+      let record: R;
+      try {
+        record = await this.saveVariant({ organization_id: saved.organization_id, ...variant, product_id: saved.id }, warehouseId, locationId);
+      } catch (error) {
+        // Stored without its stock: reported as stored, so a repeat updates it instead of making another.
+        if (error instanceof IncompleteSaveError) options.onStored?.({ kind: 'variant', index, record: error.record });
+        throw error;
+      }
       options.onStored?.({ kind: 'variant', index, record });
       savedVariants.push(record);
     }

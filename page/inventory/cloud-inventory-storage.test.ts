@@ -38,7 +38,15 @@ describe('movements on the service', () => {
     await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 1 });
     const [lookup] = shop.fake.control.requestsTo('/items/inventory_items', 'GET');
     expect(filterOf(lookup!)).toEqual({
-      _and: [{ _and: [{ variant_id: { _eq: variant } }, { warehouse_id: { _eq: 2 } }] }, { organization_id: { _eq: shop.orgId } }],
+      _and: [
+        {
+          _and: [
+            { _or: [{ variant_id: { _eq: variant } }, { variant_id: { _eq: String(variant) } }] },
+            { _or: [{ warehouse_id: { _eq: 2 } }, { warehouse_id: { _eq: '2' } }] },
+          ],
+        },
+        { organization_id: { _eq: shop.orgId } },
+      ],
     });
   });
 
@@ -46,7 +54,7 @@ describe('movements on the service', () => {
     const { adapter, base } = setup();
     shop.fake.control.fail({ path: '/items/inventory_movements', method: 'POST', status: 500, times: 1 });
     await expect(adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 1 })).rejects.toThrow();
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
     expect(await base.copies.getItems('inventory_movements')).toEqual([]);
     expect(stockOf(variant)).toEqual([]);
   });
@@ -65,7 +73,7 @@ describe('movements on the service', () => {
     const { adapter } = setup();
     shop.fake.control.fail({ path: '/items/inventory_items', method: 'POST', status: 500, times: 1 });
     await expect(adapter.saveInventoryItem({ variant_id: variant, warehouse_id: 2, quantity: 4 })).rejects.toThrow();
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 });
 
@@ -104,12 +112,12 @@ describe('writes that fall back', () => {
     shop.fake.control.setDown(true);
     const local = await adapter.saveWarehouse({ name: 'انبار کرج', code: 'WH-512' });
     expect(Number(local.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'warehouses' })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: 'warehouses' })]);
 
     shop.fake.control.setDown(false);
     await SyncManager.syncLocalToCloud(cloud);
     expect(shop.fake.control.items('warehouses').filter((w) => w.code === 'WH-512')).toHaveLength(1);
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('queues a transfer saved while the service fails as one change carrying its lines', async () => {
@@ -121,7 +129,7 @@ describe('writes that fall back', () => {
       { variant_id: variant + 1, quantity: 1 },
     ]);
     expect(Number(local.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
-    const queue = SyncManager.getQueue();
+    const queue = await SyncManager.getQueue();
     expect(queue).toHaveLength(1);
     expect(queue[0]!.children?.[0]).toHaveLength(2);
 
@@ -131,7 +139,7 @@ describe('writes that fall back', () => {
     expect(more).toEqual([]);
     const lines = shop.fake.control.items('stock_transfer_items').filter((l) => l.transfer_id === transfer!.id);
     expect(lines.map((l) => [l.variant_id, l.quantity])).toEqual([[variant, 2], [variant + 1, 1]]);
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('queues a transfer the service created before a line failed as an update, so the replay does not create it twice', async () => {
@@ -142,7 +150,7 @@ describe('writes that fall back', () => {
     const created = shop.fake.control.items('stock_transfers').filter((t) => t.transfer_number === number);
     expect(created).toHaveLength(1);
     expect(local.id).toBe(created[0]!.id);
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'UPDATE', collection: 'stock_transfers' })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'UPDATE', collection: 'stock_transfers' })]);
 
     await SyncManager.syncLocalToCloud(cloud);
     expect(shop.fake.control.items('stock_transfers').filter((t) => t.transfer_number === number)).toHaveLength(1);

@@ -372,8 +372,10 @@ export class CloudInventoryStorage {
     if (!variant || !warehouse) return;
     const organizationId = getActiveOrgId(options) ?? 1;
     const scope = { organizationId };
+    // A record stored with its ids as text is the same record: found, never doubled.
+    const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
     const [record] = await this.client.getItems<R>(COLLECTION.stock, {
-      filter: this.base.scopeFilter(scope, { _and: [{ variant_id: eq(variant) }, { warehouse_id: eq(warehouse) }] }),
+      filter: this.base.scopeFilter(scope, { _and: [either('variant_id', variant), either('warehouse_id', warehouse)] }),
       limit: 1,
     });
     const location = cleanInt(movement.location_id);
@@ -571,12 +573,15 @@ export class CloudInventoryStorage {
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
-    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, transfer), lines, undefined, false);
+    const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
+    const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
     const localLines = lines ? await this.local.getStockTransferItems(local.id) : undefined;
-    this.base.syncManager.enqueue({
-      action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE',
+    const created = isTemporaryId(local.id);
+    // An update of a cloud transfer carries only the fields given, never local defaults.
+    await this.base.syncManager.enqueue({
+      action: created ? 'CREATE' : 'UPDATE',
       collection: COLLECTION.transfers,
-      payload: local,
+      payload: created ? local : { ...given, id: local.id },
       ...(localLines ? { children: [localLines] } : {}),
     });
     return local;

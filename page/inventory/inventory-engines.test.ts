@@ -81,6 +81,16 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(records[0]).toMatchObject(held ? { reorder_point: 8, safety_stock: 3 } : { reserved_quantity: 0, reorder_point: 5, safety_stock: 2 });
   });
 
+  it('finds a stock record stored with its ids as text, and never makes a second one', async () => {
+    const variant = freshVariant();
+    await engine.seed('inventory_items', [
+      { id: variant, organization_id: shop.orgId, variant_id: String(variant), warehouse_id: '2', quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 },
+    ]);
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 3 });
+    const records = await stockOf(engine, variant);
+    expect(records).toEqual([expect.objectContaining({ quantity: 7 })]);
+  });
+
   it('lists the stock record with its display fields', async () => {
     const variant = freshVariant();
     await engine.seed('warehouses', [{ id: 2, organization_id: shop.orgId, name: 'شعبه ونک' }]);

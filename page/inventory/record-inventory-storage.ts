@@ -4,7 +4,7 @@ import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { summariseInventory, type InventorySummary } from '../store/adapter/summaries';
 import { paginate } from '../store/paging';
-import type { FieldMatch, Page, PageQuery, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
+import type { FieldMatch, Page, PageQuery, RecordReader, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import {
   COLLECTION,
@@ -28,6 +28,17 @@ import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
 
+/**
+ * Stock records of a variant (in one warehouse when given), whether their ids are stored as numbers or
+ * as text: a record kept as "12" is the same record as 12, so it is found and never doubled.
+ */
+async function stockRecordsOf(reader: RecordReader, variant: number, warehouse?: number, organizationId?: number): Promise<R[]> {
+  const [asNumber, asText] = await Promise.all([
+    reader.find(COLLECTION.stock, { variant_id: variant }, organizationId),
+    reader.find(COLLECTION.stock, { variant_id: String(variant) }, organizationId),
+  ]);
+  return [...asNumber, ...asText].filter((r) => warehouse === undefined || normalizeId(r.warehouse_id) === warehouse);
+}
 
 /** Where the two local stores differ. */
 export interface LocalFlavour {
@@ -286,8 +297,8 @@ export abstract class RecordInventoryStorage {
     const variant = normalizeId(variantId);
     const warehouse = normalizeId(warehouseId);
     if (variant === undefined || warehouse === undefined) return null;
-    const rows = await this.engine.find(COLLECTION.stock, { variant_id: variant, warehouse_id: warehouse }, getActiveOrgId());
-    return rows[0] ?? null;
+    const [record] = await stockRecordsOf(this.engine, variant, warehouse, getActiveOrgId());
+    return record ?? null;
   }
 
   saveInventoryItem(item: R): Promise<R> {
@@ -380,8 +391,7 @@ export abstract class RecordInventoryStorage {
 
   private async applyToStock(unit: UnitOfWork, movement: R, variant?: number, warehouse?: number, location?: number): Promise<void> {
     if (variant === undefined) return;
-    const where: FieldMatch = warehouse === undefined ? { variant_id: variant } : { variant_id: variant, warehouse_id: warehouse };
-    const [record] = await unit.find(COLLECTION.stock, where);
+    const [record] = await stockRecordsOf(unit, variant, warehouse);
     const type = movement.type ?? 'adjustment';
     if (record) {
       const levels = applyStockRule(type, movement.quantity, record);

@@ -8,6 +8,7 @@ import { useTranslation } from '../i18n';
 import { OrganizationSwitcher } from './OrganizationSwitcher';
 import { QuickSearchPalette } from './QuickSearchPalette';
 import type { Navigate } from './screen-contracts';
+import { StuckChanges } from './StuckChanges';
 import { SyncButton } from './SyncButton';
 import { ThemeMenu } from './ThemeMenu';
 import { useNarrowWindow } from './useNarrowWindow';
@@ -81,6 +82,7 @@ export function Header({ onToggleSidebar, onNavigate }: HeaderProps) {
             Ctrl K
           </kbd>
         </button>
+        <StuckChanges count={sync.stuck} />
         <SyncButton status={sync} />
         <ThemeMenu />
       </header>

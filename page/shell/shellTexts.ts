@@ -10,6 +10,19 @@ const TEXTS = {
     fa: 'ویترین آنلاین این فروشگاه هنوز در دسترس نیست.',
     en: 'This shop’s online storefront is not available yet.',
   },
+  syncStuck: { fa: 'تغییر ارسال نشد', en: 'changes could not be sent' },
+  syncStuckTitle: { fa: 'تغییرهایی که ارسال نشدند', en: 'Changes that could not be sent' },
+  syncStuckHelp: {
+    fa: 'این تغییرها پنج بار ارسال نشدند. دوباره امتحان کنید، یا تغییری را که دیگر لازم ندارید کنار بگذارید.',
+    en: 'These changes failed five times. Try them again, or discard one you no longer need.',
+  },
+  syncRetry: { fa: 'تلاش دوباره', en: 'Try again' },
+  syncRetryAll: { fa: 'تلاش دوباره برای همه', en: 'Try all again' },
+  syncDiscard: { fa: 'کنار گذاشتن', en: 'Discard' },
+  syncDiscardConfirm: { fa: 'این تغییر کنار گذاشته شود؟ دیگر به سرور ابری نمی‌رسد.', en: 'Discard this change? It will never reach the cloud.' },
+  syncActionCREATE: { fa: 'ایجاد', en: 'New' },
+  syncActionUPDATE: { fa: 'ویرایش', en: 'Edit' },
+  syncActionDELETE: { fa: 'حذف', en: 'Delete' },
 } as const;
 
 export type ShellText = keyof typeof TEXTS;

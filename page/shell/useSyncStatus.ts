@@ -11,13 +11,16 @@ export function useSyncStatus() {
   const { refreshOrganizations } = useOrganization();
   const [mode, setModeState] = useState<string>(() => storageManager.getMode());
   const [waiting, setWaiting] = useState(0);
+  const [stuck, setStuck] = useState(0);
   const [syncing, setSyncing] = useState(false);
 
   useEffect(() => {
     const onMode = () => setModeState(storageManager.getMode());
-    const onQueue = (event?: Event) => {
-      const detail = (event as CustomEvent | undefined)?.detail;
-      setWaiting(typeof detail === 'number' ? detail : SyncManager.getQueue().length);
+    const onQueue = () => {
+      void readQueueCounts().then(({ length, stuckCount }) => {
+        setWaiting(length);
+        setStuck(stuckCount);
+      });
     };
     onQueue();
     window.addEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
@@ -32,7 +35,9 @@ export function useSyncStatus() {
     setSyncing(true);
     try {
       await SyncManager.syncLocalToCloud(storageManager.getCloudAdapter());
-      setWaiting(SyncManager.getQueue().length);
+      const counts = await readQueueCounts();
+      setWaiting(counts.length);
+      setStuck(counts.stuckCount);
       await refreshOrganizations();
     } catch (error) {
       console.error('[Header] Sync error:', error);
@@ -55,7 +60,18 @@ export function useSyncStatus() {
     else switchToCloud();
   }, [waiting, mode, syncNow, switchToCloud]);
 
-  return { mode, waiting, syncing, isCloudAuthenticated, syncNow, press };
+  return { mode, waiting, stuck, syncing, isCloudAuthenticated, syncNow, press };
+}
+
+/** How many changes wait, and how many of them are stuck; an unreadable queue counts as empty and is logged. */
+async function readQueueCounts(): Promise<{ length: number; stuckCount: number }> {
+  try {
+    const queue = await SyncManager.getQueue();
+    return { length: queue.length, stuckCount: queue.filter((e) => e.stuck).length };
+  } catch (error) {
+    console.error('[Header] The change queue could not be read:', error);
+    return { length: 0, stuckCount: 0 };
+  }
 }
 
 /** The button synchronises when something waits or the cloud is on, and otherwise offers the cloud. */

@@ -10,6 +10,21 @@ export class StorageError extends Error {
   }
 }
 
+/**
+ * A write of several requests whose first ones landed and a later one did not: the missing step waits
+ * in the change queue, and the caller learns the save is incomplete (the stored record is attached).
+ */
+export class IncompleteSaveError extends Error {
+  override readonly name = 'IncompleteSaveError';
+  constructor(
+    message: string,
+    readonly record: Record<string, unknown>,
+    override readonly cause?: unknown,
+  ) {
+    super(message);
+  }
+}
+
 export function errorText(error: unknown): string {
   if (error instanceof Error) return error.message;
   if (typeof error === 'string') return error;

@@ -45,7 +45,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
     return filterByOrg(records, options);
   }
 
-  private all(collection: CollectionName): StoredRecord[] {
+  protected all(collection: CollectionName): StoredRecord[] {
     return readCopy(collection) ?? [];
   }
 

@@ -101,6 +101,20 @@ describe('SQLite engine', () => {
     expect(console.error).toHaveBeenCalledWith('[SqliteStorageAdapter] Error querying products:', expect.anything());
   });
 
+  it('rejects a unit of work whose read failed, instead of committing on what memory holds', async () => {
+    const store = await start();
+    await store.saveItem('orders', { id: 1, organization_id: 1, status: 'draft' });
+    await store.getItems('orders');
+    // The sale's movements are looked up by reference; the lookup fails and would answer "none booked".
+    bridge.database('pelmora.db').exec('ALTER TABLE inventory_movements RENAME TO moved_away');
+    const sale = store.unitOfWork(async (unit) => {
+      const booked = await unit.findByReference('inventory_movements', 'order', 1);
+      if (booked.length === 0) unit.put('orders', { id: 1, organization_id: 1, status: 'completed' });
+    });
+    await expect(sale).rejects.toThrow('Could not read inventory_movements; nothing was saved');
+    expect(rows('SELECT data FROM orders').map((r) => JSON.parse(String(r.data)).status)).toEqual(['draft']);
+  });
+
   describe('local copies (mirrors)', () => {
     it('writes each changed collection at most once per tick, newest first, every organization', async () => {
       const store = await start();

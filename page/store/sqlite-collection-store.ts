@@ -141,6 +141,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private readonly memory = new Map<CollectionName, Map<string, StoredRecord>>();
   /** Raised by every commit and reload, so a read that raced with one does not overwrite memory. */
   private generation = 0;
+  /** Reads that failed and fell back; a unit of work that met one does not commit. */
+  readFailures = 0;
   private readonly mirrorsDue = new Set<CollectionName>();
   private readonly mirrorsOff = new Set<CollectionName>();
   private mirrorTimer: ReturnType<typeof setTimeout> | null = null;
@@ -377,6 +379,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     try {
       return await this.reads.select<Row>(query, values, columns);
     } catch (error) {
+      this.readFailures += 1;
       console.error(`${TAG} Error querying ${collection}${what}:`, error);
       return null;
     }

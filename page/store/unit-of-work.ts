@@ -13,6 +13,8 @@ export type Change =
 export interface UnitBackend extends RecordReader {
   inScope(record: StoredRecord, organizationId?: number): boolean;
   nextId(collection: CollectionName): Promise<number>;
+  /** Raised by every read that failed and answered from a fallback; a unit must not commit on such an answer. */
+  readonly readFailures?: number;
 }
 
 function keyOf(collection: string, id: unknown): string {
@@ -61,19 +63,29 @@ export class PendingUnit implements UnitOfWork {
     }
   }
 
+  /** A read of the engine; one that failed (and answered from memory or a mirror) fails the unit. */
+  private async read<T>(collection: CollectionName, read: () => Promise<T>): Promise<T> {
+    const before = this.backend.readFailures ?? 0;
+    const answer = await read();
+    if ((this.backend.readFailures ?? 0) !== before) {
+      throw new StorageError(`Could not read ${collection}; nothing was saved`, [collection]);
+    }
+    return answer;
+  }
+
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
     const change = this.changes.get(keyOf(collection, id));
     if (change) return change.kind === 'put' ? change.record : null;
-    return this.backend.getItemById(collection, id);
+    return this.read(collection, () => this.backend.getItemById(collection, id));
   }
 
   async getItems(collection: CollectionName, organizationId?: number): Promise<StoredRecord[]> {
-    const base = await this.backend.getItems(collection, organizationId);
+    const base = await this.read(collection, () => this.backend.getItems(collection, organizationId));
     return this.overlay(collection, base, (r) => this.backend.inScope(r, organizationId));
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
-    const base = await this.backend.find(collection, where, organizationId);
+    const base = await this.read(collection, () => this.backend.find(collection, where, organizationId));
     return this.overlay(collection, base, (r) => matchesFields(r, where) && this.backend.inScope(r, organizationId));
   }
 
@@ -83,7 +95,7 @@ export class PendingUnit implements UnitOfWork {
     referenceId: unknown,
     organizationId?: number,
   ): Promise<StoredRecord[]> {
-    const base = await this.backend.findByReference(collection, referenceType, referenceId, organizationId);
+    const base = await this.read(collection, () => this.backend.findByReference(collection, referenceType, referenceId, organizationId));
     return this.overlay(
       collection,
       base,

@@ -154,6 +154,7 @@ async function fileRoute(state, { method, path, body, form, requireSession }) {
       subject: body.subject,
       message: body.message,
       user_id: body.user_id ?? session.user.id,
+      organization_id: body.organization_id ?? null,
       status: 'unread',
       date_created: new Date().toISOString(),
     });

@@ -122,7 +122,7 @@ describe('writes', () => {
     const saved = await adapter.saveCategory({ organization_id: orgId, name: 'شلوار' });
     expect(saved.id).toBeGreaterThanOrEqual(1_000_000_000);
     expect(await copies.getItemById('categories', saved.id)).toMatchObject({ name: 'شلوار' });
-    expect(SyncManager.getQueue()).toEqual([
+    expect(await SyncManager.getQueue()).toEqual([
       expect.objectContaining({ action: 'CREATE', collection: 'categories', payload: saved }),
     ]);
     const second = await adapter.saveCategory({ organization_id: orgId, name: 'دامن' });
@@ -132,7 +132,7 @@ describe('writes', () => {
       adapter.saveCategory({ organization_id: orgId, name: 'کفش' }),
     ]);
     expect(new Set(together.map((c) => c.id)).size).toBe(2);
-    expect(SyncManager.getQueue()).toHaveLength(4);
+    expect(await SyncManager.getQueue()).toHaveLength(4);
   });
 
   it('keep it locally but queue nothing in a plain browser', async () => {
@@ -140,7 +140,7 @@ describe('writes', () => {
     const { adapter } = setup();
     fake.control.setDown(true);
     await adapter.saveCategory({ organization_id: orgId, name: 'کت' });
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
     expect(localStorage.getItem('pelmora_sync_queue')).toBeNull();
   });
 
@@ -149,7 +149,7 @@ describe('writes', () => {
     fake.control.fail({ path: '/items/products', status: 400, message: 'Value for field "sku" has to be unique.' });
     await expect(adapter.saveProduct({ organization_id: orgId, title: 'پیراهن' })).rejects.toThrow('has to be unique');
     expect(await copies.getItems('products')).toEqual([]);
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('send the organization with every write and refuse a record of another organization', async () => {
@@ -161,7 +161,7 @@ describe('writes', () => {
     const update = await adapter.saveCustomer({ id: foreign.id, name: 'تغییر' });
     expect(fake.control.items('customers').find((c) => c.id === foreign.id)?.name).toBe('بیگانه');
     expect(update.id).toBe(foreign.id); // kept locally and queued, not written into the other shop
-    expect(SyncManager.getQueue()).toHaveLength(1);
+    expect(await SyncManager.getQueue()).toHaveLength(1);
   });
 
   it('write expenses locally first and take the cloud id once the service has them', async () => {

@@ -2,6 +2,7 @@
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
 // to one organization, and rows the service answers for another organization are dropped.
 import { PARENT_OWNED_COLLECTIONS, type CollectionName } from '../collections';
+import { REPLAY_STEPS, collectionsPointingAt, referencesOf } from '../sync/replaySteps';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { Page } from '../record-store';
@@ -202,20 +203,62 @@ export class CloudStorageBase {
 
   // ----- writes
 
-  /** A record kept locally because the cloud did not take it gets a temporary id of its own. */
+  /**
+   * A record kept locally because the cloud did not take it gets a temporary id of its own, never one
+   * that an earlier record made offline had (that one is mapped to a service id).
+   */
   async withTemporaryId(collection: CollectionName, record: R): Promise<R> {
     if (normalizeId(record.id) !== undefined) return record;
+    const used = (await SyncManager.mappedTemporaryIds(collection)).map((id) => ({ id }));
     // Two fallbacks at once read the same copy; the counter keeps their ids apart.
-    return { ...record, id: nextTemporaryIdFor(this.temporaryIds, await this.copies.getItems(collection)) };
+    return { ...record, id: nextTemporaryIdFor(this.temporaryIds, [...(await this.copies.getItems(collection)), ...used]) };
+  }
+
+  /**
+   * The record as the service must get it: ids of records made offline that have landed replaced by
+   * the service's. A later save by a temporary id whose creation still waits in the queue carries the
+   * queued fields too, so the record is created whole. A reference to a record that has not reached
+   * the service is refused (it would point at nothing, or at another record).
+   */
+  private async forService(collection: CollectionName, record: R): Promise<R> {
+    let mapped = await SyncManager.withServiceIds(collection, record);
+    if (isTemporaryId(mapped.id) && !SyncManager.isReplayWrite(record) && SyncManager.isBeingSent(collection, mapped.id)) {
+      // The replay is creating it right now: this change joins the queue and follows the creation.
+      throw new Error(`${collection} ${String(mapped.id)} is being sent to the cloud; the change waits in the queue`);
+    }
+    if (isTemporaryId(mapped.id) && !SyncManager.isReplayWrite(record)) {
+      const creation = await SyncManager.queuedCreation(collection, mapped.id);
+      if (creation) mapped = { ...creation.payload, ...mapped };
+    }
+    const waits = await SyncManager.waitingReferences(collection, mapped);
+    if (waits.length) {
+      throw new Error(`${collection} refers to ${waits.map((w) => `${w.collection} ${w.id}`).join(', ')}, which has not reached the cloud yet`);
+    }
+    return mapped;
+  }
+
+  /**
+   * A record made offline whose document number the service already holds was created by an earlier
+   * try that ended before its id was kept (the program closed half-way): that record is updated.
+   */
+  private async createdBefore(collection: CollectionName, record: R, scope: Scope): Promise<number | null> {
+    const field = REPLAY_STEPS[collection]?.key;
+    const value = field ? record[field] : undefined;
+    if (!field || typeof value !== 'string' || value === '') return null;
+    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    return row ? cleanInt(row.id) : null;
   }
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
   async sendSave(write: CloudWrite): Promise<R> {
     const scope = this.requireScope(write.options, write.record, write.collection);
-    const prepared = write.toCloud ? await write.toCloud(write.record) : write.record;
-    const { id, ...fields } = prepared;
+    const record = await this.forService(write.collection, write.record);
+    const prepared = write.toCloud ? await write.toCloud(record) : record;
+    const { id: preparedId, ...fields } = prepared;
+    // A store's cleaning may drop the id; the record's own decides between create and update.
+    const id = record.id ?? preparedId;
     if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
-    const cloudId = isTemporaryId(id) ? null : cleanInt(id);
+    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
@@ -223,32 +266,70 @@ export class CloudStorageBase {
     if (scope.field === 'organization_id' && answeredOrg !== undefined && !this.inScope(saved, scope)) {
       throw new Error(`The service answered ${write.collection} of another organization`);
     }
+    // Mapped before the children go: a retry after a failed child updates this record, never creates it again.
+    if (isTemporaryId(id)) await SyncManager.landed(write.collection, id, saved?.id);
+    else if (!SyncManager.isReplayWrite(write.record)) await SyncManager.superseded(write.collection, cloudId, Object.keys(fields), !!write.sendChildren);
     if (write.sendChildren) await write.sendChildren(saved);
     if (isTemporaryId(id)) await this.replaceTemporaryRecord(write.collection, Number(id), null);
     return saved;
   }
 
-  /** The cloud's record takes the place of the local record numbered temporarily, and its queued changes go. */
+  /**
+   * The cloud's record takes the place of the local record numbered temporarily, the local records
+   * pointing at it follow, and its queued changes go.
+   */
   async replaceTemporaryRecord(collection: string, temporaryId: number, saved: R | null): Promise<void> {
     const name = collection as CollectionName;
+    const serviceId = normalizeId(saved?.id) ?? (await SyncManager.serviceIdOf(collection, temporaryId));
+    const pointing = serviceId === undefined ? [] : collectionsPointingAt(name);
+    const lists = await Promise.all(pointing.map((p) => this.copies.getItems(p.collection)));
     await this.copies.unitOfWork(async (unit) => {
       unit.remove(name, temporaryId);
       if (saved && normalizeId(saved.id) !== undefined) unit.put(name, saved);
+      pointing.forEach(({ collection: other, references }, i) => {
+        for (const row of lists[i]!) {
+          let changed: R | null = null;
+          for (const { field, collection: target } of referencesOf(row, references)) {
+            if (target !== name || normalizeId(row[field]) !== temporaryId) continue;
+            changed ??= { ...row };
+            changed[field] = typeof row[field] === 'string' ? String(serviceId) : serviceId;
+          }
+          if (changed) unit.put(other, changed);
+        }
+      });
     });
-    SyncManager.forget(collection, temporaryId);
+    await SyncManager.forget(collection, temporaryId);
   }
 
   private logFailure(log: CloudWrite['log'], error: unknown): void {
     if (log) console.error(`${log.tag} ${log.operation} error:`, message(error));
   }
 
-  /** Keeps the change locally and queues it, except for the replay's own writes, which must fail. */
+  /**
+   * Keeps the change locally and queues it, except for the replay's own writes, which must fail. An
+   * update of a cloud record queues only the fields given, so the replay never sends local defaults.
+   * When the queue cannot be written the save fails (a record made here is taken back).
+   */
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
     if (SyncManager.isReplayWrite(write.record)) throw error;
     this.logFailure(write.log, error);
-    const local = await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
-    this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
+    const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
+    const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
+    await this.queueKept(write, action === 'UPDATE' && !isTemporaryId(given.id) ? { ...given, id: local.id } : local, local);
     return local;
+  }
+
+  /** Queues a change kept locally; a record made locally for it goes again when the queue refuses it. */
+  private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
+    const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
+    try {
+      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}) });
+    } catch (error) {
+      if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
+        await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
+      }
+      throw error;
+    }
   }
 
   private actionOf(record: R): SyncAction {
@@ -289,12 +370,11 @@ export class CloudStorageBase {
 
   /** Pattern D: the local copy first, then the service; a failure queues the change. */
   async saveLocalFirst(write: CloudWrite): Promise<R> {
-    const action = this.actionOf(write.record);
     // The replay's record is already in the local copy (it was queued from there).
     const replay = SyncManager.isReplayWrite(write.record);
-    const local = replay
-      ? write.record
-      : await write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
+    const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
+    const action = this.actionOf(given);
+    const local = replay ? given : await write.saveLocal(await this.withTemporaryId(write.collection, given));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
       const merged = { ...local, ...saved };
@@ -305,7 +385,7 @@ export class CloudStorageBase {
     } catch (error) {
       if (replay) throw error;
       this.logFailure(write.log, error);
-      this.syncManager.enqueue({ action, collection: write.collection, payload: local, ...(write.children ? { children: write.children } : {}) });
+      await this.queueKept(write, action === 'UPDATE' ? given : local, local);
       return local;
     }
   }
@@ -346,12 +426,18 @@ export class CloudStorageBase {
    * Patterns B, C and D: the service (and the local copy for C and D), else the local copy and the
    * queue. A record the cloud never had is only removed here, and its queued creation goes with it.
    */
-  async deleteOrQueue(del: CloudDelete & { alsoLocal?: boolean }): Promise<boolean> {
+  async deleteOrQueue(given: CloudDelete & { alsoLocal?: boolean }): Promise<boolean> {
+    // A record made offline that has reached the service is deleted there by its service id.
+    const mapped = await SyncManager.serviceIdOf(given.collection, given.id);
+    const del = mapped === undefined ? given : { ...given, id: mapped };
+    if (mapped !== undefined) await given.deleteLocal(given.id).catch(() => undefined);
     const replay = SyncManager.isReplayDelete(del.collection, del.id);
     if (!isTemporaryId(del.id)) {
       try {
         await this.sendDelete(del);
         if (del.alsoLocal) await del.deleteLocal(del.id).catch(() => undefined);
+        // Queued changes of a record that is gone would only fail.
+        if (!replay) await SyncManager.forget(del.collection, del.id);
         return true;
       } catch (error) {
         if (replay) throw error;
@@ -359,7 +445,7 @@ export class CloudStorageBase {
       }
     }
     await del.deleteLocal(del.id);
-    this.syncManager.enqueue({ action: 'DELETE', collection: del.collection, payload: { id: cleanInt(del.id) ?? del.id } });
+    await this.syncManager.enqueue({ action: 'DELETE', collection: del.collection, payload: { id: cleanInt(del.id) ?? del.id } });
     return true;
   }
 

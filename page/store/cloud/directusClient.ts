@@ -336,7 +336,7 @@ export class DirectusClient {
     return '';
   }
 
-  async submitFeedback(feedback: { subject: string; message: string; user_id?: string | null }): Promise<unknown> {
+  async submitFeedback(feedback: { subject: string; message: string; user_id?: string | null; organization_id?: number }): Promise<unknown> {
     try {
       return await this.request('/feedback', { method: 'POST', body: JSON.stringify(feedback) });
     } catch (first) {
@@ -347,7 +347,7 @@ export class DirectusClient {
     }
   }
 
-  private async submitFeedbackDirect(feedback: { subject: string; message: string; user_id?: string | null }, first: unknown) {
+  private async submitFeedbackDirect(feedback: { subject: string; message: string; user_id?: string | null; organization_id?: number }, first: unknown) {
     const body: Record<string, unknown> = { subject: feedback.subject, message: feedback.message, status: 'unread' };
     if (feedback.user_id) body.user_id = feedback.user_id;
     const token = this.getToken();

@@ -6,13 +6,17 @@ import { DirectusClient } from '../cloud/directusClient';
 import { isDesktopHost } from '../host';
 import { MediaManager } from '../media/MediaManager';
 import { ACTIVE_ORG_KEY } from '../records';
+import { MemoryQueueStore } from './queueStore';
 import { REPLAY_STEPS } from './replaySteps';
-import { QUEUE_EVENT, QUEUE_KEY, SyncManager, type SyncEntry } from './SyncManager';
+import { QUEUE_EVENT, SyncManager, type SyncEntry } from './SyncManager';
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 const shop = useFakeShop();
+let store: MemoryQueueStore;
 beforeEach(() => {
+  store = new MemoryQueueStore();
+  SyncManager.useStore(store);
   localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
   vi.mocked(isDesktopHost).mockReturnValue(true);
   SyncManager.media = { syncPendingImagesToCloud: async () => ({ success: 0, failed: 0 }) };
@@ -23,12 +27,12 @@ const cloudRows = (collection: string, name: string) => shop.fake.control.items(
 const setup = () => testCloudAdapter(signedInClient(shop.fake));
 
 describe('the queue', () => {
-  it('keeps one entry per record: the later payload under the first entry id', () => {
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'customers', payload: { id: 5, name: 'اول' } });
-    const [first] = SyncManager.getQueue();
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'customers', payload: { id: 5, name: 'دوم' } });
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ id: first.id, payload: { id: 5, name: 'دوم' } })]);
-    expect(first.id).toMatch(/^sync_\d+_[0-9a-z]{5}$/);
+  it('keeps one entry per record: the later fields over the earlier ones, under the first entry id', async () => {
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'customers', payload: { id: 5, name: 'اول', phone: '0912' } });
+    const [first] = await SyncManager.getQueue();
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'customers', payload: { id: 5, name: 'دوم' } });
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ id: first!.id, payload: { id: 5, name: 'دوم', phone: '0912' } })]);
+    expect(first!.id).toMatch(/^sync_\d+_[0-9a-z]{5}$/);
   });
 
   it.each([
@@ -40,44 +44,63 @@ describe('the queue', () => {
     expect(SyncManager.getItemKey({ action: 'UPDATE', collection: 'products', payload })).toBe(key);
   });
 
-  it('drops duplicate and collection-less entries when it reads the stored queue', () => {
-    const entry = (id: string, collection: string) => ({ id, collection, action: 'UPDATE', payload: { id: 1 }, timestamp: '' });
-    localStorage.setItem(QUEUE_KEY, JSON.stringify([entry('a', 'brands'), entry('b', 'brands'), entry('c', '')]));
-    expect(SyncManager.getQueue().map((e) => e.id)).toEqual(['a']);
-    expect(JSON.parse(localStorage.getItem(QUEUE_KEY)!)).toHaveLength(1);
+  it('drops duplicate and collection-less entries when it reads the stored queue', async () => {
+    const entry = (id: string, collection: string, seq: number) => ({ id, seq, collection, action: 'UPDATE' as const, payload: { id: 1 }, timestamp: '' });
+    store.entries = [entry('a', 'brands', 1), entry('b', 'brands', 2), entry('c', '', 3)];
+    expect((await SyncManager.getQueue()).map((e) => e.id)).toEqual(['a']);
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'colors', payload: { id: 1_000_000_001, name: 'سبز' } });
+    expect(store.entries.map((e) => e.id)).toEqual(['a', expect.any(String)]);
   });
 
-  it('folds changes of a record the cloud never saw into its creation, and a delete cancels it', () => {
+  it('folds changes of a record the cloud never saw into its creation, and a delete cancels it', async () => {
     const temp = 1_000_000_004;
-    SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { id: temp, name: 'الف' } });
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'categories', payload: { id: temp, name: 'ب' } });
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', payload: { id: temp, name: 'ب' } })]);
-    SyncManager.enqueue({ action: 'DELETE', collection: 'categories', payload: { id: temp } });
-    expect(SyncManager.getQueue()).toEqual([]);
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { id: temp, name: 'الف', sort: 2 } });
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'categories', payload: { id: temp, name: 'ب' } });
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', payload: { id: temp, name: 'ب', sort: 2 } })]);
+    await SyncManager.enqueue({ action: 'DELETE', collection: 'categories', payload: { id: temp } });
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
-  it('never keeps a password', () => {
-    SyncManager.enqueue({ action: 'CREATE', collection: 'organization_users', payload: { email: 'a@b.c', password: 'secret-1' } });
-    expect(localStorage.getItem(QUEUE_KEY)).not.toContain('secret-1');
+  it('keeps the children of a queued creation when a later change without children folds in', async () => {
+    const temp = 1_000_000_009;
+    const lines = [[{ variant_id: 3, quantity: 1 }]];
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'stock_transfers', payload: { id: temp, status: 'draft' }, children: lines });
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'stock_transfers', payload: { id: temp, status: 'in_transit' } });
+    expect(await SyncManager.getQueue()).toEqual([
+      expect.objectContaining({ action: 'CREATE', payload: { id: temp, status: 'in_transit' }, children: lines }),
+    ]);
   });
 
-  it('tells the header the queue length', () => {
+  it('never keeps a password', async () => {
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'organization_users', payload: { email: 'a@b.c', password: 'secret-1' } });
+    expect(JSON.stringify(store.entries)).not.toContain('secret-1');
+  });
+
+  it('tells the header the queue length', async () => {
     const lengths: unknown[] = [];
     const listener = (event: Event) => lengths.push((event as CustomEvent).detail);
     window.addEventListener(QUEUE_EVENT, listener);
-    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
-    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'Y' } });
-    SyncManager.clearQueue();
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'Y' } });
+    await SyncManager.clearQueue();
     window.removeEventListener(QUEUE_EVENT, listener);
     expect(lengths).toEqual([1, 2, 0]);
   });
 
-  it('stores nothing in a plain browser and forgets an old queue there', () => {
+  it('stores nothing in a plain browser', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(false);
-    localStorage.setItem(QUEUE_KEY, '[{"id":"x","collection":"brands","action":"CREATE","payload":{}}]');
-    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
-    expect(SyncManager.getQueue()).toEqual([]);
-    expect(localStorage.getItem(QUEUE_KEY)).toBeNull();
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
+    expect(await SyncManager.getQueue()).toEqual([]);
+    expect(store.entries).toEqual([]);
+  });
+
+  it('fails the save when the queue cannot be written, and keeps no local record of it', async () => {
+    const { adapter, copies } = setup();
+    shop.fake.control.setDown(true);
+    store.failWith = 'database or disk is full';
+    await expect(adapter.saveCategory({ organization_id: shop.orgId, name: 'کت' })).rejects.toThrow('database or disk is full');
+    expect(await copies.getItems('categories')).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 });
 
@@ -91,7 +114,7 @@ describe('replay steps', () => {
   ] as const;
 
   it.each(queued)('%s can be saved and deleted by the replay', (collection) => {
-    expect(REPLAY_STEPS[collection]).toEqual({ save: expect.any(String), remove: expect.any(String) });
+    expect(REPLAY_STEPS[collection]).toMatchObject({ save: expect.any(String), remove: expect.any(String) });
   });
 });
 
@@ -103,7 +126,7 @@ describe('the replay', () => {
 
     // Still down: the replay's write must not fall back to the local copy and count as sent.
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1 });
-    expect(SyncManager.getQueue()).toEqual([expect.objectContaining({ retries: 1 })]);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ retries: 1 })]);
     expect(await copies.getItems('categories')).toHaveLength(1);
 
     shop.fake.control.setDown(false);
@@ -115,7 +138,7 @@ describe('the replay', () => {
     const local = await copies.getItems('categories');
     expect(local.map((c) => c.id)).toEqual([created.id]); // the temporary record gave way
     expect(local.some((c) => c.id === offline.id)).toBe(false);
-    expect(SyncManager.getQueue()).toEqual([]);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('sends an order with its lines', async () => {
@@ -134,7 +157,7 @@ describe('the replay', () => {
 
   it('creates a record with a temporary id instead of patching an unrelated one', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'orders', payload: { id: 1_000_000_005, organization_id: shop.orgId, order_number: 'ORD-777000' } });
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'orders', payload: { id: 1_000_000_005, organization_id: shop.orgId, order_number: 'ORD-777000' } });
     await SyncManager.syncLocalToCloud(adapter);
     const [order] = shop.fake.control.items('orders').filter((o) => o.order_number === 'ORD-777000');
     expect(order.id).toBeLessThan(1_000_000_000);
@@ -143,42 +166,73 @@ describe('the replay', () => {
 
   it('replays in the order of the collections, creations of catalogs first', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'CREATE', collection: 'orders', payload: { organization_id: shop.orgId, order_number: 'ORD-100200' } });
-    SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: shop.orgId, title: 'P' } });
-    SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { organization_id: shop.orgId, name: 'C' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'orders', payload: { organization_id: shop.orgId, order_number: 'ORD-100200' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: shop.orgId, title: 'P' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { organization_id: shop.orgId, name: 'C' } });
     await SyncManager.syncLocalToCloud(adapter);
     const posts = shop.fake.control.requests.filter((r) => r.method === 'POST').map((r) => r.path);
     expect(posts).toEqual(['/items/categories', '/items/products', '/items/orders']);
   });
 
-  it('drops an entry after its fifth failed replay', async () => {
+  it('keeps an entry that keeps failing as stuck, with its error, until the user retries or discards it', async () => {
     const { adapter } = setup();
+    const [product] = shop.fake.control.seed('products', [{ organization_id: shop.orgId, title: 'old' }]);
     shop.fake.control.fail({ path: '/items/products', status: 400, message: 'Invalid payload.' });
-    SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: 42, organization_id: shop.orgId, title: 'P' } });
-    const tries: (number | undefined)[] = [];
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: product!.id, organization_id: shop.orgId, title: 'P' } });
+    const tries: Array<[number | undefined, boolean | undefined]> = [];
     for (let i = 0; i < 5; i++) {
       await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1 });
-      tries.push(SyncManager.getQueue()[0]?.retries);
+      const [entry] = await SyncManager.getQueue();
+      tries.push([entry?.retries, entry?.stuck]);
     }
-    expect(tries).toEqual([1, 2, 3, 4, undefined]);
-    expect(vi.mocked(console.warn)).toHaveBeenCalledWith(
-      '[SyncManager] Discarding persistently failing item products:UPDATE after 5 failed sync attempts.',
-    );
+    expect(tries).toEqual([[1, undefined], [2, undefined], [3, undefined], [4, undefined], [5, true]]);
+    const [stuck] = await SyncManager.getStuck();
+    expect(stuck).toMatchObject({ collection: 'products', lastError: 'Invalid payload.' });
+    // Left alone by the next replay, sent again once the user says so.
+    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 0, stuck: 1 });
+    shop.fake.control.clearFaults();
+    await SyncManager.retry(stuck!.id);
+    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1, stuck: 0 });
+    expect(shop.fake.control.items('products').find((p) => p.id === product!.id)?.title).toBe('P');
+    await SyncManager.enqueue({ action: 'DELETE', collection: 'categories', payload: { id: 77 } });
+    const [other] = await SyncManager.getQueue();
+    await SyncManager.discard(other!.id);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+
+  it('never sends an older queued edit over a newer one that reached the service directly', async () => {
+    const { adapter } = setup();
+    const [category] = shop.fake.control.seed('categories', [{ organization_id: shop.orgId, name: 'کت', description: 'قدیمی', sort: 1 }]);
+    shop.fake.control.setDown(true);
+    await adapter.saveCategory({ id: category!.id, name: 'کت زمستانه', sort: 5 });
+    shop.fake.control.setDown(false);
+    await adapter.saveCategory({ id: category!.id, name: 'کت پاییزه' });
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ payload: { id: category!.id, sort: 5 } })]);
+    await SyncManager.syncLocalToCloud(adapter);
+    expect(shop.fake.control.items('categories').find((c) => c.id === category!.id)).toMatchObject({ name: 'کت پاییزه', sort: 5, description: 'قدیمی' });
+  });
+
+  it('keeps an entry with no replay step and reports it', async () => {
+    const { adapter } = setup();
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'media_files', payload: { id: 1_000_000_001, name: 'x' } });
+    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1 });
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ lastError: 'No replay step for media_files:CREATE' })]);
   });
 
   it('keeps a change made while it runs, and a second replay meanwhile does nothing', async () => {
     const { adapter } = setup();
-    SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'اول' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'اول' } });
     let second: Promise<unknown> | undefined;
-    shop.fake.control
+    const meanwhile = shop.fake.control
       .waitForRequest((r) => r.path === '/items/brands')
-      .then(() => {
-        SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'دوم' } });
+      .then(async () => {
         second = SyncManager.syncLocalToCloud(adapter);
+        await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'دوم' } });
       });
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1 });
-    await expect(second).resolves.toEqual({ success: 0, failed: 0, mediaSynced: 0, mediaFailed: 0 });
-    expect(SyncManager.getQueue().map((e: SyncEntry) => e.payload.name)).toEqual(['دوم']);
+    await meanwhile;
+    await expect(second).resolves.toEqual({ success: 0, failed: 0, stuck: 0, mediaSynced: 0, mediaFailed: 0 });
+    expect((await SyncManager.getQueue()).map((e: SyncEntry) => e.payload.name)).toEqual(['دوم']);
   });
 
   it('uploads the queued pictures first, also with an empty queue', async () => {
@@ -201,7 +255,7 @@ describe('the replay', () => {
     const client = signedInClient(shop.fake);
     SyncManager.media = new MediaManager({ client, folder: null });
     const { adapter } = testCloudAdapter(client);
-    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toEqual({ success: 0, failed: 0, mediaSynced: 1, mediaFailed: 0 });
+    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toEqual({ success: 0, failed: 0, stuck: 0, mediaSynced: 1, mediaFailed: 0 });
     expect([...shop.fake.control.files.values()].some((f) => f.filename === saved.mediaId)).toBe(true);
   });
 });

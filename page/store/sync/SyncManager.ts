@@ -1,31 +1,28 @@
-// The offline change queue of the desktop host: changes the cloud could not take are kept in
-// localStorage and replayed through the cloud adapter when the user asks. An entry leaves the queue only
-// when the cloud has taken it, or after its fifth failed replay.
+// The offline change queue of the desktop host: changes the cloud could not take are kept (in the
+// database) and replayed through the cloud adapter when the user asks. An entry leaves the queue only
+// when the cloud has taken it, or when the user discards it; one that keeps failing is marked stuck.
+//
+// Records made offline carry temporary ids. When one reaches the service, its temporary id is mapped
+// to the service's id, and every queued change that names it (its own later changes, its children,
+// records pointing at it) is rewritten, so nothing reaches the service with a temporary id.
+import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
-import { TEMPORARY_ID_FLOOR, type StoredRecord } from '../records';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
+import { WriteQueue } from '../unit-of-work';
 import { withoutPassword } from '../without-password';
-import { REPLAY_STEPS, replayPriority } from './replaySteps';
+import { DatabaseQueueStore, QUEUE_KEY, type QueueState, type QueueStore } from './queueStore';
+import { REPLAY_STEPS, referencesOf, replayPriority, type References } from './replaySteps';
+import type { SyncAction, SyncChange, SyncEntry } from './syncEntry';
 
-export type SyncAction = 'CREATE' | 'UPDATE' | 'DELETE';
-
-export interface SyncChange {
-  action: SyncAction;
-  collection: string;
-  payload: StoredRecord;
-  /** Child records that travel with their parent (order lines, landed-cost allocations…), per argument. */
-  children?: StoredRecord[][];
-}
-
-export interface SyncEntry extends SyncChange {
-  id: string;
-  timestamp: string;
-  retries?: number;
-}
+export type { SyncAction, SyncChange, SyncEntry };
+export { QUEUE_KEY };
 
 export interface SyncResult {
   success: number;
   failed: number;
+  /** Entries that wait for the user (retry or discard); the replay leaves them alone. */
+  stuck: number;
   mediaSynced: number;
   mediaFailed: number;
 }
@@ -36,35 +33,69 @@ export type ReplayTarget = object & {
   replaceTemporaryRecord?(collection: string, temporaryId: number, saved: StoredRecord): Promise<void>;
 };
 
-export const QUEUE_KEY = 'pelmora_sync_queue';
 export const QUEUE_EVENT = 'pelmora_sync_queue_updated';
-const MAX_ATTEMPTS = 5;
+export const MAX_ATTEMPTS = 5;
 const IDENTITY_FIELDS = ['id', 'sku', 'code', 'order_number', 'purchase_number', 'tracking_code', 'slug', 'name'];
+/** Marks the records the replay hands to the adapter; it survives the stores' copies of the record. */
+const REPLAY_MARK = Symbol('replay');
 
-const isTemporaryId = (id: unknown) => typeof id === 'number' && id >= TEMPORARY_ID_FLOOR;
+export const isTemporaryId = (id: unknown) => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
 const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const randomSuffix = () => Array.from({ length: 5 }, () => Math.floor(Math.random() * 36).toString(36)).join('');
+const mapKey = (collection: string, temporaryId: unknown) => `${collection}:${String(normalizeId(temporaryId))}`;
+const sameRecord = (entry: SyncEntry, collection: string, id: unknown) =>
+  entry.collection === collection && normalizeId(entry.payload?.id) !== undefined && normalizeId(entry.payload.id) === normalizeId(id);
 
 function announce(length: number): void {
   if (typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(QUEUE_EVENT, { detail: length }));
 }
 
-function readStored(): SyncEntry[] {
-  try {
-    const parsed: unknown = JSON.parse(localStorage.getItem(QUEUE_KEY) ?? '[]');
-    return Array.isArray(parsed) ? (parsed as SyncEntry[]) : [];
-  } catch {
-    return [];
+/** The id in the reference's own form: a text stays a text. */
+const sameForm = (old: unknown, id: number) => (typeof old === 'string' ? String(id) : id);
+
+/** The record with its temporary references that have landed replaced by the service's ids. */
+function mapReferences(record: StoredRecord, references: References | undefined, idMap: Record<string, number>): StoredRecord {
+  let out = record;
+  for (const { field, collection } of referencesOf(record, references)) {
+    if (!isTemporaryId(record[field])) continue;
+    const mapped = idMap[mapKey(collection, record[field])];
+    if (mapped === undefined) continue;
+    if (out === record) out = { ...record };
+    out[field] = sameForm(record[field], mapped);
   }
+  return out;
 }
 
-function writeQueue(queue: SyncEntry[]): void {
-  localStorage.setItem(QUEUE_KEY, JSON.stringify(queue));
+/** Temporary references of a record that have not landed yet. */
+function waitingReferences(record: StoredRecord, references: References | undefined, idMap: Record<string, number>) {
+  return referencesOf(record, references)
+    .filter(({ field, collection }) => isTemporaryId(record[field]) && idMap[mapKey(collection, record[field])] === undefined)
+    .map(({ field, collection }) => ({ collection, id: normalizeId(record[field])! }));
 }
 
-function withoutId(record: StoredRecord): StoredRecord {
-  const { id: _id, ...rest } = record;
-  return rest;
+/** An entry as the service must see it now: its own id, its references and its children's mapped. */
+function mapEntry(entry: SyncChange, idMap: Record<string, number>): SyncChange {
+  const step = REPLAY_STEPS[entry.collection as CollectionName];
+  let payload = mapReferences(entry.payload, step?.references, idMap);
+  const own = isTemporaryId(payload.id) ? idMap[mapKey(entry.collection, payload.id)] : undefined;
+  if (own !== undefined) payload = { ...payload, id: own };
+  const children = entry.children?.map((list, i) => {
+    const kind = step?.children?.[i];
+    const refs = kind ? { ...(kind.references ?? {}), [kind.parent]: entry.collection as CollectionName } : undefined;
+    return list.map((child) => mapReferences(child, refs, idMap));
+  });
+  const action: SyncAction = own !== undefined && entry.action === 'CREATE' ? 'UPDATE' : entry.action;
+  return { ...entry, action, payload, ...(children ? { children } : {}) };
+}
+
+function entryWaitsFor(entry: SyncChange, idMap: Record<string, number>) {
+  const step = REPLAY_STEPS[entry.collection as CollectionName];
+  const waits = waitingReferences(entry.payload, step?.references, idMap);
+  entry.children?.forEach((list, i) => {
+    const refs = step?.children?.[i]?.references;
+    for (const child of list) waits.push(...waitingReferences(child, refs, idMap));
+  });
+  return waits;
 }
 
 type Operation = (...args: unknown[]) => Promise<unknown>;
@@ -73,29 +104,46 @@ export class SyncManager {
   static isSyncing = false;
   /** The image store whose queued pictures a replay uploads first. */
   static media: Pick<MediaManager, 'syncPendingImagesToCloud'> = mediaManager;
-  /** Records the replay hands to the adapter: a cloud store must not answer them from the local copy. */
-  private static readonly replayWrites = new WeakSet<object>();
 
+  private static chosenStore: QueueStore | null = null;
+  private static state: QueueState | null = null;
+  /** Each entry as last written, to write only what changed. */
+  private static written = new Map<string, string>();
+  private static readonly lock = new WriteQueue();
+  /** The entry whose change is on its way to the service, and the record it is of. */
+  private static inFlight: string | null = null;
+  private static inFlightRecord: string | null = null;
+  private static readonly replayWrites = new WeakSet<object>();
   private static readonly replayDeletes = new Set<string>();
+
+  /** Where the queue is kept (the host's database unless a test says otherwise); forgets what was read. */
+  static useStore(store: QueueStore | null): void {
+    SyncManager.chosenStore = store;
+    SyncManager.state = null;
+    SyncManager.written = new Map();
+  }
+
+  /** Only the desktop host keeps a queue. */
+  private static store(): QueueStore | null {
+    if (!isDesktopHost()) return null;
+    SyncManager.chosenStore ??= new DatabaseQueueStore();
+    return SyncManager.chosenStore;
+  }
 
   /** True for a record that the running replay sent; its cloud failure must be reported, not absorbed. */
   static isReplayWrite(record: unknown): boolean {
-    return !!record && typeof record === 'object' && SyncManager.replayWrites.has(record);
+    if (!record || typeof record !== 'object') return false;
+    return SyncManager.replayWrites.has(record) || (record as Record<symbol, unknown>)[REPLAY_MARK] === true;
+  }
+
+  /** True while the replay sends a change of this record (a save of it now would race the replay's). */
+  static isBeingSent(collection: string, id: unknown): boolean {
+    return SyncManager.inFlightRecord === `${collection}:${String(normalizeId(id))}`;
   }
 
   /** True while the replay deletes this record. */
   static isReplayDelete(collection: string, id: unknown): boolean {
-    return SyncManager.replayDeletes.has(`${collection}:${String(id)}`);
-  }
-
-  /** Removes the queued changes of a record (its temporary copy has just reached the cloud). */
-  static forget(collection: string, id: unknown): void {
-    if (!isDesktopHost()) return;
-    const queue = SyncManager.getDeduplicatedQueue();
-    const rest = queue.filter((e) => !(e.collection === collection && e.payload?.id === id));
-    if (rest.length === queue.length) return;
-    writeQueue(rest);
-    announce(rest.length);
+    return SyncManager.replayDeletes.has(`${collection}:${String(normalizeId(id) ?? id)}`);
   }
 
   static getItemKey(entry: Pick<SyncChange, 'collection' | 'action' | 'payload'>): string {
@@ -105,140 +153,336 @@ export class SyncManager {
     return `${entry.collection}:${entry.action}:${identity}`;
   }
 
-  static getDeduplicatedQueue(): SyncEntry[] {
-    if (!isDesktopHost()) {
-      if (localStorage.getItem(QUEUE_KEY) !== null) localStorage.removeItem(QUEUE_KEY);
-      return [];
-    }
-    const stored = readStored();
+  // ----- reading and writing the stored queue
+
+  private static async current(store: QueueStore): Promise<QueueState> {
+    if (SyncManager.state) return SyncManager.state;
+    const loaded = await store.load();
     const seen = new Set<string>();
-    const clean = stored.filter((entry) => {
-      if (!entry || !entry.collection) return false;
+    const entries = loaded.entries.filter((entry) => {
+      if (!entry || !entry.collection || !entry.payload) return false;
       const key = SyncManager.getItemKey(entry);
-      if (seen.has(key)) return false;
-      seen.add(key);
+      if (seen.has(key) || seen.has(entry.id)) return false;
+      seen.add(key).add(entry.id);
       return true;
     });
-    if (clean.length !== stored.length) writeQueue(clean);
-    return clean;
+    // What the store holds; duplicates an older version left go the next time the queue is written.
+    SyncManager.written = new Map(loaded.entries.filter((e) => typeof e?.id === 'string').map((e) => [e.id, '']));
+    for (const e of entries) SyncManager.written.set(e.id, JSON.stringify(e));
+    SyncManager.state = { entries, idMap: loaded.idMap };
+    return SyncManager.state;
   }
 
-  static getQueue(): SyncEntry[] {
-    return SyncManager.getDeduplicatedQueue();
+  /**
+   * Runs a change of the queue on a copy and writes what it changed; when the write fails the queue
+   * stays as it was and the caller is told.
+   */
+  private static change<T>(edit: (state: QueueState, mapped: Array<[string, number]>) => T): Promise<T> {
+    return SyncManager.lock.run(async () => {
+      const store = SyncManager.store();
+      if (!store) throw new Error('The change queue is kept only inside the desktop program');
+      const state = await SyncManager.current(store);
+      const draft: QueueState = { entries: structuredClone(state.entries), idMap: { ...state.idMap } };
+      const mapped: Array<[string, number]> = [];
+      const answer = edit(draft, mapped);
+      const texts = new Map(draft.entries.map((e) => [e.id, JSON.stringify(e)]));
+      const put = draft.entries.filter((e) => SyncManager.written.get(e.id) !== texts.get(e.id));
+      const remove = [...SyncManager.written.keys()].filter((id) => !texts.has(id));
+      if (put.length || remove.length || mapped.length) {
+        await store.write({ put, remove, mapped });
+        announce(draft.entries.length);
+      }
+      SyncManager.state = draft;
+      SyncManager.written = texts;
+      return answer;
+    });
   }
 
-  /** Queues a change the cloud did not take (desktop host only); a change to a queued record merges in. */
-  static enqueue(change: SyncChange): void {
-    if (!isDesktopHost()) return;
+  private static async read(): Promise<QueueState | null> {
+    const store = SyncManager.store();
+    if (!store) return null;
+    return SyncManager.lock.run(() => SyncManager.current(store));
+  }
+
+  static async getQueue(): Promise<SyncEntry[]> {
+    const state = await SyncManager.read();
+    return state ? structuredClone(state.entries) : [];
+  }
+
+  /** The service's id of a record made offline, once it has landed. */
+  static async serviceIdOf(collection: string, id: unknown): Promise<number | undefined> {
+    if (!isTemporaryId(id)) return undefined;
+    const state = await SyncManager.read();
+    return state?.idMap[mapKey(collection, id)];
+  }
+
+  /** Temporary ids of the collection that have been mapped: a new temporary id must not take one of them. */
+  static async mappedTemporaryIds(collection: string): Promise<number[]> {
+    const state = await SyncManager.read();
+    if (!state) return [];
+    const prefix = `${collection}:`;
+    return Object.keys(state.idMap)
+      .filter((key) => key.startsWith(prefix))
+      .map((key) => Number(key.slice(prefix.length)));
+  }
+
+  /** A record, its own id and its references given in the service's ids where they have landed. */
+  static async withServiceIds(collection: string, record: StoredRecord): Promise<StoredRecord> {
+    const state = await SyncManager.read();
+    return state ? mapEntry({ action: 'UPDATE', collection, payload: record }, state.idMap).payload : record;
+  }
+
+  /** References of a record to records made offline that have not reached the service yet. */
+  static async waitingReferences(collection: string, record: StoredRecord): Promise<Array<{ collection: CollectionName; id: number }>> {
+    const state = await SyncManager.read();
+    return entryWaitsFor({ action: 'UPDATE', collection, payload: record }, state?.idMap ?? {});
+  }
+
+  /** The queued creation of a record made offline, if any. */
+  static async queuedCreation(collection: string, temporaryId: unknown): Promise<SyncEntry | undefined> {
+    const state = await SyncManager.read();
+    const entry = state?.entries.find((e) => e.action === 'CREATE' && sameRecord(e, collection, temporaryId));
+    return entry ? structuredClone(entry) : undefined;
+  }
+
+  /** Queues a change the cloud did not take (desktop host only); rejects when the queue cannot be written. */
+  static async enqueue(change: SyncChange): Promise<void> {
+    if (!SyncManager.store()) return;
     const safe: SyncChange = {
       ...change,
       payload: withoutPassword(change.payload),
       ...(change.children ? { children: change.children.map((list) => list.map(withoutPassword)) } : {}),
     };
-    const queue = SyncManager.mergeChange(SyncManager.getDeduplicatedQueue(), safe);
     try {
-      writeQueue(queue);
+      await SyncManager.change((state) => SyncManager.merge(state, safe));
     } catch (error) {
-      // The change stays in the local copy; only its later upload is not remembered.
       console.error(`[SyncManager] Could not queue ${change.collection}:${change.action}:`, errorMessage(error));
+      throw new Error(`The change could not be kept for the cloud: ${errorMessage(error)}`);
+    }
+  }
+
+  private static merge(state: QueueState, given: SyncChange): void {
+    const change = mapEntry(given, state.idMap);
+    const { collection } = change;
+    const id = change.payload.id;
+    const now = new Date().toISOString();
+    const ofRecord = normalizeId(id) === undefined ? [] : state.entries.filter((e) => sameRecord(e, collection, id));
+    const refresh = (entry: SyncEntry) => {
+      entry.timestamp = now;
+      entry.rev = (entry.rev ?? 0) + 1;
+      delete entry.stuck;
+      entry.retries = 0;
+    };
+    if (change.action === 'DELETE') {
+      const creation = ofRecord.find((e) => e.action === 'CREATE');
+      if (isTemporaryId(id) && creation && creation.id !== SyncManager.inFlight) {
+        // The cloud never saw it: its queued changes go with it.
+        state.entries = state.entries.filter((e) => !ofRecord.includes(e));
+        return;
+      }
+      if (isTemporaryId(id) && !creation) return;
+      // A record that is (or is being) in the cloud: the delete takes the place of its queued changes.
+      const keep = creation ?? ofRecord[0];
+      state.entries = state.entries.filter((e) => !ofRecord.includes(e) || e === keep);
+      if (keep) {
+        Object.assign(keep, { action: 'DELETE', payload: { id } });
+        delete keep.children;
+        refresh(keep);
+        return;
+      }
+      state.entries.push(SyncManager.newEntry(state, change, now));
       return;
     }
-    announce(queue.length);
-  }
-
-  private static mergeChange(queue: SyncEntry[], change: SyncChange): SyncEntry[] {
-    const now = new Date().toISOString();
-    const tempId = isTemporaryId(change.payload.id) ? change.payload.id : undefined;
-    const createOf = (e: SyncEntry) => e.collection === change.collection && e.action === 'CREATE' && e.payload.id === tempId;
-    // A record the cloud has never seen: its later changes fold into its creation, a delete cancels it.
-    if (tempId !== undefined && change.action !== 'CREATE') {
-      const creation = queue.find(createOf);
-      if (change.action === 'DELETE') {
-        return queue.filter((e) => !(e.collection === change.collection && e.payload.id === tempId));
-      }
-      if (creation) {
-        Object.assign(creation, { payload: change.payload, children: change.children, timestamp: now });
-        return queue;
-      }
-    }
-    const key = SyncManager.getItemKey(change);
-    const existing = queue.find((e) => SyncManager.getItemKey(e) === key);
-    const fields = { action: change.action, collection: change.collection, payload: change.payload, timestamp: now };
-    const children = change.children ? { children: change.children } : {};
+    const existing = ofRecord.find((e) => e.action !== 'DELETE') ?? SyncManager.byKey(state, change);
     if (existing) {
-      delete existing.children;
-      Object.assign(existing, fields, children);
-      return queue;
+      // A later change folds in: its fields over the queued ones, its children (when it has any) in place of theirs.
+      existing.payload = { ...existing.payload, ...change.payload };
+      if (change.children) existing.children = change.children;
+      if (existing.action !== 'CREATE') existing.action = change.action;
+      refresh(existing);
+      return;
     }
-    return [...queue, { id: `sync_${Date.now()}_${randomSuffix()}`, ...fields, ...children }];
+    // A change of a record the cloud never saw creates it, whatever the caller called it.
+    const action: SyncAction = isTemporaryId(id) ? 'CREATE' : change.action;
+    state.entries.push(SyncManager.newEntry(state, { ...change, action }, now));
   }
 
-  static clearQueue(): void {
-    localStorage.removeItem(QUEUE_KEY);
-    announce(0);
+  private static byKey(state: QueueState, change: SyncChange): SyncEntry | undefined {
+    if (normalizeId(change.payload.id) !== undefined) return undefined;
+    const key = SyncManager.getItemKey(change);
+    return state.entries.find((e) => SyncManager.getItemKey(e) === key);
   }
+
+  private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
+    const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
+    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change };
+  }
+
+  /**
+   * A record made offline has reached the service: its temporary id is mapped, and the queued changes
+   * that name it (its own, its children, records pointing at it) are rewritten to the service's id.
+   */
+  static async landed(collection: string, temporaryId: unknown, serviceId: unknown): Promise<void> {
+    const service = normalizeId(serviceId);
+    if (!isTemporaryId(temporaryId) || service === undefined || !SyncManager.store()) return;
+    await SyncManager.change((state, mapped) => {
+      const key = mapKey(collection, temporaryId);
+      if (state.idMap[key] === service) return;
+      state.idMap[key] = service;
+      mapped.push([key, service]);
+      state.entries = state.entries.map((entry) => {
+        const rewritten = mapEntry(entry, state.idMap) as SyncEntry;
+        return JSON.stringify(rewritten) === JSON.stringify(entry) ? entry : rewritten;
+      });
+    });
+  }
+
+  /** Removes the queued changes of a record (its temporary copy has just reached the cloud). */
+  static async forget(collection: string, id: unknown): Promise<void> {
+    if (!SyncManager.store()) return;
+    await SyncManager.change((state) => {
+      const mapped = isTemporaryId(id) ? state.idMap[mapKey(collection, id)] : undefined;
+      state.entries = state.entries.filter((e) => !(sameRecord(e, collection, id) || (mapped !== undefined && sameRecord(e, collection, mapped))) || e.id === SyncManager.inFlight);
+    });
+  }
+
+  /**
+   * A record's fields have just reached the service directly: a queued update of the record no longer
+   * sends them (it would overwrite them with older values), and goes when nothing else is left in it.
+   */
+  static async superseded(collection: string, id: unknown, fields: readonly string[], children = false): Promise<void> {
+    if (!SyncManager.store() || normalizeId(id) === undefined) return;
+    const state = await SyncManager.read();
+    if (!state?.entries.some((e) => e.action === 'UPDATE' && sameRecord(e, collection, id))) return;
+    await SyncManager.change((draft) => {
+      draft.entries = draft.entries.filter((entry) => {
+        if (entry.action !== 'UPDATE' || !sameRecord(entry, collection, id) || entry.id === SyncManager.inFlight) return true;
+        for (const field of fields) if (field !== 'id') delete entry.payload[field];
+        if (children) delete entry.children;
+        const left = Object.keys(entry.payload).filter((f) => f !== 'id' && f !== 'organization_id');
+        return left.length > 0 || (entry.children?.length ?? 0) > 0;
+      });
+    });
+  }
+
+  static async clearQueue(): Promise<void> {
+    if (!SyncManager.store()) return;
+    await SyncManager.change((state) => {
+      state.entries = [];
+    });
+  }
+
+  /** Entries that failed too often, with their last error, for the user to retry or discard. */
+  static async getStuck(): Promise<SyncEntry[]> {
+    return (await SyncManager.getQueue()).filter((e) => e.stuck);
+  }
+
+  /** Gives a stuck entry (or every stuck entry) its tries back; the next replay sends it again. */
+  static async retry(entryId?: string): Promise<void> {
+    await SyncManager.change((state) => {
+      for (const entry of state.entries) {
+        if (entryId !== undefined && entry.id !== entryId) continue;
+        delete entry.stuck;
+        entry.retries = 0;
+      }
+    });
+  }
+
+  /** Drops an entry on the user's word. */
+  static async discard(entryId: string): Promise<void> {
+    await SyncManager.change((state) => {
+      state.entries = state.entries.filter((e) => e.id !== entryId);
+    });
+  }
+
+  // ----- the replay
 
   static async syncLocalToCloud(adapter: ReplayTarget): Promise<SyncResult> {
-    if (SyncManager.isSyncing) return { success: 0, failed: 0, mediaSynced: 0, mediaFailed: 0 };
+    if (SyncManager.isSyncing) return { success: 0, failed: 0, stuck: 0, mediaSynced: 0, mediaFailed: 0 };
     SyncManager.isSyncing = true;
     try {
       const media = await SyncManager.media.syncPendingImagesToCloud();
       const counts = { mediaSynced: media.success, mediaFailed: media.failed };
-      const snapshot = SyncManager.getDeduplicatedQueue();
-      if (snapshot.length === 0) {
-        announce(SyncManager.getDeduplicatedQueue().length);
-        return { success: 0, failed: 0, ...counts };
-      }
+      const snapshot = await SyncManager.getQueue();
       const ordered = snapshot
         .map((entry, order) => ({ entry, order }))
+        .filter(({ entry }) => !entry.stuck)
         .sort((a, b) => replayPriority(a.entry.collection) - replayPriority(b.entry.collection) || a.order - b.order)
-        .map(({ entry }) => ({ ...entry }));
-      let success = 0;
-      let failed = 0;
-      const staying: SyncEntry[] = [];
-      for (const entry of ordered) {
-        try {
-          await SyncManager.replayEntry(adapter, entry);
-          success++;
-        } catch (error) {
-          failed++;
-          const tries = (entry.retries ?? 0) + 1;
-          console.error(`[SyncManager] Failed to sync item ${entry.collection}:${entry.action}:`, errorMessage(error));
-          if (tries < MAX_ATTEMPTS) staying.push({ ...entry, retries: tries });
-          else {
-            console.warn(
-              `[SyncManager] Discarding persistently failing item ${entry.collection}:${entry.action} after ${MAX_ATTEMPTS} failed sync attempts.`,
-            );
-          }
-        }
-      }
-      const queue = SyncManager.withChangesMadeMeanwhile(snapshot, staying);
-      writeQueue(queue);
+        .map(({ entry }) => entry.id);
+      const run = { success: 0, failed: 0, tried: new Set<string>() };
+      for (const id of ordered) await SyncManager.attempt(adapter, id, run);
+      const queue = await SyncManager.getQueue();
       announce(queue.length);
-      return { success, failed, ...counts };
+      return { success: run.success, failed: run.failed, stuck: queue.filter((e) => e.stuck).length, ...counts };
     } finally {
       SyncManager.isSyncing = false;
     }
   }
 
-  /** Entries queued (or changed) while the replay ran are kept after the ones that stay. */
-  private static withChangesMadeMeanwhile(snapshot: SyncEntry[], staying: SyncEntry[]): SyncEntry[] {
-    const before = new Map(snapshot.map((e) => [e.id, e.timestamp]));
-    const meanwhile = readStored().filter((e) => e?.collection && before.get(e.id) !== e.timestamp);
-    const replaced = new Set(meanwhile.map((e) => e.id));
-    return [...staying.filter((e) => !replaced.has(e.id)), ...meanwhile];
+  /** One entry, read again from the stored queue (it may have changed or gone meanwhile), after the creations it points at. */
+  private static async attempt(adapter: ReplayTarget, entryId: string, run: { success: number; failed: number; tried: Set<string> }): Promise<void> {
+    if (run.tried.has(entryId)) return;
+    run.tried.add(entryId);
+    const state = await SyncManager.read();
+    let entry = state?.entries.find((e) => e.id === entryId);
+    if (!state || !entry || entry.stuck) return;
+    for (const wait of entryWaitsFor(entry, state.idMap)) {
+      const parent = state.entries.find((e) => sameRecord(e, wait.collection, wait.id) && e.action !== 'DELETE');
+      if (parent) await SyncManager.attempt(adapter, parent.id, run);
+    }
+    const latest = await SyncManager.read();
+    entry = latest?.entries.find((e) => e.id === entryId);
+    if (!latest || !entry) return;
+    const waits = entryWaitsFor(entry, latest.idMap);
+    if (waits.length) {
+      run.failed++;
+      const names = waits.map((w) => `${w.collection} ${w.id}`).join(', ');
+      await SyncManager.noteFailure(entryId, `Waits for ${names}, which has not reached the cloud`, false);
+      return;
+    }
+    const sent = structuredClone(entry);
+    SyncManager.inFlight = entryId;
+    SyncManager.inFlightRecord = `${entry.collection}:${String(normalizeId(entry.payload.id))}`;
+    try {
+      await SyncManager.replayEntry(adapter, sent);
+      run.success++;
+      await SyncManager.change((s) => {
+        // Changed while it was on its way: it stays, rewritten, for the next replay.
+        s.entries = s.entries.filter((e) => !(e.id === entryId && (e.rev ?? 0) === (sent.rev ?? 0)));
+      });
+    } catch (error) {
+      run.failed++;
+      console.error(`[SyncManager] Failed to sync item ${entry.collection}:${entry.action}:`, errorMessage(error));
+      await SyncManager.noteFailure(entryId, errorMessage(error), true);
+    } finally {
+      SyncManager.inFlight = null;
+      SyncManager.inFlightRecord = null;
+    }
+  }
+
+  private static async noteFailure(entryId: string, error: string, counts: boolean): Promise<void> {
+    await SyncManager.change((state) => {
+      const entry = state.entries.find((e) => e.id === entryId);
+      if (!entry) return;
+      entry.lastError = error;
+      if (!counts) return;
+      entry.retries = (entry.retries ?? 0) + 1;
+      if (entry.retries >= MAX_ATTEMPTS) {
+        entry.stuck = true;
+        console.warn(`[SyncManager] ${entry.collection}:${entry.action} failed ${MAX_ATTEMPTS} times and waits for the user.`);
+      }
+    }).catch((e: unknown) => console.error('[SyncManager] Could not note the failure:', errorMessage(e)));
   }
 
   private static async replayEntry(adapter: ReplayTarget, entry: SyncEntry): Promise<void> {
-    const step = REPLAY_STEPS[entry.collection as keyof typeof REPLAY_STEPS];
+    const step = REPLAY_STEPS[entry.collection as CollectionName];
     const name = entry.action === 'DELETE' ? step?.remove : step?.save;
     const operation = name ? ((adapter as Record<string, unknown>)[name] as Operation | undefined) : undefined;
-    if (!operation) {
-      console.warn(`[SyncManager] No replay step for ${entry.collection}:${entry.action}; the entry is dropped.`);
-      return;
-    }
+    if (!operation) throw new Error(`No replay step for ${entry.collection}:${entry.action}`);
     if (entry.action === 'DELETE') {
-      const key = `${entry.collection}:${String(entry.payload.id)}`;
+      // A record deleted before it ever reached the service leaves nothing to delete there.
+      if (isTemporaryId(entry.payload.id)) return;
+      const key = `${entry.collection}:${String(normalizeId(entry.payload.id))}`;
       SyncManager.replayDeletes.add(key);
       try {
         await operation.call(adapter, entry.payload.id);
@@ -247,14 +491,20 @@ export class SyncManager {
       }
       return;
     }
-    const temporaryId = isTemporaryId(entry.payload.id) ? (entry.payload.id as number) : undefined;
-    const createNew = entry.action === 'CREATE' || temporaryId !== undefined;
-    const sent = createNew ? withoutId(entry.payload) : { ...entry.payload };
-    const children = (entry.children ?? []).map((list) => list.map((child) => (createNew ? withoutId(child) : { ...child })));
+    const temporaryId = isTemporaryId(entry.payload.id) ? normalizeId(entry.payload.id) : undefined;
+    const sent: StoredRecord = { ...entry.payload, [REPLAY_MARK]: true };
+    const children = (entry.children ?? []).map((list) =>
+      list.map((child) => {
+        if (temporaryId === undefined) return { ...child };
+        const { id: _id, ...rest } = child;
+        return rest;
+      }),
+    );
     SyncManager.replayWrites.add(sent);
     const saved = (await operation.call(adapter, sent, ...children)) as StoredRecord | undefined;
-    if (temporaryId !== undefined && saved && adapter.replaceTemporaryRecord) {
-      await adapter.replaceTemporaryRecord(entry.collection, temporaryId, saved);
+    if (temporaryId !== undefined && saved && normalizeId(saved.id) !== undefined && !isTemporaryId(saved.id)) {
+      await SyncManager.landed(entry.collection, temporaryId, saved.id);
+      await adapter.replaceTemporaryRecord?.(entry.collection, temporaryId, saved);
     }
   }
 }

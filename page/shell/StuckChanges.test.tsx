@@ -1,0 +1,53 @@
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../i18n';
+import { isDesktopHost } from '../store/host';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
+import { registerConfirmHandler } from './confirmAction';
+import { StuckChanges } from './StuckChanges';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
+
+const entry = (id: string, name: string, stuck = true): SyncEntry => ({
+  id,
+  seq: Number(id.slice(1)),
+  collection: 'colors',
+  action: 'UPDATE',
+  payload: { id: Number(id.slice(1)), name },
+  timestamp: '',
+  retries: stuck ? 5 : 1,
+  ...(stuck ? { stuck: true, lastError: 'Invalid payload.' } : {}),
+});
+
+let store: MemoryQueueStore;
+beforeEach(() => {
+  vi.mocked(isDesktopHost).mockReturnValue(true);
+  store = new MemoryQueueStore();
+  store.entries = [entry('s1', 'سرمه‌ای'), entry('s2', 'قرمز'), entry('s3', 'سبز', false)];
+  SyncManager.useStore(store);
+});
+
+describe('stuck changes', () => {
+  it('shows nothing while no change is stuck', () => {
+    render(<I18nProvider><StuckChanges count={0} /></I18nProvider>);
+    expect(screen.queryByTestId('sync-stuck')).toBeNull();
+  });
+
+  it('lists the stuck changes with their errors; one is retried, one discarded on a yes', async () => {
+    registerConfirmHandler(async () => true);
+    render(<I18nProvider><StuckChanges count={2} /></I18nProvider>);
+    fireEvent.click(screen.getByTestId('sync-stuck'));
+    expect(await screen.findByText('سرمه‌ای')).toBeTruthy();
+    expect(screen.getAllByText('Invalid payload.')).toHaveLength(2);
+    expect(screen.queryByText('سبز')).toBeNull();
+
+    fireEvent.click(screen.getAllByRole('button', { name: 'تلاش دوباره' })[0]!);
+    await waitFor(() => expect(screen.queryByText('سرمه‌ای')).toBeNull());
+    expect(store.entries.find((e) => e.id === 's1')).toMatchObject({ retries: 0 });
+    expect(store.entries.find((e) => e.id === 's1')?.stuck).toBeUndefined();
+
+    fireEvent.click(screen.getByRole('button', { name: 'کنار گذاشتن' }));
+    await waitFor(() => expect(store.entries.map((e) => e.id)).toEqual(['s1', 's3']));
+  });
+});

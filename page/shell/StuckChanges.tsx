@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useState } from 'react';
+import { AlertTriangle } from 'lucide-react';
+import { toPersianDigits, useTranslation } from '../i18n';
+import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
+import { Button, Modal } from '../ui';
+import { confirmAction } from './confirmAction';
+import { shellText, type ShellText } from './shellTexts';
+
+/** The sidebar's name of a collection's list, where it has one. */
+const LIST_NAMES: Record<string, string> = {
+  products: 'allProducts', product_variants: 'variants', categories: 'categories', collections: 'collections',
+  brands: 'brands', seasons: 'seasons', colors: 'colors', size_groups: 'sizeGroups', sizes: 'sizes',
+  warehouses: 'warehouses', warehouse_locations: 'warehouseLocations', inventory_movements: 'movements',
+  stock_transfers: 'stockTransfers', orders: 'allOrders', customers: 'allCustomers', suppliers: 'suppliers',
+  purchase_orders: 'purchaseOrders', expenses: 'expenses', financial_accounts: 'financialAccounts',
+  cheques: 'cheques', landed_costs: 'landedCosts', organization_users: 'settingsMembers',
+};
+
+/** What the user recognises a queued change by: its name, title or number, else its id. */
+function recordLabel(entry: SyncEntry): string {
+  const p = entry.payload ?? {};
+  const named = [p.name, p.title, p.transfer_number, p.order_number, p.purchase_number, p.email, p.sku].find(
+    (v) => typeof v === 'string' && v.trim() !== '',
+  );
+  return typeof named === 'string' ? named : `#${String(p.id ?? '')}`;
+}
+
+export type StuckQueue = Pick<typeof SyncManager, 'getStuck' | 'retry' | 'discard'>;
+
+/** A warning in the header while changes are stuck, and the list where each is retried or discarded. */
+export function StuckChanges({ count, queue = SyncManager }: { count: number; queue?: StuckQueue }) {
+  const { locale, t: translate } = useTranslation();
+  const t = (key: ShellText) => shellText(key, locale);
+  const listName = (collection: string) => {
+    const key = LIST_NAMES[collection];
+    return key ? translate(`navigation.${key}`, collection) : collection;
+  };
+  const [open, setOpen] = useState(false);
+  const [entries, setEntries] = useState<SyncEntry[]>([]);
+  const [busy, setBusy] = useState(false);
+
+  const reload = useCallback(async () => {
+    try {
+      setEntries(await queue.getStuck());
+    } catch (error) {
+      console.error('[StuckChanges] The change queue could not be read:', error);
+    }
+  }, [queue]);
+
+  useEffect(() => {
+    if (open) void reload();
+  }, [open, count, reload]);
+
+  const act = async (work: () => Promise<void>) => {
+    setBusy(true);
+    try {
+      await work();
+    } catch (error) {
+      console.error('[StuckChanges] The change queue could not be written:', error);
+    } finally {
+      setBusy(false);
+      await reload();
+    }
+  };
+
+  const discard = (entry: SyncEntry) =>
+    act(async () => {
+      if (await confirmAction(t('syncDiscardConfirm'))) await queue.discard(entry.id);
+    });
+
+  if (count === 0 && !open) return null;
+  const label = `${toPersianDigits(count)} ${t('syncStuck')}`;
+  return (
+    <>
+      <button
+        type="button"
+        onClick={() => setOpen(true)}
+        title={label}
+        aria-label={label}
+        className="flex h-9 items-center gap-1.5 rounded-xl border border-red-300 bg-red-50 px-2.5 text-xs font-medium text-red-700 dark:border-red-800 dark:bg-red-950/40 dark:text-red-300"
+        data-testid="sync-stuck"
+      >
+        <AlertTriangle className="h-4 w-4" aria-hidden="true" />
+        {toPersianDigits(count)}
+      </button>
+      <Modal
+        isOpen={open}
+        onClose={() => setOpen(false)}
+        title={t('syncStuckTitle')}
+        maxWidth="lg"
+        footer={
+          <Button variant="secondary" size="sm" disabled={busy || entries.length === 0} onClick={() => void act(() => queue.retry())}>
+            {t('syncRetryAll')}
+          </Button>
+        }
+      >
+        <p className="mb-3 text-sm text-neutral-600 dark:text-neutral-400">{t('syncStuckHelp')}</p>
+        <ul className="divide-y divide-neutral-200 dark:divide-neutral-800" data-testid="sync-stuck-list">
+          {entries.map((entry) => (
+            <li key={entry.id} className="flex items-start gap-3 py-2.5">
+              <div className="min-w-0 flex-1">
+                <div className="text-sm font-medium text-neutral-900 dark:text-neutral-100">
+                  {t(`syncAction${entry.action}`)} · {listName(entry.collection)} · <span dir="auto">{recordLabel(entry)}</span>
+                </div>
+                {entry.lastError ? (
+                  <div className="mt-0.5 break-words text-xs text-red-600 dark:text-red-400" dir="ltr">
+                    {entry.lastError}
+                  </div>
+                ) : null}
+              </div>
+              <Button variant="outline" size="sm" disabled={busy} onClick={() => void act(() => queue.retry(entry.id))}>
+                {t('syncRetry')}
+              </Button>
+              <Button variant="ghost" size="sm" disabled={busy} onClick={() => void discard(entry)}>
+                {t('syncDiscard')}
+              </Button>
+            </li>
+          ))}
+        </ul>
+      </Modal>
+    </>
+  );
+}

@@ -1,0 +1,26 @@
+// The shape of a queued change.
+import type { StoredRecord } from '../records';
+
+export type SyncAction = 'CREATE' | 'UPDATE' | 'DELETE';
+
+export interface SyncChange {
+  action: SyncAction;
+  collection: string;
+  /** A creation carries the whole record; an update of a cloud record only the fields it changed. */
+  payload: StoredRecord;
+  /** Child records that travel with their parent (order lines, landed-cost allocations…), per argument. */
+  children?: StoredRecord[][];
+}
+
+export interface SyncEntry extends SyncChange {
+  id: string;
+  /** Order of queuing; the replay starts from it. */
+  seq: number;
+  timestamp: string;
+  retries?: number;
+  /** Raised by every change folded in: the replay removes an entry only when it sent the latest one. */
+  rev?: number;
+  /** Failed too often to be tried again without the user's word. */
+  stuck?: boolean;
+  lastError?: string;
+}
