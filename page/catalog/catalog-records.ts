@@ -2,6 +2,7 @@
 // the values a store fills in when a record is created without them.
 import type { CollectionName } from '../store/collections';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { storedCode } from './variant-codes';
 
 export const PRODUCT_STATUSES = ['published', 'draft', 'archived'] as const;
 export const VARIANT_STATUSES = ['published', 'draft'] as const;
@@ -101,6 +102,15 @@ export function cleanSeason(season: StoredRecord): StoredRecord {
     if (field in copy && (copy[field] === undefined || copy[field] === null || String(copy[field]).trim() === '')) copy[field] = null;
   }
   return copy;
+}
+
+/** A variant's given SKU and barcode as stored (Latin digits, trimmed); fields not given stay absent. */
+export function withStoredCodes<T extends StoredRecord>(variant: T): T {
+  const copy: StoredRecord = { ...variant };
+  for (const field of ['sku', 'barcode']) {
+    if (typeof copy[field] === 'string') copy[field] = storedCode(copy[field]);
+  }
+  return copy as T;
 }
 
 export function without<T extends StoredRecord>(record: T, fields: readonly string[]): T {

@@ -15,6 +15,7 @@ import {
   cleanSeason,
   droppedIds,
   requestedStock,
+  withStoredCodes,
   without,
   type AttributeCollection,
 } from './catalog-records';
@@ -331,7 +332,7 @@ export class CloudCatalogStorage {
   }
 
   private async variantForCloud(variant: R): Promise<R> {
-    const { id: _id, ...body } = without(variant, VARIANT_DISPLAY_FIELDS);
+    const { id: _id, ...body } = withStoredCodes(without(variant, VARIANT_DISPLAY_FIELDS));
     await this.imageForCloud(body, 'image', 'Auto-uploading variant image to cloud failed:');
     // A variant always names its colour and size: one without sends null, so the service drops the old one.
     body.color_id = cleanInt(normalizeId(body.color_id));

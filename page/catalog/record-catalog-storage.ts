@@ -18,6 +18,7 @@ import {
   requestedStock,
   WITHOUT_ORGANIZATION,
   withImageRule,
+  withStoredCodes,
   without,
   type AttributeCollection,
   type SizeGuideCollection,
@@ -364,7 +365,7 @@ export abstract class RecordCatalogStorage {
 
   private async saveVariantIn(unit: UnitOfWork, variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
     const stockWanted = requestedStock(variant.stock_quantity);
-    const given = foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES);
+    const given = withStoredCodes(foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES));
     const kept = keptId(variant);
     const stored = kept === undefined ? null : await unit.getItemById('product_variants', kept);
     const id = kept ?? (await unit.nextId('product_variants'));

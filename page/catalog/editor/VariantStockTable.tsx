@@ -1,8 +1,8 @@
 import { memo, useState } from 'react';
 import { Layers, Trash2 } from 'lucide-react';
-import { Button, Input, Modal, Select } from '../../ui';
+import { Button, Modal, NumberInput, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
-import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { rowKey, rowTotals, type EditorRow } from './editorRows';
 import type { BulkValues, RowField } from './useProductEditor';
@@ -25,16 +25,16 @@ export interface VariantStockTableProps {
 }
 
 const cell = 'w-full min-w-20 rounded-md border border-neutral-300 bg-white px-2 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
-const numberOf = (value: string) => (value === '' ? 0 : Number(value) || 0);
-const optional = (value: string): number | '' => (value.trim() === '' ? '' : Number(value) || 0);
+const EMPTY_BULK: BulkValues = { price: '', cost: '', stock: '' };
 
 function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolean; onClose: () => void; rowCount: number; onApply: (values: BulkValues) => void }) {
   const { t, isPersian } = useTranslation();
-  const [values, setValues] = useState({ price: '', cost: '', stock: '' });
-  const set = (name: keyof typeof values) => (e: { target: { value: string } }) => setValues((now) => ({ ...now, [name]: e.target.value }));
+  const example = (n: number) => `${t('products.examplePrefix')} ${formatNumber(n, isPersian)}`;
+  const [values, setValues] = useState<BulkValues>(EMPTY_BULK);
+  const set = (name: keyof BulkValues) => (value: number | null) => setValues((now) => ({ ...now, [name]: value ?? '' }));
   const apply = () => {
-    onApply({ price: optional(values.price), cost: optional(values.cost), stock: optional(values.stock) });
-    setValues({ price: '', cost: '', stock: '' });
+    onApply(values);
+    setValues(EMPTY_BULK);
     onClose();
   };
   return (
@@ -59,9 +59,9 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
             ? `مقادیر وارد شده به تمامی ${toPersianDigits(rowCount, true)} واریانت جدول اعمال خواهد شد (هرکدام را که نمی‌خواهید خالی بگذارید).`
             : `Entered values will be applied to all ${rowCount} variants in the table (leave empty to keep unchanged).`}
         </p>
-        <Input type="number" min={0} label={t('products.bulkSellingPriceLabel')} placeholder="مثال: 450000" value={values.price} onChange={set('price')} data-testid="bulk-price" />
-        <Input type="number" min={0} label={t('products.bulkCostPriceLabel')} placeholder="مثال: 300000" value={values.cost} onChange={set('cost')} data-testid="bulk-cost" />
-        <Input type="number" min={0} label={t('products.bulkStockLabel')} placeholder="مثال: 10" value={values.stock} onChange={set('stock')} data-testid="bulk-stock" />
+        <NumberInput notNegative label={t('products.bulkSellingPriceLabel')} placeholder={example(450000)} value={values.price} onValueChange={set('price')} data-testid="bulk-price" />
+        <NumberInput notNegative label={t('products.bulkCostPriceLabel')} placeholder={example(300000)} value={values.cost} onValueChange={set('cost')} data-testid="bulk-cost" />
+        <NumberInput notNegative whole label={t('products.bulkStockLabel')} placeholder={example(10)} value={values.stock} onValueChange={set('stock')} data-testid="bulk-stock" />
       </div>
     </Modal>
   );
@@ -114,18 +114,20 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
         <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
       </td>
       <td className="px-2 py-1">
-        <input className={cell} type="number" min={0} value={Number(row.price) || 0} onChange={(e) => update(index, 'price', numberOf(e.target.value))} data-testid="row-price" />
+        <NumberInput bare notNegative className={`${cell} min-w-28`} value={Number(row.price) || 0} onValueChange={(value) => update(index, 'price', value ?? 0)} aria-label={t('products.variantRowPrice')} data-testid="row-price" />
       </td>
       <td className="px-2 py-1">
-        <input className={cell} type="number" min={0} value={Number(row.cost) || 0} onChange={(e) => update(index, 'cost', numberOf(e.target.value))} />
+        <NumberInput bare notNegative className={`${cell} min-w-28`} value={Number(row.cost) || 0} onValueChange={(value) => update(index, 'cost', value ?? 0)} aria-label={t('products.variantRowCost')} data-testid="row-cost" />
       </td>
       <td className="px-2 py-1">
-        <input
+        <NumberInput
+          bare
+          whole
+          notNegative
           className={`${cell} border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
-          type="number"
-          min={0}
           value={Number(row.stock_quantity) || 0}
-          onChange={(e) => update(index, 'stock_quantity', numberOf(e.target.value))}
+          onValueChange={(value) => update(index, 'stock_quantity', value ?? 0)}
+          aria-label={t('products.variantRowStock')}
           data-testid="row-stock"
         />
       </td>

@@ -1,7 +1,7 @@
 // The variant rows of the product editor: their stock in the chosen warehouse, the choice of colours and
 // sizes that makes them, and the record each row saves. Pure functions; the editor hook owns the state.
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { clockSku, twelveDigitBarcode } from '../variant-codes';
+import { clockSku, storedCode, twelveDigitBarcode } from '../variant-codes';
 import { mediaRefOf } from './productForm';
 import { combinationsOf, rebuildRows, variantSku, type Combination, type VariantRow } from './variantMatrix';
 
@@ -147,8 +147,8 @@ export function variantRecord(row: EditorRow, productId: number | undefined, org
   const id = normalizeId(row.id);
   const colorId = normalizeId(row.color_id);
   const sizeId = normalizeId(row.size_id);
-  const sku = String(row.sku ?? '').trim();
-  const barcode = String(row.barcode ?? '').trim();
+  const sku = storedCode(row.sku);
+  const barcode = storedCode(row.barcode);
   const image = typeof row.image === 'string' ? row.image.trim() : mediaRefOf(row.image);
   return {
     ...(id !== undefined ? { id } : {}),

@@ -1,10 +1,10 @@
 import { type FormEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { Barcode, Pencil, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
-import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
@@ -190,10 +190,10 @@ export function VariantsView() {
             </div>
             <Select label={t('products.variantColor')} value={editing.form.color_id} onChange={(e) => setField('color_id', e.target.value)} options={names(colors, 'products.noColorSelected')} />
             <Select label={t('products.variantSize')} value={editing.form.size_id} onChange={(e) => setField('size_id', e.target.value)} options={names(sizes, 'products.noSizeSelected')} />
-            <Input label={t('products.sellingPriceLabel')} type="number" placeholder="0" value={editing.form.price} onChange={(e) => setField('price', e.target.value)} data-testid="variant-price" />
-            <Input label={t('products.costPriceLabel')} type="number" placeholder="0" value={editing.form.cost} onChange={(e) => setField('cost', e.target.value)} />
+            <NumberInput notNegative label={t('products.sellingPriceLabel')} placeholder={formatNumber(0, isPersian)} value={editing.form.price} onValueChange={(value) => setField('price', value === null ? '' : String(value))} data-testid="variant-price" />
+            <NumberInput notNegative label={t('products.costPriceLabel')} placeholder={formatNumber(0, isPersian)} value={editing.form.cost} onValueChange={(value) => setField('cost', value === null ? '' : String(value))} data-testid="variant-cost" />
             {/* The total over every warehouse; it changes through the inventory screens. */}
-            <Input label={t('products.stockQuantityLabel')} type="number" value={String(Number(editing.variant.stock_quantity) || 0)} readOnly disabled />
+            <NumberInput label={t('products.stockQuantityLabel')} value={Number(editing.variant.stock_quantity) || 0} onValueChange={() => undefined} readOnly disabled />
           </form>
         )}
       </Modal>
