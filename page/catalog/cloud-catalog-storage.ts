@@ -7,7 +7,10 @@ import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { newStockRecord } from '../inventory/stock-rule';
+import { RecordInUseError } from '../store/errors';
+import { latinDigits } from '../i18n/numberEntry';
 import {
+  ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
   PRODUCT_READ_FIELDS,
   PRODUCT_REFERENCES,
@@ -247,8 +250,10 @@ export class CloudCatalogStorage {
     return { ...page, items: page.items.map((v) => describeVariant(v, lookups)) };
   }
 
-  private async variantSearchFilter(search: string, options: OrgOptions): Promise<Record<string, unknown>> {
-    const titled = await this.side('products', options, { fields: ['id'], filter: { title: { _icontains: search } } });
+  private async variantSearchFilter(typed: string, options: OrgOptions): Promise<Record<string, unknown>> {
+    // Codes are stored with Latin digits; a search typed in Persian or Arabic digits asks for those.
+    const search = latinDigits(typed);
+    const titled = await this.side('products', options, { fields: ['id'], filter: { title: { _icontains: typed } } });
     const productIds = titled.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
     return {
       _or: [
@@ -454,9 +459,29 @@ export class CloudCatalogStorage {
     return this.base.saveOrQueue({ collection, record: given, saveLocal: localSave });
   }
 
-  private deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+  /** An attribute in use is kept: the service counts its users, else the local copy does. */
+  private async deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+    const use = await this.attributeUse(collection, id);
+    if (use) throw new RecordInUseError(collection, id, use.collection, use.count);
     const localDelete = this.local[LOCAL_DELETES[collection]].bind(this.local) as (i: Id) => Promise<boolean>;
     return this.base.deleteOrQueue({ collection, id, deleteLocal: localDelete });
+  }
+
+  private async attributeUse(collection: AttributeCollection, id: Id): Promise<{ collection: string; count: number } | null> {
+    const wanted = cleanInt(normalizeId(id));
+    const organizationId = this.base.organizationFor();
+    if (!wanted || !organizationId || isTemporaryId(wanted)) return this.local.attributeUse(this.local.engine, collection, id);
+    try {
+      for (const user of ATTRIBUTE_USERS[collection]) {
+        const filter = this.base.scopeFilter({ organizationId }, eitherForm(user.field, wanted));
+        const answer = await this.client.getPaginatedItems<R>(user.collection, { filter, fields: ['id'], limit: 1 });
+        if (answer.meta.filter_count > 0) return { collection: user.collection, count: answer.meta.filter_count };
+      }
+      return null;
+    } catch (error) {
+      console.warn(`${TAG} Counting the users of ${collection} ${String(id)} failed; the local copy answers:`, message(error));
+      return this.local.attributeUse(this.local.engine, collection, id);
+    }
   }
 
   getCategories(options?: ListOptions) { return this.readAttributes('categories', options); }

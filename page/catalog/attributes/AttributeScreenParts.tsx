@@ -50,6 +50,14 @@ export function AttributeScreenFrame({ catalog, texts, newForm, toolbar, childre
         </div>
         {toolbar}
       </div>
+      {catalog.deleteError && (
+        <div role="alert" className="flex items-start justify-between gap-3 rounded-lg border border-red-200 bg-red-50 px-4 py-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300" data-testid="attribute-delete-error">
+          <span>{catalog.deleteError}</span>
+          <button type="button" className="shrink-0 font-medium underline" onClick={catalog.dismissDeleteError}>
+            {t('common.close', 'بستن')}
+          </button>
+        </div>
+      )}
       {children}
       <Modal
         isOpen={form !== null}

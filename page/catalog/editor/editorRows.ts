@@ -64,6 +64,18 @@ export function carriesStock(row: EditorRow): boolean {
   return quantity(row.stock_quantity) > 0 || Object.values(row.warehouse_stock ?? {}).some((q) => quantity(q) > 0);
 }
 
+/** The units a row holds: its stock over every warehouse, or the stock typed in the table when more. */
+export function heldUnits(row: EditorRow): number {
+  const stored = Object.values(row.warehouse_stock ?? {}).reduce((sum: number, q) => sum + Math.max(0, quantity(q)), 0);
+  return Math.max(stored, quantity(row.stock_quantity));
+}
+
+/** The variants a question names (each code with its units, "PLM-X-BLK-36: 4") and their units in all. */
+export function stockedRowsText(rows: readonly EditorRow[], number: (n: number) => string): { variants: string; units: string } {
+  const named = rows.map((row, i) => `${String(row.sku ?? '').trim() || `#${number(i + 1)}`}: ${number(heldUnits(row))}`);
+  return { variants: named.join('، '), units: number(rows.reduce((sum, row) => sum + heldUnits(row), 0)) };
+}
+
 /**
  * The matrix for a new choice of colours and sizes, and the rows it would drop that hold stock (the
  * caller asks before it drops them).

@@ -95,7 +95,12 @@ export function VariantsView() {
   };
 
   const remove = async (variant: StoredRecord) => {
-    if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
+    const units = Number(variant.stock_quantity) || 0;
+    const question =
+      units > 0
+        ? t('products.confirmDeleteStockedVariant', { variant: String(variant.sku ?? variant.id), units: formatNumber(units, isPersian) })
+        : t('common.confirmDeleteMessage');
+    if (!(await confirmAction(question))) return;
     try {
       await guardedCatalogWrite(permissions, 'delete', () => storageManager.getAdapter().deleteVariant(variant.id));
       await reload();

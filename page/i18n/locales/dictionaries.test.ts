@@ -49,11 +49,11 @@ function withParameters(entries: [string, string][]): Record<string, string[]> {
 describe('dictionary fixture', () => {
   const all = NAMESPACES.map((namespace) => fixtures[`./fixture/${namespace}.json`]!);
 
-  it('covers the sixteen namespaces with 2,023 Persian, 2,017 English and 20 parameterised keys', () => {
+  it('covers the sixteen namespaces with 2,029 Persian, 2,023 English and 27 parameterised keys', () => {
     expect(all.every(Boolean)).toBe(true);
-    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2023);
-    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2017);
-    expect(all.reduce((sum, fixture) => sum + Object.keys(fixture.placeholders).length, 0)).toBe(20);
+    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2029);
+    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2023);
+    expect(all.reduce((sum, fixture) => sum + Object.keys(fixture.placeholders).length, 0)).toBe(27);
   });
 });
 
