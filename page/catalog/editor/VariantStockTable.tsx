@@ -57,7 +57,7 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
         <p className="text-sm text-neutral-600 dark:text-neutral-300">
           {isPersian
             ? `مقادیر وارد شده به تمامی ${toPersianDigits(rowCount, true)} واریانت جدول اعمال خواهد شد (هرکدام را که نمی‌خواهید خالی بگذارید).`
-            : `Entered values will be applied to all ${rowCount} variants in the table (leave empty to keep unchanged).`}
+            : `Entered values will be applied to ${rowCount === 1 ? 'the one variant' : `all ${rowCount} variants`} in the table (leave a field empty to keep it unchanged).`}
         </p>
         <NumberInput notNegative label={t('products.bulkSellingPriceLabel')} placeholder={example(450000)} value={values.price} onValueChange={set('price')} data-testid="bulk-price" />
         <NumberInput notNegative label={t('products.bulkCostPriceLabel')} placeholder={example(300000)} value={values.cost} onValueChange={set('cost')} data-testid="bulk-cost" />

@@ -71,9 +71,9 @@ export function heldUnits(row: EditorRow): number {
 }
 
 /** The variants a question names (each code with its units, "PLM-X-BLK-36: 4") and their units in all. */
-export function stockedRowsText(rows: readonly EditorRow[], number: (n: number) => string): { variants: string; units: string } {
+export function stockedRowsText(rows: readonly EditorRow[], number: (n: number) => string, persian: boolean): { variants: string; units: string } {
   const named = rows.map((row, i) => `${String(row.sku ?? '').trim() || `#${number(i + 1)}`}: ${number(heldUnits(row))}`);
-  return { variants: named.join('، '), units: number(rows.reduce((sum, row) => sum + heldUnits(row), 0)) };
+  return { variants: named.join(persian ? '، ' : ', '), units: number(rows.reduce((sum, row) => sum + heldUnits(row), 0)) };
 }
 
 /**

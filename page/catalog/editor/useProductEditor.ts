@@ -179,7 +179,7 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
   };
 
   const question = useRef<(rows: readonly EditorRow[]) => string>(() => '');
-  question.current = (rows) => t('products.confirmDropStockedVariants', stockedRowsText(rows, (n) => formatNumber(n, isPersian)));
+  question.current = (rows) => t('products.confirmDropStockedVariants', stockedRowsText(rows, (n) => formatNumber(n, isPersian), isPersian));
 
   // Stable, so the table redraws only the line that changed.
   const updateRow = useCallback((index: number, field: RowField, value: unknown) => {

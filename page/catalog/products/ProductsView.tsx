@@ -58,12 +58,12 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
         subtitle={t('products.subtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
-            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="products-import-file" onChange={(e) => void checkProductsWorkbook(e.currentTarget)} />
+            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="products-import-file" onChange={(e) => void checkProductsWorkbook(e.currentTarget, t, isPersian)} />
             <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => picker.current?.click()}>
-              ورود اکسل
+              {t('common.importWorkbook')}
             </Button>
             <Button variant="outline" icon={<Download className="h-4 w-4" />} isLoading={list.isExporting} onClick={() => void list.exportWorkbook()} data-testid="products-export">
-              خروجی اکسل
+              {t('common.exportWorkbook')}
             </Button>
             {list.mayEdit && (
               <Button icon={<Plus className="h-4 w-4" />} onClick={() => openEditor()} data-testid="products-create">
