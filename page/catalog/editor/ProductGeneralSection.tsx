@@ -23,8 +23,9 @@ export const refFromSelect = (value: string): RefId => normalizeId(value) ?? '';
 
 const byName = (records: readonly StoredRecord[]) => records.map((r) => ({ value: String(r.id), label: String(r.name ?? '') }));
 
+/** The flattened tree, children in the loaded list's order, each labelled by its path ("Men > Coats"). */
 export function categoryChoices(categories: readonly StoredRecord[]) {
-  return parentOptions(buildCategoryTree(categories)).map((o) => ({ value: String(o.value), label: o.label }));
+  return parentOptions(buildCategoryTree(categories, { inListOrder: true })).map((o) => ({ value: String(o.value), label: o.label }));
 }
 
 const textArea =

@@ -29,7 +29,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
     const text = String(Number(value) || 0);
     return isPersian ? toPersianDigits(text) : text;
   };
-  const categoryChoices = useMemo(() => parentOptions(buildCategoryTree(attributes.categories)), [attributes.categories]);
+  const categoryChoices = useMemo(() => parentOptions(buildCategoryTree(attributes.categories, { inListOrder: true })), [attributes.categories]);
   const byId = (records: readonly StoredRecord[], value: unknown) => {
     const id = normalizeId(value);
     return id === undefined ? undefined : records.find((r) => normalizeId(r.id) === id);
