@@ -10,6 +10,13 @@ const TEXTS = {
     fa: 'ویترین آنلاین این فروشگاه هنوز در دسترس نیست.',
     en: 'This shop’s online storefront is not available yet.',
   },
+  paletteHint: {
+    fa: 'کلماتی مانند «انبار»، «سفارش»، «محصول»، «چاپ بارکد»، «سود و زیان» یا «تنظیمات» را امتحان کنید.',
+    en: 'Try words such as “stock”, “order”, “product”, “barcode”, “profit” or “settings”.',
+  },
+  paletteMove: { fa: 'پیمایش', en: 'Move' },
+  paletteChoose: { fa: 'انتخاب', en: 'Choose' },
+  paletteClose: { fa: 'بستن', en: 'Close' },
 } as const;
 
 export type ShellText = keyof typeof TEXTS;
