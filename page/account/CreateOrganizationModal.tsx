@@ -42,7 +42,9 @@ export function CreateOrganizationModal({ isOpen, onClose, onSuccess }: CreateOr
       onClose();
       onSuccess?.();
     } catch (failure) {
-      setError((failure instanceof Error && failure.message) || t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'));
+      // The storage error is English and technical: the log keeps it, the user reads the translated message.
+      console.error('[CreateOrganizationModal] Creating the organization failed:', failure);
+      setError(t('settings.orgCreateFailed'));
     } finally {
       setSaving(false);
     }

@@ -43,4 +43,25 @@ describe('FeedbackModal against the cloud service', () => {
     expect(stored).toMatchObject({ subject: '[گزارش خطا] print fails', status: 'unread', user_id: session.user!.id });
     expect(stored.message).toMatch(/^label printer\n\n---\n\[اطلاعات سیستم: نسخه \d+\.\d+\.\d+ \| کاربر: owner@shop\.test\]$/);
   });
+
+  it.each([
+    ['fa', /گزارش خطا/, /^موضوع/, /^متن پیام/, /ارسال بازخورد/, 'پیام شما فرستاده نشد. اتصال را بررسی کنید و دوباره تلاش کنید.'],
+    ['en', /Bug Report|Bug/, /^Subject/, /^Message/, /Send Feedback|Send/, 'Your message was not sent. Check the connection and try again.'],
+  ] as const)('in %s shows the translated message, not the storage error, when sending fails, keeping what was typed', async (locale, kind, subject, body, send, message) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const real = holder.storage;
+    holder.storage = { submitFeedback: async () => Promise.reject(new Error('Could not save to feedbacks: Invalid payload')) } as unknown as StorageManager;
+    try {
+      renderInLanguage(<FeedbackModal isOpen onClose={() => {}} />, locale);
+      fireEvent.click(screen.getAllByRole('button', { name: kind })[0]!);
+      fireEvent.change(screen.getByLabelText(subject), { target: { value: 'printer' } });
+      fireEvent.change(screen.getByLabelText(body), { target: { value: 'jams' } });
+      await act(async () => void fireEvent.click(screen.getAllByRole('button', { name: send }).at(-1)!));
+      expect(await screen.findByText(message, {}, { timeout: 15_000 })).toBeTruthy();
+      expect((screen.getByLabelText(subject) as HTMLInputElement).value).toBe('printer');
+    } finally {
+      holder.storage = real;
+    }
+  });
 });

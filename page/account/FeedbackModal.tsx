@@ -46,7 +46,7 @@ export function FeedbackModal({ isOpen, onClose }: FeedbackModalProps) {
       setMessage('');
     } catch (failure) {
       console.error('Failed to submit feedback:', failure);
-      setError((failure instanceof Error && failure.message) || t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'));
+      setError(t('common.feedbackSendFailed'));
     } finally {
       setSending(false);
     }

@@ -70,6 +70,21 @@ describe('new organization', () => {
     );
     expect((screen.getByLabelText('منطقه زمانی') as HTMLSelectElement).value).toBe('Asia/Tehran');
   });
+
+  it.each([
+    ['fa', /ایجاد و فعال‌سازی/, /^نام سازمان/, 'سازمان ساخته نشد. اتصال را بررسی کنید و دوباره تلاش کنید.'],
+    ['en', /Create & Activate/, /^Organization \/ Store Name/, 'The organization was not created. Check the connection and try again.'],
+  ] as const)('in %s shows the translated message, not the storage error, when the write fails', async (locale, button, nameLabel, message) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    organization.createOrganization.mockRejectedValueOnce(new Error('Could not save to organizations: disk full'));
+    const onClose = vi.fn();
+    renderInLanguage(<CreateOrganizationModal isOpen onClose={onClose} />, locale);
+    fill(nameLabel, 'Nova');
+    await act(async () => void fireEvent.click(screen.getAllByRole('button', { name: button }).at(-1)!));
+    expect(banner()).toBe(message);
+    expect(onClose).not.toHaveBeenCalled();
+    expect((screen.getByLabelText(nameLabel) as HTMLInputElement).value).toBe('Nova');
+  });
 });
 
 describe('feedback', () => {

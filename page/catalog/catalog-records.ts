@@ -2,6 +2,7 @@
 // the values a store fills in when a record is created without them.
 import type { CollectionName } from '../store/collections';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { storedCode } from './variant-codes';
 
 export const PRODUCT_STATUSES = ['published', 'draft', 'archived'] as const;
 export const VARIANT_STATUSES = ['published', 'draft'] as const;
@@ -54,6 +55,22 @@ export const VARIANT_READ_FIELDS = ['product_title', 'color_name', 'size_name', 
 
 export const PRODUCT_REFERENCES = ['category_id', 'brand_id', 'collection_id', 'season_id', 'size_guide_template_id'] as const;
 
+export type AttributeUser = { readonly collection: 'product_variants' | 'products' | 'sizes' | 'categories'; readonly field: string };
+
+/** The records that refer to an attribute: while one does, the attribute is not deleted. */
+export const ATTRIBUTE_USERS: Record<AttributeCollection, readonly AttributeUser[]> = {
+  colors: [{ collection: 'product_variants', field: 'color_id' }],
+  sizes: [{ collection: 'product_variants', field: 'size_id' }],
+  size_groups: [{ collection: 'sizes', field: 'size_group_id' }],
+  categories: [
+    { collection: 'products', field: 'category_id' },
+    { collection: 'categories', field: 'parent_id' },
+  ],
+  brands: [{ collection: 'products', field: 'brand_id' }],
+  collections: [{ collection: 'products', field: 'collection_id' }],
+  seasons: [{ collection: 'products', field: 'season_id' }],
+};
+
 /** Texts of the stock movements a variant save writes. */
 export const STOCK_NOTES = {
   initial: 'موجودی اولیه هنگام ایجاد متغیر کالا',
@@ -101,6 +118,15 @@ export function cleanSeason(season: StoredRecord): StoredRecord {
     if (field in copy && (copy[field] === undefined || copy[field] === null || String(copy[field]).trim() === '')) copy[field] = null;
   }
   return copy;
+}
+
+/** A variant's given SKU and barcode as stored (Latin digits, trimmed); fields not given stay absent. */
+export function withStoredCodes<T extends StoredRecord>(variant: T): T {
+  const copy: StoredRecord = { ...variant };
+  for (const field of ['sku', 'barcode']) {
+    if (typeof copy[field] === 'string') copy[field] = storedCode(copy[field]);
+  }
+  return copy as T;
 }
 
 export function without<T extends StoredRecord>(record: T, fields: readonly string[]): T {

@@ -8,7 +8,9 @@ import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { newStockRecord } from '../inventory/stock-rule';
+import { RecordInUseError } from '../store/errors';
 import {
+  ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
   PRODUCT_READ_FIELDS,
   PRODUCT_REFERENCES,
@@ -16,6 +18,7 @@ import {
   cleanSeason,
   droppedIds,
   requestedStock,
+  withStoredCodes,
   without,
   type AttributeCollection,
 } from './catalog-records';
@@ -362,7 +365,7 @@ export class CloudCatalogStorage {
   }
 
   private async variantForCloud(variant: R): Promise<R> {
-    const { id: _id, ...body } = without(variant, VARIANT_DISPLAY_FIELDS);
+    const { id: _id, ...body } = withStoredCodes(without(variant, VARIANT_DISPLAY_FIELDS));
     await this.imageForCloud(body, 'image', 'Auto-uploading variant image to cloud failed:');
     // A variant always names its colour and size: one without sends null, so the service drops the old one.
     body.color_id = cleanInt(normalizeId(body.color_id));
@@ -492,9 +495,29 @@ export class CloudCatalogStorage {
     return this.base.saveOrQueue({ collection, record: given, saveLocal: localSave });
   }
 
-  private deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+  /** An attribute in use is kept: the service counts its users, else the local copy does. */
+  private async deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+    const use = await this.attributeUse(collection, id);
+    if (use) throw new RecordInUseError(collection, id, use.collection, use.count);
     const localDelete = this.local[LOCAL_DELETES[collection]].bind(this.local) as (i: Id) => Promise<boolean>;
     return this.base.deleteOrQueue({ collection, id, deleteLocal: localDelete });
+  }
+
+  private async attributeUse(collection: AttributeCollection, id: Id): Promise<{ collection: string; count: number } | null> {
+    const wanted = cleanInt(normalizeId(id));
+    const organizationId = this.base.organizationFor();
+    if (!wanted || !organizationId || isTemporaryId(wanted)) return this.local.attributeUse(this.local.engine, collection, id);
+    try {
+      for (const user of ATTRIBUTE_USERS[collection]) {
+        const filter = this.base.scopeFilter({ organizationId }, eitherForm(user.field, wanted));
+        const answer = await this.client.getPaginatedItems<R>(user.collection, { filter, fields: ['id'], limit: 1 });
+        if (answer.meta.filter_count > 0) return { collection: user.collection, count: answer.meta.filter_count };
+      }
+      return null;
+    } catch (error) {
+      console.warn(`${TAG} Counting the users of ${collection} ${String(id)} failed; the local copy answers:`, message(error));
+      return this.local.attributeUse(this.local.engine, collection, id);
+    }
   }
 
   getCategories(options?: ListOptions) { return this.readAttributes('categories', options); }

@@ -6,9 +6,11 @@ import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';
 import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '../store/record-store';
 import { listRecords } from '../store/record-family';
+import { RecordInUseError } from '../store/errors';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import {
+  ATTRIBUTE_USERS,
   cleanSeason,
   droppedIds,
   foldReferences,
@@ -18,6 +20,7 @@ import {
   requestedStock,
   WITHOUT_ORGANIZATION,
   withImageRule,
+  withStoredCodes,
   without,
   type AttributeCollection,
   type SizeGuideCollection,
@@ -301,7 +304,7 @@ export abstract class RecordCatalogStorage {
 
   private async saveVariantIn(unit: UnitOfWork, variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
     const stockWanted = requestedStock(variant.stock_quantity);
-    const given = foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES);
+    const given = withStoredCodes(foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES));
     const kept = keptId(variant);
     const stored = kept === undefined ? null : await unit.getItemById('product_variants', kept);
     const id = kept ?? (await unit.nextId('product_variants'));
@@ -363,31 +366,55 @@ export abstract class RecordCatalogStorage {
     });
   }
 
-  private deleteRecord(collection: AttributeCollection | SizeGuideCollection, id: Id): Promise<boolean> {
+  private deleteRecord(collection: SizeGuideCollection, id: Id): Promise<boolean> {
     return this.engine.deleteItem(collection, id);
+  }
+
+  /**
+   * Deletes an attribute that no record refers to; one in use is kept and the refusal says by how many
+   * records of which kind. Check and delete are one unit, so no variant can take it up in between.
+   */
+  private deleteAttribute(collection: AttributeCollection, id: Id): Promise<boolean> {
+    return this.engine.unitOfWork(async (unit) => {
+      const use = await this.attributeUse(unit, collection, id);
+      if (use) throw new RecordInUseError(collection, id, use.collection, use.count);
+      unit.remove(collection, id);
+      return true;
+    });
+  }
+
+  /** The first kind of record that refers to the attribute, with how many do; null when none does. */
+  async attributeUse(reader: RecordReader, collection: AttributeCollection, id: Id): Promise<{ collection: string; count: number } | null> {
+    const wanted = keptId({ id });
+    if (wanted === undefined) return null;
+    for (const user of ATTRIBUTE_USERS[collection]) {
+      const users = await findByReferenceId(reader, user.collection, user.field, wanted);
+      if (users.length > 0) return { collection: user.collection, count: users.length };
+    }
+    return null;
   }
 
   getCategories(options?: ListOptions) { return this.getAttributes('categories', options); }
   saveCategory(record: R) { return this.saveRecord('categories', record); }
-  deleteCategory(id: Id) { return this.deleteRecord('categories', id); }
+  deleteCategory(id: Id) { return this.deleteAttribute('categories', id); }
   getCollections(options?: ListOptions) { return this.getAttributes('collections', options); }
   saveCollection(record: R) { return this.saveRecord('collections', record); }
-  deleteCollection(id: Id) { return this.deleteRecord('collections', id); }
+  deleteCollection(id: Id) { return this.deleteAttribute('collections', id); }
   getBrands(options?: ListOptions) { return this.getAttributes('brands', options); }
   saveBrand(record: R) { return this.saveRecord('brands', record); }
-  deleteBrand(id: Id) { return this.deleteRecord('brands', id); }
+  deleteBrand(id: Id) { return this.deleteAttribute('brands', id); }
   getSeasons(options?: ListOptions) { return this.getAttributes('seasons', options); }
   saveSeason(record: R) { return this.saveRecord('seasons', record); }
-  deleteSeason(id: Id) { return this.deleteRecord('seasons', id); }
+  deleteSeason(id: Id) { return this.deleteAttribute('seasons', id); }
   getColors(options?: ListOptions) { return this.getAttributes('colors', options); }
   saveColor(record: R) { return this.saveRecord('colors', record); }
-  deleteColor(id: Id) { return this.deleteRecord('colors', id); }
+  deleteColor(id: Id) { return this.deleteAttribute('colors', id); }
   getSizeGroups(options?: ListOptions) { return this.getAttributes('size_groups', options); }
   saveSizeGroup(record: R) { return this.saveRecord('size_groups', record); }
-  deleteSizeGroup(id: Id) { return this.deleteRecord('size_groups', id); }
+  deleteSizeGroup(id: Id) { return this.deleteAttribute('size_groups', id); }
   getSizes(options?: ListOptions) { return this.getAttributes('sizes', options); }
   saveSize(record: R) { return this.saveRecord('sizes', record); }
-  deleteSize(id: Id) { return this.deleteRecord('sizes', id); }
+  deleteSize(id: Id) { return this.deleteAttribute('sizes', id); }
 
   getSizeGuideTemplates(options?: ListOptions) { return this.getAttributes('size_guide_templates', options); }
   saveSizeGuideTemplate(record: R) { return this.saveRecord('size_guide_templates', record); }

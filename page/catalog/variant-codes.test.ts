@@ -32,7 +32,8 @@ describe('variant codes', () => {
   });
 
   it('makes the product editor\'s 12-digit form and gives up rather than loop forever', async () => {
-    expect(await freeBarcode(takenAmong([]), 'twelve', sequence(0.3))).toBe('626333333333');
+    expect(await freeBarcode(takenAmong([]), 'twelve', sequence(0))).toBe('626100000000');
+    expect(await freeBarcode(takenAmong([]), 'twelve', sequence(0.999_999_999_9))).toBe('626999999999');
     await expect(freeBarcode(() => true, 'twelve')).rejects.toThrow('No free variant code');
   });
 });

@@ -1,8 +1,14 @@
 // Codes made for new variants (SKUs and barcodes) keep their forms but are never handed out twice in
 // an organization: a code one of its variants already carries is drawn again.
 import { generateEan13Barcode } from '../printing/barcode';
+import { latinDigits } from '../i18n/numberEntry';
 
 const MAX_DRAWS = 50;
+
+/** A SKU or barcode as stored: trimmed, with Latin digits, so a scanner and a Latin search find it. */
+export function storedCode(value: unknown): string {
+  return value === undefined || value === null ? '' : latinDigits(String(value)).trim();
+}
 
 /** "SKU-" and the last six digits of the millisecond clock, the form of a SKU made by the store. */
 export function clockSku(now: number = Date.now()): string {
@@ -11,11 +17,9 @@ export function clockSku(now: number = Date.now()): string {
 
 const sixRandomDigits = (random: () => number) => String(Math.floor(random() * 1_000_000)).padStart(6, '0');
 
-/** "626" and nine random digits, the product editor's form. */
+/** "626" and a number from 100,000,000 to 999,999,999, the product editor's form. */
 export function twelveDigitBarcode(random: () => number = Math.random): string {
-  let digits = '626';
-  for (let i = 0; i < 9; i++) digits += String(Math.floor(random() * 10));
-  return digits;
+  return `626${100_000_000 + Math.floor(random() * 900_000_000)}`;
 }
 
 /** Answers whether a code is taken in the organization (the stored variants and any already given out). */

@@ -1,11 +1,12 @@
 // What the variant picker searches and shows. Its folding is deliberately lighter than the catalog
-// search: a shop owner types part of a SKU or barcode, and the text is looked for as one piece.
+// search: a shop owner types or scans part of a SKU or barcode, and the text is looked for as one piece.
+import { latinDigits } from '../i18n/numberEntry';
 import { normalizeId, type StoredRecord } from '../store/records';
 
-/** Lower case, the Arabic yeh, kaf and teh marbuta as their Persian letters, trimmed; none is empty. */
+/** Lower case, Latin digits, the Arabic yeh, kaf and teh marbuta as their Persian letters, trimmed. */
 export function foldPickerText(value: unknown): string {
   if (value === undefined || value === null) return '';
-  return String(value).toLowerCase().replace(/ي/g, 'ی').replace(/ك/g, 'ک').replace(/ة/g, 'ه').trim();
+  return latinDigits(String(value).toLowerCase().replace(/ي/g, 'ی').replace(/ك/g, 'ک').replace(/ة/g, 'ه')).trim();
 }
 
 /** "-" is how the store writes a missing name; the picker shows nothing for it. */

@@ -3,7 +3,7 @@ import { createPortal } from 'react-dom';
 import { Calendar, ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { toPersianDigits } from './formatting';
 import { firstWeekdayOfJalaliMonth, jalaliMonthLength, JALALI_MONTHS, WEEKDAYS, type JalaliDate } from './jalali';
-import { shiftMonth, yearChoices, type MonthOnView } from './jalaliEntry';
+import { shiftMonth, typedDateRefused, yearChoices, type MonthOnView } from './jalaliEntry';
 
 export interface JalaliCalendarPanelProps {
   label?: string;
@@ -132,18 +132,22 @@ const todayButtonClass =
 const closeButtonClass = 'rounded-lg border border-neutral-200 px-3 py-1.5 text-xs dark:border-neutral-700';
 
 function Footer({ typed, onTyped, onToday, onClose }: Pick<JalaliCalendarPanelProps, 'typed' | 'onTyped' | 'onToday' | 'onClose'>) {
+  const refused = typedDateRefused(typed);
   return (
-    <div className="flex items-center gap-2 border-t border-neutral-100 pt-3 dark:border-neutral-800">
+    <div className="flex flex-wrap items-center gap-2 border-t border-neutral-100 pt-3 dark:border-neutral-800">
       <label className="flex flex-1 items-center gap-2 text-xs text-neutral-500">
         تایپ:
         <input
           type="text"
           dir="ltr"
           inputMode="numeric"
-          placeholder="1405/06/19"
-          value={typed}
+          placeholder={toPersianDigits('1405/06/19', true)}
+          value={toPersianDigits(typed, true)}
           onChange={(event) => onTyped(event.target.value)}
-          className={typedBoxClass}
+          aria-invalid={refused ? true : undefined}
+          aria-describedby={refused ? 'jalali-typed-error' : undefined}
+          className={`${typedBoxClass} ${refused ? 'border-[#ee0000]' : ''}`}
+          data-testid="jalali-typed"
         />
       </label>
       <button type="button" className={todayButtonClass} onClick={onToday}>
@@ -152,6 +156,11 @@ function Footer({ typed, onTyped, onToday, onClose }: Pick<JalaliCalendarPanelPr
       <button type="button" className={closeButtonClass} onClick={onClose}>
         بستن
       </button>
+      {refused && (
+        <p id="jalali-typed-error" role="alert" className="w-full text-xs text-[#ee0000]">
+          این تاریخ خوانده نمی‌شود؛ به شکل ۱۴۰۳/۰۱/۰۵ بنویسید.
+        </p>
+      )}
     </div>
   );
 }

@@ -51,11 +51,13 @@ describe('JalaliDateInput in chromium', () => {
     expect(await page.evaluate(() => document.body.style.overflow)).toBe('');
 
     await page.getByRole('button', { name: 'تاریخ ثبت' }).click();
-    const box = dialog.getByPlaceholder('1405/06/19');
+    // Typed on a Persian keyboard; the box shows Persian digits.
+    const box = dialog.getByTestId('jalali-typed');
     await box.fill('');
-    await box.pressSequentially('1403/12/30');
+    await box.pressSequentially('۱۴۰۳/۱۲/۳۰');
     await expect.poll(() => storedValue(page)).toBe('2025-03-20');
-    expect(await box.inputValue()).toBe('1403/12/30');
+    expect(await box.inputValue()).toBe('۱۴۰۳/۱۲/۳۰');
+    expect(await dialog.getByRole('alert').count()).toBe(0);
     expect(await dialog.locator('select').first().inputValue()).toBe('12');
     await page.screenshot({ path: `${SCREENSHOTS}/jalali-date-input-fa.png` });
     await dialog.getByRole('button', { name: 'بستن' }).last().click();

@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { I18nProvider } from './I18nProvider';
 import { JalaliDateInput, type JalaliDateInputProps } from './JalaliDateInput';
+import { latinDigits } from './numberEntry';
 
 /** A form that owns the value, as every screen does, and records what the field reported. */
 function renderField(initial: string, props: Partial<JalaliDateInputProps> = {}) {
@@ -28,7 +29,9 @@ function renderField(initial: string, props: Partial<JalaliDateInputProps> = {})
 const field = () => screen.getByRole('button', { name: /تاریخ ثبت|انتخاب تاریخ/, expanded: false });
 const panel = () => screen.getByRole('dialog');
 const openPanel = () => act(() => field().click());
-const typedBox = () => within(panel()).getByPlaceholderText('1405/06/19') as HTMLInputElement;
+const typedBox = () => within(panel()).getByTestId('jalali-typed') as HTMLInputElement;
+/** The typed box shows Persian digits; compared in Latin ones. */
+const typedText = () => latinDigits(typedBox().value);
 const type = (text: string) => fireEvent.change(typedBox(), { target: { value: text } });
 const monthOnView = () => {
   const [month, year] = within(panel()).getAllByRole('combobox') as HTMLSelectElement[];
@@ -56,26 +59,36 @@ describe('JalaliDateInput in Persian', () => {
     ['1402/7/5', '2023-09-27', '1402/07/05', [1402, 7]],
     ['1402/07/31', '2023-10-23', '1402/08/01', [1402, 8]],
     [' 1403\\1\\1 ', '2024-03-20', '1403/01/01', [1403, 1]],
+    ['۱۴۰۳/۱۲/۳۰', '2025-03-20', '1403/12/30', [1403, 12]],
+    ['١٤٠٣/١٢/٣٠', '2025-03-20', '1403/12/30', [1403, 12]],
   ])('typing %j stores %j and rewrites the box as %j', (text, stored, rewritten, view) => {
     const changes = renderField('');
     openPanel();
     type(text);
     expect(changes).toEqual([stored]);
-    expect(typedBox().value).toBe(rewritten);
+    expect(typedText()).toBe(rewritten);
+    expect(typedBox().value).not.toMatch(/[0-9]/);
     expect(monthOnView()).toEqual(view);
     expect(screen.getByRole('dialog')).toBeTruthy(); // stays open
   });
 
-  it.each(['1299/12/29', '1500/01/01', '1403/13/01', '1403/12/00', '1403/12/32', '۱۴۰۳/۱۲/۳۰', '1403/12', '1403/1e1/01', ''])(
-    'typing %j changes nothing and keeps the text',
-    (text) => {
-      const changes = renderField('2024-03-20');
-      openPanel();
-      type(text);
-      expect(changes).toEqual([]);
-      expect(typedBox().value).toBe(text);
-    },
-  );
+  it.each([
+    ['1299/12/29', true],
+    ['1500/01/01', true],
+    ['1403/13/01', true],
+    ['1403/12/00', true],
+    ['۱۴۰۳/۱۲/۳۲', true],
+    ['1403/1e1/01', true],
+    ['1403/12', false], // still being typed
+    ['', false],
+  ])('typing %j changes nothing, keeps the text and says it cannot be read: %s', (text, refused) => {
+    const changes = renderField('2024-03-20');
+    openPanel();
+    type(text);
+    expect(changes).toEqual([]);
+    expect(typedText()).toBe(latinDigits(text));
+    expect(within(panel()).queryByRole('alert')?.textContent ?? null).toBe(refused ? 'این تاریخ خوانده نمی‌شود؛ به شکل ۱۴۰۳/۰۱/۰۵ بنویسید.' : null);
+  });
 
   it('picks a day of the month on view and closes', () => {
     const changes = renderField('2024-03-20');
@@ -127,7 +140,7 @@ describe('JalaliDateInput in Persian', () => {
     expect(changes).toEqual(['2025-07-10']);
     openPanel();
     expect(monthOnView()).toEqual([1404, 4]);
-    expect(typedBox().value).toBe('1404/04/19');
+    expect(typedText()).toBe('1404/04/19');
   });
 
   it('closes without a change from "بستن", the backdrop and a press outside', () => {
@@ -157,7 +170,7 @@ describe('JalaliDateInput in Persian', () => {
     expect(screen.queryByTitle('پاک کردن تاریخ')).toBeNull();
     openPanel();
     expect(monthOnView()).toEqual([1404, 4]);
-    expect(typedBox().value).toBe('');
+    expect(typedText()).toBe('');
     expect(within(panel()).getByRole('button', { name: '۱۹', pressed: true })).toBeTruthy();
   });
 

@@ -47,6 +47,12 @@ function numberText(amount: number): string {
   return amount < 0 && /[1-9]/.test(magnitude) ? `-${magnitude}` : magnitude;
 }
 
+/** A plain number as screens show it: grouped thousands, the language's digits. */
+export function formatNumber(value: number, persian?: boolean): string {
+  const text = numberText(value);
+  return persianWanted(persian) ? persianDigitsOf(text) : text;
+}
+
 export type CurrencyCode = 'TOMAN' | 'IRT' | 'IRR' | 'USD' | 'EUR' | (string & {});
 
 export function formatCurrency(amount: unknown, currency?: CurrencyCode | null, persian?: boolean): string {

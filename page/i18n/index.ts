@@ -23,9 +23,11 @@ export {
   formatDate,
   formatDateShort,
   formatJalaliLong,
+  formatNumber,
   isPersianUi,
   toPersianDigits,
   type CurrencyCode,
 } from './formatting';
 export { matchesSearch, normalizeSearchText } from './searchFolding';
+export { latinDigits, readNumber, type NumberProblem, type NumberReading, type NumberRules } from './numberEntry';
 export { JalaliDateInput, type JalaliDateInputProps } from './JalaliDateInput';

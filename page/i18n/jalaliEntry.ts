@@ -1,5 +1,6 @@
 // Typed Jalali dates and the month on view of the date field's calendar.
 import type { JalaliDate } from './jalali';
+import { latinDigits } from './numberEntry';
 
 export interface MonthOnView {
   year: number;
@@ -14,15 +15,28 @@ export function jalaliSlashText({ jy, jm, jd }: JalaliDate): string {
 }
 
 /**
- * A complete typed date ("1403/12/30", "1403-1-5", "1403\12\30"), or null. The day is not held to the
- * month's length: a day past the end carries into the next month.
+ * A complete typed date ("1403/12/30", "1403-1-5", "1403\12\30", "۱۴۰۳/۱۲/۳۰"), or null. The day is not
+ * held to the month's length: a day past the end carries into the next month.
  */
 export function readTypedJalaliDate(text: string): JalaliDate | null {
-  const parts = text.replace(/[/\\-]/g, '/').trim().split('/').map((part) => part.trim());
+  const parts = latinDigits(text).replace(/[/\\\-.\u066B]/g, '/').trim().split('/').map((part) => part.trim());
   if (parts.length !== 3 || !parts.every((part) => /^[0-9]+$/.test(part))) return null;
   const [jy, jm, jd] = parts.map(Number);
   if (jy < 1300 || jy > 1499 || jm < 1 || jm > 12 || jd < 1 || jd > 31) return null;
   return { jy, jm, jd };
+}
+
+/**
+ * Whether a typed text cannot become a date by typing on: a character that no date holds, too many parts,
+ * or three parts with a two-digit day that still do not read.
+ */
+export function typedDateRefused(text: string): boolean {
+  const folded = latinDigits(text).trim();
+  if (folded === '') return false;
+  if (/[^0-9/\\\-.\u066B\s]/.test(folded) || folded.length > 10) return true;
+  const parts = folded.split(/[/\\\-.\u066B]/);
+  if (parts.length > 3) return true;
+  return parts.length === 3 && parts[2]!.trim().length >= 2 && readTypedJalaliDate(folded) === null;
 }
 
 export function shiftMonth({ year, month }: MonthOnView, step: 1 | -1): MonthOnView {

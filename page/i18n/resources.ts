@@ -87,20 +87,11 @@ type KeysOf<Tree> = {
   [Segment in keyof Tree & string]: Tree[Segment] extends string ? Segment : `${Segment}.${KeysOf<Tree[Segment]>}`;
 }[keyof Tree & string];
 
-// Texts that exist only in Persian; the English interface falls back to them.
-type PersianOnlyKey =
-  | 'navigation.productionGroup'
-  | 'inventory.safetyStock'
-  | 'inventory.damagedQuantity'
-  | 'inventory.editThresholdsShort'
-  | 'inventory.reorderPointNotice'
-  | 'inventory.safetyStockNotice';
-
 type Expect<Missing extends never> = Missing;
 
 /** Fails to compile, naming the keys, when English lacks a Persian key or holds one Persian lacks. */
 export type EnglishMatchesPersian = [
-  Expect<Exclude<KeysOf<typeof fa>, KeysOf<typeof en> | PersianOnlyKey>>,
+  Expect<Exclude<KeysOf<typeof fa>, KeysOf<typeof en>>>,
   Expect<Exclude<KeysOf<typeof en>, KeysOf<typeof fa>>>,
 ];
 

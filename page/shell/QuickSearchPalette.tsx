@@ -5,6 +5,7 @@ import { useTheme, useTranslation } from '../i18n';
 import { isDesktopHost } from '../store/host';
 import { NavIcon } from './icons';
 import { paletteEntries, searchPalette, type PaletteEntry } from './quickSearch';
+import { shellText } from './shellTexts';
 import type { Navigate } from './screen-contracts';
 
 export interface QuickSearchPaletteProps {
@@ -17,10 +18,9 @@ export interface QuickSearchPaletteProps {
 }
 
 const FOCUS_DELAY_MS = 50;
-const EMPTY_HINT = 'کلماتی مانند «انبار»، «سفارش»، «محصول»، «چاپ بارکد»، «سود و زیان» یا «تنظیمات» را امتحان کنید.';
 
 export function QuickSearchPalette({ isOpen, onClose, onNavigate, onSyncNow, onOpenCreateOrg, onOpenFeedback }: QuickSearchPaletteProps) {
-  const { t } = useTranslation();
+  const { t, locale } = useTranslation();
   const { permissions, isOwner } = useOrganization();
   const { setTheme } = useTheme();
   const [query, setQuery] = useState('');
@@ -125,7 +125,7 @@ export function QuickSearchPalette({ isOpen, onClose, onNavigate, onSyncNow, onO
             <div className="px-4 py-10 text-center" data-testid="quick-search-empty">
               <Search className="mx-auto h-8 w-8 text-neutral-300" aria-hidden="true" />
               <p className="mt-3 text-sm font-medium">{t('common.quickSearchNoResults')}</p>
-              <p className="mt-1 text-xs text-neutral-500">{EMPTY_HINT}</p>
+              <p className="mt-1 text-xs text-neutral-500">{shellText('paletteHint', locale)}</p>
             </div>
           ) : (
             results.map((entry, index) => {
@@ -166,9 +166,9 @@ export function QuickSearchPalette({ isOpen, onClose, onNavigate, onSyncNow, onO
           )}
         </div>
         <div className="flex items-center gap-4 border-t border-neutral-200 px-4 py-2 text-[11px] text-neutral-500 dark:border-neutral-800">
-          <FooterKey cap="↑↓" word="پیمایش" />
-          <FooterKey cap="↵ Enter" word="انتخاب" />
-          <FooterKey cap="Esc" word="بستن" />
+          <FooterKey cap="↑↓" word={shellText('paletteMove', locale)} />
+          <FooterKey cap="↵ Enter" word={shellText('paletteChoose', locale)} />
+          <FooterKey cap="Esc" word={shellText('paletteClose', locale)} />
         </div>
       </div>
     </div>

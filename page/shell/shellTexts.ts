@@ -23,6 +23,13 @@ const TEXTS = {
   syncActionCREATE: { fa: 'ایجاد', en: 'New' },
   syncActionUPDATE: { fa: 'ویرایش', en: 'Edit' },
   syncActionDELETE: { fa: 'حذف', en: 'Delete' },
+  paletteHint: {
+    fa: 'کلماتی مانند «انبار»، «سفارش»، «محصول»، «چاپ بارکد»، «سود و زیان» یا «تنظیمات» را امتحان کنید.',
+    en: 'Try words such as “stock”, “order”, “product”, “barcode”, “profit” or “settings”.',
+  },
+  paletteMove: { fa: 'پیمایش', en: 'Move' },
+  paletteChoose: { fa: 'انتخاب', en: 'Choose' },
+  paletteClose: { fa: 'بستن', en: 'Close' },
 } as const;
 
 export type ShellText = keyof typeof TEXTS;

@@ -1,4 +1,5 @@
-import { useTranslation } from '../i18n';
+import { formatNumber, useTranslation } from '../i18n';
+import { NumberInput } from '../ui';
 import { cellKey, type CellMap, type GuideRecord } from './sizeGuideRecords';
 
 export interface MatrixTableProps {
@@ -9,7 +10,7 @@ export interface MatrixTableProps {
 }
 
 export function MatrixTable({ sizes, measurements, cells, onEdit }: MatrixTableProps) {
-  const { t } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const cellClass = 'border border-neutral-200 p-1.5 dark:border-neutral-800';
   return (
     <div className="overflow-x-auto">
@@ -35,14 +36,13 @@ export function MatrixTable({ sizes, measurements, cells, onEdit }: MatrixTableP
                 const measurementId = m.id as number | string;
                 return (
                   <td key={String(m.id)} className={cellClass}>
-                    <input
-                      type="number"
-                      step={0.1}
-                      placeholder="0"
-                      dir="ltr"
+                    <NumberInput
+                      bare
+                      notNegative
+                      placeholder={formatNumber(0, isPersian)}
                       aria-label={`${String(size.name ?? '')} ${String(m.name ?? '')}`}
                       value={cells[cellKey(sizeId, measurementId)]?.value ?? ''}
-                      onChange={(event) => onEdit(sizeId, measurementId, event.target.value)}
+                      onValueChange={(value) => onEdit(sizeId, measurementId, value === null ? '' : String(value))}
                       className="w-20 rounded border border-neutral-200 bg-white px-2 py-1 text-center dark:border-neutral-700 dark:bg-neutral-950"
                     />
                   </td>

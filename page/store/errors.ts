@@ -25,6 +25,19 @@ export class IncompleteSaveError extends Error {
   }
 }
 
+/** A delete refused because other records still refer to the record; the message says how many. */
+export class RecordInUseError extends StorageError {
+  constructor(
+    readonly collection: string,
+    readonly id: unknown,
+    /** The collection whose records refer to it, and how many of them do. */
+    readonly usedBy: string,
+    readonly count: number,
+  ) {
+    super(`Cannot delete ${collection} ${String(id)}: ${count} ${usedBy} refer to it`, [collection]);
+  }
+}
+
 export function errorText(error: unknown): string {
   if (error instanceof Error) return error.message;
   if (typeof error === 'string') return error;

@@ -17,12 +17,14 @@ export interface DataTableProps<Row> {
   isLoading?: boolean;
   emptyMessage?: ReactNode;
   actions?: (row: Row) => ReactNode;
+  /** A screen's own card for a row in narrow windows; without it the card lists the columns. */
+  card?: (row: Row) => ReactNode;
 }
 
 // Wide windows get a table; below 768 px each row becomes a card.
 export const TABLE_MEDIA_QUERY = '(min-width: 768px)';
 
-export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false, emptyMessage, actions }: DataTableProps<Row>) {
+export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false, emptyMessage, actions, card }: DataTableProps<Row>) {
   const { t } = useTranslation();
   const wide = useMediaQuery(TABLE_MEDIA_QUERY);
 
@@ -50,16 +52,20 @@ export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false,
       <ul className="flex flex-col gap-3" data-testid="data-cards">
         {data.map((row, index) => (
           <li key={rowKey(row, index)} className="rounded-xl border border-neutral-200 bg-white p-4 text-sm dark:border-neutral-800 dark:bg-neutral-950">
-            <dl className="flex flex-col gap-2">
-              {columns.map((column) => (
-                <div key={column.key} className="flex items-start justify-between gap-3">
-                  <dt className="shrink-0 text-xs text-neutral-500 dark:text-neutral-400">{column.header}</dt>
-                  <dd className={`min-w-0 text-end text-neutral-900 dark:text-neutral-100 ${column.className ?? ''}`}>
-                    {cellContent(column, row)}
-                  </dd>
-                </div>
-              ))}
-            </dl>
+            {card ? (
+              card(row)
+            ) : (
+              <dl className="flex flex-col gap-2">
+                {columns.map((column) => (
+                  <div key={column.key} className="flex items-start justify-between gap-3">
+                    <dt className="shrink-0 text-xs text-neutral-500 dark:text-neutral-400">{column.header}</dt>
+                    <dd className={`min-w-0 text-end text-neutral-900 dark:text-neutral-100 ${column.className ?? ''}`}>
+                      {cellContent(column, row)}
+                    </dd>
+                  </div>
+                ))}
+              </dl>
+            )}
             {actions && (
               <div className="mt-3 flex justify-end gap-2 border-t border-neutral-100 pt-3 dark:border-neutral-800">
                 {actions(row)}

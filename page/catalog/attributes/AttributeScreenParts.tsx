@@ -3,6 +3,8 @@
 import type { FormEvent, ReactNode } from 'react';
 import { Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select, type DataTableColumn } from '../../ui';
+import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
+import { useMediaQuery } from '../../ui/useMediaQuery';
 import type { StoredRecord } from '../../store/records';
 import type { FormValues } from './attributeForm';
 import type { AttributeCatalog } from './useAttributeCatalog';
@@ -50,6 +52,14 @@ export function AttributeScreenFrame({ catalog, texts, newForm, toolbar, childre
         </div>
         {toolbar}
       </div>
+      {catalog.deleteError && (
+        <div role="alert" className="flex items-start justify-between gap-3 rounded-lg border border-red-200 bg-red-50 px-4 py-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300" data-testid="attribute-delete-error">
+          <span>{catalog.deleteError}</span>
+          <button type="button" className="shrink-0 font-medium underline" onClick={catalog.dismissDeleteError}>
+            {t('common.close', 'بستن')}
+          </button>
+        </div>
+      )}
       {children}
       <Modal
         isOpen={form !== null}
@@ -108,13 +118,14 @@ export function StatusBadge({ status, t }: { status: unknown; t: AttributeCatalo
 /** Label text with the required mark. */
 export const required = (label: string) => `${label} *`;
 
-export function RowActions({ catalog, record }: { catalog: AttributeCatalog; record: StoredRecord }) {
+export function RowActions({ catalog, record, labelled = false }: { catalog: AttributeCatalog; record: StoredRecord; labelled?: boolean }) {
   const { t } = catalog;
   return (
     <div className="flex items-center gap-1">
       {catalog.mayEdit && (
-        <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit', 'ویرایش')} aria-label={t('common.edit', 'ویرایش')} onClick={() => catalog.openEdit(record)} data-testid="attribute-edit">
+        <button type="button" className="flex items-center gap-1 rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('common.edit', 'ویرایش')} aria-label={t('common.edit', 'ویرایش')} onClick={() => catalog.openEdit(record)} data-testid="attribute-edit">
           <Pencil className="h-4 w-4" />
+          {labelled && <span className="text-sm">{t('common.edit', 'ویرایش')}</span>}
         </button>
       )}
       {catalog.mayDelete && (
@@ -138,12 +149,38 @@ export function Description({ label, value, onChange }: { label: string; value: 
 /** The screen's list: its own columns, then the status, with each row's edit and delete buttons. */
 export function AttributeTable({ catalog, rows = catalog.shown, columns }: { catalog: AttributeCatalog; rows?: StoredRecord[]; columns: DataTableColumn<StoredRecord>[] }) {
   const { t } = catalog;
+  const wide = useMediaQuery(TABLE_MEDIA_QUERY);
+  const [head, ...rest] = columns;
+  const content = (column: DataTableColumn<StoredRecord>, row: StoredRecord) => (column.render ? column.render(row) : String(row[column.key] ?? '-'));
   return (
     <DataTable<StoredRecord>
       data={rows}
       isLoading={catalog.isLoading}
       keyExtractor={(row) => String(row.id)}
-      actions={(row) => <RowActions catalog={catalog} record={row} />}
+      actions={(row) => <RowActions catalog={catalog} record={row} labelled={!wide} />}
+      // Narrow windows: the name with its picture or sample and the status on top, the other fields as chips.
+      card={
+        head
+          ? (row) => (
+              <div className="space-y-2" data-testid="attribute-card">
+                <div className="flex items-start justify-between gap-2">
+                  {content(head, row)}
+                  <StatusBadge status={row.status} t={t} />
+                </div>
+                {rest.length > 0 && (
+                  <div className="flex flex-wrap gap-1.5">
+                    {rest.map((column) => (
+                      <span key={column.key} className="inline-flex items-center gap-1 rounded-full bg-neutral-100 px-2 py-0.5 text-xs dark:bg-neutral-900">
+                        <span className="text-neutral-500">{column.header}:</span>
+                        {content(column, row)}
+                      </span>
+                    ))}
+                  </div>
+                )}
+              </div>
+            )
+          : undefined
+      }
       columns={[...columns, { key: 'status', header: t('products.productStatus'), render: (row) => <StatusBadge status={row.status} t={t} /> }]}
     />
   );

@@ -1,5 +1,5 @@
 import { Layers } from 'lucide-react';
-import { Input } from '../../ui';
+import { Input, NumberInput } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { collectionsSpec, NEW_COLLECTION } from './attributeSpecs';
@@ -18,7 +18,7 @@ export function CollectionsView() {
         <>
           <Input label={required(t('products.collectionName'))} required value={values.name} onChange={(e) => setField('name', e.target.value)} placeholder={isPersian ? 'مثال: کالکشن بهاره ۱۴۰۴ یا عیدانه' : 'Spring/Summer'} data-testid="field-name" />
           <Input label={t('products.collectionSlug')} dir="ltr" value={values.slug} onChange={(e) => setField('slug', e.target.value)} placeholder="spring-collection-2024" />
-          <Input label={t('products.sizeOrder')} type="number" value={values.sort} onChange={(e) => setField('sort', e.target.value)} />
+          <NumberInput label={t('products.sizeOrder')} grouped={false} value={values.sort} onValueChange={(value) => setField('sort', value === null ? '' : String(value))} />
           <ImageUpload mode="full" value={values.image} onChange={(id) => setField('image', id)} label={t('products.collectionCover')} helperText={t('products.collectionCoverHelper')} />
           <StatusField catalog={catalog} values={values} setField={setField} />
           <Description label={t('products.description')} value={values.description ?? ''} onChange={(v) => setField('description', v)} />

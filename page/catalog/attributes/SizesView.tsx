@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { Input, Select } from '../../ui';
+import { Input, NumberInput, Select } from '../../ui';
 import { toPersianDigits } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { newSize, sizesSpec } from './attributeSpecs';
@@ -53,7 +53,7 @@ export function SizesView() {
             options={[{ value: '', label: t('products.selectSizeGroup') }, ...groupOptions]}
             data-testid="field-size-group"
           />
-          <Input label={t('products.sizeOrder')} type="number" value={values.sort} onChange={(e) => setField('sort', e.target.value)} />
+          <NumberInput label={t('products.sizeOrder')} grouped={false} value={values.sort} onValueChange={(value) => setField('sort', value === null ? '' : String(value))} />
           <StatusField catalog={catalog} values={values} setField={setField} />
         </>
       )}

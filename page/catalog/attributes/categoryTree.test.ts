@@ -10,6 +10,13 @@ describe('the category tree', () => {
     expect(names(walkTree(tree.roots))).toEqual(['C', 'A', '-A1', '-A2', 'B']);
   });
 
+  it('keeps the list\'s order at every level for the choices of a select, labelled by path', () => {
+    const list = [cat(1, 'B', null, 2), cat(2, 'A', null, 1), cat(3, 'C'), cat(4, 'A2', 2, 5), cat(5, 'A1', { id: 2 }, 0)];
+    const tree = buildCategoryTree(list, { inListOrder: true });
+    expect(names(walkTree(tree.roots))).toEqual(['B', 'A', '-A2', '-A1', 'C']);
+    expect(parentOptions(tree).map((o) => o.label)).toEqual(['B', 'A', 'A > A2', 'A > A1', 'C']);
+  });
+
   it('leaves the children of a deleted parent out of the tree but keeps them findable', () => {
     const tree = buildCategoryTree([cat(1, 'Top'), cat(2, 'Orphan', 99), cat(3, 'Under orphan', 2)]);
     expect(names(walkTree(tree.roots))).toEqual(['Top']);

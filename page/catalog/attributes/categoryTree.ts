@@ -47,8 +47,11 @@ function parentsOf(categories: readonly StoredRecord[]): Map<number, number | un
   return parent;
 }
 
-/** Builds the tree; each level ordered by `sort` (missing counts as 0), equal values in list order. */
-export function buildCategoryTree(categories: readonly StoredRecord[]): CategoryTree {
+/**
+ * Builds the tree; each level ordered by `sort` (missing counts as 0), equal values in list order. The
+ * choices of a select keep the list's order at every level (`inListOrder`).
+ */
+export function buildCategoryTree(categories: readonly StoredRecord[], { inListOrder = false } = {}): CategoryTree {
   const parent = parentsOf(categories);
   const byId = new Map<number, CategoryNode>();
   for (const category of categories) {
@@ -66,7 +69,7 @@ export function buildCategoryTree(categories: readonly StoredRecord[]): Category
     else orphans.push(node);
   }
   const order = (nodes: CategoryNode[], depth: number) => {
-    nodes.sort((a, b) => sortKey(a.category) - sortKey(b.category));
+    if (!inListOrder) nodes.sort((a, b) => sortKey(a.category) - sortKey(b.category));
     for (const node of nodes) {
       node.depth = depth;
       order(node.children, depth + 1);

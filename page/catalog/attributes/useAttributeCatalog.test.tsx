@@ -3,6 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n';
 import type { StorageAdapter } from '../../store/adapter/operations';
+import { RecordInUseError } from '../../store/errors';
 import { NEW_COLLECTION, collectionsSpec } from './attributeSpecs';
 import { useAttributeCatalog } from './useAttributeCatalog';
 
@@ -94,6 +95,23 @@ describe('an attribute screen', () => {
     confirm.answer = true;
     await act(() => result.current.remove({ id: 1 }));
     expect(store.deleteCollection).toHaveBeenCalledWith(1);
+  });
+
+  it.each([
+    ['fa', 'products', 'حذف نشد: ۱۲ محصول از این مورد استفاده می‌کنند. اول آن محصولات را تغییر دهید.'],
+    ['en', 'products', 'Not deleted: products use it (12). Change those products first.'],
+    ['en', 'categories', 'Not deleted: subcategories sit under it (12). Move or delete them first.'],
+  ])('in %s, says how many %s still use a record the store refused to delete', async (locale, usedBy, message) => {
+    localStorage.setItem('pelmora_locale', locale);
+    organization.permissions = OWNER;
+    const store = fakeStore([{ id: 1, name: 'Summer' }]);
+    store.deleteCollection.mockRejectedValueOnce(new RecordInUseError('collections', 1, usedBy, 12));
+    const { result } = mount(store);
+    await waitFor(() => expect(result.current.records).toHaveLength(1));
+    await act(() => result.current.remove({ id: 1 }));
+    expect(result.current.deleteError).toBe(message);
+    expect(result.current.records).toHaveLength(1);
+    localStorage.removeItem('pelmora_locale');
   });
 
   it('keeps the previous list when a reload fails', async () => {

@@ -2,7 +2,8 @@
 // delete them through a dialog. Writes check the member's flags where they are made.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { useTranslation } from '../../i18n';
+import { formatNumber, useTranslation, type TranslateFn } from '../../i18n';
+import { RecordInUseError } from '../../store/errors';
 import { confirmAction } from '../../shell/confirmAction';
 import type { StorageAdapter } from '../../store/adapter/operations';
 import { storageManager } from '../../store/storage';
@@ -38,6 +39,20 @@ export interface AttributeCatalogSpec {
   build(values: FormValues): StoredRecord;
 }
 
+const IN_USE_KEYS: Record<string, string> = {
+  product_variants: 'products.inUseByVariants',
+  products: 'products.inUseByProducts',
+  sizes: 'products.inUseBySizes',
+  categories: 'products.inUseBySubcategories',
+};
+
+/** What a failed delete tells the user: who still uses the record and how many, else the general failure. */
+export function deleteFailureText(error: unknown, t: TranslateFn, isPersian: boolean): string {
+  if (error instanceof CatalogWriteDenied) return t('common.accessDenied', 'عدم دسترسی به این بخش');
+  if (error instanceof RecordInUseError && IN_USE_KEYS[error.usedBy]) return t(IN_USE_KEYS[error.usedBy]!, { count: formatNumber(error.count, isPersian) });
+  return t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.');
+}
+
 export interface AttributeForm {
   editing: StoredRecord | null;
   values: FormValues;
@@ -53,6 +68,7 @@ export function useAttributeCatalog(spec: AttributeCatalogSpec, adapterOf: () =>
   const [form, setForm] = useState<AttributeForm | null>(null);
   const [isSaving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState('');
+  const [deleteError, setDeleteError] = useState('');
   const specRef = useRef(spec);
   specRef.current = spec;
   const organizationId = activeOrganization?.id;
@@ -114,12 +130,14 @@ export function useAttributeCatalog(spec: AttributeCatalogSpec, adapterOf: () =>
   };
 
   const remove = async (record: StoredRecord) => {
+    setDeleteError('');
     if (!(await confirmAction(t(`products.${spec.texts.confirmDelete}`)))) return;
     try {
       await guardedCatalogWrite(permissions, 'delete', () => spec.remove(adapterOf(), record.id));
       await reload();
     } catch (error) {
       console.error(`[${spec.screen}] Error deleting:`, error);
+      setDeleteError(deleteFailureText(error, t, isPersian));
     }
   };
 
@@ -142,6 +160,8 @@ export function useAttributeCatalog(spec: AttributeCatalogSpec, adapterOf: () =>
     isSaving,
     saveError,
     remove,
+    deleteError,
+    dismissDeleteError: () => setDeleteError(''),
     mayEdit: mayWriteCatalog(permissions, 'edit'),
     mayDelete: mayWriteCatalog(permissions, 'delete'),
   };

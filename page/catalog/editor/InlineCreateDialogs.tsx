@@ -62,7 +62,7 @@ export function InlineCreateDialogs({ quick, categories }: InlineCreateDialogsPr
     season: (
       <>
         {text('seasonName', `${t('products.seasonName')} *`, { focus: true, placeholder: t('products.seasonNamePlaceholder', 'مثال: بهاره ۱۴۰۴ یا تابستانه'), testId: 'quick-season-name' })}
-        {text('seasonCode', t('products.seasonCode'), { placeholder: 'مثال: SS25 یا FW24' })}
+        {text('seasonCode', t('products.seasonCode'), { placeholder: t('products.seasonCodePlaceholder') })}
       </>
     ),
     brand: text('brandName', `${t('products.brandName')} *`, { focus: true, testId: 'quick-brand-name' }),

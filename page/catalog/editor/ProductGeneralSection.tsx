@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { Card, Input, Select } from '../../ui';
+import { Card, Input, NumberInput, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { FieldLabel } from '../../ui/FieldParts';
 import { useTranslation } from '../../i18n';
@@ -23,8 +23,9 @@ export const refFromSelect = (value: string): RefId => normalizeId(value) ?? '';
 
 const byName = (records: readonly StoredRecord[]) => records.map((r) => ({ value: String(r.id), label: String(r.name ?? '') }));
 
+/** The flattened tree, children in the loaded list's order, each labelled by its path ("Men > Coats"). */
 export function categoryChoices(categories: readonly StoredRecord[]) {
-  return parentOptions(buildCategoryTree(categories)).map((o) => ({ value: String(o.value), label: o.label }));
+  return parentOptions(buildCategoryTree(categories, { inListOrder: true })).map((o) => ({ value: String(o.value), label: o.label }));
 }
 
 const textArea =
@@ -65,12 +66,7 @@ export function ProductGeneralSection({ form, setField, lists, productId, onOpen
           data-testid="product-status"
         />
         <Input label={t('products.tags')} value={form.tags} onChange={(e) => setField('tags', e.target.value)} placeholder={t('products.tagsPlaceholder')} />
-        <Input
-          label={t('products.sortOrderLabel')}
-          type="number"
-          value={form.sort}
-          onChange={(e) => setField('sort', e.target.value === '' ? '' : Number(e.target.value))}
-        />
+        <NumberInput label={t('products.sortOrderLabel')} grouped={false} value={form.sort} onValueChange={(value) => setField('sort', value ?? '')} />
         <div className="md:col-span-2">
           <FieldLabel htmlFor="product-description">{t('products.descriptionLabel')}</FieldLabel>
           <textarea id="product-description" rows={3} className={textArea} value={form.description} onChange={(e) => setField('description', e.target.value)} placeholder={t('products.descriptionPlaceholder')} />

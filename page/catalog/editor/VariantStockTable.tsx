@@ -1,8 +1,8 @@
 import { memo, useState } from 'react';
 import { Layers, Trash2 } from 'lucide-react';
-import { Button, Input, Modal, Select } from '../../ui';
+import { Button, Modal, NumberInput, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
-import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { rowKey, rowTotals, type EditorRow } from './editorRows';
 import type { BulkValues, RowField } from './useProductEditor';
@@ -24,17 +24,23 @@ export interface VariantStockTableProps {
   onApplyBulkValues: (values: BulkValues) => void;
 }
 
-const cell = 'w-full min-w-20 rounded-md border border-neutral-300 bg-white px-2 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
-const numberOf = (value: string) => (value === '' ? 0 : Number(value) || 0);
-const optional = (value: string): number | '' => (value.trim() === '' ? '' : Number(value) || 0);
+const cell = 'w-full rounded-md border border-neutral-300 bg-white px-1.5 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
+// Widths that fit every column in the editor at 1280 px; narrower windows scroll the table inside its card.
+const td = 'px-1 py-1 align-top';
+// The row number and picture stay in view while the table scrolls sideways.
+const pinnedFirst = 'sticky start-0 z-10 w-8 min-w-8 bg-white dark:bg-neutral-950';
+const pinnedSecond = 'sticky start-8 z-10 w-14 min-w-14 bg-white dark:bg-neutral-950';
+const amount = `${cell} min-w-[5.5rem] tabular-nums`;
+const EMPTY_BULK: BulkValues = { price: '', cost: '', stock: '' };
 
 function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolean; onClose: () => void; rowCount: number; onApply: (values: BulkValues) => void }) {
   const { t, isPersian } = useTranslation();
-  const [values, setValues] = useState({ price: '', cost: '', stock: '' });
-  const set = (name: keyof typeof values) => (e: { target: { value: string } }) => setValues((now) => ({ ...now, [name]: e.target.value }));
+  const example = (n: number) => `${t('products.examplePrefix')} ${formatNumber(n, isPersian)}`;
+  const [values, setValues] = useState<BulkValues>(EMPTY_BULK);
+  const set = (name: keyof BulkValues) => (value: number | null) => setValues((now) => ({ ...now, [name]: value ?? '' }));
   const apply = () => {
-    onApply({ price: optional(values.price), cost: optional(values.cost), stock: optional(values.stock) });
-    setValues({ price: '', cost: '', stock: '' });
+    onApply(values);
+    setValues(EMPTY_BULK);
     onClose();
   };
   return (
@@ -57,11 +63,11 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
         <p className="text-sm text-neutral-600 dark:text-neutral-300">
           {isPersian
             ? `مقادیر وارد شده به تمامی ${toPersianDigits(rowCount, true)} واریانت جدول اعمال خواهد شد (هرکدام را که نمی‌خواهید خالی بگذارید).`
-            : `Entered values will be applied to all ${rowCount} variants in the table (leave empty to keep unchanged).`}
+            : `Entered values will be applied to ${rowCount === 1 ? 'the one variant' : `all ${rowCount} variants`} in the table (leave a field empty to keep it unchanged).`}
         </p>
-        <Input type="number" min={0} label={t('products.bulkSellingPriceLabel')} placeholder="مثال: 450000" value={values.price} onChange={set('price')} data-testid="bulk-price" />
-        <Input type="number" min={0} label={t('products.bulkCostPriceLabel')} placeholder="مثال: 300000" value={values.cost} onChange={set('cost')} data-testid="bulk-cost" />
-        <Input type="number" min={0} label={t('products.bulkStockLabel')} placeholder="مثال: 10" value={values.stock} onChange={set('stock')} data-testid="bulk-stock" />
+        <NumberInput notNegative label={t('products.bulkSellingPriceLabel')} placeholder={example(450000)} value={values.price} onValueChange={set('price')} data-testid="bulk-price" />
+        <NumberInput notNegative label={t('products.bulkCostPriceLabel')} placeholder={example(300000)} value={values.cost} onValueChange={set('cost')} data-testid="bulk-cost" />
+        <NumberInput notNegative whole label={t('products.bulkStockLabel')} placeholder={example(10)} value={values.stock} onValueChange={set('stock')} data-testid="bulk-stock" />
       </div>
     </Modal>
   );
@@ -83,12 +89,12 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
   const refOf = (value: string) => normalizeId(value) ?? null;
   return (
     <tr className="border-t border-neutral-200 dark:border-neutral-800" data-testid="variant-edit-row">
-      <td className="px-2 py-1 text-neutral-500">{isPersian ? toPersianDigits(index + 1, true) : index + 1}</td>
-      <td className="px-2 py-1">
+      <td className={`${td} ${pinnedFirst} pt-2.5 text-center text-neutral-500`}>{isPersian ? toPersianDigits(index + 1, true) : index + 1}</td>
+      <td className={`${td} ${pinnedSecond}`}>
         <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={productId} />
       </td>
-      <td className="px-2 py-1">
-        <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
+      <td className={td}>
+        <select className={`${cell} min-w-20`} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
           <option value="">{t('products.noColor')}</option>
           {colors.map((c) => (
             <option key={String(c.id)} value={String(c.id)}>
@@ -97,8 +103,8 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
           ))}
         </select>
       </td>
-      <td className="px-2 py-1">
-        <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
+      <td className={td}>
+        <select className={`${cell} min-w-16`} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
           <option value="">{t('products.noSize')}</option>
           {sizes.map((s) => (
             <option key={String(s.id)} value={String(s.id)}>
@@ -107,36 +113,38 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
           ))}
         </select>
       </td>
-      <td className="px-2 py-1">
-        <input className={`${cell} min-w-44 font-mono`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+      <td className={td}>
+        <input className={`${cell} min-w-[8.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
       </td>
-      <td className="px-2 py-1">
-        <input className={`${cell} min-w-32 font-mono`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
+      <td className={td}>
+        <input className={`${cell} min-w-[7.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
       </td>
-      <td className="px-2 py-1">
-        <input className={cell} type="number" min={0} value={Number(row.price) || 0} onChange={(e) => update(index, 'price', numberOf(e.target.value))} data-testid="row-price" />
+      <td className={td}>
+        <NumberInput bare notNegative className={amount} value={Number(row.price) || 0} onValueChange={(value) => update(index, 'price', value ?? 0)} aria-label={t('products.variantRowPrice')} data-testid="row-price" />
       </td>
-      <td className="px-2 py-1">
-        <input className={cell} type="number" min={0} value={Number(row.cost) || 0} onChange={(e) => update(index, 'cost', numberOf(e.target.value))} />
+      <td className={td}>
+        <NumberInput bare notNegative className={amount} value={Number(row.cost) || 0} onValueChange={(value) => update(index, 'cost', value ?? 0)} aria-label={t('products.variantRowCost')} data-testid="row-cost" />
       </td>
-      <td className="px-2 py-1">
-        <input
-          className={`${cell} border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
-          type="number"
-          min={0}
+      <td className={td}>
+        <NumberInput
+          bare
+          whole
+          notNegative
+          className={`${cell} min-w-16 tabular-nums border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
           value={Number(row.stock_quantity) || 0}
-          onChange={(e) => update(index, 'stock_quantity', numberOf(e.target.value))}
+          onValueChange={(value) => update(index, 'stock_quantity', value ?? 0)}
+          aria-label={t('products.variantRowStock')}
           data-testid="row-stock"
         />
       </td>
-      <td className="px-2 py-1">
-        <select className={cell} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
+      <td className={td}>
+        <select className={`${cell} min-w-20`} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
           <option value="published">{t('common.active')}</option>
           <option value="draft">{t('common.inactive')}</option>
         </select>
       </td>
-      <td className="px-2 py-1 text-center">
-        <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => onDelete(index)}>
+      <td className={`${td} text-center`}>
+        <button type="button" className="rounded-lg p-1.5 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => onDelete(index)}>
           <Trash2 className="h-4 w-4" />
         </button>
       </td>
@@ -148,7 +156,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
   const { t, isPersian } = useTranslation();
   const [bulkOpen, setBulkOpen] = useState(false);
   const { rows, onUpdateVariantRow: update } = props;
-  const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
+  const digits = (n: number) => formatNumber(n, isPersian);
   const currencyWord = props.currency === 'TOMAN' ? (isPersian ? 'تومان' : 'Toman') : isPersian ? 'ریال' : 'Rial';
   const totals = rowTotals(rows);
   const headers = [
@@ -204,13 +212,13 @@ export function VariantStockTable(props: VariantStockTableProps) {
           <p>{t('products.selectColorsAndSizesToGenerate')}</p>
         </div>
       ) : (
-        <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800">
+        <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800" data-testid="variant-table-scroll">
           <table className="w-full text-sm">
             <thead className="bg-neutral-50 text-xs text-neutral-600 dark:bg-neutral-900 dark:text-neutral-400">
               <tr>
-                {headers.map((h) => (
-                  <th key={h} className="whitespace-nowrap px-2 py-2 text-start font-medium">
-                    {h}
+                {headers.map((h, i) => (
+                  <th key={h} className={`px-1 py-2 text-start align-bottom font-medium leading-tight ${i === 0 ? `${pinnedFirst} bg-neutral-50 dark:bg-neutral-900` : i === 1 ? `${pinnedSecond} bg-neutral-50 dark:bg-neutral-900` : 'relative'}`}>
+                    {i === headers.length - 1 ? <span className="sr-only">{h}</span> : h}
                   </th>
                 ))}
               </tr>

@@ -51,15 +51,16 @@ describe('a new choice of colours and sizes', () => {
     expect(stockedDrops).toEqual([]);
   });
 
-  it('gives new rows "PLM-" SKUs and twelve-digit "626" barcodes, drawing again a barcode the table holds', () => {
+  it('gives new rows "PLM-" SKUs with Latin digits and "626" + 100,000,000–999,999,999 barcodes, drawing again a barcode the table holds', () => {
     // The second row's first draw repeats the first row's barcode.
     let draws = 0;
-    const random = () => (draws++ < 18 ? 0.5 : 0.1);
-    const make = newRowMaker({ organizationId: 7, slug: 'men-leather-jacket', title: '', colors: [{ id: 2, code: 'BLK' }], sizes: [], takenBarcodes: new Set(), random });
+    const random = () => (draws++ < 2 ? 0.5 : 0.1);
+    const sizes = [{ id: 8, code: '۳۶' }];
+    const make = newRowMaker({ organizationId: 7, slug: 'men-leather-jacket', title: '', colors: [{ id: 2, code: 'BLK' }], sizes, takenBarcodes: new Set(), random });
     const rows = reselect(EMPTY_MATRIX, [2], [7, 8], make).matrix.rows;
     expect(rows.map((r) => [r.sku, r.barcode])).toEqual([
-      ['PLM-MENLE-BLK-S7', '626555555555'],
-      ['PLM-MENLE-BLK-S8', '626111111111'],
+      ['PLM-MENLE-BLK-S7', '626550000000'],
+      ['PLM-MENLE-BLK-36', '626190000000'],
     ]);
   });
 });

@@ -1,7 +1,7 @@
 // The variant rows of the product editor: their stock in the chosen warehouse, the choice of colours and
 // sizes that makes them, and the record each row saves. Pure functions; the editor hook owns the state.
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { clockSku, twelveDigitBarcode } from '../variant-codes';
+import { clockSku, storedCode, twelveDigitBarcode } from '../variant-codes';
 import { mediaRefOf } from './productForm';
 import { combinationsOf, rebuildRows, variantSku, type Combination, type VariantRow } from './variantMatrix';
 
@@ -62,6 +62,18 @@ export function showWarehouse(rows: readonly EditorRow[], warehouseId: number | 
 /** A row holds stock: typed in the table, or stored in any warehouse. */
 export function carriesStock(row: EditorRow): boolean {
   return quantity(row.stock_quantity) > 0 || Object.values(row.warehouse_stock ?? {}).some((q) => quantity(q) > 0);
+}
+
+/** The units a row holds: its stock over every warehouse, or the stock typed in the table when more. */
+export function heldUnits(row: EditorRow): number {
+  const stored = Object.values(row.warehouse_stock ?? {}).reduce((sum: number, q) => sum + Math.max(0, quantity(q)), 0);
+  return Math.max(stored, quantity(row.stock_quantity));
+}
+
+/** The variants a question names (each code with its units, "PLM-X-BLK-36: 4") and their units in all. */
+export function stockedRowsText(rows: readonly EditorRow[], number: (n: number) => string, persian: boolean): { variants: string; units: string } {
+  const named = rows.map((row, i) => `${String(row.sku ?? '').trim() || `#${number(i + 1)}`}: ${number(heldUnits(row))}`);
+  return { variants: named.join(persian ? '، ' : ', '), units: number(rows.reduce((sum, row) => sum + heldUnits(row), 0)) };
 }
 
 /**
@@ -147,8 +159,8 @@ export function variantRecord(row: EditorRow, productId: number | undefined, org
   const id = normalizeId(row.id);
   const colorId = normalizeId(row.color_id);
   const sizeId = normalizeId(row.size_id);
-  const sku = String(row.sku ?? '').trim();
-  const barcode = String(row.barcode ?? '').trim();
+  const sku = storedCode(row.sku);
+  const barcode = storedCode(row.barcode);
   const image = typeof row.image === 'string' ? row.image.trim() : mediaRefOf(row.image);
   return {
     ...(id !== undefined ? { id } : {}),

@@ -103,9 +103,9 @@ describe('the product editor', () => {
     await page.getByTestId('product-row').getByRole('button', { name: 'Coat' }).click();
     await page.getByTestId('product-editor').waitFor();
     const shownStock = () => page.getByTestId('row-stock').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
-    expect(await shownStock()).toEqual(['5', '0']);
+    expect(await shownStock()).toEqual(['۵', '۰']);
     await page.getByTestId('stock-warehouse').selectOption('2');
-    expect(await shownStock()).toEqual(['7', '3']);
+    expect(await shownStock()).toEqual(['۷', '۳']);
 
     await page.getByTestId('product-title').fill('Long Coat');
     await page.getByTestId('product-save').first().click();

@@ -2,7 +2,7 @@
 // chosen stock place, and the save. The rules live in productForm, editorRows and saveProductEdit.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { useTranslation } from '../../i18n';
+import { formatNumber, useTranslation } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
 import type { StorageAdapter } from '../../store/adapter/operations';
 import { normalizeId, type StoredRecord } from '../../store/records';
@@ -18,6 +18,7 @@ import {
   rowKey,
   rowsFromVariants,
   showWarehouse,
+  stockedRowsText,
   type EditorRow,
   type Matrix,
 } from './editorRows';
@@ -142,7 +143,7 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     const { matrix: now, form: typed } = latest.current;
     const maker = newRowMaker({ organizationId, slug: typed.slug, title: typed.title, colors, sizes, takenBarcodes: barcodesOf(now.rows) });
     const { matrix: next, stockedDrops } = reselect(now, colorIds, sizeIds, maker);
-    if (stockedDrops.length > 0 && !(await confirmAction(t('products.confirmDropStockedVariants')))) return;
+    if (stockedDrops.length > 0 && !(await confirmAction(question.current(stockedDrops)))) return;
     // The matrix may have moved on while the question was open.
     if (latest.current.matrix !== now) return;
     setMatrix(next);
@@ -177,8 +178,8 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     if (list === 'sizes') void choose(colorIds, [...sizeIds, id], nextLists.colors, nextLists.sizes);
   };
 
-  const question = useRef(() => t('products.confirmDropStockedVariants'));
-  question.current = () => t('products.confirmDropStockedVariants');
+  const question = useRef<(rows: readonly EditorRow[]) => string>(() => '');
+  question.current = (rows) => t('products.confirmDropStockedVariants', stockedRowsText(rows, (n) => formatNumber(n, isPersian), isPersian));
 
   // Stable, so the table redraws only the line that changed.
   const updateRow = useCallback((index: number, field: RowField, value: unknown) => {
@@ -193,7 +194,7 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     const now = latest.current.matrix;
     const row = now.rows[index];
     if (!row) return;
-    if (carriesStock(row) && !(await confirmAction(question.current()))) return;
+    if (carriesStock(row) && !(await confirmAction(question.current([row])))) return;
     if (latest.current.matrix !== now) return;
     const id = normalizeId(row.id);
     setMatrix({ ...now, rows: now.rows.filter((_, i) => i !== index), deleteIds: id === undefined || now.deleteIds.includes(id) ? now.deleteIds : [...now.deleteIds, id] });

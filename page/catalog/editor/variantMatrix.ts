@@ -1,6 +1,7 @@
 // The size × colour matrix of the product editor: one row per chosen combination, with a SKU made once
 // when the row is made. Pure functions; the editor owns the state.
 import { normalizeId, type StoredRecord } from '../../store/records';
+import { storedCode } from '../variant-codes';
 
 export interface VariantRow extends StoredRecord {
   _tempId?: string;
@@ -23,8 +24,8 @@ export function skuBase(slug: string, title: string): string {
 }
 
 const codeOr = (record: StoredRecord | undefined, letter: string, id: number) => {
-  const code = record?.code;
-  return typeof code === 'string' && code !== '' ? code : `${letter}${id}`;
+  const text = storedCode(record?.code);
+  return text !== '' ? text : `${letter}${id}`;
 };
 
 /** "PLM", the product part, the colour's code (else "C" + id) and the size's code (else "S" + id), by "-". */

@@ -29,7 +29,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
     const text = String(Number(value) || 0);
     return isPersian ? toPersianDigits(text) : text;
   };
-  const categoryChoices = useMemo(() => parentOptions(buildCategoryTree(attributes.categories)), [attributes.categories]);
+  const categoryChoices = useMemo(() => parentOptions(buildCategoryTree(attributes.categories, { inListOrder: true })), [attributes.categories]);
   const byId = (records: readonly StoredRecord[], value: unknown) => {
     const id = normalizeId(value);
     return id === undefined ? undefined : records.find((r) => normalizeId(r.id) === id);
@@ -58,12 +58,12 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
         subtitle={t('products.subtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
-            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="products-import-file" onChange={(e) => void checkProductsWorkbook(e.currentTarget)} />
+            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="products-import-file" onChange={(e) => void checkProductsWorkbook(e.currentTarget, t, isPersian)} />
             <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => picker.current?.click()}>
-              ورود اکسل
+              {t('common.importWorkbook')}
             </Button>
             <Button variant="outline" icon={<Download className="h-4 w-4" />} isLoading={list.isExporting} onClick={() => void list.exportWorkbook()} data-testid="products-export">
-              خروجی اکسل
+              {t('common.exportWorkbook')}
             </Button>
             {list.mayEdit && (
               <Button icon={<Plus className="h-4 w-4" />} onClick={() => openEditor()} data-testid="products-create">
@@ -143,6 +143,44 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
           { key: 'stock', header: t('products.totalStock'), render: (row) => <span className="rounded-full bg-amber-50 px-2.5 py-1 text-xs text-amber-700 dark:bg-amber-950 dark:text-amber-300" data-testid="product-total-stock">{digits(row.total_stock)}</span> },
           { key: 'date', header: t('common.date'), render: (row) => formatDate(row.date_created, isPersian) },
         ]}
+        card={(row) => {
+          const brand = brandNameOf(row, attributes.brands) || t('products.defaultBrand');
+          const collection = byId(attributes.collections, row.collection_id);
+          return (
+            <div className="space-y-3" data-testid="product-card">
+              <div className="flex items-start gap-3">
+                <ProductThumbnail src={row.main_image} fallbackText={String(row.title ?? '')} className="h-12 w-12 rounded-lg border border-neutral-200 bg-neutral-100 dark:border-neutral-800 dark:bg-neutral-900" />
+                <div className="min-w-0 flex-1 space-y-1">
+                  <div className="flex items-start justify-between gap-2">
+                    {list.mayEdit ? (
+                      <button type="button" className="text-start font-semibold hover:underline" onClick={() => openEditor(row)}>
+                        {String(row.title ?? '')}
+                      </button>
+                    ) : (
+                      <span className="font-semibold">{String(row.title ?? '')}</span>
+                    )}
+                    {statusBadge(row.status)}
+                  </div>
+                  <div className="text-xs text-neutral-500">
+                    {brand} • {categoryText(row)}
+                  </div>
+                  {collection && <Badge variant="neutral">{String(collection.name ?? '')}</Badge>}
+                </div>
+              </div>
+              <div className="grid grid-cols-2 gap-2">
+                <div className="rounded-lg bg-amber-50 p-2 text-center dark:bg-amber-950">
+                  <div className="text-xs text-amber-700 dark:text-amber-300">{t('products.totalStock')}</div>
+                  <div className="font-bold">{digits(row.total_stock)}</div>
+                </div>
+                <button type="button" className="rounded-lg bg-neutral-100 p-2 text-center hover:bg-neutral-200 dark:bg-neutral-900 dark:hover:bg-neutral-800" title={t('products.showProductVariants')} onClick={() => setVariantsOf(row)}>
+                  <div className="text-xs text-neutral-500">{t('products.variants')}</div>
+                  <div className="font-bold">{digits(row.variants_count)}</div>
+                </button>
+              </div>
+              <div className="text-xs text-neutral-500">{formatDate(row.date_created, isPersian)}</div>
+            </div>
+          );
+        }}
         actions={(row) => (
           <div className="flex items-center gap-1">
             <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('products.showProductVariants')} aria-label={t('products.variants')} onClick={() => setVariantsOf(row)}>

@@ -1,10 +1,12 @@
 import { type FormEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { Barcode, Pencil, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
+import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
+import { useMediaQuery } from '../../ui/useMediaQuery';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
-import { formatCurrency, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
@@ -16,6 +18,7 @@ import { variantFormOf, variantRecordOf, type VariantForm } from './variantListL
 
 export function VariantsView() {
   const { t, isPersian } = useTranslation();
+  const wide = useMediaQuery(TABLE_MEDIA_QUERY);
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = activeOrganization?.id;
   const currency = (activeOrganization?.currency as CurrencyCode | undefined) ?? 'TOMAN';
@@ -95,7 +98,12 @@ export function VariantsView() {
   };
 
   const remove = async (variant: StoredRecord) => {
-    if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
+    const units = Number(variant.stock_quantity) || 0;
+    const question =
+      units > 0
+        ? t('products.confirmDeleteStockedVariant', { variant: String(variant.sku ?? variant.id), units: formatNumber(units, isPersian) })
+        : t('common.confirmDeleteMessage');
+    if (!(await confirmAction(question))) return;
     try {
       await guardedCatalogWrite(permissions, 'delete', () => storageManager.getAdapter().deleteVariant(variant.id));
       await reload();
@@ -153,11 +161,46 @@ export function VariantsView() {
             },
           },
         ]}
+        card={(row) => {
+          const color = lookup(colors, row.color_id);
+          const size = lookup(sizes, row.size_id);
+          const stock = Number(row.stock_quantity) || 0;
+          const chip = 'inline-flex items-center gap-1 rounded-full bg-neutral-100 px-2 py-0.5 text-xs dark:bg-neutral-900';
+          return (
+            <div className="space-y-2" data-testid="variant-card">
+              <div className="flex items-start gap-3">
+                <ProductThumbnail src={row.image} fallbackText={String(row.sku ?? '')} className="h-12 w-12 rounded-lg border border-neutral-200 bg-neutral-100 dark:border-neutral-800 dark:bg-neutral-900" />
+                <div className="min-w-0 flex-1">
+                  <div className="flex items-start justify-between gap-2">
+                    <span className="font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</span>
+                    <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems')}`}</Badge>
+                  </div>
+                  <div className="text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
+                </div>
+              </div>
+              <div className="flex flex-wrap gap-1.5">
+                <span className={chip}>
+                  {color && <ColorSwatch hex={color.hex} title={String(color.name ?? '')} />}
+                  {String(row.color_name || color?.name || '-')}
+                </span>
+                <span className={chip}>{String(row.size_name || size?.name || '-')}</span>
+                {row.barcode ? (
+                  <span className={`${chip} font-mono`} dir="ltr">
+                    <Barcode className="h-3.5 w-3.5 text-neutral-400" />
+                    {String(row.barcode)}
+                  </span>
+                ) : null}
+              </div>
+              <div className="text-sm font-semibold">{formatCurrency(row.price, currency, isPersian)}</div>
+            </div>
+          );
+        }}
         actions={(row) => (
           <div className="flex items-center gap-1">
             {mayEdit && (
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('products.editVariantTitle')} aria-label={t('products.editVariantTitle')} onClick={() => setEditing({ variant: row, form: variantFormOf(row) })} data-testid="variant-edit">
+              <button type="button" className="flex items-center gap-1 rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={t('products.editVariantTitle')} aria-label={t('products.editVariantTitle')} onClick={() => setEditing({ variant: row, form: variantFormOf(row) })} data-testid="variant-edit">
                 <Pencil className="h-4 w-4" />
+                {!wide && <span className="text-sm">{t('common.edit')}</span>}
               </button>
             )}
             {mayDelete && (
@@ -190,10 +233,10 @@ export function VariantsView() {
             </div>
             <Select label={t('products.variantColor')} value={editing.form.color_id} onChange={(e) => setField('color_id', e.target.value)} options={names(colors, 'products.noColorSelected')} />
             <Select label={t('products.variantSize')} value={editing.form.size_id} onChange={(e) => setField('size_id', e.target.value)} options={names(sizes, 'products.noSizeSelected')} />
-            <Input label={t('products.sellingPriceLabel')} type="number" placeholder="0" value={editing.form.price} onChange={(e) => setField('price', e.target.value)} data-testid="variant-price" />
-            <Input label={t('products.costPriceLabel')} type="number" placeholder="0" value={editing.form.cost} onChange={(e) => setField('cost', e.target.value)} />
+            <NumberInput notNegative label={t('products.sellingPriceLabel')} placeholder={formatNumber(0, isPersian)} value={editing.form.price} onValueChange={(value) => setField('price', value === null ? '' : String(value))} data-testid="variant-price" />
+            <NumberInput notNegative label={t('products.costPriceLabel')} placeholder={formatNumber(0, isPersian)} value={editing.form.cost} onValueChange={(value) => setField('cost', value === null ? '' : String(value))} data-testid="variant-cost" />
             {/* The total over every warehouse; it changes through the inventory screens. */}
-            <Input label={t('products.stockQuantityLabel')} type="number" value={String(Number(editing.variant.stock_quantity) || 0)} readOnly disabled />
+            <NumberInput label={t('products.stockQuantityLabel')} value={Number(editing.variant.stock_quantity) || 0} onValueChange={() => undefined} readOnly disabled />
           </form>
         )}
       </Modal>

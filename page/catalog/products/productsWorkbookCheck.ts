@@ -1,15 +1,18 @@
 // Reads a chosen products workbook and tells what it holds; it saves nothing. The input is cleared so
 // the same file can be chosen again.
-export async function checkProductsWorkbook(input: HTMLInputElement): Promise<void> {
+import { formatNumber, type TranslateFn } from '../../i18n';
+
+export async function checkProductsWorkbook(input: HTMLInputElement, t: TranslateFn, isPersian: boolean): Promise<void> {
   const file = input.files?.[0];
   if (!file) return;
   try {
     const { parseProductsExcel } = await import('../../shared/workbook');
     const result = await parseProductsExcel(new Uint8Array(await file.arrayBuffer()));
-    if (!result.success) window.alert(result.errors.length > 0 ? result.errors.join('\n') : 'خطا در خواندن فایل اکسل');
-    else window.alert(`فایل اکسل با موفقیت بررسی شد. ${result.importedCount} ردیف کالا و تنوع شناسایی گردید.`);
+    if (!result.success) window.alert(result.errors.length > 0 ? result.errors.join('\n') : t('common.workbookReadFailed'));
+    else window.alert(t('common.workbookChecked', { count: formatNumber(result.importedCount, isPersian) }));
   } catch (error) {
-    window.alert(`خطا در پردازش فایل اکسل: ${error instanceof Error ? error.message : String(error)}`);
+    console.error('[ProductsView] Reading the workbook failed:', error);
+    window.alert(t('common.workbookReadFailed'));
   } finally {
     input.value = '';
   }

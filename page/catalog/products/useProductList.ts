@@ -2,7 +2,7 @@
 // the page, and the writes (delete, export) with the member's flags checked where they are made.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { useTranslation } from '../../i18n';
+import { formatNumber, useTranslation } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
 import type { StorageAdapter } from '../../store/adapter/operations';
 import { normalizeId, type StoredRecord } from '../../store/records';
@@ -24,7 +24,7 @@ export interface Attributes {
 const EMPTY: Attributes = { categories: [], collections: [], seasons: [], brands: [], colors: [], sizes: [] };
 
 export function useProductList(adapterOf: () => StorageAdapter = () => storageManager.getAdapter()) {
-  const { t } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = activeOrganization?.id;
   const [attributes, setAttributes] = useState<Attributes>(EMPTY);
@@ -85,7 +85,16 @@ export function useProductList(adapterOf: () => StorageAdapter = () => storageMa
   }, [reload]);
 
   const remove = async (product: StoredRecord) => {
-    if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
+    const units = Number(product.total_stock) || 0;
+    const question =
+      units > 0
+        ? t('products.confirmDeleteStockedProduct', {
+            product: String(product.title ?? ''),
+            variants: formatNumber(Number(product.variants_count) || 0, isPersian),
+            units: formatNumber(units, isPersian),
+          })
+        : t('common.confirmDeleteMessage');
+    if (!(await confirmAction(question))) return;
     const id = normalizeId(product.id) ?? product.id;
     setItems((rows) => rows.filter((row) => normalizeId(row.id) !== normalizeId(id)));
     try {

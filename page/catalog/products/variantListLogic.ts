@@ -1,5 +1,6 @@
 // The variants list: search, paging and the record a variant's edit dialog saves.
 import { normalizeId, type StoredRecord } from '../../store/records';
+import { storedCode } from '../variant-codes';
 
 export { matchesVariantSearch } from '../variant-list-search';
 
@@ -47,8 +48,8 @@ export function variantRecordOf(variant: StoredRecord, form: VariantForm, active
     id: variant.id,
     organization_id: variant.organization_id ?? normalizeId(activeOrganizationId) ?? 1,
     product_id: variant.product_id,
-    sku: form.sku.trim() || variant.sku,
-    barcode: form.barcode.trim(),
+    sku: storedCode(form.sku) || variant.sku,
+    barcode: storedCode(form.barcode),
     price: numberOr0(form.price),
     cost: numberOr0(form.cost),
   };

@@ -49,11 +49,11 @@ function withParameters(entries: [string, string][]): Record<string, string[]> {
 describe('dictionary fixture', () => {
   const all = NAMESPACES.map((namespace) => fixtures[`./fixture/${namespace}.json`]!);
 
-  it('covers the sixteen namespaces with 2,019 Persian, 2,013 English and 20 parameterised keys', () => {
+  it('covers the sixteen namespaces with 2,042 Persian, 2,042 English and 29 parameterised keys', () => {
     expect(all.every(Boolean)).toBe(true);
-    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2019);
-    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2013);
-    expect(all.reduce((sum, fixture) => sum + Object.keys(fixture.placeholders).length, 0)).toBe(20);
+    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2042);
+    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2042);
+    expect(all.reduce((sum, fixture) => sum + Object.keys(fixture.placeholders).length, 0)).toBe(29);
   });
 });
 
@@ -77,6 +77,11 @@ describe.each(NAMESPACES)('the %s dictionaries', (namespace) => {
   const enEntries = flatten(en);
   const faTexts = Object.fromEntries(faEntries);
   const enTexts = Object.fromEntries(enEntries);
+
+  it('give English every Persian key, and Persian every English one', () => {
+    expect(fixture.en.filter((key) => !fixture.fa.includes(key))).toEqual([]);
+    expect(fixture.fa.filter((key) => !fixture.en.includes(key))).toEqual([]);
+  });
 
   it('hold every listed key in the listed order', () => {
     expect(faEntries.map(([key]) => key)).toEqual(fixture.fa);

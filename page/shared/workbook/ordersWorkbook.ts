@@ -1,3 +1,5 @@
+import { calendarDayOf } from '../../i18n/calendarDay';
+import { formatIsoDateParts } from '../../i18n/jalali';
 import { type FieldRecord, firstPresent, numberOf, textOf } from './recordFields';
 import { buildWorkbook, exportFileName, type SheetRow, writeXlsx } from './workbookFile';
 
@@ -20,7 +22,7 @@ const PAYMENT_STATUS_WORDS: Readonly<Record<string, string>> = {
 export function orderSheetRows(orders: readonly FieldRecord[]): SheetRow[] {
   return orders.map((order) => ({
     'شماره سفارش': textOf(order.order_number, ''),
-    'تاریخ ثبت': textOf(order.date_created, '').slice(0, 10),
+    'تاریخ ثبت': localDayText(order.date_created),
     'نام مشتری': textOf(order.customer_name, 'مشتری عمومی'),
     'شماره تماس': textOf(firstPresent(order.customer_phone, order.customer_mobile), '-'),
     'انبار تحویل': textOf(order.warehouse_name, 'انبار اصلی'),
@@ -33,6 +35,12 @@ export function orderSheetRows(orders: readonly FieldRecord[]): SheetRow[] {
     'مبلغ پرداختی (تومان)': numberOf(firstPresent(order.paid_amount, order.total)),
     'شرح / یادداشت': textOf(order.notes, ''),
   }));
+}
+
+/** The order's calendar day on the device's clock (a sale at 01:00 in Tehran is on that day); text it cannot read stays as it is. */
+function localDayText(value: unknown): string {
+  const day = calendarDayOf(value);
+  return day ? formatIsoDateParts(day.year, day.month, day.day) : textOf(value, '');
 }
 
 function statusWord(words: Readonly<Record<string, string>>, status: unknown): string {

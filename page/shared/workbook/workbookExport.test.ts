@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { inTimeZone } from '../../../tests/support/timeZone';
 import { inventorySheetRows } from './inventoryWorkbook';
 import { orderSheetRows } from './ordersWorkbook';
 import { productSheetRows } from './productsWorkbook';
@@ -120,6 +121,19 @@ describe('orders and customers sheets', () => {
   it('writes a customer with the phone as mobile and the status word', () => {
     const [row] = customerSheetRows([{ full_name: 'سارا', phone: '021', status: 'inactive' }]);
     expect(row).toMatchObject({ 'نام و نام خانوادگی': 'سارا', 'موبایل': '021', 'وضعیت': 'غیرفعال' });
+  });
+});
+
+describe('the orders sheet in Tehran', () => {
+  inTimeZone('Asia/Tehran', -210);
+
+  it.each([
+    ['2026-03-20T21:30:00Z', '2026-03-21'], // 01:00 on the 21st in Tehran
+    ['2026-03-21T10:00:00Z', '2026-03-21'],
+    ['2026-03-21', '2026-03-21'],
+    ['', ''],
+  ])('writes %j as the local day %j', (stored, day) => {
+    expect(orderSheetRows([{ date_created: stored }])[0]!['تاریخ ثبت']).toBe(day);
   });
 });
 

@@ -88,7 +88,7 @@ export function FullLayout({ upload, disabled, label, helperText }: LayoutProps)
               </span>
               <span className="text-xs text-neutral-400">
                 {t('common.autoConvertWebp', 'تبدیل خودکار به WebP')}
-                {` (حداکثر ${upload.limitMb}MB)`}
+                {` (${t('common.uploadLimit', { size: upload.limitMb })})`}
               </span>
             </>
           )}

@@ -1,0 +1,123 @@
+// The product editor's variant table in the window sizes a shop uses, in both languages and themes:
+// every column shows at 1280 px; at 1024 px the table scrolls inside its card keeping its first columns
+// in view; amounts show whole.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/editor/ProductEditor.fixture.tsx';
+const SCREENSHOTS = 'test-results/screenshots';
+const COLORS = [
+  { id: 1, organization_id: 1, name: 'سرمه‌ای', code: 'NVY', hex: '#1e3a8a', status: 'active' },
+  { id: 2, organization_id: 1, name: 'مشکی', code: 'BLK', hex: '#000000', status: 'active' },
+];
+const SIZES = ['36', '38', '40'].map((name, i) => ({ id: i + 1, organization_id: 1, name, code: name, status: 'active' }));
+const VARIANTS = COLORS.flatMap((color) =>
+  SIZES.map((size) => ({
+    id: color.id * 10 + size.id,
+    organization_id: 1,
+    product_id: 1,
+    color_id: color.id,
+    size_id: size.id,
+    sku: `PLM-COAT-${color.code}-${size.code}`,
+    barcode: `62610000${color.id}${size.id}00`,
+    price: 1_300_000,
+    cost: 850_000,
+  })),
+);
+const STOCK = VARIANTS.map((v, i) => ({ id: i + 1, organization_id: 1, variant_id: v.id, warehouse_id: 1, quantity: 1200 }));
+
+let pages: ComponentPages;
+let browser: Browser;
+let context: BrowserContext;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+  context = await browser.newContext();
+  mkdirSync(SCREENSHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+async function openEditor(width: number, locale: 'fa' | 'en', theme: 'light' | 'dark'): Promise<Page> {
+  const page = await context.newPage();
+  await page.setViewportSize({ width, height: 900 });
+  await page.goto(pages.fixturePage(FIXTURE));
+  await seedLocalShop(
+    page,
+    {
+      colors: COLORS,
+      sizes: SIZES,
+      warehouses: [{ id: 1, organization_id: 1, name: 'فروشگاه', status: 'active' }],
+      products: [{ id: 1, organization_id: 1, title: 'Wool Coat', slug: 'coat', status: 'published' }],
+      product_variants: VARIANTS,
+      inventory_items: STOCK,
+    },
+    { currency: 'TOMAN' },
+  );
+  await page.evaluate(
+    ([storedLocale, storedTheme]) => {
+      localStorage.setItem('pelmora_locale', storedLocale);
+      localStorage.setItem('pelmora_theme_mode', storedTheme);
+    },
+    [locale, theme] as const,
+  );
+  await page.goto(pages.fixturePage(FIXTURE));
+  await page.locator('#tour-nav-products').click();
+  await page.locator('[data-route="products/all"]').click();
+  await page.getByTestId('product-row').getByRole('button', { name: 'Wool Coat' }).click();
+  await page.getByTestId('product-editor').waitFor();
+  await expect.poll(() => page.getByTestId('variant-edit-row').count()).toBe(6);
+  return page;
+}
+
+/** How the table sits in its card: overflow, and where the first and last header cells are against it. */
+function measure(page: Page) {
+  return page.getByTestId('variant-table-scroll').evaluate((box) => {
+    const frame = box.getBoundingClientRect();
+    const cells = [...box.querySelectorAll('thead th')].map((th) => th.getBoundingClientRect());
+    const inside = (r: DOMRect) => r.left >= frame.left - 1 && r.right <= frame.right + 1;
+    return {
+      overflows: box.scrollWidth > box.clientWidth + 1,
+      allInside: cells.every(inside),
+      firstInside: inside(cells[0]!) && inside(cells[1]!),
+      pageOverflows: document.documentElement.scrollWidth > document.documentElement.clientWidth + 1,
+    };
+  });
+}
+
+/** Whether every amount input shows its whole text. */
+const amountsWhole = (page: Page) =>
+  page.locator('[data-testid="row-price"], [data-testid="row-cost"], [data-testid="row-stock"]').evaluateAll((inputs) => inputs.every((i) => (i as HTMLInputElement).scrollWidth <= (i as HTMLInputElement).clientWidth + 1));
+
+describe.each(['fa', 'en'] as const)('the variant table in %s', (locale) => {
+  it.each(['light', 'dark'] as const)('at 1280 px shows every column, %s', async (theme) => {
+    const page = await openEditor(1280, locale, theme);
+    const shown = await measure(page);
+    expect(shown).toMatchObject({ overflows: false, allInside: true, pageOverflows: false });
+    expect(await amountsWhole(page)).toBe(true);
+    expect(await page.getByTestId('row-price').first().inputValue()).toBe(locale === 'fa' ? '۱,۳۰۰,۰۰۰' : '1,300,000');
+    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-1280-${locale}-${theme}.png` });
+    await page.screenshot({ path: `${SCREENSHOTS}/product-editor-1280-${locale}-${theme}.png`, fullPage: true });
+    await page.close();
+  });
+
+  it.each(['light', 'dark'] as const)('at 1024 px scrolls inside its card and keeps the first columns in view, %s', async (theme) => {
+    const page = await openEditor(1024, locale, theme);
+    expect((await measure(page)).pageOverflows).toBe(false);
+    expect(await amountsWhole(page)).toBe(true);
+    // Scrolled to the far end, the row number and picture still show.
+    await page.getByTestId('variant-table-scroll').evaluate((box) => {
+      box.scrollLeft = getComputedStyle(box).direction === 'rtl' ? -box.scrollWidth : box.scrollWidth;
+    });
+    expect((await measure(page)).firstInside).toBe(true);
+    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-1024-${locale}-${theme}-scrolled.png` });
+    await page.screenshot({ path: `${SCREENSHOTS}/product-editor-1024-${locale}-${theme}.png`, fullPage: true });
+    await page.close();
+  });
+});

@@ -1,0 +1,53 @@
+// Numbers as a Persian shop types them: Persian, Arabic or Latin digits, Latin or Arabic separators. A
+// text that is not plainly one number is refused, never read as some other number or as nothing.
+
+const DIGIT_BLOCKS = [0x06f0, 0x0660]; // Persian and Arabic-Indic zero
+
+/** Persian and Arabic-Indic digits as Latin ones; every other character is kept. */
+export function latinDigits(text: string): string {
+  return text.replace(/[\u06F0-\u06F9\u0660-\u0669]/g, (digit) => {
+    const code = digit.charCodeAt(0);
+    const zero = DIGIT_BLOCKS.find((block) => code >= block && code <= block + 9)!;
+    return String(code - zero);
+  });
+}
+
+export type NumberProblem = 'unreadable' | 'notWhole' | 'negative';
+
+export type NumberReading = { kind: 'empty' } | { kind: 'number'; value: number } | { kind: 'refused'; problem: NumberProblem };
+
+export interface NumberRules {
+  /** Only whole numbers (counts, stock). */
+  whole?: boolean;
+  /** Refuses numbers below zero. */
+  notNegative?: boolean;
+}
+
+const DECIMAL_MARKS = /[\u066B/]/g; // Arabic decimal separator, and "/" as Persian handwriting has it
+// Latin and Arabic commas, the Arabic thousands mark, apostrophes, spaces
+const GROUP_MARKS = /[,\u060C\u066C\u2019'\s\u00A0\u202F]/g;
+const MINUS_SIGNS = /^[-\u2212\u2012\u2013]/;
+const PLAIN = /^\d+(\.\d+)?$/;
+const GROUPED = /^\d{1,3}([,\u060C\u066C\u2019'\s\u00A0\u202F]\d{3})+(\.\d+)?$/;
+
+/**
+ * Reads a typed number. Thousands separators count only between groups of three digits, so "12,5" is
+ * refused rather than read as 125; "٫" and "/" are decimal marks.
+ */
+export function readNumber(typed: string, rules: NumberRules = {}): NumberReading {
+  let text = latinDigits(typed).trim();
+  if (text === '') return { kind: 'empty' };
+  let negative = false;
+  if (MINUS_SIGNS.test(text)) {
+    negative = true;
+    text = text.slice(1).trim();
+  }
+  text = text.replace(DECIMAL_MARKS, '.');
+  if (!PLAIN.test(text) && !GROUPED.test(text)) return { kind: 'refused', problem: 'unreadable' };
+  const magnitude = Number(text.replace(GROUP_MARKS, ''));
+  if (!Number.isFinite(magnitude)) return { kind: 'refused', problem: 'unreadable' };
+  const value = negative ? -magnitude : magnitude;
+  if (rules.notNegative && value < 0) return { kind: 'refused', problem: 'negative' };
+  if (rules.whole && !Number.isInteger(value)) return { kind: 'refused', problem: 'notWhole' };
+  return { kind: 'number', value: value === 0 ? 0 : value };
+}

@@ -1,0 +1,103 @@
+// The one number field of the page: reads Persian, Arabic and Latin digits and separators, shows the value
+// with the language's digits and grouped thousands, and refuses what it cannot read with a message while
+// keeping the typed text, so nothing is emptied in silence.
+import { useId, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
+import { formatNumber, readNumber, useTranslation, type NumberProblem, type NumberRules } from '../i18n';
+import { fieldId } from './fieldId';
+import { FieldError, FieldLabel, fieldBorder } from './FieldParts';
+
+type NativeProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'defaultValue' | 'onChange' | 'type' | 'min' | 'max' | 'step'>;
+
+export interface NumberInputProps extends NativeProps, NumberRules {
+  /** The stored value; null, undefined or '' show an empty field. */
+  value: number | string | null | undefined;
+  /** Called with each readable value; null when the field is emptied. Never called for a refused text. */
+  onValueChange: (value: number | null) => void;
+  label?: ReactNode;
+  /** An error of the caller's own, shown when the text itself is readable. */
+  error?: string;
+  /** A bare input styled by `className`, for table cells; its message shows below it. */
+  bare?: boolean;
+  /** Thousands are grouped in the shown value unless this is false (codes, years, sort order). */
+  grouped?: boolean;
+  ref?: Ref<HTMLInputElement>;
+}
+
+const PROBLEM_KEYS: Record<NumberProblem, string> = {
+  unreadable: 'common.numberUnreadable',
+  notWhole: 'common.numberNotWhole',
+  negative: 'common.numberNegative',
+};
+
+function shownValue(value: NumberInputProps['value'], persian: boolean, grouped: boolean): string {
+  if (value === null || value === undefined || value === '') return '';
+  const reading = typeof value === 'number' ? { kind: 'number' as const, value } : readNumber(String(value));
+  if (reading.kind !== 'number' || !Number.isFinite(reading.value)) return String(value);
+  const text = formatNumber(reading.value, persian);
+  return grouped ? text : text.replace(/[,]/g, '');
+}
+
+export function NumberInput({ value, onValueChange, label, error, bare = false, grouped = true, whole, notNegative, id, className = '', onBlur, ...native }: NumberInputProps) {
+  const { t, isPersian } = useTranslation();
+  const fallbackId = useId();
+  // What the user is typing; null while the field shows the stored value.
+  const [draft, setDraft] = useState<string | null>(null);
+  const [problem, setProblem] = useState<NumberProblem | null>(null);
+  const controlId = fieldId('input', id, label) ?? (label ? fallbackId : undefined);
+  const message = problem ? t(PROBLEM_KEYS[problem]) : error;
+  const errorId = message ? `${controlId ?? fallbackId}-error` : undefined;
+
+  const change = (input: HTMLInputElement) => {
+    const text = input.value;
+    setDraft(text);
+    const reading = readNumber(text, { whole, notNegative });
+    // The browser's own check also holds a form whose field is refused from being sent.
+    input.setCustomValidity(reading.kind === 'refused' ? t(PROBLEM_KEYS[reading.problem]) : '');
+    if (reading.kind === 'refused') {
+      setProblem(reading.problem);
+      return;
+    }
+    setProblem(null);
+    onValueChange(reading.kind === 'number' ? reading.value : null);
+  };
+
+  const input = (
+    <input
+      {...native}
+      id={controlId}
+      type="text"
+      inputMode={whole ? 'numeric' : 'decimal'}
+      dir="ltr"
+      autoComplete="off"
+      value={draft ?? shownValue(value, isPersian, grouped)}
+      onChange={(event) => change(event.target)}
+      onBlur={(event) => {
+        // A readable text gives way to the stored value in the language's digits; a refused one stays.
+        if (problem === null) setDraft(null);
+        onBlur?.(event);
+      }}
+      aria-invalid={message ? true : undefined}
+      aria-describedby={errorId}
+      className={
+        bare
+          ? `${className} ${message ? 'border-[#ee0000]' : ''}`
+          : `w-full rounded-lg border bg-white px-3 py-2 text-sm text-neutral-900 outline-none transition placeholder:text-neutral-400 focus:ring-2 focus:ring-neutral-900/10 disabled:cursor-not-allowed disabled:bg-neutral-100 disabled:text-neutral-500 dark:bg-neutral-950 dark:text-neutral-100 dark:focus:ring-neutral-100/10 dark:disabled:bg-neutral-900 ${isPersian ? 'text-right' : ''} ${fieldBorder(message)}`
+      }
+    />
+  );
+  if (bare) {
+    return (
+      <>
+        {input}
+        <FieldError id={errorId} error={message} />
+      </>
+    );
+  }
+  return (
+    <div className={`w-full ${className}`}>
+      {label && <FieldLabel htmlFor={controlId}>{label}</FieldLabel>}
+      {input}
+      <FieldError id={errorId} error={message} />
+    </div>
+  );
+}
