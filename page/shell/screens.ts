@@ -5,6 +5,7 @@ import { SizeGuidesView } from '../sizeguides/SizeGuidesView';
 import type { ScreenName } from './routes';
 import { ProductsView } from '../catalog/products/ProductsView';
 import { VariantsView } from '../catalog/products/VariantsView';
+import { BarcodePrintView } from '../printing/BarcodePrintView';
 import { BrandsView, CategoriesView, CollectionsView, ColorsView, SeasonsView, SizeGroupsView, SizesView } from '../catalog/attributes';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
@@ -21,4 +22,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   SizeGroupsView,
   SizesView,
   SizeGuidesView,
+  BarcodePrintView,
 };
