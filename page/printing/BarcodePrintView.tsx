@@ -1,7 +1,7 @@
 // The barcode label screen: pick variants and copies, choose a template and the parts of a label, see one
 // label at full size, give variants without a barcode a free EAN-13 number, and print. The table draws
 // only the rows in view and labels are built only when printing, so large catalogs stay responsive.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Eye, Printer, Search, SlidersHorizontal, Sparkles } from 'lucide-react';
 import { useOrganization } from '../account/OrganizationProvider';
 import { guardedCatalogWrite, CatalogWriteDenied } from '../catalog/attributes/catalogWriteGuard';
@@ -66,6 +66,48 @@ type Notice = { tone: 'error' | 'success' | 'info'; text: string };
 
 const byId = (records: readonly StoredRecord[]) => new Map(records.map((r) => [normalizeId(r.id), r]));
 
+type Filters = Omit<LabelFilters, 'search'>;
+
+interface FilterSelectsProps {
+  lists: Lists;
+  filters: Filters;
+  onChange: (update: (now: Filters) => Filters) => void;
+}
+
+// Thousands of product options: drawn again only when the lists or the filters change, not on every
+// selection or template change.
+const FilterSelects = memo(function FilterSelects({ lists, filters, onChange }: FilterSelectsProps) {
+  const { t } = useTranslation();
+  const options = useMemo(() => {
+    const names = (records: readonly StoredRecord[], all: string, field: 'name' | 'title') => [
+      { value: '', label: t(all) },
+      ...records.map((r) => ({ value: String(r.id), label: String(r[field] ?? '') })),
+    ];
+    return {
+      productId: names(lists.products, 'inventory.allProducts', 'title'),
+      brandId: names(lists.brands, 'inventory.allBrands', 'name'),
+      categoryId: names(lists.categories, 'inventory.allCategories', 'name'),
+    };
+  }, [lists.products, lists.brands, lists.categories, t]);
+  const captions = { productId: 'inventory.allProducts', brandId: 'inventory.allBrands', categoryId: 'inventory.allCategories' } as const;
+  return (
+    <div className="grid gap-2 sm:grid-cols-3">
+      {(['productId', 'brandId', 'categoryId'] as const).map((name) => (
+        <Select
+          key={name}
+          value={String(filters[name] ?? '')}
+          onChange={(e) => {
+            const value = e.target.value;
+            onChange((now) => ({ ...now, [name]: value === '' ? null : (normalizeId(value) ?? null) }));
+          }}
+          options={options[name]}
+          aria-label={t(captions[name])}
+        />
+      ))}
+    </div>
+  );
+});
+
 export function BarcodePrintView() {
   const { t, locale, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
@@ -76,7 +118,7 @@ export function BarcodePrintView() {
   const [isLoading, setLoading] = useState(true);
   const [searchText, setSearchText] = useState('');
   const search = useDebouncedValue(searchText);
-  const [filters, setFilters] = useState<Omit<LabelFilters, 'search'>>(NO_FILTERS);
+  const [filters, setFilters] = useState<Filters>(NO_FILTERS);
   const [selection, setSelection] = useState<ReadonlyMap<number, number>>(new Map());
   const [templateKey, setTemplateKey] = useState<LabelTemplateKey>('thermal_50x30');
   const [fields, setFields] = useState<LabelFields>(ALL_LABEL_FIELDS);
@@ -212,11 +254,6 @@ export function BarcodePrintView() {
     }
   };
 
-  const names = (records: readonly StoredRecord[], all: string, field: 'name' | 'title') => [
-    { value: '', label: t(all) },
-    ...records.map((r) => ({ value: String(r.id), label: String(r[field] ?? '') })),
-  ];
-  const setFilter = (name: keyof typeof filters, value: string) => setFilters((now) => ({ ...now, [name]: value === '' ? null : (normalizeId(value) ?? null) }));
   const printButtonText = `${t('inventory.printLabelsBtn')} (${digits(labelCount)})`;
 
   const renderRow = (index: number) => {
@@ -298,11 +335,7 @@ export function BarcodePrintView() {
           <Card>
             <div className="space-y-3">
               <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('inventory.searchBarcodePlaceholder')} value={searchText} onChange={(e) => setSearchText(e.target.value)} data-testid="labels-search" />
-              <div className="grid gap-2 sm:grid-cols-3">
-                <Select value={String(filters.productId ?? '')} onChange={(e) => setFilter('productId', e.target.value)} options={names(lists.products, 'inventory.allProducts', 'title')} aria-label={t('inventory.allProducts')} />
-                <Select value={String(filters.brandId ?? '')} onChange={(e) => setFilter('brandId', e.target.value)} options={names(lists.brands, 'inventory.allBrands', 'name')} aria-label={t('inventory.allBrands')} />
-                <Select value={String(filters.categoryId ?? '')} onChange={(e) => setFilter('categoryId', e.target.value)} options={names(lists.categories, 'inventory.allCategories', 'name')} aria-label={t('inventory.allCategories')} />
-              </div>
+              <FilterSelects lists={lists} filters={filters} onChange={setFilters} />
               <div className="flex flex-wrap items-center gap-2 text-sm">
                 <Button size="sm" variant="secondary" onClick={() => setSelection((now) => withAllSelected(now, shown))} data-testid="labels-select-all">{`${t('inventory.selectAllBtn')} (${digits(shown.length)})`}</Button>
                 <Button size="sm" variant="secondary" onClick={() => setSelection((now) => withStockCopies(now, shown))} data-testid="labels-match-stock">{t('inventory.matchStockCountBtn')}</Button>

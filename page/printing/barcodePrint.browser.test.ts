@@ -50,12 +50,15 @@ const RECORD_PRINTS = () => {
 };
 const prints = (page: Page) => page.evaluate(() => (window as unknown as { __prints: Array<{ labels: number; text: string; title: string }> }).__prints);
 
-async function openLabels(width = 1280, locale: 'fa' | 'en' = 'fa'): Promise<Page> {
+async function openLabels(width = 1280, locale: 'fa' | 'en' = 'fa', theme: 'light' | 'dark' = 'light'): Promise<Page> {
   const context = await browser.newContext({ viewport: { width, height: 900 } });
   const page = await context.newPage();
   await page.goto(pages.fixturePage(FIXTURE));
   await seedLocalShop(page, shop);
-  await page.evaluate((stored) => localStorage.setItem('pelmora_locale', stored), locale);
+  await page.evaluate(([stored, mode]) => {
+    localStorage.setItem('pelmora_locale', stored);
+    localStorage.setItem('pelmora_theme_mode', mode);
+  }, [locale, theme] as const);
   await page.reload();
   await page.evaluate(RECORD_PRINTS);
   await page.locator('#tour-nav-inventory').click();
@@ -105,11 +108,11 @@ describe('the barcode label screen', () => {
     expect(await prints(page)).toHaveLength(1);
   });
 
-  it('reads in English at 1024 px', async () => {
-    const page = await openLabels(1024, 'en');
+  it('reads in English at 1024 px, in the dark theme', async () => {
+    const page = await openLabels(1024, 'en', 'dark');
     await page.getByTestId('label-row-select').first().click();
     await expect.poll(() => page.getByTestId('labels-preview').textContent()).toContain('6261111111113');
-    await page.screenshot({ path: `${SCREENSHOTS}/barcode-labels-en-1024.png`, fullPage: true });
+    await page.screenshot({ path: `${SCREENSHOTS}/barcode-labels-en-1024-dark.png`, fullPage: true });
   });
 });
 

@@ -93,16 +93,27 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
     await page.goto(pages.fixturePage('page/printing/BarcodePrint.fixture.tsx'));
     await seedLocalShop(page, {});
     const address = pages.fixturePage('page/printing/BarcodePrint.fixture.tsx', { variants: String(VARIANTS) });
-    // From the route's opening (the shell's navigation, as a sidebar press does) to the first table rows;
-    // the page itself is loaded before the clock starts.
+    // From the route's opening (the shell's navigation, as a sidebar press does) to the first table rows,
+    // each time from another page; the first opening, which also fetches the screen's modules, is left out.
+    await page.goto(address);
+    await page.waitForFunction(() => (window as { __pelmoraShell?: unknown }).__pelmoraShell !== undefined);
+    const navigate = (route: string) =>
+      page.evaluate((to) => (window as unknown as { __pelmoraShell: { navigate: (route: string) => void } }).__pelmoraShell.navigate(to), route);
     const opened: number[] = [];
-    for (let run = 0; run < RUNS; run++) {
-      await page.goto(address);
-      await page.waitForFunction(() => (window as { __pelmoraShell?: unknown }).__pelmoraShell !== undefined);
-      const started = performance.now();
-      await page.evaluate(() => (window as unknown as { __pelmoraShell: { navigate: (route: string) => void } }).__pelmoraShell.navigate('inventory/barcodes'));
-      await page.getByTestId('label-row').first().waitFor();
-      opened.push(performance.now() - started);
+    for (let run = 0; run <= RUNS; run++) {
+      await navigate('inventory/overview');
+      await page.getByTestId('barcode-print-view').waitFor({ state: 'detached' });
+      // Timed in the page: from the navigation to the frame that shows the first row.
+      const took = await page.evaluate(
+        () =>
+          new Promise<number>((done) => {
+            const started = performance.now();
+            (window as unknown as { __pelmoraShell: { navigate: (route: string) => void } }).__pelmoraShell.navigate('inventory/barcodes');
+            const look = () => (document.querySelector('[data-testid=label-row]') ? done(performance.now() - started) : requestAnimationFrame(look));
+            requestAnimationFrame(look);
+          }),
+      );
+      if (run > 0) opened.push(took);
     }
     printFigures('open the screen: first rows shown', opened);
     // In the page: from the press (a click, or a changed select) to the frame after React has drawn it.
