@@ -18,7 +18,7 @@ export function labelRules(scope: string, important: boolean): string {
   ${scope} .a4-grid-24 { display: grid${i}; grid-template-columns: repeat(3, 70mm)${i}; grid-auto-rows: 37mm${i}; gap: 0mm${i}; ${sheet} }
   ${scope} .a4-grid-40 { display: grid${i}; grid-template-columns: repeat(4, 52.5mm)${i}; grid-auto-rows: 29.6mm${i}; gap: 0mm${i}; ${sheet} }
   ${scope} .a4-grid-24:last-child, ${scope} .a4-grid-40:last-child { page-break-after: auto${i}; break-after: auto${i}; }
-  ${scope} .a4-grid-24 > .print-label-item, ${scope} .a4-grid-40 > .print-label-item { width: 100%${i}; height: 100%${i}; }`;
+  ${scope} .a4-grid-24 > .print-label-item, ${scope} .a4-grid-40 > .print-label-item { width: 100%${i}; height: 100%${i}; padding: 2mm 3mm${i}; }`;
 }
 
 const PORTAL = '#pelmora-active-print-portal';
