@@ -1,4 +1,5 @@
 // Barcodes drawn in the page: Code 128 subset B as SVG, and new EAN-13 article numbers starting "626".
+import { hexColorOr } from '../shared/markup';
 
 /** Module widths of each Code 128 symbol value (bars and spaces alternate, starting with a bar). */
 export const CODE128_PATTERNS: readonly string[] = [
@@ -40,13 +41,12 @@ export interface BarcodeSvgOptions {
 }
 
 const QUIET_ZONE = 10;
-const HEX_COLOR = /^#(?:[0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/;
 
 export function renderBarcodeSvg(value: string, options: BarcodeSvgOptions = {}): string {
   const height = options.height ?? 40;
   const barWidth = options.barWidth ?? 1.6;
   // The colour reaches markup, so only a hex colour is taken.
-  const barColor = options.barColor && HEX_COLOR.test(options.barColor) ? options.barColor : '#000000';
+  const barColor = hexColorOr(options.barColor, '#000000');
   const widths = encodeCode128B(value.trim() || '000000');
 
   // Positions are counted in whole modules so that long symbols gather no rounding drift.

@@ -29,4 +29,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   WarehousesView: screen(() => import('../inventory/screens/WarehousesView'), 'WarehousesView'),
   LocationsView: screen(() => import('../inventory/screens/LocationsView'), 'LocationsView'),
   TransfersView: screen(() => import('../inventory/screens/TransfersView'), 'TransfersView'),
+  BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
 };

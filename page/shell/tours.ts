@@ -4,6 +4,7 @@ import { driver, type Driver, type DriveStep, type Side, type Alignment } from '
 import 'driver.js/dist/driver.css';
 import type { TranslateFn } from '../i18n';
 import { toPersianDigits } from '../i18n';
+import { escapeHtml } from '../shared/markup';
 
 export interface TourStep {
   anchor?: string;
@@ -65,12 +66,6 @@ function isElementVisible(element: Element | null): boolean {
 const stepLine = (n: number, total: number, isRtl: boolean) =>
   isRtl ? `مرحله ${toPersianDigits(n)} از ${toPersianDigits(total)}` : `Step ${n} of ${total}`;
 
-function escapeText(text: string): string {
-  const box = document.createElement('span');
-  box.textContent = text;
-  return box.innerHTML;
-}
-
 export const TourManager = {
   getStorageKey(tourId: string, orgId?: string | number | null): string {
     const scope = orgId === undefined || orgId === null || orgId === '' ? 'global' : String(orgId);
@@ -119,8 +114,8 @@ export const TourManager = {
     const steps: DriveStep[] = kept.map((s, i) => ({
       element: s.anchor,
       popover: {
-        title: escapeText(s.title),
-        description: `${escapeText(s.description)}<span class="pelmora-tour-step">${stepLine(i + 1, kept.length, isRtl)}</span>`,
+        title: escapeHtml(s.title),
+        description: `${escapeHtml(s.description)}<span class="pelmora-tour-step">${stepLine(i + 1, kept.length, isRtl)}</span>`,
         side: s.side,
         align: s.align,
       },

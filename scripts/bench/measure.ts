@@ -10,9 +10,14 @@ export async function measure(label: string, runs: number, task: (run: number) =
     await task(run);
     times.push(performance.now() - start);
   }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)]!;
-  const p90 = times[Math.min(times.length - 1, Math.floor(times.length * 0.9))]!;
-  console.log(`  ${label.padEnd(58)} median ${ms(median).padStart(10)}   p90 ${ms(p90).padStart(10)}   (${runs} runs)`);
+  return printFigures(label, times);
+}
+
+/** Prints one line of figures for times taken elsewhere and returns their median in milliseconds. */
+export function printFigures(label: string, times: number[]): number {
+  const sorted = [...times].sort((a, b) => a - b);
+  const median = sorted[Math.floor(sorted.length / 2)]!;
+  const p90 = sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * 0.9))]!;
+  console.log(`  ${label.padEnd(58)} median ${ms(median).padStart(10)}   p90 ${ms(p90).padStart(10)}   (${times.length} runs)`);
   return median;
 }

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bridge/router.h"
@@ -44,6 +46,9 @@ std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& appl
 
 // The application's own commands (print_window).
 bridge::InvokeHandler make_invoke_handler(platform::Application& application);
+
+// The paper a print_window call asks for (none: the printer's own), or the refusal of a bad size.
+std::variant<std::optional<platform::PrintPage>, std::string> requested_print_page(const bridge::Json& args);
 
 // Builds the configuration on a thread named "pelmora-context" with an 8 MiB stack and waits for it.
 // Writes the failure to `errors` and answers nothing when the thread cannot start or the build fails.

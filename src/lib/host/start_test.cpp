@@ -30,8 +30,10 @@ class FakeApplication final : public platform::Application {
   void request_exit(int) override {}
   void add_page_script(std::string) override {}
   bridge::ChannelSink& channels() override { return channels_; }
-  std::optional<std::string> print(const std::string& label) override {
+  std::vector<std::optional<platform::PrintPage>> printed_pages;
+  std::optional<std::string> print(const std::string& label, const std::optional<platform::PrintPage>& page) override {
     if (label != "main") return "window " + label + " not found";
+    printed_pages.push_back(page);
     return std::nullopt;
   }
   std::optional<platform::WindowState> window_state(const std::string&) const override { return std::nullopt; }
@@ -194,6 +196,42 @@ TEST(PrintWindow, AnswersNullOrTheErrorTextAndIgnoresOtherNames) {
     EXPECT_FALSE(other_handled) << other;
     EXPECT_FALSE(other_answer) << other;
   }
+}
+
+TEST(PrintWindow, PrintsOnThePaperThePageAsksFor) {
+  FakeApplication::Log log;
+  FakeApplication app(log, false);
+  auto handler = make_invoke_handler(app);
+  auto ask = [&](bridge::Json args) {
+    bridge::Request request;
+    request.command = "print_window";
+    request.args = std::move(args);
+    std::optional<bridge::Response> answer;
+    bridge::Reply reply = [&](bridge::Response response) { answer = std::move(response); };
+    handler(request, reply);
+    return *answer;
+  };
+  EXPECT_TRUE(std::holds_alternative<bridge::Json>(ask({{"page", {{"widthMm", 80}, {"heightMm", 142.5}}}})));
+  EXPECT_TRUE(std::holds_alternative<bridge::Json>(ask({{"page", nullptr}})));
+  ASSERT_EQ(app.printed_pages.size(), 2u);
+  ASSERT_TRUE(app.printed_pages[0]);
+  EXPECT_DOUBLE_EQ(app.printed_pages[0]->width_mm, 80);
+  EXPECT_DOUBLE_EQ(app.printed_pages[0]->height_mm, 142.5);
+  EXPECT_FALSE(app.printed_pages[1]);
+
+  const bridge::Json refused[] = {
+      {{"page", {{"widthMm", 80}}}},
+      {{"page", {{"widthMm", "80"}, {"heightMm", 100}}}},
+      {{"page", {{"widthMm", 0}, {"heightMm", 100}}}},
+      {{"page", {{"widthMm", 80}, {"heightMm", 1e9}}}},
+      {{"page", "A4"}},
+  };
+  for (const auto& args : refused) {
+    auto answer = ask(args);
+    ASSERT_TRUE(std::holds_alternative<bridge::Error>(answer)) << args.dump();
+    EXPECT_EQ(std::get<bridge::Error>(answer).message, "print_window: page must hold widthMm and heightMm between 10 and 5000");
+  }
+  EXPECT_EQ(app.printed_pages.size(), 2u);
 }
 
 }  // namespace

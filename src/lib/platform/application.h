@@ -28,6 +28,12 @@ struct ApplicationOptions {
 };
 
 // What the window commands of the bridge report; sizes and positions in physical pixels.
+// The paper of one print, when the page asks for a size of its own (a till roll, a label); margins 0.
+struct PrintPage {
+  double width_mm = 0;
+  double height_mm = 0;
+};
+
 struct WindowState {
   std::string title;
   int inner_x = 0, inner_y = 0, inner_width = 0, inner_height = 0;
@@ -52,8 +58,9 @@ class Application {
   virtual void add_page_script(std::string script) = 0;
   // Channel messages to the page of the main window, in order, from any thread.
   virtual bridge::ChannelSink& channels() = 0;
-  // Runs the page's print in the web view of window `label`; the error text when it cannot be handed over.
-  virtual std::optional<std::string> print(const std::string& label) = 0;
+  // Runs the page's print in the web view of window `label`, on paper of `page` when given; the error
+  // text when it cannot be handed over.
+  virtual std::optional<std::string> print(const std::string& label, const std::optional<PrintPage>& page) = 0;
   // The state of window `label`, nothing when there is no such window. Main thread only.
   virtual std::optional<WindowState> window_state(const std::string& label) const = 0;
 };

@@ -138,10 +138,10 @@ class GtkApplication final : public Application {
 
   bridge::ChannelSink& channels() override { return channels_; }
 
-  std::optional<std::string> print(const std::string& label) override {
+  std::optional<std::string> print(const std::string& label, const std::optional<PrintPage>& page) override {
     auto printer = printers_.find(label);
     if (printer == printers_.end()) return "window " + label + " not found";
-    printer->second->print();
+    printer->second->print(page);
     return std::nullopt;
   }
 

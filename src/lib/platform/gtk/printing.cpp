@@ -11,13 +11,38 @@ Printer::Printer(WebKitWebView* view, std::filesystem::path pdf_folder)
   if (!pdf_folder_.empty()) g_signal_connect(view_, "print", G_CALLBACK(on_page_print), this);
 }
 
-void Printer::print() {
-  if (pdf_folder_.empty()) {
+namespace {
+
+// Paper of exactly the asked size, without margins: the page's own layout places everything on it.
+void use_page(WebKitPrintOperation* operation, const PrintPage& page) {
+  GtkPaperSize* paper = gtk_paper_size_new_custom("pelmora-page", "PELMORA", page.width_mm, page.height_mm, GTK_UNIT_MM);
+  GtkPageSetup* setup = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size(setup, paper);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_MM);
+  webkit_print_operation_set_page_setup(operation, setup);
+  g_object_unref(setup);
+  gtk_paper_size_free(paper);
+}
+
+}  // namespace
+
+void Printer::print(const std::optional<PrintPage>& page) {
+  if (pdf_folder_.empty() && !page) {
     webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     return;
   }
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-  print_to_pdf(operation);
+  if (page) use_page(operation, *page);
+  if (pdf_folder_.empty()) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+    webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  } else {
+    print_to_pdf(operation);
+  }
   g_object_unref(operation);
 }
 

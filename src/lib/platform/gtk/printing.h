@@ -1,18 +1,22 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include <webkit2/webkit2.h>
+
+#include "platform/application.h"
 
 namespace pelmora::platform::gtk {
 
 // Prints the page of `view`. Normally the page's own print runs ("window.print()", which opens the print
-// dialog). With a PDF folder (a test setting) every print goes straight into the next file "print-<n>.pdf"
-// of that folder, without a dialog; the host then starts the print itself, because a web view driven by
-// WebKitWebDriver ignores the page's print.
+// dialog); a print on paper of its own opens the dialog with that paper chosen, since WebKit lays the
+// page out on the dialog's paper and ignores a CSS page size. With a PDF folder (a test setting) every
+// print goes straight into the next file "print-<n>.pdf" of that folder, without a dialog; the host then
+// starts the print itself, because a web view driven by WebKitWebDriver ignores the page's print.
 class Printer {
  public:
   Printer(WebKitWebView* view, std::filesystem::path pdf_folder);
-  void print();
+  void print(const std::optional<PrintPage>& page);
 
  private:
   static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);

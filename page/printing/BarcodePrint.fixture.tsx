@@ -1,0 +1,58 @@
+// Browser-test fixture: the signed-in shell on the device's own data, where the label screen is reached
+// through the sidebar as a shop owner reaches it. With "?variants=N" (the benchmark) the catalog reads
+// answer N generated variants instead of the stored ones.
+import { AuthProvider } from '../account/AuthProvider';
+import { OrganizationProvider } from '../account/OrganizationProvider';
+import { I18nProvider, ThemeProvider } from '../i18n';
+import { AppRouter } from '../shell/AppRouter';
+import { GlobalConfirmDialog } from '../shell/GlobalConfirmDialog';
+import type { StorageAdapter } from '../store/adapter/operations';
+import { storageManager } from '../store/storage';
+import '../shell/shell.css';
+
+function answerGeneratedCatalog(count: number): void {
+  const products = Array.from({ length: Math.ceil(count / 20) }, (_, i) => ({ id: i + 1, organization_id: 1, title: `پیراهن مدل ${i + 1}`, brand_id: (i % 7) + 1, category_id: (i % 5) + 1 }));
+  const colors = Array.from({ length: 5 }, (_, i) => ({ id: i + 1, organization_id: 1, name: `رنگ ${i + 1}`, hex: '#334455' }));
+  const sizes = Array.from({ length: 4 }, (_, i) => ({ id: i + 1, organization_id: 1, name: ['S', 'M', 'L', 'XL'][i] }));
+  const variants = Array.from({ length: count }, (_, i) => ({
+    id: i + 1,
+    organization_id: 1,
+    product_id: Math.floor(i / 20) + 1,
+    product_title: `پیراهن مدل ${Math.floor(i / 20) + 1}`,
+    color_id: (i % 5) + 1,
+    size_id: (i % 4) + 1,
+    sku: `SH-${String(i + 1).padStart(6, '0')}`,
+    barcode: i % 10 === 0 ? '' : `626${String(i + 1).padStart(9, '0')}0`,
+    price: 250_000 + (i % 50) * 1000,
+    stock_quantity: i % 9,
+  }));
+  const named = (name: string) => Array.from({ length: 7 }, (_, i) => ({ id: i + 1, organization_id: 1, name: `${name} ${i + 1}` }));
+  const answers: Partial<Record<keyof StorageAdapter, () => Promise<unknown>>> = {
+    getVariants: async () => variants,
+    getProducts: async () => products,
+    getColors: async () => colors,
+    getSizes: async () => sizes,
+    getBrands: async () => named('برند'),
+    getCategories: async () => named('دسته'),
+  };
+  const stored = storageManager.getAdapter.bind(storageManager);
+  storageManager.getAdapter = () => new Proxy(stored(), { get: (adapter, name, receiver) => answers[name as keyof StorageAdapter] ?? Reflect.get(adapter, name, receiver) });
+}
+
+const generated = Number(new URLSearchParams(location.search).get('variants'));
+if (generated > 0) answerGeneratedCatalog(generated);
+
+export default function BarcodePrintFixture() {
+  return (
+    <ThemeProvider>
+      <I18nProvider>
+        <AuthProvider>
+          <OrganizationProvider>
+            <AppRouter />
+          </OrganizationProvider>
+          <GlobalConfirmDialog />
+        </AuthProvider>
+      </I18nProvider>
+    </ThemeProvider>
+  );
+}

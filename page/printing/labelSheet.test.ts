@@ -1,0 +1,117 @@
+import { describe, expect, it } from 'vitest';
+import { ALL_LABEL_FIELDS, labelContentHtml, MAX_LABELS_PER_PRINT, renderLabelSheetHtml, TooManyLabelsError, type LabelJob } from './labelSheet';
+import { copiesOf, filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
+
+const job = (items: LabelJob['items'], template: LabelJob['template'] = 'thermal_50x30', persian = false): LabelJob => ({
+  items,
+  template,
+  fields: ALL_LABEL_FIELDS,
+  storeName: '<b>Shop</b>',
+  currency: 'TOMAN',
+  persian,
+  captions: { color: 'Color', size: 'Size', price: 'Price' },
+});
+const variant = (id: number, extra: Record<string, unknown> = {}) => ({ id, product_title: `Shirt ${id}`, sku: `SKU-${id}`, barcode: `62600000000${id}`, price: 1000, ...extra });
+const parsed = (html: string) => {
+  const box = document.createElement('div');
+  box.innerHTML = html;
+  return box;
+};
+
+describe('label print jobs', () => {
+  it('prints copies in ascending order of variant id, whatever the order chosen', () => {
+    const box = parsed(renderLabelSheetHtml(job([{ item: { variant: variant(9) }, copies: 1 }, { item: { variant: variant(4) }, copies: 3 }])));
+    const labels = [...box.querySelectorAll('.print-label-item.tpl-thermal_50x30')].map((l) => l.querySelector('div:nth-child(4)')!.textContent);
+    expect(labels).toEqual(['SKU-4', 'SKU-4', 'SKU-4', 'SKU-9']);
+  });
+
+  it.each([
+    ['a4_sheet_24', 30, [24, 6]],
+    ['a4_sheet_40', 41, [40, 1]],
+  ] as const)('%s: %i labels fill sheets of the template', (template, count, perSheet) => {
+    const box = parsed(renderLabelSheetHtml(job([{ item: { variant: variant(1) }, copies: count }], template)));
+    expect([...box.children].map((sheet) => sheet.children.length)).toEqual(perSheet);
+  });
+
+  it('refuses a job above the limit before building anything', () => {
+    expect(() => renderLabelSheetHtml(job([{ item: { variant: variant(1) }, copies: MAX_LABELS_PER_PRINT + 1 }]))).toThrow(TooManyLabelsError);
+  });
+
+  it.each([
+    // [variant fields, template, bars height, digits shown]
+    [{ barcode: '', sku: '' }, 'thermal_50x30', '26', '626123456789'],
+    [{ barcode: '' }, 'thermal_40x25', '20', 'SKU-1'],
+    [{}, 'hangtag_60x40', '26', '626000000001'],
+  ] as const)('%j on %s: bars %s high carrying %s', (fields, template, height, value) => {
+    const box = parsed(labelContentHtml({ variant: variant(1, fields) }, job([], template)));
+    expect(box.querySelector('svg')!.getAttribute('height')).toBe(height);
+    expect(box.textContent).toContain(value);
+  });
+
+  it('shows Persian digits under bars that encode the stored ASCII value', () => {
+    const persian = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', true)));
+    const english = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', false)));
+    expect(persian.textContent).toContain('۶۲۶۰۰۰۰۰۰۰۰۱');
+    expect(persian.querySelector('svg')!.outerHTML).toBe(english.querySelector('svg')!.outerHTML);
+  });
+
+  it('prints a price of 0 as an amount while the preview shows "-"; no price field prints no price row', () => {
+    const label = (v: Record<string, unknown>, preview?: { sampleTitle: string }) => parsed(labelContentHtml({ variant: v }, job([]), preview)).textContent!;
+    expect(label(variant(1, { price: 0 }))).toContain('Price: 0 Toman');
+    expect(label(variant(1, { price: 0 }), { sampleTitle: 'Sample' })).toContain('Price: -');
+    const { price: _, ...withoutPrice } = variant(1);
+    expect(label(withoutPrice)).not.toContain('Price');
+    expect(label({ id: 2 }, { sampleTitle: 'Sample Product' })).toContain('Sample Product');
+  });
+
+  it('escapes the store name, titles and colour names', () => {
+    const box = parsed(labelContentHtml({ variant: variant(1, { product_title: '<img src=x onerror=alert(1)>' }), color: { name: '<i>red</i>' } }, job([])));
+    expect(box.querySelectorAll('img, i, b > b')).toHaveLength(0);
+    expect(box.textContent).toContain('<b>Shop</b>');
+    expect(box.textContent).toContain('<img src=x onerror=alert(1)>');
+  });
+});
+
+describe('label selection', () => {
+  const variants = [
+    { id: 1, product_id: 1, sku: 'A-1', product_title: 'پيراهن', stock_quantity: 7 },
+    { id: 2, product_id: { id: 2 }, sku: 'B-2', product_title: 'Jeans', stock_quantity: 0 },
+    { id: 3, product_id: 9, sku: 'C-3', product_title: 'Lost' },
+  ];
+  const products = [
+    { id: 1, brand_id: 5, category_id: 8 },
+    { id: 2, brand_id: { id: 6 }, category_id: 8 },
+  ];
+
+  it.each([
+    [{ search: 'پیراهن' }, [1]],
+    [{ productId: 2 }, [2]],
+    [{ brandId: 6 }, [2]],
+    [{ categoryId: 8 }, [1, 2]],
+    [{}, [1, 2, 3]],
+  ])('%j keeps variants %j', (filters, ids) => {
+    expect(filterVariants(variants, products, { ...NO_FILTERS, ...filters }).map((v) => v.id)).toEqual(ids);
+  });
+
+  it('selects, matches stock and drops variants whose copies reach 0', () => {
+    let selection = withAllSelected(toggled(new Map(), 2), variants.slice(0, 2));
+    selection = withCopies(selection, 2, 4);
+    expect([...selection]).toEqual([[2, 4], [1, 1]]);
+    selection = withStockCopies(selection, variants);
+    expect([...selection]).toEqual([[2, 1], [1, 7], [3, 1]]);
+    expect(selectedLabelCount(selection, new Set([1, 2]))).toBe(8);
+    expect([...withCopies(selection, 1, copiesOf('-3'))]).toEqual([[2, 1], [3, 1]]);
+    expect([...toggled(selection, 3)]).toEqual([[2, 1], [1, 7]]);
+  });
+
+  it.each([
+    ['12', 12],
+    ['۱۲', 12],
+    ['٣', 3],
+    ['2.9', 2],
+    ['abc', 0],
+    ['', 0],
+  ])('copies typed as %j count %i', (typed, copies) => {
+    expect(copiesOf(typed)).toBe(copies);
+  });
+});

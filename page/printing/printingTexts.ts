@@ -1,0 +1,26 @@
+import { toPersianDigits } from '../i18n/formatting';
+
+// Texts of the label screen that the shared dictionaries do not hold, in both languages.
+const TEXTS = {
+  batchBarcodeSuccess: { fa: 'بارکد تازه برای {count} تنوع ساخته و ذخیره شد.', en: 'New barcodes were made and saved for {count} variants.' },
+  batchBarcodePartly: {
+    fa: 'برای {saved} تنوع بارکد ذخیره شد؛ ذخیره بقیه انجام نشد. دوباره تلاش کنید.',
+    en: 'Barcodes were saved for {saved} variants; the rest could not be saved. Try again.',
+  },
+  barcodeNotSaved: { fa: 'بارکد ذخیره نشد. دوباره تلاش کنید.', en: 'The barcode was not saved. Try again.' },
+  barcodeNotAllowed: { fa: 'شما اجازه تغییر بارکد کالاها را ندارید.', en: 'You are not allowed to change product barcodes.' },
+  tooManyLabels: {
+    fa: '{count} لیبل انتخاب شده است؛ هر نوبت چاپ حداکثر {max} لیبل دارد. انتخاب را کمتر کنید و در چند نوبت چاپ کنید.',
+    en: '{count} labels are selected; one print job holds at most {max} labels. Select fewer and print in several jobs.',
+  },
+  printFailed: { fa: 'چاپ انجام نشد. چاپگر را بررسی و دوباره تلاش کنید.', en: 'Printing failed. Check the printer and try again.' },
+  loadFailed: { fa: 'فهرست کالاها بارگذاری نشد.', en: 'The product list could not be loaded.' },
+} as const;
+
+export type PrintingText = keyof typeof TEXTS;
+
+export function printingText(key: PrintingText, locale: string, params: Record<string, string | number> = {}): string {
+  const template: string = locale === 'en' ? TEXTS[key].en : TEXTS[key].fa;
+  const shown = (value: string | number) => (locale === 'en' ? String(value) : toPersianDigits(value, true));
+  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? shown(params[name]) : whole));
+}
