@@ -5,11 +5,6 @@ const TEXTS = {
     fa: 'این صفحه در نسخه‌ای بعدی پلمورا اضافه می‌شود. از منوی کناری بخش دیگری را انتخاب کنید.',
     en: 'This page arrives in a later version of PELMORA. Choose another section from the sidebar.',
   },
-  storefrontTitle: { fa: 'ویترین آنلاین', en: 'Online storefront' },
-  storefrontText: {
-    fa: 'ویترین آنلاین این فروشگاه هنوز در دسترس نیست.',
-    en: 'This shop’s online storefront is not available yet.',
-  },
 } as const;
 
 export type ShellText = keyof typeof TEXTS;

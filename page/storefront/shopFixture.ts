@@ -7,6 +7,7 @@ export interface ShopSeed {
   productId: number;
   draftId: number;
   sizeId: number;
+  templateId: number;
   pictureId: string;
 }
 
@@ -41,5 +42,5 @@ export async function seedShop(create: Create, label: string, enabled: boolean):
   });
   await create('product_variants', { organization_id, product_id: draft.id, sku: 'SD-1', price: 5, cost: 1 });
   await create('inventory_items', { organization_id, variant_id: variant.id, quantity: 7 });
-  return { orgId: organization_id, name, slug, productId: product.id, draftId: draft.id, sizeId: size.id, pictureId };
+  return { orgId: organization_id, name, slug, productId: product.id, draftId: draft.id, sizeId: size.id, templateId: template.id, pictureId };
 }
