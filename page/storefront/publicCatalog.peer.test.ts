@@ -1,9 +1,14 @@
-// The public storefront's endpoints on the peer: what a visitor without sign-in may see of a shop, and the
+// The public storefront on the peer, its endpoints and its screen in Chromium (served with "/api" passed on to
+// the peer): what a visitor without sign-in may see of a shop, and the
 // purchase requests it may leave.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { beforeAll, describe, expect, inject, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { startAppPage, type AppPage } from '../../tests/support/appPage';
+import { launchChromium } from '../../tests/support/componentPage';
 import { seedShop, type ShopSeed } from './shopFixture';
+import { expectPublishedOnly, expectUnavailable, sendPurchaseRequest, visitStorefront } from './storefrontSteps';
 
 /** The peer's administrator, who seeds shops the way the program would have saved them. */
 const admin = {
@@ -103,5 +108,35 @@ describe('public catalog on the peer', () => {
     const { status, body } = await inquire({ ...base, ...change() });
     expect(status).toBe(expected);
     expect(body.errors[0].message).toBeTruthy();
+  });
+});
+
+describe('the storefront screen in Chromium against the peer', () => {
+  let app: AppPage;
+  let browser: Browser;
+  beforeAll(async () => {
+    [app, browser] = await Promise.all([startAppPage({ apiTarget: inject('peerUrl') }), launchChromium()]);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  it('"/c/<slug>" shows no drafts and no cost fields, and takes a purchase request', async () => {
+    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`));
+    await expectPublishedOnly(page, open);
+    expect(await sendPurchaseRequest(page, 'Linen shirt')).toBe('done');
+    const kept = (await admin.get(`/items/catalog_inquiries?filter[organization_id][_eq]=${open.orgId}&filter[note][_eq]=${encodeURIComponent('رنگ آبی')}`)) as unknown[];
+    expect(kept).toHaveLength(1);
+    await page.context().close();
+  });
+
+  it.each([
+    ['a disabled catalog', () => `/c/${closed.slug}`],
+    ['an id in place of the slug', () => `/c/${open.orgId}`],
+  ])('refuses %s', async (_case, path) => {
+    const page = await visitStorefront(browser, app.url(path()));
+    await expectUnavailable(page);
+    await page.context().close();
   });
 });
