@@ -2,6 +2,7 @@
 // screen is missing shows the "not available yet" card inside the layout.
 import type { ComponentType } from 'react';
 import { SizeGuidesView } from '../sizeguides/SizeGuidesView';
+import { OnlineCatalogAdminView } from '../storefront/OnlineCatalogAdminView';
 import type { ScreenName } from './routes';
 import { ProductsView } from '../catalog/products/ProductsView';
 import { VariantsView } from '../catalog/products/VariantsView';
@@ -21,4 +22,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   SizeGroupsView,
   SizesView,
   SizeGuidesView,
+  OnlineCatalogAdminView,
 };
