@@ -1,5 +1,5 @@
 // The public storefront in Chromium against the fake service: what a visitor sees, what is refused, the
-// purchase request and its failure, and the size chosen for one product only.
+// purchase request and its failure, the size chosen for one product only; and the administration page.
 import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
@@ -17,7 +17,11 @@ let browser: Browser;
 let open: ShopSeed;
 let closed: ShopSeed;
 
+const PASSWORD = 'secret-pass-1';
+
 beforeAll(async () => {
+  // Customers reach the storefront on the shop's public site, whatever address the program runs from.
+  process.env.VITE_PELMORA_PUBLIC_SITE_URL = 'https://shop.example';
   cloud = await startFakeCloud();
   [app, browser] = await Promise.all([startAppPage({ apiTarget: cloud.url }), launchChromium()]);
   const create = async (collection: string, record: Record<string, unknown>) => cloud.control.seed(collection, [record])[0]!;
@@ -76,5 +80,38 @@ describe('the public storefront against the fake service', () => {
     expect(decodeURIComponent((await page.getByTestId('storefront-whatsapp').getAttribute('href')) ?? '')).not.toContain('با سایز');
     expect(scarf).toBeTruthy();
     await page.context().close();
+  });
+});
+
+describe('the storefront administration against the fake service', () => {
+  it('draws the QR code of the public link in the page and saves the settings to the service', async () => {
+    const owner = cloud.control.addUser({ email: 'owner@aria.test', password: PASSWORD, first_name: 'سارا' });
+    const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'aria', phone: '02188776655', settings: { theme: 'dark' } }, owner.id);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    await context.addInitScript((url) => {
+      if (sessionStorage.getItem('pelmora_test_started')) return;
+      sessionStorage.setItem('pelmora_test_started', '1');
+      localStorage.setItem('pelmora_cloud_url', url);
+      localStorage.setItem('pelmora_locale', 'fa');
+    }, cloud.url);
+    const page = await context.newPage();
+    await page.goto(app.url('/'));
+    await page.locator('input[type=email]').fill('owner@aria.test');
+    await page.locator('input[type=password]').fill(PASSWORD);
+    await page.locator('form button[type=submit]').click();
+    await page.getByTestId('app-layout').waitFor({ timeout: 20_000 });
+    await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+    await page.evaluate(() => window.__pelmoraShell!.navigate('sales/catalog'));
+    await page.getByTestId('catalog-admin').waitFor();
+    expect(await page.getByTestId('catalog-link').textContent()).toBe('https://shop.example/c/aria');
+    await page.getByTestId('catalog-qr').waitFor();
+    expect(await page.getByTestId('catalog-qr').getAttribute('src')).toMatch(/^data:image\/png;base64,/);
+    await page.locator('textarea[name=bio]').fill('پوشاک دست‌دوز');
+    await page.getByRole('button', { name: 'ذخیره تنظیمات' }).click();
+    await page.getByText('تنظیمات ویترین با موفقیت ذخیره شد.').waitFor();
+    await page.screenshot({ path: `${SCREENSHOTS}/storefront-admin-1280.png`, fullPage: true });
+    const stored = cloud.control.items('organizations').find((o) => o.id === shop.id)!;
+    expect(stored.settings).toEqual({ theme: 'dark', bio: 'پوشاک دست‌دوز', whatsapp_number: '02188776655', instagram: '', catalog_enabled: true });
+    await context.close();
   });
 });
