@@ -7,6 +7,11 @@ import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { startAppPage, type AppPage } from '../../tests/support/appPage';
 import { launchChromium } from '../../tests/support/componentPage';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudOrgStorage } from '../account/cloudOrgStorage';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { CloudRecord } from '../store/cloud/directusClient';
 import { seedShop, type ShopSeed } from './shopFixture';
 import { expectPublishedOnly, expectUnavailable, sendPurchaseRequest, visitStorefront } from './storefrontSteps';
 
@@ -138,5 +143,40 @@ describe('the storefront screen in Chromium against the peer', () => {
     const page = await visitStorefront(browser, app.url(path()));
     await expectUnavailable(page);
     await page.context().close();
+  });
+});
+
+describe('storefront settings saved through the cloud engine', () => {
+  async function register(name: string) {
+    const device = newDevice();
+    const answer = await device.client.register({
+      first_name: name, last_name: 'Tehrani', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`,
+      org_name: `Shop of ${name}`, currency: 'TOMAN',
+    });
+    return { device, userId: String((answer.user as CloudRecord).id), organization: answer.organization as CloudRecord };
+  }
+  const orgStorage = (device: Device) => {
+    use(device);
+    return new CloudOrgStorage(new CloudStorageBase({ client: device.client, localAdapter: new LocalStorageAdapter() }));
+  };
+
+  it('an owner switches the storefront on; a manager may not change the settings', async () => {
+    const owner = await register('nima');
+    const manager = await register('leila');
+    const orgId = Number(owner.organization.id);
+    const slug = `nima-${Date.now().toString(36)}`;
+    const saved = await orgStorage(owner.device).saveOrganization({
+      ...owner.organization, slug, settings: { bio: 'Tailored coats', whatsapp_number: '0912', instagram: '', catalog_enabled: true },
+    });
+    expect(saved.slug).toBe(slug);
+    const { status, body } = await visit(slug);
+    expect(status).toBe(200);
+    expect(body.organization.settings.bio).toBe('Tailored coats');
+
+    await orgStorage(owner.device).saveOrganizationUser({ organization_id: orgId, user_id: manager.userId, role: 'manager', status: 'active' });
+    use(manager.device);
+    await expect(manager.device.client.updateItem('organizations', orgId, { settings: { catalog_enabled: false } })).rejects.toThrow();
+    await expect(manager.device.client.updateItem('organizations', orgId, { phone: '021' })).resolves.toBeTruthy();
+    expect((await visit(slug)).status).toBe(200);
   });
 });
