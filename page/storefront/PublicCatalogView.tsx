@@ -346,7 +346,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
                   })}
                 </div>
               )}
-              {openProduct.description ? <p className="line-clamp-4 whitespace-pre-line text-sm text-neutral-600 dark:text-neutral-300">{String(openProduct.description)}</p> : null}
+              {openProduct.description ? <p dir="auto" className="line-clamp-4 text-right whitespace-pre-line text-sm text-neutral-600 dark:text-neutral-300">{String(openProduct.description)}</p> : null}
               {openProduct.size_guide_template_id ? (
                 <div className="rounded-xl bg-indigo-50 p-3 dark:bg-indigo-950/40">
                   <p className="flex items-center gap-1 font-bold text-indigo-700 dark:text-indigo-300">

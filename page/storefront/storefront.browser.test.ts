@@ -69,9 +69,10 @@ describe('the public storefront against the fake service', () => {
     const [scarf] = cloud.control.seed('products', [
       { organization_id: open.orgId, title: 'Wool scarf', status: 'published', size_guide_template_id: open.templateId },
     ]);
-    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`));
+    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`), 1024, 'dark');
     await page.getByTestId('storefront-card').filter({ hasText: 'Linen shirt' }).click();
     expect(await page.getByTestId('storefront-chosen-size').textContent()).toContain('M');
+    await page.screenshot({ path: `${SCREENSHOTS}/storefront-detail-dark-1024.png` });
     await page.keyboard.press('Escape');
     await page.getByTestId('storefront-detail').waitFor({ state: 'detached' });
     await page.getByTestId('storefront-card').filter({ hasText: 'Wool scarf' }).click();
@@ -110,6 +111,10 @@ describe('the storefront administration against the fake service', () => {
     await page.getByRole('button', { name: 'ذخیره تنظیمات' }).click();
     await page.getByText('تنظیمات ویترین با موفقیت ذخیره شد.').waitFor();
     await page.screenshot({ path: `${SCREENSHOTS}/storefront-admin-1280.png`, fullPage: true });
+    await page.getByRole('button', { name: 'مشاهده ویترین آنلاین' }).click();
+    expect(await page.getByTestId('catalog-preview').getByTestId('storefront-bio').textContent()).toBe('پوشاک دست‌دوز');
+    await page.getByRole('button', { name: 'بازگشت به پنل مدیریت' }).click();
+    await page.getByTestId('catalog-preview').waitFor({ state: 'detached' });
     const stored = cloud.control.items('organizations').find((o) => o.id === shop.id)!;
     expect(stored.settings).toEqual({ theme: 'dark', bio: 'پوشاک دست‌دوز', whatsapp_number: '02188776655', instagram: '', catalog_enabled: true });
     await context.close();

@@ -4,8 +4,9 @@ import { expect } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import type { ShopSeed } from './shopFixture';
 
-export async function visitStorefront(browser: Browser, url: string, width = 1280): Promise<Page> {
+export async function visitStorefront(browser: Browser, url: string, width = 1280, theme = 'light'): Promise<Page> {
   const context = await browser.newContext({ viewport: { width, height: 800 } });
+  await context.addInitScript((mode) => localStorage.setItem('pelmora_theme_mode', mode), theme);
   const page = await context.newPage();
   await page.goto(url);
   await page.getByTestId('storefront').waitFor({ timeout: 30_000 });
