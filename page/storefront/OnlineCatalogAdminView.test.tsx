@@ -13,10 +13,14 @@ const adapter = {
     { id: 2, title: 'Secret draft', status: 'draft' },
   ]),
   getVariants: vi.fn(async () => [{ id: 9, product_id: 1, sku: 'LS-M', price: 1200 }]),
-  getSizeGuideTemplates: vi.fn(async () => []),
-  getSizes: vi.fn(async () => []),
-  getSizeGuideMeasurements: vi.fn(async () => []),
-  getSizeGuideValues: vi.fn(async () => []),
+  getSizeGuideTemplates: vi.fn(async () => [{ id: 3, name: 'Shirt guide' }]),
+  getSizes: vi.fn(async () => [{ id: 1, name: 'S' }, { id: 2, name: 'M' }, { id: 4, name: 'L' }]),
+  getSizeGuideMeasurements: vi.fn(async () => [{ id: 10, template_id: 3, name: 'Chest', code: 'chest', unit: 'cm' }]),
+  getSizeGuideValues: vi.fn(async () => [
+    { template_id: 3, measurement_id: 10, size_id: 1, value: 96 },
+    { template_id: 3, measurement_id: 10, size_id: 2, value: 104 },
+    { template_id: 3, measurement_id: 10, size_id: 4, value: 112 },
+  ]),
 };
 vi.mock('../account/OrganizationProvider', () => ({ useOrganization: () => context }));
 vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => adapter } }));
@@ -24,7 +28,7 @@ vi.stubEnv('VITE_PELMORA_PUBLIC_SITE_URL', 'https://shop.example/');
 
 const { OnlineCatalogAdminView } = await import('./OnlineCatalogAdminView');
 
-const renderPage = (tab?: 'overview' | 'products') => render(<I18nProvider><OnlineCatalogAdminView initialTab={tab} /></I18nProvider>);
+const renderPage = (tab?: 'overview' | 'products' | 'size-engine') => render(<I18nProvider><OnlineCatalogAdminView initialTab={tab} /></I18nProvider>);
 
 beforeEach(() => {
   localStorage.setItem('pelmora_locale', 'en');
@@ -76,5 +80,15 @@ describe('storefront administration', () => {
     const rows = screen.getByTestId('catalog-products').querySelectorAll('tbody tr');
     expect(rows[0]!.textContent).toContain('فعال در ویترین');
     expect(rows[1]!.textContent).toContain('پنهان از ویترین');
+  });
+
+  it('simulates the size engine on the first template, its sliders starting under the middle garment value', async () => {
+    renderPage('size-engine');
+    const slider = await screen.findByRole('slider');
+    expect((slider as HTMLInputElement).value).toBe('100');
+    expect((await screen.findByTestId('simulator-result')).textContent).toContain('سایز');
+    fireEvent.change(slider, { target: { value: '104' } });
+    fireEvent.click(screen.getByRole('button', { name: 'آزاد' }));
+    await waitFor(() => expect(screen.getByTestId('simulator-result').textContent).toMatch(/سایز (M|L)/));
   });
 });
