@@ -70,7 +70,8 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
   const qrPrint = useQrCode(link, 500);
   const enabled = settingsOf(organization).catalog_enabled === true;
 
-  useEffect(() => setForm(formOf(organization)), [organizationId]); // eslint-disable-line react-hooks/exhaustive-deps
+  // Refilled when another organization becomes active, not when a save answers the same one.
+  useEffect(() => setForm(formOf(organization)), [organizationId]);
 
   useEffect(() => {
     if (organizationId === undefined) return;
