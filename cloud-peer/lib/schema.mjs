@@ -1,4 +1,4 @@
-// The program's 46 collections as the peer keeps them. Every collection gets an auto-increment integer `id`.
+// The program's 47 collections as the peer keeps them. Every collection gets an auto-increment integer `id`.
 // Field kinds: text, integer, float, boolean, json, date, timestamp; `ref:<collection>` is an integer that
 // Directus knows as a reference (so reads can expand it and permissions can follow it) without a foreign key,
 // because the program may point at records that are not (yet) in the cloud; `user` references a Directus
@@ -193,6 +193,10 @@ export const COLLECTIONS = {
     sku: 'text', last_synced_at: 'timestamp', sync_status: 'text',
   },
   feedbacks: { subject: 'text', message: 'text', status: 'text', user_id: 'text', date_created: 'timestamp' },
+  catalog_inquiries: {
+    organization_id: 'ref:organizations', product_id: 'ref:products', product_title: 'text', size_name: 'text',
+    customer_name: 'text', customer_phone: 'text', note: 'text', status: 'text', date_created: 'timestamp',
+  },
   raw_materials: {
     organization_id: 'ref:organizations', name: 'text', code: 'text', unit: 'text', category: 'text',
     warehouse_id: 'ref:warehouses', current_stock: 'float', min_stock: 'float', unit_cost: 'float',

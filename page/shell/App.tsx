@@ -7,14 +7,14 @@ import { AutoUpdateCheck } from './AutoUpdateSlot';
 import { resolveCatalogSlug } from './catalogSlug';
 import { GlobalConfirmDialog } from './GlobalConfirmDialog';
 import { Splash } from './Splash';
-import { StorefrontSlot } from './StorefrontSlot';
+import { PublicCatalogView } from '../storefront/PublicCatalogView';
 import './shell.css';
 
 /** Which face the page shows: a storefront, the splash, the sign-in page or the signed-in application. */
 export function AppRoot() {
   const { isLoading, isAuthenticated } = useAuth();
   const slug = resolveCatalogSlug();
-  if (slug !== null) return <StorefrontSlot organizationSlug={slug} />;
+  if (slug !== null) return <PublicCatalogView organizationSlug={slug} />;
   if (isLoading) return <Splash />;
   if (!isAuthenticated) return <AuthPage />;
   return (

@@ -43,9 +43,7 @@ export interface WooCommercePageProps {
   onNavigateTab?: (tab: string) => void;
 }
 
-export interface PublicCatalogViewProps {
-  organizationSlug: string;
-}
+export type { PublicCatalogViewProps } from '../storefront/PublicCatalogView';
 
 export interface OnlineCatalogAdminViewProps {
   initialTab?: 'overview' | 'products' | 'size-engine';

@@ -30,4 +30,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   LocationsView: screen(() => import('../inventory/screens/LocationsView'), 'LocationsView'),
   TransfersView: screen(() => import('../inventory/screens/TransfersView'), 'TransfersView'),
   BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
+  OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
 };

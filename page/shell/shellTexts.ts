@@ -5,11 +5,6 @@ const TEXTS = {
     fa: 'این صفحه در نسخه‌ای بعدی پلمورا اضافه می‌شود. از منوی کناری بخش دیگری را انتخاب کنید.',
     en: 'This page arrives in a later version of PELMORA. Choose another section from the sidebar.',
   },
-  storefrontTitle: { fa: 'ویترین آنلاین', en: 'Online storefront' },
-  storefrontText: {
-    fa: 'ویترین آنلاین این فروشگاه هنوز در دسترس نیست.',
-    en: 'This shop’s online storefront is not available yet.',
-  },
   syncStuck: { fa: 'تغییر ارسال نشد', en: 'changes could not be sent' },
   syncStuckTitle: { fa: 'تغییرهایی که ارسال نشدند', en: 'Changes that could not be sent' },
   syncStuckHelp: {

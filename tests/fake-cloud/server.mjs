@@ -4,6 +4,7 @@ import http from 'node:http';
 import { authRoute } from './auth-routes.mjs';
 import { ServiceError, parseForm, parseJson, readBody, send, sendData, sendError } from './http.mjs';
 import { dataRoute } from './item-routes.mjs';
+import { publicCatalogRoute } from './public-catalog-routes.mjs';
 import { addMember, addOrganization, addUser, createState, insert, issueTokens, rows } from './state.mjs';
 
 const FAULT_TEXTS = {
@@ -73,6 +74,7 @@ async function handle(state, extraRoutes, req, res) {
     };
     let answer;
     for (const route of extraRoutes) answer ??= await route(state, call);
+    answer ??= await publicCatalogRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
     if (!answer) return sendError(res, 404, `Route ${path} doesn't exist.`, 'ROUTE_NOT_FOUND');
     if (answer.status === 204) return send(res, 204);

@@ -4,6 +4,7 @@
 //   const app = await startAppPage();                      // beforeAll
 //   await page.goto(app.url('/c/shop-a'));
 //   await app.close();                                     // afterAll
+// With `apiTarget`, "/api/..." is passed on to that service without the "/api", as the public site does.
 import { mkdtempSync, rmSync } from 'node:fs';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -18,14 +19,22 @@ export interface AppPage {
 
 const configFile = fileURLToPath(new URL('../../vite.config.ts', import.meta.url));
 
-export async function startAppPage(): Promise<AppPage> {
+export async function startAppPage(options: { apiTarget?: string } = {}): Promise<AppPage> {
   const outDir = mkdtempSync(join(tmpdir(), 'pelmora-page-'));
   await build({ configFile, logLevel: 'error', build: { outDir, emptyOutDir: true } });
   const server = await preview({
     configFile,
     logLevel: 'error',
     build: { outDir },
-    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
+    preview: {
+      host: '127.0.0.1',
+      port: 0,
+      strictPort: false,
+      open: false,
+      proxy: options.apiTarget
+        ? { '/api': { target: options.apiTarget, changeOrigin: true, rewrite: (path: string) => path.replace(/^\/api/, '') } }
+        : undefined,
+    },
   });
   const { port } = server.httpServer.address() as AddressInfo;
   return {

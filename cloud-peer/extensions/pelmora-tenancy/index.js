@@ -1,5 +1,6 @@
 // Directus filters reads, changes and deletions by permission, but not which organization a new (or moved)
 // record goes to: this hook refuses a member's write that would place a record outside its organizations.
+// Only an organization's owners change its settings (the storefront's among them).
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
 import { ForbiddenError } from '@directus/errors';
@@ -67,6 +68,14 @@ async function checkMembership(payload, creating, database, userId) {
   if (!organization || anyMember || organization.user_created !== userId || !addsItself) throw new ForbiddenError();
 }
 
+// The settings hold what the public storefront shows and whether it is on: only an owner changes them.
+async function checkSettingsOwner(keys, { database, accountability }) {
+  for (const key of keys ?? []) {
+    const mine = await membership(database, idOf(key), accountability.user);
+    if (mine?.role !== 'owner') throw new ForbiddenError();
+  }
+}
+
 function isMember(accountability) {
   return Boolean(accountability?.user) && accountability.admin !== true;
 }
@@ -90,9 +99,12 @@ export default ({ filter }) => {
     return stamp(collection, payload, ['date_created', 'created_at']);
   });
 
-  filter('items.update', async (payload, { collection }, context) => {
+  filter('items.update', async (payload, { collection, keys }, context) => {
     if (!COLLECTIONS[collection]) return payload;
-    if (isMember(context.accountability)) await checkPlacement(collection, payload, false, context);
+    if (isMember(context.accountability)) {
+      await checkPlacement(collection, payload, false, context);
+      if (collection === 'organizations' && payload.settings !== undefined) await checkSettingsOwner(keys, context);
+    }
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 

@@ -1,0 +1,182 @@
+// The public storefront on the peer, its endpoints and its screen in Chromium (served with "/api" passed on to
+// the peer): what a visitor without sign-in may see of a shop, and the
+// purchase requests it may leave.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { startAppPage, type AppPage } from '../../tests/support/appPage';
+import { launchChromium } from '../../tests/support/componentPage';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudOrgStorage } from '../account/cloudOrgStorage';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { CloudRecord } from '../store/cloud/directusClient';
+import { seedShop, type ShopSeed } from './shopFixture';
+import { expectPublishedOnly, expectUnavailable, sendPurchaseRequest, visitStorefront } from './storefrontSteps';
+
+/** The peer's administrator, who seeds shops the way the program would have saved them. */
+const admin = {
+  token: '',
+  async call(method: string, path: string, body?: unknown) {
+    const answer = await fetch(`${inject('peerUrl')}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json', ...(this.token ? { Authorization: `Bearer ${this.token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const parsed = (await answer.json()) as { data: any; errors?: { message: string }[] };
+    if (!answer.ok) throw new Error(`${method} ${path}: ${parsed.errors?.[0]?.message}`);
+    return parsed.data;
+  },
+  get(path: string) {
+    return this.call('GET', path);
+  },
+  post(path: string, body: unknown) {
+    return this.call('POST', path, body);
+  },
+};
+let open: ShopSeed;
+let closed: ShopSeed;
+
+async function visit(path: string, init?: RequestInit) {
+  const answer = await fetch(`${inject('peerUrl')}/public-catalog/${path}`, init);
+  return { status: answer.status, body: (await answer.json()) as Record<string, any> };
+}
+
+function inquire(body: unknown) {
+  return visit('inquiry', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+}
+
+beforeAll(async () => {
+  const { adminEmail, adminPassword } = JSON.parse(readFileSync(join(inject('peerData'), 'secrets.json'), 'utf8'));
+  admin.token = (await admin.call('POST', '/auth/login', { email: adminEmail, password: adminPassword })).access_token;
+  const create = (collection: string, record: Record<string, unknown>) => admin.post(`/items/${collection}`, record) as Promise<{ id: number }>;
+  open = await seedShop(create, 'open', true);
+  closed = await seedShop(create, 'closed', false);
+});
+
+describe('public catalog on the peer', () => {
+  it('shows an enabled shop by its slug: published products, customer fields only', async () => {
+    const { status, body } = await visit(open.slug);
+    expect(status).toBe(200);
+    expect(body.organization).toMatchObject({ id: open.orgId, name: open.name, settings: { bio: 'Hand-made <b>shirts</b>' } });
+    expect(body.organization.settings).not.toHaveProperty('catalog_enabled');
+    expect(body.products.map((p: any) => p.title)).toEqual(['Linen shirt']);
+    expect(body.products[0].main_image).toBe(open.pictureId);
+    expect(body.variants).toEqual([
+      expect.objectContaining({ sku: 'LS-M', price: 1_200_000, in_stock: true, size_id: open.sizeId, image: null }),
+    ]);
+    const all = JSON.stringify(body);
+    for (const secret of ['cost', 'buy_price', 'cost_price', 'wholesale_price', 'quantity', 'Secret draft', 'https://elsewhere']) {
+      expect(all).not.toContain(secret);
+    }
+    expect(body.categories.map((c: any) => c.name)).toEqual(['Shirts']);
+    expect(body.sizeGuides.templates).toHaveLength(1);
+    expect(body.sizeGuides.measurements.map((m: any) => m.name)).toEqual(['Chest']);
+    expect(body.sizeGuides.values).toHaveLength(1);
+  });
+
+  it.each([
+    ['a shop whose catalog is off', () => closed.slug],
+    ['the id of an enabled shop', () => String(open.orgId)],
+    ['an unknown slug', () => 'no-such-shop-anywhere'],
+    ['nothing', () => '%20'],
+  ])('finds nothing for %s', async (_case, slug) => {
+    const { status, body } = await visit(slug());
+    expect(status).toBe(404);
+    expect(body).not.toHaveProperty('organization');
+  });
+
+  it('finds the slug written in capitals or with spaces as stored', async () => {
+    expect((await visit(encodeURIComponent(`  ${open.slug.toUpperCase()} `))).status).toBe(200);
+  });
+
+  it('keeps a purchase request for a published product, with the title from the record', async () => {
+    const { status, body } = await inquire({
+      organization_id: open.orgId, product_id: open.productId, product_title: 'Free shirt', size_name: 'M',
+      customer_name: 'Sara Ahmadi', customer_phone: '۰۹۱۲ ۱۲۳ ۴۵۶۷', note: '',
+    });
+    expect(status).toBe(201);
+    const kept = (await admin.get(`/items/catalog_inquiries/${body.data.id}`)) as Record<string, unknown>;
+    expect(kept).toMatchObject({ organization_id: open.orgId, product_title: 'Linen shirt', size_name: 'M', status: 'new', customer_phone: '۰۹۱۲ ۱۲۳ ۴۵۶۷' });
+  });
+
+  it.each([
+    ['a draft product', () => ({ product_id: open.draftId }), 404],
+    ['a shop whose catalog is off', () => ({ organization_id: closed.orgId, product_id: closed.productId }), 404],
+    ['another shop’s product', () => ({ product_id: closed.productId }), 404],
+    ['no name', () => ({ customer_name: '  ' }), 400],
+    ['a phone that is not one', () => ({ customer_phone: '<script>' }), 400],
+    ['a name that is not text', () => ({ customer_name: { first: 'x' } }), 400],
+  ])('refuses a purchase request for %s', async (_case, change, expected) => {
+    const base = { organization_id: open.orgId, product_id: open.productId, customer_name: 'Ali', customer_phone: '09121234567', note: '' };
+    const { status, body } = await inquire({ ...base, ...change() });
+    expect(status).toBe(expected);
+    expect(body.errors[0].message).toBeTruthy();
+  });
+});
+
+describe('the storefront screen in Chromium against the peer', () => {
+  let app: AppPage;
+  let browser: Browser;
+  beforeAll(async () => {
+    [app, browser] = await Promise.all([startAppPage({ apiTarget: inject('peerUrl') }), launchChromium()]);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await app?.close();
+  });
+
+  it('"/c/<slug>" shows no drafts and no cost fields, and takes a purchase request', async () => {
+    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`));
+    await expectPublishedOnly(page, open);
+    expect(await sendPurchaseRequest(page, 'Linen shirt')).toBe('done');
+    const kept = (await admin.get(`/items/catalog_inquiries?filter[organization_id][_eq]=${open.orgId}&filter[note][_eq]=${encodeURIComponent('رنگ آبی')}`)) as unknown[];
+    expect(kept).toHaveLength(1);
+    await page.context().close();
+  });
+
+  it.each([
+    ['a disabled catalog', () => `/c/${closed.slug}`],
+    ['an id in place of the slug', () => `/c/${open.orgId}`],
+  ])('refuses %s', async (_case, path) => {
+    const page = await visitStorefront(browser, app.url(path()));
+    await expectUnavailable(page);
+    await page.context().close();
+  });
+});
+
+describe('storefront settings saved through the cloud engine', () => {
+  async function register(name: string) {
+    const device = newDevice();
+    const answer = await device.client.register({
+      first_name: name, last_name: 'Tehrani', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`,
+      org_name: `Shop of ${name}`, currency: 'TOMAN',
+    });
+    return { device, userId: String((answer.user as CloudRecord).id), organization: answer.organization as CloudRecord };
+  }
+  const orgStorage = (device: Device) => {
+    use(device);
+    return new CloudOrgStorage(new CloudStorageBase({ client: device.client, localAdapter: new LocalStorageAdapter() }));
+  };
+
+  it('an owner switches the storefront on; a manager may not change the settings', async () => {
+    const owner = await register('nima');
+    const manager = await register('leila');
+    const orgId = Number(owner.organization.id);
+    const slug = `nima-${Date.now().toString(36)}`;
+    const saved = await orgStorage(owner.device).saveOrganization({
+      ...owner.organization, slug, settings: { bio: 'Tailored coats', whatsapp_number: '0912', instagram: '', catalog_enabled: true },
+    });
+    expect(saved.slug).toBe(slug);
+    const { status, body } = await visit(slug);
+    expect(status).toBe(200);
+    expect(body.organization.settings.bio).toBe('Tailored coats');
+
+    await orgStorage(owner.device).saveOrganizationUser({ organization_id: orgId, user_id: manager.userId, role: 'manager', status: 'active' });
+    use(manager.device);
+    await expect(manager.device.client.updateItem('organizations', orgId, { settings: { catalog_enabled: false } })).rejects.toThrow();
+    await expect(manager.device.client.updateItem('organizations', orgId, { phone: '021' })).resolves.toBeTruthy();
+    expect((await visit(slug)).status).toBe(200);
+  });
+});

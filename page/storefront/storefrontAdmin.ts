@@ -1,0 +1,53 @@
+// The storefront administration's rules: the public link customers get, the settings a save writes, and
+// where the simulator's sliders start.
+import { settingsOf, type Row } from './storefrontData';
+
+const env = import.meta.env as Record<string, string | undefined>;
+/** The public site that serves storefronts; inside the desktop host the page's own origin is unreachable. */
+export const PUBLIC_SITE_URL = (env.VITE_PELMORA_PUBLIC_SITE_URL ?? '').replace(/\/+$/, '');
+
+/** Where the page itself is served from, when customers could reach it there too. */
+export function reachableOrigin(location: Pick<Location, 'protocol' | 'hostname' | 'origin'> | undefined = globalThis.window?.location): string {
+  if (!location || !/^https?:$/.test(location.protocol)) return '';
+  if (/^(localhost|127\.\d+\.\d+\.\d+|\[?::1\]?)$/i.test(location.hostname)) return '';
+  return location.origin;
+}
+
+/**
+ * The storefront's public link: the configured public site, else the page's own reachable origin, then
+ * "/c/" and the slug. A storefront is found by its slug alone, so without one there is no link.
+ */
+export function publicStorefrontLink(organization: Row | null, base = PUBLIC_SITE_URL || reachableOrigin()): string | null {
+  const slug = typeof organization?.slug === 'string' ? organization.slug.trim() : '';
+  if (!base || !slug) return null;
+  return `${base}/c/${encodeURIComponent(slug)}`;
+}
+
+export interface StorefrontForm {
+  bio: string;
+  whatsapp_number: string;
+  instagram: string;
+}
+
+export function formOf(organization: Row | null): StorefrontForm {
+  const settings = settingsOf(organization);
+  return {
+    bio: String(settings.bio ?? ''),
+    whatsapp_number: String(settings.whatsapp_number || organization?.phone || ''),
+    instagram: String(settings.instagram ?? ''),
+  };
+}
+
+/** Every setting the organization holds, the form's three as typed, and the catalog switched on. */
+export function settingsToSave(organization: Row, form: StorefrontForm): Record<string, unknown> {
+  return { ...settingsOf(organization), bio: form.bio, whatsapp_number: form.whatsapp_number, instagram: form.instagram, catalog_enabled: true };
+}
+
+/** A slider starts a little under the middle garment value of its measurement, else at 80. */
+export function sliderStart(values: Row[], measurementId: unknown): number {
+  const positive = values
+    .filter((v) => Number(v.measurement_id) === Number(measurementId) && Number(v.value) > 0)
+    .map((v) => Number(v.value));
+  if (positive.length === 0) return 80;
+  return Math.max(20, positive[Math.floor(positive.length / 2)]! - 4);
+}

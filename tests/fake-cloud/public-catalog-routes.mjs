@@ -1,0 +1,39 @@
+// The public storefront of the fake service, under /public-catalog as on the peer (the page reaches it under
+// "/api"); the rules are the peer's own.
+import { PublicCatalogError, inquiryRecord, publicCatalogAnswer } from '../../cloud-peer/lib/public-catalog.mjs';
+import { ServiceError } from './http.mjs';
+import { insert, rows } from './state.mjs';
+
+const PREFIX = '/public-catalog/';
+
+function reader(state) {
+  return async (collection, where) =>
+    rows(state, collection).filter((row) => Object.entries(where).every(([name, value]) => {
+      const held = row[name] !== null && typeof row[name] === 'object' ? row[name].id : row[name];
+      return String(held ?? '') === String(value);
+    }));
+}
+
+export async function publicCatalogRoute(state, call) {
+  if (!call.path.startsWith(PREFIX)) return undefined;
+  const rest = call.path.slice(PREFIX.length);
+  try {
+    if (rest === 'inquiry' && call.method === 'POST') {
+      const record = insert(state, 'catalog_inquiries', await inquiryRecord(reader(state), call.body));
+      return { data: { id: record.id } };
+    }
+    if (call.method !== 'GET' || !rest || rest.includes('/')) return undefined;
+    let slug;
+    try {
+      slug = decodeURIComponent(rest);
+    } catch {
+      return undefined;
+    }
+    const answer = await publicCatalogAnswer(reader(state), slug);
+    if (!answer) throw new PublicCatalogError(404, 'No public catalog at this address', 'NOT_FOUND');
+    return { raw: answer, type: 'application/json' };
+  } catch (error) {
+    if (error instanceof PublicCatalogError) throw new ServiceError(error.status, error.message, error.code);
+    throw error;
+  }
+}
