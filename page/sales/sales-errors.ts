@@ -1,5 +1,5 @@
 // Refusals of the sales store. The message is English for logs; the key names the translated text.
-export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer';
+export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer' | 'customerInUse';
 
 const MESSAGES: Record<SalesRefusal, string> = {
   insufficientStock: 'A line asks for more than the warehouse holds',
@@ -9,6 +9,7 @@ const MESSAGES: Record<SalesRefusal, string> = {
   unknownStatus: 'Unknown order status',
   badLine: 'A line needs a variant, a quantity above zero and a price not below zero',
   unknownCustomer: 'The customer does not exist',
+  customerInUse: 'The customer has orders or ledger entries and cannot be deleted',
 };
 
 export interface ShortLine {
