@@ -510,10 +510,12 @@ export abstract class RecordAccountingStorage {
 
   /**
    * Brings the treasury transaction and the ledger entries booked under an action's reference to what
-   * the action calls for now, inside the action's own unit, with the cached balances they move.
+   * the action calls for now, inside the action's own unit, with the cached balances they move. Without
+   * `entries` the ledger is left as it is.
    */
-  async bookReferenceMoneyIn(unit: UnitOfWork, referenceType: string, referenceId: unknown, called: { treasury: CalledTransaction | null; entries: readonly R[] }): Promise<void> {
+  async bookReferenceMoneyIn(unit: UnitOfWork, referenceType: string, referenceId: unknown, called: { treasury: CalledTransaction | null; entries?: readonly R[] }): Promise<void> {
     await this.bookTreasury(unit, referenceType, referenceId, called.treasury);
+    if (!called.entries) return;
     const booked = byIdAscending(await unit.findByReference(COLLECTION.entries, referenceType, referenceId));
     const parties: Array<Party | null> = booked.map(partyOf);
     const sameKind = (a: R, b: R) => a.transaction_type === b.transaction_type && entrySideOf(a) === entrySideOf(b);

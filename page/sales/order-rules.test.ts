@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountForMethod, countsAsSale, orderAmount, orderDeposit, orderLedgerEntries, orderStockCalls } from './order-rules';
+import { accountForMethod, countsAsSale, orderAmount, orderDeposit, orderLedgerEntries, orderStockCalls, unbookedPaidOrders } from './order-rules';
 
 describe('the amount of an order', () => {
   it.each([
@@ -83,5 +83,26 @@ describe('what an order calls for', () => {
     ]);
     expect(orderLedgerEntries({ ...order, payment_status: 'paid' }, null)).toEqual([]);
     expect(orderLedgerEntries({ ...order, customer_id: 5, status: 'cancelled' }, customer)).toEqual([]);
+  });
+});
+
+describe('paid sales the treasury does not hold', () => {
+  const paid = { status: 'completed', payment_status: 'paid', total: 100 };
+  it.each([
+    ['a credit sale is not owed a deposit', [{ ...paid, id: 1, payment_status: 'pending' }], [], []],
+    ['a draft is not', [{ ...paid, id: 1, status: 'draft' }], [], []],
+    ['a cancelled paid order is not', [{ ...paid, id: 1, status: 'cancelled' }], [], []],
+    ['an order of amount 0 is not', [{ ...paid, id: 1, total: 0 }], [], []],
+    ['a zero total with a final amount is', [{ ...paid, id: 1, total: 0, final_amount: 4_585_000 }], [], [1]],
+    ['a deposit under its reference books it', [{ ...paid, id: 1 }], [{ type: 'deposit', reference_type: 'order', reference_id: '1' }], []],
+    ['a deposit naming its order_id books it', [{ ...paid, id: 1 }], [{ type: 'deposit', order_id: 1 }], []],
+    ['a withdrawal books nothing', [{ ...paid, id: 1 }], [{ type: 'withdrawal', order_id: 1 }], [1]],
+    ['"ORD-1234" is not booked by the deposit of "ORD-123456"', [{ ...paid, id: 1, order_number: 'ORD-1234' }, { ...paid, id: 2, order_number: 'ORD-123456' }], [{ type: 'deposit', tracking_code: 'ORD-ORD-123456', description: 'ORD-123456' }], [1]],
+    ['a settlement code books it', [{ ...paid, id: 1, order_number: 'ORD-5' }], [{ type: 'deposit', tracking_code: 'SETTLE-ORD-5' }], []],
+    ['an order without a number is booked only by reference', [{ ...paid, id: 7 }], [{ type: 'deposit', tracking_code: 'ORD-' }, { type: 'deposit', tracking_code: 'ORD-7' }], [7]],
+    ['two orders sharing a number need two deposits', [{ ...paid, id: 1, order_number: 'ORD-9' }, { ...paid, id: 2, order_number: 'ORD-9' }], [{ type: 'deposit', tracking_code: 'ORD-ORD-9' }], [2]],
+    ['a deposit under one order does not book its namesake', [{ ...paid, id: 1, order_number: 'ORD-9' }, { ...paid, id: 2, order_number: 'ORD-9' }], [{ type: 'deposit', tracking_code: 'ORD-ORD-9', reference_type: 'order', reference_id: '1' }], [2]],
+  ])('%s', (_name, orders, deposits, missing) => {
+    expect(unbookedPaidOrders(orders, deposits).map((o) => o.id)).toEqual(missing);
   });
 });

@@ -129,3 +129,34 @@ export function orderLedgerEntries(order: R, customer: R | null): R[] {
     { ...common, ...paidWith, type: 'creditor', transaction_type: 'receipt', credit_amount: amount, status: 'completed', reference_number: `REC-${number}`, description: `دریافت وجه فاکتور فروش #${number}` },
   ];
 }
+
+/**
+ * Paid sales whose money the treasury does not hold. A deposit counts for an order when it carries the
+ * order's reference or `order_id`; a deposit stored before references existed counts for one order whose
+ * tracking code it has exactly ("ORD-" or "SETTLE-" + its number), so two orders sharing a number need two.
+ */
+export function unbookedPaidOrders(orders: readonly R[], deposits: readonly R[]): R[] {
+  const claimed = new Set<number>();
+  const legacy = new Map<string, number>();
+  for (const deposit of deposits) {
+    if (deposit.type !== 'deposit') continue;
+    const byReference = deposit.reference_type === ORDER_REFERENCE ? normalizeId(deposit.reference_id) : undefined;
+    const byOrder = byReference ?? normalizeId(deposit.order_id);
+    if (byOrder !== undefined) claimed.add(byOrder);
+    else if (typeof deposit.tracking_code === 'string') legacy.set(deposit.tracking_code, (legacy.get(deposit.tracking_code) ?? 0) + 1);
+  }
+  const take = (code: string) => {
+    const left = legacy.get(code) ?? 0;
+    if (left > 0) legacy.set(code, left - 1);
+    return left > 0;
+  };
+  const missing: R[] = [];
+  for (const order of [...orders].sort((a, b) => Number(normalizeId(a.id) ?? 0) - Number(normalizeId(b.id) ?? 0))) {
+    const id = normalizeId(order.id);
+    if (id === undefined || !countsAsSale(order) || !isPaid(order) || !(orderAmount(order) > 0) || claimed.has(id)) continue;
+    const number = order.order_number ? String(order.order_number) : '';
+    if (number && (take(`ORD-${number}`) || take(`SETTLE-${number}`))) continue;
+    missing.push(order);
+  }
+  return missing;
+}

@@ -25,7 +25,7 @@ import {
   orderDefaults,
   type SalePaymentMethod,
 } from './sales-records';
-import { accountForMethod, orderDeposit, orderLedgerEntries, orderStockCalls, paymentStatusFor } from './order-rules';
+import { accountForMethod, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 
@@ -424,7 +424,36 @@ export abstract class RecordSalesStorage {
     return true;
   }
 
-  reconcileOrdersWithTreasury(): Promise<void> {
-    return Promise.reject(new Error('reconcileOrdersWithTreasury not supported by active adapter'));
+  private readonly reconciling = new Map<number, Promise<void>>();
+
+  /**
+   * Books the missing deposit of every paid sale of the organization, as one unit. An explicit repair:
+   * no read runs it. A run asked for while one is in flight for the organization answers that run.
+   */
+  reconcileOrdersWithTreasury(organizationId?: unknown): Promise<void> {
+    const org = normalizeId(organizationId) ?? getActiveOrgId();
+    if (org === undefined) return Promise.reject(new Error(ORGANIZATION_REQUIRED));
+    const running = this.reconciling.get(org);
+    if (running) return running;
+    const run = this.reconcile(org).finally(() => this.reconciling.delete(org));
+    this.reconciling.set(org, run);
+    return run;
+  }
+
+  private async reconcile(org: number): Promise<void> {
+    const accounts = await this.accounting.getFinancialAccounts({ organization_id: org });
+    await this.engine.unitOfWork(async (unit) => {
+      const orders = (await unit.getItems(COLLECTION.orders, org)).filter((o) => (normalizeId(o.organization_id) ?? org) === org);
+      const deposits = await unit.find('treasury_transactions', { type: 'deposit' }, org);
+      for (const order of unbookedPaidOrders(orders, deposits)) {
+        const named = normalizeId(order.financial_account_id ?? order.account_id);
+        const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
+        if (!account) return;
+        const customerId = normalizeId(order.customer_id);
+        const customer = customerId === undefined ? null : await unit.getItemById(COLLECTION.customers, customerId);
+        const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
+        await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
+      }
+    });
   }
 }

@@ -191,4 +191,28 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(other).toMatchObject({ status: 'draft', payment_status: 'pending', subtotal: 7, total: 7 });
     expect(ofOrder(await engine.all('inventory_movements'), other.id)).toEqual([]);
   });
+
+  it('reconciliation deposits each unbooked paid sale once, into the account of its method, and a second run writes nothing', async () => {
+    const paid = { organization_id: ORG, status: 'completed', payment_status: 'paid', warehouse_id: 2, date_created: '2026-01-02T08:00:00Z' };
+    await engine.seed('orders', [
+      { ...paid, id: 1, order_number: 'ORD-1234', total: 100, payment_method: 'cash' },
+      { ...paid, id: 2, order_number: 'ORD-123456', total: 200, payment_method: 'cash' },
+      { ...paid, id: 3, total: 300, payment_method: 'pos' },
+      { ...paid, id: 4, order_number: 'ORD-800000', total: 800, payment_status: 'pending', payment_method: 'credit' },
+      { ...paid, id: 5, order_number: 'ORD-500000', total: 500, status: 'draft' },
+    ]);
+    await engine.seed('treasury_transactions', [{ id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' }]);
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    const accounts = await engine.all('financial_accounts');
+    const typeOf = (id: unknown) => accounts.find((a) => normalizeId(a.id) === normalizeId(id))?.type;
+    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => t.id !== 90).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
+    expect((await added()).map((t) => [t.reference_id, t.amount, typeOf(t.destination_account_id), t.tracking_code])).toEqual([
+      ['1', 100, 'cashbox', 'ORD-ORD-1234'],
+      ['3', 300, 'pos', 'ORD-3'],
+    ]);
+    const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
+    await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
+    expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
+    expect(accounts.find((a) => a.type === 'pos')?.current_balance).toBe(300);
+  });
 });
