@@ -86,14 +86,17 @@ export function orderDeposit(order: R, customerName: string | undefined): Called
   const amount = orderAmount(order);
   if (!countsAsSale(order) || !isPaid(order) || account === undefined || !(amount > 0) || normalizeId(order.id) === undefined) return null;
   const key = orderKey(order);
+  const settled = !!order.settled_at;
   return {
     organization_id: order.organization_id,
     type: 'deposit',
     source_account_id: null,
     destination_account_id: account,
     amount,
-    tracking_code: `ORD-${key}`,
-    description: `دریافت وجه فاکتور فروش #${key} (${customerName || WALK_IN_CUSTOMER_NAME})`,
+    tracking_code: settled ? `SETTLE-${key}` : `ORD-${key}`,
+    description: settled
+      ? `تسویه حساب فاکتور #${key} (${customerName || WALK_IN_CUSTOMER_NAME})`
+      : `دریافت وجه فاکتور فروش #${key} (${customerName || WALK_IN_CUSTOMER_NAME})`,
     order_id: normalizeId(order.id),
     ...(bookedDate(order) ? { transaction_date: bookedDate(order) } : {}),
     ...orderReference(order),
@@ -124,9 +127,13 @@ export function orderLedgerEntries(order: R, customer: R | null): R[] {
     return [{ ...common, type: 'debtor', transaction_type: 'sale_invoice', debit_amount: amount, status: 'pending', reference_number: number, description: `فاکتور فروش نسیه #${number}` }];
   }
   const paidWith = account !== undefined ? { financial_account_id: account } : {};
+  // A credit sale settled later keeps its credit invoice; its receipt is the settlement's.
+  const settled = !!order.settled_at;
   return [
-    { ...common, ...paidWith, type: 'debtor', transaction_type: 'sale_invoice', debit_amount: amount, status: 'completed', reference_number: number, description: `فاکتور فروش #${number} (تسویه نقدی/کارتخوان)` },
-    { ...common, ...paidWith, type: 'creditor', transaction_type: 'receipt', credit_amount: amount, status: 'completed', reference_number: `REC-${number}`, description: `دریافت وجه فاکتور فروش #${number}` },
+    { ...common, ...(settled ? {} : paidWith), type: 'debtor', transaction_type: 'sale_invoice', debit_amount: amount, status: 'completed', reference_number: number, description: settled ? `فاکتور فروش نسیه #${number}` : `فاکتور فروش #${number} (تسویه نقدی/کارتخوان)` },
+    settled
+      ? { ...common, ...paidWith, type: 'creditor', transaction_type: 'receipt', credit_amount: amount, status: 'completed', reference_number: `SETTLE-${number}`, description: `تسویه و دریافت وجه فاکتور فروش #${number}` }
+      : { ...common, ...paidWith, type: 'creditor', transaction_type: 'receipt', credit_amount: amount, status: 'completed', reference_number: `REC-${number}`, description: `دریافت وجه فاکتور فروش #${number}` },
   ];
 }
 

@@ -25,7 +25,7 @@ import {
   orderDefaults,
   type SalePaymentMethod,
 } from './sales-records';
-import { accountForMethod, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
+import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 
@@ -394,6 +394,34 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const order = await this.ownOrderIn(unit, orderId);
       const saved = unit.put(COLLECTION.orders, { ...order, status, date_updated: nowIso() });
+      await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+      return saved;
+    });
+  }
+
+  /**
+   * Settles an unpaid sale in full into the account (else the one its method calls for): the deposit
+   * and the customer's receipt are booked with it. Settling a paid order again changes nothing.
+   */
+  async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
+    const order = await this.getOrderById(orderId);
+    if (!order) throw new SalesError('unknownOrder');
+    const accounts = await this.accounting.getFinancialAccounts({ organization_id: normalizeId(order.organization_id) ?? getActiveOrgId() });
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await this.ownOrderIn(unit, orderId);
+      if (isPaid(stored)) return stored;
+      if (!countsAsSale(stored)) throw new SalesError('notSettleable');
+      const chosen = normalizeId(options.account_id);
+      const account = chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, 'cash');
+      const remark = options.note ?? `[تسویه فاکتور در تاریخ ${new Date().toLocaleDateString('fa-IR')}]`;
+      const saved = unit.put(COLLECTION.orders, {
+        ...stored,
+        payment_status: 'paid',
+        ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
+        settled_at: nowIso(),
+        notes: `${String(stored.notes ?? '')} ${remark}`.trim(),
+        date_updated: nowIso(),
+      });
       await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
       return saved;
     });

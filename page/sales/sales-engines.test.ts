@@ -215,4 +215,23 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
     expect(accounts.find((a) => a.type === 'pos')?.current_balance).toBe(300);
   });
+
+  it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {
+    const { order } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
+    const bank = (await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'bank');
+    const settled = await engine.adapter.settleOrder(order.id, { account_id: bank?.id, note: '[settled]' });
+    await engine.adapter.settleOrder(order.id, { account_id: bank?.id });
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    expect(settled).toMatchObject({ payment_status: 'paid', notes: '[settled]' });
+    const deposits = ofOrder(await engine.all('treasury_transactions'), order.id);
+    expect(deposits.map((t) => [t.amount, t.tracking_code, normalizeId(t.destination_account_id)])).toEqual([[TOTAL, `SETTLE-${String(order.order_number)}`, bank?.id]]);
+    const entries = ofOrder(await engine.all('person_transactions'), order.id);
+    expect(entries.map((e) => [e.transaction_type, e.status, e.reference_number])).toEqual([
+      ['sale_invoice', 'completed', order.order_number],
+      ['receipt', 'completed', `SETTLE-${String(order.order_number)}`],
+    ]);
+    expect((await engine.all('customers')).find((c) => c.id === 5)?.balance).toBe(0);
+    const draft = await engine.adapter.saveOrder({ organization_id: ORG, warehouse_id: 2, total: 50 });
+    await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
+  });
 });

@@ -1,5 +1,5 @@
 // Refusals of the sales store. The message is English for logs; the key names the translated text.
-export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer' | 'customerInUse';
+export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer' | 'customerInUse' | 'notSettleable';
 
 const MESSAGES: Record<SalesRefusal, string> = {
   insufficientStock: 'A line asks for more than the warehouse holds',
@@ -10,6 +10,7 @@ const MESSAGES: Record<SalesRefusal, string> = {
   badLine: 'A line needs a variant, a quantity above zero and a price not below zero',
   unknownCustomer: 'The customer does not exist',
   customerInUse: 'The customer has orders or ledger entries and cannot be deleted',
+  notSettleable: 'Only a confirmed, processing or completed order can be settled',
 };
 
 export interface ShortLine {

@@ -39,6 +39,7 @@ const TEXTS: Record<SalesRefusal | 'notAllowed' | 'failed', Record<Language, str
   badLine: { fa: 'هر ردیف فاکتور باید کالا، تعداد بیشتر از صفر و قیمت معتبر داشته باشد.', en: 'Every line needs an item, a quantity above zero and a valid price.' },
   unknownCustomer: { fa: 'مشتری انتخاب‌شده پیدا نشد.', en: 'The selected customer was not found.' },
   customerInUse: { fa: 'این مشتری سفارش یا گردش حساب دارد و حذف نمی‌شود.', en: 'This customer has orders or ledger entries and cannot be deleted.' },
+  notSettleable: { fa: 'فقط سفارش تأییدشده، در حال پردازش یا تکمیل‌شده تسویه می‌شود.', en: 'Only a confirmed, processing or completed order can be settled.' },
   notAllowed: { fa: 'برای این کار دسترسی ندارید.', en: 'You are not allowed to do this.' },
   failed: { fa: 'ذخیره انجام نشد: {reason}', en: 'Could not save: {reason}' },
 };

@@ -39,7 +39,7 @@ const inventory = [
 const sales = [
   'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'getOrders', 'getOrderById', 'getOrderItems',
   'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury', 'submitSale',
-  'changeOrderStatus',
+  'changeOrderStatus', 'settleOrder',
 ] as const satisfies readonly (keyof SalesOperations)[];
 
 const procurement = [

@@ -154,6 +154,8 @@ export interface SalesOperations {
   submitSale(sale: SaleInput): Promise<SaleResult>;
   /** Sets an order's status and books the stock and money difference it makes. */
   changeOrderStatus(orderId: Id, status: string): Promise<R>;
+  /** Settles an unpaid sale in full into an account, with its deposit and the customer's receipt. */
+  settleOrder(orderId: Id, options?: { account_id?: Id; note?: string }): Promise<R>;
 }
 
 export interface ProcurementOperations {
