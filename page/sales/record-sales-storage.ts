@@ -8,7 +8,7 @@ import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
-import { matchesSearch } from '../i18n/searchFolding';
+import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
@@ -115,7 +115,7 @@ export abstract class RecordSalesStorage {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
     const where: FieldMatch = options.status ? { status: options.status } : {};
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['name', 'phone', 'email'] } : undefined;
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['name', 'phone', 'email'], fold: normalizeSearchText } : undefined;
     return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, search });
   }
 
@@ -174,7 +174,7 @@ export abstract class RecordSalesStorage {
       if (id === undefined) return paginate([], options);
       where[field] = id;
     }
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['order_number', 'notes'] } : undefined;
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['order_number', 'notes'], fold: normalizeSearchText } : undefined;
     const page = await this.engine.queryPage(COLLECTION.orders, {
       organizationId, page: options.page, limit: options.limit, where, search, orderBy: { field: 'date_created', direction: 'desc' },
     });

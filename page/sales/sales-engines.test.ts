@@ -234,4 +234,16 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     const draft = await engine.adapter.saveOrder({ organization_id: ORG, warehouse_id: 2, total: 50 });
     await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
   });
+
+  it('customers: defaults on create, search by name or telephone in either digits, paged in the engine', async () => {
+    const made = await engine.adapter.saveCustomer({ phone: '09121234567' });
+    expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });
+    await engine.adapter.saveCustomer({ id: made.id, name: 'Reza' });
+    expect(await engine.adapter.getCustomerById(made.id)).toMatchObject({ name: 'Reza', phone: '09121234567' });
+    const found = await engine.adapter.getPaginatedCustomers({ search: '۰۹۱۲۱۲', page: 1, limit: 10 });
+    expect(found.items.map((c) => c.name)).toEqual(['Reza']);
+    expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
+    await engine.adapter.deleteCustomer(made.id);
+    expect(await engine.adapter.getCustomerById(made.id)).toBeNull();
+  });
 });
