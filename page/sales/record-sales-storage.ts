@@ -212,6 +212,12 @@ export abstract class RecordSalesStorage {
     return rows.sort((a, b) => Number(a.id) - Number(b.id));
   }
 
+  /** The organization's accounts as stored (a first read makes the default ones); no balance is needed here. */
+  private async accountsOf(org: number): Promise<R[]> {
+    const stored = (await this.engine.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
+    return stored.length > 0 ? stored : this.accounting.getFinancialAccounts({ organization_id: org });
+  }
+
   // ----- orders: writes
 
   /**
@@ -341,7 +347,7 @@ export abstract class RecordSalesStorage {
     }
     const paid = paymentStatusFor(sale.payment_method) === 'paid';
     // Read (and on a first sale make) the accounts before the unit opens: their own unit cannot nest in it.
-    const accounts = paid ? await this.accounting.getFinancialAccounts({ organization_id: org }) : [];
+    const accounts = paid ? await this.accountsOf(org) : [];
     return this.engine.unitOfWork(async (unit) => {
       const [first] = await unit.find(COLLECTION.orders, { sale_key: key }, org);
       if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
@@ -406,7 +412,7 @@ export abstract class RecordSalesStorage {
   async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
     const order = await this.getOrderById(orderId);
     if (!order) throw new SalesError('unknownOrder');
-    const accounts = await this.accounting.getFinancialAccounts({ organization_id: normalizeId(order.organization_id) ?? getActiveOrgId() });
+    const accounts = await this.accountsOf(normalizeId(order.organization_id) ?? getActiveOrgId() ?? 1);
     return this.engine.unitOfWork(async (unit) => {
       const stored = await this.ownOrderIn(unit, orderId);
       if (isPaid(stored)) return stored;
@@ -469,7 +475,7 @@ export abstract class RecordSalesStorage {
   }
 
   private async reconcile(org: number): Promise<void> {
-    const accounts = await this.accounting.getFinancialAccounts({ organization_id: org });
+    const accounts = await this.accountsOf(org);
     await this.engine.unitOfWork(async (unit) => {
       const orders = (await unit.getItems(COLLECTION.orders, org)).filter((o) => (normalizeId(o.organization_id) ?? org) === org);
       const deposits = await unit.find('treasury_transactions', { type: 'deposit' }, org);

@@ -33,6 +33,7 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['orders', 'customer', ['customer_id']],
   ['orders', 'shift', ['pos_shift_id']],
   ['orders', 'sale_key', ['sale_key']],
+  ['orders', 'date', ['date_created']],
   ['products', 'category', ['category_id']],
   ['treasury_transactions', 'source', ['source_account_id']],
   ['treasury_transactions', 'destination', ['destination_account_id']],
