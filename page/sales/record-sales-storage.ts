@@ -6,6 +6,7 @@ import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
@@ -65,6 +66,9 @@ const positive = (value: unknown) => {
   const n = Number(value);
   return Number.isFinite(n) && n > 0 ? n : 0;
 };
+
+const RECONCILED_ORDER_FIELDS = ['organization_id', 'status', 'payment_status', 'order_number', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
+const RECONCILED_DEPOSIT_FIELDS = ['type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'];
 
 const withoutDisplayFields = (order: R): R => {
   const copy = { ...order };
@@ -477,9 +481,15 @@ export abstract class RecordSalesStorage {
   private async reconcile(org: number): Promise<void> {
     const accounts = await this.accountsOf(org);
     await this.engine.unitOfWork(async (unit) => {
-      const orders = (await unit.getItems(COLLECTION.orders, org)).filter((o) => (normalizeId(o.organization_id) ?? org) === org);
-      const deposits = await unit.find('treasury_transactions', { type: 'deposit' }, org);
-      for (const order of unbookedPaidOrders(orders, deposits)) {
+      // Only the fields the booked test reads travel, where the engine can select them.
+      const fieldsOf = (this.engine as Partial<Pick<SqliteCollectionStore, 'selectFields'>>).selectFields?.bind(this.engine);
+      const orders = (fieldsOf ? await fieldsOf(COLLECTION.orders, RECONCILED_ORDER_FIELDS, org) : await unit.getItems(COLLECTION.orders, org)).filter(
+        (o) => (normalizeId(o.organization_id) ?? org) === org,
+      );
+      const deposits = fieldsOf ? await fieldsOf('treasury_transactions', RECONCILED_DEPOSIT_FIELDS, org) : await unit.find('treasury_transactions', { type: 'deposit' }, org);
+      for (const found of unbookedPaidOrders(orders, deposits)) {
+        const order = await unit.getItemById(COLLECTION.orders, found.id);
+        if (!order) continue;
         const named = normalizeId(order.financial_account_id ?? order.account_id);
         const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
         if (!account) return;
