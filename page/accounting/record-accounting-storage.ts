@@ -52,6 +52,10 @@ export interface AccountingFlavour {
 /** The moves of a transaction taken back. */
 const undone = (transaction: R): AccountMove[] => accountMoves(transaction).map((m) => ({ ...m, amount: -m.amount }));
 
+const entrySideOf = (entry: R) => withSides(entry).type;
+/** Fields that make a booked ledger entry differ from the one an action calls for. */
+const ENTRY_FIELDS = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'supplier_id', 'party_name', 'reference_number', 'description', 'financial_account_id', 'transaction_date'] as const;
+
 const trackingCode = () => `TRX-${String(Date.now()).slice(-6)}`;
 
 /** References folded to numbers, so lookups by account or party find the record. */
@@ -502,6 +506,32 @@ export abstract class RecordAccountingStorage {
       moves.push(...accountMoves(record));
     }
     await this.moveCachedBalances(unit, moves);
+  }
+
+  /**
+   * Brings the treasury transaction and the ledger entries booked under an action's reference to what
+   * the action calls for now, inside the action's own unit, with the cached balances they move. Without
+   * `entries` the ledger is left as it is.
+   */
+  async bookReferenceMoneyIn(unit: UnitOfWork, referenceType: string, referenceId: unknown, called: { treasury: CalledTransaction | null; entries?: readonly R[] }): Promise<void> {
+    await this.bookTreasury(unit, referenceType, referenceId, called.treasury);
+    if (!called.entries) return;
+    const booked = byIdAscending(await unit.findByReference(COLLECTION.entries, referenceType, referenceId));
+    const parties: Array<Party | null> = booked.map(partyOf);
+    const sameKind = (a: R, b: R) => a.transaction_type === b.transaction_type && entrySideOf(a) === entrySideOf(b);
+    for (const entry of called.entries) {
+      const wanted = withSides({ ...entry, reference_type: referenceType, reference_id: String(referenceId) });
+      const index = booked.findIndex((b) => sameKind(b, wanted));
+      const before = index >= 0 ? booked.splice(index, 1)[0] : undefined;
+      if (before && ENTRY_FIELDS.every((f) => before[f] === wanted[f] || (f === 'transaction_date' && wanted[f] === undefined))) continue;
+      const record = before
+        ? { ...before, ...wanted, id: before.id }
+        : { status: 'cleared', transaction_date: nowIso(), date_created: nowIso(), ...wanted, id: await unit.nextId(COLLECTION.entries) };
+      unit.put(COLLECTION.entries, folded(record, ['customer_id', 'supplier_id', 'order_id', 'financial_account_id']));
+      parties.push(partyOf(record));
+    }
+    for (const gone of booked) unit.remove(COLLECTION.entries, gone.id);
+    await this.refreshPartyBalances(unit, parties);
   }
 
   // ----- cheques

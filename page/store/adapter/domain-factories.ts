@@ -11,12 +11,15 @@ import { LocalAccountingStorage } from '../../accounting/local-accounting-storag
 import { SqliteAccountingStorage } from '../../accounting/sqlite-accounting-storage';
 import { LocalOrgStorage } from '../../account/localOrgStorage';
 import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
+import { LocalSalesStorage } from '../../sales/local-sales-storage';
+import { SqliteSalesStorage } from '../../sales/sqlite-sales-storage';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: (engine) => new SqliteOrgStorage(engine),
   catalog: (engine) => new SqliteCatalogStorage(engine),
   inventory: (engine) => new SqliteInventoryStorage(engine),
   accounting: (engine) => new SqliteAccountingStorage(engine),
+  sales: (engine) => new SqliteSalesStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -24,4 +27,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   catalog: (engine) => new LocalCatalogStorage(engine),
   inventory: (engine) => new LocalInventoryStorage(engine),
   accounting: (engine) => new LocalAccountingStorage(engine),
+  sales: (engine) => new LocalSalesStorage(engine),
 };

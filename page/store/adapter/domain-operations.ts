@@ -38,7 +38,8 @@ const inventory = [
 
 const sales = [
   'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'getOrders', 'getOrderById', 'getOrderItems',
-  'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury',
+  'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury', 'submitSale',
+  'changeOrderStatus', 'settleOrder',
 ] as const satisfies readonly (keyof SalesOperations)[];
 
 const procurement = [

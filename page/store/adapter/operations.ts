@@ -4,6 +4,7 @@ import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
 import type { StockBooking } from '../../inventory/stock-booking';
 import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustment';
+import type { SaleInput, SaleResult } from '../../sales/record-sales-storage';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -152,6 +153,12 @@ export interface SalesOperations {
   /** localStorage adapter only. */
   deleteOrderItem?(id: Id): Promise<boolean>;
   reconcileOrdersWithTreasury(organizationId?: Id): Promise<void>;
+  /** A sale from the counter as one unit (order, lines, stock, deposit, ledger); a repeated key answers the first sale. */
+  submitSale(sale: SaleInput): Promise<SaleResult>;
+  /** Sets an order's status and books the stock and money difference it makes. */
+  changeOrderStatus(orderId: Id, status: string): Promise<R>;
+  /** Settles an unpaid sale in full into an account, with its deposit and the customer's receipt. */
+  settleOrder(orderId: Id, options?: { account_id?: Id; note?: string }): Promise<R>;
 }
 
 export interface ProcurementOperations {

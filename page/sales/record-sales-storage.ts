@@ -1,0 +1,503 @@
+// What the SQLite and localStorage sales stores share. Every write of an order is one unit of work that
+// brings the order's stock, deposit and ledger entries to what the order calls for now, by difference
+// against what is booked under its reference: a repeat books nothing twice, and a status change or a
+// deletion moves the booked effects with it.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { paginate } from '../store/paging';
+import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
+import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { uniqueDocumentNumber } from '../store/document-numbers';
+import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
+import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
+import { availableQuantity } from '../inventory/stock-rule';
+import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
+import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
+import {
+  COLLECTION,
+  ORDER_DISPLAY_FIELDS,
+  ORDER_NUMBER_PREFIX,
+  ORDER_REFERENCE,
+  ORDER_STATUSES,
+  SALE_PAYMENT_METHODS,
+  customerDefaults,
+  nowIso,
+  orderDefaults,
+  type SalePaymentMethod,
+} from './sales-records';
+import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
+import { lineAmounts, saleTotals } from './sale-arithmetic';
+import { SalesError } from './sales-errors';
+
+type R = StoredRecord;
+
+/** One sale from the counter, as the cart hands it over. */
+export interface SaleInput {
+  /** Drawn when the cart starts; a repeat with the same key answers the first sale. */
+  sale_key: string;
+  organization_id?: unknown;
+  /** None or 0: a walk-in sale. */
+  customer_id?: unknown;
+  warehouse_id: unknown;
+  payment_method: SalePaymentMethod;
+  /** The account the money goes to; else the one the method calls for. */
+  account_id?: unknown;
+  lines: ReadonlyArray<{ variant_id: unknown; quantity: unknown; unit_price: unknown; discount?: unknown; unit_cost?: unknown }>;
+  extra_discount?: unknown;
+  /** Value-added tax in percent; 0 or none: no tax. */
+  tax_rate?: unknown;
+  currency?: string;
+  /** A number drawn once for the sale; drawn again here when the organization already holds it. */
+  order_number?: string;
+  notes?: string;
+  user_created?: unknown;
+  pos_shift_id?: unknown;
+}
+
+export interface SaleResult {
+  order: R;
+  items: R[];
+  /** True when the key had already been sold: nothing new was stored or booked. */
+  repeated: boolean;
+}
+
+const positive = (value: unknown) => {
+  const n = Number(value);
+  return Number.isFinite(n) && n > 0 ? n : 0;
+};
+
+const RECONCILED_ORDER_FIELDS = ['organization_id', 'status', 'payment_status', 'order_number', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
+const RECONCILED_DEPOSIT_FIELDS = ['type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'];
+
+const withoutDisplayFields = (order: R): R => {
+  const copy = { ...order };
+  for (const field of ORDER_DISPLAY_FIELDS) delete copy[field];
+  return copy;
+};
+
+export abstract class RecordSalesStorage {
+  protected constructor(
+    readonly engine: RecordStore,
+    private readonly inventory: RecordInventoryStorage,
+    private readonly accounting: RecordAccountingStorage,
+  ) {}
+
+  /** Organization of a write: the record's, else the active one; refused without any. */
+  private writeOrg(record: { organization_id?: unknown }): number {
+    const org = normalizeId(record.organization_id) ?? getActiveOrgId();
+    if (org === undefined) throw new Error(ORGANIZATION_REQUIRED);
+    return org;
+  }
+
+  /** Scope of a list: the option's organization, else the active one; nothing for an option naming none. */
+  private scope(options?: ListOptions | null): { organizationId?: number; none: boolean } {
+    const organizationId = getActiveOrgId(options);
+    return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };
+  }
+
+  /** A record of the active organization (or of none) by id, else null. */
+  private async ownRecord(collection: 'customers' | 'orders', id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return null;
+    const record = await this.engine.getItemById(collection, wanted);
+    const org = getActiveOrgId();
+    const owner = normalizeId(record?.organization_id);
+    return record && (org === undefined || owner === undefined || owner === org) ? record : null;
+  }
+
+  // ----- customers
+
+  async getCustomers(options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return [];
+    const rows = await this.engine.getItems(COLLECTION.customers, organizationId);
+    return rows.filter((c) => (!options?.status || c.status === options.status) && matchesSearch(options?.search ?? '', c.name, c.phone, c.email));
+  }
+
+  async getPaginatedCustomers(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return paginate([], options);
+    const where: FieldMatch = options.status ? { status: options.status } : {};
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['name', 'phone', 'email'], fold: normalizeSearchText } : undefined;
+    return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, search });
+  }
+
+  getCustomerById(id: unknown): Promise<R | null> {
+    return this.ownRecord(COLLECTION.customers, id);
+  }
+
+  saveCustomer(customer: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const isNew = normalizeId(customer.id) === undefined;
+      const org = isNew ? this.writeOrg(customer) : undefined;
+      return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+    });
+  }
+
+  /** A customer that orders or ledger entries name is kept: their history would lose its party. */
+  async deleteCustomer(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined) {
+        const used =
+          (await unit.find(COLLECTION.orders, { customer_id: wanted })).length > 0 ||
+          (await unit.find('person_transactions', { customer_id: wanted })).length > 0;
+        if (used) throw new SalesError('customerInUse');
+      }
+      unit.remove(COLLECTION.customers, id);
+    });
+    return true;
+  }
+
+  // ----- orders: reads
+
+  /** The organization's orders, newest first, with the names of their customer and warehouse. */
+  async getOrders(options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return [];
+    const rows = (await this.engine.getItems(COLLECTION.orders, organizationId)).filter(
+      (o) =>
+        (!options?.status || options.status === 'all' || o.status === options.status) &&
+        matchesSearch(options?.search ?? '', o.order_number, o.notes),
+    );
+    rows.sort((a, b) => String(b.date_created ?? '').localeCompare(String(a.date_created ?? '')) || Number(b.id) - Number(a.id));
+    return this.withNames(rows);
+  }
+
+  /** One page of orders, filtered, searched and paged in the engine; only the page gets its names. */
+  async getPaginatedOrders(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return paginate([], options);
+    const where: FieldMatch = {};
+    if (options.status && options.status !== 'all') where.status = options.status;
+    for (const field of ['customer_id', 'warehouse_id', 'pos_shift_id']) {
+      const given = options[field];
+      if (given === undefined || given === null || given === '' || given === 'all') continue;
+      const id = normalizeId(given);
+      if (id === undefined) return paginate([], options);
+      where[field] = id;
+    }
+    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['order_number', 'notes'], fold: normalizeSearchText } : undefined;
+    const page = await this.engine.queryPage(COLLECTION.orders, {
+      organizationId, page: options.page, limit: options.limit, where, search, orderBy: { field: 'date_created', direction: 'desc' },
+    });
+    return { ...page, items: await this.withNames(page.items) };
+  }
+
+  /** Customer and warehouse names of the given orders, read once per record named. */
+  private async withNames(orders: R[]): Promise<R[]> {
+    const read = async (collection: 'customers' | 'warehouses', field: string) => {
+      const ids = [...new Set(orders.map((o) => normalizeId(o[field])).filter((id) => id !== undefined))];
+      const rows = await Promise.all(ids.map((id) => this.engine.getItemById(collection, id)));
+      return new Map(rows.filter((r): r is R => !!r).map((r) => [normalizeId(r.id), r.name]));
+    };
+    const [customers, warehouses] = await Promise.all([read('customers', 'customer_id'), read('warehouses', 'warehouse_id')]);
+    return orders.map((o) => {
+      const customer = customers.get(normalizeId(o.customer_id));
+      const warehouse = warehouses.get(normalizeId(o.warehouse_id));
+      return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
+    });
+  }
+
+  getOrderById(id: unknown): Promise<R | null> {
+    return this.ownRecord(COLLECTION.orders, id);
+  }
+
+  /** The order's lines in the order they were written. */
+  async getOrderItems(orderId?: unknown): Promise<R[]> {
+    const wanted = normalizeId(orderId);
+    if (wanted === undefined) return [];
+    return this.linesOf(this.engine, wanted);
+  }
+
+  private async linesOf(reader: Pick<RecordStore, 'find'>, orderId: number): Promise<R[]> {
+    const rows = await reader.find(COLLECTION.lines, { order_id: orderId });
+    return rows.sort((a, b) => Number(a.id) - Number(b.id));
+  }
+
+  /** The organization's accounts as stored (a first read makes the default ones); no balance is needed here. */
+  private async accountsOf(org: number): Promise<R[]> {
+    const stored = (await this.engine.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
+    return stored.length > 0 ? stored : this.accounting.getFinancialAccounts({ organization_id: org });
+  }
+
+  // ----- orders: writes
+
+  /**
+   * Saves an order and, when lines are given, makes them its only lines; then books what the order
+   * calls for now. All in one unit of work.
+   */
+  saveOrder(order: R, lines?: R[]): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(order.id);
+      const stored = id === undefined ? null : await unit.getItemById(COLLECTION.orders, id);
+      let saved: R;
+      if (stored) {
+        saved = { ...stored, ...withoutDisplayFields(order), id: stored.id };
+      } else {
+        const org = this.writeOrg(order);
+        const number = order.order_number ? String(order.order_number) : await this.drawNumber(unit, org);
+        saved = { ...orderDefaults(org), order_number: number, ...withoutDisplayFields(order), organization_id: org, id: id ?? (await unit.nextId(COLLECTION.orders)) };
+      }
+      const given = Array.isArray(lines) && lines.length > 0;
+      if (given && order.subtotal === undefined && order.total === undefined) {
+        Object.assign(saved, saleTotals({ lines, extraDiscount: 0, taxRate: 0, currency: saved.currency }));
+      }
+      saved.date_updated = nowIso();
+      unit.put(COLLECTION.orders, saved);
+      const items = given ? await this.replaceLines(unit, saved, lines) : await this.linesOf(unit, Number(saved.id));
+      await this.bookEffects(unit, saved, items);
+      return saved;
+    });
+  }
+
+  /** A free order number of the organization: "ORD-" + six digits not yet held. */
+  private drawNumber(unit: UnitOfWork, organizationId: number): Promise<string> {
+    return uniqueDocumentNumber(unit, COLLECTION.orders, 'order_number', ORDER_NUMBER_PREFIX, organizationId);
+  }
+
+  /** Makes the given lines the order's only lines. A line keeps its id only when that id is this order's. */
+  private async replaceLines(unit: UnitOfWork, order: R, lines: readonly R[]): Promise<R[]> {
+    const orderId = Number(order.id);
+    const kept = new Set<number>();
+    const stored: R[] = [];
+    for (const line of lines) {
+      const own = normalizeId(line.id);
+      const existing = own === undefined ? null : await unit.getItemById(COLLECTION.lines, own);
+      const ours = own !== undefined && (!existing || normalizeId(existing.order_id) === orderId) && !kept.has(own);
+      const id = ours ? own : await unit.nextId(COLLECTION.lines);
+      kept.add(id);
+      const record: R = {
+        created_at: nowIso(),
+        ...line,
+        variant_id: normalizeId(line.variant_id) ?? line.variant_id,
+        quantity: Number(line.quantity ?? 1),
+        unit_price: Number(line.unit_price ?? 0),
+        discount: Number(line.discount ?? 0),
+        id,
+        order_id: orderId,
+        organization_id: order.organization_id,
+      };
+      record.total = line.total !== undefined ? Number(line.total) : lineAmounts(record).total;
+      stored.push(unit.put(COLLECTION.lines, record));
+    }
+    for (const old of await unit.find(COLLECTION.lines, { order_id: orderId })) {
+      const oldId = normalizeId(old.id);
+      if (oldId !== undefined && !kept.has(oldId)) unit.remove(COLLECTION.lines, oldId);
+    }
+    return stored;
+  }
+
+  /**
+   * Brings the order's stock, deposit and ledger entries to what it calls for now. Stock the order
+   * takes anew must be available in its warehouse; otherwise the whole unit is refused.
+   */
+  private async bookEffects(unit: UnitOfWork, order: R, lines: readonly R[]): Promise<void> {
+    const id = normalizeId(order.id);
+    if (id === undefined) return;
+    const booking: StockBooking = {
+      reference_type: ORDER_REFERENCE,
+      reference_id: id,
+      organization_id: order.organization_id,
+      calls: orderStockCalls(order, lines),
+      types: ORDER_TYPES,
+      note: (type) => (type === 'sale' ? `POS #${String(order.order_number ?? id)}` : `برگشت به انبار فاکتور #${String(order.order_number ?? id)}`),
+      ...(order.user_created !== undefined ? { user_id: order.user_created } : {}),
+    };
+    await this.checkStock(unit, booking);
+    await this.inventory.bookReferenceStock(booking, unit);
+    const customerId = normalizeId(order.customer_id);
+    const customer = customerId === undefined ? null : await unit.getItemById(COLLECTION.customers, customerId);
+    await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, id, {
+      treasury: orderDeposit(order, customer?.name as string | undefined),
+      entries: orderLedgerEntries(order, customer),
+    });
+  }
+
+  /** Refuses a sale movement the stored available stock cannot cover (none is clipped at zero). */
+  private async checkStock(unit: UnitOfWork, booking: StockBooking): Promise<void> {
+    const journal = await unit.findByReference('inventory_movements', booking.reference_type, booking.reference_id);
+    const needed = new Map<string, { variant: number; warehouse: number; quantity: number }>();
+    for (const movement of missingMovements(booking, journal)) {
+      if (movement.type !== 'sale') continue;
+      const variant = Number(movement.variant_id);
+      const warehouse = Number(movement.warehouse_id);
+      const key = `${variant}:${warehouse}`;
+      const before = needed.get(key);
+      needed.set(key, { variant, warehouse, quantity: (before?.quantity ?? 0) + Math.abs(Number(movement.quantity)) });
+    }
+    for (const { variant, warehouse, quantity } of needed.values()) {
+      const [record] = await unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse });
+      const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
+      if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
+    }
+  }
+
+  /**
+   * A sale from the counter as one unit: the order with its lines, the stock out of the warehouse, the
+   * deposit of a paid sale, and the named customer's ledger entries. A key already sold answers that sale.
+   */
+  async submitSale(sale: SaleInput): Promise<SaleResult> {
+    const org = this.writeOrg(sale);
+    const key = String(sale.sale_key ?? '').trim();
+    if (!key) throw new Error('A sale needs its key');
+    if (!(SALE_PAYMENT_METHODS as readonly string[]).includes(sale.payment_method)) throw new Error(`Unknown payment method ${String(sale.payment_method)}`);
+    const warehouse = normalizeId(sale.warehouse_id);
+    if (warehouse === undefined) throw new SalesError('noWarehouse');
+    if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
+    for (const line of sale.lines) {
+      if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
+    }
+    const paid = paymentStatusFor(sale.payment_method) === 'paid';
+    // Read (and on a first sale make) the accounts before the unit opens: their own unit cannot nest in it.
+    const accounts = paid ? await this.accountsOf(org) : [];
+    return this.engine.unitOfWork(async (unit) => {
+      const [first] = await unit.find(COLLECTION.orders, { sale_key: key }, org);
+      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
+      const customerId = normalizeId(sale.customer_id);
+      if (customerId !== undefined) {
+        const customer = await unit.getItemById(COLLECTION.customers, customerId);
+        if (!customer || (normalizeId(customer.organization_id) ?? org) !== org) throw new SalesError('unknownCustomer');
+      }
+      const chosen = normalizeId(sale.account_id);
+      const account = paid ? (chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, sale.payment_method)) : undefined;
+      const lines: R[] = sale.lines.map((line) => ({
+        variant_id: normalizeId(line.variant_id),
+        quantity: positive(line.quantity),
+        unit_price: Number(line.unit_price),
+        discount: positive(line.discount),
+        ...(line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '' ? { unit_cost: Number(line.unit_cost) } : {}),
+      }));
+      const currency = sale.currency ?? 'TOMAN';
+      const totals = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate: sale.tax_rate, currency });
+      const wanted = sale.order_number ? String(sale.order_number) : undefined;
+      const taken = wanted ? (await unit.find(COLLECTION.orders, { order_number: wanted }, org)).length > 0 : true;
+      const order: R = {
+        organization_id: org,
+        ...(customerId !== undefined ? { customer_id: customerId } : {}),
+        warehouse_id: warehouse,
+        order_number: taken ? await this.drawNumber(unit, org) : wanted,
+        sale_key: key,
+        status: 'completed',
+        payment_status: paymentStatusFor(sale.payment_method),
+        payment_method: sale.payment_method,
+        currency,
+        ...totals,
+        ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
+        ...(sale.user_created !== undefined ? { user_created: sale.user_created } : {}),
+        ...(normalizeId(sale.pos_shift_id) !== undefined ? { pos_shift_id: normalizeId(sale.pos_shift_id) } : {}),
+        notes: String(sale.notes ?? '').trim(),
+        date_created: nowIso(),
+        id: await unit.nextId(COLLECTION.orders),
+      };
+      unit.put(COLLECTION.orders, order);
+      const items = await this.replaceLines(unit, order, lines);
+      await this.bookEffects(unit, order, items);
+      return { order, items, repeated: false };
+    });
+  }
+
+  /** Sets the order's status and books the difference it makes (completed → cancelled returns the stock). */
+  changeOrderStatus(orderId: unknown, status: string): Promise<R> {
+    if (!(ORDER_STATUSES as readonly string[]).includes(status)) return Promise.reject(new SalesError('unknownStatus'));
+    return this.engine.unitOfWork(async (unit) => {
+      const order = await this.ownOrderIn(unit, orderId);
+      const saved = unit.put(COLLECTION.orders, { ...order, status, date_updated: nowIso() });
+      await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+      return saved;
+    });
+  }
+
+  /**
+   * Settles an unpaid sale in full into the account (else the one its method calls for): the deposit
+   * and the customer's receipt are booked with it. Settling a paid order again changes nothing.
+   */
+  async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
+    const order = await this.getOrderById(orderId);
+    if (!order) throw new SalesError('unknownOrder');
+    const accounts = await this.accountsOf(normalizeId(order.organization_id) ?? getActiveOrgId() ?? 1);
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await this.ownOrderIn(unit, orderId);
+      if (isPaid(stored)) return stored;
+      if (!countsAsSale(stored)) throw new SalesError('notSettleable');
+      const chosen = normalizeId(options.account_id);
+      const account = chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, 'cash');
+      const remark = options.note ?? `[تسویه فاکتور در تاریخ ${new Date().toLocaleDateString('fa-IR')}]`;
+      const saved = unit.put(COLLECTION.orders, {
+        ...stored,
+        payment_status: 'paid',
+        ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
+        settled_at: nowIso(),
+        notes: `${String(stored.notes ?? '')} ${remark}`.trim(),
+        date_updated: nowIso(),
+      });
+      await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+      return saved;
+    });
+  }
+
+  private async ownOrderIn(unit: UnitOfWork, orderId: unknown): Promise<R> {
+    const id = normalizeId(orderId);
+    const order = id === undefined ? null : await unit.getItemById(COLLECTION.orders, id);
+    const org = getActiveOrgId();
+    const owner = normalizeId(order?.organization_id);
+    if (!order || (org !== undefined && owner !== undefined && owner !== org)) throw new SalesError('unknownOrder');
+    return order;
+  }
+
+  /** Removes the order and its lines, and takes back everything booked under it (stock, deposit, ledger). */
+  async deleteOrder(id: unknown): Promise<boolean> {
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted === undefined) return;
+      const order = await unit.getItemById(COLLECTION.orders, wanted);
+      const org = getActiveOrgId();
+      const owner = normalizeId(order?.organization_id);
+      if (order && org !== undefined && owner !== undefined && owner !== org) return;
+      for (const line of await this.linesOf(unit, wanted)) unit.remove(COLLECTION.lines, line.id);
+      unit.remove(COLLECTION.orders, wanted);
+      await this.bookEffects(unit, { ...(order ?? { organization_id: org }), id: wanted, status: 'cancelled' }, []);
+    });
+    return true;
+  }
+
+  private readonly reconciling = new Map<number, Promise<void>>();
+
+  /**
+   * Books the missing deposit of every paid sale of the organization, as one unit. An explicit repair:
+   * no read runs it. A run asked for while one is in flight for the organization answers that run.
+   */
+  reconcileOrdersWithTreasury(organizationId?: unknown): Promise<void> {
+    const org = normalizeId(organizationId) ?? getActiveOrgId();
+    if (org === undefined) return Promise.reject(new Error(ORGANIZATION_REQUIRED));
+    const running = this.reconciling.get(org);
+    if (running) return running;
+    const run = this.reconcile(org).finally(() => this.reconciling.delete(org));
+    this.reconciling.set(org, run);
+    return run;
+  }
+
+  private async reconcile(org: number): Promise<void> {
+    const accounts = await this.accountsOf(org);
+    await this.engine.unitOfWork(async (unit) => {
+      // Only the fields the booked test reads travel, where the engine can select them.
+      const fieldsOf = (this.engine as Partial<Pick<SqliteCollectionStore, 'selectFields'>>).selectFields?.bind(this.engine);
+      const orders = (fieldsOf ? await fieldsOf(COLLECTION.orders, RECONCILED_ORDER_FIELDS, org) : await unit.getItems(COLLECTION.orders, org)).filter(
+        (o) => (normalizeId(o.organization_id) ?? org) === org,
+      );
+      const deposits = fieldsOf ? await fieldsOf('treasury_transactions', RECONCILED_DEPOSIT_FIELDS, org) : await unit.find('treasury_transactions', { type: 'deposit' }, org);
+      for (const found of unbookedPaidOrders(orders, deposits)) {
+        const order = await unit.getItemById(COLLECTION.orders, found.id);
+        if (!order) continue;
+        const named = normalizeId(order.financial_account_id ?? order.account_id);
+        const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
+        if (!account) return;
+        const customerId = normalizeId(order.customer_id);
+        const customer = customerId === undefined ? null : await unit.getItemById(COLLECTION.customers, customerId);
+        const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
+        await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
+      }
+    });
+  }
+}

@@ -1,0 +1,249 @@
+// The sale as one unit, its status changes and its deletion, the same in the SQLite and localStorage engines.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { fillStorageFor } from '../../tests/support/store-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId, type StoredRecord } from '../store/records';
+import type { SaleInput } from './record-sales-storage';
+import { SalesError } from './sales-errors';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+const ORG = 3;
+
+interface Engine extends InventoryEngine {
+  /** Makes every later write of the collection fail; gives the undo. */
+  refuse(collection: string): () => void;
+}
+
+const ENGINES: Array<[string, () => Promise<Engine>]> = [
+  [
+    'SQLite',
+    async () => {
+      const engine = await sqliteInventory(ORG);
+      return {
+        ...engine,
+        refuse: (collection) => {
+          engine.refuseWrites(collection);
+          return () => engine.acceptWrites(collection);
+        },
+      };
+    },
+  ],
+  ['localStorage', async () => ({ ...(await localInventory(ORG)), refuse: (collection) => fillStorageFor(`pelmora_db_${collection}`) })],
+];
+
+/** What is booked under the order, oldest first (engines keep records in different orders). */
+const ofOrder = (records: StoredRecord[], orderId: unknown) =>
+  records.filter((r) => String(r.reference_id) === String(orderId) && r.reference_type === 'order').sort((a, b) => Number(a.id) - Number(b.id));
+const stockOf = async (engine: Engine, variant: number) =>
+  (await engine.all('inventory_items')).find((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === 2)?.quantity;
+
+const sale = (overrides: Partial<SaleInput> = {}): SaleInput => ({
+  sale_key: 'cart-1',
+  warehouse_id: 2,
+  payment_method: 'cash',
+  tax_rate: 9,
+  lines: [
+    { variant_id: 11, quantity: 2, unit_price: 150_000 },
+    { variant_id: '12', quantity: 1, unit_price: 100_000, discount: 10_000 },
+  ],
+  ...overrides,
+});
+// 400,000 − 10,000 discount = 390,000; tax 9 % = 35,100.
+const TOTAL = 425_100;
+
+describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
+  let engine: Engine;
+  beforeEach(async () => {
+    localStorage.clear();
+    engine = await make();
+    await engine.seed('warehouses', [{ id: 2, organization_id: ORG, name: 'Shop' }]);
+    await engine.seed('customers', [{ id: 5, organization_id: ORG, name: 'Sara', balance: 0 }]);
+    await engine.seed('inventory_items', [
+      { id: 1, organization_id: ORG, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+      { id: 2, organization_id: ORG, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 1, damaged_quantity: 0 },
+    ]);
+  });
+  afterEach(() => engine.dispose());
+
+  const SALES: Array<[SaleInput['payment_method'], number | undefined, string, string | null, number]> = [
+    // method, customer, payment status, account type of the deposit (none: no deposit), ledger entries
+    ['cash', undefined, 'paid', 'cashbox', 0],
+    ['cash', 5, 'paid', 'cashbox', 2],
+    ['pos', undefined, 'paid', 'pos', 0],
+    ['pos', 5, 'paid', 'pos', 2],
+    ['card_to_card', undefined, 'paid', 'bank', 0],
+    ['card_to_card', 5, 'paid', 'bank', 2],
+    ['credit', undefined, 'pending', null, 0],
+    ['credit', 5, 'pending', null, 1],
+  ];
+
+  it.each(SALES)('a %s sale to customer %s stores lines, stock, deposit and ledger once', async (method, customer, paymentStatus, accountType, entries) => {
+    const first = await engine.adapter.submitSale(sale({ payment_method: method, customer_id: customer }));
+    expect(first.repeated).toBe(false);
+    expect(first.order).toMatchObject({ status: 'completed', payment_status: paymentStatus, subtotal: 400_000, discount: 10_000, tax: 35_100, total: TOTAL });
+    expect(String(first.order.order_number)).toMatch(/^ORD-\d{6}$/);
+    expect(first.items.map((l) => l.total)).toEqual([300_000, 90_000]);
+
+    const again = await engine.adapter.submitSale(sale({ payment_method: method, customer_id: customer }));
+    expect(again).toMatchObject({ repeated: true, order: { id: first.order.id, order_number: first.order.order_number } });
+
+    const id = first.order.id;
+    expect(await engine.all('orders')).toHaveLength(1);
+    expect(ofOrder(await engine.all('inventory_movements'), id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
+    expect([await stockOf(engine, 11), await stockOf(engine, 12)]).toEqual([8, 9]);
+    const deposits = ofOrder(await engine.all('treasury_transactions'), id);
+    const accounts = await engine.all('financial_accounts');
+    if (accountType) {
+      expect(deposits).toEqual([expect.objectContaining({ type: 'deposit', amount: TOTAL, tracking_code: `ORD-${String(first.order.order_number)}` })]);
+      const account = accounts.find((a) => normalizeId(a.id) === normalizeId(deposits[0]!.destination_account_id));
+      expect(account).toMatchObject({ type: accountType, current_balance: TOTAL });
+    } else {
+      expect(deposits).toEqual([]);
+    }
+    expect(ofOrder(await engine.all('person_transactions'), id)).toHaveLength(entries);
+    const sara = (await engine.all('customers')).find((c) => c.id === 5);
+    expect(sara?.balance).toBe(customer && method === 'credit' ? TOTAL : 0);
+  });
+
+  it('completed → cancelled → completed books sale, return, sale once each and moves the money with it', async () => {
+    const { order } = await engine.adapter.submitSale(sale({ customer_id: 5 }));
+    const effects = async () => ({
+      movements: ofOrder(await engine.all('inventory_movements'), order.id).map((m) => m.type),
+      deposits: ofOrder(await engine.all('treasury_transactions'), order.id).length,
+      entries: ofOrder(await engine.all('person_transactions'), order.id).length,
+      stock: await stockOf(engine, 11),
+    });
+    await engine.adapter.changeOrderStatus(order.id, 'cancelled');
+    await engine.adapter.changeOrderStatus(order.id, 'cancelled');
+    expect(await effects()).toEqual({ movements: ['sale', 'sale', 'return', 'return'], deposits: 0, entries: 0, stock: 10 });
+    await engine.adapter.changeOrderStatus(order.id, 'completed');
+    await engine.adapter.changeOrderStatus(order.id, 'completed');
+    expect(await effects()).toEqual({ movements: ['sale', 'sale', 'return', 'return', 'sale', 'sale'], deposits: 1, entries: 2, stock: 8 });
+    const cashbox = (await engine.all('financial_accounts')).find((a) => a.type === 'cashbox');
+    expect(cashbox?.current_balance).toBe(TOTAL);
+  });
+
+  it('deleting an order removes its lines and takes back its stock, deposit and ledger entries', async () => {
+    const { order } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
+    await engine.adapter.deleteOrder(order.id);
+    expect(await engine.all('orders')).toEqual([]);
+    expect(await engine.all('order_items')).toEqual([]);
+    expect([await stockOf(engine, 11), await stockOf(engine, 12)]).toEqual([10, 10]);
+    expect(ofOrder(await engine.all('person_transactions'), order.id)).toEqual([]);
+    expect((await engine.all('customers')).find((c) => c.id === 5)?.balance).toBe(0);
+  });
+
+  it('refuses a line the available stock cannot cover and stores nothing', async () => {
+    // Variant 12 holds 10 with 1 reserved: 9 are available.
+    const refused = engine.adapter.submitSale(sale({ lines: [{ variant_id: 11, quantity: 1, unit_price: 5 }, { variant_id: 12, quantity: 10, unit_price: 5 }] }));
+    await expect(refused).rejects.toMatchObject({ key: 'insufficientStock', detail: { variant_id: 12, available: 9, requested: 10 } });
+    await expect(refused).rejects.toBeInstanceOf(SalesError);
+    expect(await engine.all('orders')).toEqual([]);
+    expect(await engine.all('inventory_movements')).toEqual([]);
+    expect(await stockOf(engine, 11)).toBe(10);
+  });
+
+  it('a write refused at the last step leaves nothing, and the retry stores one sale', async () => {
+    await engine.adapter.getFinancialAccounts({ organization_id: ORG });
+    const allow = engine.refuse('person_transactions');
+    await expect(engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }))).rejects.toThrow();
+    expect(await engine.all('orders')).toEqual([]);
+    expect(await engine.all('order_items')).toEqual([]);
+    expect(await engine.all('inventory_movements')).toEqual([]);
+    expect(await engine.all('treasury_transactions')).toEqual([]);
+    expect(await stockOf(engine, 11)).toBe(10);
+    allow();
+    const retried = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
+    expect(retried.repeated).toBe(false);
+    expect(await engine.all('orders')).toHaveLength(1);
+    expect(await engine.all('treasury_transactions')).toHaveLength(1);
+    expect(await engine.all('person_transactions')).toHaveLength(2);
+  });
+
+  it('draws the cart\'s number again when the organization holds it', async () => {
+    const first = await engine.adapter.submitSale(sale({ order_number: 'ORD-123456' }));
+    const second = await engine.adapter.submitSale(sale({ sale_key: 'cart-2', order_number: 'ORD-123456', lines: [{ variant_id: 11, quantity: 1, unit_price: 1 }] }));
+    expect(first.order.order_number).toBe('ORD-123456');
+    expect(second.order.order_number).not.toBe('ORD-123456');
+  });
+
+  it('pages, filters and searches orders in the engine, with customer names on the page', async () => {
+    const a = await engine.adapter.submitSale(sale({ customer_id: 5, order_number: 'ORD-111111' }));
+    await engine.adapter.submitSale(sale({ sale_key: 'cart-2', order_number: 'ORD-222222', lines: [{ variant_id: 11, quantity: 1, unit_price: 1 }] }));
+    await engine.adapter.changeOrderStatus(a.order.id, 'cancelled');
+    const cancelled = await engine.adapter.getPaginatedOrders({ status: 'cancelled', page: 1, limit: 10 });
+    expect(cancelled).toMatchObject({ totalCount: 1, items: [{ order_number: 'ORD-111111', customer_name: 'Sara' }] });
+    const found = await engine.adapter.getPaginatedOrders({ search: '222222', page: 1, limit: 10 });
+    expect(found.items.map((o) => o.order_number)).toEqual(['ORD-222222']);
+    expect((await engine.adapter.getPaginatedOrders({ page: 2, limit: 1 })).totalPages).toBe(2);
+  });
+
+  it('keeps a customer that orders name, and lines on update that belong to another order get new ids', async () => {
+    const { order, items } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
+    await expect(engine.adapter.deleteCustomer(5)).rejects.toMatchObject({ key: 'customerInUse' });
+    const other = await engine.adapter.saveOrder({ organization_id: ORG, warehouse_id: 2 }, [{ id: items[0]!.id, variant_id: 11, quantity: 1, unit_price: 7 }]);
+    expect((await engine.adapter.getOrderItems(order.id)).map((l) => l.id)).toEqual(items.map((l) => l.id));
+    const [line] = await engine.adapter.getOrderItems(other.id);
+    expect(line?.id).not.toBe(items[0]!.id);
+    expect(other).toMatchObject({ status: 'draft', payment_status: 'pending', subtotal: 7, total: 7 });
+    expect(ofOrder(await engine.all('inventory_movements'), other.id)).toEqual([]);
+  });
+
+  it('reconciliation deposits each unbooked paid sale once, into the account of its method, and a second run writes nothing', async () => {
+    const paid = { organization_id: ORG, status: 'completed', payment_status: 'paid', warehouse_id: 2, date_created: '2026-01-02T08:00:00Z' };
+    await engine.seed('orders', [
+      { ...paid, id: 1, order_number: 'ORD-1234', total: 100, payment_method: 'cash' },
+      { ...paid, id: 2, order_number: 'ORD-123456', total: 200, payment_method: 'cash' },
+      { ...paid, id: 3, total: 300, payment_method: 'pos' },
+      { ...paid, id: 4, order_number: 'ORD-800000', total: 800, payment_status: 'pending', payment_method: 'credit' },
+      { ...paid, id: 5, order_number: 'ORD-500000', total: 500, status: 'draft' },
+    ]);
+    await engine.seed('treasury_transactions', [{ id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' }]);
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    const accounts = await engine.all('financial_accounts');
+    const typeOf = (id: unknown) => accounts.find((a) => normalizeId(a.id) === normalizeId(id))?.type;
+    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => t.id !== 90).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
+    expect((await added()).map((t) => [t.reference_id, t.amount, typeOf(t.destination_account_id), t.tracking_code])).toEqual([
+      ['1', 100, 'cashbox', 'ORD-ORD-1234'],
+      ['3', 300, 'pos', 'ORD-3'],
+    ]);
+    const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
+    await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
+    expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
+    expect(accounts.find((a) => a.type === 'pos')?.current_balance).toBe(300);
+  });
+
+  it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {
+    const { order } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
+    const bank = (await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'bank');
+    const settled = await engine.adapter.settleOrder(order.id, { account_id: bank?.id, note: '[settled]' });
+    await engine.adapter.settleOrder(order.id, { account_id: bank?.id });
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    expect(settled).toMatchObject({ payment_status: 'paid', notes: '[settled]' });
+    const deposits = ofOrder(await engine.all('treasury_transactions'), order.id);
+    expect(deposits.map((t) => [t.amount, t.tracking_code, normalizeId(t.destination_account_id)])).toEqual([[TOTAL, `SETTLE-${String(order.order_number)}`, bank?.id]]);
+    const entries = ofOrder(await engine.all('person_transactions'), order.id);
+    expect(entries.map((e) => [e.transaction_type, e.status, e.reference_number])).toEqual([
+      ['sale_invoice', 'completed', order.order_number],
+      ['receipt', 'completed', `SETTLE-${String(order.order_number)}`],
+    ]);
+    expect((await engine.all('customers')).find((c) => c.id === 5)?.balance).toBe(0);
+    const draft = await engine.adapter.saveOrder({ organization_id: ORG, warehouse_id: 2, total: 50 });
+    await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
+  });
+
+  it('customers: defaults on create, search by name or telephone in either digits, paged in the engine', async () => {
+    const made = await engine.adapter.saveCustomer({ phone: '09121234567' });
+    expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });
+    await engine.adapter.saveCustomer({ id: made.id, name: 'Reza' });
+    expect(await engine.adapter.getCustomerById(made.id)).toMatchObject({ name: 'Reza', phone: '09121234567' });
+    const found = await engine.adapter.getPaginatedCustomers({ search: '۰۹۱۲۱۲', page: 1, limit: 10 });
+    expect(found.items.map((c) => c.name)).toEqual(['Reza']);
+    expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
+    await engine.adapter.deleteCustomer(made.id);
+    expect(await engine.adapter.getCustomerById(made.id)).toBeNull();
+  });
+});
