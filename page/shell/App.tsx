@@ -1,3 +1,4 @@
+import { lazy, Suspense } from 'react';
 import { AuthPage } from '../account/AuthPage';
 import { AuthProvider, useAuth } from '../account/AuthProvider';
 import { OrganizationProvider } from '../account/OrganizationProvider';
@@ -7,14 +8,22 @@ import { AutoUpdateCheck } from './AutoUpdateSlot';
 import { resolveCatalogSlug } from './catalogSlug';
 import { GlobalConfirmDialog } from './GlobalConfirmDialog';
 import { Splash } from './Splash';
-import { PublicCatalogView } from '../storefront/PublicCatalogView';
 import './shell.css';
+
+// Visitors of a storefront and signed-in users need different code; neither downloads the other's.
+const PublicCatalogView = lazy(() => import('../storefront/PublicCatalogView').then((m) => ({ default: m.PublicCatalogView })));
 
 /** Which face the page shows: a storefront, the splash, the sign-in page or the signed-in application. */
 export function AppRoot() {
   const { isLoading, isAuthenticated } = useAuth();
   const slug = resolveCatalogSlug();
-  if (slug !== null) return <PublicCatalogView organizationSlug={slug} />;
+  if (slug !== null) {
+    return (
+      <Suspense fallback={<Splash />}>
+        <PublicCatalogView organizationSlug={slug} />
+      </Suspense>
+    );
+  }
   if (isLoading) return <Splash />;
   if (!isAuthenticated) return <AuthPage />;
   return (
