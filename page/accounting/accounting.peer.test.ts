@@ -101,5 +101,8 @@ describe('money in the service', () => {
     ]);
     expect(transactions.filter((t) => t.type === 'deposit')).toMatchObject([{ amount: 400, destination_account_id: accounts[0]?.id }]);
     expect(await SyncManager.getQueue()).toEqual([]);
+    // The local copy holds the service's withdrawal in place of the one booked offline.
+    const copied = await new LocalStorageAdapter().getTreasuryTransactions({ reference_type: 'expense', reference_id: expenses[0]?.id });
+    expect(copied.map((t) => t.id)).toEqual([transactions.find((t) => t.type === 'withdrawal')?.id]);
   });
 });

@@ -307,10 +307,30 @@ export class CloudAccountingStorage {
     const difference = treasuryDifference(booked, called ? { ...called, organization_id: organizationId } : null);
     const scope = this.base.scopeFilter({ organizationId });
     for (const gone of difference.remove) await this.client.deleteItem(COLLECTION.treasury, Number(gone.id), scope);
-    if (!difference.put) return;
-    const { id, ...fields } = difference.put;
-    if (cleanInt(id)) await this.client.updateItem(COLLECTION.treasury, Number(id), fields, scope);
-    else await this.client.createItem(COLLECTION.treasury, { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...fields, organization_id: organizationId });
+    let kept: R | null = null;
+    if (difference.put) {
+      const { id, ...fields } = difference.put;
+      kept = cleanInt(id)
+        ? await this.client.updateItem<R>(COLLECTION.treasury, Number(id), fields, scope)
+        : await this.client.createItem<R>(COLLECTION.treasury, { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...fields, organization_id: organizationId });
+    }
+    await this.mirrorBooked(referenceType, referenceId, kept);
+  }
+
+  /**
+   * The local copy holds what the service booked under the reference, in place of what the local store
+   * booked for it (under an id of its own, which the service never knew).
+   */
+  private async mirrorBooked(referenceType: string, referenceId: unknown, booked: R | null): Promise<void> {
+    try {
+      const local = await this.local.getTreasuryTransactions({ reference_type: referenceType, reference_id: referenceId });
+      await this.base.copies.unitOfWork(async (unit) => {
+        for (const t of local) unit.remove(COLLECTION.treasury, t.id);
+        if (booked && normalizeId(booked.id) !== undefined) unit.put(COLLECTION.treasury, booked);
+      });
+    } catch (error) {
+      console.warn(`${TAG} Local copy of a booked transaction not updated:`, message(error));
+    }
   }
 
   // ----- ledgers
