@@ -8,6 +8,7 @@ import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient'
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
 import type { StorageAdapter } from '../store/adapter/operations';
 import { isDesktopHost } from '../store/host';
+import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { TEMPORARY_ID_FLOOR, normalizeId } from '../store/records';
 
@@ -47,6 +48,8 @@ describe('money in the service', () => {
   });
   beforeEach(() => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
+    // The host's database is not here; the queue is kept in memory.
+    SyncManager.useStore(new MemoryQueueStore());
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
   });
@@ -72,21 +75,20 @@ describe('money in the service', () => {
     expect(await use(shop.device).getItems('treasury_transactions', scope(shop.orgId))).toEqual([]);
   });
 
-  // Needs the replay's map from temporary ids to the service's ids: the queued expense still names the
-  // account by its temporary id until the replay rewrites it.
-  it.skip('an account and an expense made offline, replayed, give one withdrawal that refers to the service\'s ids', async () => {
+  // The queued expense and deposit name the account by its temporary id until the replay rewrites it.
+  it('an account and an expense made offline, replayed, give one withdrawal that refers to the service\'s ids', async () => {
     const offline = await openShop('sima');
-    SyncManager.clearQueue();
     const away = adapterOf(offline, new DirectusClient('http://127.0.0.1:9'));
     const account = await away.saveFinancialAccount({ organization_id: offline.orgId, name: 'صندوق شعبه', type: 'cashbox', initial_balance: 0 });
     expect(Number(account.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     const expense = await away.saveExpense({ organization_id: offline.orgId, title: 'بسته‌بندی', amount: 250, account_id: account.id, expense_date: '2026-04-02' });
     expect(Number(expense.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    await away.saveTreasuryTransaction({ organization_id: offline.orgId, type: 'deposit', amount: 400, destination_account_id: account.id });
 
     const result = await SyncManager.syncLocalToCloud(adapterOf(offline));
     expect(result.failed).toBe(0);
     const client = use(offline.device);
-    const [accounts, expenses, withdrawals] = await Promise.all([
+    const [accounts, expenses, transactions] = await Promise.all([
       client.getItems('financial_accounts', { filter: { organization_id: { _eq: offline.orgId }, name: { _eq: 'صندوق شعبه' } } }),
       client.getItems('expenses', scope(offline.orgId)),
       client.getItems('treasury_transactions', scope(offline.orgId)),
@@ -94,8 +96,13 @@ describe('money in the service', () => {
     expect(accounts).toHaveLength(1);
     expect(expenses).toHaveLength(1);
     expect(normalizeId(expenses[0]?.account_id)).toBe(accounts[0]?.id);
-    expect(withdrawals).toMatchObject([
-      { type: 'withdrawal', amount: 250, source_account_id: accounts[0]?.id, reference_type: 'expense', reference_id: String(expenses[0]?.id) },
+    expect(transactions.filter((t) => t.type === 'withdrawal')).toMatchObject([
+      { amount: 250, source_account_id: accounts[0]?.id, reference_type: 'expense', reference_id: String(expenses[0]?.id) },
     ]);
+    expect(transactions.filter((t) => t.type === 'deposit')).toMatchObject([{ amount: 400, destination_account_id: accounts[0]?.id }]);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    // The local copy holds the service's withdrawal in place of the one booked offline.
+    const copied = await new LocalStorageAdapter().getTreasuryTransactions({ reference_type: 'expense', reference_id: expenses[0]?.id });
+    expect(copied.map((t) => t.id)).toEqual([transactions.find((t) => t.type === 'withdrawal')?.id]);
   });
 });

@@ -53,10 +53,28 @@ function unfold(record: R, field: string, nameField: string, into: string): R {
   return { ...record, [field]: normalizeId(ref.id) ?? null, ...(ref[nameField] !== undefined ? { [into]: ref[nameField] } : {}) };
 }
 
-const cloudRef = (value: unknown): number | null => {
+/** A record's own id when the service holds it; null for a record made offline. */
+const cloudId = (value: unknown): number | null => {
   const id = cleanInt(normalizeId(value));
   return id !== null && !isTemporaryId(id) ? id : null;
 };
+
+/**
+ * A reference as the service gets it. A temporary id is never sent: the write fails, so the change is
+ * queued with the temporary id and the replay rewrites it once its record has landed.
+ */
+function serviceRef(value: unknown): number | null {
+  const id = cleanInt(normalizeId(value));
+  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
+  return id;
+}
+
+/** The given reference fields as the service gets them; fields the caller left out stay out. */
+function serviceRefs(record: R, fields: readonly string[]): R {
+  const out: R = {};
+  for (const field of fields) if (field in record) out[field] = serviceRef(record[field]);
+  return out;
+}
 
 function limitOf(options?: Options): number | undefined {
   const n = Number(options?.limit);
@@ -209,19 +227,19 @@ export class CloudAccountingStorage {
 
   private expenseForCloud(r: R): R {
     const method = String(r.payment_method ?? '');
-    const account = cloudRef(r.account_id);
+    const account = serviceRef(r.account_id);
     const date = typeof r.expense_date === 'string' && r.expense_date ? (r.expense_date.includes('T') ? r.expense_date : `${r.expense_date}T00:00:00`) : undefined;
     return {
       id: r.id,
       title: r.title || 'هزینه جاری',
       amount: Number(r.amount) || 0,
-      category_id: cloudRef(r.category_id),
+      category_id: serviceRef(r.category_id),
       payment_method: ['bank_account', 'card_transfer', 'bank'].includes(method) ? 'bank' : ['pos', 'cheque', 'credit'].includes(method) ? method : 'cash',
       paid_to: r.paid_to ?? null,
       reference_code: r.reference_code ?? null,
       description: r.description ?? null,
       notes: r.notes ?? null,
-      ...(account ? { account_id: account } : { account_id: null }),
+      account_id: account,
       ...(date ? { expense_date: date } : {}),
       ...(r.receipt_attachment ? { receipt_attachment: r.receipt_attachment } : {}),
     };
@@ -252,7 +270,7 @@ export class CloudAccountingStorage {
       await this.local.deleteExpense(localId).catch(() => undefined);
     }
     try {
-      await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: cloudRef(saved.account_id) }), this.org(undefined, saved), { expense_id: eq(Number(saved.id)) });
+      await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), this.org(undefined, saved), { expense_id: eq(Number(saved.id)) });
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(expense)) throw error;
       console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
@@ -264,7 +282,7 @@ export class CloudAccountingStorage {
   /** Removes the expense and, in the service, its withdrawal. */
   async deleteExpense(id: unknown): Promise<boolean> {
     const answer = await this.base.deleteOrQueue({ collection: COLLECTION.expenses, id, deleteLocal: (i) => this.local.deleteExpense(i), alsoLocal: true });
-    const expenseId = cloudRef(id);
+    const expenseId = cloudId(id);
     if (expenseId === null) return answer;
     try {
       await this.bookInService(REFERENCE.expense, expenseId, null, this.org(), { expense_id: eq(expenseId) });
@@ -289,10 +307,30 @@ export class CloudAccountingStorage {
     const difference = treasuryDifference(booked, called ? { ...called, organization_id: organizationId } : null);
     const scope = this.base.scopeFilter({ organizationId });
     for (const gone of difference.remove) await this.client.deleteItem(COLLECTION.treasury, Number(gone.id), scope);
-    if (!difference.put) return;
-    const { id, ...fields } = difference.put;
-    if (cleanInt(id)) await this.client.updateItem(COLLECTION.treasury, Number(id), fields, scope);
-    else await this.client.createItem(COLLECTION.treasury, { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...fields, organization_id: organizationId });
+    let kept: R | null = null;
+    if (difference.put) {
+      const { id, ...fields } = difference.put;
+      kept = cleanInt(id)
+        ? await this.client.updateItem<R>(COLLECTION.treasury, Number(id), fields, scope)
+        : await this.client.createItem<R>(COLLECTION.treasury, { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...fields, organization_id: organizationId });
+    }
+    await this.mirrorBooked(referenceType, referenceId, kept);
+  }
+
+  /**
+   * The local copy holds what the service booked under the reference, in place of what the local store
+   * booked for it (under an id of its own, which the service never knew).
+   */
+  private async mirrorBooked(referenceType: string, referenceId: unknown, booked: R | null): Promise<void> {
+    try {
+      const local = await this.local.getTreasuryTransactions({ reference_type: referenceType, reference_id: referenceId });
+      await this.base.copies.unitOfWork(async (unit) => {
+        for (const t of local) unit.remove(COLLECTION.treasury, t.id);
+        if (booked && normalizeId(booked.id) !== undefined) unit.put(COLLECTION.treasury, booked);
+      });
+    } catch (error) {
+      console.warn(`${TAG} Local copy of a booked transaction not updated:`, message(error));
+    }
   }
 
   // ----- ledgers
@@ -335,7 +373,7 @@ export class CloudAccountingStorage {
     return this.base.saveOrQueue({
       collection: COLLECTION.entries,
       record: prepared(entry, without(sided, ENTRY_DISPLAY_FIELDS)),
-      toCloud: (r) => ({ ...without(r, ENTRY_DISPLAY_FIELDS), customer_id: cloudRef(r.customer_id), supplier_id: cloudRef(r.supplier_id), financial_account_id: cloudRef(r.financial_account_id) }),
+      toCloud: (r) => ({ ...without(r, ENTRY_DISPLAY_FIELDS), ...serviceRefs(r, ['customer_id', 'supplier_id', 'financial_account_id', 'order_id', 'purchase_order_id']) }),
       saveLocal: (r) => this.local.savePersonTransaction(r),
     });
   }
@@ -411,7 +449,7 @@ export class CloudAccountingStorage {
     const saved = await this.base.saveOrQueue({
       collection: COLLECTION.accounts,
       record: prepared(account, without(account, ACCOUNT_DISPLAY_FIELDS)),
-      toCloud: (r) => ({ ...without(r, ACCOUNT_DISPLAY_FIELDS), warehouse_id: cloudRef(r.warehouse_id), ...(normalizeId(r.id) === undefined && r.current_balance === undefined ? { current_balance: Number(r.initial_balance) || 0 } : {}) }),
+      toCloud: (r) => ({ ...without(r, ACCOUNT_DISPLAY_FIELDS), ...serviceRefs(r, ['warehouse_id']), ...(normalizeId(r.id) === undefined && r.current_balance === undefined ? { current_balance: Number(r.initial_balance) || 0 } : {}) }),
       saveLocal: (r) => this.local.saveFinancialAccount(r),
     });
     if (saved.is_default === true && !isTemporaryId(saved.id)) {
@@ -480,7 +518,7 @@ export class CloudAccountingStorage {
     return this.base.saveWithCopy({
       collection: COLLECTION.treasury,
       record: record.reference_type ? record : { ...record, reference_type: REFERENCE.manual },
-      toCloud: (r) => ({ ...without(r, TREASURY_DISPLAY_FIELDS), source_account_id: cloudRef(r.source_account_id), destination_account_id: cloudRef(r.destination_account_id), expense_id: cloudRef(r.expense_id) }),
+      toCloud: (r) => ({ ...without(r, TREASURY_DISPLAY_FIELDS), ...serviceRefs(r, ['source_account_id', 'destination_account_id', 'expense_id', 'person_transaction_id', 'order_id']) }),
       saveLocal: (r) => this.local.saveTreasuryTransaction(r),
     });
   }
@@ -523,7 +561,7 @@ export class CloudAccountingStorage {
     const saved = await this.base.saveOrQueue({
       collection: COLLECTION.cheques,
       record: prepared(cheque, without(cheque, CHEQUE_DISPLAY_FIELDS)),
-      toCloud: (r) => ({ ...without(r, CHEQUE_DISPLAY_FIELDS), customer_id: cloudRef(r.customer_id), supplier_id: cloudRef(r.supplier_id), target_account_id: cloudRef(r.target_account_id) }),
+      toCloud: (r) => ({ ...without(r, CHEQUE_DISPLAY_FIELDS), ...serviceRefs(r, ['customer_id', 'supplier_id', 'target_account_id']) }),
       saveLocal: (r) => this.local.saveCheque(r),
     });
     if (!isTemporaryId(saved.id)) await this.bookClearing(saved, cheque);
@@ -532,7 +570,7 @@ export class CloudAccountingStorage {
 
   private async bookClearing(saved: R, sent: R): Promise<void> {
     try {
-      await this.bookInService(REFERENCE.cheque, saved.id, chequeClearing({ ...saved, target_account_id: cloudRef(saved.target_account_id) }), this.org(undefined, saved));
+      await this.bookInService(REFERENCE.cheque, saved.id, chequeClearing({ ...saved, target_account_id: serviceRef(saved.target_account_id) }), this.org(undefined, saved));
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(sent)) throw error;
       this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
@@ -541,7 +579,7 @@ export class CloudAccountingStorage {
 
   async deleteCheque(id: unknown): Promise<boolean> {
     const answer = await this.base.deleteOrQueue({ collection: COLLECTION.cheques, id, deleteLocal: (i) => this.local.deleteCheque(i), alsoLocal: true });
-    const chequeId = cloudRef(id);
+    const chequeId = cloudId(id);
     if (chequeId !== null) await this.bookInService(REFERENCE.cheque, chequeId, null, this.org()).catch(() => undefined);
     return answer;
   }
@@ -557,7 +595,8 @@ export class CloudAccountingStorage {
     if (id !== null && !isTemporaryId(id)) {
       try {
         const org = this.org();
-        const saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...changes, target_account_id: target !== undefined ? cloudRef(target) : undefined }, this.base.scopeFilter({ organizationId: org }));
+        const mapped = await SyncManager.withServiceIds(COLLECTION.cheques, changes);
+        const saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
         await this.bookClearing(saved, saved);
         return saved;
       } catch (error) {

@@ -201,4 +201,36 @@ describe('SQLite engine', () => {
     expect(own.calls.get('plugin:sql|execute') ?? 0).toBe(0);
     dispose();
   });
+
+  it('sums by group with other reads in the same batch, from the sum index alone, a text id counted with its number', async () => {
+    const store = await start();
+    await store.unitOfWork(async (u) => {
+      const rows: Array<[number, unknown, string, unknown]> = [
+        [1, 1, 'deposit', 100],
+        [2, 2, 'transfer', 40],
+        [3, '2', 'deposit', '5'],
+        [4, 2, 'withdrawal', 999],
+        [5, 3, 'deposit', -7],
+        [6, null, 'deposit', 50],
+      ];
+      for (const [id, account, type, amount] of rows) u.put('treasury_transactions', { id, organization_id: 1, destination_account_id: account, type, amount });
+      u.put('treasury_transactions', { id: 7, organization_id: 2, destination_account_id: 1, type: 'deposit', amount: 1000 });
+    });
+    const selects: Array<{ query: string; values: unknown[] }> = [];
+    setBridgeTransport(async (request) => {
+      if (request.command === 'plugin:sql|select') selects.push(request.body as { query: string; values: unknown[] });
+      return bridge.transport(request);
+    });
+    const [sums, all] = await Promise.all([
+      store.sumByField('treasury_transactions', 1, { groupField: 'destination_account_id', sumField: 'amount', matchField: 'type', among: ['deposit', 'transfer'] }),
+      store.getItems('treasury_transactions', 1),
+    ]);
+    expect(all).toHaveLength(6);
+    expect(sums).toEqual(new Map([[1, 100], [2, 45], [3, 0]]));
+    // One statement for both reads; the sum walks its index and never the table.
+    expect(selects).toHaveLength(1);
+    const { query, values } = selects[0]!;
+    const plan = (bridge.database('pelmora.db').prepare(`EXPLAIN QUERY PLAN ${query}`).all(Object.fromEntries(values.map((v, i) => [String(i + 1), v]))) as Array<{ detail: string }>).map((r) => r.detail);
+    expect(plan).toContain('SCAN treasury_transactions USING INDEX idx_treasury_transactions_destination_sums');
+  });
 });

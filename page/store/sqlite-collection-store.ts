@@ -434,14 +434,22 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   ): Promise<Map<number, number> | null> {
     await this.init();
     const params = new Params();
-    const where = whereClause(params, organizationId, undefined);
+    // The organization unindexed and the groups by the field as stored: a sum index answers it alone.
+    const where = whereClause(params, organizationId, undefined, true);
     const among = query.among.map((value) => params.add(value)).join(', ');
     const key = sql.jsonField(query.groupField);
     const amount = `MAX(0, COALESCE(CAST(${sql.jsonField(query.sumField)} AS REAL), 0))`;
     const condition = `${sql.jsonField(query.matchField)} IN (${among}) AND ${key} IS NOT NULL`;
-    const text = `SELECT CAST(${key} AS INTEGER) AS k, SUM(${amount}) AS total FROM ${collection}${where ? `${where} AND ${condition}` : ` WHERE ${condition}`} GROUP BY CAST(${key} AS INTEGER)`;
-    const rows = (await this.select(collection, text, params.values)) as unknown as Array<{ k: number; total: number }> | null;
-    return rows ? new Map(rows.map((row) => [Number(row.k), Number(row.total) || 0])) : null;
+    const text = `SELECT ${key} AS k, SUM(${amount}) AS total FROM ${collection}${where ? `${where} AND ${condition}` : ` WHERE ${condition}`} GROUP BY ${key}`;
+    const rows = (await this.select(collection, text, params.values, '', ['k', 'total'])) as unknown as Array<{ k: unknown; total: number }> | null;
+    if (!rows) return null;
+    // 5 and "5" are grouped apart; they name the same record.
+    const sums = new Map<number, number>();
+    for (const row of rows) {
+      const id = Math.trunc(Number(row.k));
+      if (Number.isFinite(id)) sums.set(id, (sums.get(id) ?? 0) + (Number(row.total) || 0));
+    }
+    return sums;
   }
 
   async findAny(collection: CollectionName, organizationId: number | undefined, any: FindAnyQuery, field?: string, among?: FindAmong): Promise<unknown[] | null> {

@@ -37,8 +37,6 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['orders', 'sale_key', ['sale_key']],
   ['orders', 'date', ['date_created']],
   ['products', 'category', ['category_id']],
-  ['treasury_transactions', 'source', ['source_account_id']],
-  ['treasury_transactions', 'destination', ['destination_account_id']],
   ['person_transactions', 'customer', ['customer_id']],
   ['person_transactions', 'supplier', ['supplier_id']],
 ];
@@ -48,6 +46,18 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
  * walks the index alone and reads only the rows it shows.
  */
 const PAGING_INDEXES: ReadonlyArray<[CollectionName, string, string]> = [['inventory_movements', 'created_at', `${jsonField('created_at')}, organization_id`]];
+
+/**
+ * Grouped sums read from the index alone: the group field, the field matched, the field summed and the
+ * organization, so an account list over many transactions never reads the records. They also serve the
+ * lookups by their first field.
+ */
+const SUM_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
+  ['treasury_transactions', 'source_sums', ['source_account_id', 'type', 'amount']],
+  ['treasury_transactions', 'destination_sums', ['destination_account_id', 'type', 'amount']],
+];
+/** Indexes that a wider one above took over. */
+const REPLACED_INDEXES = ['idx_treasury_transactions_source', 'idx_treasury_transactions_destination'];
 
 /** Whether pages of the collection in the field's order can walk a paging index. */
 export function hasPagingIndex(collection: CollectionName, field: string): boolean {
@@ -60,6 +70,10 @@ export function schemaStatements(): SqlStatement[] {
   for (const [name, suffix, fields] of FIELD_INDEXES) {
     statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')})`);
   }
+  for (const [name, suffix, fields] of SUM_INDEXES) {
+    statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')}, organization_id)`);
+  }
+  for (const index of REPLACED_INDEXES) statements.push(`DROP INDEX IF EXISTS ${index}`);
   for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
   return statements.map((query) => ({ query, values: [] }));
 }

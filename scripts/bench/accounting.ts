@@ -2,7 +2,7 @@
 // their balances over 100,000 treasury transactions, in the SQLite engine (real SQLite through the bridge
 // double) and the localStorage engine; the cloud account list over 20,000 transactions in the fake service.
 //
-//   npx jiti scripts/bench/accounting.ts
+//   npx jiti scripts/bench/accounting.ts [sqlite|local|cloud ...]   (all parts without arguments)
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -120,7 +120,11 @@ async function benchCloud(): Promise<void> {
 }
 
 console.log(`Accounting benchmark (Node ${process.version}): ${ENTRIES.toLocaleString('en')} ledger entries, ${TRANSACTIONS.toLocaleString('en')} treasury transactions`);
-await benchSqlite();
-await benchLocal(TRANSACTIONS, ENTRIES, 'far beyond the 5 MiB a WebKitGTK origin holds');
-await benchLocal(4_000, 2_000, 'within the 5 MiB quota');
-await benchCloud();
+const parts = process.argv.slice(2);
+const wanted = (part: string) => parts.length === 0 || parts.includes(part);
+if (wanted('sqlite')) await benchSqlite();
+if (wanted('local')) {
+  await benchLocal(TRANSACTIONS, ENTRIES, 'far beyond the 5 MiB a WebKitGTK origin holds');
+  await benchLocal(4_000, 2_000, 'within the 5 MiB quota');
+}
+if (wanted('cloud')) await benchCloud();

@@ -44,6 +44,8 @@ const documentOf = (record: StoredRecord) => REFERENCE_KINDS[String(record.refer
 
 const LINE_REFERENCES: References = { variant_id: 'product_variants', product_id: 'products' };
 const WAREHOUSE: References = { warehouse_id: 'warehouses' };
+const PARTY: References = { customer_id: 'customers', supplier_id: 'suppliers' };
+const DOCUMENTS: References = { order_id: 'orders', purchase_order_id: 'purchase_orders' };
 
 export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
   organizations: { save: 'saveOrganization' },
@@ -110,15 +112,22 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
   person_transactions: {
     save: 'savePersonTransaction',
     remove: 'deletePersonTransaction',
-    references: { account_id: 'financial_accounts', reference_id: documentOf },
+    references: { ...PARTY, ...DOCUMENTS, financial_account_id: 'financial_accounts', reference_id: documentOf },
   },
-  financial_accounts: { save: 'saveFinancialAccount', remove: 'deleteFinancialAccount' },
+  financial_accounts: { save: 'saveFinancialAccount', remove: 'deleteFinancialAccount', references: WAREHOUSE },
   treasury_transactions: {
     save: 'saveTreasuryTransaction',
     remove: 'deleteTreasuryTransaction',
-    references: { account_id: 'financial_accounts', shift_id: 'pos_shifts', reference_id: documentOf },
+    references: {
+      source_account_id: 'financial_accounts',
+      destination_account_id: 'financial_accounts',
+      expense_id: 'expenses',
+      person_transaction_id: 'person_transactions',
+      order_id: 'orders',
+      reference_id: documentOf,
+    },
   },
-  cheques: { save: 'saveCheque', remove: 'deleteCheque', references: { account_id: 'financial_accounts' } },
+  cheques: { save: 'saveCheque', remove: 'deleteCheque', references: { ...PARTY, target_account_id: 'financial_accounts' } },
   landed_costs: { save: 'saveLandedCost', remove: 'deleteLandedCost', references: { purchase_order_id: 'purchase_orders' } },
   landed_cost_allocations: {
     save: 'saveLandedCostAllocation',
@@ -142,7 +151,7 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
 const PRIORITY: Partial<Record<CollectionName, number>> = {
   expense_categories: 1,
   categories: 1,
-  financial_accounts: 1,
+  financial_accounts: 2,
   warehouses: 1,
   suppliers: 1,
   customers: 1,
@@ -157,7 +166,7 @@ const PRIORITY: Partial<Record<CollectionName, number>> = {
   expenses: 4,
   orders: 4,
   purchase_orders: 4,
-  treasury_transactions: 4,
+  treasury_transactions: 5,
   person_transactions: 4,
   cheques: 4,
   landed_costs: 4,
