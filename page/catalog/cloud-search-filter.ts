@@ -35,7 +35,8 @@ function named(records: readonly StoredRecord[], word: string): Array<number | s
 
 const among = (field: string, values: ReadonlyArray<number | string>): Filter[] => (values.length > 0 ? [{ [field]: { _in: values } }] : []);
 
-export const PRODUCT_TEXT_FIELDS = ['title', 'slug', 'sku', 'barcode', 'code', 'description', 'tags'];
+// A product's SKUs and barcodes live on its variants (the service's products have no such fields).
+export const PRODUCT_TEXT_FIELDS = ['title', 'slug', 'code', 'description', 'tags'];
 const VARIANT_TEXT_FIELDS = ['sku', 'barcode'];
 
 export interface SearchReads {
