@@ -16,9 +16,12 @@ export function useSyncStatus() {
 
   useEffect(() => {
     const onMode = () => setModeState(storageManager.getMode());
-    const onQueue = () => {
+    // The event carries the queue's length; the stuck ones are counted from the queue itself.
+    const onQueue = (event?: Event) => {
+      const told = event instanceof CustomEvent && typeof event.detail === 'number' ? event.detail : undefined;
+      if (told !== undefined) setWaiting(told);
       void readQueueCounts().then(({ length, stuckCount }) => {
-        setWaiting(length);
+        if (told === undefined) setWaiting(length);
         setStuck(stuckCount);
       });
     };
