@@ -9,7 +9,7 @@ import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
-import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
+import { matchesSearch } from '../i18n/searchFolding';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
@@ -70,6 +70,10 @@ const positive = (value: unknown) => {
 const RECONCILED_ORDER_FIELDS = ['organization_id', 'status', 'payment_status', 'order_number', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
 const RECONCILED_DEPOSIT_FIELDS = ['type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'];
 
+/** A list's search, looked up in the engine's search texts (an order's number, notes and customer's name and phone). */
+const searchedBy = (options: PageOptions): { searched?: string } =>
+  typeof options.search === 'string' && options.search.trim() ? { searched: options.search } : {};
+
 const withoutDisplayFields = (order: R): R => {
   const copy = { ...order };
   for (const field of ORDER_DISPLAY_FIELDS) delete copy[field];
@@ -119,8 +123,7 @@ export abstract class RecordSalesStorage {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
     const where: FieldMatch = options.status ? { status: options.status } : {};
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['name', 'phone', 'email'], fold: normalizeSearchText } : undefined;
-    return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, search });
+    return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, ...searchedBy(options) });
   }
 
   getCustomerById(id: unknown): Promise<R | null> {
@@ -178,9 +181,8 @@ export abstract class RecordSalesStorage {
       if (id === undefined) return paginate([], options);
       where[field] = id;
     }
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['order_number', 'notes'], fold: normalizeSearchText } : undefined;
     const page = await this.engine.queryPage(COLLECTION.orders, {
-      organizationId, page: options.page, limit: options.limit, where, search, orderBy: { field: 'date_created', direction: 'desc' },
+      organizationId, page: options.page, limit: options.limit, where, ...searchedBy(options), orderBy: { field: 'date_created', direction: 'desc' },
     });
     return { ...page, items: await this.withNames(page.items) };
   }

@@ -181,6 +181,26 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect((await engine.adapter.getPaginatedOrders({ page: 2, limit: 1 })).totalPages).toBe(2);
   });
 
+  it('finds orders by number, notes and the customer\'s name and telephone, also after the customer changes', async () => {
+    await engine.seed('customers', [{ id: 6, organization_id: ORG, name: 'علی کریمی', phone: '09125550001' }]);
+    await engine.adapter.submitSale(sale({ customer_id: 6, order_number: 'ORD-333333', notes: 'gift wrap' }));
+    await engine.adapter.submitSale(sale({ sale_key: 'cart-2', customer_id: 5, order_number: 'ORD-444444', lines: [{ variant_id: 11, quantity: 1, unit_price: 1 }] }));
+    const numbers = async (search: string) => (await engine.adapter.getPaginatedOrders({ search, page: 1, limit: 10 })).items.map((o) => o.order_number);
+    const CASES: Array<[string, string[]]> = [
+      ['333333', ['ORD-333333']],
+      ['ord ۴۴۴', ['ORD-444444']],
+      ['علي', ['ORD-333333']],
+      ['کریمی ۵۵۵۰۰۰۱', ['ORD-333333']],
+      ['GIFT', ['ORD-333333']],
+      ['sara', ['ORD-444444']],
+      ['sara gift', []],
+    ];
+    for (const [search, expected] of CASES) expect([search, await numbers(search)]).toEqual([search, expected]);
+    await engine.adapter.saveCustomer({ id: 6, name: 'Omid', phone: '09127770002' });
+    expect(await numbers('omid 7770002')).toEqual(['ORD-333333']);
+    expect(await numbers('5550001')).toEqual([]);
+  });
+
   it('keeps a customer that orders name, and lines on update that belong to another order get new ids', async () => {
     const { order, items } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
     await expect(engine.adapter.deleteCustomer(5)).rejects.toMatchObject({ key: 'customerInUse' });
@@ -240,8 +260,11 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });
     await engine.adapter.saveCustomer({ id: made.id, name: 'Reza' });
     expect(await engine.adapter.getCustomerById(made.id)).toMatchObject({ name: 'Reza', phone: '09121234567' });
-    const found = await engine.adapter.getPaginatedCustomers({ search: '۰۹۱۲۱۲', page: 1, limit: 10 });
-    expect(found.items.map((c) => c.name)).toEqual(['Reza']);
+    await engine.adapter.saveCustomer({ name: 'Nika', email: 'Nika@Shop.ir', phone: '09350000000' });
+    const found = async (search: string) => (await engine.adapter.getPaginatedCustomers({ search, page: 1, limit: 10 })).items.map((c) => c.name);
+    expect(await found('۰۹۱۲۱۲')).toEqual(['Reza']);
+    expect(await found('nika@shop')).toEqual(['Nika']);
+    expect(await found('re')).toEqual(['Reza']);
     expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
     await engine.adapter.deleteCustomer(made.id);
     expect(await engine.adapter.getCustomerById(made.id)).toBeNull();
