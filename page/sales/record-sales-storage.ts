@@ -6,7 +6,6 @@ import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
-import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
@@ -67,8 +66,6 @@ const positive = (value: unknown) => {
   return Number.isFinite(n) && n > 0 ? n : 0;
 };
 
-const RECONCILED_ORDER_FIELDS = ['organization_id', 'status', 'payment_status', 'order_number', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
-const RECONCILED_DEPOSIT_FIELDS = ['type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'];
 
 /** A list's search, looked up in the engine's search texts (an order's number, notes and customer's name and phone). */
 const searchedBy = (options: PageOptions): { searched?: string } =>
@@ -480,23 +477,32 @@ export abstract class RecordSalesStorage {
     return run;
   }
 
+  /**
+   * What the booked test needs: the organization's orders and its deposits. An engine that can narrow
+   * them in the database answers only paid sales no deposit claims by reference or order id, with the
+   * deposits that may still claim them; the test then decides as it would over everything.
+   */
+  protected async reconcileReads(unit: UnitOfWork, org: number): Promise<{ orders: R[]; deposits: R[] }> {
+    const [orders, deposits] = await Promise.all([unit.getItems(COLLECTION.orders, org), unit.find('treasury_transactions', { type: 'deposit' }, org)]);
+    return { orders, deposits };
+  }
+
   private async reconcile(org: number): Promise<void> {
     const accounts = await this.accountsOf(org);
     await this.engine.unitOfWork(async (unit) => {
-      // Only the fields the booked test reads travel, where the engine can select them.
-      const fieldsOf = (this.engine as Partial<Pick<SqliteCollectionStore, 'selectFields'>>).selectFields?.bind(this.engine);
-      const orders = (fieldsOf ? await fieldsOf(COLLECTION.orders, RECONCILED_ORDER_FIELDS, org) : await unit.getItems(COLLECTION.orders, org)).filter(
-        (o) => (normalizeId(o.organization_id) ?? org) === org,
+      const read = await this.reconcileReads(unit, org);
+      const orders = read.orders.filter((o) => (normalizeId(o.organization_id) ?? org) === org);
+      const missing = unbookedPaidOrders(orders, read.deposits);
+      if (missing.length === 0) return;
+      const customerIds = [...new Set(missing.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined))];
+      const customers = new Map(
+        (await Promise.all(customerIds.map((id) => unit.getItemById(COLLECTION.customers, id)))).filter((c): c is R => !!c).map((c) => [normalizeId(c.id), c]),
       );
-      const deposits = fieldsOf ? await fieldsOf('treasury_transactions', RECONCILED_DEPOSIT_FIELDS, org) : await unit.find('treasury_transactions', { type: 'deposit' }, org);
-      for (const found of unbookedPaidOrders(orders, deposits)) {
-        const order = await unit.getItemById(COLLECTION.orders, found.id);
-        if (!order) continue;
+      for (const order of missing) {
         const named = normalizeId(order.financial_account_id ?? order.account_id);
         const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
         if (!account) return;
-        const customerId = normalizeId(order.customer_id);
-        const customer = customerId === undefined ? null : await unit.getItemById(COLLECTION.customers, customerId);
+        const customer = customers.get(normalizeId(order.customer_id));
         const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
         await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
       }

@@ -220,15 +220,26 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
       { ...paid, id: 3, total: 300, payment_method: 'pos' },
       { ...paid, id: 4, order_number: 'ORD-800000', total: 800, payment_status: 'pending', payment_method: 'credit' },
       { ...paid, id: 5, order_number: 'ORD-500000', total: 500, status: 'draft' },
+      { ...paid, id: 6, order_number: 'ORD-600000', total: 600, payment_method: 'cash' },
+      { ...paid, id: 7, order_number: 'ORD-700000', total: 700, payment_method: 'cash' },
+      { ...paid, id: 8, order_number: 'ORD-900000', total: 900, payment_method: 'cash' },
+      { ...paid, id: 9, order_number: 'ORD-900000', total: 900, payment_method: 'cash' },
     ]);
-    await engine.seed('treasury_transactions', [{ id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' }]);
+    await engine.seed('treasury_transactions', [
+      { id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' },
+      { id: 91, organization_id: ORG, type: 'deposit', amount: 600, order_id: '6' },
+      { id: 92, organization_id: ORG, type: 'deposit', amount: 700, reference_type: 'order', reference_id: 7 },
+      { id: 93, organization_id: ORG, type: 'deposit', amount: 900, tracking_code: 'ORD-ORD-900000' },
+      { id: 94, organization_id: ORG, type: 'withdrawal', amount: 100, order_id: 1 },
+    ]);
     await engine.adapter.reconcileOrdersWithTreasury(ORG);
     const accounts = await engine.all('financial_accounts');
     const typeOf = (id: unknown) => accounts.find((a) => normalizeId(a.id) === normalizeId(id))?.type;
-    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => t.id !== 90).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
+    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => !(Number(t.id) >= 90 && Number(t.id) <= 94)).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
     expect((await added()).map((t) => [t.reference_id, t.amount, typeOf(t.destination_account_id), t.tracking_code])).toEqual([
       ['1', 100, 'cashbox', 'ORD-ORD-1234'],
       ['3', 300, 'pos', 'ORD-3'],
+      ['9', 900, 'cashbox', 'ORD-ORD-900000'],
     ]);
     const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
     await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
