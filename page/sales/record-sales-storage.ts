@@ -9,6 +9,7 @@ import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
+import { latinDigits } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
@@ -52,6 +53,20 @@ export interface SaleInput {
   notes?: string;
   user_created?: unknown;
   pos_shift_id?: unknown;
+}
+
+export interface CustomerImport {
+  imported: R[];
+  /** Items not imported, by their place in the list given, with the telephone already held. */
+  skipped: Array<{ index: number; phone: string }>;
+}
+
+/** A telephone as compared for duplicates: digits only (either digit set), "+98" and "0098" read as "0". */
+export function telephoneKey(phone: unknown): string {
+  const digits = latinDigits(String(phone ?? '')).replace(/\D/g, '');
+  if (digits.startsWith('0098')) return `0${digits.slice(4)}`;
+  if (digits.startsWith('98') && digits.length === 12) return `0${digits.slice(2)}`;
+  return digits;
 }
 
 export interface SaleResult {
@@ -132,6 +147,31 @@ export abstract class RecordSalesStorage {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? this.writeOrg(customer) : undefined;
       return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+    });
+  }
+
+  /**
+   * Customers read from a workbook, saved as one unit. A row whose telephone the organization already
+   * holds (or an earlier row of the same file gave) is not imported: it is answered among `skipped`.
+   */
+  importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
+    return this.engine.unitOfWork(async (unit) => {
+      const org = this.writeOrg(options ?? {});
+      const stored = await unit.getItems(COLLECTION.customers, org);
+      const held = new Set(stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => telephoneKey(c.phone)).filter(Boolean));
+      const imported: R[] = [];
+      const skipped: CustomerImport['skipped'] = [];
+      for (const [index, item] of items.entries()) {
+        const key = telephoneKey(item.phone);
+        if (key && held.has(key)) {
+          skipped.push({ index, phone: String(item.phone) });
+          continue;
+        }
+        if (key) held.add(key);
+        const { id: _id, organization_id: _org, ...fields } = item;
+        imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
+      }
+      return { imported, skipped };
     });
   }
 

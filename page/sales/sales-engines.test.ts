@@ -266,6 +266,25 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
   });
 
+  it('imports customers as one unit, skipping telephones already held in either digits or form, and stores nothing on a failed write', async () => {
+    await engine.adapter.saveCustomer({ id: 5, phone: '09121234567' });
+    const items = [
+      { name: 'Ali', phone: '۰۹۱۲۱۲۳۴۵۶۷', email: '', address: '', notes: '', status: 'active' },
+      { name: 'Mina', phone: '09350000001', email: 'mina@shop.ir', address: 'Tehran', notes: '', status: 'inactive' },
+      { name: 'Mina again', phone: '+98 935 000 0001', email: '', address: '', notes: '', status: 'active' },
+      { name: 'No phone', phone: '', email: '', address: '', notes: '', status: 'active' },
+    ];
+    const undo = engine.refuse('customers');
+    await expect(engine.adapter.importCustomers(items)).rejects.toThrow();
+    undo();
+    expect((await engine.all('customers')).map((c) => c.name)).toEqual(['Sara']);
+    const result = await engine.adapter.importCustomers(items);
+    expect(result.skipped).toEqual([{ index: 0, phone: '۰۹۱۲۱۲۳۴۵۶۷' }, { index: 2, phone: '+98 935 000 0001' }]);
+    expect(result.imported.map((c) => [c.name, c.organization_id, c.status, c.balance])).toEqual([['Mina', ORG, 'inactive', 0], ['No phone', ORG, 'active', 0]]);
+    expect((await engine.all('customers')).map((c) => c.name).sort()).toEqual(['Mina', 'No phone', 'Sara']);
+    expect((await engine.adapter.getPaginatedCustomers({ search: 'mina@', page: 1, limit: 10 })).totalCount).toBe(1);
+  });
+
   it('customers: defaults on create, search by name or telephone in either digits, paged in the engine', async () => {
     const made = await engine.adapter.saveCustomer({ phone: '09121234567' });
     expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });
