@@ -570,13 +570,15 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     /** The count, or the page with its total; the first word's hits are found once for both. */
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
-      const found = words.length > 0 ? `WITH found(id) AS (${search.wordHits(add, searched!, words[0]!)}) ` : '';
+      const first = words.length > 0 ? search.firstHits(add, searched!, words) : null;
+      const found = first ? `WITH found(id) AS (${first.hits}) ` : '';
       const conditions = (walkInOrder: boolean) => {
         // The rows walk the page's order past broad filters; the count may use their index.
         let where = pageWhere(params, query, walkInOrder || filtered || words.length > 0, walkInOrder);
-        words.forEach((word, i) => {
-          where += `${where ? ' AND' : ' WHERE'} ${i === 0 ? 'id IN found' : search.wordCheck(add, searched!, word, collection)}`;
-        });
+        if (first) where += `${where ? ' AND' : ' WHERE'} id IN found`;
+        for (const word of words.filter((w) => !first?.taken.includes(w))) {
+          where += `${where ? ' AND' : ' WHERE'} ${search.wordCheck(add, searched!, word, collection)}`;
+        }
         return where;
       };
       const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`;
