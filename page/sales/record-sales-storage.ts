@@ -6,10 +6,10 @@ import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
-import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
-import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
+import { matchesSearch } from '../i18n/searchFolding';
+import { latinDigits } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
@@ -55,6 +55,20 @@ export interface SaleInput {
   pos_shift_id?: unknown;
 }
 
+export interface CustomerImport {
+  imported: R[];
+  /** Items not imported, by their place in the list given, with the telephone already held. */
+  skipped: Array<{ index: number; phone: string }>;
+}
+
+/** A telephone as compared for duplicates: digits only (either digit set), "+98" and "0098" read as "0". */
+export function telephoneKey(phone: unknown): string {
+  const digits = latinDigits(String(phone ?? '')).replace(/\D/g, '');
+  if (digits.startsWith('0098')) return `0${digits.slice(4)}`;
+  if (digits.startsWith('98') && digits.length === 12) return `0${digits.slice(2)}`;
+  return digits;
+}
+
 export interface SaleResult {
   order: R;
   items: R[];
@@ -67,8 +81,10 @@ const positive = (value: unknown) => {
   return Number.isFinite(n) && n > 0 ? n : 0;
 };
 
-const RECONCILED_ORDER_FIELDS = ['organization_id', 'status', 'payment_status', 'order_number', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
-const RECONCILED_DEPOSIT_FIELDS = ['type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'];
+
+/** A list's search, looked up in the engine's search texts (an order's number, notes and customer's name and phone). */
+const searchedBy = (options: PageOptions): { searched?: string } =>
+  typeof options.search === 'string' && options.search.trim() ? { searched: options.search } : {};
 
 const withoutDisplayFields = (order: R): R => {
   const copy = { ...order };
@@ -119,8 +135,7 @@ export abstract class RecordSalesStorage {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
     const where: FieldMatch = options.status ? { status: options.status } : {};
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['name', 'phone', 'email'], fold: normalizeSearchText } : undefined;
-    return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, search });
+    return this.engine.queryPage(COLLECTION.customers, { organizationId, page: options.page, limit: options.limit, where, ...searchedBy(options) });
   }
 
   getCustomerById(id: unknown): Promise<R | null> {
@@ -132,6 +147,31 @@ export abstract class RecordSalesStorage {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? this.writeOrg(customer) : undefined;
       return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+    });
+  }
+
+  /**
+   * Customers read from a workbook, saved as one unit. A row whose telephone the organization already
+   * holds (or an earlier row of the same file gave) is not imported: it is answered among `skipped`.
+   */
+  importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
+    return this.engine.unitOfWork(async (unit) => {
+      const org = this.writeOrg(options ?? {});
+      const stored = await unit.getItems(COLLECTION.customers, org);
+      const held = new Set(stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => telephoneKey(c.phone)).filter(Boolean));
+      const imported: R[] = [];
+      const skipped: CustomerImport['skipped'] = [];
+      for (const [index, item] of items.entries()) {
+        const key = telephoneKey(item.phone);
+        if (key && held.has(key)) {
+          skipped.push({ index, phone: String(item.phone) });
+          continue;
+        }
+        if (key) held.add(key);
+        const { id: _id, organization_id: _org, ...fields } = item;
+        imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
+      }
+      return { imported, skipped };
     });
   }
 
@@ -178,9 +218,8 @@ export abstract class RecordSalesStorage {
       if (id === undefined) return paginate([], options);
       where[field] = id;
     }
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['order_number', 'notes'], fold: normalizeSearchText } : undefined;
     const page = await this.engine.queryPage(COLLECTION.orders, {
-      organizationId, page: options.page, limit: options.limit, where, search, orderBy: { field: 'date_created', direction: 'desc' },
+      organizationId, page: options.page, limit: options.limit, where, ...searchedBy(options), orderBy: { field: 'date_created', direction: 'desc' },
     });
     return { ...page, items: await this.withNames(page.items) };
   }
@@ -478,23 +517,32 @@ export abstract class RecordSalesStorage {
     return run;
   }
 
+  /**
+   * What the booked test needs: the organization's orders and its deposits. An engine that can narrow
+   * them in the database answers only paid sales no deposit claims by reference or order id, with the
+   * deposits that may still claim them; the test then decides as it would over everything.
+   */
+  protected async reconcileReads(unit: UnitOfWork, org: number): Promise<{ orders: R[]; deposits: R[] }> {
+    const [orders, deposits] = await Promise.all([unit.getItems(COLLECTION.orders, org), unit.find('treasury_transactions', { type: 'deposit' }, org)]);
+    return { orders, deposits };
+  }
+
   private async reconcile(org: number): Promise<void> {
     const accounts = await this.accountsOf(org);
     await this.engine.unitOfWork(async (unit) => {
-      // Only the fields the booked test reads travel, where the engine can select them.
-      const fieldsOf = (this.engine as Partial<Pick<SqliteCollectionStore, 'selectFields'>>).selectFields?.bind(this.engine);
-      const orders = (fieldsOf ? await fieldsOf(COLLECTION.orders, RECONCILED_ORDER_FIELDS, org) : await unit.getItems(COLLECTION.orders, org)).filter(
-        (o) => (normalizeId(o.organization_id) ?? org) === org,
+      const read = await this.reconcileReads(unit, org);
+      const orders = read.orders.filter((o) => (normalizeId(o.organization_id) ?? org) === org);
+      const missing = unbookedPaidOrders(orders, read.deposits);
+      if (missing.length === 0) return;
+      const customerIds = [...new Set(missing.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined))];
+      const customers = new Map(
+        (await Promise.all(customerIds.map((id) => unit.getItemById(COLLECTION.customers, id)))).filter((c): c is R => !!c).map((c) => [normalizeId(c.id), c]),
       );
-      const deposits = fieldsOf ? await fieldsOf('treasury_transactions', RECONCILED_DEPOSIT_FIELDS, org) : await unit.find('treasury_transactions', { type: 'deposit' }, org);
-      for (const found of unbookedPaidOrders(orders, deposits)) {
-        const order = await unit.getItemById(COLLECTION.orders, found.id);
-        if (!order) continue;
+      for (const order of missing) {
         const named = normalizeId(order.financial_account_id ?? order.account_id);
         const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
         if (!account) return;
-        const customerId = normalizeId(order.customer_id);
-        const customer = customerId === undefined ? null : await unit.getItemById(COLLECTION.customers, customerId);
+        const customer = customers.get(normalizeId(order.customer_id));
         const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
         await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
       }

@@ -181,6 +181,26 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect((await engine.adapter.getPaginatedOrders({ page: 2, limit: 1 })).totalPages).toBe(2);
   });
 
+  it('finds orders by number, notes and the customer\'s name and telephone, also after the customer changes', async () => {
+    await engine.seed('customers', [{ id: 6, organization_id: ORG, name: 'علی کریمی', phone: '09125550001' }]);
+    await engine.adapter.submitSale(sale({ customer_id: 6, order_number: 'ORD-333333', notes: 'gift wrap' }));
+    await engine.adapter.submitSale(sale({ sale_key: 'cart-2', customer_id: 5, order_number: 'ORD-444444', lines: [{ variant_id: 11, quantity: 1, unit_price: 1 }] }));
+    const numbers = async (search: string) => (await engine.adapter.getPaginatedOrders({ search, page: 1, limit: 10 })).items.map((o) => o.order_number);
+    const CASES: Array<[string, string[]]> = [
+      ['333333', ['ORD-333333']],
+      ['ord ۴۴۴', ['ORD-444444']],
+      ['علي', ['ORD-333333']],
+      ['کریمی ۵۵۵۰۰۰۱', ['ORD-333333']],
+      ['GIFT', ['ORD-333333']],
+      ['sara', ['ORD-444444']],
+      ['sara gift', []],
+    ];
+    for (const [search, expected] of CASES) expect([search, await numbers(search)]).toEqual([search, expected]);
+    await engine.adapter.saveCustomer({ id: 6, name: 'Omid', phone: '09127770002' });
+    expect(await numbers('omid 7770002')).toEqual(['ORD-333333']);
+    expect(await numbers('5550001')).toEqual([]);
+  });
+
   it('keeps a customer that orders name, and lines on update that belong to another order get new ids', async () => {
     const { order, items } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));
     await expect(engine.adapter.deleteCustomer(5)).rejects.toMatchObject({ key: 'customerInUse' });
@@ -200,15 +220,26 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
       { ...paid, id: 3, total: 300, payment_method: 'pos' },
       { ...paid, id: 4, order_number: 'ORD-800000', total: 800, payment_status: 'pending', payment_method: 'credit' },
       { ...paid, id: 5, order_number: 'ORD-500000', total: 500, status: 'draft' },
+      { ...paid, id: 6, order_number: 'ORD-600000', total: 600, payment_method: 'cash' },
+      { ...paid, id: 7, order_number: 'ORD-700000', total: 700, payment_method: 'cash' },
+      { ...paid, id: 8, order_number: 'ORD-900000', total: 900, payment_method: 'cash' },
+      { ...paid, id: 9, order_number: 'ORD-900000', total: 900, payment_method: 'cash' },
     ]);
-    await engine.seed('treasury_transactions', [{ id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' }]);
+    await engine.seed('treasury_transactions', [
+      { id: 90, organization_id: ORG, type: 'deposit', amount: 200, tracking_code: 'ORD-ORD-123456' },
+      { id: 91, organization_id: ORG, type: 'deposit', amount: 600, order_id: '6' },
+      { id: 92, organization_id: ORG, type: 'deposit', amount: 700, reference_type: 'order', reference_id: 7 },
+      { id: 93, organization_id: ORG, type: 'deposit', amount: 900, tracking_code: 'ORD-ORD-900000' },
+      { id: 94, organization_id: ORG, type: 'withdrawal', amount: 100, order_id: 1 },
+    ]);
     await engine.adapter.reconcileOrdersWithTreasury(ORG);
     const accounts = await engine.all('financial_accounts');
     const typeOf = (id: unknown) => accounts.find((a) => normalizeId(a.id) === normalizeId(id))?.type;
-    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => t.id !== 90).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
+    const added = () => engine.all('treasury_transactions').then((rows) => rows.filter((t) => !(Number(t.id) >= 90 && Number(t.id) <= 94)).sort((a, b) => Number(a.reference_id) - Number(b.reference_id)));
     expect((await added()).map((t) => [t.reference_id, t.amount, typeOf(t.destination_account_id), t.tracking_code])).toEqual([
       ['1', 100, 'cashbox', 'ORD-ORD-1234'],
       ['3', 300, 'pos', 'ORD-3'],
+      ['9', 900, 'cashbox', 'ORD-ORD-900000'],
     ]);
     const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
     await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
@@ -235,13 +266,35 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
   });
 
+  it('imports customers as one unit, skipping telephones already held in either digits or form, and stores nothing on a failed write', async () => {
+    await engine.adapter.saveCustomer({ id: 5, phone: '09121234567' });
+    const items = [
+      { name: 'Ali', phone: '۰۹۱۲۱۲۳۴۵۶۷', email: '', address: '', notes: '', status: 'active' },
+      { name: 'Mina', phone: '09350000001', email: 'mina@shop.ir', address: 'Tehran', notes: '', status: 'inactive' },
+      { name: 'Mina again', phone: '+98 935 000 0001', email: '', address: '', notes: '', status: 'active' },
+      { name: 'No phone', phone: '', email: '', address: '', notes: '', status: 'active' },
+    ];
+    const undo = engine.refuse('customers');
+    await expect(engine.adapter.importCustomers(items)).rejects.toThrow();
+    undo();
+    expect((await engine.all('customers')).map((c) => c.name)).toEqual(['Sara']);
+    const result = await engine.adapter.importCustomers(items);
+    expect(result.skipped).toEqual([{ index: 0, phone: '۰۹۱۲۱۲۳۴۵۶۷' }, { index: 2, phone: '+98 935 000 0001' }]);
+    expect(result.imported.map((c) => [c.name, c.organization_id, c.status, c.balance])).toEqual([['Mina', ORG, 'inactive', 0], ['No phone', ORG, 'active', 0]]);
+    expect((await engine.all('customers')).map((c) => c.name).sort()).toEqual(['Mina', 'No phone', 'Sara']);
+    expect((await engine.adapter.getPaginatedCustomers({ search: 'mina@', page: 1, limit: 10 })).totalCount).toBe(1);
+  });
+
   it('customers: defaults on create, search by name or telephone in either digits, paged in the engine', async () => {
     const made = await engine.adapter.saveCustomer({ phone: '09121234567' });
     expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });
     await engine.adapter.saveCustomer({ id: made.id, name: 'Reza' });
     expect(await engine.adapter.getCustomerById(made.id)).toMatchObject({ name: 'Reza', phone: '09121234567' });
-    const found = await engine.adapter.getPaginatedCustomers({ search: '۰۹۱۲۱۲', page: 1, limit: 10 });
-    expect(found.items.map((c) => c.name)).toEqual(['Reza']);
+    await engine.adapter.saveCustomer({ name: 'Nika', email: 'Nika@Shop.ir', phone: '09350000000' });
+    const found = async (search: string) => (await engine.adapter.getPaginatedCustomers({ search, page: 1, limit: 10 })).items.map((c) => c.name);
+    expect(await found('۰۹۱۲۱۲')).toEqual(['Reza']);
+    expect(await found('nika@shop')).toEqual(['Nika']);
+    expect(await found('re')).toEqual(['Reza']);
     expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
     await engine.adapter.deleteCustomer(made.id);
     expect(await engine.adapter.getCustomerById(made.id)).toBeNull();

@@ -42,7 +42,30 @@ export const SEARCHED: readonly SearchedCollection[] = [
     ],
     parent: { field: 'product_id', collection: 'products' },
   },
+  {
+    collection: 'orders',
+    fields: ['order_number', 'notes'],
+    names: [{ field: 'customer_id', from: 'customers', carried: 'customer_name' }],
+  },
+  { collection: 'customers', fields: ['name', 'phone', 'email'], names: [] },
 ];
+
+/** Fields a named record lends the texts that name it: its name, and a customer's phone as well. */
+const NAME_FIELDS: Partial<Record<CollectionName, readonly string[]>> = { customers: ['name', 'phone'] };
+
+export const nameFields = (collection: CollectionName): readonly string[] => NAME_FIELDS[collection] ?? ['name'];
+
+/** The text a named record lends the texts that name it; none when its fields are empty. */
+export function nameOf(collection: CollectionName, record: StoredRecord | null | undefined): string | undefined {
+  if (!record) return undefined;
+  const text = nameFields(collection)
+    .map((f) => record[f])
+    .filter((v) => typeof v === 'string' || typeof v === 'number')
+    .map(String)
+    .join(' ')
+    .trim();
+  return text || undefined;
+}
 
 export function searchedCollection(collection: CollectionName): SearchedCollection | undefined {
   return SEARCHED.find((s) => s.collection === collection);
@@ -65,7 +88,8 @@ export function namesOf(lists: ReadonlyMap<CollectionName, readonly StoredRecord
     const byId = new Map<number, string>();
     for (const record of records) {
       const id = normalizeId(record.id);
-      if (id !== undefined && typeof record.name === 'string') byId.set(id, record.name);
+      const name = nameOf(collection, record);
+      if (id !== undefined && name !== undefined) byId.set(id, name);
     }
     names.set(collection, byId);
   }
@@ -102,7 +126,7 @@ export function searchWords(search: string): string[] {
  */
 export const SEARCH_VERSION = (() => {
   const probe = LETTER_FOLDS.map((f) => f.from).join('') + '۰۱۲٣٤٥ABC-_/\\';
-  const text = JSON.stringify([normalizeSearchText(probe), SEARCHED]);
+  const text = JSON.stringify([normalizeSearchText(probe), SEARCHED, NAME_FIELDS]);
   let hash = 0;
   for (let i = 0; i < text.length; i++) hash = (Math.imul(hash, 31) + text.charCodeAt(i)) | 0;
   return `1.${(hash >>> 0).toString(36)}`;

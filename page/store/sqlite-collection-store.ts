@@ -16,6 +16,8 @@ import { ReadBatch } from './sqlite-read-batch';
 import * as sql from './sqlite-schema';
 import {
   NAMED_COLLECTIONS,
+  nameFields,
+  nameOf,
   namedBy,
   SEARCH_VERSION,
   SEARCHED,
@@ -123,6 +125,9 @@ function fieldRows(rows: readonly Row[], names: readonly string[]): StoredRecord
   });
 }
 
+/** Columns of the names read: as many as the collection lending the most fields. */
+const nameColumns = Array.from({ length: Math.max(0, ...NAMED_COLLECTIONS.map((c) => nameFields(c).length)) }, (_, i) => `f${i}`);
+
 export interface SqliteStoreOptions {
   /** Whether to open the database; the page asks the host, tests say so. */
   useDatabase?: () => boolean;
@@ -200,11 +205,16 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     try {
       const [largest, names, versions] = await Promise.all([
         this.reads.select<{ c: string; largest: number | null }>(sql.LARGEST_IDS, [], ['c', 'largest']),
-        this.reads.select<{ c: string; id: number; name: unknown }>(sql.namesOf(NAMED_COLLECTIONS), [], ['c', 'id', 'name']),
+        this.reads.select<Record<string, unknown>>(sql.namesOf(NAMED_COLLECTIONS.map((c) => [c, nameFields(c)])), [], ['c', 'id', ...nameColumns]),
         this.reads.select<{ collection: string; version: string }>(search.READ_SEARCH_META, [], ['collection', 'version']),
       ]);
       for (const row of largest) this.largest.set(row.c as CollectionName, Number(row.largest ?? 0));
-      for (const row of names) this.rememberName(row.c as CollectionName, Number(row.id), row.name);
+      for (const row of names) {
+        const collection = row.c as CollectionName;
+        const record: StoredRecord = {};
+        nameFields(collection).forEach((f, i) => (record[f] = row[`f${i}`]));
+        this.rememberName(collection, Number(row.id), nameOf(collection, record));
+      }
       const current = new Map(versions.map((v) => [v.collection, v.version]));
       for (const searched of SEARCHED) {
         if (rebuild || current.get(searched.collection) !== SEARCH_VERSION) await this.rebuildSearch(searched);
@@ -214,10 +224,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     }
   }
 
-  private rememberName(collection: CollectionName, id: number, name: unknown): void {
+  private rememberName(collection: CollectionName, id: number, name: string | undefined): void {
     let map = this.names.get(collection);
     if (!map) this.names.set(collection, (map = new Map()));
-    if (typeof name === 'string') map.set(id, name);
+    if (name !== undefined) map.set(id, name);
     else map.delete(id);
   }
 
@@ -568,13 +578,15 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     /** The count, or the page with its total; the first word's hits are found once for both. */
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
-      const found = words.length > 0 ? `WITH found(id) AS (${search.wordHits(add, searched!, words[0]!)}) ` : '';
+      const first = words.length > 0 ? search.firstHits(add, searched!, words) : null;
+      const found = first ? `WITH found(id) AS (${first.hits}) ` : '';
       const conditions = (walkInOrder: boolean) => {
         // The rows walk the page's order past broad filters; the count may use their index.
         let where = pageWhere(params, query, walkInOrder || filtered || words.length > 0, walkInOrder);
-        words.forEach((word, i) => {
-          where += `${where ? ' AND' : ' WHERE'} ${i === 0 ? 'id IN found' : search.wordCheck(add, searched!, word, collection)}`;
-        });
+        if (first) where += `${where ? ' AND' : ' WHERE'} id IN found`;
+        for (const word of words.filter((w) => !first?.taken.includes(w))) {
+          where += `${where ? ' AND' : ' WHERE'} ${search.wordCheck(add, searched!, word, collection)}`;
+        }
         return where;
       };
       const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`;
@@ -707,7 +719,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     for (const change of changes) {
       if (!NAMED_COLLECTIONS.includes(change.collection)) continue;
       const id = foldId(change.kind === 'put' ? change.record.id : change.id);
-      const name = change.kind === 'put' && typeof change.record.name === 'string' ? change.record.name : undefined;
+      const name = change.kind === 'put' ? nameOf(change.collection, change.record) : undefined;
       const map = names.get(change.collection) ?? new Map<number, string>();
       names.set(change.collection, map);
       if (map.get(id) === name) continue;
@@ -753,7 +765,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     for (const change of changes) {
       if (change.kind === 'put') this.noteId(change.collection, foldId(change.record.id));
       if (NAMED_COLLECTIONS.includes(change.collection)) {
-        this.rememberName(change.collection, foldId(change.kind === 'put' ? change.record.id : change.id), change.kind === 'put' ? change.record.name : undefined);
+        this.rememberName(change.collection, foldId(change.kind === 'put' ? change.record.id : change.id), change.kind === 'put' ? nameOf(change.collection, change.record) : undefined);
       }
     }
   }

@@ -104,6 +104,13 @@ export const LARGEST_IDS = COLLECTIONS.map(
   (name) => `SELECT '${name}' AS c, (SELECT MAX(id) FROM ${name} WHERE id BETWEEN 1 AND 2147483647) AS largest`,
 ).join(' UNION ALL ');
 
-/** Id and name of every record of the collections, in one statement. */
-export const namesOf = (names: readonly CollectionName[]) =>
-  names.map((name) => `SELECT '${name}' AS c, id, ${jsonField('name')} AS name FROM ${name}`).join(' UNION ALL ');
+/** Id and the named fields (f0, f1…, as many as the widest) of every record of the collections, in one statement. */
+export const namesOf = (names: ReadonlyArray<readonly [CollectionName, readonly string[]]>) => {
+  const width = Math.max(0, ...names.map(([, fields]) => fields.length));
+  return names
+    .map(([name, fields]) => {
+      const columns = Array.from({ length: width }, (_, i) => `${fields[i] ? jsonField(fields[i]) : 'NULL'} AS f${i}`);
+      return `SELECT '${name}' AS c, id, ${columns.join(', ')} FROM ${name}`;
+    })
+    .join(' UNION ALL ');
+};

@@ -123,6 +123,22 @@ export function wordHits(add: Add, searched: SearchedCollection, word: string): 
 }
 
 /**
+ * The words the first lookup takes and their ids. A collection whose texts stand alone (no parent, no
+ * children) looks up all its words of a trigram or more in one index match, which intersects them
+ * there: a common word beside a rare one then costs no more than the rare one. Otherwise the longest
+ * word alone. The words left are checked on the rows found.
+ */
+export function firstHits(add: Add, searched: SearchedCollection, words: readonly string[]): { hits: string; taken: string[] } {
+  const alone = !searched.parent && !SEARCHED.some((s) => s.parent?.collection === searched.collection);
+  const long = words.filter((w) => [...w].length >= 3);
+  if (alone && long.length > 1) {
+    const fts = ftsTable(searched.collection);
+    return { hits: `SELECT rowid FROM ${fts} WHERE ${fts} MATCH ${add(long.map(ftsString).join(' AND '))}`, taken: long };
+  }
+  return { hits: wordHits(add, searched, words[0]!), taken: [words[0]!] };
+}
+
+/**
  * Whether the record `${table}.id` holds the word in its own, its parent's or a child's text: checked
  * on the few rows the first word found, cheaper than another word's whole set of hits.
  */

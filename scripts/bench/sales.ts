@@ -1,6 +1,7 @@
 // Sales benchmark in the SQLite engine (real SQLite through the bridge double): a 10-line paid sale to a
 // named customer with its stock, deposit and ledger entries at 1,000 and at 100,000 stored orders, the
-// orders list's first page and a search keystroke, and a full reconciliation (then a second run).
+// orders list's first page and search keystrokes (number, customer name; customers list), and a full
+// reconciliation that books the deposits every hundredth sale lacks, then a second run that books nothing.
 //
 //   npx jiti scripts/bench/sales.ts
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -47,7 +48,8 @@ function* salesRecords(orders: number): Generator<[CollectionName, StoredRecord]
       yield ['order_items', { id: line++, organization_id: 1, order_id: id, variant_id: variant, quantity: 1, unit_price: total / 2, discount: 0, total: total / 2 }];
       yield ['inventory_movements', { id: movement++, organization_id: 1, variant_id: variant, warehouse_id: 1, type: 'sale', quantity: 1, reference_type: 'order', reference_id: String(id), created_at: day(id) }];
     }
-    yield ['treasury_transactions', { id, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: total, tracking_code: `ORD-ORD-${String(100_000 + id)}`, reference_type: 'order', reference_id: String(id), order_id: id, date_created: day(id) }];
+    // Every hundredth paid sale lacks its deposit: the first reconciliation books those.
+    if (id % 100 !== 0) yield ['treasury_transactions', { id, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: total, tracking_code: `ORD-ORD-${String(100_000 + id)}`, reference_type: 'order', reference_id: String(id), order_id: id, date_created: day(id) }];
   }
 }
 
@@ -69,7 +71,15 @@ async function bench(orders: number): Promise<void> {
     );
     await measure('getPaginatedOrders: first page of 25', 20, () => adapter.getPaginatedOrders({ page: 1, limit: 25 }));
     await measure('getPaginatedOrders: a search keystroke', 20, (run) => adapter.getPaginatedOrders({ page: 1, limit: 25, search: String(100_100 + run) }));
-    await measure('reconcileOrdersWithTreasury: full run', 3, () => adapter.reconcileOrdersWithTreasury(1));
+    await measure('getPaginatedOrders: a search by customer name', 20, (run) => adapter.getPaginatedOrders({ page: 1, limit: 25, search: `مشتری ${String(1_000 + run)}` }));
+    await measure('getPaginatedCustomers: a search keystroke', 20, (run) => adapter.getPaginatedCustomers({ page: 1, limit: 25, search: String(1_000 + run) }));
+    const deposits = async () => (await store.selectRows('SELECT COUNT(*) AS n, COALESCE(MAX(id), 0) AS last FROM treasury_transactions', [], ['n', 'last']))[0];
+    const before = await deposits();
+    await measure('reconcileOrdersWithTreasury: first run (books the missing)', 1, () => adapter.reconcileOrdersWithTreasury(1));
+    const first = await deposits();
+    await measure('reconcileOrdersWithTreasury: a second full run', 3, () => adapter.reconcileOrdersWithTreasury(1));
+    const after = await deposits();
+    console.log(`  reconciliation: the first run wrote ${Number(first?.n) - Number(before?.n)} deposits, the later runs ${Number(after?.n) - Number(first?.n)} (last id ${String(first?.last)} → ${String(after?.last)})`);
     close();
   } finally {
     setBridgeTransport(null);

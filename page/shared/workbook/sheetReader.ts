@@ -10,6 +10,8 @@ export type ReadRow = Record<string, ReadCell>;
 export interface WorkbookFileOptions {
   // The chosen file's name; tells a CSV file from a workbook.
   fileName?: string;
+  // Columns read as the text the sheet shows (a telephone typed as a number keeps its zeros).
+  textColumns?: readonly string[];
 }
 
 export type SheetReadOutcome =
@@ -46,7 +48,7 @@ export async function readFirstSheet(
       ),
     );
   }
-  if (startsWith(bytes, ZIP_SIGNATURE)) return readXlsx(bytes);
+  if (startsWith(bytes, ZIP_SIGNATURE)) return readXlsx(bytes, options.textColumns ?? []);
   if (name.endsWith('.csv') || (name === '' && looksLikeText(bytes))) {
     const grid = parseCsv(decodeCsvBytes(bytes)).map((row) => row.map(restoreSpreadsheetText));
     return { kind: 'rows', rows: recordsFromGrid(grid) };
@@ -59,7 +61,7 @@ export async function readFirstSheet(
   );
 }
 
-async function readXlsx(bytes: Uint8Array): Promise<SheetReadOutcome> {
+async function readXlsx(bytes: Uint8Array, textColumns: readonly string[]): Promise<SheetReadOutcome> {
   const { Workbook } = await loadExcel();
   const workbook = new Workbook();
   try {
@@ -71,14 +73,41 @@ async function readXlsx(bytes: Uint8Array): Promise<SheetReadOutcome> {
   const sheet = workbook.worksheets[0];
   if (!sheet) return { kind: 'noSheet' };
   const grid: (ReadCell | undefined)[][] = [];
+  const shown: (string | undefined)[][] = [];
   sheet.eachRow({ includeEmpty: false }, (row) => {
     const cells: (ReadCell | undefined)[] = [];
+    const texts: (string | undefined)[] = [];
     row.eachCell({ includeEmpty: false }, (cell, column) => {
       cells[column - 1] = plainCellValue(cell.value);
+      const value = cells[column - 1];
+      if (typeof value === 'number') texts[column - 1] = shownNumber(value, cell.numFmt, cell.text);
     });
     grid.push(cells);
+    shown.push(texts);
   });
-  return { kind: 'rows', rows: recordsFromGrid(grid) };
+  return { kind: 'rows', rows: recordsFromGrid(asShownIn(grid, shown, textColumns)) };
+}
+
+// The library shows a number without its format; a format of zeros only ("00000000000", how a sheet
+// keeps a telephone's leading zero) pads it to its width.
+function shownNumber(value: number, format: string | undefined, text: string): string {
+  if (format && /^0+$/.test(format) && Number.isInteger(value) && value >= 0) return String(value).padStart(format.length, '0');
+  return text;
+}
+
+// Numbers under the named columns replaced by the text the sheet shows for them.
+function asShownIn(grid: (ReadCell | undefined)[][], shown: readonly (readonly (string | undefined)[])[], textColumns: readonly string[]) {
+  const headerIndex = grid.findIndex((row) => row.some((cell) => cell !== undefined && cell !== ''));
+  if (headerIndex < 0 || textColumns.length === 0) return grid;
+  const columns = grid[headerIndex]!.flatMap((cell, column) => (cell !== undefined && textColumns.includes(String(cell)) ? [column] : []));
+  grid.forEach((row, r) => {
+    if (r <= headerIndex) return;
+    for (const column of columns) {
+      const text = shown[r]?.[column];
+      if (typeof row[column] === 'number' && text !== undefined && text.trim() !== '') row[column] = text.trim();
+    }
+  });
+  return grid;
 }
 
 // The first row holding anything names the columns; a nameless column's cells are left out, and a
@@ -141,7 +170,7 @@ function looksLikeText(bytes: Uint8Array): boolean {
 }
 
 // The dictionaries have no entries for these refusals; they follow the interface language directly.
-function inInterfaceLanguage(persian: string, english: string): string {
+export function inInterfaceLanguage(persian: string, english: string): string {
   return isPersianUi() ? persian : english;
 }
 

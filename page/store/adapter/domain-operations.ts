@@ -37,7 +37,7 @@ const inventory = [
 ] as const satisfies readonly (keyof InventoryOperations)[];
 
 const sales = [
-  'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'getOrders', 'getOrderById', 'getOrderItems',
+  'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'importCustomers', 'getOrders', 'getOrderById', 'getOrderItems',
   'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury', 'submitSale',
   'changeOrderStatus', 'settleOrder',
 ] as const satisfies readonly (keyof SalesOperations)[];

@@ -4,7 +4,7 @@ import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
 import type { StockBooking } from '../../inventory/stock-booking';
 import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustment';
-import type { SaleInput, SaleResult } from '../../sales/record-sales-storage';
+import type { CustomerImport, SaleInput, SaleResult } from '../../sales/record-sales-storage';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -143,6 +143,8 @@ export interface SalesOperations {
   getCustomerById(id: Id): Promise<R | null>;
   saveCustomer(customer: R): Promise<R>;
   deleteCustomer(id: Id): Promise<boolean>;
+  /** Customers read from a workbook as one unit; rows whose telephone is already held are skipped. */
+  importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport>;
   getOrders(options?: ListOptions): Promise<R[]>;
   getOrderById(id: Id): Promise<R | null>;
   getOrderItems(orderId?: Id): Promise<R[]>;
