@@ -39,6 +39,11 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
+import { FIGURE_FIELDS, profitAndLoss, vatReport } from './figures';
+import { periodRange } from './report-period';
+import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { countsAsSale } from '../sales/order-rules';
+import type { CollectionName } from '../store/collections';
 
 type R = StoredRecord;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; party_type?: string };
@@ -603,7 +608,153 @@ export abstract class RecordAccountingStorage {
     });
   }
 
-  // ----- operations of later work (landed costs, profit and loss, tax figures, shifts)
+  // ----- profit and loss, tax figures
+
+  /** The named fields (and the id) of a collection's records in scope; engines that can select fields do so. */
+  protected figureRows(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]> {
+    void fields;
+    return this.engine.getItems(collection, organizationId);
+  }
+
+  async getProfitAndLoss(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
+    const org = this.orgOf(options);
+    const period = String(options?.period || options?.type || 'all');
+    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const [orders, lines, variants, expenses, categories, entries] = await Promise.all([
+      this.figureRows('orders', FIGURE_FIELDS.orders, org).then(own),
+      this.figureRows('order_items', FIGURE_FIELDS.order_items),
+      this.figureRows('product_variants', FIGURE_FIELDS.product_variants),
+      this.getExpenses({ organization_id: org }),
+      this.getExpenseCategories({ organization_id: org }),
+      this.getPersonTransactions({ organization_id: org }),
+    ]);
+    return profitAndLoss({ period, range: periodRange(period), orders, lines, variants, expenses, categories, entries });
+  }
+
+  getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
+    return this.getProfitAndLoss(options);
+  }
+
+  async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {
+    const org = normalizeId(query?.organizationId) ?? this.orgOf();
+    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const [orders, purchases, customers, suppliers] = await Promise.all([
+      this.figureRows('orders', FIGURE_FIELDS.orders, org).then(own),
+      this.figureRows('purchase_orders', FIGURE_FIELDS.purchase_orders, org).then(own),
+      this.figureRows('customers', ['name'], org),
+      this.figureRows('suppliers', ['name'], org),
+    ]);
+    const year = Number(query?.year) || 1403;
+    const quarter = Number(query?.quarter) || 1;
+    return vatReport({ year, quarter, orders, purchases, customers, suppliers });
+  }
+
+  // ----- cash-register shifts
+
+  /** Shifts of the organization, newest opened first, with names and the totals of the sales stamped with them. */
+  async getPosShifts(options?: Options & { user_id?: unknown; warehouse_id?: unknown }): Promise<R[]> {
+    const org = this.orgOf(options);
+    const warehouse = normalizeId(options?.warehouse_id);
+    const shifts = (await this.engine.getItems(COLLECTION.shifts, org)).filter(
+      (s) =>
+        (normalizeId(s.organization_id) ?? org) === org &&
+        (options?.user_id === undefined || options.user_id === null || isShiftOfUser(s, options.user_id)) &&
+        (!options?.status || s.status === options.status) &&
+        (warehouse === undefined || normalizeId(s.warehouse_id) === warehouse),
+    );
+    if (shifts.length === 0) return [];
+    const ids = shifts.map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+    const [warehouses, accounts, members, orders] = await Promise.all([
+      this.engine.getItems('warehouses', org),
+      this.engine.getItems(COLLECTION.accounts, org),
+      this.engine.getItems('organization_users', org),
+      this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
+    ]);
+    const named = (rows: R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
+    const answered = shifts.map((shift): R => {
+      const member = members.find((m) => isShiftOfUser(shift, m.user_id) || isShiftOfUser(shift, m.email));
+      const memberName = [member?.first_name, member?.last_name].filter(Boolean).join(' ');
+      // A closed shift answers the totals stored when it closed.
+      const totals = shift.status === 'closed' && shift.total_orders_count !== undefined ? {} : shiftTotals(shift, orders, countsAsSale);
+      return {
+        ...shift,
+        opening_balance: amountOf(shift.opening_balance),
+        closing_balance: shift.closing_balance === null || shift.closing_balance === undefined ? shift.closing_balance : amountOf(shift.closing_balance),
+        warehouse_name: named(warehouses, shift.warehouse_id)?.name ?? `انبار #${shift.warehouse_id ?? ''}`,
+        account_name: named(accounts, shift.financial_account_id)?.name ?? `حساب #${shift.financial_account_id ?? ''}`,
+        user_name: memberName || member?.email || shift.user_email || '',
+        user_email: shift.user_email ?? member?.email ?? '',
+        ...totals,
+      };
+    });
+    return answered.sort((a, b) => String(b.opened_at ?? '').localeCompare(String(a.opened_at ?? '')));
+  }
+
+  /** The user's open shift in the warehouse; else the warehouse's, else the user's, else the newest open one. */
+  async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
+    const open = await this.getPosShifts({ status: 'open' });
+    const wanted = normalizeId(warehouse);
+    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
+    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
+    const hasUser = user !== undefined && user !== null && user !== '';
+    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
+    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
+    if (hasUser) return open.find(ofUser) ?? null;
+    return open[0] ?? null;
+  }
+
+  /** Opens (or edits) a shift; opening while the same user's shift in the warehouse is open answers that one. */
+  savePosShift(shift: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(shift.id);
+      const stored = id !== undefined ? await unit.getItemById(COLLECTION.shifts, id) : null;
+      if (!stored && shift.user_id !== undefined && shift.user_id !== null) {
+        const org = normalizeId(shift.organization_id) ?? this.orgOf();
+        const open = (await unit.find(COLLECTION.shifts, { status: 'open' }, org)).filter((s) => (normalizeId(s.organization_id) ?? org) === org);
+        const already = openShiftOf(open, shift.user_id, shift.warehouse_id);
+        if (already && (normalizeId(shift.warehouse_id) === undefined || normalizeId(already.warehouse_id) === normalizeId(shift.warehouse_id))) return already;
+      }
+      return this.save(unit, COLLECTION.shifts, shift, {
+        user_id: null,
+        warehouse_id: null,
+        financial_account_id: null,
+        opening_balance: '0',
+        closing_balance: null,
+        status: 'open',
+        opened_at: nowIso(),
+        closed_at: null,
+      });
+    });
+  }
+
+  /** Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored. */
+  closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await unit.getItemById(COLLECTION.shifts, id);
+      if (!stored) throw new Error(`Shift #${String(id)} not found`);
+      if (stored.status === 'closed') return stored;
+      const shiftId = normalizeId(stored.id)!;
+      const stamped = (await Promise.all([unit.find('orders', { pos_shift_id: shiftId }), unit.find('orders', { pos_shift_id: String(shiftId) })])).flat();
+      const orders = [...new Map(stamped.map((o) => [normalizeId(o.id), o])).values()];
+      const closed: R = {
+        ...stored,
+        ...shiftTotals(stored, orders, countsAsSale),
+        closing_balance: String(amountOf(countedCash)),
+        status: 'closed',
+        closed_at: nowIso(),
+        ...(notes ? { notes } : {}),
+      };
+      return unit.put(COLLECTION.shifts, closed);
+    });
+  }
+
+  /** Removes the shift; the orders stamped with it keep their stamp. */
+  async deletePosShift(id: unknown): Promise<boolean> {
+    await this.engine.deleteItem(COLLECTION.shifts, id);
+    return true;
+  }
+
+  // ----- operations of later work (landed costs)
 
   getLandedCosts = () => answerWithoutStore('getLandedCosts') as Promise<R[]>;
   getLandedCostById = () => answerWithoutStore('getLandedCostById') as Promise<R | null>;
@@ -612,12 +763,4 @@ export abstract class RecordAccountingStorage {
   getLandedCostAllocations = () => answerWithoutStore('getLandedCostAllocations') as Promise<R[]>;
   saveLandedCostAllocation = () => answerWithoutStore('saveLandedCostAllocation') as Promise<R>;
   applyLandedCostToVariants = () => answerWithoutStore('applyLandedCostToVariants') as Promise<{ updatedVariantsCount: number }>;
-  getVatReport = () => answerWithoutStore('getVatReport') as Promise<R>;
-  getProfitAndLoss = () => answerWithoutStore('getProfitAndLoss') as Promise<R>;
-  getProfitLossSummary = () => answerWithoutStore('getProfitLossSummary') as Promise<R>;
-  getPosShifts = () => answerWithoutStore('getPosShifts') as Promise<R[]>;
-  getActivePosShift = () => answerWithoutStore('getActivePosShift') as Promise<R | null>;
-  savePosShift = () => answerWithoutStore('savePosShift') as Promise<R>;
-  closePosShift = () => answerWithoutStore('closePosShift') as Promise<R>;
-  deletePosShift = () => answerWithoutStore('deletePosShift') as Promise<boolean>;
 }

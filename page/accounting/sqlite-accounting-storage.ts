@@ -1,6 +1,7 @@
 // The accounting store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { normalizeId, type StoredRecord } from '../store/records';
+import type { CollectionName } from '../store/collections';
 import { COLLECTION } from './accounting-records';
 import { ACCOUNT_MOVE_RULES, amountOf } from './balance-rules';
 import { RecordAccountingStorage } from './record-accounting-storage';
@@ -8,6 +9,11 @@ import { RecordAccountingStorage } from './record-accounting-storage';
 export class SqliteAccountingStorage extends RecordAccountingStorage {
   constructor(private readonly sqlite: SqliteCollectionStore) {
     super(sqlite, { defaultAccountWarehouse: async () => null });
+  }
+
+  /** Only the fields a figure needs cross the bridge, read by the database. */
+  protected override figureRows(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<StoredRecord[]> {
+    return this.sqlite.selectFields(collection, fields, organizationId);
   }
 
   /** The account rule summed in the database: one grouped sum per side, no transaction read into the page. */
