@@ -23,6 +23,8 @@ const ORDERS: StoredRecord[] = [
   // 23:30 on Esfand 30, 1403 in Tehran: last year, last quarter.
   order(5, { status: 'confirmed', subtotal: 2000, tax: 0, total: 2000, date_created: '2025-03-20T20:00:00.000Z' }),
   order(6, { status: 'processing', payment_status: 'pending', subtotal: 500, tax: 0, total: 500, date_created: '2025-04-05T10:00:00.000Z' }),
+  // Dated in a form the program does not write: read as local time.
+  order(8, { status: 'completed', subtotal: 100, tax: 0, total: 100, date_created: '2025-04-06 10:00:00' }),
   { ...order(7, { status: 'completed', subtotal: 99999, tax: 9999, total: 109998, date_created: '2025-04-05T10:00:00.000Z' }), organization_id: 8 },
 ];
 const LINES: StoredRecord[] = [
@@ -68,9 +70,9 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   afterEach(() => engine.dispose());
 
   it.each([
-    ['month', { totalRevenue: 1400, totalCogs: 400, totalExpenses: 300, ordersCount: 2, unknownCostLines: 1, netProfit: 700 }],
-    ['year', { totalRevenue: 1400, totalCogs: 400, totalExpenses: 300, ordersCount: 2, unknownCostLines: 1, netProfit: 700 }],
-    ['all', { totalRevenue: 3400, totalCogs: 550, totalExpenses: 500, ordersCount: 3, unknownCostLines: 1, netProfit: 2350 }],
+    ['month', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 300, ordersCount: 3, unknownCostLines: 1, netProfit: 800 }],
+    ['year', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 300, ordersCount: 3, unknownCostLines: 1, netProfit: 800 }],
+    ['all', { totalRevenue: 3500, totalCogs: 550, totalExpenses: 500, ordersCount: 4, unknownCostLines: 1, netProfit: 2450 }],
   ])('profit and loss for %s', async (period, expected) => {
     const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
     expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
@@ -78,7 +80,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   });
 
   it.each([
-    ['spring 1404', 1404, 1, { salesTaxableAmount: 1400, salesVatAmount: 90, purchasesTaxableAmount: 1000, purchasesVatAmount: 60, netVatPayable: 30, ordersCount: 2, purchasesCount: 1 }],
+    ['spring 1404', 1404, 1, { salesTaxableAmount: 1500, salesVatAmount: 90, purchasesTaxableAmount: 1000, purchasesVatAmount: 60, netVatPayable: 30, ordersCount: 3, purchasesCount: 1 }],
     ['winter 1403, a sale without tax', 1403, 4, { salesTaxableAmount: 2000, salesVatAmount: 0, purchasesVatAmount: 0, netVatPayable: 0, ordersCount: 1 }],
   ])('tax figures of %s, tiles equal to the lists', async (_case, year, quarter, expected) => {
     const report = await engine.adapter.getVatReport({ organizationId: ORG, year, quarter });

@@ -35,24 +35,22 @@ export function unitCostOf(variant: R | undefined): number | undefined {
 const dateOf = (record: R, ...fields: string[]) => fields.map((f) => record[f]).find((v) => v !== null && v !== undefined && v !== '');
 const percentOf = (part: number, whole: number) => (whole > 0 ? (part / whole) * 100 : 0);
 
-export interface ProfitLossInput {
-  period: string;
-  range: DayRange | null;
-  orders: readonly R[];
-  lines: readonly R[];
-  variants: readonly R[];
-  expenses: readonly R[];
-  categories: readonly R[];
-  entries: readonly R[];
+/** What the counted sales of a period add up to. */
+export interface SaleFigures {
+  totalRevenue: number;
+  totalCogs: number;
+  ordersCount: number;
+  unknownCostLines: number;
 }
 
-export function profitAndLoss(input: ProfitLossInput): R {
-  const orders = input.orders.filter((o) => countsAsSale(o) && isWithin(dateOf(o, 'date_created', 'order_date'), input.range));
+/** The sales of the period: counted by the sale rule, their lines costed at the variant's unit cost. */
+export function saleFigures(allOrders: readonly R[], lines: readonly R[], allVariants: readonly R[], range: DayRange | null): SaleFigures {
+  const orders = allOrders.filter((o) => countsAsSale(o) && isWithin(dateOf(o, 'date_created', 'order_date'), range));
   const counted = new Set(orders.map((o) => normalizeId(o.id)));
-  const variants = new Map(input.variants.map((v) => [normalizeId(v.id), v]));
+  const variants = new Map(allVariants.map((v) => [normalizeId(v.id), v]));
   let totalCogs = 0;
   let unknownCostLines = 0;
-  for (const line of input.lines) {
+  for (const line of lines) {
     if (!counted.has(normalizeId(line.order_id))) continue;
     const cost = unitCostOf(variants.get(normalizeId(line.variant_id)));
     if (cost === undefined) {
@@ -61,8 +59,28 @@ export function profitAndLoss(input: ProfitLossInput): R {
     }
     totalCogs += cost * (amountOf(line.quantity) || 1);
   }
-  const totalRevenue = orders.reduce((sum, o) => sum + saleRevenue(o), 0);
+  return { totalRevenue: orders.reduce((sum, o) => sum + saleRevenue(o), 0), totalCogs, ordersCount: orders.length, unknownCostLines };
+}
 
+/** Sale figures of two parts of the orders added together. */
+export const addSaleFigures = (a: SaleFigures, b: SaleFigures): SaleFigures => ({
+  totalRevenue: a.totalRevenue + b.totalRevenue,
+  totalCogs: a.totalCogs + b.totalCogs,
+  ordersCount: a.ordersCount + b.ordersCount,
+  unknownCostLines: a.unknownCostLines + b.unknownCostLines,
+});
+
+export interface ProfitLossInput {
+  period: string;
+  range: DayRange | null;
+  sales: SaleFigures;
+  expenses: readonly R[];
+  categories: readonly R[];
+  entries: readonly R[];
+}
+
+export function profitAndLoss(input: ProfitLossInput): R {
+  const { totalRevenue, totalCogs, ordersCount, unknownCostLines } = input.sales;
   const expenses = input.expenses.filter((e) => isWithin(dateOf(e, 'expense_date', 'date_created'), input.range));
   const byCategory = new Map<number, { title: string; amount: number }>();
   for (const c of input.categories) {
@@ -98,7 +116,7 @@ export function profitAndLoss(input: ProfitLossInput): R {
     ...both('netMarginPercent', 'net_margin_percentage', percentOf(netProfit, totalRevenue)),
     total_receivables: receivables,
     total_payables: payables,
-    ...both('ordersCount', 'orders_count', orders.length),
+    ...both('ordersCount', 'orders_count', ordersCount),
     ...both('expensesCount', 'expenses_count', expenses.length),
     // Lines whose variant has no stored cost: their cost is unknown, not zero.
     ...both('unknownCostLines', 'unknown_cost_lines', unknownCostLines),

@@ -39,8 +39,8 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
-import { FIGURE_FIELDS, profitAndLoss, vatReport } from './figures';
-import { periodRange } from './report-period';
+import { FIGURE_FIELDS, profitAndLoss, saleFigures, vatReport, type SaleFigures } from './figures';
+import { periodRange, type DayRange } from './report-period';
 import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
 import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
 import { countsAsSale } from '../sales/order-rules';
@@ -619,19 +619,34 @@ export abstract class RecordAccountingStorage {
     return this.engine.getItems(collection, organizationId);
   }
 
+  /** Sale figures computed by the engine where it can; null to compute them here from the records. */
+  protected async engineSaleFigures(organizationId: number, range: DayRange | null): Promise<SaleFigures | null> {
+    void organizationId;
+    void range;
+    return null;
+  }
+
   async getProfitAndLoss(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
     const org = this.orgOf(options);
     const period = String(options?.period || options?.type || 'all');
-    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
-    const [orders, lines, variants, expenses, categories, entries] = await Promise.all([
-      this.figureRows('orders', FIGURE_FIELDS.orders, org).then(own),
-      this.figureRows('order_items', FIGURE_FIELDS.order_items),
-      this.figureRows('product_variants', FIGURE_FIELDS.product_variants),
+    const range = periodRange(period);
+    const sales = async (): Promise<SaleFigures> => {
+      const computed = await this.engineSaleFigures(org, range);
+      if (computed) return computed;
+      const [orders, lines, variants] = await Promise.all([
+        this.figureRows('orders', FIGURE_FIELDS.orders, org).then((rows) => rows.filter((r) => normalizeId(r.organization_id) === org)),
+        this.figureRows('order_items', FIGURE_FIELDS.order_items),
+        this.figureRows('product_variants', FIGURE_FIELDS.product_variants),
+      ]);
+      return saleFigures(orders, lines, variants, range);
+    };
+    const [figures, expenses, categories, entries] = await Promise.all([
+      sales(),
       this.getExpenses({ organization_id: org }),
       this.getExpenseCategories({ organization_id: org }),
       this.getPersonTransactions({ organization_id: org }),
     ]);
-    return profitAndLoss({ period, range: periodRange(period), orders, lines, variants, expenses, categories, entries });
+    return profitAndLoss({ period, range, sales: figures, expenses, categories, entries });
   }
 
   getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {

@@ -2,9 +2,17 @@
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { CollectionName } from '../store/collections';
+import { jsonField } from '../store/sqlite-schema';
+import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
+import { addSaleFigures, saleFigures, type SaleFigures } from './figures';
+import type { DayRange } from './report-period';
 import { COLLECTION } from './accounting-records';
 import { ACCOUNT_MOVE_RULES, amountOf } from './balance-rules';
 import { RecordAccountingStorage } from './record-accounting-storage';
+
+const SALE_STATUSES_LIST = [...SALE_STATUSES];
+
+
 
 export class SqliteAccountingStorage extends RecordAccountingStorage {
   constructor(private readonly sqlite: SqliteCollectionStore) {
@@ -14,6 +22,62 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
   /** Only the fields a figure needs cross the bridge, read by the database. */
   protected override figureRows(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<StoredRecord[]> {
     return this.sqlite.selectFields(collection, fields, organizationId);
+  }
+
+  /**
+   * Revenue, cost of goods and counts of the period's sales summed by the database. Dates in the two
+   * forms the program writes (a plain day, or a UTC timestamp) are compared there by local day; orders
+   * dated in any other form are read and counted by the same rule in the page.
+   */
+  protected override async engineSaleFigures(organizationId: number, range: DayRange | null): Promise<SaleFigures | null> {
+    const values: unknown[] = [organizationId, ...SALE_STATUSES_LIST];
+    const p = (value: unknown) => `$${values.push(value)}`;
+    const j = (field: string, table?: string) => jsonField(field, table);
+    const date = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
+    const plainDay = `(length(${date}) = 10 AND substr(${date}, 5, 1) = '-')`;
+    const utcStamp = `(length(${date}) = 24 AND substr(${date}, 11, 1) = 'T' AND substr(${date}, 24, 1) = 'Z')`;
+    const statuses = SALE_STATUSES_LIST.map((_, i) => `$${i + 2}`).join(', ');
+    const sale = `organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
+    let inPeriod = '1';
+    let oddlyDated = '0';
+    if (range) {
+      const [fy, fm, fd] = range.from.split('-').map(Number) as [number, number, number];
+      const [ty, tm, td] = range.to.split('-').map(Number) as [number, number, number];
+      const start = new Date(fy, fm - 1, fd).toISOString();
+      const end = new Date(ty, tm - 1, td + 1).toISOString();
+      inPeriod = `(${date} IS NULL OR (${plainDay} AND ${date} BETWEEN ${p(range.from)} AND ${p(range.to)}) OR (${utcStamp} AND ${date} >= ${p(start)} AND ${date} < ${p(end)}))`;
+      oddlyDated = `(${date} IS NOT NULL AND NOT ${plainDay} AND NOT ${utcStamp})`;
+    }
+    const amount = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0)`;
+    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const query =
+      `WITH counted AS (SELECT id, ${amount} - COALESCE(CAST(${j('tax')} AS REAL), 0) AS revenue FROM orders WHERE ${sale} AND ${inPeriod}), ` +
+      `costed AS (SELECT ${unitCost} AS unit_cost, COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) AS quantity ` +
+      `FROM counted JOIN order_items li ON ${j('order_id', 'li')} IN (counted.id, CAST(counted.id AS TEXT)) ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER)) ` +
+      `SELECT (SELECT COUNT(*) FROM counted) AS orders_count, (SELECT TOTAL(revenue) FROM counted) AS revenue, ` +
+      `(SELECT TOTAL(unit_cost * quantity) FROM costed WHERE unit_cost IS NOT NULL) AS cogs, ` +
+      `(SELECT COUNT(*) FROM costed WHERE unit_cost IS NULL) AS unknown, ` +
+      `(SELECT COUNT(*) FROM orders WHERE ${sale} AND ${oddlyDated}) AS odd`;
+    let row: Record<string, unknown> | undefined;
+    try {
+      [row] = await this.sqlite.selectRows(query, values, ['orders_count', 'revenue', 'cogs', 'unknown', 'odd']);
+    } catch {
+      return null;
+    }
+    if (!row) return null;
+    const summed: SaleFigures = { totalRevenue: Number(row.revenue) || 0, totalCogs: Number(row.cogs) || 0, ordersCount: Number(row.orders_count) || 0, unknownCostLines: Number(row.unknown) || 0 };
+    if (!range || !(Number(row.odd) > 0)) return summed;
+    // The few orders dated in another form: read with their lines and judged by the page's date rule.
+    const odd = (await this.sqlite.getItems('orders', organizationId)).filter((o) => {
+      const day = o.date_created || o.order_date;
+      return normalizeId(o.organization_id) === organizationId && typeof day === 'string' && !/^\d{4}-\d\d-\d\d$/.test(day) && !/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/.test(day);
+    });
+    const ids = odd.map((o) => normalizeId(o.id)).filter((id): id is number => id !== undefined);
+    const lines = await this.sqlite.findIn('order_items', 'order_id', [...ids, ...ids.map(String)]);
+    const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
+    const variants = await this.sqlite.findIn('product_variants', 'id', variantIds);
+    return addSaleFigures(summed, saleFigures(odd, lines, variants, range));
   }
 
   /** The account rule summed in the database: one grouped sum per side, no transaction read into the page. */
