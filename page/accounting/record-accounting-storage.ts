@@ -41,6 +41,7 @@ import {
 import { AccountingError } from './accounting-errors';
 import { FIGURE_FIELDS, profitAndLoss, saleFigures, vatReport, type SaleFigures } from './figures';
 import { periodRange, type DayRange } from './report-period';
+import { taxPeriod } from './tax-period';
 import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
 import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
 import { countsAsSale } from '../sales/order-rules';
@@ -653,17 +654,24 @@ export abstract class RecordAccountingStorage {
     return this.getProfitAndLoss(options);
   }
 
+  /** Records of the organization that may fall in a tax quarter; the report applies its own date rule. */
+  protected quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
+    void range;
+    return this.figureRows(collection, fields, organizationId);
+  }
+
   async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {
     const org = normalizeId(query?.organizationId) ?? this.orgOf();
     const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const year = Number(query?.year) || 1403;
+    const quarter = Number(query?.quarter) || 1;
+    const quarterDays = taxPeriod(year, quarter);
     const [orders, purchases, customers, suppliers] = await Promise.all([
-      this.figureRows('orders', FIGURE_FIELDS.orders, org).then(own),
-      this.figureRows('purchase_orders', FIGURE_FIELDS.purchase_orders, org).then(own),
+      this.quarterRows('orders', FIGURE_FIELDS.orders, org, quarterDays).then(own),
+      this.quarterRows('purchase_orders', FIGURE_FIELDS.purchase_orders, org, quarterDays).then(own),
       this.figureRows('customers', ['name'], org),
       this.figureRows('suppliers', ['name'], org),
     ]);
-    const year = Number(query?.year) || 1403;
-    const quarter = Number(query?.quarter) || 1;
     return vatReport({ year, quarter, orders, purchases, customers, suppliers });
   }
 

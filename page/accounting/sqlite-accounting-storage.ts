@@ -1,6 +1,8 @@
 // The accounting store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { normalizeId, type StoredRecord } from '../store/records';
+
+type R = StoredRecord;
 import type { CollectionName } from '../store/collections';
 import { jsonField } from '../store/sqlite-schema';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
@@ -13,6 +15,24 @@ import { RecordAccountingStorage } from './record-accounting-storage';
 const SALE_STATUSES_LIST = [...SALE_STATUSES];
 
 
+
+/**
+ * SQL conditions on a stored date by local day: the two forms the program writes (a plain day, or a UTC
+ * timestamp with milliseconds) are compared in the database; `odd` holds the rows dated in any other form,
+ * which the caller judges by the page's date rule.
+ */
+function dayConditions(date: string, range: DayRange, p: (value: unknown) => string): { within: string; odd: string } {
+  const plainDay = `(length(${date}) = 10 AND substr(${date}, 5, 1) = '-')`;
+  const utcStamp = `(length(${date}) = 24 AND substr(${date}, 11, 1) = 'T' AND substr(${date}, 24, 1) = 'Z')`;
+  const [fy, fm, fd] = range.from.split('-').map(Number) as [number, number, number];
+  const [ty, tm, td] = range.to.split('-').map(Number) as [number, number, number];
+  const start = new Date(fy, fm - 1, fd).toISOString();
+  const end = new Date(ty, tm - 1, td + 1).toISOString();
+  return {
+    within: `((${plainDay} AND ${date} BETWEEN ${p(range.from)} AND ${p(range.to)}) OR (${utcStamp} AND ${date} >= ${p(start)} AND ${date} < ${p(end)}))`,
+    odd: `(${date} IS NOT NULL AND NOT ${plainDay} AND NOT ${utcStamp})`,
+  };
+}
 
 export class SqliteAccountingStorage extends RecordAccountingStorage {
   constructor(private readonly sqlite: SqliteCollectionStore) {
@@ -34,19 +54,14 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     const p = (value: unknown) => `$${values.push(value)}`;
     const j = (field: string, table?: string) => jsonField(field, table);
     const date = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
-    const plainDay = `(length(${date}) = 10 AND substr(${date}, 5, 1) = '-')`;
-    const utcStamp = `(length(${date}) = 24 AND substr(${date}, 11, 1) = 'T' AND substr(${date}, 24, 1) = 'Z')`;
     const statuses = SALE_STATUSES_LIST.map((_, i) => `$${i + 2}`).join(', ');
     const sale = `organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
     let inPeriod = '1';
     let oddlyDated = '0';
     if (range) {
-      const [fy, fm, fd] = range.from.split('-').map(Number) as [number, number, number];
-      const [ty, tm, td] = range.to.split('-').map(Number) as [number, number, number];
-      const start = new Date(fy, fm - 1, fd).toISOString();
-      const end = new Date(ty, tm - 1, td + 1).toISOString();
-      inPeriod = `(${date} IS NULL OR (${plainDay} AND ${date} BETWEEN ${p(range.from)} AND ${p(range.to)}) OR (${utcStamp} AND ${date} >= ${p(start)} AND ${date} < ${p(end)}))`;
-      oddlyDated = `(${date} IS NOT NULL AND NOT ${plainDay} AND NOT ${utcStamp})`;
+      const days = dayConditions(date, range, p);
+      inPeriod = `(${date} IS NULL OR ${days.within})`;
+      oddlyDated = days.odd;
     }
     const amount = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0)`;
     const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
@@ -78,6 +93,23 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
     const variants = await this.sqlite.findIn('product_variants', 'id', variantIds);
     return addSaleFigures(summed, saleFigures(odd, lines, variants, range));
+  }
+
+  /** Only the records dated in the quarter (or in a form the page must judge) are read for the tax figures. */
+  protected override async quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
+    const values: unknown[] = [organizationId];
+    const p = (value: unknown) => `$${values.push(value)}`;
+    const days = dayConditions(`NULLIF(${jsonField('date_created')}, '')`, range, p);
+    const names = fields.filter((f) => f !== 'id');
+    const query = `SELECT id, ${names.map((f, i) => `${jsonField(f)} AS f${i}`).join(', ')} FROM ${collection} WHERE organization_id = $1 AND (${days.within} OR ${days.odd})`;
+    try {
+      const rows = await this.sqlite.selectRows(query, values, ['id', ...names.map((_, i) => `f${i}`)]);
+      // Without the database the answer is empty too: the records are then read as a list.
+      if (rows.length === 0) return super.quarterRows(collection, fields, organizationId, range);
+      return rows.map((row) => Object.fromEntries([['id', row.id], ...names.map((f, i) => [f, row[`f${i}`]])]) as R);
+    } catch {
+      return super.quarterRows(collection, fields, organizationId, range);
+    }
   }
 
   /** The account rule summed in the database: one grouped sum per side, no transaction read into the page. */
