@@ -66,17 +66,22 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
     await engine.seed('purchase_orders', PURCHASES);
     await engine.adapter.saveExpense({ organization_id: ORG, title: 'اجاره', amount: 300, category_id: 1, expense_date: '2025-04-03' });
     await engine.adapter.saveExpense({ organization_id: ORG, title: 'برق', amount: 200, category_id: 1, expense_date: '2025-03-20' });
+    // A category the shop no longer has, dated in a form the program does not write.
+    await engine.seed('expenses', [{ id: 900, organization_id: ORG, title: 'کارتن', amount: 100, category_id: 42, category_title: 'بسته‌بندی', expense_date: '2025-04-06 09:00:00' }]);
   });
   afterEach(() => engine.dispose());
 
   it.each([
-    ['month', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 300, ordersCount: 3, unknownCostLines: 1, netProfit: 800 }],
-    ['year', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 300, ordersCount: 3, unknownCostLines: 1, netProfit: 800 }],
-    ['all', { totalRevenue: 3500, totalCogs: 550, totalExpenses: 500, ordersCount: 4, unknownCostLines: 1, netProfit: 2450 }],
-  ])('profit and loss for %s', async (period, expected) => {
+    ['month', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
+    ['year', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
+    ['all', { totalRevenue: 3500, totalCogs: 550, totalExpenses: 600, ordersCount: 4, unknownCostLines: 1, netProfit: 2350, expensesCount: 3 }, 500],
+  ])('profit and loss for %s', async (period, expected, firstCategory) => {
     const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
     expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
-    expect(figures.expensesByCategory).toEqual([expect.objectContaining({ categoryId: 1, amount: expected.totalExpenses, percentage: 100 })]);
+    expect(figures.expensesByCategory).toEqual([
+      expect.objectContaining({ categoryId: 1, amount: firstCategory, percentage: (firstCategory / expected.totalExpenses) * 100 }),
+      { categoryId: 42, title: 'بسته‌بندی', amount: 100, percentage: (100 / expected.totalExpenses) * 100 },
+    ]);
   });
 
   it.each([

@@ -70,30 +70,56 @@ export const addSaleFigures = (a: SaleFigures, b: SaleFigures): SaleFigures => (
   unknownCostLines: a.unknownCostLines + b.unknownCostLines,
 });
 
+/** What the expenses of a period add up to, per category id (with the title an expense carries). */
+export interface ExpenseFigures {
+  total: number;
+  count: number;
+  byCategory: Array<{ id: number; amount: number; title?: string }>;
+}
+
+export function expenseFigures(all: readonly R[], range: DayRange | null): ExpenseFigures {
+  const expenses = all.filter((e) => isWithin(dateOf(e, 'expense_date', 'date_created'), range));
+  const byCategory = new Map<number, { id: number; amount: number; title?: string }>();
+  for (const e of expenses) {
+    const id = normalizeId(e.category_id) ?? 1;
+    const entry = byCategory.get(id) ?? { id, amount: 0, ...(e.category_title ? { title: String(e.category_title) } : {}) };
+    entry.amount += amountOf(e.amount);
+    byCategory.set(id, entry);
+  }
+  return { total: expenses.reduce((sum, e) => sum + amountOf(e.amount), 0), count: expenses.length, byCategory: [...byCategory.values()] };
+}
+
+export const addExpenseFigures = (a: ExpenseFigures, b: ExpenseFigures): ExpenseFigures => {
+  const merged = new Map(a.byCategory.map((c) => [c.id, { ...c }]));
+  for (const c of b.byCategory) {
+    const entry = merged.get(c.id);
+    if (entry) entry.amount += c.amount;
+    else merged.set(c.id, { ...c });
+  }
+  return { total: a.total + b.total, count: a.count + b.count, byCategory: [...merged.values()] };
+};
+
 export interface ProfitLossInput {
   period: string;
-  range: DayRange | null;
   sales: SaleFigures;
-  expenses: readonly R[];
+  expenses: ExpenseFigures;
   categories: readonly R[];
   entries: readonly R[];
 }
 
 export function profitAndLoss(input: ProfitLossInput): R {
   const { totalRevenue, totalCogs, ordersCount, unknownCostLines } = input.sales;
-  const expenses = input.expenses.filter((e) => isWithin(dateOf(e, 'expense_date', 'date_created'), input.range));
   const byCategory = new Map<number, { title: string; amount: number }>();
   for (const c of input.categories) {
     const id = normalizeId(c.id);
     if (id !== undefined) byCategory.set(id, { title: String(c.title ?? ''), amount: 0 });
   }
-  for (const e of expenses) {
-    const id = normalizeId(e.category_id) ?? 1;
-    const entry = byCategory.get(id) ?? { title: String(e.category_title || OTHER_EXPENSES_TITLE), amount: 0 };
-    entry.amount += amountOf(e.amount);
-    byCategory.set(id, entry);
+  for (const e of input.expenses.byCategory) {
+    const entry = byCategory.get(e.id) ?? { title: e.title || OTHER_EXPENSES_TITLE, amount: 0 };
+    entry.amount += e.amount;
+    byCategory.set(e.id, entry);
   }
-  const totalExpenses = expenses.reduce((sum, e) => sum + amountOf(e.amount), 0);
+  const totalExpenses = input.expenses.total;
   const listed = [...byCategory]
     .filter(([, c]) => c.amount > 0)
     .sort((a, b) => b[1].amount - a[1].amount)
@@ -117,7 +143,7 @@ export function profitAndLoss(input: ProfitLossInput): R {
     total_receivables: receivables,
     total_payables: payables,
     ...both('ordersCount', 'orders_count', ordersCount),
-    ...both('expensesCount', 'expenses_count', expenses.length),
+    ...both('expensesCount', 'expenses_count', input.expenses.count),
     // Lines whose variant has no stored cost: their cost is unknown, not zero.
     ...both('unknownCostLines', 'unknown_cost_lines', unknownCostLines),
   };

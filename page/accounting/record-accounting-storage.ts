@@ -39,7 +39,7 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
-import { FIGURE_FIELDS, profitAndLoss, saleFigures, vatReport, type SaleFigures } from './figures';
+import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { periodRange, type DayRange } from './report-period';
 import { taxPeriod } from './tax-period';
 import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
@@ -627,6 +627,13 @@ export abstract class RecordAccountingStorage {
     return null;
   }
 
+  /** Expense figures computed by the engine where it can; null to compute them here from the records. */
+  protected async engineExpenseFigures(organizationId: number, range: DayRange | null): Promise<ExpenseFigures | null> {
+    void organizationId;
+    void range;
+    return null;
+  }
+
   async getProfitAndLoss(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
     const org = this.orgOf(options);
     const period = String(options?.period || options?.type || 'all');
@@ -641,13 +648,14 @@ export abstract class RecordAccountingStorage {
       ]);
       return saleFigures(orders, lines, variants, range);
     };
+    const spent = async () => (await this.engineExpenseFigures(org, range)) ?? expenseFigures(await this.getExpenses({ organization_id: org }), range);
     const [figures, expenses, categories, entries] = await Promise.all([
       sales(),
-      this.getExpenses({ organization_id: org }),
+      spent(),
       this.getExpenseCategories({ organization_id: org }),
       this.getPersonTransactions({ organization_id: org }),
     ]);
-    return profitAndLoss({ period, range, sales: figures, expenses, categories, entries });
+    return profitAndLoss({ period, sales: figures, expenses, categories, entries });
   }
 
   getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {

@@ -6,7 +6,7 @@ type R = StoredRecord;
 import type { CollectionName } from '../store/collections';
 import { jsonField } from '../store/sqlite-schema';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
-import { addSaleFigures, saleFigures, type SaleFigures } from './figures';
+import { addExpenseFigures, addSaleFigures, expenseFigures, saleFigures, type ExpenseFigures, type SaleFigures } from './figures';
 import type { DayRange } from './report-period';
 import { COLLECTION } from './accounting-records';
 import { ACCOUNT_MOVE_RULES, amountOf } from './balance-rules';
@@ -33,6 +33,9 @@ function dayConditions(date: string, range: DayRange, p: (value: unknown) => str
     odd: `(${date} IS NOT NULL AND NOT ${plainDay} AND NOT ${utcStamp})`,
   };
 }
+
+/** The date forms the program writes, which the database compares itself. */
+const WRITTEN_DATE = /^\d{4}-\d\d-\d\d(T\d\d:\d\d:\d\d\.\d{3}Z)?$/;
 
 export class SqliteAccountingStorage extends RecordAccountingStorage {
   constructor(private readonly sqlite: SqliteCollectionStore) {
@@ -86,13 +89,48 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     // The few orders dated in another form: read with their lines and judged by the page's date rule.
     const odd = (await this.sqlite.getItems('orders', organizationId)).filter((o) => {
       const day = o.date_created || o.order_date;
-      return normalizeId(o.organization_id) === organizationId && typeof day === 'string' && !/^\d{4}-\d\d-\d\d$/.test(day) && !/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/.test(day);
+      return normalizeId(o.organization_id) === organizationId && typeof day === 'string' && !WRITTEN_DATE.test(day);
     });
     const ids = odd.map((o) => normalizeId(o.id)).filter((id): id is number => id !== undefined);
     const lines = await this.sqlite.findIn('order_items', 'order_id', [...ids, ...ids.map(String)]);
     const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
     const variants = await this.sqlite.findIn('product_variants', 'id', variantIds);
     return addSaleFigures(summed, saleFigures(odd, lines, variants, range));
+  }
+
+  /** The period's expenses summed per category by the database; oddly dated ones judged in the page. */
+  protected override async engineExpenseFigures(organizationId: number, range: DayRange | null): Promise<ExpenseFigures | null> {
+    const values: unknown[] = [organizationId];
+    const p = (value: unknown) => `$${values.push(value)}`;
+    const date = `COALESCE(NULLIF(${jsonField('expense_date')}, ''), NULLIF(${jsonField('date_created')}, ''))`;
+    const days = range ? dayConditions(date, range, p) : null;
+    const scope = `(organization_id = $1 OR organization_id IS NULL OR organization_id = 0)`;
+    const within = days ? `(${date} IS NULL OR ${days.within})` : '1';
+    const category = `COALESCE(CAST(NULLIF(${jsonField('category_id')}, '') AS INTEGER), 1)`;
+    const query =
+      `SELECT ${category} AS category, TOTAL(CAST(${jsonField('amount')} AS REAL)) AS amount, COUNT(*) AS n, MAX(${jsonField('category_title')}) AS title ` +
+      `FROM expenses WHERE ${scope} AND ${within} GROUP BY ${category} ` +
+      `UNION ALL SELECT -1, 0, ${days ? `(SELECT COUNT(*) FROM expenses WHERE ${scope} AND ${days.odd})` : '0'}, NULL`;
+    let rows: Array<Record<string, unknown>>;
+    try {
+      rows = await this.sqlite.selectRows(query, values, ['category', 'amount', 'n', 'title']);
+    } catch {
+      return null;
+    }
+    const marker = rows.find((r) => Number(r.category) === -1);
+    if (!marker) return null;
+    const grouped = rows.filter((r) => r !== marker);
+    const summed: ExpenseFigures = {
+      total: grouped.reduce((sum, r) => sum + (Number(r.amount) || 0), 0),
+      count: grouped.reduce((sum, r) => sum + Number(r.n), 0),
+      byCategory: grouped.map((r) => ({ id: Number(r.category), amount: Number(r.amount) || 0, ...(r.title ? { title: String(r.title) } : {}) })),
+    };
+    if (!days || !(Number(marker.n) > 0)) return summed;
+    const odd = (await this.sqlite.getItems('expenses', organizationId)).filter((e) => {
+      const day = e.expense_date || e.date_created;
+      return typeof day === 'string' && !WRITTEN_DATE.test(day);
+    });
+    return addExpenseFigures(summed, expenseFigures(odd, range));
   }
 
   /** Only the records dated in the quarter (or in a form the page must judge) are read for the tax figures. */
