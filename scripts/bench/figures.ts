@@ -57,7 +57,7 @@ try {
   console.log('\nSQLite engine');
   await measure('getProfitLossSummary: all time', 5, () => adapter.getProfitLossSummary({ organization_id: 1, period: 'all' } as never));
   await measure('getProfitLossSummary: this month', 5, () => adapter.getProfitLossSummary({ organization_id: 1, period: 'month' } as never));
-  await measure('  of which getExpenses: 20,000 expenses', 5, () => adapter.getExpenses({ organization_id: 1 }));
+  await measure('getExpenses: the list of 20,000 expenses', 5, () => adapter.getExpenses({ organization_id: 1 }));
   const today = new Date();
   await measure('getVatReport: a quarter', 5, () => adapter.getVatReport({ organizationId: 1, year: today.getFullYear(), quarter: 1 + Math.floor(today.getMonth() / 3) }));
   close();
