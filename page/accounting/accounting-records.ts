@@ -28,6 +28,9 @@ export const COLLECTION = {
   accounts: 'financial_accounts',
   treasury: 'treasury_transactions',
   cheques: 'cheques',
+  shifts: 'pos_shifts',
+  landedCosts: 'landed_costs',
+  allocations: 'landed_cost_allocations',
 } as const;
 
 /** Reference types under which the stores book treasury transactions and ledger entries. */

@@ -2,7 +2,6 @@
 // engine; the treasury transactions an expense or a cheque calls for are booked under its reference by
 // difference, and the cached balances of accounts and parties are set inside the same unit.
 import type { ListOptions } from '../store/adapter/operations';
-import { answerWithoutStore } from '../store/adapter/domain-operations';
 import { saveRecord } from '../store/record-family';
 import type { RecordStore, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
@@ -19,6 +18,7 @@ import {
   defaultAccounts,
   nowIso,
   todayUtc,
+  without,
 } from './accounting-records';
 import {
   accountBalance,
@@ -39,8 +39,17 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
+import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
+import { periodRange, type DayRange } from './report-period';
+import { taxPeriod } from './tax-period';
+import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
+import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { countsAsSale } from '../sales/order-rules';
+import type { CollectionName } from '../store/collections';
 
 type R = StoredRecord;
+const LANDED_COST_DISPLAY_FIELDS = ['purchase_number', 'supplier_name', 'purchase_total', 'allocations_count'] as const;
+const ALLOCATION_DISPLAY_FIELDS = ['variant_id', 'sku', 'product_title', 'variant_name', 'quantity', 'base_unit_cost', 'base_total', 'allocated_cost'] as const;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; party_type?: string };
 
 /** Where the two local stores differ. */
@@ -603,21 +612,375 @@ export abstract class RecordAccountingStorage {
     });
   }
 
-  // ----- operations of later work (landed costs, profit and loss, tax figures, shifts)
+  // ----- profit and loss, tax figures
 
-  getLandedCosts = () => answerWithoutStore('getLandedCosts') as Promise<R[]>;
-  getLandedCostById = () => answerWithoutStore('getLandedCostById') as Promise<R | null>;
-  saveLandedCost = () => answerWithoutStore('saveLandedCost') as Promise<R>;
-  deleteLandedCost = () => answerWithoutStore('deleteLandedCost') as Promise<boolean>;
-  getLandedCostAllocations = () => answerWithoutStore('getLandedCostAllocations') as Promise<R[]>;
-  saveLandedCostAllocation = () => answerWithoutStore('saveLandedCostAllocation') as Promise<R>;
-  applyLandedCostToVariants = () => answerWithoutStore('applyLandedCostToVariants') as Promise<{ updatedVariantsCount: number }>;
-  getVatReport = () => answerWithoutStore('getVatReport') as Promise<R>;
-  getProfitAndLoss = () => answerWithoutStore('getProfitAndLoss') as Promise<R>;
-  getProfitLossSummary = () => answerWithoutStore('getProfitLossSummary') as Promise<R>;
-  getPosShifts = () => answerWithoutStore('getPosShifts') as Promise<R[]>;
-  getActivePosShift = () => answerWithoutStore('getActivePosShift') as Promise<R | null>;
-  savePosShift = () => answerWithoutStore('savePosShift') as Promise<R>;
-  closePosShift = () => answerWithoutStore('closePosShift') as Promise<R>;
-  deletePosShift = () => answerWithoutStore('deletePosShift') as Promise<boolean>;
+  /** The named fields (and the id) of a collection's records in scope; engines that can select fields do so. */
+  protected figureRows(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]> {
+    void fields;
+    return this.engine.getItems(collection, organizationId);
+  }
+
+  /** Sale figures computed by the engine where it can; null to compute them here from the records. */
+  protected async engineSaleFigures(organizationId: number, range: DayRange | null): Promise<SaleFigures | null> {
+    void organizationId;
+    void range;
+    return null;
+  }
+
+  /** Expense figures computed by the engine where it can; null to compute them here from the records. */
+  protected async engineExpenseFigures(organizationId: number, range: DayRange | null): Promise<ExpenseFigures | null> {
+    void organizationId;
+    void range;
+    return null;
+  }
+
+  async getProfitAndLoss(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
+    const org = this.orgOf(options);
+    const period = String(options?.period || options?.type || 'all');
+    const range = periodRange(period);
+    const sales = async (): Promise<SaleFigures> => {
+      const computed = await this.engineSaleFigures(org, range);
+      if (computed) return computed;
+      const [orders, lines, variants] = await Promise.all([
+        this.figureRows('orders', FIGURE_FIELDS.orders, org).then((rows) => rows.filter((r) => normalizeId(r.organization_id) === org)),
+        this.figureRows('order_items', FIGURE_FIELDS.order_items),
+        this.figureRows('product_variants', FIGURE_FIELDS.product_variants),
+      ]);
+      return saleFigures(orders, lines, variants, range);
+    };
+    const spent = async () => (await this.engineExpenseFigures(org, range)) ?? expenseFigures(await this.getExpenses({ organization_id: org }), range);
+    const [figures, expenses, categories, entries] = await Promise.all([
+      sales(),
+      spent(),
+      this.getExpenseCategories({ organization_id: org }),
+      this.getPersonTransactions({ organization_id: org }),
+    ]);
+    return profitAndLoss({ period, sales: figures, expenses, categories, entries });
+  }
+
+  getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
+    return this.getProfitAndLoss(options);
+  }
+
+  /** Records of the organization that may fall in a tax quarter; the report applies its own date rule. */
+  protected quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
+    void range;
+    return this.figureRows(collection, fields, organizationId);
+  }
+
+  async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {
+    const org = normalizeId(query?.organizationId) ?? this.orgOf();
+    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const year = Number(query?.year) || 1403;
+    const quarter = Number(query?.quarter) || 1;
+    const quarterDays = taxPeriod(year, quarter);
+    const [orders, purchases, customers, suppliers] = await Promise.all([
+      this.quarterRows('orders', FIGURE_FIELDS.orders, org, quarterDays).then(own),
+      this.quarterRows('purchase_orders', FIGURE_FIELDS.purchase_orders, org, quarterDays).then(own),
+      this.figureRows('customers', ['name'], org),
+      this.figureRows('suppliers', ['name'], org),
+    ]);
+    return vatReport({ year, quarter, orders, purchases, customers, suppliers });
+  }
+
+  // ----- cash-register shifts
+
+  /** Shifts of the organization, newest opened first, with names and the totals of the sales stamped with them. */
+  async getPosShifts(options?: Options & { user_id?: unknown; warehouse_id?: unknown }): Promise<R[]> {
+    const org = this.orgOf(options);
+    const warehouse = normalizeId(options?.warehouse_id);
+    const shifts = (await this.engine.getItems(COLLECTION.shifts, org)).filter(
+      (s) =>
+        (normalizeId(s.organization_id) ?? org) === org &&
+        (options?.user_id === undefined || options.user_id === null || isShiftOfUser(s, options.user_id)) &&
+        (!options?.status || s.status === options.status) &&
+        (warehouse === undefined || normalizeId(s.warehouse_id) === warehouse),
+    );
+    if (shifts.length === 0) return [];
+    const ids = shifts.map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+    const [warehouses, accounts, members, orders] = await Promise.all([
+      this.engine.getItems('warehouses', org),
+      this.engine.getItems(COLLECTION.accounts, org),
+      this.engine.getItems('organization_users', org),
+      this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
+    ]);
+    const named = (rows: R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
+    const answered = shifts.map((shift): R => {
+      const member = members.find((m) => isShiftOfUser(shift, m.user_id) || isShiftOfUser(shift, m.email));
+      const memberName = [member?.first_name, member?.last_name].filter(Boolean).join(' ');
+      // A closed shift answers the totals stored when it closed.
+      const totals = shift.status === 'closed' && shift.total_orders_count !== undefined ? {} : shiftTotals(shift, orders, countsAsSale);
+      return {
+        ...shift,
+        opening_balance: amountOf(shift.opening_balance),
+        closing_balance: shift.closing_balance === null || shift.closing_balance === undefined ? shift.closing_balance : amountOf(shift.closing_balance),
+        warehouse_name: named(warehouses, shift.warehouse_id)?.name ?? `انبار #${shift.warehouse_id ?? ''}`,
+        account_name: named(accounts, shift.financial_account_id)?.name ?? `حساب #${shift.financial_account_id ?? ''}`,
+        user_name: memberName || member?.email || shift.user_email || '',
+        user_email: shift.user_email ?? member?.email ?? '',
+        ...totals,
+      };
+    });
+    return answered.sort((a, b) => String(b.opened_at ?? '').localeCompare(String(a.opened_at ?? '')));
+  }
+
+  /** The user's open shift in the warehouse; else the warehouse's, else the user's, else the newest open one. */
+  async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
+    const open = await this.getPosShifts({ status: 'open' });
+    const wanted = normalizeId(warehouse);
+    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
+    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
+    const hasUser = user !== undefined && user !== null && user !== '';
+    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
+    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
+    if (hasUser) return open.find(ofUser) ?? null;
+    return open[0] ?? null;
+  }
+
+  /** Opens (or edits) a shift; opening while the same user's shift in the warehouse is open answers that one. */
+  savePosShift(shift: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(shift.id);
+      const stored = id !== undefined ? await unit.getItemById(COLLECTION.shifts, id) : null;
+      if (!stored && shift.user_id !== undefined && shift.user_id !== null) {
+        const org = normalizeId(shift.organization_id) ?? this.orgOf();
+        const open = (await unit.find(COLLECTION.shifts, { status: 'open' }, org)).filter((s) => (normalizeId(s.organization_id) ?? org) === org);
+        const already = openShiftOf(open, shift.user_id, shift.warehouse_id);
+        if (already && (normalizeId(shift.warehouse_id) === undefined || normalizeId(already.warehouse_id) === normalizeId(shift.warehouse_id))) return already;
+      }
+      return this.save(unit, COLLECTION.shifts, shift, {
+        user_id: null,
+        warehouse_id: null,
+        financial_account_id: null,
+        opening_balance: '0',
+        closing_balance: null,
+        status: 'open',
+        opened_at: nowIso(),
+        closed_at: null,
+      });
+    });
+  }
+
+  /** Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored. */
+  closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await unit.getItemById(COLLECTION.shifts, id);
+      if (!stored) throw new Error(`Shift #${String(id)} not found`);
+      if (stored.status === 'closed') return stored;
+      const shiftId = normalizeId(stored.id)!;
+      const stamped = (await Promise.all([unit.find('orders', { pos_shift_id: shiftId }), unit.find('orders', { pos_shift_id: String(shiftId) })])).flat();
+      const orders = [...new Map(stamped.map((o) => [normalizeId(o.id), o])).values()];
+      const closed: R = {
+        ...stored,
+        ...shiftTotals(stored, orders, countsAsSale),
+        closing_balance: String(amountOf(countedCash)),
+        status: 'closed',
+        closed_at: nowIso(),
+        ...(notes ? { notes } : {}),
+      };
+      return unit.put(COLLECTION.shifts, closed);
+    });
+  }
+
+  /** Removes the shift; the orders stamped with it keep their stamp. */
+  async deletePosShift(id: unknown): Promise<boolean> {
+    await this.engine.deleteItem(COLLECTION.shifts, id);
+    return true;
+  }
+
+  // ----- landed costs
+
+  /** The organization's landed costs with their purchase, supplier and number of allocations. */
+  async getLandedCosts(options?: Options): Promise<R[]> {
+    const org = this.orgOf(options);
+    const costs = (await this.engine.getItems(COLLECTION.landedCosts, org)).filter(
+      (c) => (normalizeId(c.organization_id) ?? org) === org && (!options?.search || matchesSearch(options.search, c.title, c.cost_type)),
+    );
+    if (costs.length === 0) return [];
+    const ids = costs.map((c) => normalizeId(c.id)).filter((id): id is number => id !== undefined);
+    const purchaseIds = [...new Set(costs.map((c) => normalizeId(c.purchase_order_id)).filter((id): id is number => id !== undefined))];
+    const [purchases, allocations] = await Promise.all([
+      this.engine.findIn('purchase_orders', 'id', purchaseIds),
+      this.engine.findIn(COLLECTION.allocations, 'landed_cost_id', [...ids, ...ids.map(String)], undefined, ['landed_cost_id']),
+    ]);
+    const supplierIds = [...new Set(purchases.map((p) => normalizeId(p.supplier_id)).filter((id): id is number => id !== undefined))];
+    const suppliers = await this.engine.findIn('suppliers', 'id', supplierIds);
+    return costs.map((cost): R => {
+      const purchase = purchases.find((p) => normalizeId(p.id) === normalizeId(cost.purchase_order_id));
+      const supplier = suppliers.find((x) => normalizeId(x.id) === normalizeId(purchase?.supplier_id));
+      return {
+        ...cost,
+        purchase_number: purchase?.po_number ?? purchase?.purchase_number ?? '',
+        supplier_name: supplier?.name ?? purchase?.supplier_name ?? '',
+        purchase_total: amountOf(purchase?.total),
+        allocations_count: allocations.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(cost.id)).length,
+      };
+    });
+  }
+
+  async getLandedCostById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    return (await this.getLandedCosts()).find((c) => normalizeId(c.id) === wanted) ?? null;
+  }
+
+  /**
+   * Saves the landed cost and, when a list is given, its allocations in the same unit. Shares by value or
+   * by quantity are computed here so they add up to the amount; an applied cost moves the variants' costs.
+   */
+  saveLandedCost(cost: R, allocations?: readonly R[] | null): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(cost.id);
+      const stored = id !== undefined ? await unit.getItemById(COLLECTION.landedCosts, id) : null;
+      if (id !== undefined && !stored) throw new AccountingError('landedCostNotFound', cost.id);
+      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      checkAmount(incoming, Number(incoming.amount), !stored);
+      const saved: R = stored
+        ? unit.put(COLLECTION.landedCosts, { ...stored, ...incoming, id: stored.id, amount: Number(incoming.amount ?? stored.amount) || 0 })
+        : unit.put(COLLECTION.landedCosts, {
+            id: await unit.nextId(COLLECTION.landedCosts),
+            organization_id: normalizeId(incoming.organization_id) ?? this.orgOf(),
+            purchase_order_id: normalizeId(incoming.purchase_order_id) ?? 0,
+            cost_type: incoming.cost_type || 'freight',
+            title: incoming.title ?? '',
+            amount: Number(incoming.amount),
+            allocation_method: incoming.allocation_method || 'by_value',
+            expense_id: incoming.expense_id ?? null,
+            date_applied: incoming.date_applied ?? todayUtc(),
+            notes: incoming.notes ?? null,
+            date_created: nowIso(),
+          });
+      const before = await unit.find(COLLECTION.allocations, { landed_cost_id: Number(saved.id) });
+      const given = allocations && allocations.length > 0 ? allocations : null;
+      // A new list replaces the stored one; a changed amount or method recomputes the stored shares.
+      const recompute = !given && stored && isComputedMethod(saved.allocation_method) && before.length > 0 && (saved.amount !== stored.amount || saved.allocation_method !== stored.allocation_method);
+      if (given || recompute) {
+        const rows = given ?? before;
+        before.forEach((a) => unit.remove(COLLECTION.allocations, a.id));
+        const lines = await Promise.all(rows.map((a) => unit.getItemById('purchase_order_items', a.purchase_order_item_id)));
+        const shares = isComputedMethod(saved.allocation_method)
+          ? largestRemainderShares(amountOf(saved.amount), lines.map((line) => lineWeight(line ?? undefined, saved.allocation_method)))
+          : rows.map((a) => amountOf(a.allocated_amount ?? a.allocated_cost));
+        for (const [i, a] of rows.entries()) {
+          const line = lines[i] ?? undefined;
+          unit.put(COLLECTION.allocations, {
+            id: normalizeId(a.id) ?? (await unit.nextId(COLLECTION.allocations)),
+            landed_cost_id: Number(saved.id),
+            purchase_order_item_id: normalizeId(a.purchase_order_item_id) ?? 0,
+            allocated_amount: shares[i]!,
+            effective_unit_cost: line ? amountOf(line.unit_cost) + shares[i]! / lineQuantity(line) : amountOf(a.effective_unit_cost),
+          });
+        }
+        if (saved.applied_at) await this.recostLines(unit, [...before, ...rows]);
+      }
+      return saved;
+    });
+  }
+
+  /** Removes the landed cost and its allocations; the variants it was applied to lose its share. */
+  deleteLandedCost(id: unknown): Promise<boolean> {
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await unit.getItemById(COLLECTION.landedCosts, id);
+      if (!stored) return true;
+      const allocations = await unit.find(COLLECTION.allocations, { landed_cost_id: Number(stored.id) });
+      unit.remove(COLLECTION.landedCosts, stored.id);
+      allocations.forEach((a) => unit.remove(COLLECTION.allocations, a.id));
+      if (stored.applied_at) await this.recostLines(unit, allocations);
+      return true;
+    });
+  }
+
+  /** Allocations (of one landed cost when given) with their purchase line, variant and product. */
+  async getLandedCostAllocations(landedCostId?: unknown): Promise<R[]> {
+    const wanted = normalizeId(landedCostId);
+    const allocations =
+      landedCostId === undefined || landedCostId === null
+        ? await this.engine.getItems(COLLECTION.allocations)
+        : wanted === undefined
+          ? []
+          : await this.engine.findIn(COLLECTION.allocations, 'landed_cost_id', [wanted, String(wanted)]);
+    const lineIds = [...new Set(allocations.map((a) => normalizeId(a.purchase_order_item_id)).filter((i): i is number => i !== undefined))];
+    const lines = await this.engine.findIn('purchase_order_items', 'id', lineIds);
+    const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((i): i is number => i !== undefined))];
+    const variants = await this.engine.findIn('product_variants', 'id', variantIds);
+    const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((i): i is number => i !== undefined))];
+    const products = await this.engine.findIn('products', 'id', productIds);
+    const byId = (rows: R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
+    return byIdAscending(allocations).map((a): R => {
+      const line = byId(lines, a.purchase_order_item_id);
+      const variant = line ? byId(variants, line.variant_id) : undefined;
+      const product = variant ? byId(products, variant.product_id) : undefined;
+      return {
+        ...a,
+        variant_id: variant ? normalizeId(variant.id) : null,
+        sku: variant?.sku ?? '',
+        product_title: product?.title ?? '',
+        variant_name: variant ? `${product?.title ?? ''} - ${variant.sku ?? ''}` : '',
+        quantity: lineQuantity(line),
+        base_unit_cost: amountOf(line?.unit_cost),
+        base_total: amountOf(line?.total),
+        allocated_cost: a.allocated_amount,
+      };
+    });
+  }
+
+  /** Saves one allocation; an applied landed cost moves the cost of the line's variant with it. */
+  saveLandedCostAllocation(allocation: R): Promise<R> {
+    return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(allocation.id);
+      const incoming = without(allocation, ALLOCATION_DISPLAY_FIELDS);
+      let saved: R;
+      let before: R | null = null;
+      if (id !== undefined) {
+        before = await unit.getItemById(COLLECTION.allocations, id);
+        if (!before) throw new AccountingError('allocationNotFound', allocation.id);
+        saved = unit.put(COLLECTION.allocations, { ...before, ...folded(incoming, ['landed_cost_id', 'purchase_order_item_id']), id: before.id });
+      } else {
+        saved = unit.put(COLLECTION.allocations, {
+          id: await unit.nextId(COLLECTION.allocations),
+          landed_cost_id: normalizeId(incoming.landed_cost_id) ?? 0,
+          purchase_order_item_id: normalizeId(incoming.purchase_order_item_id) ?? 0,
+          allocated_amount: amountOf(incoming.allocated_amount ?? incoming.allocated_cost),
+          effective_unit_cost: amountOf(incoming.effective_unit_cost),
+        });
+      }
+      const cost = await unit.getItemById(COLLECTION.landedCosts, saved.landed_cost_id);
+      if (cost?.applied_at) await this.recostLines(unit, before ? [before, saved] : [saved]);
+      return saved;
+    });
+  }
+
+  /** Marks the landed cost applied and sets the cost of the variants of its purchase lines. */
+  applyLandedCostToVariants(landedCostId: unknown): Promise<{ updatedVariantsCount: number }> {
+    return this.engine.unitOfWork(async (unit) => {
+      const cost = await unit.getItemById(COLLECTION.landedCosts, landedCostId);
+      if (!cost) return { updatedVariantsCount: 0 };
+      const allocations = await unit.find(COLLECTION.allocations, { landed_cost_id: Number(cost.id) });
+      if (allocations.length === 0) return { updatedVariantsCount: 0 };
+      if (!cost.applied_at) unit.put(COLLECTION.landedCosts, { ...cost, applied_at: nowIso() });
+      return { updatedVariantsCount: await this.recostLines(unit, allocations) };
+    });
+  }
+
+  /**
+   * Sets `cost` and `buy_price` of the variants of the allocations' purchase lines: the line's unit cost
+   * plus its shares of every applied landed cost over its quantity. Answers the number of variants written.
+   */
+  private async recostLines(unit: UnitOfWork, allocations: readonly R[]): Promise<number> {
+    const lineIds = [...new Set(allocations.map((a) => normalizeId(a.purchase_order_item_id)).filter((i): i is number => i !== undefined && i > 0))];
+    const lines = (await Promise.all(lineIds.map((id) => unit.getItemById('purchase_order_items', id)))).filter((l): l is R => !!l);
+    const shares = (await Promise.all(lines.map((l) => unit.find(COLLECTION.allocations, { purchase_order_item_id: Number(l.id) })))).flat();
+    const costIds = [...new Set(shares.map((a) => normalizeId(a.landed_cost_id)).filter((i): i is number => i !== undefined))];
+    const costs = await Promise.all(costIds.map((id) => unit.getItemById(COLLECTION.landedCosts, id)));
+    const applied = new Set(costs.filter((c) => c?.applied_at).map((c) => normalizeId(c!.id)));
+    const unitCosts = landedUnitCosts(lines, shares.filter((a) => applied.has(normalizeId(a.landed_cost_id))));
+    let written = 0;
+    for (const line of lines) {
+      const variant = await unit.getItemById('product_variants', line.variant_id);
+      const cost = unitCosts.get(normalizeId(line.id)!);
+      if (!variant || cost === undefined || !(cost > 0)) continue;
+      unit.put('product_variants', { ...variant, cost, buy_price: cost });
+      written += 1;
+    }
+    return written;
+  }
 }

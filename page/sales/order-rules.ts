@@ -7,7 +7,8 @@ import { ORDER_REFERENCE, WALK_IN_CUSTOMER_NAME, type PaymentStatus, type SalePa
 
 type R = StoredRecord;
 
-const AMOUNT_FIELDS = ['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'] as const;
+/** The fields that may hold an order's amount, in the order the amount rule reads them. */
+export const AMOUNT_FIELDS = ['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'] as const;
 
 const numberOf = (value: unknown): number => {
   if (value === null || value === undefined || value === '' || typeof value === 'boolean') return 0;

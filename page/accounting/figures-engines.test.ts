@@ -1,0 +1,126 @@
+// The figures of one small shop, the same in the SQLite and localStorage engines: drafts, cancelled and
+// refunded orders left out, revenue net of tax and discounts, tax 0 kept 0, local days in Tehran.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { inTimeZone } from '../../tests/support/timeZone';
+import { isDesktopHost } from '../store/host';
+import type { StoredRecord } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+const ORG = 7;
+// Farvardin 21, 1404 in Tehran: this month runs from 21 March to 20 April 2025.
+const NOW = new Date('2025-04-10T08:00:00.000Z');
+
+const order = (id: number, fields: StoredRecord): StoredRecord => ({ id, organization_id: ORG, order_number: `S-${id}`, payment_status: 'paid', ...fields });
+const ORDERS: StoredRecord[] = [
+  // 01:00 on Farvardin 1 in Tehran (the day before in UTC); discounted and taxed.
+  order(1, { status: 'completed', subtotal: 1000, discount: 100, tax: 90, total: 990, date_created: '2025-03-20T21:30:00.000Z' }),
+  order(2, { status: 'draft', subtotal: 5000, tax: 500, total: 5500, date_created: '2025-04-01T10:00:00.000Z' }),
+  order(3, { status: 'cancelled', subtotal: 7000, tax: 0, total: 7000, date_created: '2025-04-01T10:00:00.000Z' }),
+  order(4, { status: 'completed', payment_status: 'refunded', subtotal: 3000, tax: 0, total: 3000, date_created: '2025-04-02T10:00:00.000Z' }),
+  // 23:30 on Esfand 30, 1403 in Tehran: last year, last quarter.
+  order(5, { status: 'confirmed', subtotal: 2000, tax: 0, total: 2000, date_created: '2025-03-20T20:00:00.000Z' }),
+  order(6, { status: 'processing', payment_status: 'pending', subtotal: 500, tax: 0, total: 500, date_created: '2025-04-05T10:00:00.000Z' }),
+  // Dated in a form the program does not write: read as local time.
+  order(8, { status: 'completed', subtotal: 100, tax: 0, total: 100, date_created: '2025-04-06 10:00:00' }),
+  { ...order(7, { status: 'completed', subtotal: 99999, tax: 9999, total: 109998, date_created: '2025-04-05T10:00:00.000Z' }), organization_id: 8 },
+];
+const LINES: StoredRecord[] = [
+  { id: 1, order_id: 1, variant_id: 1, quantity: 2 },
+  { id: 2, order_id: 2, variant_id: 1, quantity: 10 },
+  { id: 3, order_id: 4, variant_id: 1, quantity: 10 },
+  { id: 5, order_id: 5, variant_id: 2, quantity: 0 },
+  { id: 6, order_id: 6, variant_id: 3, quantity: 1 },
+];
+const VARIANTS: StoredRecord[] = [
+  { id: 1, organization_id: ORG, sku: 'A', cost: 200, buy_price: 180 },
+  { id: 2, organization_id: ORG, sku: 'B', buy_price: 150 },
+  { id: 3, organization_id: ORG, sku: 'C' },
+];
+const PURCHASES: StoredRecord[] = [
+  { id: 1, organization_id: ORG, po_number: 'PO-1', status: 'received', subtotal: 1000, tax: 60, total: 1060, date_created: '2025-04-01T09:00:00.000Z' },
+  { id: 2, organization_id: ORG, po_number: 'PO-2', status: 'cancelled', subtotal: 4000, tax: 400, total: 4400, date_created: '2025-04-01T09:00:00.000Z' },
+];
+
+const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
+  ['SQLite', sqliteInventory],
+  ['localStorage', localInventory],
+];
+
+describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
+  inTimeZone('Asia/Tehran', -210);
+  beforeAll(() => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(NOW);
+  });
+  afterAll(() => vi.useRealTimers());
+
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make(ORG);
+    await engine.seed('orders', ORDERS);
+    await engine.seed('order_items', LINES);
+    await engine.seed('product_variants', VARIANTS);
+    await engine.seed('purchase_orders', PURCHASES);
+    await engine.adapter.saveExpense({ organization_id: ORG, title: 'اجاره', amount: 300, category_id: 1, expense_date: '2025-04-03' });
+    await engine.adapter.saveExpense({ organization_id: ORG, title: 'برق', amount: 200, category_id: 1, expense_date: '2025-03-20' });
+    // A category the shop no longer has, dated in a form the program does not write.
+    await engine.seed('expenses', [{ id: 900, organization_id: ORG, title: 'کارتن', amount: 100, category_id: 42, category_title: 'بسته‌بندی', expense_date: '2025-04-06 09:00:00' }]);
+  });
+  afterEach(() => engine.dispose());
+
+  it.each([
+    ['month', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
+    ['year', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
+    ['all', { totalRevenue: 3500, totalCogs: 550, totalExpenses: 600, ordersCount: 4, unknownCostLines: 1, netProfit: 2350, expensesCount: 3 }, 500],
+  ])('profit and loss for %s', async (period, expected, firstCategory) => {
+    const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
+    expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
+    expect(figures.expensesByCategory).toEqual([
+      expect.objectContaining({ categoryId: 1, amount: firstCategory, percentage: (firstCategory / expected.totalExpenses) * 100 }),
+      { categoryId: 42, title: 'بسته‌بندی', amount: 100, percentage: (100 / expected.totalExpenses) * 100 },
+    ]);
+  });
+
+  it.each([
+    ['spring 1404', 1404, 1, { salesTaxableAmount: 1500, salesVatAmount: 90, purchasesTaxableAmount: 1000, purchasesVatAmount: 60, netVatPayable: 30, ordersCount: 3, purchasesCount: 1 }],
+    ['winter 1403, a sale without tax', 1403, 4, { salesTaxableAmount: 2000, salesVatAmount: 0, purchasesVatAmount: 0, netVatPayable: 0, ordersCount: 1 }],
+  ])('tax figures of %s, tiles equal to the lists', async (_case, year, quarter, expected) => {
+    const report = await engine.adapter.getVatReport({ organizationId: ORG, year, quarter });
+    expect(report).toMatchObject(expected);
+    const rows = report.salesInvoices as StoredRecord[];
+    expect(rows.reduce((s, r) => s + Number(r.vatAmount), 0)).toBe(report.salesVatAmount);
+    expect(rows.reduce((s, r) => s + Number(r.subtotal), 0)).toBe(report.salesTaxableAmount);
+    expect(rows.every((r) => r.nationalId === '')).toBe(true);
+    expect(report).not.toHaveProperty('vatRate');
+  });
+
+  it('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
+    const a = engine.adapter;
+    const shift = await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 100 });
+    expect(await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 999 })).toMatchObject({ id: shift.id, opening_balance: 100 });
+    const other = await a.savePosShift({ organization_id: ORG, user_id: 'u-2', warehouse_id: 2, opening_balance: 0 });
+    await engine.seed('orders', [
+      order(20, { status: 'completed', total: 400, tax: 0, payment_method: 'cash', pos_shift_id: shift.id, date_created: NOW.toISOString() }),
+      order(21, { status: 'completed', total: 250, tax: 0, payment_method: 'pos', pos_shift_id: String(shift.id), date_created: NOW.toISOString() }),
+      order(22, { status: 'draft', total: 900, tax: 0, payment_method: 'cash', pos_shift_id: shift.id, date_created: NOW.toISOString() }),
+      // Same user and warehouse, not stamped: not this shift's sale.
+      order(23, { status: 'completed', total: 70, tax: 0, payment_method: 'cash', user_created: 'u-1', warehouse_id: 2, notes: 'Shift #' + String(shift.id) }),
+    ]);
+
+    expect(await a.getActivePosShift('u-1', 2)).toMatchObject({ id: shift.id });
+    const listed = await a.getPosShifts({ organization_id: ORG, warehouse_id: 2 } as never);
+    expect(listed.map((s) => s.id)).toEqual(expect.arrayContaining([shift.id, other.id]));
+    expect(listed.find((s) => s.id === shift.id)).toMatchObject({ total_sales_amount: 650, total_cash_amount: 400, total_pos_amount: 250, total_orders_count: 2 });
+    expect(listed.find((s) => s.id === other.id)).toMatchObject({ total_sales_amount: 0, total_orders_count: 0 });
+
+    const closed = await a.closePosShift(shift.id, 1500000, 'تحویل شد');
+    expect(closed).toMatchObject({ status: 'closed', closing_balance: '1500000', notes: 'تحویل شد', total_sales_amount: 650, total_orders_count: 2 });
+    await engine.seed('orders', [order(24, { status: 'completed', total: 5, tax: 0, payment_method: 'cash', pos_shift_id: shift.id })]);
+    expect(await a.closePosShift(shift.id, 1, 'again')).toEqual(closed);
+    expect((await a.getPosShifts({ organization_id: ORG, status: 'closed' } as never))[0]).toMatchObject({ id: shift.id, total_sales_amount: 650 });
+    await expect(a.closePosShift(98765, 1)).rejects.toThrow('Shift #98765 not found');
+  });
+});

@@ -1,0 +1,92 @@
+// Landed costs in the SQLite and localStorage engines: shares that add up, and variant costs that follow
+// every applied landed cost through edits and deletions.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+const ORG = 7;
+const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
+  ['SQLite', sqliteInventory],
+  ['localStorage', localInventory],
+];
+
+describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make(ORG);
+    await engine.seed('products', [{ id: 1, organization_id: ORG, title: 'پیراهن' }]);
+    await engine.seed('product_variants', [
+      { id: 11, organization_id: ORG, product_id: 1, sku: 'A', cost: 100, buy_price: 100 },
+      { id: 12, organization_id: ORG, product_id: 1, sku: 'B', cost: 50, buy_price: 50 },
+    ]);
+    await engine.seed('suppliers', [{ id: 3, organization_id: ORG, name: 'تامین نو' }]);
+    await engine.seed('purchase_orders', [{ id: 5, organization_id: ORG, po_number: 'PO-5', supplier_id: 3, total: 1300 }]);
+    await engine.seed('purchase_order_items', [
+      { id: 51, purchase_order_id: 5, variant_id: 11, quantity_ordered: 10, unit_cost: 100, total: 1000 },
+      { id: 52, purchase_order_id: 5, variant_id: 12, quantity_ordered: 6, unit_cost: 50, total: 300 },
+    ]);
+  });
+  afterEach(() => engine.dispose());
+
+  const costs = async () =>
+    Object.fromEntries(
+      (await engine.all('product_variants')).map((v) => [normalizeId(v.id), [v.cost, v.buy_price]]),
+    );
+  const bothLines = [{ purchase_order_item_id: 51 }, { purchase_order_item_id: 52 }];
+
+  it('sets each variant to its unit cost plus its shares of every applied landed cost, through edits and deletions', async () => {
+    const a = engine.adapter;
+    const freight = await a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value' }, bothLines);
+    const shares = await a.getLandedCostAllocations(freight.id);
+    expect(shares.map((s) => [s.sku, s.allocated_amount, s.allocated_cost, s.quantity])).toEqual([['A', 769, 769, 10], ['B', 231, 231, 6]]);
+    expect(await costs()).toEqual({ 11: [100, 100], 12: [50, 50] });
+
+    expect(await a.applyLandedCostToVariants(freight.id)).toEqual({ updatedVariantsCount: 2 });
+    expect(await costs()).toEqual({ 11: [177, 177], 12: [89, 89] });
+
+    const customs = await a.saveLandedCost({ purchase_order_id: 5, title: 'گمرک', amount: 160, allocation_method: 'by_quantity' }, bothLines);
+    // Not applied yet: no variant moves.
+    expect(await costs()).toEqual({ 11: [177, 177], 12: [89, 89] });
+    await a.applyLandedCostToVariants(customs.id);
+    await a.applyLandedCostToVariants(customs.id);
+    expect(await costs()).toEqual({ 11: [187, 187], 12: [99, 99] });
+
+    await a.saveLandedCost({ id: freight.id, amount: 1300 });
+    expect((await a.getLandedCostAllocations(freight.id)).map((s) => s.allocated_amount)).toEqual([1000, 300]);
+    expect(await costs()).toEqual({ 11: [210, 210], 12: [110, 110] });
+
+    await a.deleteLandedCost(customs.id);
+    expect(await costs()).toEqual({ 11: [200, 200], 12: [100, 100] });
+    await a.deleteLandedCost(freight.id);
+    expect(await costs()).toEqual({ 11: [100, 100], 12: [50, 50] });
+    expect(await engine.all('landed_cost_allocations')).toEqual([]);
+  });
+
+  it('lists landed costs with their purchase and allocations, replacing allocations on a new list', async () => {
+    const a = engine.adapter;
+    const cost = await a.saveLandedCost({ purchase_order_id: 5, title: 'بیمه', amount: 90, allocation_method: 'manual', notes: 'n', extra: 'x' }, [
+      { purchase_order_item_id: 51, allocated_cost: 60 },
+      { purchase_order_item_id: 52, allocated_amount: 30 },
+    ]);
+    expect(cost).toMatchObject({ organization_id: ORG, notes: 'n' });
+    expect(cost).not.toHaveProperty('extra');
+    await a.saveLandedCost({ id: cost.id, title: 'بیمه باربری' }, [{ purchase_order_item_id: 51, allocated_amount: 90 }]);
+    await a.saveLandedCost({ id: cost.id, notes: 'm' }, []);
+    expect(await a.getLandedCosts({ organization_id: ORG })).toEqual([
+      expect.objectContaining({ title: 'بیمه باربری', notes: 'm', purchase_number: 'PO-5', supplier_name: 'تامین نو', purchase_total: 1300, allocations_count: 1 }),
+    ]);
+    expect((await a.getLandedCostAllocations(cost.id))[0]).toMatchObject({ allocated_amount: 90, variant_name: 'پیراهن - A', effective_unit_cost: 109 });
+  });
+
+  it('refuses a missing record and an amount that is not above zero', async () => {
+    const a = engine.adapter;
+    await expect(a.saveLandedCost({ id: 999, amount: 5 })).rejects.toThrow('Landed cost with id 999 not found');
+    await expect(a.saveLandedCostAllocation({ id: 998, allocated_amount: 5 })).rejects.toThrow('Allocation with id 998 not found');
+    await expect(a.saveLandedCost({ purchase_order_id: 5, amount: 0 })).rejects.toThrow('above zero');
+    expect(await engine.all('landed_costs')).toEqual([]);
+  });
+});
