@@ -1,4 +1,4 @@
-import { toPersianDigits } from '../i18n/formatting';
+import { localText } from '../i18n/localTexts';
 
 // Texts of the label screen that the shared dictionaries do not hold, in both languages.
 const TEXTS = {
@@ -20,7 +20,5 @@ const TEXTS = {
 export type PrintingText = keyof typeof TEXTS;
 
 export function printingText(key: PrintingText, locale: string, params: Record<string, string | number> = {}): string {
-  const template: string = locale === 'en' ? TEXTS[key].en : TEXTS[key].fa;
-  const shown = (value: string | number) => (locale === 'en' ? String(value) : toPersianDigits(value, true));
-  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in params ? shown(params[name]) : whole));
+  return localText(TEXTS[key], locale, params);
 }
