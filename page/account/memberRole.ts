@@ -88,6 +88,12 @@ export class AccessRefused extends Error {
   }
 }
 
+/** The message of a failed change in the interface's language (a storage error stays as it is). */
+export function failureText(error: unknown, persian: boolean): string {
+  if (error instanceof AccessRefused) return persian ? error.message : error.english;
+  return error instanceof Error ? error.message : String(error);
+}
+
 export const REFUSALS = {
   manageUsers: ['ویرایش اعضا نیازمند نقش مالک یا مدیر است.', 'Editing members requires Owner or Manager role.'],
   ownerRole: [

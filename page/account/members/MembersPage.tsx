@@ -8,7 +8,7 @@ import { storageManager } from '../../store/storage';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Card, Input, Modal, Select } from '../../ui';
 import { useAuth } from '../AuthProvider';
-import { AccessRefused } from '../memberRole';
+import { failureText } from '../memberRole';
 import { useOrganization } from '../OrganizationProvider';
 import { getRoleInfo, ROLES } from '../roles';
 import { formProblem, memberFormOf, memberMatches, memberToSave, newMemberForm, type MemberForm } from './memberForm';
@@ -27,12 +27,6 @@ const sameId = (a: unknown, b: unknown) => a !== undefined && a !== null && b !=
 const refId = (value: unknown) => (value && typeof value === 'object' ? (value as R).id : value);
 const present = (value: unknown) => value !== undefined && value !== null && value !== '';
 const quietly = (read: () => Promise<R[]> | undefined) => Promise.resolve(read()).then((rows) => (Array.isArray(rows) ? rows : []));
-
-/** The message of a failed save in the interface's language. */
-export function failureText(error: unknown, persian: boolean): string {
-  if (error instanceof AccessRefused) return persian ? error.message : error.english;
-  return error instanceof Error ? error.message : String(error);
-}
 
 export function MembersPage() {
   const { t, isPersian } = useTranslation();
