@@ -24,6 +24,10 @@ const MEMBER_FIELDS = [
   'financial_account_id',
   'can_change_warehouse',
   'date_joined',
+  // The row's own name and e-mail: a member added here carries them before any service user exists.
+  'first_name',
+  'last_name',
+  'email',
   'user_id.*',
   'user_id.id',
   'user_id.email',

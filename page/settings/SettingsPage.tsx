@@ -115,8 +115,8 @@ function OrganizationTab() {
               <span className="font-medium">{`${firstName} ${text(user?.last_name)}`.trim()}</span>
               <Badge variant={isCloudAuthenticated ? 'info' : 'neutral'}>{isCloudAuthenticated ? t('settings.cloudModeDesc', isPersian ? 'حالت همگام با فضای ابری' : 'Cloud Sync Mode') : t('settings.localOfflineMode')}</Badge>
             </div>
-            <p className="text-neutral-500" dir="ltr">
-              {text(user?.email)}
+            <p className="text-neutral-500">
+              <span dir="ltr">{text(user?.email)}</span>
             </p>
             <p>
               {t('settings.memberRole')}: {accountRole}
@@ -177,8 +177,8 @@ function OrganizationTab() {
               <span className="text-lg font-semibold">{name || '-'}</span>
               {statusBadge}
             </div>
-            <p className="text-neutral-500" dir="ltr">
-              @{text(org.slug) || '-'}
+            <p className="text-neutral-500">
+              <span dir="ltr">@{text(org.slug) || '-'}</span>
             </p>
             <p className="text-neutral-500">
               {org.logo ? `✓ ${t('settings.orgLogoLabel')}` : '! بدون لوگو'} ·{' '}

@@ -351,8 +351,8 @@ function MemberCard({ member, canManage, persian, warehouseName, accountName, on
               {badge ? say(badge[0]) : status}
             </Badge>
           </div>
-          <p className="truncate text-sm text-neutral-500" dir="ltr">
-            {typeof member.email === 'string' && member.email ? member.email : say('noEmail')}
+          <p className="truncate text-sm text-neutral-500">
+            <span dir="ltr">{typeof member.email === 'string' && member.email ? member.email : say('noEmail')}</span>
           </p>
         </div>
         {canManage && (
