@@ -175,10 +175,9 @@ export class CloudOrgStorage implements OrganizationStore {
       log: { tag: TAG, operation: 'saveOrganizationUser' },
     };
     const replay = this.base.syncManager.isReplayWrite(member);
+    if (replay || !hasPassword(member)) return withoutPassword(await this.base.saveWithCopy(write));
+    // A password is never queued: the service takes it now or it is not set.
     const known = cleanInt(member.id) !== null && !isTemporaryId(member.id);
-    if (replay || (known && !hasPassword(member))) return withoutPassword(await this.base.saveWithCopy(write));
-    // A password is never queued, and a new member cannot sign in without one: the service takes it now
-    // or it is not set.
     try {
       const saved = await this.base.saveCloudOnly(write);
       const answer = withoutPassword({ ...member, ...saved });
