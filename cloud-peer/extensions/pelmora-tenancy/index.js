@@ -3,7 +3,7 @@
 // Only an organization's owners change its settings (the storefront's among them).
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
-import { ForbiddenError } from '@directus/errors';
+import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
 
@@ -92,11 +92,33 @@ function stamp(collection, payload, names) {
   return stamped;
 }
 
-export default ({ filter }) => {
+// A member row that arrives with an e-mail and a password names a person to sign in: the service user is
+// made here, and the password never reaches the row. An existing account is linked, never taken over (its
+// password stays its owner's); a password is not changed through a member row.
+async function memberAccount(payload, { services, getSchema, database }) {
+  const { password, ...row } = payload;
+  if (typeof password !== 'string' || password.trim() === '') return row;
+  const email = typeof row.email === 'string' ? row.email.trim().toLowerCase() : '';
+  if (!email) throw new InvalidPayloadError({ reason: 'A member with a password needs an e-mail' });
+  const existing = await database('directus_users').whereRaw('lower(email) = ?', [email]).first();
+  if (existing) return { ...row, user_id: existing.id };
+  const users = new services.UsersService({ schema: await getSchema(), knex: database });
+  const userId = await users.createOne({
+    email,
+    password,
+    first_name: row.first_name || null,
+    last_name: row.last_name || null,
+    role: MEMBER_ROLE_ID,
+  });
+  return { ...row, user_id: userId };
+}
+
+export default ({ filter }, extensionContext) => {
   filter('items.create', async (payload, { collection }, context) => {
     if (!COLLECTIONS[collection]) return payload;
     if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
-    return stamp(collection, payload, ['date_created', 'created_at']);
+    const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
+    return stamp(collection, row, ['date_created', 'created_at']);
   });
 
   filter('items.update', async (payload, { collection, keys }, context) => {
@@ -104,6 +126,9 @@ export default ({ filter }) => {
     if (isMember(context.accountability)) {
       await checkPlacement(collection, payload, false, context);
       if (collection === 'organizations' && payload.settings !== undefined) await checkSettingsOwner(keys, context);
+    }
+    if (collection === 'organization_users' && payload.password !== undefined) {
+      throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
