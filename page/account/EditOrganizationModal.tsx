@@ -14,6 +14,7 @@ import { RequiredLabel } from './RequiredLabel';
 const TIME_ZONES = ['Asia/Tehran', 'UTC', 'Asia/Dubai', 'Europe/Istanbul'];
 const CLOSE_AFTER_MS = 700;
 const MAX_IMAGE_MB = 5;
+const SLUG_TAKEN = ['این شناسه (Slug) را سازمان دیگری دارد؛ شناسه دیگری انتخاب کنید.', 'Another organization already uses this slug: choose another one.'] as const;
 
 export interface OrganizationForm {
   name: string;
@@ -112,7 +113,8 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
         onSuccess?.();
       }, CLOSE_AFTER_MS);
     } catch (failure) {
-      setError(failureText(failure, isPersian) || t('common.errorOccurred'));
+      const message = failureText(failure, isPersian);
+      setError(/slug is already taken/i.test(message) ? (isPersian ? SLUG_TAKEN[0] : SLUG_TAKEN[1]) : message || t('common.errorOccurred'));
     } finally {
       setSaving(false);
     }

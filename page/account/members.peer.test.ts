@@ -43,4 +43,14 @@ describe('members on the peer', () => {
     await other.device.client.login(other.email, other.password);
     await expect(other.device.client.login(other.email, 'not-theirs-1')).rejects.toThrow();
   });
+
+  it('a slug another organization holds is refused by the service; a free one is saved', async () => {
+    const first = await register('sepideh');
+    const second = await register('navid');
+    const store = storeOf(second.device);
+    await storeOf(first.device).saveOrganization({ id: first.orgId, name: 'shop sepideh', slug: `sepideh-${first.orgId}` });
+    use(second.device);
+    await expect(store.saveOrganization({ id: second.orgId, name: 'shop navid', slug: `sepideh-${first.orgId}` })).rejects.toThrow(/slug is already taken/);
+    expect((await store.saveOrganization({ id: second.orgId, name: 'shop navid', slug: `navid-${second.orgId}` })).slug).toBe(`navid-${second.orgId}`);
+  });
 });

@@ -113,10 +113,19 @@ async function memberAccount(payload, { services, getSchema, database }) {
   return { ...row, user_id: userId };
 }
 
+// The storefront address is the slug: one organization per slug. The check reads every organization's
+// slug here, in the service, so no member ever reads another organization to learn it is taken.
+async function checkSlugFree(payload, keys, database) {
+  if (typeof payload.slug !== 'string' || payload.slug === '') return;
+  const taken = await database('organizations').where({ slug: payload.slug }).whereNotIn('id', keys ?? []).first();
+  if (taken) throw new InvalidPayloadError({ reason: 'This slug is already taken by another organization' });
+}
+
 export default ({ filter }, extensionContext) => {
   filter('items.create', async (payload, { collection }, context) => {
     if (!COLLECTIONS[collection]) return payload;
     if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
+    if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
     return stamp(collection, row, ['date_created', 'created_at']);
   });
@@ -127,6 +136,7 @@ export default ({ filter }, extensionContext) => {
       await checkPlacement(collection, payload, false, context);
       if (collection === 'organizations' && payload.settings !== undefined) await checkSettingsOwner(keys, context);
     }
+    if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
