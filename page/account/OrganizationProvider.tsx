@@ -8,12 +8,11 @@ import { storageManager } from '../store/storage';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { useAuth } from './AuthProvider';
 import {
-  accessOf,
   checkMemberDelete,
   checkMemberSave,
   checkOrganizationUpdate,
   findMemberOf,
-  resolveUserRole,
+  resolveAccess,
 } from './memberRole';
 import { chooseActive, initialOrganizations, loadOrganizationList, storedActiveId } from './organizationList';
 import { OWNER_PLACEHOLDER_EMAIL, type MemberRecord, type OrgRecord } from './orgRecords';
@@ -60,8 +59,9 @@ export function OrganizationProvider({ children, client = directusClient, storag
   const [isLoading, setLoading] = useState(false);
   const activeId = activeOrganization?.id;
 
-  const role = resolveUserRole({ user, activeOrganization, members: organizationUsers, cloudSession: isCloudAuthenticated });
-  const access = useMemo(() => accessOf(role), [role]);
+  const resolved = resolveAccess({ user, activeOrganization, members: organizationUsers, cloudSession: isCloudAuthenticated });
+  // One object per role, so consumers re-render only when what the user may do changes.
+  const access = useMemo(() => resolved, [resolved.role, resolved.permissions]);
   // Operations read the latest state without being remade on every change.
   const latest = useRef({ organizations, activeOrganization, organizationUsers, access, user });
   latest.current = { organizations, activeOrganization, organizationUsers, access, user };

@@ -6,6 +6,7 @@ import { isDesktopHost } from '../store/host';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudOrgStorage } from './cloudOrgStorage';
+import { REFUSALS } from './memberRole';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -49,32 +50,32 @@ describe('members in the cloud', () => {
     expect(everything()).not.toContain('clerk-secret-1');
   });
 
-  it('keeps a member locally with a temporary id, and queues it without its password, when the service fails', async () => {
+  it('refuses a new member while the service cannot be reached, keeping and queueing nothing', async () => {
     const { store, copies } = setup();
     shop.fake.control.setDown(true);
-    const saved = await store.saveOrganizationUser({ organization_id: shop.orgId, email: 'late@shop.test', role: 'sales', password: 'late-secret-1' });
-    expect(Number(saved.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
-    expect(await copies.getItemById('organization_users', saved.id)).toMatchObject({ email: 'late@shop.test' });
-    expect(await SyncManager.getQueue()).toEqual([
-      expect.objectContaining({ action: 'CREATE', collection: 'organization_users', payload: expect.objectContaining({ id: saved.id }) }),
-    ]);
-    expect(JSON.stringify(await SyncManager.getQueue())).not.toContain('late-secret-1');
+    await expect(
+      store.saveOrganizationUser({ organization_id: shop.orgId, email: 'late@shop.test', role: 'sales', password: 'late-secret-1' }),
+    ).rejects.toMatchObject({ english: REFUSALS.newMemberOffline[1] });
+    expect(await copies.getItems('organization_users')).not.toContainEqual(expect.objectContaining({ email: 'late@shop.test' }));
+    expect(await SyncManager.getQueue()).toEqual([]);
     expect(everything()).not.toContain('late-secret-1');
   });
 
-  it('a member kept offline reaches the service at the next replay, still without its password', async () => {
+  it('offline, keeps a member\'s other changes for the queue but says the new password was not set', async () => {
     const base = new CloudStorageBase({ client: signedInClient(shop.fake) });
-    const copies = base.copies;
     const adapter = new CloudDirectusAdapter({ base });
+    const member = shop.fake.control.addMember(shop.orgId, 'night', 'viewer');
     shop.fake.control.setDown(true);
-    const kept = await adapter.saveOrganizationUser({ organization_id: shop.orgId, email: 'night@shop.test', role: 'sales', password: 'night-secret-1' });
+    await expect(
+      adapter.saveOrganizationUser({ id: member.id, organization_id: shop.orgId, role: 'sales', password: 'night-secret-1' }),
+    ).rejects.toMatchObject({ english: REFUSALS.passwordNotSent[1] });
+    expect(JSON.stringify(await SyncManager.getQueue())).not.toContain('night-secret-1');
+    expect(everything()).not.toContain('night-secret-1');
     shop.fake.control.setDown(false);
     expect(await SyncManager.syncLocalToCloud(adapter)).toMatchObject({ success: 1, failed: 0 });
-    const row = shop.fake.control.items('organization_users').find((m) => m.email === 'night@shop.test');
-    expect(row).toMatchObject({ organization_id: shop.orgId, role: 'sales' });
+    const row = shop.fake.control.items('organization_users').find((m) => m.id === member.id);
+    expect(row).toMatchObject({ role: 'sales' });
     expect(row).not.toHaveProperty('password');
-    expect(await copies.getItemById('organization_users', kept.id)).toBeNull();
-    expect(await copies.getItemById('organization_users', row!.id)).toMatchObject({ email: 'night@shop.test' });
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 

@@ -1,9 +1,11 @@
 // Organizations and members in the cloud service. Reads fall back to the local copy; writes fall back to
 // the local copy and the change queue. A member's login password travels in the cloud request only.
 import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, type CloudStorageBase, type CloudWrite } from '../store/cloud/CloudStorageBase';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { withoutPassword } from '../store/without-password';
+import { CloudRequestError } from '../store/cloud/directusClient';
+import { refuse } from './memberRole';
 import type { MemberRecord, OrgRecord } from './orgRecords';
 
 type R = StoredRecord;
@@ -22,6 +24,10 @@ const MEMBER_FIELDS = [
   'financial_account_id',
   'can_change_warehouse',
   'date_joined',
+  // The row's own name and e-mail: a member added here carries them before any service user exists.
+  'first_name',
+  'last_name',
+  'email',
   'user_id.*',
   'user_id.id',
   'user_id.email',
@@ -45,6 +51,10 @@ function organizationChanges(org: OrgRecord): R {
   return changes;
 }
 
+/** The service answered and said no (bad input, taken e-mail, no right); not a lost connection. */
+const refusedByService = (error: unknown) =>
+  error instanceof CloudRequestError && error.status !== undefined && error.status > 0 && error.status < 500;
+const hasPassword = (member: R) => typeof member.password === 'string' && member.password.trim() !== '';
 function text(value: unknown): string {
   return typeof value === 'string' ? value : '';
 }
@@ -126,7 +136,8 @@ export class CloudOrgStorage implements OrganizationStore {
       }
       return created;
     } catch (error) {
-      if (this.base.syncManager.isReplayWrite(given)) throw error;
+      // A refusal (a taken slug, no right) is an answer, not a lost connection: queueing would only stick.
+      if (this.base.syncManager.isReplayWrite(given) || refusedByService(error)) throw error;
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
       const known = id !== null && !isTemporaryId(id);
@@ -157,14 +168,29 @@ export class CloudOrgStorage implements OrganizationStore {
   }
 
   async saveOrganizationUser(member: MemberRecord): Promise<MemberRecord> {
-    const saved = await this.base.saveWithCopy({
+    const write: CloudWrite = {
       collection: 'organization_users',
       record: member,
       mergeAnswer: true,
-      saveLocal: (record) => this.local.saveOrganizationUser(record),
+      saveLocal: (record: R) => this.local.saveOrganizationUser(record),
       log: { tag: TAG, operation: 'saveOrganizationUser' },
-    });
-    return withoutPassword(saved);
+    };
+    const replay = this.base.syncManager.isReplayWrite(member);
+    if (replay || !hasPassword(member)) return withoutPassword(await this.base.saveWithCopy(write));
+    // A password is never queued: the service takes it now or it is not set.
+    const known = cleanInt(member.id) !== null && !isTemporaryId(member.id);
+    try {
+      const saved = await this.base.saveCloudOnly(write);
+      const answer = withoutPassword({ ...member, ...saved });
+      await this.local.saveOrganizationUser(answer).catch((error: unknown) => console.warn(`${TAG} Local copy not updated:`, message(error)));
+      return answer;
+    } catch (error) {
+      if (refusedByService(error)) throw error;
+      // A new member cannot sign in without it; an edit keeps its other changes for the queue.
+      if (!known) throw refuse('newMemberOffline');
+      await this.base.saveWithCopy({ ...write, record: withoutPassword(member) });
+      throw refuse('passwordNotSent');
+    }
   }
 
   deleteOrganizationUser(id: unknown): Promise<boolean> {

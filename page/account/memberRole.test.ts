@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveUserRole } from './memberRole';
+import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveAccess, resolveUserRole } from './memberRole';
 import type { StoredRecord } from '../store/records';
 import type { RoleName } from './roles';
 
@@ -27,6 +27,16 @@ describe('role of the signed-in user', () => {
       cloudSession: true,
     };
     expect(resolveUserRole(context)).toBe(role);
+  });
+
+  it.each([
+    ['a suspended owner row', { organization_id: 1, user_id: 'u-1', role: 'owner', status: 'suspended' }, false],
+    ['a suspended row behind an owner organization entry', { organization_id: 1, user_id: 'u-1', role: 'manager', status: 'Suspended' }, false],
+    ['an invited sales row', { organization_id: 1, user_id: 'u-1', role: 'sales', status: 'invited' }, true],
+  ])('%s: may act at all → %s', (_name, row: R, any) => {
+    const access = resolveAccess({ user, activeOrganization: { id: 1, user_role: 'owner' }, members: [row], cloudSession: true });
+    expect(Object.values(access.permissions).some(Boolean)).toBe(any);
+    if (!any) expect(access.isOwner).toBe(false);
   });
 
   it('makes the user owner in local offline mode, whatever the rows say', () => {
@@ -64,6 +74,12 @@ describe('who may change members', () => {
     ['an owner demotes one of two owners', 'owner', { id: 3, role: 'manager' }, twoOwners, null],
     ['an owner demotes the last owner', 'owner', { id: 1, role: 'manager' }, members, REFUSALS.lastOwner],
     ['an owner deactivates the last owner', 'owner', { id: 1, status: 'inactive' }, members, REFUSALS.lastOwner],
+    ['an owner suspends the last owner', 'owner', { id: 1, status: 'suspended' }, members, REFUSALS.lastOwner],
+    ['an owner empties the last owner\'s role (reads as viewer)', 'owner', { id: 1, role: '' }, members, REFUSALS.lastOwner],
+    ['an owner suspends one of two owners', 'owner', { id: 3, status: 'suspended' }, twoOwners, null],
+    ['a manager suspends an owner', 'manager', { id: 3, status: 'suspended' }, twoOwners, REFUSALS.ownerRole],
+    ['a manager gives an empty role (reads as viewer)', 'manager', { id: 2, role: '' }, members, null],
+    ['the last owner keeps the role while renamed by an owner', 'owner', { id: 1, role: 'owner', first_name: 'S' }, members, null],
     ['a sales member edits anyone', 'sales', { id: 2, first_name: 'Ali' }, members, REFUSALS.manageUsers],
     ['a viewer adds a viewer', 'viewer', { role: 'viewer' }, members, REFUSALS.manageUsers],
   ])('%s', (_name, actor, member, list, expected) => {

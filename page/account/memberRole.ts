@@ -1,6 +1,6 @@
 // The signed-in user's role in the active organization, and the rules that guard member changes.
 import { hasId, normalizeId, type StoredRecord } from '../store/records';
-import { getRolePermissions, roleKey, type Permissions, type RoleName } from './roles';
+import { getRolePermissions, PERMISSION_FLAGS, roleKey, type Permissions, type RoleName } from './roles';
 
 type R = StoredRecord;
 
@@ -62,6 +62,21 @@ export function accessOf(role: RoleName): Access {
   return { role, permissions, isOwner: role === 'owner' || permissions.canManageOrgSettings };
 }
 
+const NO_PERMISSIONS = Object.freeze(Object.fromEntries(PERMISSION_FLAGS.map((flag) => [flag, false]))) as Permissions;
+
+/** A suspended member keeps the row but may do nothing at all; no other source of a role counts then. */
+export const SUSPENDED_ACCESS: Access = Object.freeze({ role: 'viewer', permissions: NO_PERMISSIONS, isOwner: false });
+
+/** What the signed-in user may do in the active organization. */
+export function resolveAccess(context: RoleContext): Access {
+  if (context.cloudSession) {
+    const organizationId = normalizeId(context.activeOrganization?.id);
+    const own = context.members.filter((m) => organizationId !== undefined && organizationOf(m) === organizationId);
+    if (lower(findMemberOf(context.user, own)?.status) === 'suspended') return SUSPENDED_ACCESS;
+  }
+  return accessOf(resolveUserRole(context));
+}
+
 /** A change the member's role does not allow; the message is the shop's own, in both languages. */
 export class AccessRefused extends Error {
   override readonly name = 'AccessRefused';
@@ -71,6 +86,12 @@ export class AccessRefused extends Error {
   ) {
     super(message);
   }
+}
+
+/** The message of a failed change in the interface's language (a storage error stays as it is). */
+export function failureText(error: unknown, persian: boolean): string {
+  if (error instanceof AccessRefused) return persian ? error.message : error.english;
+  return error instanceof Error ? error.message : String(error);
 }
 
 export const REFUSALS = {
@@ -83,13 +104,21 @@ export const REFUSALS = {
     'آخرین مالک سازمان را نمی‌توان حذف کرد یا از نقش مالک کنار گذاشت.',
     'The last owner of the organization can be neither removed nor demoted.',
   ],
+  newMemberOffline: [
+    'افزودن عضو جدید به اتصال به سرویس ابری نیاز دارد؛ رمز عبور را نمی‌توان برای بعد نگه داشت. پس از برقراری اتصال دوباره تلاش کنید.',
+    'Adding a member needs a connection to the cloud service: a password cannot be kept for later. Try again once connected.',
+  ],
+  passwordNotSent: [
+    'تغییرات عضو ذخیره شد و پس از اتصال ارسال می‌شود، اما رمز عبور تغییر نکرد؛ پس از اتصال دوباره آن را تعیین کنید.',
+    'The member\'s changes were kept and will be sent once connected, but the password was not changed: set it again once connected.',
+  ],
   orgSettings: [
     'تغییر تنظیمات سازمان فقط برای مالک سازمان مجاز است.',
     "Only the organization's owner can change its settings.",
   ],
 } as const;
 
-const refuse = (which: keyof typeof REFUSALS) => new AccessRefused(REFUSALS[which][0], REFUSALS[which][1]);
+export const refuse = (which: keyof typeof REFUSALS) => new AccessRefused(REFUSALS[which][0], REFUSALS[which][1]);
 
 const isActiveOwner = (member: R) => roleKey(member.role) === 'owner' && (member.status ?? 'active') === 'active';
 

@@ -31,4 +31,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   TransfersView: screen(() => import('../inventory/screens/TransfersView'), 'TransfersView'),
   BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
   OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
+  SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
 };

@@ -3,7 +3,7 @@
 // Only an organization's owners change its settings (the storefront's among them).
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
-import { ForbiddenError } from '@directus/errors';
+import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
 
@@ -92,11 +92,42 @@ function stamp(collection, payload, names) {
   return stamped;
 }
 
-export default ({ filter }) => {
+// A member row that arrives with an e-mail and a password names a person to sign in: the service user is
+// made here, and the password never reaches the row. An existing account is linked, never taken over (its
+// password stays its owner's); a password is not changed through a member row.
+async function memberAccount(payload, { services, getSchema, database }) {
+  const { password, ...row } = payload;
+  if (typeof password !== 'string' || password.trim() === '') return row;
+  const email = typeof row.email === 'string' ? row.email.trim().toLowerCase() : '';
+  if (!email) throw new InvalidPayloadError({ reason: 'A member with a password needs an e-mail' });
+  const existing = await database('directus_users').whereRaw('lower(email) = ?', [email]).first();
+  if (existing) return { ...row, user_id: existing.id };
+  const users = new services.UsersService({ schema: await getSchema(), knex: database });
+  const userId = await users.createOne({
+    email,
+    password,
+    first_name: row.first_name || null,
+    last_name: row.last_name || null,
+    role: MEMBER_ROLE_ID,
+  });
+  return { ...row, user_id: userId };
+}
+
+// The storefront address is the slug: one organization per slug. The check reads every organization's
+// slug here, in the service, so no member ever reads another organization to learn it is taken.
+async function checkSlugFree(payload, keys, database) {
+  if (typeof payload.slug !== 'string' || payload.slug === '') return;
+  const taken = await database('organizations').where({ slug: payload.slug }).whereNotIn('id', keys ?? []).first();
+  if (taken) throw new InvalidPayloadError({ reason: 'This slug is already taken by another organization' });
+}
+
+export default ({ filter }, extensionContext) => {
   filter('items.create', async (payload, { collection }, context) => {
     if (!COLLECTIONS[collection]) return payload;
     if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
-    return stamp(collection, payload, ['date_created', 'created_at']);
+    if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
+    const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
+    return stamp(collection, row, ['date_created', 'created_at']);
   });
 
   filter('items.update', async (payload, { collection, keys }, context) => {
@@ -104,6 +135,10 @@ export default ({ filter }) => {
     if (isMember(context.accountability)) {
       await checkPlacement(collection, payload, false, context);
       if (collection === 'organizations' && payload.settings !== undefined) await checkSettingsOwner(keys, context);
+    }
+    if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
+    if (collection === 'organization_users' && payload.password !== undefined) {
+      throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });

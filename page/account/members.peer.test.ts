@@ -1,0 +1,56 @@
+// Members added through the cloud engine against the real peer: the service makes the person's account
+// from the e-mail and password, the row never holds the password, and an existing account is linked
+// without its password being touched.
+import { describe, expect, it } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { CloudRecord } from '../store/cloud/directusClient';
+import { CloudOrgStorage } from './cloudOrgStorage';
+
+async function register(name: string) {
+  const device = newDevice();
+  const email = uniqueEmail(name);
+  const password = `pass-${name}-12345`;
+  const answer = await device.client.register({ first_name: name, last_name: 'T', user_phone: '09120000000', email, password, org_name: `shop ${name}`, currency: 'TOMAN' });
+  return { device, email, password, orgId: Number((answer.organization as CloudRecord).id) };
+}
+
+const storeOf = (device: Device) => {
+  use(device);
+  return new CloudOrgStorage(new CloudStorageBase({ client: device.client, localAdapter: new LocalStorageAdapter() }));
+};
+
+describe('members on the peer', () => {
+  it('a member added with e-mail and password signs in as the service user the row names', async () => {
+    const owner = await register('parisa');
+    const email = uniqueEmail('clerk');
+    const saved = await storeOf(owner.device).saveOrganizationUser({ organization_id: owner.orgId, email, first_name: 'Clerk', role: 'sales', status: 'active', password: 'clerk-pass-1' });
+    expect(saved).not.toHaveProperty('password');
+    const clerk = newDevice();
+    const { user } = await clerk.client.login(email, 'clerk-pass-1');
+    expect(String((user as CloudRecord).id)).toBe(String(saved.user_id));
+    const [row] = await storeOf(owner.device).getOrganizationUsers({ organization_id: owner.orgId }).then((rows) => rows.filter((r) => r.email === email));
+    expect(row).toMatchObject({ email, first_name: 'Clerk', role: 'sales' });
+  });
+
+  it('linking someone who already has an account leaves their password theirs', async () => {
+    const owner = await register('kian');
+    const other = await register('dara');
+    const linked = await storeOf(owner.device).saveOrganizationUser({ organization_id: owner.orgId, email: other.email, role: 'sales', status: 'active', password: 'not-theirs-1' });
+    expect(linked.user_id).toBeTruthy();
+    use(other.device);
+    await other.device.client.login(other.email, other.password);
+    await expect(other.device.client.login(other.email, 'not-theirs-1')).rejects.toThrow();
+  });
+
+  it('a slug another organization holds is refused by the service; a free one is saved', async () => {
+    const first = await register('sepideh');
+    const second = await register('navid');
+    const store = storeOf(second.device);
+    await storeOf(first.device).saveOrganization({ id: first.orgId, name: 'shop sepideh', slug: `sepideh-${first.orgId}` });
+    use(second.device);
+    await expect(store.saveOrganization({ id: second.orgId, name: 'shop navid', slug: `sepideh-${first.orgId}` })).rejects.toThrow(/slug is already taken/);
+    expect((await store.saveOrganization({ id: second.orgId, name: 'shop navid', slug: `navid-${second.orgId}` })).slug).toBe(`navid-${second.orgId}`);
+  });
+});

@@ -1,0 +1,121 @@
+// The settings page in chromium against the fake cloud service: the members tab with the owner rules as
+// a manager meets them, the organization editor and the appearance switches, in both languages.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { startAppPage, type AppPage } from '../../tests/support/appPage';
+import { launchChromium } from '../../tests/support/componentPage';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
+
+const SCREENSHOTS = 'test-results/screenshots';
+const PASSWORD = 'secret-pass-1';
+
+let app: AppPage;
+let cloud: FakeCloud;
+let browser: Browser;
+
+beforeAll(async () => {
+  [app, cloud, browser] = await Promise.all([startAppPage(), startFakeCloud(), launchChromium()]);
+  const owner = cloud.control.addUser({ email: 'owner@shop.test', password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
+  const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'arya' }, owner.id);
+  for (const [email, role, first] of [['manager@shop.test', 'manager', 'رضا'], ['clerk@shop.test', 'sales', 'مینا']] as const) {
+    const user = cloud.control.addUser({ email, password: PASSWORD, first_name: first });
+    cloud.control.addMember(shop.id, user.id, role);
+  }
+  mkdirSync(SCREENSHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await cloud?.stop();
+  await app?.close();
+});
+
+async function signedIn(email: string, options: { width?: number; locale?: string; theme?: string } = {}): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: options.width ?? 1280, height: 900 } });
+  await context.addInitScript(
+    ([url, locale, theme]) => {
+      if (sessionStorage.getItem('pelmora_test_started')) return;
+      sessionStorage.setItem('pelmora_test_started', '1');
+      localStorage.setItem('pelmora_cloud_url', url!);
+      localStorage.setItem('pelmora_locale', locale!);
+      localStorage.setItem('pelmora_theme_mode', theme!);
+    },
+    [cloud.url, options.locale ?? 'fa', options.theme ?? 'light'],
+  );
+  const page = await context.newPage();
+  await page.goto(app.url('/'));
+  await page.locator('input[type=email]').fill(email);
+  await page.locator('input[type=password]').fill(PASSWORD);
+  await page.locator('form button[type=submit]').click();
+  await page.getByTestId('app-layout').waitFor({ timeout: 20_000 });
+  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  return page;
+}
+
+async function open(page: Page, route: string): Promise<void> {
+  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+  await page.getByTestId('settings-page').waitFor();
+}
+
+describe('members tab', () => {
+  it('a manager sees no remove button on the owner and is refused when making someone owner', async () => {
+    const page = await signedIn('manager@shop.test');
+    await open(page, 'settings/members');
+    const cards = page.getByTestId('member-card');
+    await expect.poll(() => cards.count()).toBe(3);
+    const ownerCard = cards.filter({ hasText: 'owner@shop.test' });
+    await expect.poll(() => ownerCard.getByRole('button', { name: 'حذف عضو' }).count()).toBe(0);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-members-fa-1280.png`, fullPage: true });
+
+    await cards.filter({ hasText: 'clerk@shop.test' }).getByRole('button', { name: 'ویرایش دسترسی' }).click();
+    await page.locator('select').first().selectOption('owner');
+    await page.getByRole('button', { name: 'ذخیره تغییرات عضو' }).click();
+    await expect.poll(() => page.getByRole('alert').textContent()).toContain('فقط مالک سازمان');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-refused-fa.png` });
+    expect(cloud.control.items('organization_users').find((m) => m.role === 'owner' && m.user_id !== undefined && String(m.user_id).length > 0 && m.id !== undefined && (m as { email?: string }).email === 'clerk@shop.test')).toBeUndefined();
+    await page.context().close();
+  });
+
+  it('an owner adds a member, in English at 1024 px, dark', async () => {
+    const page = await signedIn('owner@shop.test', { width: 1024, locale: 'en', theme: 'dark' });
+    await open(page, 'settings/members');
+    await page.getByRole('button', { name: 'Add / Invite New Member' }).click();
+    await page.getByLabel('نام *').fill('Nima');
+    await page.getByLabel('آدرس ایمیل *').fill('nima@shop.test');
+    await page.getByLabel('رمز عبور ورود *').fill('abc   ');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-form-en-1024.png` });
+    await page.getByRole('button', { name: 'Save Member Changes' }).click();
+    await expect.poll(() => page.getByRole('alert').textContent()).toBe('Password must be at least 6 characters.');
+    await page.getByLabel('رمز عبور ورود *').fill('nima-pass-1');
+    await page.getByRole('button', { name: 'Save Member Changes' }).click();
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-saved-en.png` });
+    await expect.poll(() => page.getByTestId('member-card').filter({ hasText: 'nima@shop.test' }).count()).toBe(1);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-members-en-1024-dark.png`, fullPage: true });
+    await page.context().close();
+  });
+});
+
+describe('organization and appearance tabs', () => {
+  it('the owner saves the slug in its storefront form; the language switch turns the page', async () => {
+    const page = await signedIn('owner@shop.test');
+    await open(page, 'settings');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-org-fa-1280.png`, fullPage: true });
+    await page.getByRole('button', { name: 'ویرایش مشخصات سازمان' }).first().click();
+    const slug = page.getByTestId('edit-organization').locator('input[placeholder="slug-name"]');
+    await slug.fill('  Arya Shop ');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-org-editor-fa.png` });
+    await page.getByTestId('edit-organization').locator('button[type=submit]').click();
+    await expect.poll(() => cloud.control.items('organizations').find((o) => o.name === 'پوشاک آریا')?.slug).toBe('arya-shop');
+
+    await open(page, 'settings/appearance');
+    await page.getByTestId('language-en').click();
+    await expect.poll(() => page.evaluate(() => document.documentElement.dir)).toBe('ltr');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-appearance-en-1280.png`, fullPage: true });
+    await open(page, 'settings/sync');
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-sync-en-1280.png`, fullPage: true });
+    await page.context().close();
+  });
+});
