@@ -15,9 +15,25 @@ function along(path, leaf) {
   return path.reduceRight((inner, field) => ({ [field]: inner }), leaf);
 }
 
+/** The rule's conditions one by one: `{ members: { user_id, role } }` gives one per field of the member. */
+function conditionsOf(rule) {
+  const [[field, inner]] = Object.entries(rule);
+  const keys = Object.keys(inner);
+  if (keys.length < 2 || keys.some((key) => key.startsWith('_'))) return [rule];
+  return keys.map((key) => ({ [field]: { [key]: inner[key] } }));
+}
+
+// Directus reads a relation's conditions past the first step only one at a time: two conditions on the
+// member (me, and a managing role) under `organization_id` would not be applied. Given as one `_and` of
+// single conditions along the same path they are, and on the same member row (the join is shared).
+function alongAll(path, rule) {
+  const parts = conditionsOf(rule).map((condition) => along(path, condition));
+  return parts.length === 1 ? parts[0] : { _and: parts };
+}
+
 /** The filter that keeps the records of the collection that belong to the user's organizations. */
 export function memberFilter(collection, organizationRule = IS_MEMBER) {
-  const paths = ownerPaths(collection).map((path) => along(path, organizationRule));
+  const paths = ownerPaths(collection).map((path) => alongAll(path, organizationRule));
   return paths.length === 1 ? paths[0] : { _or: paths };
 }
 
