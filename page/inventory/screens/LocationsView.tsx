@@ -5,15 +5,12 @@ import { Barcode, Plus } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { freeLocationBarcode, freeLocationCode } from '../inventory-numbers';
-import { failureText } from './inventoryTexts';
-import { guardedInventoryWrite } from './inventoryWrites';
 import { byId } from './stockRows';
 import { useLatestRequest } from './useLatestRequest';
-import { useOnePress } from './useOnePress';
+import { useRecordWrites } from './useRecordWrites';
 import { FormDialog, ListAlert, RowActions, StatusBadge, StatusSelect } from './recordListParts';
 
 type R = StoredRecord;
@@ -50,9 +47,6 @@ export function LocationsView() {
   const [isLoading, setLoading] = useState(true);
   const [editing, setEditing] = useState<{ open: boolean; record: R | null }>({ open: false, record: null });
   const [form, setForm] = useState<Form>({ warehouse: '', name: '', code: '', type: 'rack', barcode: '', status: 'active' });
-  const [message, setMessage] = useState('');
-  const [formMessage, setFormMessage] = useState('');
-  const press = useOnePress();
   const request = useLatestRequest();
 
   const load = useCallback(async () => {
@@ -76,6 +70,7 @@ export function LocationsView() {
   }, [organizationId, filter]);
 
   useEffect(() => void load(), [load]);
+  const { save: saveRecord, remove: removeRecord, message, formMessage, setFormMessage, isBusy } = useRecordWrites('LocationsView', permissions, load);
 
   const open = async (record: R | null) => {
     setFormMessage('');
@@ -97,39 +92,22 @@ export function LocationsView() {
     setEditing({ open: true, record });
   };
 
-  const save = () =>
-    press.run('save', async () => {
-      if (!form.name.trim() || !form.warehouse) return;
-      const { warehouse, parent, ...fields } = form;
-      try {
-        await guardedInventoryWrite(permissions, () =>
-          storageManager.getAdapter().saveWarehouseLocation({
-            ...(editing.record ? { id: editing.record.id } : {}),
-            warehouse_id: Number(warehouse),
-            ...(parent !== undefined ? { parent_id: parent } : {}),
-            ...fields,
-          }),
-        );
-        setEditing({ open: false, record: null });
-        await load();
-      } catch (error) {
-        console.error('[LocationsView] Failed to save location:', error);
-        setFormMessage(failureText(error, isPersian));
-      }
-    });
+  const save = async () => {
+    if (!form.name.trim() || !form.warehouse) return;
+    const { warehouse, parent, ...fields } = form;
+    await saveRecord(
+      () =>
+        storageManager.getAdapter().saveWarehouseLocation({
+          ...(editing.record ? { id: editing.record.id } : {}),
+          warehouse_id: Number(warehouse),
+          ...(parent !== undefined ? { parent_id: parent } : {}),
+          ...fields,
+        }),
+      () => setEditing({ open: false, record: null }),
+    );
+  };
 
-  const remove = (record: R) =>
-    press.run(`delete-${String(record.id)}`, async () => {
-      if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
-      setMessage('');
-      try {
-        await guardedInventoryWrite(permissions, () => storageManager.getAdapter().deleteWarehouseLocation(record.id));
-        await load();
-      } catch (error) {
-        console.error('[LocationsView] Failed to delete location:', error);
-        setMessage(failureText(error, isPersian, 'deleteFailed'));
-      }
-    });
+  const remove = (record: R) => removeRecord(record.id, () => storageManager.getAdapter().deleteWarehouseLocation(record.id));
 
   const typeBadge = (type: unknown) => {
     const row = TYPES.find(([value]) => value === type) ?? TYPES[5]!;
@@ -180,13 +158,13 @@ export function LocationsView() {
           },
           { key: 'status', header: t('common.status'), render: (row) => <StatusBadge status={row.status} /> },
         ]}
-        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={press.isBusy(`delete-${String(row.id)}`)} testId="location" />}
+        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={isBusy(`delete-${String(row.id)}`)} testId="location" />}
       />
       <FormDialog
         isOpen={editing.open}
         onClose={() => setEditing((now) => ({ ...now, open: false }))}
         title={editing.record ? t('inventory.editLocation') : t('inventory.newLocationInWarehouse')}
-        saving={press.isBusy('save')}
+        saving={isBusy('save')}
         onSave={() => void save()}
         message={formMessage}
         testId="location"

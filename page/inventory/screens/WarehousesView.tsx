@@ -5,14 +5,11 @@ import { MapPin, Phone, Plus, Search } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { freeWarehouseCode } from '../inventory-numbers';
-import { failureText } from './inventoryTexts';
-import { guardedInventoryWrite } from './inventoryWrites';
 import { useLatestRequest } from './useLatestRequest';
-import { useOnePress } from './useOnePress';
+import { useRecordWrites } from './useRecordWrites';
 import { FormDialog, ListAlert, RowActions, StatusBadge, StatusSelect } from './recordListParts';
 
 type R = StoredRecord;
@@ -43,9 +40,6 @@ export function WarehousesView() {
   const [isLoading, setLoading] = useState(true);
   const [editing, setEditing] = useState<{ open: boolean; record: R | null }>({ open: false, record: null });
   const [form, setForm] = useState<Form>({ name: '', code: '', type: 'warehouse', phone: '', address: '', status: 'active' });
-  const [message, setMessage] = useState('');
-  const [formMessage, setFormMessage] = useState('');
-  const press = useOnePress();
   const request = useLatestRequest();
 
   const load = useCallback(async () => {
@@ -65,6 +59,7 @@ export function WarehousesView() {
   }, [organizationId, search]);
 
   useEffect(() => void load(), [load]);
+  const { save: saveRecord, remove: removeRecord, message, formMessage, setFormMessage, isBusy } = useRecordWrites('WarehousesView', permissions, load);
 
   const open = async (record: R | null) => {
     setFormMessage('');
@@ -77,37 +72,20 @@ export function WarehousesView() {
     setEditing({ open: true, record });
   };
 
-  const save = () =>
-    press.run('save', async () => {
-      if (!form.name.trim()) return;
-      try {
-        await guardedInventoryWrite(permissions, () =>
-          storageManager.getAdapter().saveWarehouse({
-            ...(editing.record ? { id: editing.record.id } : {}),
-            organization_id: organizationId ?? 1,
-            ...form,
-          }),
-        );
-        setEditing({ open: false, record: null });
-        await load();
-      } catch (error) {
-        console.error('[WarehousesView] Error saving warehouse:', error);
-        setFormMessage(failureText(error, isPersian));
-      }
-    });
+  const save = async () => {
+    if (!form.name.trim()) return;
+    await saveRecord(
+      () =>
+        storageManager.getAdapter().saveWarehouse({
+          ...(editing.record ? { id: editing.record.id } : {}),
+          organization_id: organizationId ?? 1,
+          ...form,
+        }),
+      () => setEditing({ open: false, record: null }),
+    );
+  };
 
-  const remove = (record: R) =>
-    press.run(`delete-${String(record.id)}`, async () => {
-      if (!(await confirmAction(t('common.confirmDeleteMessage')))) return;
-      setMessage('');
-      try {
-        await guardedInventoryWrite(permissions, () => storageManager.getAdapter().deleteWarehouse(record.id));
-        await load();
-      } catch (error) {
-        console.error('[WarehousesView] Error deleting warehouse:', error);
-        setMessage(failureText(error, isPersian, 'deleteFailed'));
-      }
-    });
+  const remove = (record: R) => removeRecord(record.id, () => storageManager.getAdapter().deleteWarehouse(record.id));
 
   const typeBadge = (type: unknown) => {
     const row = TYPES.find(([value]) => value === type) ?? TYPES[2]!;
@@ -166,13 +144,13 @@ export function WarehousesView() {
           },
           { key: 'status', header: t('common.status'), render: (row) => <StatusBadge status={row.status} /> },
         ]}
-        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={press.isBusy(`delete-${String(row.id)}`)} testId="warehouse" />}
+        actions={(row) => <RowActions onEdit={() => void open(row)} onDelete={() => void remove(row)} deleting={isBusy(`delete-${String(row.id)}`)} testId="warehouse" />}
       />
       <FormDialog
         isOpen={editing.open}
         onClose={() => setEditing((now) => ({ ...now, open: false }))}
         title={editing.record ? t('inventory.editWarehouse') : t('inventory.newWarehouse')}
-        saving={press.isBusy('save')}
+        saving={isBusy('save')}
         onSave={() => void save()}
         message={formMessage}
         testId="warehouse"
