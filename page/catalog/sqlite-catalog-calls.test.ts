@@ -29,6 +29,8 @@ it.each([
     }
   });
   const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
+  // The local copies of the setup's writes are written on a timer; count only the read's own calls.
+  await engine.store.flushMirrors();
   engine.bridge.calls.clear();
   const page = await read(adapter);
   expect([page.items.length, page.totalCount]).toEqual([25, name.startsWith('products') ? 30 : 90]);

@@ -1,31 +1,22 @@
 // Where each domain store is plugged into the two local adapters. A domain's issue adds its line here;
-// until then its operations answer as "not supported" (reads empty, writes refused).
-import { LocalCatalogStorage } from '../../catalog/local-catalog-storage';
-import { SqliteCatalogStorage } from '../../catalog/sqlite-catalog-storage';
-import { LocalInventoryStorage } from '../../inventory/local-inventory-storage';
-import { SqliteInventoryStorage } from '../../inventory/sqlite-inventory-storage';
+// until then its operations answer as "not supported" (reads empty, writes refused). Each store is
+// imported on first use, so its code loads with the first screen that needs it, not at start.
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
-import { LocalAccountingStorage } from '../../accounting/local-accounting-storage';
-import { SqliteAccountingStorage } from '../../accounting/sqlite-accounting-storage';
-import { LocalOrgStorage } from '../../account/localOrgStorage';
-import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
-import { LocalSalesStorage } from '../../sales/local-sales-storage';
-import { SqliteSalesStorage } from '../../sales/sqlite-sales-storage';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
-  organization: (engine) => new SqliteOrgStorage(engine),
-  catalog: (engine) => new SqliteCatalogStorage(engine),
-  inventory: (engine) => new SqliteInventoryStorage(engine),
-  accounting: (engine) => new SqliteAccountingStorage(engine),
-  sales: (engine) => new SqliteSalesStorage(engine),
+  organization: async (engine) => new (await import('../../account/sqliteOrgStorage')).SqliteOrgStorage(engine),
+  catalog: async (engine) => new (await import('../../catalog/sqlite-catalog-storage')).SqliteCatalogStorage(engine),
+  inventory: async (engine) => new (await import('../../inventory/sqlite-inventory-storage')).SqliteInventoryStorage(engine),
+  accounting: async (engine) => new (await import('../../accounting/sqlite-accounting-storage')).SqliteAccountingStorage(engine),
+  sales: async (engine) => new (await import('../../sales/sqlite-sales-storage')).SqliteSalesStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
-  organization: (engine) => new LocalOrgStorage(engine),
-  catalog: (engine) => new LocalCatalogStorage(engine),
-  inventory: (engine) => new LocalInventoryStorage(engine),
-  accounting: (engine) => new LocalAccountingStorage(engine),
-  sales: (engine) => new LocalSalesStorage(engine),
+  organization: async (engine) => new (await import('../../account/localOrgStorage')).LocalOrgStorage(engine),
+  catalog: async (engine) => new (await import('../../catalog/local-catalog-storage')).LocalCatalogStorage(engine),
+  inventory: async (engine) => new (await import('../../inventory/local-inventory-storage')).LocalInventoryStorage(engine),
+  accounting: async (engine) => new (await import('../../accounting/local-accounting-storage')).LocalAccountingStorage(engine),
+  sales: async (engine) => new (await import('../../sales/local-sales-storage')).LocalSalesStorage(engine),
 };

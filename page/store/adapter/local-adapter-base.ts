@@ -15,19 +15,11 @@ import type {
 import { summariseDashboard, summariseInventory, type DashboardSummary, type InventorySummary } from './summaries';
 import type { StoredRecord } from '../records';
 
-/** Makes a domain store on an engine. Domains without a factory answer as "not supported" until built. */
-export type DomainFactories<E> = { [D in DomainName]?: (engine: E) => DomainStores[D] };
-
-const MEMBERS = {
-  organization: 'orgStorage',
-  catalog: 'catalogStorage',
-  inventory: 'inventoryStorage',
-  sales: 'salesStorage',
-  procurement: 'procurementStorage',
-  accounting: 'accountingStorage',
-  woocommerce: 'wooCommerceStorage',
-  production: 'productionStorage',
-} as const satisfies Record<DomainName, string>;
+/**
+ * Makes a domain store on an engine, usually through a dynamic import so that a domain's code loads
+ * with the first screen that uses it. Domains without a factory answer as "not supported" until built.
+ */
+export type DomainFactories<E> = { [D in DomainName]?: (engine: E) => DomainStores[D] | Promise<DomainStores[D]> };
 
 /** Paged list → the domain store and list operation it cuts its page from. */
 const PAGED: Record<PagedOperation, [DomainName, string]> = {
@@ -58,27 +50,59 @@ export abstract class LocalAdapterBase<E> {
   readonly wooCommerceStorage: DomainStores['woocommerce'];
   readonly productionStorage: DomainStores['production'];
 
+  /** Stores made so far; once made, operations reach them without waiting a turn. */
+  private readonly made: Partial<Record<DomainName, AnyStore>> = {};
+  private readonly making: Partial<Record<DomainName, Promise<AnyStore>>> = {};
+
   protected constructor(
     readonly engine: E,
-    factories: DomainFactories<E>,
+    private readonly factories: DomainFactories<E>,
     gaps: readonly string[],
   ) {
-    const make = <D extends DomainName>(domain: D): DomainStores[D] =>
-      factories[domain]?.(engine) ?? pendingDomainStore(domain);
-    this.orgStorage = make('organization');
-    this.catalogStorage = make('catalog');
-    this.inventoryStorage = make('inventory');
-    this.salesStorage = make('sales');
-    this.procurementStorage = make('procurement');
-    this.accountingStorage = make('accounting');
-    this.wooCommerceStorage = make('woocommerce');
-    this.productionStorage = make('production');
+    const late = <D extends DomainName>(domain: D): DomainStores[D] => lateStore(domain, this, engine);
+    this.orgStorage = late('organization');
+    this.catalogStorage = late('catalog');
+    this.inventoryStorage = late('inventory');
+    this.salesStorage = late('sales');
+    this.procurementStorage = late('procurement');
+    this.accountingStorage = late('accounting');
+    this.wooCommerceStorage = late('woocommerce');
+    this.productionStorage = late('production');
     this.attachDomainOperations(new Set(gaps));
     this.attachPagedLists();
   }
 
-  protected domainStore(domain: DomainName): AnyStore {
-    return this[MEMBERS[domain]] as unknown as AnyStore;
+  /** The domain's store if it is made already. */
+  madeStore(domain: DomainName): AnyStore | undefined {
+    return this.made[domain];
+  }
+
+  /** The domain's store, made on first use; a failed load (a lost chunk) is tried again next time. */
+  domainStore(domain: DomainName): Promise<AnyStore> {
+    const made = this.made[domain];
+    if (made) return Promise.resolve(made);
+    return (this.making[domain] ??= (async () => {
+      try {
+        const store = ((await this.factories[domain]?.(this.engine)) ?? pendingDomainStore(domain)) as unknown as AnyStore;
+        this.made[domain] = store;
+        return store;
+      } finally {
+        delete this.making[domain];
+      }
+    })());
+  }
+
+  /** Runs `use` on the domain's store, at once when it is made. */
+  protected withStore<T>(domain: DomainName, use: (store: AnyStore) => T | Promise<T>): Promise<T> {
+    const made = this.made[domain];
+    if (made) {
+      try {
+        return Promise.resolve(use(made));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    }
+    return this.domainStore(domain).then(use);
   }
 
   private attachDomainOperations(gaps: ReadonlySet<string>): void {
@@ -86,12 +110,12 @@ export abstract class LocalAdapterBase<E> {
     for (const [domain, operations] of Object.entries(DOMAIN_OPERATIONS) as Array<[DomainName, readonly string[]]>) {
       for (const operation of operations) {
         if (gaps.has(operation) || operation in self) continue;
-        self[operation] = (...args: unknown[]) => {
-          const store = this.domainStore(domain);
-          const answer = store[operation];
-          if (!answer) return Promise.reject(new Error(`${operation} not supported by active adapter`));
-          return answer.apply(store, args);
-        };
+        self[operation] = (...args: unknown[]) =>
+          this.withStore(domain, (store) => {
+            const answer = store[operation];
+            if (!answer) throw new Error(`${operation} not supported by active adapter`);
+            return answer.apply(store, args);
+          });
       }
     }
   }
@@ -102,7 +126,7 @@ export abstract class LocalAdapterBase<E> {
     for (const [operation, [domain, list]] of Object.entries(PAGED)) {
       self[operation] = async (options: PageOptions): Promise<Page> => {
         if (!options || typeof options !== 'object') throw new TypeError(`${operation} needs its options`);
-        const store = this.domainStore(domain);
+        const store = await this.domainStore(domain);
         const ownPage = store[operation];
         if (ownPage) return ownPage.call(store, options) as Promise<Page>;
         return paginate((await store[list]!.call(store, options)) as StoredRecord[], options);
@@ -126,17 +150,47 @@ export abstract class LocalAdapterBase<E> {
 
   /** The inventory store's own figures when it has them (read from a few fields), else from its whole list. */
   async getInventorySummary(organizationId: unknown, warehouseId?: unknown): Promise<InventorySummary> {
-    const store = this.domainStore('inventory');
+    const store = await this.domainStore('inventory');
     if (store.getInventorySummary) return store.getInventorySummary.call(store, organizationId, warehouseId) as Promise<InventorySummary>;
     const items = await this.getInventoryItems({ organization_id: Number(organizationId) });
     return summariseInventory(items, warehouseId);
   }
 
   getProfitLossSummary(options?: ListOptions): Promise<StoredRecord> {
-    const store = this.domainStore('accounting');
-    const own = store.getProfitAndLoss;
-    return own ? (own.call(store, options) as Promise<StoredRecord>) : Promise.reject(new Error('getProfitLossSummary not supported by active adapter'));
+    return this.withStore('accounting', (store) => {
+      const own = store.getProfitAndLoss;
+      if (!own) throw new Error('getProfitLossSummary not supported by active adapter');
+      return own.call(store, options) as Promise<StoredRecord>;
+    });
   }
+}
+
+/**
+ * A domain store's stand-in that can be held before the store is made (the cloud stores keep the local
+ * one as their fallback): each method called on it waits for the store, then runs there.
+ */
+function lateStore<D extends DomainName>(
+  domain: D,
+  adapter: { madeStore(d: DomainName): AnyStore | undefined; domainStore(d: DomainName): Promise<AnyStore> },
+  engine: unknown,
+): DomainStores[D] {
+  return new Proxy({} as DomainStores[D], {
+    get(_target, name) {
+      const made = adapter.madeStore(domain) as Record<string | symbol, unknown> | undefined;
+      if (made) {
+        const value = made[name];
+        return typeof value === 'function' ? value.bind(made) : value;
+      }
+      if (typeof name === 'symbol' || name === 'then') return undefined;
+      if (name === 'engine') return engine;
+      return (...args: unknown[]) =>
+        adapter.domainStore(domain).then((store) => {
+          const method = store[name];
+          if (!method) throw new Error(`${name} not supported by active adapter`);
+          return method.apply(store, args);
+        });
+    },
+  });
 }
 
 export { ADAPTER_GAPS };

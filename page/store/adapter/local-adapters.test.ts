@@ -131,3 +131,32 @@ describe('differences between the two local adapters', () => {
     expect(profit).toHaveBeenCalledTimes(2);
   });
 });
+
+describe('domain stores made on first use', () => {
+  const makeAdapters = (catalog: () => Promise<never>) => [
+    new LocalStorageAdapter(new LocalCollectionStore(), { catalog }),
+    new SqliteStorageAdapter(new SqliteCollectionStore({ useDatabase: () => false }), { catalog }),
+  ];
+
+  it('makes a domain\'s store once, when its first operations arrive together', async () => {
+    const getCategories = vi.fn(async () => [{ id: 7 }]);
+    const make = vi.fn(async () => ({ getCategories }) as never);
+    for (const adapter of makeAdapters(make)) {
+      make.mockClear();
+      await adapter.getWarehouses({});
+      expect(make).not.toHaveBeenCalled();
+      const answers = await Promise.all([adapter.getCategories({}), adapter.getCategories({}), adapter.catalogStorage.getCategories({})]);
+      expect(answers).toEqual([[{ id: 7 }], [{ id: 7 }], [{ id: 7 }]]);
+      expect(make).toHaveBeenCalledTimes(1);
+    }
+  });
+
+  it('tries a store whose code failed to load again on the next operation', async () => {
+    const make = vi.fn(async () => ({ getCategories: async () => [] }) as never);
+    for (const adapter of makeAdapters(make)) {
+      make.mockRejectedValueOnce(new Error('chunk lost'));
+      await expect(adapter.getCategories({})).rejects.toThrow('chunk lost');
+      await expect(adapter.getCategories({})).resolves.toEqual([]);
+    }
+  });
+});

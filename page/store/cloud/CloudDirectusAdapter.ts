@@ -50,7 +50,10 @@ export class CloudDirectusAdapter {
   readonly mode: StorageMode = 'cloud_synced';
   readonly localAdapter: CloudStorageBase['localAdapter'];
   readonly base: CloudStorageBase;
+  /** The cloud stores made so far (each on first use of its business area). */
   readonly stores: Partial<Record<DomainName, object>> = {};
+  private readonly factories: Partial<Record<DomainName, CloudStoreFactory>>;
+  private readonly making: Partial<Record<DomainName, Promise<object | undefined>>> = {};
 
   /** Without a local adapter the cloud side keeps its own localStorage adapter (also inside the desktop host). */
   constructor(
@@ -59,9 +62,7 @@ export class CloudDirectusAdapter {
     const localAdapter = options.localAdapter ?? new LocalStorageAdapter();
     this.base = options.base ?? new CloudStorageBase({ localAdapter });
     this.localAdapter = this.base.localAdapter;
-    for (const [domain, make] of Object.entries(options.stores ?? CLOUD_STORE_FACTORIES)) {
-      this.stores[domain as DomainName] = make(this.base);
-    }
+    this.factories = options.stores ?? CLOUD_STORE_FACTORIES;
     for (const [operation, domain] of cloudOwners()) {
       Object.defineProperty(this, operation, { value: this.forward(operation, domain), enumerable: false });
     }
@@ -92,13 +93,29 @@ export class CloudDirectusAdapter {
     return this.stores.production;
   }
 
+  /** The business area's cloud store, made on first use; a failed load (a lost chunk) is tried again next time. */
+  storeOf(domain: DomainName): Promise<object | undefined> {
+    if (this.stores[domain] || !this.factories[domain]) return Promise.resolve(this.stores[domain]);
+    return (this.making[domain] ??= (async () => {
+      try {
+        return (this.stores[domain] = await this.factories[domain]!(this.base));
+      } finally {
+        delete this.making[domain];
+      }
+    })());
+  }
+
   /** The owning cloud store's operation; a business area whose cloud store is not built yet answers as such. */
   private forward(operation: string, domain: DomainName): Operation {
-    return (...args) => {
-      const store = this.stores[domain] as Record<string, unknown> | undefined;
-      const own = store?.[operation];
+    const answer = (store: object | undefined, args: unknown[]) => {
+      const own = (store as Record<string, unknown> | undefined)?.[operation];
       if (typeof own === 'function') return (own as Operation).apply(store, args);
       return answerWithoutStore(operation) as Promise<unknown>;
+    };
+    return (...args) => {
+      const made = this.stores[domain];
+      if (made || !this.factories[domain]) return answer(made, args);
+      return this.storeOf(domain).then((store) => answer(store, args));
     };
   }
 

@@ -195,6 +195,18 @@ describe('the cloud adapter', () => {
     await expect(adapter.saveSupplier({ name: 'تامین' })).rejects.toThrow('saveSupplier not supported by active adapter');
     expect('getProfitAndLoss' in adapter).toBe(false);
   });
+
+  it('makes a business area\'s cloud store on its first operation, once, and again after a failed load', async () => {
+    const { CloudDirectusAdapter } = await import('./CloudDirectusAdapter');
+    const getSuppliers = vi.fn(async () => [{ id: 3 }]);
+    const make = vi.fn(async () => ({ getSuppliers }));
+    make.mockRejectedValueOnce(new Error('chunk lost'));
+    const adapter = new CloudDirectusAdapter({ base: setup().base, stores: { procurement: make } });
+    expect(make).not.toHaveBeenCalled();
+    await expect(adapter.getSuppliers({})).rejects.toThrow('chunk lost');
+    expect(await Promise.all([adapter.getSuppliers({}), adapter.getSuppliers({})])).toEqual([[{ id: 3 }], [{ id: 3 }]]);
+    expect(make).toHaveBeenCalledTimes(2);
+  });
 });
 
 describe('media fields', () => {

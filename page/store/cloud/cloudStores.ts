@@ -1,17 +1,14 @@
 // The cloud domain stores, one per business area; each area adds its store here when it is built.
-// Until then the cloud adapter answers that area's operations from its local copy.
-import { CloudCatalogStorage } from '../../catalog/cloud-catalog-storage';
-import { CloudInventoryStorage } from '../../inventory/cloud-inventory-storage';
+// Until then the cloud adapter answers that area's operations from its local copy. Each store is
+// imported on first use, so its code loads with the first screen that needs it, not at start.
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
-import { CloudAccountingStorage } from '../../accounting/cloud-accounting-storage';
-import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 
-export type CloudStoreFactory = (base: CloudStorageBase) => object;
+export type CloudStoreFactory = (base: CloudStorageBase) => object | Promise<object>;
 
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
-  organization: (base) => new CloudOrgStorage(base),
-  catalog: (base) => new CloudCatalogStorage(base),
-  inventory: (base) => new CloudInventoryStorage(base),
-  accounting: (base) => new CloudAccountingStorage(base),
+  organization: async (base) => new (await import('../../account/cloudOrgStorage')).CloudOrgStorage(base),
+  catalog: async (base) => new (await import('../../catalog/cloud-catalog-storage')).CloudCatalogStorage(base),
+  inventory: async (base) => new (await import('../../inventory/cloud-inventory-storage')).CloudInventoryStorage(base),
+  accounting: async (base) => new (await import('../../accounting/cloud-accounting-storage')).CloudAccountingStorage(base),
 };
