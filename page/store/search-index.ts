@@ -129,7 +129,7 @@ export const SEARCH_VERSION = (() => {
   const text = JSON.stringify([normalizeSearchText(probe), SEARCHED, NAME_FIELDS]);
   let hash = 0;
   for (let i = 0; i < text.length; i++) hash = (Math.imul(hash, 31) + text.charCodeAt(i)) | 0;
-  return `1.${(hash >>> 0).toString(36)}`;
+  return `2.${(hash >>> 0).toString(36)}`;
 })();
 
 /**

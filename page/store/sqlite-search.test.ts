@@ -7,7 +7,7 @@ import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
 import type { StoredRecord } from './records';
 import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
 import { schemaStatements } from './sqlite-schema';
-import { searchSchemaStatements } from './sqlite-search';
+import { rebuildSearchTable, searchSchemaStatements } from './sqlite-search';
 
 const ORG = 1;
 
@@ -73,6 +73,9 @@ describe('SQLite engine search and bridge calls', () => {
       ['colour and size words, among variants', 'product_variants', 'قرمز XL', [10]],
       ['a product title word, among variants', 'product_variants', 'نخي', [10]],
       ['a word nothing holds', 'product_variants', 'ابریشم', []],
+      ['a two-letter word of a variant only, through the product', 'products', 'xl', [1]],
+      ['a long word, then a short one of a variant checked on its hits', 'products', 'پیراهن sh', [1]],
+      ['a short word in neither a product nor its variants', 'products', 'zz', []],
     ] as const)('finds by %s', async (_case, collection, searched, expected) => {
       expect(await found(store, collection, searched)).toEqual(expected);
     });
@@ -84,6 +87,23 @@ describe('SQLite engine search and bridge calls', () => {
       await seed(store, [['products', { id: 3, title: 'پیراهن مردانه' }]]);
       expect([await found(store, 'products', 'سبز'), await found(store, 'products', 'پیراهن')]).toEqual([[], [3, 1]]);
       expect(db().prepare('SELECT COUNT(*) AS n FROM search_product_variants').get()).toEqual({ n: 1 });
+    });
+
+    it("finds a product by its variants' short words as they are added, moved, renamed and deleted", async () => {
+      const short = async (word: string) => found(store, 'products', word);
+      await seed(store, [['product_variants', { id: 12, product_id: 1, sku: 'QZ' }]]);
+      expect(await short('qz')).toEqual([1]);
+      await seed(store, [['product_variants', { id: 12, product_id: 2, sku: 'QZ' }]]);
+      expect(await short('qz')).toEqual([2]);
+      await seed(store, [['colors', { id: 1, name: 'یو' }]]);
+      expect([await short('یو'), await short('xl')]).toEqual([[1], [1]]);
+      await store.deleteItem('product_variants', 12);
+      expect(await short('qz')).toEqual([]);
+      await seed(store, [['products', { id: 2, title: 'بلوز', sku: 'KT-۱۲' }]]);
+      expect([await short('کت'), await short('kt')]).toEqual([[], [2]]);
+      db().exec("UPDATE search_meta SET version = 'old'");
+      const again = await start();
+      expect([await found(again, 'products', 'xl'), await found(again, 'products', 'یو')]).toEqual([[1], [1]]);
     });
 
     it('is built anew at start when missing or folded another way, and after a restore', async () => {
@@ -166,7 +186,9 @@ for s in given['statements']:
     db.execute('EXPLAIN ' + s['query'], {str(i + 1): v for i, v in enumerate(s['values'])}).fetchall()
 print(sqlite3.sqlite_version)
 `;
-    const schema = [...schemaStatements().map((s) => s.query), ...searchSchemaStatements()];
+    // The search tables' own statements (triggers included) as a rebuild sends them.
+    const rebuild = (['products', 'product_variants'] as const).flatMap((c) => rebuildSearchTable(c, [], 'v').filter((s) => s.values.length === 0).map((s) => s.query));
+    const schema = [...schemaStatements().map((s) => s.query), ...searchSchemaStatements(), ...rebuild];
     const version = execFileSync('python3', ['-c', script], { input: JSON.stringify({ schema, statements }), encoding: 'utf8' }).trim();
     expect(version).toMatch(/^3\.\d+\.\d+$/);
   });

@@ -1,6 +1,8 @@
 // The search tables of the database file: per searched collection one row per record (id, organization,
 // parent, folded text) with an FTS5 trigram index over the text. The page folds the text, since the
 // system's SQLite cannot fold Persian; words shorter than a trigram are looked for with instr.
+// A record that has children (a product and its variants) also keeps its family's text: its own and its
+// children's, kept by triggers, so a short word or a check is one instr per record, not one per child.
 import type { CollectionName } from './collections';
 import { SEARCHED, searchedCollection, type SearchedCollection } from './search-index';
 import type { SqlStatement } from './sql-connection';
@@ -21,7 +23,7 @@ function ftsStatements(collection: CollectionName): string[] {
       `INSERT INTO ${fts} (rowid, text) VALUES (new.id, new.text); END`,
     `CREATE TRIGGER IF NOT EXISTS ${table}_ad AFTER DELETE ON ${table} BEGIN ` +
       `INSERT INTO ${fts} (${fts}, rowid, text) VALUES ('delete', old.id, old.text); END`,
-    `CREATE TRIGGER IF NOT EXISTS ${table}_au AFTER UPDATE ON ${table} BEGIN ` +
+    `CREATE TRIGGER IF NOT EXISTS ${table}_au AFTER UPDATE OF text ON ${table} BEGIN ` +
       `INSERT INTO ${fts} (${fts}, rowid, text) VALUES ('delete', old.id, old.text); ` +
       `INSERT INTO ${fts} (rowid, text) VALUES (new.id, new.text); END`,
   ];
@@ -30,9 +32,50 @@ function ftsStatements(collection: CollectionName): string[] {
 function tableStatements(collection: CollectionName): string[] {
   const table = searchTable(collection);
   return [
-    `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL)`,
+    `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL, family TEXT)`,
     `CREATE INDEX IF NOT EXISTS idx_${table}_parent ON ${table} (parent_id)`,
   ];
+}
+
+/** The searched collections whose records have children in another searched collection. */
+const childrenOf = (collection: CollectionName) => SEARCHED.filter((s) => s.parent?.collection === collection);
+const hasFamily = (collection: CollectionName) => childrenOf(collection).length > 0;
+
+/**
+ * A parent's family text: its own text and its children's, joined by spaces. A searched word holds no
+ * space, so it is in the family text exactly when it is in one of the texts.
+ */
+function familyText(parent: CollectionName): string {
+  const table = searchTable(parent);
+  const children = childrenOf(parent).map(
+    (c) => `COALESCE(' ' || (SELECT group_concat(c.text, ' ') FROM ${searchTable(c.collection)} c WHERE c.parent_id = ${table}.id), '')`,
+  );
+  return [`${table}.text`, ...children].join(' || ');
+}
+
+/**
+ * Triggers that keep the family texts of `parent` as its own and its children's texts change, and every
+ * family text computed anew (after a table was filled without triggers).
+ */
+function familyStatements(parent: CollectionName): string[] {
+  if (!hasFamily(parent)) return [];
+  const table = searchTable(parent);
+  const own = (id: string) => `UPDATE ${table} SET family = ${familyText(parent)} WHERE id = ${id};`;
+  const statements = [
+    `CREATE TRIGGER IF NOT EXISTS ${table}_family_ai AFTER INSERT ON ${table} BEGIN ${own('new.id')} END`,
+    `CREATE TRIGGER IF NOT EXISTS ${table}_family_au AFTER UPDATE OF text ON ${table} BEGIN ${own('new.id')} END`,
+  ];
+  for (const child of childrenOf(parent)) {
+    const childTable = searchTable(child.collection);
+    statements.push(
+      `CREATE TRIGGER IF NOT EXISTS ${childTable}_family_ai AFTER INSERT ON ${childTable} BEGIN ${own('new.parent_id')} END`,
+      `CREATE TRIGGER IF NOT EXISTS ${childTable}_family_ad AFTER DELETE ON ${childTable} BEGIN ${own('old.parent_id')} END`,
+      `CREATE TRIGGER IF NOT EXISTS ${childTable}_family_au AFTER UPDATE OF text, parent_id ON ${childTable} BEGIN ` +
+        `${own('old.parent_id')} ${own('new.parent_id')} END`,
+    );
+  }
+  statements.push(`UPDATE ${table} SET family = ${familyText(parent)}`);
+  return statements;
 }
 
 export function searchSchemaStatements(): string[] {
@@ -82,9 +125,12 @@ export function rebuildSearchTable(collection: CollectionName, rows: readonly Se
     });
   }
   const fts = ftsTable(collection);
+  // The family texts the table takes part in: its own as a parent, its parent's as a child.
+  const families = [collection, ...(searchedCollection(collection)?.parent ? [searchedCollection(collection)!.parent!.collection] : [])];
   statements.push(
     ...ftsStatements(collection).map((query) => ({ query, values: [] })),
     { query: `INSERT INTO ${fts} (${fts}) VALUES ('rebuild')`, values: [] },
+    ...families.flatMap(familyStatements).map((query) => ({ query, values: [] })),
     { query: 'INSERT OR REPLACE INTO search_meta (collection, version) VALUES ($1, $2)', values: [collection, version] },
   );
   return statements;
@@ -106,12 +152,14 @@ function ownHits(add: Add, collection: CollectionName, word: string): string {
  * one of their children's (a product through its variants).
  */
 export function wordHits(add: Add, searched: SearchedCollection, word: string): string {
-  const parts = [ownHits(add, searched.collection, word)];
   const table = searchTable(searched.collection);
+  // A short word has no index to use: one pass over the family texts finds own and children's hits.
+  const short = [...word].length < 3 && hasFamily(searched.collection);
+  const parts = [short ? `SELECT id FROM ${table} WHERE instr(family, ${add(word)}) > 0` : ownHits(add, searched.collection, word)];
   if (searched.parent && searchedCollection(searched.parent.collection)) {
     parts.push(`SELECT id FROM ${table} WHERE parent_id IN (${ownHits(add, searched.parent.collection, word)})`);
   }
-  for (const child of SEARCHED.filter((s) => s.parent?.collection === searched.collection)) {
+  for (const child of short ? [] : childrenOf(searched.collection)) {
     const childTable = searchTable(child.collection);
     parts.push(
       [...word].length >= 3
@@ -145,14 +193,15 @@ export function firstHits(add: Add, searched: SearchedCollection, words: readonl
 export function wordCheck(add: Add, searched: SearchedCollection, word: string, table: string): string {
   const own = searchTable(searched.collection);
   const w = add(word);
-  const parts = [`EXISTS (SELECT 1 FROM ${own} s WHERE s.id = ${table}.id AND instr(s.text, ${w}) > 0)`];
+  const family = hasFamily(searched.collection);
+  const parts = [`EXISTS (SELECT 1 FROM ${own} s WHERE s.id = ${table}.id AND instr(s.${family ? 'family' : 'text'}, ${w}) > 0)`];
   if (searched.parent && searchedCollection(searched.parent.collection)) {
     parts.push(
       `EXISTS (SELECT 1 FROM ${own} s JOIN ${searchTable(searched.parent.collection)} p ON p.id = s.parent_id ` +
         `WHERE s.id = ${table}.id AND instr(p.text, ${w}) > 0)`,
     );
   }
-  for (const child of SEARCHED.filter((c) => c.parent?.collection === searched.collection)) {
+  for (const child of family ? [] : childrenOf(searched.collection)) {
     parts.push(`EXISTS (SELECT 1 FROM ${searchTable(child.collection)} c WHERE c.parent_id = ${table}.id AND instr(c.text, ${w}) > 0)`);
   }
   return `(${parts.join(' OR ')})`;
