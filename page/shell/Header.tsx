@@ -2,7 +2,6 @@ import { useCallback, useEffect, useState } from 'react';
 import { Menu, Search } from 'lucide-react';
 import { CloudAuthModal } from '../account/CloudAuthModal';
 import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
-import { FeedbackModal } from '../account/FeedbackModal';
 import { useOrganization } from '../account/OrganizationProvider';
 import { useTranslation } from '../i18n';
 import { OrganizationSwitcher } from './OrganizationSwitcher';
@@ -13,6 +12,9 @@ import { SyncButton } from './SyncButton';
 import { ThemeMenu } from './ThemeMenu';
 import { useNarrowWindow } from './useNarrowWindow';
 import { useSyncStatus } from './useSyncStatus';
+import { lazyDialog } from '../ui/lazyDialog';
+
+const FeedbackModal = lazyDialog(() => import('../account/FeedbackModal').then((m) => m.FeedbackModal));
 
 export interface HeaderProps {
   onToggleSidebar: () => void;

@@ -1,8 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { ChevronDown, ChevronLeft, ChevronRight, MessageSquare, X } from 'lucide-react';
-import { FeedbackModal } from '../account/FeedbackModal';
 import { useOrganization } from '../account/OrganizationProvider';
-import { UserProfileModal } from '../account/UserProfileModal';
 import { useTranslation } from '../i18n';
 import { isDesktopHost } from '../store/host';
 import { NavIcon } from './icons';
@@ -12,6 +10,10 @@ import { SidebarFooter } from './SidebarFooter';
 import { SignOutQuestion } from './SignOutQuestion';
 import type { Navigate, RouteKey } from './screen-contracts';
 import { useNarrowWindow } from './useNarrowWindow';
+import { lazyDialog } from '../ui/lazyDialog';
+
+const FeedbackModal = lazyDialog(() => import('../account/FeedbackModal').then((m) => m.FeedbackModal));
+const UserProfileModal = lazyDialog(() => import('../account/UserProfileModal').then((m) => m.UserProfileModal));
 
 export interface SidebarProps {
   currentRoute: RouteKey;
