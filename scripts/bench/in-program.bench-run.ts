@@ -179,6 +179,7 @@ it('measures the catalog and a sale inside the program', async () => {
   const word = 'پیراهن';
   const keystrokes: number[] = [];
   for (let typed = 1; typed <= word.length; typed++) keystrokes.push(median(await timedInPage(page(word.slice(0, typed)), RUNS)));
+  console.log(`(keystrokes: ${keystrokes.map((time, i) => `"${word.slice(0, i + 1)}" ${ms(time)}`).join(', ')})`);
   figure(`catalog keystroke worst: ${ms(Math.max(...keystrokes))}`);
 
   // One sale recorded as it crosses the bridge, for the floor to run the very same statements.

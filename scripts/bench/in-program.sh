@@ -15,5 +15,5 @@ trap stop_xvfb EXIT
 rm -f build/bench/in-program.txt
 NO_COLOR=1 npx vitest run --config scripts/bench/vitest.config.ts scripts/bench/in-program.bench-run.ts --silent=false >build/bench/in-program.log 2>&1 ||
   { cat build/bench/in-program.log; exit 1; }
-sed -n '/^(database opened/p; /^(profile/,/)$/p' build/bench/in-program.log
+sed -n '/^(database opened/p; /^(keystrokes/p; /^(profile/,/)$/p' build/bench/in-program.log
 cat build/bench/in-program.txt
