@@ -15,7 +15,9 @@ import type { FakeCloud } from '../fake-cloud/server.d.mts';
 import { HOST_BINARY, startDesktop, type Desktop } from '../support/desktop';
 import { click, present, signInWithCloud } from '../support/desktopSteps';
 
-const hostBuilt = existsSync(HOST_BINARY);
+// A Release build has no test update server setting; there is nothing to run then.
+const cache = existsSync('build/CMakeCache.txt') ? readFileSync('build/CMakeCache.txt', 'utf8') : '';
+const hostBuilt = existsSync(HOST_BINARY) && cache.includes('PELMORA_TEST_UPDATE_SERVER:BOOL=ON');
 const EMAIL = 'owner@shop-a.test';
 const PASSWORD = 'secret-pass-1';
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
