@@ -107,7 +107,7 @@ export function AutoUpdateCheck() {
           <div className="mt-4 space-y-2" data-testid="update-progress">
             <div className="flex items-center justify-between gap-2 text-sm">
               <span>{status}</span>
-              {percent > 0 && <span dir="ltr">%{percent}</span>}
+              {percent > 0 && <span dir="ltr">{locale === 'en' ? `${percent}%` : `%${percent}`}</span>}
             </div>
             <div className="h-2 overflow-hidden rounded-full bg-neutral-100 dark:bg-neutral-800">
               <div className="h-full rounded-full bg-emerald-600 transition-all" style={{ width: `${Math.max(5, percent)}%` }} />
