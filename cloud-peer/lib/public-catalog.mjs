@@ -199,3 +199,38 @@ export async function inquiryRecord(read, body, now = new Date()) {
     date_created: now.toISOString(),
   };
 }
+
+/** How many purchase requests are kept per window: from one visitor's address, and for one shop. */
+export const INQUIRY_LIMITS = Object.freeze({ windowMs: 10 * 60_000, perAddress: 10, perShop: 60 });
+
+/**
+ * Counts kept purchase requests in a sliding window, per visitor address and per shop, so a script cannot
+ * flood a shop's list. `take` throws a 429 once either has used its window, and counts nothing then.
+ */
+export function inquiryLimiter(limits = INQUIRY_LIMITS, clock = () => Date.now()) {
+  const seen = new Map(); // key -> times of kept requests, oldest first
+  const recent = (key, now) => {
+    const times = (seen.get(key) ?? []).filter((time) => now - time < limits.windowMs);
+    if (times.length) seen.set(key, times);
+    else seen.delete(key);
+    return times;
+  };
+  return {
+    take(address, organizationId) {
+      const now = clock();
+      // Forget addresses that went quiet, so a stream of new addresses cannot grow the table for ever.
+      if (seen.size > 10_000) for (const key of [...seen.keys()]) recent(key, now);
+      const byAddress = recent(`address:${address}`, now);
+      const byShop = recent(`shop:${organizationId}`, now);
+      const full = byAddress.length >= limits.perAddress ? byAddress : byShop.length >= limits.perShop ? byShop : null;
+      if (full) {
+        const retryAfterSeconds = Math.max(1, Math.ceil((full[0] + limits.windowMs - now) / 1000));
+        const error = new PublicCatalogError(429, 'Too many purchase requests; try again in a few minutes', 'RATE_LIMITED');
+        error.retryAfterSeconds = retryAfterSeconds;
+        throw error;
+      }
+      seen.set(`address:${address}`, [...byAddress, now]);
+      seen.set(`shop:${organizationId}`, [...byShop, now]);
+    },
+  };
+}

@@ -21,3 +21,19 @@ describe('bridge client', () => {
     setBridgeTransport(null);
   });
 });
+
+describe('the host transport', () => {
+  it.each([
+    ['"no such table: nowhere"', 'no such table: nowhere'],
+    ['{"message":"offline","kind":"network"}', { message: 'offline', kind: 'network' }],
+    ['plain words', 'plain words'],
+  ])('rejects with the refusal %s as the host wrote it, even when the answer\'s headers are hidden', async (body, thrown) => {
+    const original = globalThis.fetch;
+    globalThis.fetch = (async () => new Response(body, { status: 400, headers: {} })) as typeof fetch;
+    try {
+      await expect(invoke('plugin:sql|execute')).rejects.toEqual(thrown);
+    } finally {
+      globalThis.fetch = original;
+    }
+  });
+});

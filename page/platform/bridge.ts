@@ -21,6 +21,14 @@ export function isHostOrigin(loc: { protocol: string; host: string } | undefined
   return !!loc && loc.protocol === `${PAGE_SCHEME}:` && loc.host === PAGE_HOST;
 }
 
+function jsonOrText(text: string): unknown {
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return text;
+  }
+}
+
 async function fetchTransport({ command, body, headers }: BridgeRequest): Promise<unknown> {
   const raw = body instanceof Uint8Array;
   const response = await fetch(`${BRIDGE_ORIGIN}/${encodeURIComponent(command)}`, {
@@ -31,7 +39,8 @@ async function fetchTransport({ command, body, headers }: BridgeRequest): Promis
   const type = response.headers.get('Content-Type') ?? '';
   if (!response.ok) {
     const text = await response.text();
-    throw type.includes('json') ? JSON.parse(text) : text;
+    // The host writes its refusals as JSON, but WebKit hides a custom scheme's answer headers from the page.
+    throw type.includes('json') ? JSON.parse(text) : jsonOrText(text);
   }
   if (type.includes('application/octet-stream')) return new Uint8Array(await response.arrayBuffer());
   const text = await response.text();

@@ -10,7 +10,6 @@ import { MembersPage } from '../account/members/MembersPage';
 import { useOrganization } from '../account/OrganizationProvider';
 import { useTheme, useTranslation, type ThemeMode } from '../i18n';
 import type { SettingsPageProps } from '../shell/screen-contracts';
-import { ScreenNotReady } from '../shell/ScreenNotReady';
 import { StuckChanges } from '../shell/StuckChanges';
 import { useSyncStatus } from '../shell/useSyncStatus';
 import { isDesktopHost } from '../store/host';
@@ -18,6 +17,7 @@ import { storageManager } from '../store/storage';
 import { SyncManager } from '../store/sync/SyncManager';
 import { Badge, Button, Card, PageHeader } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
+import { UpdaterPanel } from './updater/UpdaterPanel';
 import { routeOfTab, shownTabs, syncFailureLine, syncResultLine, tabOfRoute, type SettingsTab } from './settingsTabs';
 
 const TAB_LABELS: Record<SettingsTab, [string, ReactNode]> = {
@@ -71,7 +71,7 @@ export function SettingsPage({ activeSubRoute = 'settings/org', onNavigate }: Se
           {tab === 'members' && <MembersPage />}
           {tab === 'sync' && <SyncTab />}
           {tab === 'appearance' && <AppearanceTab />}
-          {tab === 'updater' && <ScreenNotReady route="settings/updater" />}
+          {tab === 'updater' && <UpdaterPanel />}
         </div>
       )}
     </div>

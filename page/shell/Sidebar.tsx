@@ -29,10 +29,10 @@ const rowClass = (current: boolean) =>
   current ? 'bg-white font-bold text-neutral-900' : 'text-neutral-300 hover:bg-neutral-800 hover:text-white';
 
 export function Sidebar({ currentRoute, onNavigate, isMobileOpen, onMobileClose, isCollapsed, onToggleCollapse }: SidebarProps) {
-  const { t, isRtl } = useTranslation();
+  const { t, isRtl, locale } = useTranslation();
   const { permissions, isOwner } = useOrganization();
   const narrow = useNarrowWindow();
-  const entries = useMemo(() => sidebarEntries({ t, permissions, isOwner, desktop: isDesktopHost() }), [t, permissions, isOwner]);
+  const entries = useMemo(() => sidebarEntries({ t, permissions, isOwner, desktop: isDesktopHost(), locale }), [t, permissions, isOwner, locale]);
   const [openGroups, setOpenGroups] = useState<Record<string, boolean>>({});
   const [flyout, setFlyout] = useState<Flyout | null>(null);
   const closeTimer = useRef<number | undefined>(undefined);

@@ -12,6 +12,8 @@ interface ItemRow {
   route: RouteKey;
   labelKey: string;
   fallback: string;
+  /** English label of an item the shared dictionaries do not hold. */
+  fallbackEn?: string;
   icon: IconName;
   offer: Offer;
 }
@@ -178,6 +180,7 @@ const ENTRIES: readonly EntryRow[] = [
       item('sales/catalog', 'catalogOverview', 'تنظیمات کاتالوگ', 'store', products),
       item('sales/catalog/products', 'catalogProducts', 'کالاهای ویترین', 'layers', products),
       item('sales/catalog/size-engine', 'catalogSizeEngine', 'شبیه‌ساز راهنمای سایز', 'sparkles', products),
+      { ...item('sales/catalog/requests', 'catalogRequests', 'درخواست‌های خرید', 'message-square', orders), fallbackEn: 'Purchase Requests' },
     ],
   },
   {
@@ -214,10 +217,11 @@ export interface NavContext {
   permissions: Flags;
   isOwner: boolean;
   desktop: boolean;
+  locale?: string;
 }
 
 /** The drawn entries in table order: hidden items removed, groups left without items dropped. */
-export function sidebarEntries({ t, permissions, isOwner, desktop }: NavContext): NavEntry[] {
+export function sidebarEntries({ t, permissions, isOwner, desktop, locale }: NavContext): NavEntry[] {
   const entries: NavEntry[] = [];
   for (const row of ENTRIES) {
     if (!row.offer(permissions, isOwner, desktop)) continue;
@@ -227,7 +231,7 @@ export function sidebarEntries({ t, permissions, isOwner, desktop }: NavContext)
       continue;
     }
     const items = row.items
-      .map((i) => ({ route: i.route, label: t(i.labelKey, i.fallback), icon: i.icon, visible: i.offer(permissions, isOwner, desktop) }))
+      .map((i) => ({ route: i.route, label: t(i.labelKey, locale === 'en' && i.fallbackEn ? i.fallbackEn : i.fallback), icon: i.icon, visible: i.offer(permissions, isOwner, desktop) }))
       .filter((i) => i.visible);
     if (items.length > 0) entries.push({ key: row.key, label, icon: row.icon, visible: true, items });
   }

@@ -25,6 +25,7 @@ export type ScreenName =
   | 'CreateOrderView'
   | 'CustomersView'
   | 'OnlineCatalogAdminView'
+  | 'PurchaseRequestsView'
   | 'WooCommercePage'
   | 'SuppliersView'
   | 'PurchaseOrdersView'
@@ -114,6 +115,7 @@ const ROUTES: readonly RouteRow[] = [
     allow: any('canViewOrders', 'canViewProducts'),
     inputs: catalogInputs,
   },
+  { keys: ['sales/catalog/requests'], screen: 'PurchaseRequestsView', allow: any('canViewOrders') },
   {
     keys: ['sales/woocommerce', 'orders/woocommerce', 'woocommerce'],
     screen: 'WooCommercePage',

@@ -31,5 +31,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   TransfersView: screen(() => import('../inventory/screens/TransfersView'), 'TransfersView'),
   BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
   OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
+  PurchaseRequestsView: screen(() => import('../storefront/requests/PurchaseRequestsView'), 'PurchaseRequestsView'),
   SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
 };

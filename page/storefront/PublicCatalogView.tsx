@@ -10,7 +10,7 @@ import { SizeAdvisorDialog } from '../sizeguides/SizeAdvisorDialog';
 import { storageManager } from '../store/storage';
 import {
   EMPTY_STOREFRONT, filterProducts, findLocalShop, inStock, inquiryBody, loadLocal, loadPublic, publicPictureUrl, sameId,
-  sendInquiry, settingsOf, sizeOfFirstVariant, variantsOf, whatsappLink, type LocalReader, type Row, type StorefrontData,
+  sendInquiry, settingsOf, TooManyInquiries, sizeOfFirstVariant, variantsOf, whatsappLink, type LocalReader, type Row, type StorefrontData,
 } from './storefrontData';
 
 export interface PublicCatalogViewProps {
@@ -71,7 +71,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
   const [fields, setFields] = useState({ name: '', phone: '', note: '' });
   const [submitting, setSubmitting] = useState(false);
   const [submitted, setSubmitted] = useState(false);
-  const [requestError, setRequestError] = useState(false);
+  const [requestError, setRequestError] = useState<'failed' | 'tooMany' | null>(null);
   const [copied, setCopied] = useState(false);
   const [reloads, setReloads] = useState(0);
   const toppedUp = useRef(new Set<number>());
@@ -149,7 +149,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
     event.preventDefault();
     if (!openProduct || !organization || !fields.phone.trim() || !fields.name.trim()) return;
     setSubmitting(true);
-    setRequestError(false);
+    setRequestError(null);
     try {
       await sendInquiry(inquiryBody(organization, openProduct, chosenSize, fields));
       setSubmitted(true);
@@ -160,7 +160,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
       }, CONFIRM_MS);
     } catch (error) {
       console.warn('[Inquiry] Error:', error);
-      setRequestError(true);
+      setRequestError(error instanceof TooManyInquiries ? 'tooMany' : 'failed');
     } finally {
       setSubmitting(false);
     }
@@ -375,7 +375,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
               <Button
                 variant="outline"
                 onClick={() => {
-                  setRequestError(false);
+                  setRequestError(null);
                   setRequestOpen(true);
                 }}
               >
@@ -411,7 +411,9 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
               </label>
               {requestError && (
                 <p role="alert" className="rounded-lg bg-rose-50 p-2 text-sm text-rose-700 dark:bg-rose-950/40 dark:text-rose-300" data-testid="storefront-request-error">
-                  درخواست شما ثبت نشد. اتصال را بررسی کنید و دوباره بفرستید، یا از واتساپ سفارش دهید.
+                  {requestError === 'tooMany'
+                    ? 'در چند دقیقه گذشته درخواست‌های زیادی ثبت شده است. کمی بعد دوباره بفرستید، یا از واتساپ سفارش دهید.'
+                    : 'درخواست شما ثبت نشد. اتصال را بررسی کنید و دوباره بفرستید، یا از واتساپ سفارش دهید.'}
                 </p>
               )}
               <Button type="submit" disabled={submitting}>

@@ -12,6 +12,7 @@ import { CloudOrgStorage } from '../account/cloudOrgStorage';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
 import type { CloudRecord } from '../store/cloud/directusClient';
+import { createPurchaseRequestStore } from './requests/purchaseRequests';
 import { seedShop, type ShopSeed } from './shopFixture';
 import { expectPublishedOnly, expectUnavailable, sendPurchaseRequest, visitStorefront } from './storefrontSteps';
 
@@ -178,5 +179,43 @@ describe('storefront settings saved through the cloud engine', () => {
     await expect(manager.device.client.updateItem('organizations', orgId, { settings: { catalog_enabled: false } })).rejects.toThrow();
     await expect(manager.device.client.updateItem('organizations', orgId, { phone: '021' })).resolves.toBeTruthy();
     expect((await visit(slug)).status).toBe(200);
+  });
+});
+
+describe('purchase requests kept for the shop', () => {
+  it('reach the shop\'s owner, who marks one handled and deletes it; another shop sees and changes nothing', async () => {
+    const register = async (name: string) => {
+      const mine = newDevice();
+      const answer = await mine.client.register({
+        first_name: name, last_name: 'Tehrani', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`,
+        org_name: `Shop of ${name}`, currency: 'TOMAN',
+      });
+      return { device: mine, orgId: Number((answer.organization as CloudRecord).id) };
+    };
+    const [owner, stranger] = [await register('sahar'), await register('kian')];
+    await admin.call('PATCH', `/items/organizations/${owner.orgId}`, { slug: `sahar-${Date.now().toString(36)}`, settings: { catalog_enabled: true } });
+    const product = (await admin.post('/items/products', { organization_id: owner.orgId, title: 'Wool coat', status: 'published' })) as { id: number };
+    const sent = await inquire({ organization_id: owner.orgId, product_id: product.id, customer_name: 'Mina', customer_phone: '09121112233', note: 'size L' });
+    expect(sent.status).toBe(201);
+
+    const owners = createPurchaseRequestStore(owner.device.client);
+    const strangers = createPurchaseRequestStore(stranger.device.client);
+    use(owner.device);
+    const { items, total } = await owners.list(owner.orgId, 'new', 'Mina', 1);
+    expect(total).toBe(1);
+    expect(items[0]).toMatchObject({ productTitle: 'Wool coat', customerName: 'Mina', note: 'size L', handled: false });
+    const id = items[0]!.id;
+
+    use(stranger.device);
+    expect((await strangers.list(owner.orgId, 'all', '', 1)).items).toEqual([]);
+    await expect(strangers.setHandled(stranger.orgId, { canEditOrders: true }, id, true)).rejects.toThrow();
+    await expect(strangers.remove(owner.orgId, { canEditOrders: true }, id)).rejects.toThrow();
+
+    use(owner.device);
+    await owners.setHandled(owner.orgId, { canEditOrders: true }, id, true);
+    expect((await owners.list(owner.orgId, 'new', '', 1)).total).toBe(0);
+    expect((await owners.list(owner.orgId, 'handled', '', 1)).items.map((request) => request.id)).toEqual([id]);
+    await owners.remove(owner.orgId, { canEditOrders: true }, id);
+    expect((await owners.list(owner.orgId, 'all', '', 1)).total).toBe(0);
   });
 });

@@ -65,6 +65,15 @@ describe('the public storefront against the fake service', () => {
     await page.context().close();
   });
 
+  it('asks to come back later when the service counts too many purchase requests', async () => {
+    cloud.control.fail({ path: '/public-catalog/inquiry', status: 429, times: 1 });
+    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`));
+    expect(await sendPurchaseRequest(page, 'Linen shirt')).toBe('error');
+    expect((await page.getByTestId('storefront-request-error').textContent())?.replace(/\u200c/g, '')).toContain('در چند دقیقه گذشته درخواستهای زیادی ثبت شده است');
+    expect(await page.locator('[name=customer_phone]').inputValue()).toBe('09121234567');
+    await page.context().close();
+  });
+
   it('starts each product from its own size, not one chosen for another', async () => {
     const [scarf] = cloud.control.seed('products', [
       { organization_id: open.orgId, title: 'Wool scarf', status: 'published', size_guide_template_id: open.templateId },

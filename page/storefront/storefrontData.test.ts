@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { filterProducts, findLocalShop, inStock, inquiryBody, loadPublic, sendInquiry, slugFromAddress, whatsappLink } from './storefrontData';
+import { filterProducts, findLocalShop, inStock, inquiryBody, loadPublic, sendInquiry, slugFromAddress, TooManyInquiries, whatsappLink } from './storefrontData';
 
 const products = [
   { id: 1, title: 'Linen SHIRT', category_id: 3 },
@@ -76,6 +76,7 @@ describe('storefront rules', () => {
     const body = inquiryBody({ id: 7 }, { id: 1, title: 'Linen shirt' }, null, { name: 'Sara', phone: '0912', note: '' });
     expect(Object.keys(body)).toEqual(['organization_id', 'product_id', 'product_title', 'customer_name', 'customer_phone', 'note']);
     await expect(sendInquiry(body, (async () => new Response('{}', { status: 400 })) as typeof fetch)).rejects.toThrow(/refused/);
+    await expect(sendInquiry(body, (async () => new Response('{}', { status: 429 })) as typeof fetch)).rejects.toBeInstanceOf(TooManyInquiries);
     await expect(sendInquiry(body, (async () => new Response('{}', { status: 201 })) as typeof fetch)).resolves.toBeUndefined();
   });
 });

@@ -204,6 +204,14 @@ export function inquiryBody(organization: Row, product: Row, size: Row | null, f
   };
 }
 
+/** The service refused a purchase request because too many came in a short time. */
+export class TooManyInquiries extends Error {
+  constructor() {
+    super('Too many purchase requests');
+    this.name = 'TooManyInquiries';
+  }
+}
+
 /** Sends a purchase request; a refusal or a network failure rejects, so the visitor is told. */
 export async function sendInquiry(body: Record<string, unknown>, fetcher: typeof fetch = fetch): Promise<void> {
   const answer = await fetcher(`${PUBLIC_API_BASE}/public-catalog/inquiry`, {
@@ -212,6 +220,7 @@ export async function sendInquiry(body: Record<string, unknown>, fetcher: typeof
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
   });
+  if (answer.status === 429) throw new TooManyInquiries();
   if (!answer.ok) throw new Error(`Purchase request refused (${answer.status})`);
 }
 

@@ -1,6 +1,6 @@
 // The public storefront of the fake service, under /public-catalog as on the peer (the page reaches it under
 // "/api"); the rules are the peer's own.
-import { PublicCatalogError, inquiryRecord, publicCatalogAnswer } from '../../cloud-peer/lib/public-catalog.mjs';
+import { PublicCatalogError, inquiryLimiter, inquiryRecord, publicCatalogAnswer } from '../../cloud-peer/lib/public-catalog.mjs';
 import { ServiceError } from './http.mjs';
 import { insert, rows } from './state.mjs';
 
@@ -19,7 +19,10 @@ export async function publicCatalogRoute(state, call) {
   const rest = call.path.slice(PREFIX.length);
   try {
     if (rest === 'inquiry' && call.method === 'POST') {
-      const record = insert(state, 'catalog_inquiries', await inquiryRecord(reader(state), call.body));
+      const kept = await inquiryRecord(reader(state), call.body);
+      state.inquiryLimiter ??= inquiryLimiter();
+      state.inquiryLimiter.take(call.address ?? '', kept.organization_id);
+      const record = insert(state, 'catalog_inquiries', kept);
       return { data: { id: record.id } };
     }
     if (call.method !== 'GET' || !rest || rest.includes('/')) return undefined;

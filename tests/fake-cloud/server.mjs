@@ -71,6 +71,7 @@ async function handle(state, extraRoutes, req, res) {
       form: () => parseForm(req, buffer),
       session: session.user ? session : null,
       requireSession,
+      address: req.socket.remoteAddress ?? '',
     };
     let answer;
     for (const route of extraRoutes) answer ??= await route(state, call);

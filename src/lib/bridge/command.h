@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,10 +35,14 @@ inline constexpr const char* kBridgeScheme = "pelmora-ipc";
 inline constexpr std::size_t kMaxRequestBytes = 64u * 1024 * 1024;
 
 struct Error {
+  Error(std::string message_text, std::string error_kind = {})
+      : message(std::move(message_text)), kind(std::move(error_kind)) {}
   std::string message;
+  std::string kind;  // a short word the page maps to its own words ("network", "signature" …); may be empty
 };
 
-// A command's answer: a JSON value, raw bytes, or an error text that rejects the page's promise.
+// A command's answer: a JSON value, raw bytes, or an error (text, or {message, kind} when it has a kind) that
+// rejects the page's promise.
 using Response = std::variant<Json, Bytes, Error>;
 
 // Called exactly once per request, from any thread; the backend hops to the main thread itself.

@@ -45,6 +45,21 @@ std::function<void(const std::vector<std::string>&)> opened_addresses_log(bool a
   };
 }
 
+// A driven window of a test build may take its update server, the server's certificate authority and the
+// signing key from the environment, so an end-to-end test can update against a local HTTPS server.
+// Release builds never have this.
+std::optional<plugins::updater::TestUpdateServer> test_update_server(bool automation) {
+#if PELMORA_TEST_UPDATE_SERVER
+  if (automation && !setting("PELMORA_TEST_UPDATE_URL").empty()) {
+    return plugins::updater::TestUpdateServer{setting("PELMORA_TEST_UPDATE_URL"), setting("PELMORA_TEST_UPDATE_PUBKEY"),
+                                              setting("PELMORA_TEST_UPDATE_CA")};
+  }
+#else
+  (void)automation;
+#endif
+  return std::nullopt;
+}
+
 // The page's policy; a driven window may also reach the cloud service a test starts on this machine (the
 // start-time cloud address of the page).
 std::string page_policy(const manifest::ShellContext& context, bool automation) {
@@ -57,12 +72,13 @@ std::string page_policy(const manifest::ShellContext& context, bool automation) 
 }  // namespace
 
 std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
-    std::function<void(const std::vector<std::string>&)> launcher) {
+    std::function<void(const std::vector<std::string>&)> launcher,
+    std::optional<plugins::updater::TestUpdateServer> test_update_server) {
   std::vector<std::unique_ptr<bridge::Plugin>> plugins;
   plugins.push_back(plugins::make_opener_plugin(std::move(launcher)));
   plugins.push_back(plugins::make_sql_plugin());
   plugins.push_back(plugins::make_fs_plugin());
-  plugins.push_back(plugins::make_updater_plugin());
+  plugins.push_back(plugins::make_updater_plugin(std::move(test_update_server)));
   plugins.push_back(plugins::make_process_plugin());
   for (auto& set : plugins::make_core_command_sets()) plugins.push_back(std::move(set));
   return plugins;
@@ -71,7 +87,7 @@ std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
 int run(const StartOptions& options) {
   std::ostream& errors = options.errors ? *options.errors : std::cerr;
   const bool automation = has_switch(options, "--automation");
-  auto plugins = registered_plugins(opened_addresses_log(automation));
+  auto plugins = registered_plugins(opened_addresses_log(automation), test_update_server(automation));
 
   auto context = build_on_configuration_thread(options, errors);
   if (!context) return kFailedStart;

@@ -12,6 +12,7 @@
 
 #include "bridge/router.h"
 #include "platform/application.h"
+#include "plugins/updater/updater_plugin.h"
 #include "shell_context.h"
 
 namespace pelmora::host {
@@ -37,9 +38,11 @@ struct StartOptions {
 
 // The plugins in registration order: opener, SQL, file system, updater, process, then the core command sets
 // (the window set is added once the window runtime exists).
-// `launcher` replaces the opener's "xdg-open" (tests).
+// `launcher` replaces the opener's "xdg-open" (tests); `test_update_server` the configured update server
+// (test builds only).
 std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
-    std::function<void(const std::vector<std::string>&)> launcher = {});
+    std::function<void(const std::vector<std::string>&)> launcher = {},
+    std::optional<plugins::updater::TestUpdateServer> test_update_server = {});
 
 // The window queries of the bridge, answered from the platform's windows.
 std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& application);

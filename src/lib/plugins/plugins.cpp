@@ -15,7 +15,9 @@ std::unique_ptr<bridge::Plugin> make_opener_plugin(std::function<void(const std:
 }
 std::unique_ptr<bridge::Plugin> make_sql_plugin() { return std::make_unique<sql::SqlPlugin>(); }
 std::unique_ptr<bridge::Plugin> make_fs_plugin() { return std::make_unique<fs::FsPlugin>(); }
-std::unique_ptr<bridge::Plugin> make_updater_plugin() { return std::make_unique<updater::UpdaterPlugin>(); }
+std::unique_ptr<bridge::Plugin> make_updater_plugin(std::optional<updater::TestUpdateServer> test_server) {
+  return std::make_unique<updater::UpdaterPlugin>(std::nullopt, program_resources(), nullptr, std::move(test_server));
+}
 std::unique_ptr<bridge::Plugin> make_process_plugin() { return std::make_unique<process::ProcessPlugin>(); }
 
 std::vector<std::unique_ptr<bridge::Plugin>> make_core_command_sets() {

@@ -141,7 +141,9 @@ class PendingReply {
     } else if (auto* bytes = std::get_if<bridge::Bytes>(&response)) {
       answer_to_send = {200, "application/octet-stream", std::move(*bytes), {}};
     } else {
-      answer_to_send = json_answer(400, std::get<bridge::Error>(response).message);
+      const auto& error = std::get<bridge::Error>(response);
+      answer_to_send = json_answer(400, error.kind.empty() ? bridge::Json(error.message)
+                                                           : bridge::Json{{"message", error.message}, {"kind", error.kind}});
     }
     answer(std::move(answer_to_send));
   }

@@ -62,12 +62,35 @@ std::unique_ptr<Transfer> prepare(const std::string& url, const HttpsOptions& op
   return transfer;
 }
 
+DownloadError::Cause cause_of(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return DownloadError::Cause::unreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+      return DownloadError::Cause::certificate;
+    case CURLE_HTTP_RETURNED_ERROR:
+      return DownloadError::Cause::http_status;
+    default:
+      return DownloadError::Cause::other;
+  }
+}
+
 void perform(Transfer& transfer, const std::string& url, std::exception_ptr& stopped) {
   const CURLcode code = curl_easy_perform(transfer.easy.get());
   if (stopped) std::rethrow_exception(stopped);
   if (code != CURLE_OK) {
     const std::string reason = transfer.error[0] ? transfer.error : curl_easy_strerror(code);
-    throw DownloadError("could not fetch " + url + ": " + reason);
+    long status = 0;
+    curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    throw DownloadError("could not fetch " + url + ": " + reason, cause_of(code), status);
   }
 }
 

@@ -12,7 +12,11 @@ namespace pelmora::plugins::updater {
 
 class DownloadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Cause { unreachable, certificate, http_status, other };
+  explicit DownloadError(const std::string& what, Cause cause = Cause::other, long http_status = 0)
+      : std::runtime_error(what), cause(cause), http_status(http_status) {}
+  Cause cause;       // unreachable: no connection (offline, no name, timed out)
+  long http_status;  // the server's answer when cause is http_status
 };
 
 struct HttpsOptions {

@@ -2,11 +2,22 @@
 // The update manifest ("latest.json"): {version, notes, pub_date, platforms: {target: {signature, url}}}.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "semver.h"
 
 namespace pelmora::plugins::updater {
+
+// A failure with the kind the page shows it by: "no_update", "platform", "network", "certificate",
+// "server", "download", "signature" or "install".
+class UpdateError : public std::runtime_error {
+ public:
+  UpdateError(const std::string& what, std::string failure_kind)
+      : std::runtime_error(what), kind(std::move(failure_kind)) {}
+  std::string kind;
+};
 
 struct Release {
   manifest::SemanticVersion version;
@@ -19,8 +30,8 @@ struct Release {
 };
 
 // The release the manifest offers for `target`, or nothing when it is not newer than `installed`.
-// Throws std::runtime_error for a malformed manifest, and one whose text contains "not found" when the
-// manifest has no entry for the target.
+// Throws UpdateError: kind "server" for a malformed manifest, kind "platform" (its text contains "not found")
+// when the manifest has no entry for the target.
 std::optional<Release> newer_release(const nlohmann::json& manifest, const std::string& target,
                                      const manifest::SemanticVersion& installed);
 

@@ -41,11 +41,25 @@ std::uint32_t channel_of(const Json& argument) {
   return static_cast<std::uint32_t>(std::stoul(text.substr(kPrefix.size())));
 }
 
+// The kind a failed transfer is shown by; `missing` names a file the server does not have.
+std::string kind_of(const DownloadError& error, const char* missing, const char* otherwise) {
+  switch (error.cause) {
+    case DownloadError::Cause::unreachable:
+      return "network";
+    case DownloadError::Cause::certificate:
+      return "certificate";
+    case DownloadError::Cause::http_status:
+      return error.http_status == 404 ? missing : "server";
+    default:
+      return otherwise;
+  }
+}
+
 }  // namespace
 
 UpdaterPlugin::UpdaterPlugin(std::optional<UpdaterSettings> settings, ResourceTable& resources,
-                             bridge::ChannelSink* channels)
-    : settings_(std::move(settings)), resources_(resources), channels_(channels) {
+                             bridge::ChannelSink* channels, std::optional<TestUpdateServer> test_server)
+    : settings_(std::move(settings)), test_server_(std::move(test_server)), resources_(resources), channels_(channels) {
   program_start();  // read now: an update replaces the file under this name later
 }
 
@@ -57,6 +71,11 @@ void UpdaterPlugin::initialise(bridge::PluginHost& host) {
   const auto& context = host.context();
   settings_ = UpdaterSettings{context.updater.endpoints, context.updater.pubkey, context.identity.version,
                               program_start().file, ""};
+  if (test_server_) {
+    settings_->endpoints = {test_server_->endpoint};
+    settings_->pubkey = test_server_->pubkey;
+    settings_->ca_file = test_server_->ca_file;
+  }
 }
 
 bool UpdaterPlugin::handle(bridge::Request request, bridge::Reply& reply) {
@@ -76,6 +95,8 @@ bool UpdaterPlugin::handle(bridge::Request request, bridge::Reply& reply) {
         // Downloading and installing are one step here, so nothing unchecked ever waits on disk.
         reply(bridge::Error{"use download_and_install: the update is installed as it is verified"});
       }
+    } catch (const UpdateError& error) {
+      reply(bridge::Error{error.what(), error.kind});
     } catch (const std::exception& error) {
       reply(bridge::Error{error.what()});
     }
@@ -88,19 +109,28 @@ Json UpdaterPlugin::check(const Json& args) {
                                  ? args["target"].get<std::string>()
                                  : kThisTarget;
   if (target != kThisTarget) {
-    throw std::runtime_error("the update target " + target + " was not found: this program runs on " + kThisTarget);
+    throw UpdateError("the update target " + target + " was not found: this program runs on " + kThisTarget,
+                      "platform");
   }
   const auto installed = manifest::SemanticVersion::parse(settings_->installed_version);
   if (!installed) throw std::runtime_error("the installed version is not a version");
   const HttpsOptions options = options_from(args, settings_->ca_file, closing_);
 
   std::string failure = "no update address is configured";
+  std::string kind = "no_update";
+  bool reached_a_server = false;  // a server's answer says more than an address that could not be reached
   for (const auto& endpoint : settings_->endpoints) {
     Json manifest;
     try {
       manifest = Json::parse(fetch_text(endpoint, options, kMaxManifestBytes));
     } catch (const std::exception& error) {
-      failure = error.what();
+      const auto* transfer = dynamic_cast<const DownloadError*>(&error);
+      const std::string this_kind = transfer ? kind_of(*transfer, "no_update", "server") : "server";
+      if (!reached_a_server || this_kind != "network") {
+        if (this_kind != "network") reached_a_server = true;
+        failure = error.what();
+        kind = this_kind;
+      }
       continue;  // the next address may answer
     }
     auto release = newer_release(manifest, target, *installed);
@@ -113,7 +143,7 @@ Json UpdaterPlugin::check(const Json& args) {
     answer["rid"] = resources_.add(std::make_shared<PendingUpdate>(std::move(*release)));
     return answer;
   }
-  throw std::runtime_error("could not read the update manifest: " + failure);
+  throw UpdateError("could not read the update manifest: " + failure, kind);
 }
 
 void UpdaterPlugin::download_and_install(const Json& args) {
@@ -121,11 +151,19 @@ void UpdaterPlugin::download_and_install(const Json& args) {
   const auto pending = rid.is_number_unsigned() ? resources_.get<PendingUpdate>(rid.get<std::uint32_t>()) : nullptr;
   if (!pending) throw std::invalid_argument("no pending update with resource id " + rid.dump());
   const std::uint32_t channel = channel_of(args.value("onEvent", Json()));
-  const PublicKey key = PublicKey::parse(settings_->pubkey);
-  replace_program(pending->release, key, settings_->program_file, options_from(args, settings_->ca_file, closing_),
-                  [this, channel](const Json& message) {
-                    if (channels_) channels_->send(channel, message);
-                  });
+  try {
+    const PublicKey key = PublicKey::parse(settings_->pubkey);
+    replace_program(pending->release, key, settings_->program_file, options_from(args, settings_->ca_file, closing_),
+                    [this, channel](const Json& message) {
+                      if (channels_) channels_->send(channel, message);
+                    });
+  } catch (const DownloadError& error) {
+    throw UpdateError(error.what(), kind_of(error, "download", "download"));
+  } catch (const SignatureError& error) {
+    throw UpdateError(error.what(), "signature");
+  } catch (const std::runtime_error& error) {
+    throw UpdateError(error.what(), "install");
+  }
 }
 
 }  // namespace pelmora::plugins::updater

@@ -23,11 +23,18 @@ struct UpdaterSettings {
   std::string ca_file;                 // tests only: trust this certificate instead of the system's
 };
 
+// Test builds only: a local update server with its own certificate authority in place of the configured one.
+struct TestUpdateServer {
+  std::string endpoint;
+  std::string pubkey;
+  std::string ca_file;
+};
+
 class UpdaterPlugin final : public bridge::Plugin {
  public:
   // Without settings, the host's configuration gives them (see initialise).
   explicit UpdaterPlugin(std::optional<UpdaterSettings> settings = {}, ResourceTable& resources = program_resources(),
-                         bridge::ChannelSink* channels = nullptr);
+                         bridge::ChannelSink* channels = nullptr, std::optional<TestUpdateServer> test_server = {});
 
   std::string_view name() const override { return "updater"; }
   void initialise(bridge::PluginHost& host) override;
@@ -39,6 +46,7 @@ class UpdaterPlugin final : public bridge::Plugin {
   void download_and_install(const bridge::Json& args);
 
   std::optional<UpdaterSettings> settings_;
+  std::optional<TestUpdateServer> test_server_;
   ResourceTable& resources_;
   bridge::ChannelSink* channels_;
   std::atomic<bool> closing_{false};  // the program ends: a running transfer stops

@@ -179,10 +179,18 @@ class UpdaterPluginTest : public ::testing::Test {
   }
 
   std::string check(Json args = Json::object()) { return shown(call(*plugin_, "plugin:updater|check", args)); }
-  std::string install(const std::string& check_answer) {
+  // The kind of a failed check ("" for an answer or a failure without one).
+  std::string check_kind(Json args = Json::object()) { return kind_of(call(*plugin_, "plugin:updater|check", args)); }
+  static std::string kind_of(const bridge::Response& response) {
+    const auto* error = std::get_if<bridge::Error>(&response);
+    return error ? error->kind : "";
+  }
+  std::string install(const std::string& check_answer, std::string* kind = nullptr) {
     const Json update = Json::parse(check_answer);
-    return shown(
-        call(*plugin_, "plugin:updater|download_and_install", {{"rid", update["rid"]}, {"onEvent", "__CHANNEL__:9"}}));
+    const auto response =
+        call(*plugin_, "plugin:updater|download_and_install", {{"rid", update["rid"]}, {"onEvent", "__CHANNEL__:9"}});
+    if (kind) *kind = kind_of(response);
+    return shown(response);
   }
   bool only_the_program_in_bin() const {
     return std::distance(stdfs::directory_iterator(root_ / "bin"), stdfs::directory_iterator()) == 1;
@@ -243,22 +251,26 @@ TEST_F(UpdaterPluginTest, AnUpdateThatDoesNotMatchItsSignatureReplacesNothing) {
     std::optional<std::size_t> announced;
     std::string signature;
     const char* error;
+    const char* kind;
   };
   const Case cases[] = {
-      {"a tampered file", std::string(kNewProgram) + "rm -rf ~\n", {}, good, "signature does not match"},
+      {"a tampered file", std::string(kNewProgram) + "rm -rf ~\n", {}, good, "signature does not match", "signature"},
       {"a file cut short in transit", std::string(kNewProgram).substr(0, 10), std::string(kNewProgram).size(), good,
-       "could not fetch"},
-      {"a file cut short before signing", std::string(kNewProgram).substr(0, 10), {}, good, "signature does not match"},
-      {"another key's signature", kNewProgram, {}, sign("signed", "other-keys"), "signed with another key"},
-      {"a changed trusted comment", kNewProgram, {}, other_comment, "trusted comment does not match"},
-      {"no minisign text at all", kNewProgram, {}, "not a signature", "not in minisign format"},
+       "could not fetch", "download"},
+      {"a file cut short before signing", std::string(kNewProgram).substr(0, 10), {}, good, "signature does not match",
+       "signature"},
+      {"another key's signature", kNewProgram, {}, sign("signed", "other-keys"), "signed with another key", "signature"},
+      {"a changed trusted comment", kNewProgram, {}, other_comment, "trusted comment does not match", "signature"},
+      {"no minisign text at all", kNewProgram, {}, "not a signature", "not in minisign format", "signature"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server_->serve("pelmora-1.2.0", c.served, c.announced);
     publish("1.2.0", c.signature, server_->url("pelmora-1.2.0"));
-    const std::string answer = install(check());
+    std::string kind;
+    const std::string answer = install(check(), &kind);
     EXPECT_NE(answer.find(c.error), std::string::npos) << answer;
+    EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(read_text(program_), "the old program");
     EXPECT_TRUE(only_the_program_in_bin());
   }
@@ -269,6 +281,7 @@ TEST_F(UpdaterPluginTest, ChecksAnswerNothingNewAForeignTargetOrARefusal) {
   publish("1.2.0", "signature", server_->url("pelmora-1.2.0"));
   EXPECT_EQ(check({{"target", "windows-x86_64"}}),
             "error: the update target windows-x86_64 was not found: this program runs on linux-x86_64");
+  EXPECT_EQ(check_kind({{"target", "windows-x86_64"}}), "platform");
   EXPECT_NE(check({{"target", "linux-x86_64"}}).find("\"version\":\"1.2.0\""), std::string::npos);
   for (const char* version : {"1.1.10", "1.1.9", "1.0.0", "v1.1.10", "1.1.10-beta.1"}) {
     SCOPED_TRACE(version);
@@ -278,6 +291,7 @@ TEST_F(UpdaterPluginTest, ChecksAnswerNothingNewAForeignTargetOrARefusal) {
   server_->serve("latest.json",
                  R"({"version": "1.2.0", "platforms": {"darwin-aarch64": {"url": "https://x", "signature": "s"}}})");
   EXPECT_EQ(check(), "error: the platform linux-x86_64 was not found in the update manifest");
+  EXPECT_EQ(check_kind(), "platform");
 
   server_->redirect("moved.json", "http://127.0.0.1:" + std::to_string(server_->port()) + "/latest.json");
   plugin_ = make_plugin({server_->url("moved.json")}, read_text(root_ / "keys/key.pub"));
@@ -295,6 +309,35 @@ TEST_F(UpdaterPluginTest, TheNextAddressIsAskedWhenOneFailsAndClosingForgetsTheU
   EXPECT_EQ(update["version"], "1.2.0");
   EXPECT_TRUE(resources_.close(update["rid"].get<std::uint32_t>()));
   EXPECT_EQ(install(update.dump()), "error: no pending update with resource id " + update["rid"].dump());
+}
+
+TEST_F(UpdaterPluginTest, AFailedCheckNamesItsKindPreferringAServersAnswerToAnUnreachableAddress) {
+  const std::string closed = "https://127.0.0.1:1/latest.json";  // nothing listens on port 1
+  const std::string pubkey = read_text(root_ / "keys/key.pub");
+  server_->serve("broken.json", "{not json");
+  write_text(root_ / "www/failing.json", "HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+  write_text(root_ / "www/gone.json", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> endpoints;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"offline", {closed, closed}, "network"},
+      {"no manifest published", {server_->url("gone.json")}, "no_update"},
+      {"unreachable, then no manifest", {closed, server_->url("gone.json"), closed}, "no_update"},
+      {"a server error", {server_->url("failing.json")}, "server"},
+      {"a manifest that is not JSON", {server_->url("broken.json")}, "server"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plugin_ = make_plugin(c.endpoints, pubkey);
+    EXPECT_EQ(check_kind(), c.kind) << check();
+  }
+  // Without the test authority the loopback server's certificate is not trusted.
+  plugin_ = std::make_unique<UpdaterPlugin>(
+      UpdaterSettings{{server_->url("latest.json")}, base64(pubkey), "1.1.10", program_, ""}, resources_, &channels_);
+  EXPECT_EQ(check_kind(), "certificate") << check();
 }
 
 }  // namespace
