@@ -58,14 +58,23 @@ export class BackupManager {
   }
 
   /** Records of the organization per collection (of every organization without one). */
-  async getLocalStats(organizationId?: number): Promise<Record<string, number>> {
-    const scope = new OrganizationScope(organizationId);
+  async getLocalStats(organizationId?: number, collections: readonly CollectionName[] = BACKUP_COLLECTIONS): Promise<Record<string, number>> {
     const stats: Record<string, number> = {};
+    const wanted = new Set(collections);
+    // Rows of top-level collections carry their organization and are counted by the store; children are
+    // found through their parents, walked in backup order.
+    const scope = new OrganizationScope(organizationId);
     for (const collection of BACKUP_COLLECTIONS) {
+      const child = organizationId !== undefined && PARENT_OF[collection] !== undefined;
+      const walked = child || (organizationId !== undefined && [...wanted].some((c) => c !== collection && isParentOf(collection, c)));
+      if (!wanted.has(collection) && !walked) continue;
+      if (!walked && (collection !== 'organizations' || organizationId === undefined)) {
+        stats[collection] = await this.store.count(collection, organizationId);
+        continue;
+      }
       let n = 0;
-      if (organizationId === undefined || scope.organizationId === undefined) n = await this.store.count(collection);
-      else for await (const part of this.backupStore.parts(collection)) for (const row of part) if (scope.belongs(collection, row)) n++;
-      stats[collection] = n;
+      for await (const part of this.backupStore.parts(collection)) for (const row of part) if (scope.belongs(collection, row)) n++;
+      if (wanted.has(collection)) stats[collection] = n;
     }
     return stats;
   }
