@@ -73,7 +73,7 @@ export class BackupManager {
         continue;
       }
       let n = 0;
-      for await (const part of this.backupStore.parts(collection)) for (const row of part) if (scope.belongs(collection, row)) n++;
+      for await (const part of this.backupStore.owners(collection, PARENT_OF[collection]?.field)) for (const row of part) if (scope.belongs(collection, row)) n++;
       if (wanted.has(collection)) stats[collection] = n;
     }
     return stats;
@@ -152,7 +152,7 @@ export class BackupManager {
         let removed = 0;
         for (const collection of BACKUP_COLLECTIONS) {
           const ids: number[] = [];
-          for await (const part of store.parts(collection)) for (const row of part) if (scope.belongs(collection, row)) ids.push(Number(row.id));
+          for await (const part of store.owners(collection, PARENT_OF[collection]?.field)) for (const row of part) if (scope.belongs(collection, row)) ids.push(Number(row.id));
           if (keepOrganizations && (collection === 'organizations' || collection === 'organization_users')) continue;
           await writer.remove(collection, ids);
           removed += ids.length;

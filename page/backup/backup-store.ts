@@ -6,11 +6,14 @@ import type { RecordStore } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
 import { SqlConnection, type SqlStatement } from '../store/sql-connection';
 import { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { writeRow } from '../store/sqlite-schema';
+import { jsonField } from '../store/sqlite-schema';
 import { organizationColumn } from '../store/records';
 
 /** Rows per read and per written part. */
 export const PART_ROWS = 4000;
+
+/** Characters of statement values sent in one request at most (about 8 MB). */
+const REQUEST_CHARS = 4 * 1024 * 1024;
 
 /** Writes of one restore, clearing or seeding; they land together or not at all. */
 export interface BulkWriter {
@@ -21,6 +24,11 @@ export interface BulkWriter {
 export interface BackupStore {
   /** Every row of the collection (all organizations), part after part. */
   parts(collection: CollectionName): AsyncIterable<StoredRecord[]>;
+  /**
+   * Every row's id, organization and parent reference only (`field`), part after part: enough to tell
+   * whose a row is without reading the whole record.
+   */
+  owners(collection: CollectionName, field?: string): AsyncIterable<StoredRecord[]>;
   /** The stored rows with these ids. */
   rowsById(collection: CollectionName, ids: readonly number[]): Promise<StoredRecord[]>;
   /**
@@ -28,6 +36,23 @@ export interface BackupStore {
    * wait until it is over, and the store has taken in the new rows (ids, search) before they go on.
    */
   bulkWrite<T>(work: (writer: BulkWriter) => Promise<T>): Promise<T>;
+}
+
+/** Rows written from a JSON list of [id, organization column, record text]. */
+const writeRows = (collection: CollectionName) =>
+  `INSERT OR REPLACE INTO ${collection} (id, organization_id, data, date_updated) ` +
+  `SELECT value ->> 0, value ->> 1, value ->> 2, datetime('now') FROM json_each($1)`;
+
+/** A field as json_extract answers it: an object comes back as its JSON text. */
+function expanded(value: unknown): unknown {
+  if (typeof value === 'string' && value.startsWith('{')) {
+    try {
+      return JSON.parse(value) as unknown;
+    } catch {
+      return value;
+    }
+  }
+  return value;
 }
 
 const isDatabaseStore = (store: RecordStore): store is SqliteCollectionStore =>
@@ -60,6 +85,26 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         if (rows.length < partRows) return;
       }
     },
+    async *owners(collection, field) {
+      const parent = field ? `, ${jsonField(field)} AS p` : '';
+      let after = Number.MIN_SAFE_INTEGER;
+      for (;;) {
+        const rows = await store.selectRows(
+          `SELECT id, ${jsonField('organization_id')} AS o${parent} FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`,
+          [after, partRows * 5],
+          field ? ['id', 'o', 'p'] : ['id', 'o'],
+        );
+        if (rows.length === 0) return;
+        rows.sort((a, b) => Number(a.id) - Number(b.id));
+        after = Number(rows[rows.length - 1]!.id);
+        yield rows.map((row) => {
+          const owner: StoredRecord = { id: row.id, organization_id: expanded(row.o) };
+          if (field) owner[field] = expanded(row.p);
+          return owner;
+        });
+        if (rows.length < partRows * 5) return;
+      }
+    },
     async rowsById(collection, ids) {
       if (ids.length === 0) return [];
       const rows = await store.selectRows(`SELECT data FROM ${collection} WHERE id IN (SELECT value FROM json_each($1))`, [JSON.stringify(ids)], ['data']);
@@ -72,15 +117,19 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         await store.init();
         const db = await SqlConnection.open();
         let pending: SqlStatement[] = [];
+        let pendingChars = 0;
         const flush = async () => {
           if (pending.length === 0) return;
           const part = pending;
           pending = [];
+          pendingChars = 0;
           await db.batch(part);
         };
+        // A request carries a few megabytes, so memory stays flat however large the restore.
         const add = async (statement: SqlStatement) => {
           pending.push(statement);
-          if (pending.length >= partRows) await flush();
+          pendingChars += String(statement.values[0] ?? '').length;
+          if (pending.length >= partRows || pendingChars >= REQUEST_CHARS) await flush();
         };
         const writer: BulkWriter = {
           async remove(collection, ids) {
@@ -89,8 +138,10 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
             }
           },
           async put(collection, records) {
-            for (const record of records) {
-              await add({ query: writeRow(collection), values: [Number(record.id), organizationColumn(record), JSON.stringify(record)] });
+            // One statement per part: SQLite walks the rows itself instead of one statement per row.
+            for (let i = 0; i < records.length; i += partRows) {
+              const rows = records.slice(i, i + partRows).map((r) => [Number(r.id), organizationColumn(r), JSON.stringify(r)]);
+              await add({ query: writeRows(collection), values: [JSON.stringify(rows)] });
             }
           },
         };
@@ -120,6 +171,9 @@ function unitBackupStore(store: RecordStore, partRows: number): BackupStore {
     async *parts(collection) {
       const all = await store.getItems(collection);
       for (let i = 0; i < all.length; i += partRows) yield all.slice(i, i + partRows);
+    },
+    owners(collection) {
+      return this.parts(collection);
     },
     async rowsById(collection, ids) {
       const wanted = new Set(ids);

@@ -4,7 +4,7 @@
 // it follow.
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
-import { BACKUP_COLLECTIONS, OrganizationScope, referenceOf } from './backup-collections';
+import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_OF, referenceOf } from './backup-collections';
 import { withoutSecrets } from './backup-file';
 import { belongsElsewhere, readBackupParts, type InspectedBackup } from './backup-reader';
 import { PART_ROWS, type BackupStore } from './backup-store';
@@ -41,7 +41,7 @@ async function readStoredIds(store: BackupStore, target: number): Promise<Stored
     const own: number[] = [];
     const others = new Set<number>();
     let largest = 0;
-    for await (const part of store.parts(collection)) {
+    for await (const part of store.owners(collection, PARENT_OF[collection]?.field)) {
       for (const row of part) {
         const id = referenceOf(row.id);
         if (id === undefined) continue;

@@ -91,7 +91,8 @@ async function main(): Promise<void> {
     await step('backup (read, write file)', async () => {
       const { file } = await buildBackup(backupStoreOf(store), { id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample' });
       const fd = openSync(backupFile, 'w');
-      for await (const chunk of file.stream()) writeSync(fd, chunk);
+      const reader = file.stream().getReader();
+      for (let part = await reader.read(); !part.done; part = await reader.read()) writeSync(fd, part.value);
       closeSync(fd);
     });
     console.log(`  backup file ${(statSync(backupFile).size / MB).toFixed(1)} MB`);
