@@ -23,6 +23,9 @@ interface Level {
   expectKey: boolean;
 }
 
+const STRING_STOPS = /["\\]/g;
+const STRUCTURE_STOPS = /["{}[\]]/g;
+
 const WS = new Set([0x20, 0x09, 0x0a, 0x0d, 0xfeff]);
 
 /** Follows a JSON text given in parts; call `write` for each part, then `end`. */
@@ -40,6 +43,8 @@ export class JsonPartsReader {
   private readingKey = false;
   /** A plain value (number, true…) outside a capture: skipped to its end. */
   private inScalar = false;
+  /** Open brackets inside the wanted container being cut out (0 when none is). */
+  private inner = 0;
 
   constructor(private readonly handler: JsonPartsHandler) {}
 
@@ -52,6 +57,11 @@ export class JsonPartsReader {
     if (this.capture) this.capture.start = 0;
     if (this.keyText) this.keyStart = 0;
     for (let i = 0; i < n; i++) {
+      if (this.inner > 0) {
+        // Inside a wanted object or list only strings and brackets matter: jump from one to the next.
+        i = this.skipInside(chunk, i) - 1;
+        continue;
+      }
       const c = chunk.charCodeAt(i);
       if (this.inString) {
         if (this.escaped) this.escaped = false;
@@ -116,6 +126,10 @@ export class JsonPartsReader {
         const path = this.path();
         if (this.stack.length > 0 && this.handler.wants(path, chunk[i]!)) {
           this.capture = { depth: this.stack.length, path, parts: [], start: i };
+          if (c === 0x7b || c === 0x5b) {
+            this.inner = 1;
+            continue;
+          }
         } else if (c === 0x7b || c === 0x5b) this.handler.opened?.(path, c === 0x7b ? 'object' : 'array');
       }
       if (c === 0x7b) this.stack.push({ kind: 'object', key: '', expectKey: true });
@@ -127,6 +141,39 @@ export class JsonPartsReader {
     if (this.keyText) this.keyText.push(chunk.slice(this.keyStart));
   }
 
+  /** Walks a wanted container's inside from `i`; answers where it stopped (its end, or the chunk's). */
+  private skipInside(chunk: string, i: number): number {
+    const n = chunk.length;
+    while (i < n) {
+      if (this.inString) {
+        if (this.escaped) {
+          this.escaped = false;
+          i++;
+          continue;
+        }
+        STRING_STOPS.lastIndex = i;
+        const found = STRING_STOPS.exec(chunk);
+        if (!found) return n;
+        i = found.index + 1;
+        if (chunk.charCodeAt(found.index) === 0x5c) this.escaped = true;
+        else this.inString = false;
+        continue;
+      }
+      STRUCTURE_STOPS.lastIndex = i;
+      const found = STRUCTURE_STOPS.exec(chunk);
+      if (!found) return n;
+      i = found.index + 1;
+      const c = chunk.charCodeAt(found.index);
+      if (c === 0x22) this.inString = true;
+      else if (c === 0x7b || c === 0x5b) this.inner++;
+      else if (--this.inner === 0) {
+        this.finishCapture(chunk, i);
+        return i;
+      }
+    }
+    return n;
+  }
+
   private finishCapture(chunk: string, end: number): void {
     const capture = this.capture!;
     capture.parts.push(chunk.slice(capture.start, end));
@@ -135,6 +182,7 @@ export class JsonPartsReader {
   }
 
   end(): void {
+    if (this.inner > 0) throw new JsonShapeError('the file ends early');
     if (this.inScalar && this.capture) this.finishCapture('', 0);
     if (!this.rootSeen) throw new JsonShapeError('the file is empty');
     if (!this.rootDone || this.inString) throw new JsonShapeError('the file ends early');
