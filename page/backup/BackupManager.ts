@@ -121,6 +121,7 @@ export class BackupManager {
       if (wanted) break;
     }
     if (rows.length === 0) return false;
+    rows.sort((x, y) => Number(x.id) - Number(y.id)); // the same file from either engine
     const first = rows[0]!;
     const columns: string[] = [];
     const seen = new Set<string>();
