@@ -1,7 +1,7 @@
 // Settings: the organization's profile, its members, the storage mode with synchronisation, the look and
 // language, and the updater inside the desktop host. The page edits nothing itself: each change goes to
 // its holder (the organization context, the storage manager, the theme and language providers).
-import { useEffect, useState, type ReactNode } from 'react';
+import { Suspense, useEffect, useState, type ReactNode } from 'react';
 import { Building2, Cloud, Database, Globe, Monitor, Moon, Palette, RefreshCw, Sun, Users, CircleArrowUp } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
 import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
@@ -10,6 +10,7 @@ import { MembersPage } from '../account/members/MembersPage';
 import { useOrganization } from '../account/OrganizationProvider';
 import { useTheme, useTranslation, type ThemeMode } from '../i18n';
 import type { SettingsPageProps } from '../shell/screen-contracts';
+import { SCREENS } from '../shell/screens';
 import { StuckChanges } from '../shell/StuckChanges';
 import { useSyncStatus } from '../shell/useSyncStatus';
 import { isDesktopHost } from '../store/host';
@@ -285,7 +286,19 @@ function SyncTab() {
           </p>
         )}
       </Card>
+      <BackupPanel />
     </div>
+  );
+}
+
+/** The backup page at the end of the tab, loaded when the tab is first shown. */
+function BackupPanel() {
+  const Backup = SCREENS.BackupPage;
+  if (!Backup) return null;
+  return (
+    <Suspense fallback={null}>
+      <Backup />
+    </Suspense>
   );
 }
 

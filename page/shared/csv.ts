@@ -15,11 +15,11 @@ function csvCell(value: CsvCell): string {
   return `"${text.replace(/"/g, '""')}"`;
 }
 
-/** The whole file's text: the header row, then one line per row. */
-export function csvText(header: readonly string[], rows: Iterable<readonly CsvCell[]>): string {
+/** The whole file's text: the header row, then one line per row (`finalLineEnd: false` leaves the last line open). */
+export function csvText(header: readonly string[], rows: Iterable<readonly CsvCell[]>, options: { finalLineEnd?: boolean } = {}): string {
   const lines = [header.map(csvCell).join(',')];
   for (const row of rows) lines.push(row.map(csvCell).join(','));
-  return `${BYTE_ORDER_MARK}${lines.join('\n')}\n`;
+  return `${BYTE_ORDER_MARK}${lines.join('\n')}${options.finalLineEnd === false ? '' : '\n'}`;
 }
 
 /** "<prefix><year>-<month>-<day>.csv" for the current UTC day. */
@@ -27,6 +27,6 @@ export function csvFileName(prefix: string, now: Date = new Date()): string {
   return `${prefix}${now.toISOString().slice(0, 10)}.csv`;
 }
 
-export function downloadCsv(fileName: string, header: readonly string[], rows: Iterable<readonly CsvCell[]>): void {
-  offerDownload(new Blob([csvText(header, rows)], { type: 'text/csv;charset=utf-8' }), fileName);
+export function downloadCsv(fileName: string, header: readonly string[], rows: Iterable<readonly CsvCell[]>, options: { finalLineEnd?: boolean } = {}): void {
+  offerDownload(new Blob([csvText(header, rows, options)], { type: 'text/csv;charset=utf-8' }), fileName);
 }

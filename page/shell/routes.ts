@@ -32,7 +32,8 @@ export type ScreenName =
   | 'ProductionModule'
   | 'AccountingModule'
   | 'ReportsModule'
-  | 'SettingsPage';
+  | 'SettingsPage'
+  | 'BackupPage';
 
 type Flags = Partial<Permissions>;
 type Allow = (flags: Flags) => boolean;
@@ -166,7 +167,7 @@ const ROUTES: readonly RouteRow[] = [
     inputs: moduleInputs,
   },
   {
-    keys: ['settings', 'settings/org', 'settings/general', 'settings/members', 'settings/sync', 'settings/appearance', 'settings/updater'],
+    keys: ['settings', 'settings/org', 'settings/general', 'settings/members', 'settings/sync', 'settings/appearance', 'settings/updater', 'settings/backup'],
     screen: 'SettingsPage',
     allow: any('canManageOrgSettings', 'canManageUsers'),
     inputs: moduleInputs,

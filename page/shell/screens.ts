@@ -33,4 +33,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
   PurchaseRequestsView: screen(() => import('../storefront/requests/PurchaseRequestsView'), 'PurchaseRequestsView'),
   SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
+  BackupPage: screen(() => import('../backup/BackupPage'), 'BackupPage'),
 };

@@ -357,7 +357,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     console.warn(`${TAG} The local copy of ${collection} is no longer kept up to date:`, reason);
   }
 
-  private readonly onDataRestored = (): void => {
+  private readonly onDataRestored = (event: Event): void => {
+    // A restore that went through the store has had it reload already.
+    if ((event as CustomEvent<{ storeReloaded?: boolean } | undefined>).detail?.storeReloaded) return;
     void this.reloadAfterRestore();
   };
 
@@ -365,7 +367,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
    * The backup functions have already written the database (and the copies) when they announce a
    * restore, demo data or clearing: memory is refilled from the database, and mirrors are tried again.
    */
-  private async reloadAfterRestore(): Promise<void> {
+  async reloadAfterRestore(): Promise<void> {
     if (!this.db) this.loadLocalStorageFallback();
     await this.init();
     if (!this.db) return this.loadLocalStorageFallback();

@@ -44,16 +44,21 @@ def answer(command, body):
         cursor, _ = run(db, body['query'], body.get('values'))
         return [cursor.rowcount, cursor.lastrowid or 0]
     if command == 'plugin:sql|execute_batch':
-        db.execute('BEGIN')
+        # As the host does: a savepoint works alone and inside a transaction the page opened itself.
+        db.execute('SAVEPOINT pelmora_batch')
         try:
             results = []
             for statement in body.get('statements', []):
                 cursor, _ = run(db, statement['query'], statement.get('values'))
                 results.append([cursor.rowcount, cursor.lastrowid or 0])
-            db.execute('COMMIT')
+            db.execute('RELEASE pelmora_batch')
             return results
         except Exception:
-            db.execute('ROLLBACK')
+            try:
+                db.execute('ROLLBACK TO pelmora_batch')
+                db.execute('RELEASE pelmora_batch')
+            except Exception:
+                pass  # SQLite may have undone it all already; the statement's own error is the one to report
             raise
     raise ValueError(f'unknown command {command}')
 

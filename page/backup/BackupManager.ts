@@ -1,0 +1,194 @@
+// The backup functions of the page: figures, backup file, restore, CSV export, clearing and demo data of
+// one organization in the local store (the database inside the desktop host, localStorage in a browser).
+// Restore, clearing and demo data are for the organization's owner only, and each is one unit of work.
+import { csvFileName, downloadCsv, type CsvCell } from '../shared/csv';
+import { offerDownload } from '../shared/download';
+import type { CollectionName } from '../store/collections';
+import { isDesktopHost } from '../store/host';
+import type { RecordStore } from '../store/record-store';
+import type { StoredRecord } from '../store/records';
+import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
+import { storageManager } from '../store/storage';
+import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_OF } from './backup-collections';
+import { backupFileName, buildBackup, type BackupOrganization, type BackupProgress, withoutSecrets } from './backup-file';
+import { inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
+import { backupStoreOf, PART_ROWS, type BackupStore } from './backup-store';
+import { BackupError, type BackupMessage } from './backup-texts';
+import { putDemoShop } from './demo-data';
+import { restoreBackup, type RestoreMode, type RestoreResult } from './restore';
+
+/** Who asks: restore, clearing and demo data are the owner's. */
+export interface BackupActor {
+  isOwner: boolean;
+}
+
+export type OperationResult = { success: true; count: number } | { success: false; error: BackupMessage };
+
+/** The local engine: the database inside the desktop host, localStorage in a browser. */
+export function localRecordStore(): RecordStore {
+  return isDesktopHost() ? storageManager.getSqliteAdapter().engine : storageManager.getLocalAdapter().engine;
+}
+
+function announce(detail: Record<string, unknown>): void {
+  if (typeof window === 'undefined') return;
+  // The store has taken the new rows in already; the screens and the organization list reload.
+  window.dispatchEvent(new CustomEvent(DATA_RESTORED_EVENT, { detail: { timestamp: new Date().toISOString(), ...detail, storeReloaded: true } }));
+}
+
+function refusal(actor: BackupActor, organizationId: number | undefined): BackupMessage | null {
+  if (!actor.isOwner) return { key: 'ownerOnly' };
+  if (!organizationId || organizationId < 1) return { key: 'noOrganization' };
+  return null;
+}
+
+const failure = (error: unknown, key: 'restoreFailed' = 'restoreFailed'): OperationResult => ({
+  success: false,
+  error: error instanceof BackupError ? error.text : { key, params: { reason: error instanceof Error ? error.message : String(error) } },
+});
+
+export class BackupManager {
+  /** `partRows`: rows per read and written part (small in tests, so a unit spans several parts). */
+  constructor(
+    private readonly store: RecordStore = localRecordStore(),
+    private readonly partRows = PART_ROWS,
+  ) {}
+
+  private get backupStore(): BackupStore {
+    return backupStoreOf(this.store, this.partRows);
+  }
+
+  /** Records of the organization per collection (of every organization without one). */
+  async getLocalStats(organizationId?: number, collections: readonly CollectionName[] = BACKUP_COLLECTIONS): Promise<Record<string, number>> {
+    const stats: Record<string, number> = {};
+    const wanted = new Set(collections);
+    // Rows of top-level collections carry their organization and are counted by the store; children are
+    // found through their parents, walked in backup order.
+    const scope = new OrganizationScope(organizationId);
+    for (const collection of BACKUP_COLLECTIONS) {
+      const child = organizationId !== undefined && PARENT_OF[collection] !== undefined;
+      const walked = child || (organizationId !== undefined && [...wanted].some((c) => c !== collection && isParentOf(collection, c)));
+      if (!wanted.has(collection) && !walked) continue;
+      if (!walked && (collection !== 'organizations' || organizationId === undefined)) {
+        stats[collection] = await this.store.count(collection, organizationId);
+        continue;
+      }
+      let n = 0;
+      for await (const part of this.backupStore.owners(collection, PARENT_OF[collection]?.field)) for (const row of part) if (scope.belongs(collection, row)) n++;
+      if (wanted.has(collection)) stats[collection] = n;
+    }
+    return stats;
+  }
+
+  /** Builds the backup file of the organization (of everything without one) and offers it as a download. */
+  async exportBackupFile(organization?: BackupOrganization | null, onProgress?: BackupProgress): Promise<number> {
+    const { file, metadata } = await buildBackup(this.backupStore, organization, { onProgress });
+    offerDownload(file, backupFileName(organization));
+    return metadata.total_records;
+  }
+
+  inspectBackupFile(file: Blob): Promise<Inspection> {
+    return inspectBackup(file);
+  }
+
+  async restoreBackup(
+    file: Blob,
+    inspection: InspectedBackup,
+    options: { mode?: RestoreMode; organizationId?: number; bringIntoActive?: boolean; onProgress?: (done: number, total: number) => void },
+    actor: BackupActor,
+  ): Promise<RestoreResult> {
+    const refused = refusal(actor, options.organizationId);
+    if (refused) return { success: false, restoredCount: 0, error: refused };
+    const mode = options.mode ?? 'replace';
+    const result = await restoreBackup(this.backupStore, file, inspection, { ...options, mode, organizationId: options.organizationId!, partRows: this.partRows });
+    if (result.success) announce({ mode, count: result.restoredCount });
+    return result;
+  }
+
+  /**
+   * Offers the organization's rows of one collection as a CSV file; false when there are none. Fields
+   * whose value in the first row is a list, an object or empty are left out.
+   */
+  async exportToCsv(collection: CollectionName, organizationId?: number): Promise<boolean> {
+    const scope = new OrganizationScope(organizationId);
+    // Children are found through their parents: the parents are walked first.
+    const rows: StoredRecord[] = [];
+    for (const name of BACKUP_COLLECTIONS) {
+      const wanted = name === collection;
+      if (!wanted && !isParentOf(name, collection)) continue;
+      for await (const part of this.backupStore.parts(name)) {
+        for (const row of part) if (scope.belongs(name, row) && wanted) rows.push(withoutSecrets(row));
+      }
+      if (wanted) break;
+    }
+    if (rows.length === 0) return false;
+    rows.sort((x, y) => Number(x.id) - Number(y.id)); // the same file from either engine
+    const first = rows[0]!;
+    const columns: string[] = [];
+    const seen = new Set<string>();
+    for (const row of rows) {
+      for (const field of Object.keys(row)) {
+        if (seen.has(field)) continue;
+        seen.add(field);
+        const sample = first[field];
+        if (field in first && (sample === null || typeof sample === 'object')) continue;
+        columns.push(field);
+      }
+    }
+    const cells = rows.map((row) => columns.map((c): CsvCell => {
+      const value = row[c];
+      return value === null || value === undefined || typeof value === 'object' ? null : (value as CsvCell);
+    }));
+    downloadCsv(csvFileName(`pelmora_${collection}_`), columns, cells, { finalLineEnd: false });
+    return true;
+  }
+
+  /** Removes the organization's records (its own record and members stay unless `keepOrganizations` is off), as one unit. */
+  async clearLocalData(organizationId: number | undefined, actor: BackupActor, keepOrganizations = true): Promise<OperationResult> {
+    const refused = refusal(actor, organizationId);
+    if (refused) return { success: false, error: refused };
+    const store = this.backupStore;
+    try {
+      const count = await store.bulkWrite(async (writer) => {
+        const scope = new OrganizationScope(organizationId);
+        let removed = 0;
+        for (const collection of BACKUP_COLLECTIONS) {
+          const ids: number[] = [];
+          for await (const part of store.owners(collection, PARENT_OF[collection]?.field)) for (const row of part) if (scope.belongs(collection, row)) ids.push(Number(row.id));
+          if (keepOrganizations && (collection === 'organizations' || collection === 'organization_users')) continue;
+          await writer.remove(collection, ids);
+          removed += ids.length;
+        }
+        return removed;
+      });
+      announce({ type: 'cleared' });
+      return { success: true, count };
+    } catch (error) {
+      return failure(error);
+    }
+  }
+
+  /** Fills an organization that has no products yet with the demo shop, as one unit. */
+  async seedFashionDemoData(organizationId: number | undefined, actor: BackupActor): Promise<OperationResult> {
+    const refused = refusal(actor, organizationId);
+    if (refused) return { success: false, error: refused };
+    try {
+      const count = await this.store.unitOfWork(async (u) => {
+        if ((await u.getItems('products', organizationId)).length > 0) throw new BackupError({ key: 'demoNotEmpty' });
+        return putDemoShop(u, organizationId!);
+      });
+      announce({ type: 'demo_seeded' });
+      return { success: true, count };
+    } catch (error) {
+      return failure(error);
+    }
+  }
+}
+
+function isParentOf(candidate: CollectionName, child: CollectionName): boolean {
+  for (let c: CollectionName | undefined = child; c; c = PARENT_LINKS[c]) if (PARENT_LINKS[c] === candidate) return true;
+  return false;
+}
+
+const PARENT_LINKS: Partial<Record<CollectionName, CollectionName>> = Object.fromEntries(
+  Object.entries(PARENT_OF).map(([c, link]) => [c, link!.parent]),
+);

@@ -1,0 +1,109 @@
+// The backup file: one JSON object, two-space indentation, `metadata` (with the counts) and then `data`,
+// one array per collection in backup order. It is made as a list of parts, collection by collection, so a
+// large shop never needs the whole file as one string.
+import { formatJalaliLong } from '../i18n/formatting';
+import { gregorianToJalali } from '../i18n/jalali';
+import type { CollectionName } from '../store/collections';
+import type { StoredRecord } from '../store/records';
+import { withoutPassword } from '../store/without-password';
+import { BACKUP_COLLECTIONS, OrganizationScope } from './backup-collections';
+import type { BackupStore } from './backup-store';
+
+export const BACKUP_SIGNATURE = 'pelmora_full_backup_v1';
+export const BACKUP_APP = 'PELMORA (پلمورا)';
+export const BACKUP_VERSION = '1.0.0';
+export const BACKUP_MIME_TYPE = 'application/json;charset=utf-8;';
+
+export interface BackupOrganization {
+  id?: unknown;
+  name?: unknown;
+  slug?: unknown;
+}
+
+export interface BackupMetadata {
+  app: string;
+  signature: string;
+  version: string;
+  exported_at: string;
+  exported_at_jalali: string;
+  total_records: number;
+  organization?: { id: unknown; name: unknown; slug: unknown };
+  collections_summary: Record<string, number>;
+}
+
+/** Integration secrets are written into the service only, never into a file. */
+const SECRET_FIELDS = ['consumer_secret', 'webhook_secret'];
+
+export function withoutSecrets(record: StoredRecord): StoredRecord {
+  const clean = withoutPassword(record);
+  if (!SECRET_FIELDS.some((f) => f in clean)) return clean;
+  const copy = { ...clean };
+  for (const field of SECRET_FIELDS) delete copy[field];
+  return copy;
+}
+
+/** "۲۶ آذر ۱۴۰۵": the Jalali day of an ISO time's date, as the long date form writes it. */
+export function jalaliDateOf(iso: string): string {
+  const [y, m, d] = iso.slice(0, 10).split('-').map(Number);
+  return formatJalaliLong(gregorianToJalali(y!, m!, d!));
+}
+
+export function backupFileName(organization: BackupOrganization | null | undefined, now: Date = new Date()): string {
+  const slug = typeof organization?.slug === 'string' && organization.slug.trim() !== '' ? organization.slug : 'pelmora';
+  return `pelmora_backup_${slug}_${now.toISOString().slice(0, 10)}.json`;
+}
+
+const indent = (text: string, by: string) => text.replace(/\n/g, `\n${by}`);
+
+export interface BuiltBackup {
+  file: Blob;
+  metadata: BackupMetadata;
+}
+
+export type BackupProgress = (done: number, total: number, collection: CollectionName) => void;
+
+/** Builds the backup of one organization (of every row without one). */
+export async function buildBackup(
+  store: BackupStore,
+  organization?: BackupOrganization | null,
+  options: { now?: () => Date; onProgress?: BackupProgress } = {},
+): Promise<BuiltBackup> {
+  const id = Number(organization?.id);
+  const scope = new OrganizationScope(organization && Number.isFinite(id) && id > 0 ? id : undefined);
+  const summary: Record<string, number> = {};
+  const data: BlobPart[] = [];
+  let total = 0;
+  for (const [index, collection] of BACKUP_COLLECTIONS.entries()) {
+    options.onProgress?.(index, BACKUP_COLLECTIONS.length, collection);
+    let count = 0;
+    for await (const part of store.parts(collection)) {
+      const texts: string[] = [];
+      for (const row of part) {
+        if (!scope.belongs(collection, row)) continue;
+        texts.push(`      ${indent(JSON.stringify(withoutSecrets(row), null, 2), '      ')}`);
+      }
+      if (texts.length === 0) continue;
+      // Each part becomes a blob of its own, so its texts can go once it is written.
+      data.push(new Blob([count === 0 ? `    "${collection}": [\n` : ',\n', texts.join(',\n')]));
+      count += texts.length;
+    }
+    summary[collection] = count;
+    total += count;
+    const last = index === BACKUP_COLLECTIONS.length - 1 ? '' : ',';
+    data.push(count === 0 ? `    "${collection}": []${last}\n` : `\n    ]${last}\n`);
+  }
+  options.onProgress?.(BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS[BACKUP_COLLECTIONS.length - 1]!);
+  const exportedAt = (options.now?.() ?? new Date()).toISOString();
+  const metadata: BackupMetadata = {
+    app: BACKUP_APP,
+    signature: BACKUP_SIGNATURE,
+    version: BACKUP_VERSION,
+    exported_at: exportedAt,
+    exported_at_jalali: jalaliDateOf(exportedAt),
+    total_records: total,
+    ...(scope.organizationId !== undefined ? { organization: { id: organization!.id, name: organization!.name, slug: organization!.slug } } : {}),
+    collections_summary: summary,
+  };
+  const head = `{\n  "metadata": ${indent(JSON.stringify(metadata, null, 2), '  ')},\n  "data": {\n`;
+  return { file: new Blob([head, ...data, '  }\n}'], { type: BACKUP_MIME_TYPE }), metadata };
+}

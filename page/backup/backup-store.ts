@@ -1,0 +1,195 @@
+// How the backup functions reach the local records: through the store, collection by collection in parts
+// of a few thousand rows, so a large shop is never held whole. Inside the desktop host the database is
+// read and written; in a browser the localStorage engine.
+import type { CollectionName } from '../store/collections';
+import type { RecordStore } from '../store/record-store';
+import type { StoredRecord } from '../store/records';
+import { SqlConnection, type SqlStatement } from '../store/sql-connection';
+import { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { jsonField } from '../store/sqlite-schema';
+import { organizationColumn } from '../store/records';
+
+/** Rows per read and per written part. */
+export const PART_ROWS = 4000;
+
+/** Characters of statement values sent in one request at most (about 8 MB). */
+const REQUEST_CHARS = 4 * 1024 * 1024;
+
+/** Writes of one restore, clearing or seeding; they land together or not at all. */
+export interface BulkWriter {
+  remove(collection: CollectionName, ids: readonly number[]): Promise<void>;
+  put(collection: CollectionName, records: readonly StoredRecord[]): Promise<void>;
+}
+
+export interface BackupStore {
+  /** Every row of the collection (all organizations), part after part. */
+  parts(collection: CollectionName): AsyncIterable<StoredRecord[]>;
+  /**
+   * Every row's id, organization and parent reference only (`field`), part after part: enough to tell
+   * whose a row is without reading the whole record.
+   */
+  owners(collection: CollectionName, field?: string): AsyncIterable<StoredRecord[]>;
+  /** The stored rows with these ids. */
+  rowsById(collection: CollectionName, ids: readonly number[]): Promise<StoredRecord[]>;
+  /**
+   * Runs `work` as one unit: its writes all land, or (when it throws) none does. Other writes of the store
+   * wait until it is over, and the store has taken in the new rows (ids, search) before they go on.
+   */
+  bulkWrite<T>(work: (writer: BulkWriter) => Promise<T>): Promise<T>;
+}
+
+/** Rows written from a JSON list of [id, organization column, record text]. */
+const writeRows = (collection: CollectionName) =>
+  `INSERT OR REPLACE INTO ${collection} (id, organization_id, data, date_updated) ` +
+  `SELECT value ->> 0, value ->> 1, value ->> 2, datetime('now') FROM json_each($1)`;
+
+/** A field as json_extract answers it: an object comes back as its JSON text. */
+function expanded(value: unknown): unknown {
+  if (typeof value === 'string' && value.startsWith('{')) {
+    try {
+      return JSON.parse(value) as unknown;
+    } catch {
+      return value;
+    }
+  }
+  return value;
+}
+
+const isDatabaseStore = (store: RecordStore): store is SqliteCollectionStore =>
+  store instanceof SqliteCollectionStore && store.hasDatabase;
+
+/** `partRows` sets how many rows go in one read or written part. */
+export function backupStoreOf(store: RecordStore, partRows = PART_ROWS): BackupStore {
+  return isDatabaseStore(store) ? databaseBackupStore(store, partRows) : unitBackupStore(store, partRows);
+}
+
+/** The database read in id order, a part at a time; the writes sent in parts inside one savepoint. */
+function databaseBackupStore(store: SqliteCollectionStore, partRows: number): BackupStore {
+  return {
+    async *parts(collection) {
+      let after = Number.MIN_SAFE_INTEGER;
+      for (;;) {
+        const rows = await store.selectRows(`SELECT id, data FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`, [after, partRows], ['id', 'data']);
+        if (rows.length === 0) return;
+        rows.sort((a, b) => Number(a.id) - Number(b.id));
+        after = Number(rows[rows.length - 1]!.id);
+        const records: StoredRecord[] = [];
+        for (const row of rows) {
+          try {
+            records.push(JSON.parse(String(row.data)) as StoredRecord);
+          } catch (error) {
+            console.error(`[BackupManager] Unreadable row ${String(row.id)} in ${collection}:`, error);
+          }
+        }
+        yield records;
+        if (rows.length < partRows) return;
+      }
+    },
+    async *owners(collection, field) {
+      const parent = field ? `, ${jsonField(field)} AS p` : '';
+      let after = Number.MIN_SAFE_INTEGER;
+      for (;;) {
+        const rows = await store.selectRows(
+          `SELECT id, ${jsonField('organization_id')} AS o${parent} FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`,
+          [after, partRows * 5],
+          field ? ['id', 'o', 'p'] : ['id', 'o'],
+        );
+        if (rows.length === 0) return;
+        rows.sort((a, b) => Number(a.id) - Number(b.id));
+        after = Number(rows[rows.length - 1]!.id);
+        yield rows.map((row) => {
+          const owner: StoredRecord = { id: row.id, organization_id: expanded(row.o) };
+          if (field) owner[field] = expanded(row.p);
+          return owner;
+        });
+        if (rows.length < partRows * 5) return;
+      }
+    },
+    async rowsById(collection, ids) {
+      if (ids.length === 0) return [];
+      const rows = await store.selectRows(`SELECT data FROM ${collection} WHERE id IN (SELECT value FROM json_each($1))`, [JSON.stringify(ids)], ['data']);
+      return rows.map((row) => JSON.parse(String(row.data)) as StoredRecord);
+    },
+    async bulkWrite<T>(work: (writer: BulkWriter) => Promise<T>): Promise<T> {
+      // The unit holds the store's other writes back while the savepoint is open, and no change goes
+      // through it: the rows are written here, part by part.
+      return store.unitOfWork(async () => {
+        await store.init();
+        const db = await SqlConnection.open();
+        let pending: SqlStatement[] = [];
+        let pendingChars = 0;
+        const flush = async () => {
+          if (pending.length === 0) return;
+          const part = pending;
+          pending = [];
+          pendingChars = 0;
+          await db.batch(part);
+        };
+        // A request carries a few megabytes, so memory stays flat however large the restore.
+        const add = async (statement: SqlStatement) => {
+          pending.push(statement);
+          pendingChars += String(statement.values[0] ?? '').length;
+          if (pending.length >= partRows || pendingChars >= REQUEST_CHARS) await flush();
+        };
+        const writer: BulkWriter = {
+          async remove(collection, ids) {
+            for (let i = 0; i < ids.length; i += partRows) {
+              await add({ query: `DELETE FROM ${collection} WHERE id IN (SELECT value FROM json_each($1))`, values: [JSON.stringify(ids.slice(i, i + partRows))] });
+            }
+          },
+          async put(collection, records) {
+            // One statement per part: SQLite walks the rows itself instead of one statement per row.
+            for (let i = 0; i < records.length; i += partRows) {
+              const rows = records.slice(i, i + partRows).map((r) => [Number(r.id), organizationColumn(r), JSON.stringify(r)]);
+              await add({ query: writeRows(collection), values: [JSON.stringify(rows)] });
+            }
+          },
+        };
+        await db.execute('SAVEPOINT pelmora_bulk');
+        let result: T;
+        try {
+          result = await work(writer);
+          await flush();
+          await db.execute('RELEASE pelmora_bulk');
+        } catch (error) {
+          await db
+            .execute('ROLLBACK TO pelmora_bulk')
+            .then(() => db.execute('RELEASE pelmora_bulk'))
+            .catch(() => undefined); // SQLite may have undone it already; the first error is the one to report
+          throw error;
+        }
+        await store.reloadAfterRestore();
+        return result;
+      });
+    },
+  };
+}
+
+/** Without the database: the store's own unit of work, which writes every changed copy once or none. */
+function unitBackupStore(store: RecordStore, partRows: number): BackupStore {
+  return {
+    async *parts(collection) {
+      const all = await store.getItems(collection);
+      for (let i = 0; i < all.length; i += partRows) yield all.slice(i, i + partRows);
+    },
+    owners(collection) {
+      return this.parts(collection);
+    },
+    async rowsById(collection, ids) {
+      const wanted = new Set(ids);
+      return (await store.getItems(collection)).filter((r) => wanted.has(Number(r.id)));
+    },
+    bulkWrite(work) {
+      return store.unitOfWork((u) =>
+        work({
+          async remove(collection, ids) {
+            for (const id of ids) u.remove(collection, id);
+          },
+          async put(collection, records) {
+            for (const record of records) u.put(collection, record);
+          },
+        }),
+      );
+    },
+  };
+}

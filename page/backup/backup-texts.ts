@@ -1,0 +1,39 @@
+// Messages of the backup functions, in both languages; the page shows the one of its locale.
+import type { TwoLanguageText } from '../i18n/localTexts';
+
+export const BACKUP_TEXTS = {
+  tooLarge: { fa: 'حجم فایل پشتیبان بیش از ۱ گیگابایت است.', en: 'The backup file is larger than 1 GB.' },
+  unreadable: { fa: 'خطا در خواندن فایل پشتیبان: {reason}', en: 'Could not read the backup file: {reason}' },
+  notObject: { fa: 'فایل بارگذاری شده ساختار معتبر JSON ندارد.', en: 'The uploaded file does not have a valid JSON structure.' },
+  unknownCollection: { fa: 'بخش ناشناخته «{name}» در فایل پشتیبان است.', en: 'The backup file holds an unknown collection "{name}".' },
+  notList: { fa: 'بخش «{name}» فهرستی از رکوردها نیست.', en: '"{name}" in the backup file is not a list of records.' },
+  notRecord: { fa: 'رکوردی در «{name}» شیء معتبری نیست.', en: 'A record in "{name}" is not a valid object.' },
+  badId: { fa: 'رکوردی در «{name}» شناسهٔ عددی مثبت ندارد.', en: 'A record in "{name}" has no positive whole-number id.' },
+  duplicateId: { fa: 'شناسهٔ {id} در «{name}» دو بار آمده است.', en: 'Id {id} appears twice in "{name}".' },
+  empty: { fa: 'فایل انتخاب شده حاوی داده‌های معتبر پایگاه داده پلمورا نیست.', en: 'The chosen file holds no valid PELMORA database records.' },
+  otherOrganization: {
+    fa: 'این فایل پشتیبانِ سازمان دیگری است. برای بازیابی، آوردن آن به سازمان فعال را انتخاب کنید.',
+    en: 'This backup belongs to another organization. To restore it, choose to bring it into the active organization.',
+  },
+  noOrganization: { fa: 'سازمان فعالی انتخاب نشده است.', en: 'No active organization is selected.' },
+  ownerOnly: { fa: 'فقط مالک سازمان می‌تواند این کار را انجام دهد.', en: 'Only the organization owner can do this.' },
+  restoreFailed: { fa: 'خطا در بازیابی اطلاعات: {reason}', en: 'Restore failed: {reason}' },
+  demoNotEmpty: {
+    fa: 'داده‌های دمو فقط در سازمانی بارگذاری می‌شود که هنوز کالایی ندارد.',
+    en: 'Demo data can only be loaded into an organization that has no products yet.',
+  },
+} as const satisfies Record<string, TwoLanguageText>;
+
+export type BackupTextKey = keyof typeof BACKUP_TEXTS;
+
+/** A message with its placeholders, shown later in the page's language. */
+export interface BackupMessage {
+  key: BackupTextKey;
+  params?: Record<string, string | number>;
+}
+
+export class BackupError extends Error {
+  constructor(readonly text: BackupMessage) {
+    super(BACKUP_TEXTS[text.key].en.replace(/\{(\w+)\}/g, (_, name: string) => String(text.params?.[name] ?? '')));
+  }
+}

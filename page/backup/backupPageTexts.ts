@@ -1,0 +1,37 @@
+// Texts of the backup page beside the shared dictionaries, in both languages.
+import type { TwoLanguageText } from '../i18n/localTexts';
+
+export const PAGE_TEXTS = {
+  backupDone: {
+    fa: 'فایل پشتیبان سازمان «{name}» با موفقیت دانلود شد. این فایل را در مکانی امن نگهداری کنید.',
+    en: 'The backup of "{name}" was downloaded. Keep the file in a safe place.',
+  },
+  current: { fa: 'فعلی', en: 'current organization' },
+  backupFailed: { fa: 'خطا در تهیهٔ فایل پشتیبان: {reason}', en: 'Could not make the backup: {reason}' },
+  csvDone: { fa: 'خروجی اکسل {label} با موفقیت دانلود شد.', en: 'The {label} CSV file was downloaded.' },
+  csvEmpty: { fa: 'داده‌ای در این بخش برای خروجی اکسل وجود ندارد.', en: 'There is nothing in this section to export.' },
+  csvFailed: { fa: 'خطا در دانلود خروجی اکسل: {reason}', en: 'Could not export the CSV file: {reason}' },
+  invalidFile: { fa: 'فایل نامعتبر است.', en: 'The file is not valid.' },
+  restored: { fa: 'اطلاعات با موفقیت بازیابی شد ({count} رکورد بازگردانی شد).', en: 'Restore complete ({count} records restored).' },
+  renumbered: {
+    fa: '{count} رکورد که شناسه‌اش در سازمان دیگری به کار رفته بود، شناسهٔ تازه گرفت.',
+    en: '{count} records whose ids another organization uses were given new ids.',
+  },
+  cleared: { fa: 'اطلاعات محلی سازمان با موفقیت پاکسازی شد.', en: "The organization's local data was cleared." },
+  seeded: { fa: 'داده‌های دموی صنف پوشاک با موفقیت در پایگاه داده محلی بارگذاری شد.', en: 'The apparel demo data was loaded into the local database.' },
+  expenses: { fa: 'هزینه‌ها', en: 'Expenses' },
+  cheques: { fa: 'چک‌ها', en: 'Cheques' },
+  ownerOnlyNote: {
+    fa: 'بازیابی، پاکسازی و بارگذاری داده‌های دمو فقط برای مالک سازمان است.',
+    en: 'Restoring, wiping and loading demo data are for the organization owner only.',
+  },
+  otherOrganizationNote: {
+    fa: 'این فایل پشتیبانِ سازمان دیگری ({name}) است. با بازیابی، رکوردهای آن به سازمان فعال منتقل می‌شوند؛ مشخصات و اعضای آن سازمان منتقل نمی‌شوند.',
+    en: 'This backup belongs to another organization ({name}). Restoring it moves its records into the active organization; that organization’s details and members are not brought in.',
+  },
+  bringIntoActive: { fa: 'رکوردها را به سازمان فعال بیاور', en: 'Bring the records into the active organization' },
+  backupProgress: { fa: 'در حال تهیهٔ پشتیبان… ({done} از {total} بخش)', en: 'Making the backup… ({done} of {total} sections)' },
+  restoreProgress: { fa: 'در حال بازیابی… ({done} از {total} رکورد)', en: 'Restoring… ({done} of {total} records)' },
+  reading: { fa: 'در حال بررسی فایل…', en: 'Checking the file…' },
+  close: { fa: 'بستن', en: 'Close' },
+} as const satisfies Record<string, TwoLanguageText>;
