@@ -5,6 +5,11 @@ import { localInventory, sqliteInventory, type InventoryEngine } from '../../tes
 import { inTimeZone } from '../../tests/support/timeZone';
 import { isDesktopHost } from '../store/host';
 import type { StoredRecord } from '../store/records';
+import { csvText } from '../shared/csv';
+import { parseCsv } from '../shared/workbook/csvText';
+import { restoreSpreadsheetText } from '../shared/spreadsheetText';
+import { buildJournal, exportFile, journalSources, journalTotals } from './journal';
+import { periodRange } from './report-period';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
@@ -95,6 +100,33 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
     expect(rows.reduce((s, r) => s + Number(r.subtotal), 0)).toBe(report.salesTaxableAmount);
     expect(rows.every((r) => r.nationalId === '')).toBe(true);
     expect(report).not.toHaveProperty('vatRate');
+  });
+
+  it('builds a journal of the year that agrees with the books and reads back from its file', async () => {
+    const a = engine.adapter;
+    await engine.seed('expenses', [{ id: 901, organization_id: ORG, title: '=HYPERLINK("x")', amount: 50, category_id: 1, expense_date: '2025-04-07' }]);
+    const options = { organization_id: ORG } as never;
+    const [orders, expenses] = await Promise.all([a.getOrders(options), a.getExpenses(options)]);
+    // The purchase orders as stored (the engine's purchasing store answers them once it lands).
+    const purchases = PURCHASES;
+    const sources = journalSources({ orders, expenses, purchases }, periodRange('year', 'jalali', NOW));
+    const lines = buildJournal(sources);
+    const books = await a.getProfitLossSummary({ organization_id: ORG, period: 'year' } as never);
+    const vat = await a.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 });
+    const sum = (code: string, side: 'debit' | 'credit') => lines.filter((l) => l.account_code === code).reduce((s, l) => s + l[side], 0);
+    expect(sum('410101', 'credit')).toBe(books.totalRevenue);
+    expect(sum('210501', 'credit')).toBe(vat.salesVatAmount);
+    expect(sum('110701', 'debit')).toBe(vat.purchasesVatAmount);
+    expect(sum('610201', 'debit')).toBe(books.totalExpenses);
+    expect(sources.orders.map((o) => o.id).sort()).toEqual([1, 6, 8]);
+    expect(journalTotals(lines).balanced).toBe(true);
+
+    const file = exportFile('journal', sources, lines, [], false);
+    const [header, ...rows] = parseCsv(csvText(file.header, file.rows));
+    expect(header).toEqual(file.header);
+    expect(rows.find((r) => r[0] === 'ACC-EXP-901')?.[4]).toBe(`'=HYPERLINK("x")`);
+    const readBack = rows.map((r) => ({ entry: r[0], code: r[2], description: restoreSpreadsheetText(r[4]!), debit: Number(r[5]), credit: Number(r[6]) }));
+    expect(readBack).toEqual(lines.map((l) => ({ entry: l.entry_number, code: l.account_code, description: l.description, debit: l.debit, credit: l.credit })));
   });
 
   it('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
