@@ -178,7 +178,7 @@ export function AccountingDashboard({ onNavigateSubRoute, onOpenNewExpense, onOp
         </div>
       )}
 
-      <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 gap-4 xl:grid-cols-4">
         <FigureCard title={t('accounting.totalRevenue')} value={shown(summary?.total_revenue)} caption={ft('revenueCaption')} testId="figure-revenue" />
         <FigureCard title={t('accounting.totalCogs')} value={shown(summary?.total_cogs)} caption={ft('cogsCaption')} testId="figure-cogs" />
         <FigureCard title={t('accounting.totalExpenses')} value={shown(summary?.total_expenses)} caption={ft('expensesCaption')} tone="red" testId="figure-expenses" />

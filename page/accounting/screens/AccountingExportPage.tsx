@@ -87,7 +87,7 @@ export function AccountingExportPage() {
   };
 
   const count = isPersian ? toPersianDigits(lines.length, true) : String(lines.length);
-  const columns = 'grid grid-cols-[9rem_5rem_minmax(8rem,1fr)_minmax(8rem,1.4fr)_8rem_8rem] items-center gap-2 px-3';
+  const columns = 'grid grid-cols-[7.5rem_4.5rem_minmax(6rem,1fr)_minmax(6rem,1fr)_7.5rem_7.5rem] items-center gap-2 px-3';
 
   return (
     <div className="space-y-5" data-testid="accounting-export">
@@ -115,6 +115,7 @@ export function AccountingExportPage() {
           value={period}
           onChange={(e) => setPeriod(e.target.value as ExportPeriod)}
           data-testid="export-period"
+          className="sm:w-56"
           options={[
             { value: 'month', label: t('accounting.periodThisMonth') },
             { value: 'quarter', label: ft('periodQuarter') },
@@ -164,7 +165,7 @@ export function AccountingExportPage() {
           </p>
         ) : (
           <div className="overflow-x-auto">
-            <div className="min-w-[52rem]">
+            <div className="min-w-[42rem]">
               <div className={`${columns} border-b border-neutral-200 bg-neutral-50 py-2 text-xs font-medium text-neutral-500 dark:border-neutral-800 dark:bg-neutral-900 dark:text-neutral-400`}>
                 <span>{ft('colEntry')}</span>
                 <span>{t('accounting.accountCode')}</span>
@@ -189,10 +190,10 @@ export function AccountingExportPage() {
                       <span>
                         <Badge size="sm">{line.account_code}</Badge>
                       </span>
-                      <span className="truncate">{line.account_name}</span>
-                      <span className="truncate text-neutral-600 dark:text-neutral-300">{line.description}</span>
-                      <span className="text-end">{line.debit > 0 ? money(line.debit) : '-'}</span>
-                      <span className="text-end">{line.credit > 0 ? money(line.credit) : '-'}</span>
+                      <span className="truncate" dir="auto">{line.account_name}</span>
+                      <span className="truncate text-neutral-600 dark:text-neutral-300" dir="auto">{line.description}</span>
+                      <span className="text-end text-xs">{line.debit > 0 ? money(line.debit) : '-'}</span>
+                      <span className="text-end text-xs">{line.credit > 0 ? money(line.credit) : '-'}</span>
                     </div>
                   );
                 }}

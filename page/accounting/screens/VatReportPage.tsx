@@ -107,6 +107,7 @@ export function VatReportPage() {
           onChange={(e) => setYear(Number(e.target.value))}
           options={years.map((y) => ({ value: String(y), label: digits(y) }))}
           data-testid="tax-year"
+          className="sm:w-32"
         />
         <Select
           label={`${t('accounting.selectQuarter')}:`}
@@ -114,6 +115,7 @@ export function VatReportPage() {
           onChange={(e) => setQuarter(Number(e.target.value))}
           options={QUARTER_KEYS.map((key, i) => ({ value: String(i + 1), label: t(key) }))}
           data-testid="tax-quarter"
+          className="sm:w-64"
         />
         <Button variant="outline" onClick={() => void load()} disabled={loading} icon={<RefreshCw className={`h-4 w-4 ${loading ? 'animate-spin' : ''}`} />}>
           <span className="hidden sm:inline">{ft('refresh')}</span>
