@@ -1,7 +1,9 @@
 // The figures of one small shop, the same in the SQLite and localStorage engines: drafts, cancelled and
 // refunded orders left out, revenue net of tax and discounts, tax 0 kept 0, local days in Tehran.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { OWNER } from '../../tests/support/cloud';
 import { inTimeZone } from '../../tests/support/timeZone';
 import { isDesktopHost } from '../store/host';
 import type { StoredRecord } from '../store/records';
@@ -49,12 +51,25 @@ const PURCHASES: StoredRecord[] = [
   { id: 2, organization_id: ORG, po_number: 'PO-2', status: 'cancelled', subtotal: 4000, tax: 400, total: 4400, date_created: '2025-04-01T09:00:00.000Z' },
 ];
 
-const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
-  ['SQLite', sqliteInventory],
-  ['localStorage', localInventory],
+/** A fresh fake service per test holding the shop's organization, so saved records never carry over. */
+type FiguresEngine = InventoryEngine & { goDown?: () => void };
+
+async function cloudShop(org: number): Promise<FiguresEngine> {
+  const fake = await startFakeCloud();
+  const user = fake.control.addUser({ ...OWNER, first_name: 'Sara', last_name: 'Ahmadi' });
+  fake.control.addOrganization({ id: org, name: 'فروشگاه آبی', slug: 'blue-shop' }, user.id);
+  const engine = cloudInventory(fake, org);
+  return { ...engine, dispose: () => void fake.stop(), goDown: () => fake.control.setDown(true) };
+}
+
+// The cloud's orders and shifts belong to its sales store, which the journal and shift cases need.
+const ENGINES: Array<[string, (org: number) => Promise<FiguresEngine>, { salesStore: boolean; cloud?: boolean }]> = [
+  ['SQLite', sqliteInventory, { salesStore: true }],
+  ['localStorage', localInventory, { salesStore: true }],
+  ['cloud', cloudShop, { salesStore: false, cloud: true }],
 ];
 
-describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
+describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, cloud }) => {
   inTimeZone('Asia/Tehran', -210);
   beforeAll(() => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -62,7 +77,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   });
   afterAll(() => vi.useRealTimers());
 
-  let engine: InventoryEngine;
+  let engine: FiguresEngine;
   beforeEach(async () => {
     engine = await make(ORG);
     await engine.seed('orders', ORDERS);
@@ -83,6 +98,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   ])('profit and loss for %s', async (period, expected, firstCategory) => {
     const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
     expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
+    expect(figures).not.toHaveProperty('local_fallback');
     expect(figures.expensesByCategory).toEqual([
       expect.objectContaining({ categoryId: 1, amount: firstCategory, percentage: (firstCategory / expected.totalExpenses) * 100 }),
       { categoryId: 42, title: 'بسته‌بندی', amount: 100, percentage: (100 / expected.totalExpenses) * 100 },
@@ -102,7 +118,15 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
     expect(report).not.toHaveProperty('vatRate');
   });
 
-  it('builds a journal of the year that agrees with the books and reads back from its file', async () => {
+  it.runIf(cloud === true)('answers the device figures marked as such when the service cannot be reached', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    engine.goDown!();
+    expect(await engine.adapter.getProfitLossSummary({ organization_id: ORG, period: 'all' } as never)).toMatchObject({ local_fallback: true, ordersCount: 0 });
+    expect(await engine.adapter.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 })).toMatchObject({ local_fallback: true, ordersCount: 0 });
+  });
+
+  it.runIf(salesStore)('builds a journal of the year that agrees with the books and reads back from its file', async () => {
     const a = engine.adapter;
     await engine.seed('expenses', [{ id: 901, organization_id: ORG, title: '=HYPERLINK("x")', amount: 50, category_id: 1, expense_date: '2025-04-07' }]);
     const options = { organization_id: ORG } as never;
@@ -129,7 +153,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
     expect(readBack).toEqual(lines.map((l) => ({ entry: l.entry_number, code: l.account_code, description: l.description, debit: l.debit, credit: l.credit })));
   });
 
-  it('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
+  it.runIf(salesStore)('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
     const a = engine.adapter;
     const shift = await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 100 });
     expect(await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 999 })).toMatchObject({ id: shift.id, opening_balance: 100 });
