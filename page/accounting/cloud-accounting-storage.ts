@@ -33,7 +33,8 @@ import {
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
-import { periodRange, type DayRange } from './report-period';
+import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
+import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
@@ -699,6 +700,26 @@ export class CloudAccountingStorage {
     } catch (error) {
       console.warn(`${TAG} getVatReport from the device:`, message(error));
       return { ...(await this.local.getVatReport(query)), local_fallback: true };
+    }
+  }
+
+  /** The period's sales, expenses and purchase invoices for the journal, from the service (else the device). */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+    try {
+      const org = this.org(normalizeId(query?.organizationId) !== undefined ? { organization_id: query?.organizationId } : undefined);
+      const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
+      const within = (field: string) => (range ? aroundDays(field, range) : {});
+      const [orders, purchases, expenses] = await Promise.all([
+        this.fetch('orders', org, { filter: { status: { _in: [...SALE_STATUSES] }, ...(range ? { _and: [within('date_created')] } : {}) }, fields: ['id', ...JOURNAL_FIELDS.orders], sort: 'id' }),
+        this.fetch('purchase_orders', org, { filter: within('date_created'), fields: ['id', ...JOURNAL_FIELDS.purchases], sort: 'id' }),
+        this.fetch(COLLECTION.expenses, org, { filter: within('expense_date'), fields: ['id', ...JOURNAL_FIELDS.expenses], sort: 'id' }),
+      ]);
+      const sources = journalSources({ orders, expenses, purchases }, range);
+      const customers = await this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']);
+      return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
+    } catch (error) {
+      console.warn(`${TAG} getJournalSources from the device:`, message(error));
+      return this.local.getJournalSources(query);
     }
   }
 }

@@ -10,8 +10,7 @@ import type { StoredRecord } from '../store/records';
 import { csvText } from '../shared/csv';
 import { parseCsv } from '../shared/workbook/csvText';
 import { restoreSpreadsheetText } from '../shared/spreadsheetText';
-import { buildJournal, exportFile, journalSources, journalTotals } from './journal';
-import { periodRange } from './report-period';
+import { buildJournal, exportFile, journalTotals } from './journal';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
@@ -126,14 +125,10 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, c
     expect(await engine.adapter.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 })).toMatchObject({ local_fallback: true, ordersCount: 0 });
   });
 
-  it.runIf(salesStore)('builds a journal of the year that agrees with the books and reads back from its file', async () => {
+  it('builds a journal of the year that agrees with the books and reads back from its file', async () => {
     const a = engine.adapter;
     await engine.seed('expenses', [{ id: 901, organization_id: ORG, title: '=HYPERLINK("x")', amount: 50, category_id: 1, expense_date: '2025-04-07' }]);
-    const options = { organization_id: ORG } as never;
-    const [orders, expenses] = await Promise.all([a.getOrders(options), a.getExpenses(options)]);
-    // The purchase orders as stored (the engine's purchasing store answers them once it lands).
-    const purchases = PURCHASES;
-    const sources = journalSources({ orders, expenses, purchases }, periodRange('year', 'jalali', NOW));
+    const sources = await a.getJournalSources({ organizationId: ORG, period: 'year', calendar: 'jalali' });
     const lines = buildJournal(sources);
     const books = await a.getProfitLossSummary({ organization_id: ORG, period: 'year' } as never);
     const vat = await a.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 });
@@ -142,7 +137,8 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, c
     expect(sum('210501', 'credit')).toBe(vat.salesVatAmount);
     expect(sum('110701', 'debit')).toBe(vat.purchasesVatAmount);
     expect(sum('610201', 'debit')).toBe(books.totalExpenses);
-    expect(sources.orders.map((o) => o.id).sort()).toEqual([1, 6, 8]);
+    expect(sources.orders.map((o) => Number(o.id)).sort()).toEqual([1, 6, 8]);
+    expect(sources.purchases.map((p) => Number(p.id))).toEqual([1]);
     expect(journalTotals(lines).balanced).toBe(true);
 
     const file = exportFile('journal', sources, lines, [], false);

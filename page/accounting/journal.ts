@@ -36,6 +36,14 @@ export const CHART = {
   payables: { code: '210101', name: 'حساب‌های پرداختنی تجاری (تامین‌کنندگان)' },
 } as const;
 
+/** Fields of the records the journal and its files read, so an engine can read only those. */
+export const JOURNAL_FIELDS = {
+  orders: ['organization_id', 'order_number', 'status', 'payment_status', 'date_created', 'order_date', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal', 'tax', 'customer_id', 'customer_name'],
+  expenses: ['organization_id', 'title', 'description', 'amount', 'expense_date', 'date_created'],
+  purchases: ['organization_id', 'po_number', 'purchase_number', 'status', 'date_created', 'total', 'tax'],
+  customers: ['organization_id', 'name', 'national_id', 'national_code'],
+} as const;
+
 export interface JournalSources {
   orders: readonly R[];
   expenses: readonly R[];

@@ -40,7 +40,8 @@ import {
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
 import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
-import { periodRange, type DayRange } from './report-period';
+import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
+import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
 import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
@@ -666,6 +667,24 @@ export abstract class RecordAccountingStorage {
   protected quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
     void range;
     return this.figureRows(collection, fields, organizationId);
+  }
+
+  /** The period's sales, expenses and purchase invoices for the journal, read with only the fields it needs. */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+    const org = normalizeId(query?.organizationId) ?? this.orgOf();
+    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
+    const dated = (collection: 'orders' | 'purchase_orders', fields: readonly string[]) =>
+      (range ? this.quarterRows(collection, fields, org, range) : this.figureRows(collection, fields, org)).then(own);
+    const [orders, purchases, expenses] = await Promise.all([
+      dated('orders', JOURNAL_FIELDS.orders),
+      dated('purchase_orders', JOURNAL_FIELDS.purchases),
+      this.figureRows('expenses', JOURNAL_FIELDS.expenses, org).then(own),
+    ]);
+    const sources = journalSources({ orders, expenses, purchases }, range);
+    const named = new Set(sources.orders.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined));
+    const customers = named.size === 0 ? [] : (await this.figureRows('customers', JOURNAL_FIELDS.customers, org)).filter((c) => named.has(normalizeId(c.id) ?? -1));
+    return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
   }
 
   async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {

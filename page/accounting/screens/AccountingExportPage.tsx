@@ -1,5 +1,5 @@
 // The accountant's export: the double-entry journal of the chosen period built from the sales the books
-// count, the expenses and the purchase invoices, shown with its balance test and downloaded as CSV in one
+// count, the expenses and the purchase invoices (read by the store for that period), shown with its balance test and downloaded as CSV in one
 // of four layouts through the shared CSV writer. Nothing is stored.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { AlertTriangle, Building2, CalendarDays, CheckCircle2, Download, FileCheck, FileSpreadsheet, Layers, RefreshCw } from 'lucide-react';
@@ -10,8 +10,7 @@ import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card, Select } from '../../ui';
 import { VirtualList } from '../../ui/VirtualList';
-import { buildJournal, exportFile, journalSources, journalTotals, type ExportLayout } from '../journal';
-import { periodRange } from '../report-period';
+import { buildJournal, exportFile, journalTotals, type ExportLayout } from '../journal';
 import { useFigureTexts, type FigureText } from './figureTexts';
 
 type R = StoredRecord;
@@ -53,11 +52,9 @@ export function AccountingExportPage() {
     const request = ++latest.current;
     setLoading(true);
     try {
-      const adapter = storageManager.getAdapter();
-      const options = orgId === undefined ? undefined : { organization_id: orgId };
-      const [orders, purchases, expenses, customers] = await Promise.all([adapter.getOrders(options), adapter.getPurchaseOrders(options), adapter.getExpenses(options), adapter.getCustomers(options)]);
+      const answer = await storageManager.getAdapter().getJournalSources({ organizationId: orgId, period: PERIOD_KEYS[period], calendar: isPersian ? 'jalali' : 'gregorian' });
       if (request !== latest.current) return;
-      setLists({ orders: orders ?? [], purchases: purchases ?? [], expenses: expenses ?? [], customers: customers ?? [] });
+      setLists({ orders: answer?.orders ?? [], purchases: answer?.purchases ?? [], expenses: answer?.expenses ?? [], customers: answer?.customers ?? [] });
       setError(null);
     } catch (failure) {
       console.error(`${TAG} Failed to load accounting data for export`, failure);
@@ -66,13 +63,13 @@ export function AccountingExportPage() {
       if (request === latest.current) setLoading(false);
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [orgId]);
+  }, [orgId, period, isPersian]);
 
   useEffect(() => {
     void load();
   }, [load]);
 
-  const sources = useMemo(() => journalSources({ orders: lists.orders, expenses: lists.expenses, purchases: lists.purchases }, periodRange(PERIOD_KEYS[period], isPersian ? 'jalali' : 'gregorian')), [lists, period, isPersian]);
+  const sources = useMemo(() => ({ orders: lists.orders, expenses: lists.expenses, purchases: lists.purchases }), [lists]);
   const lines = useMemo(() => buildJournal(sources), [sources]);
   const totals = useMemo(() => journalTotals(lines), [lines]);
 
