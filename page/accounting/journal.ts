@@ -149,7 +149,13 @@ export function storedTaxRate(order: R): number {
  * journal; the buyer's national id is written only when the customer record stores one.
  */
 export function exportFile(layout: ExportLayout, sources: JournalSources, lines: readonly JournalLine[], customers: readonly R[], persian: boolean): ExportFile {
-  const short = (day: string) => formatDateShort(day, persian);
+  // Many lines share a day: each day is written once.
+  const days = new Map<string, string>();
+  const short = (day: string) => {
+    let text = days.get(day);
+    if (text === undefined) days.set(day, (text = formatDateShort(day, persian)));
+    return text;
+  };
   switch (layout) {
     case 'moadian': {
       const byId = new Map(customers.map((c) => [normalizeId(c.id), c]));

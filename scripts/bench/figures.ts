@@ -96,8 +96,12 @@ try {
 
   let size = 0;
   let lineCount = 0;
-  await measure('journal + CSV of every order (reads included)', 3, async () => {
-    const sources = await adapter.getJournalSources({ organizationId: 1, period: 'all' });
+  let sources = await adapter.getJournalSources({ organizationId: 1, period: 'all' });
+  await measure('getJournalSources: every record', 3, async () => {
+    sources = await adapter.getJournalSources({ organizationId: 1, period: 'all' });
+  });
+  await measure('getJournalSources: this month', 3, () => adapter.getJournalSources({ organizationId: 1, period: 'month' }));
+  await measure('journal + CSV text of every record (after the read)', 3, async () => {
     const lines = buildJournal(sources);
     const file = exportFile('journal', sources, lines, [], true);
     size = Buffer.byteLength(csvText(file.header, file.rows));

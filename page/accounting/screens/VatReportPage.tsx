@@ -8,7 +8,7 @@ import { localDayOf } from '../../i18n/calendarDay';
 import { gregorianToJalali } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Card, Select } from '../../ui';
+import { Button, Card, Select } from '../../ui';
 import { useMediaQuery } from '../../ui/useMediaQuery';
 import { printElementOnly } from '../print-ledger';
 import { useFigureTexts } from './figureTexts';
@@ -140,7 +140,7 @@ export function VatReportPage() {
             </h2>
             <p className="mt-1 text-xs text-neutral-500 dark:text-neutral-400">{t('accounting.vatDeclarationNote')}</p>
           </div>
-          <Badge variant="info">{ft('storedTaxNote')}</Badge>
+          <span className="rounded-full border border-blue-200 bg-blue-50 px-2.5 py-0.5 text-xs text-blue-700 dark:border-blue-900 dark:bg-blue-950 dark:text-blue-300">{ft('storedTaxNote')}</span>
         </div>
         <div className="mt-4 grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
           {tile(t('accounting.salesTaxable'), report?.salesTaxableAmount, ft('countSales', { count: num(report?.ordersCount) }), 'border-neutral-200 dark:border-neutral-800', 'tile-sales-taxable')}
