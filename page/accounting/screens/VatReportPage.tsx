@@ -130,6 +130,12 @@ export function VatReportPage() {
         </div>
       )}
 
+      {report?.local_fallback === true && (
+        <div role="status" className="rounded-lg border border-amber-200 bg-amber-50 px-4 py-2 text-sm text-amber-800 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-300">
+          {ft('localFallback')}
+        </div>
+      )}
+
       <Card id={TAX_PRINT_ID}>
         <div className="flex flex-wrap items-start justify-between gap-3">
           <div>
