@@ -62,7 +62,7 @@ export function AccountingExportPage() {
     } finally {
       if (request === latest.current) setLoading(false);
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // The failure text is read when a load fails; the language change reloads anyway.
   }, [orgId, period, isPersian]);
 
   useEffect(() => {
