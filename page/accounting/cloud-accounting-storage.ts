@@ -32,6 +32,11 @@ import {
   type CalledTransaction,
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
+import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
+import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
+import { JOURNAL_FIELDS, journalSources } from './journal';
+import { taxPeriod } from './tax-period';
+import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 
 type R = StoredRecord;
@@ -41,6 +46,22 @@ const TAG = '[CloudAccountingStorage]';
 const eq = (value: unknown) => ({ _eq: value });
 const contains = (value: unknown) => ({ _icontains: value });
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/** Ids per request when records are read by id, so a request stays a sensible size. */
+const IDS_PER_REQUEST = 200;
+
+const chunks = <T,>(items: readonly T[], size: number): T[][] => Array.from({ length: Math.ceil(items.length / size) }, (_, i) => items.slice(i * size, (i + 1) * size));
+
+/** The instant a local day starts, as the service compares stored timestamps. */
+const dayStart = (day: string, addDays = 0) => {
+  const [y, m, d] = day.split('-').map(Number);
+  return new Date(y!, m! - 1, d! + addDays).toISOString();
+};
+
+/** A date filter one day wider than the local days on each side; the figures apply the exact day rule. */
+const aroundDays = (field: string, range: DayRange) => ({
+  _or: [{ [field]: { _null: true } }, { _and: [{ [field]: { _gte: dayStart(range.from, -1) } }, { [field]: { _lt: dayStart(range.to, 2) } }] }],
+});
 
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'source_account_id', 'destination_account_id', 'amount'];
 const REFERENCE_FIELDS = ['id', 'organization_id', 'type', 'source_account_id', 'destination_account_id', 'amount', 'description', 'transaction_date', 'reference_type', 'reference_id', 'expense_id'];
@@ -112,7 +133,7 @@ export class CloudAccountingStorage {
   }
 
   /** A read straight from the service (scoped), whose failure reaches the caller. */
-  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION], organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION] | 'orders' | 'order_items' | 'product_variants' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
     return this.client
       .getItems<R>(collection, { ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
       .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
@@ -606,5 +627,99 @@ export class CloudAccountingStorage {
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
     this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
     return local;
+  }
+
+  // ----- profit and loss, tax figures
+
+  /** Records of the organization by id, a bounded number of ids per request. */
+  private async byIds(collection: 'product_variants' | 'customers' | 'suppliers', organizationId: number, ids: readonly unknown[], fields: readonly string[]): Promise<R[]> {
+    const wanted = [...new Set(ids.map((i) => cleanInt(normalizeId(i))).filter((i): i is number => i !== null))];
+    const parts = await Promise.all(chunks(wanted, IDS_PER_REQUEST).map((part) => this.fetch(collection, organizationId, { filter: { id: { _in: part } }, fields: ['id', 'organization_id', ...fields] })));
+    return parts.flat();
+  }
+
+  /** The lines of the given orders, read through their order so only the organization's lines answer. */
+  private async linesOf(organizationId: number, orderIds: readonly unknown[]): Promise<R[]> {
+    const ids = [...new Set(orderIds.map((i) => cleanInt(normalizeId(i))).filter((i): i is number => i !== null))];
+    const scope = this.base.scopeFilter({ organizationId, through: 'order_id' });
+    const parts = await Promise.all(
+      chunks(ids, IDS_PER_REQUEST).map((part) =>
+        this.client.getItems<R>('order_items', { filter: { _and: [{ order_id: { _in: part } }, scope] }, fields: ['id', ...FIGURE_FIELDS.order_items] }),
+      ),
+    );
+    return parts.flat();
+  }
+
+  /**
+   * Profit and loss from the service's records by the same rules as the other engines: only sales the
+   * shared rule counts, their lines and those lines' variants; receivables and payables from the
+   * service's ledger entries. When the service cannot answer, the device's own figures are answered,
+   * marked `local_fallback`.
+   */
+  async getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
+    const period = String(options?.period || options?.type || 'all');
+    try {
+      const org = this.org(options);
+      const range = periodRange(period);
+      const dated = range ? aroundDays('date_created', range) : null;
+      const orderFilter: Record<string, unknown> = { status: { _in: [...SALE_STATUSES] }, ...(dated ? { _and: [dated] } : {}) };
+      const expenseFilter = range ? aroundDays('expense_date', range) : {};
+      const [orders, expenses, waiting, categories, entries] = await Promise.all([
+        this.fetch('orders', org, { filter: orderFilter, fields: ['id', ...FIGURE_FIELDS.orders] }),
+        this.fetch(COLLECTION.expenses, org, { filter: expenseFilter }),
+        this.local.getExpenses({ organization_id: org }).then((rows) => rows.filter((e) => isTemporaryId(e.id))),
+        this.fetch(COLLECTION.categories, org, { fields: ['id', 'organization_id', 'title'] }),
+        this.fetch(COLLECTION.entries, org, {}),
+      ]);
+      const sales = orders.filter(countsAsSale);
+      const lines = await this.linesOf(org, sales.map((o) => o.id));
+      const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
+      return profitAndLoss({ period, sales: saleFigures(sales, lines, variants, range), expenses: expenseFigures([...waiting, ...expenses], range), categories, entries });
+    } catch (error) {
+      console.warn(`${TAG} getProfitLossSummary from the device:`, message(error));
+      return { ...(await this.local.getProfitLossSummary(options)), local_fallback: true };
+    }
+  }
+
+  /** The tax figures of a quarter from the service's invoices of that quarter (stored tax only). */
+  async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {
+    try {
+      const org = this.org(normalizeId(query?.organizationId) !== undefined ? { organization_id: query?.organizationId } : undefined);
+      const year = Number(query?.year) || 1403;
+      const quarter = Number(query?.quarter) || 1;
+      const days = aroundDays('date_created', taxPeriod(year, quarter));
+      const [orders, purchases] = await Promise.all([
+        this.fetch('orders', org, { filter: days, fields: ['id', ...FIGURE_FIELDS.orders] }),
+        this.fetch('purchase_orders', org, { filter: days, fields: ['id', ...FIGURE_FIELDS.purchase_orders] }),
+      ]);
+      const [customers, suppliers] = await Promise.all([
+        this.byIds('customers', org, orders.map((o) => o.customer_id), ['name']),
+        this.byIds('suppliers', org, purchases.map((p) => p.supplier_id), ['name']),
+      ]);
+      return vatReport({ year, quarter, orders, purchases, customers, suppliers });
+    } catch (error) {
+      console.warn(`${TAG} getVatReport from the device:`, message(error));
+      return { ...(await this.local.getVatReport(query)), local_fallback: true };
+    }
+  }
+
+  /** The period's sales, expenses and purchase invoices for the journal, from the service (else the device). */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+    try {
+      const org = this.org(normalizeId(query?.organizationId) !== undefined ? { organization_id: query?.organizationId } : undefined);
+      const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
+      const within = (field: string) => (range ? aroundDays(field, range) : {});
+      const [orders, purchases, expenses] = await Promise.all([
+        this.fetch('orders', org, { filter: { status: { _in: [...SALE_STATUSES] }, ...(range ? { _and: [within('date_created')] } : {}) }, fields: ['id', ...JOURNAL_FIELDS.orders], sort: 'id' }),
+        this.fetch('purchase_orders', org, { filter: within('date_created'), fields: ['id', ...JOURNAL_FIELDS.purchases], sort: 'id' }),
+        this.fetch(COLLECTION.expenses, org, { filter: within('expense_date'), fields: ['id', ...JOURNAL_FIELDS.expenses], sort: 'id' }),
+      ]);
+      const sources = journalSources({ orders, expenses, purchases }, range);
+      const customers = await this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']);
+      return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
+    } catch (error) {
+      console.warn(`${TAG} getJournalSources from the device:`, message(error));
+      return this.local.getJournalSources(query);
+    }
   }
 }

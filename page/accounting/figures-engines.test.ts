@@ -1,10 +1,16 @@
 // The figures of one small shop, the same in the SQLite and localStorage engines: drafts, cancelled and
 // refunded orders left out, revenue net of tax and discounts, tax 0 kept 0, local days in Tehran.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { OWNER } from '../../tests/support/cloud';
 import { inTimeZone } from '../../tests/support/timeZone';
 import { isDesktopHost } from '../store/host';
 import type { StoredRecord } from '../store/records';
+import { csvText } from '../shared/csv';
+import { parseCsv } from '../shared/workbook/csvText';
+import { restoreSpreadsheetText } from '../shared/spreadsheetText';
+import { buildJournal, exportFile, journalTotals } from './journal';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
@@ -44,12 +50,25 @@ const PURCHASES: StoredRecord[] = [
   { id: 2, organization_id: ORG, po_number: 'PO-2', status: 'cancelled', subtotal: 4000, tax: 400, total: 4400, date_created: '2025-04-01T09:00:00.000Z' },
 ];
 
-const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
-  ['SQLite', sqliteInventory],
-  ['localStorage', localInventory],
+/** A fresh fake service per test holding the shop's organization, so saved records never carry over. */
+type FiguresEngine = InventoryEngine & { goDown?: () => void };
+
+async function cloudShop(org: number): Promise<FiguresEngine> {
+  const fake = await startFakeCloud();
+  const user = fake.control.addUser({ ...OWNER, first_name: 'Sara', last_name: 'Ahmadi' });
+  fake.control.addOrganization({ id: org, name: 'فروشگاه آبی', slug: 'blue-shop' }, user.id);
+  const engine = cloudInventory(fake, org);
+  return { ...engine, dispose: () => void fake.stop(), goDown: () => fake.control.setDown(true) };
+}
+
+// The cloud's orders and shifts belong to its sales store, which the journal and shift cases need.
+const ENGINES: Array<[string, (org: number) => Promise<FiguresEngine>, { salesStore: boolean; cloud?: boolean }]> = [
+  ['SQLite', sqliteInventory, { salesStore: true }],
+  ['localStorage', localInventory, { salesStore: true }],
+  ['cloud', cloudShop, { salesStore: false, cloud: true }],
 ];
 
-describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
+describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, cloud }) => {
   inTimeZone('Asia/Tehran', -210);
   beforeAll(() => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -57,7 +76,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   });
   afterAll(() => vi.useRealTimers());
 
-  let engine: InventoryEngine;
+  let engine: FiguresEngine;
   beforeEach(async () => {
     engine = await make(ORG);
     await engine.seed('orders', ORDERS);
@@ -78,6 +97,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
   ])('profit and loss for %s', async (period, expected, firstCategory) => {
     const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
     expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
+    expect(figures).not.toHaveProperty('local_fallback');
     expect(figures.expensesByCategory).toEqual([
       expect.objectContaining({ categoryId: 1, amount: firstCategory, percentage: (firstCategory / expected.totalExpenses) * 100 }),
       { categoryId: 42, title: 'بسته‌بندی', amount: 100, percentage: (100 / expected.totalExpenses) * 100 },
@@ -97,7 +117,39 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make) => {
     expect(report).not.toHaveProperty('vatRate');
   });
 
-  it('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
+  it.runIf(cloud === true)('answers the device figures marked as such when the service cannot be reached', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    engine.goDown!();
+    expect(await engine.adapter.getProfitLossSummary({ organization_id: ORG, period: 'all' } as never)).toMatchObject({ local_fallback: true, ordersCount: 0 });
+    expect(await engine.adapter.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 })).toMatchObject({ local_fallback: true, ordersCount: 0 });
+  });
+
+  it('builds a journal of the year that agrees with the books and reads back from its file', async () => {
+    const a = engine.adapter;
+    await engine.seed('expenses', [{ id: 901, organization_id: ORG, title: '=HYPERLINK("x")', amount: 50, category_id: 1, expense_date: '2025-04-07' }]);
+    const sources = await a.getJournalSources({ organizationId: ORG, period: 'year', calendar: 'jalali' });
+    const lines = buildJournal(sources);
+    const books = await a.getProfitLossSummary({ organization_id: ORG, period: 'year' } as never);
+    const vat = await a.getVatReport({ organizationId: ORG, year: 1404, quarter: 1 });
+    const sum = (code: string, side: 'debit' | 'credit') => lines.filter((l) => l.account_code === code).reduce((s, l) => s + l[side], 0);
+    expect(sum('410101', 'credit')).toBe(books.totalRevenue);
+    expect(sum('210501', 'credit')).toBe(vat.salesVatAmount);
+    expect(sum('110701', 'debit')).toBe(vat.purchasesVatAmount);
+    expect(sum('610201', 'debit')).toBe(books.totalExpenses);
+    expect(sources.orders.map((o) => Number(o.id)).sort()).toEqual([1, 6, 8]);
+    expect(sources.purchases.map((p) => Number(p.id))).toEqual([1]);
+    expect(journalTotals(lines).balanced).toBe(true);
+
+    const file = exportFile('journal', sources, lines, [], false);
+    const [header, ...rows] = parseCsv(csvText(file.header, file.rows));
+    expect(header).toEqual(file.header);
+    expect(rows.find((r) => r[0] === 'ACC-EXP-901')?.[4]).toBe(`'=HYPERLINK("x")`);
+    const readBack = rows.map((r) => ({ entry: r[0], code: r[2], description: restoreSpreadsheetText(r[4]!), debit: Number(r[5]), credit: Number(r[6]) }));
+    expect(readBack).toEqual(lines.map((l) => ({ entry: l.entry_number, code: l.account_code, description: l.description, debit: l.debit, credit: l.credit })));
+  });
+
+  it.runIf(salesStore)('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
     const a = engine.adapter;
     const shift = await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 100 });
     expect(await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 999 })).toMatchObject({ id: shift.id, opening_balance: 100 });

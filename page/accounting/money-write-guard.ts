@@ -1,7 +1,15 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
-import type { MoneyTexts } from './screens/moneyTexts';
+import type { AccountingRefusal } from './accounting-errors';
+import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
+
+const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
+  amountNotPositive: 'refusedAmount',
+  accountInUse: 'refusedAccountInUse',
+  landedCostNotFound: 'refusedLandedCostNotFound',
+  allocationNotFound: 'refusedAllocationNotFound',
+};
 
 export class MoneyWriteDenied extends Error {
   constructor() {
@@ -21,6 +29,6 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 /** The translated message of a refused or failed money write. */
 export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
-  if (error instanceof AccountingError) return text(error.key === 'accountInUse' ? 'refusedAccountInUse' : 'refusedAmount');
+  if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
   return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

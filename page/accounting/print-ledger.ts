@@ -1,20 +1,12 @@
-// The ledger's print: only the named element is printed, under the given title. Kept in one place until
-// the shared print service takes it over.
-const STYLE_ID = 'pelmora-print-only';
+// Prints of the accounting pages: only the named element, through the shared print service. A print that
+// fails is reported in the interface's language and leaves the page as it was.
+import { printElement } from '../printing/printService';
 
-export function printElementOnly(elementId: string, title: string): void {
-  const style = document.createElement('style');
-  style.id = STYLE_ID;
-  style.textContent =
-    `@media print { body * { visibility: hidden !important; } #${elementId}, #${elementId} * { visibility: visible !important; } ` +
-    `#${elementId} { position: absolute; inset: 0 auto auto 0; width: 100%; } .no-print { display: none !important; } }`;
-  const before = document.title;
-  document.head.appendChild(style);
-  document.title = title;
+export async function printElementOnly(elementId: string, title: string, failedText: string): Promise<void> {
   try {
-    window.print();
-  } finally {
-    document.title = before;
-    style.remove();
+    await printElement(elementId, { title });
+  } catch (error) {
+    console.error('[Accounting] Print failed:', error);
+    window.alert(failedText);
   }
 }

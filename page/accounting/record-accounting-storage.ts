@@ -40,11 +40,12 @@ import {
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
 import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
-import { periodRange, type DayRange } from './report-period';
+import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
+import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
 import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
-import { countsAsSale } from '../sales/order-rules';
+import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import type { CollectionName } from '../store/collections';
 
 type R = StoredRecord;
@@ -666,6 +667,31 @@ export abstract class RecordAccountingStorage {
   protected quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
     void range;
     return this.figureRows(collection, fields, organizationId);
+  }
+
+  /**
+   * Records of the organization that may fall in the period (every one without a period), among the
+   * given statuses when given; the journal applies its own rules to what is answered.
+   */
+  protected journalRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange | null, statuses?: readonly string[]): Promise<R[]> {
+    void statuses;
+    return range ? this.quarterRows(collection, fields, organizationId, range) : this.figureRows(collection, fields, organizationId);
+  }
+
+  /** The period's sales, expenses and purchase invoices for the journal, read with only the fields it needs. */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+    const org = normalizeId(query?.organizationId) ?? this.orgOf();
+    const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
+    const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
+    const [orders, purchases, expenses] = await Promise.all([
+      this.journalRows('orders', JOURNAL_FIELDS.orders, org, range, [...SALE_STATUSES]).then(own),
+      this.journalRows('purchase_orders', JOURNAL_FIELDS.purchases, org, range).then(own),
+      this.figureRows('expenses', JOURNAL_FIELDS.expenses, org).then(own),
+    ]);
+    const sources = journalSources({ orders, expenses, purchases }, range);
+    const named = new Set(sources.orders.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined));
+    const customers = named.size === 0 ? [] : (await this.figureRows('customers', JOURNAL_FIELDS.customers, org)).filter((c) => named.has(normalizeId(c.id) ?? -1));
+    return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
   }
 
   async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {

@@ -133,6 +133,27 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     return addExpenseFigures(summed, expenseFigures(odd, range));
   }
 
+  /** The journal's records selected by the database: only their fields, and only sales when asked. */
+  protected override async journalRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange | null, statuses?: readonly string[]): Promise<R[]> {
+    if (!this.sqlite.hasDatabase) return super.journalRows(collection, fields, organizationId, range, statuses);
+    const values: unknown[] = [organizationId];
+    const p = (value: unknown) => `$${values.push(value)}`;
+    const conditions = ['organization_id = $1'];
+    if (statuses) conditions.push(`${jsonField('status')} IN (${statuses.map(p).join(', ')})`);
+    if (range) {
+      const days = dayConditions(`NULLIF(${jsonField('date_created')}, '')`, range, p);
+      conditions.push(`(${days.within} OR ${days.odd})`);
+    }
+    const names = fields.filter((f) => f !== 'id');
+    const query = `SELECT id, ${names.map((f, i) => `${jsonField(f)} AS f${i}`).join(', ')} FROM ${collection} WHERE ${conditions.join(' AND ')}`;
+    try {
+      const rows = await this.sqlite.selectRows(query, values, ['id', ...names.map((_, i) => `f${i}`)]);
+      return rows.map((row) => Object.fromEntries([['id', row.id], ...names.map((f, i) => [f, row[`f${i}`]])]) as R);
+    } catch {
+      return super.journalRows(collection, fields, organizationId, range, statuses);
+    }
+  }
+
   /** Only the records dated in the quarter (or in a form the page must judge) are read for the tax figures. */
   protected override async quarterRows(collection: 'orders' | 'purchase_orders', fields: readonly string[], organizationId: number, range: DayRange): Promise<R[]> {
     const values: unknown[] = [organizationId];

@@ -12,7 +12,7 @@ function csvCell(value: CsvCell): string {
   if (value === null || value === undefined) return '';
   if (typeof value === 'number') return Number.isFinite(value) ? String(value) : '';
   const text = safeSpreadsheetText(String(value));
-  return `"${text.replace(/"/g, '""')}"`;
+  return `"${text.includes('"') ? text.replace(/"/g, '""') : text}"`;
 }
 
 /** The whole file's text: the header row, then one line per row (`finalLineEnd: false` leaves the last line open). */

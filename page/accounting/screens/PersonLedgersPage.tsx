@@ -341,7 +341,7 @@ export function PersonLedgersPage() {
                     </span>
                   </div>
                   <div className="no-print mt-2 flex justify-end gap-2">
-                    <Button variant="outline" size="sm" icon={<Printer className="h-4 w-4" />} title={mt('printLedger')} aria-label={mt('printLedger')} onClick={() => printElementOnly(PRINT_ID, mt('statementTitle', { name: selected.name }))} data-testid="ledger-print" />
+                    <Button variant="outline" size="sm" icon={<Printer className="h-4 w-4" />} title={mt('printLedger')} aria-label={mt('printLedger')} onClick={() => void printElementOnly(PRINT_ID, mt('statementTitle', { name: selected.name }), mt('printFailed'))} data-testid="ledger-print" />
                     {mayWrite && (
                       <Button size="sm" icon={<Plus className="h-4 w-4" />} onClick={openEntry}>
                         {mt('recordEntry')}

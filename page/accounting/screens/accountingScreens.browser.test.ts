@@ -131,3 +131,100 @@ describe('the person ledgers screen', () => {
     await page.context().close();
   });
 });
+
+describe('the dashboard, tax report and export', () => {
+  const today = new Date();
+  const todayIso = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+  const at = `${todayIso}T09:30:00`;
+  const seed = {
+    orders: [
+      { id: 1, organization_id: 1, order_number: 'ORD-000101', status: 'completed', payment_status: 'paid', payment_method: 'cash', subtotal: 1000000, discount: 0, tax: 100000, total: 1100000, customer_id: 7, date_created: at },
+      { id: 2, organization_id: 1, order_number: 'ORD-000102', status: 'cancelled', payment_status: 'paid', subtotal: 500000, tax: 0, total: 500000, date_created: at },
+      { id: 3, organization_id: 1, order_number: 'ORD-000103', status: 'confirmed', payment_status: 'pending', payment_method: 'credit', subtotal: 200000, tax: 0, total: 200000, date_created: at },
+      { id: 4, organization_id: 1, order_number: 'ORD-000104', status: 'draft', subtotal: 900000, tax: 0, total: 900000, date_created: at },
+    ],
+    order_items: [{ id: 1, order_id: 1, variant_id: 5, quantity: 2, price: 500000 }],
+    product_variants: [{ id: 5, organization_id: 1, sku: 'SH-1', cost: 300000 }],
+    customers: [{ id: 7, organization_id: 1, name: 'مریم رضایی' }],
+    expenses: [{ id: 9, organization_id: 1, title: '=cmd|calc', amount: 150000, category_id: 1, expense_date: todayIso }],
+    financial_accounts: [{ id: 1, organization_id: 1, title: 'صندوق', type: 'cashbox', opening_balance: 0, current_balance: 0 }],
+    person_transactions: [
+      { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, party_name: 'مریم رضایی', transaction_type: 'receive_money', type: 'creditor', amount: 50000, status: 'completed', transaction_date: at },
+    ],
+  };
+
+  it.each([
+    [{ locale: 'fa', width: 1280 }],
+    [{ locale: 'en', width: 1024, theme: 'dark' }],
+  ] as const)('shows the books and matches paid sales with the treasury once (%j)', async (look) => {
+    const page = await openRoute('accounting/dashboard', look, seed);
+    // 1,000,000 of the paid sale and 200,000 of the credit sale, net of tax; cost 600,000; expenses 150,000.
+    await expect.poll(() => page.getByTestId('figure-net').textContent()).toBe(look.locale === 'fa' ? '۴۵۰,۰۰۰ تومان' : '450,000 Toman');
+    expect(await page.getByTestId('figure-revenue').textContent()).toBe(look.locale === 'fa' ? '۱,۲۰۰,۰۰۰ تومان' : '1,200,000 Toman');
+    await page.getByTestId('period-month').click();
+    await expect.poll(() => page.getByTestId('figure-cogs').textContent()).toBe(look.locale === 'fa' ? '۶۰۰,۰۰۰ تومان' : '600,000 Toman');
+    expect(await page.getByTestId('recent-entries').locator('li').count()).toBe(1);
+    // Opening the dashboard booked nothing.
+    expect(await stored(page, 'treasury_transactions')).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}/dashboard-${look.locale}-${look.width}.png`, fullPage: true });
+
+    const deposits = async () => (await stored(page, 'treasury_transactions')).map((t) => [t.type, t.amount, t.reference_id]);
+    for (let run = 0; run < 2; run++) {
+      await page.getByTestId('reconcile').click();
+      await page.getByTestId('reconcile-notice').waitFor();
+      await expect.poll(deposits).toEqual([['deposit', 1100000, '1']]);
+    }
+    await page.context().close();
+  });
+
+  it.each([
+    [{ locale: 'fa', width: 1280 }],
+    [{ locale: 'en', width: 1024, theme: 'dark' }],
+  ] as const)('tax report of this quarter: tiles equal to the list, printed (%j)', async (look) => {
+    const page = await openRoute('accounting/tax', look, seed);
+    await page.evaluate(() => {
+      window.print = () => {
+        (window as unknown as { printed: number }).printed = ((window as unknown as { printed?: number }).printed ?? 0) + 1;
+        window.dispatchEvent(new Event('afterprint'));
+      };
+    });
+    const quarterNow = async () => {
+      const { gregorianToJalali } = await import('../../i18n/jalali');
+      const month = look.locale === 'fa' ? gregorianToJalali(today.getFullYear(), today.getMonth() + 1, today.getDate()).jm : today.getMonth() + 1;
+      return String(Math.ceil(month / 3));
+    };
+    await page.getByTestId('tax-quarter').selectOption(await quarterNow());
+    await expect.poll(() => page.getByTestId('tax-list').locator('tbody tr').count()).toBe(2);
+    const fa = look.locale === 'fa';
+    expect(await page.getByTestId('tile-sales-vat').textContent()).toBe(fa ? '۱۰۰,۰۰۰ تومان' : '100,000 Toman');
+    expect(await page.getByTestId('tile-sales-taxable').textContent()).toBe(fa ? '۱,۲۰۰,۰۰۰ تومان' : '1,200,000 Toman');
+    expect(await page.getByTestId('tax-net-amount').textContent()).toBe(fa ? '۱۰۰,۰۰۰ تومان' : '100,000 Toman');
+    expect(await page.getByTestId('tax-list').textContent()).not.toContain('ORD-000102');
+    await page.screenshot({ path: `${SHOTS}/tax-${look.locale}-${look.width}.png`, fullPage: true });
+    await page.getByTestId('tax-print').click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { printed?: number }).printed)).toBe(1);
+    await page.context().close();
+  });
+
+  it.each([
+    [{ locale: 'fa', width: 1280 }],
+    [{ locale: 'en', width: 1024, theme: 'dark' }],
+  ] as const)('export: a balanced journal of the sales, downloaded with formula-like texts guarded (%j)', async (look) => {
+    const page = await openRoute('accounting/export', look, seed);
+    await page.getByTestId('export-period').selectOption('all');
+    // Two sales (three and two lines) and one expense (two lines); cancelled and draft sales left out.
+    await expect.poll(() => page.getByTestId('journal-count').textContent()).toContain(look.locale === 'fa' ? '۷' : '7');
+    expect(await page.getByTestId('journal-banner').getAttribute('data-balanced')).toBe('true');
+    await page.screenshot({ path: `${SHOTS}/export-${look.locale}-${look.width}.png`, fullPage: true });
+    await page.getByTestId('layout-journal').click();
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('export-download').click()]);
+    expect(download.suggestedFilename()).toMatch(/^general_journal_double_entry_\d{4}-\d{2}-\d{2}\.csv$/);
+    const { readFile } = await import('node:fs/promises');
+    const text = await readFile((await download.path())!, 'utf8');
+    expect(text.startsWith('\uFEFF"شناسه سند"')).toBe(true);
+    expect(text.split('\n').filter(Boolean)).toHaveLength(8);
+    expect(text).toContain(`"'=cmd|calc"`);
+    expect(text).not.toContain('ACC-ORD-2');
+    await page.context().close();
+  });
+});

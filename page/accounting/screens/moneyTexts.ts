@@ -12,6 +12,8 @@ const TEXTS = {
   notAllowed: { fa: 'برای ثبت اسناد مالی دسترسی ندارید.', en: 'You are not allowed to write financial records.' },
   refusedAmount: { fa: 'مبلغ باید بیشتر از صفر باشد.', en: 'The amount must be above zero.' },
   refusedAccountInUse: { fa: 'این حساب تراکنش یا چک دارد و حذف نمی‌شود.', en: 'This account has transactions or cheques and cannot be deleted.' },
+  refusedLandedCostNotFound: { fa: 'هزینه جانبی شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Landed cost #{id} was not found; it may have been deleted.' },
+  refusedAllocationNotFound: { fa: 'سهم تسهیم شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Allocation #{id} was not found; it may have been deleted.' },
   searchExpenses: { fa: 'جستجو در شرح، بابت، دریافت‌کننده و شماره پیگیری...', en: 'Search title, description, payee and reference...' },
   shownTotal: { fa: 'مجموع هزینه‌های نمایش‌یافته:', en: 'Total of the expenses shown:' },
   firstExpenseHint: { fa: 'برای ثبت اولین هزینه روی دکمه «ثبت هزینه جدید» کلیک کنید.', en: 'Press “Record New Expense” to record the first one.' },
@@ -111,6 +113,7 @@ const TEXTS = {
   fieldEntryDescription: { fa: 'شرح و توضیحات سند', en: 'Description' },
   fieldEntryDescriptionPlaceholder: { fa: 'بابت تسویه فاکتور، بیعانه، پیش‌پرداخت...', en: 'Invoice settlement, deposit, prepayment...' },
   submitEntry: { fa: 'ثبت نهایی سند', en: 'Record entry' },
+  printFailed: { fa: 'چاپ انجام نشد. چاپگر را بررسی و دوباره تلاش کنید.', en: 'Printing failed. Check the printer and try again.' },
   statementTitle: { fa: 'صورتحساب {name}', en: 'Statement of {name}' },
 } as const;
 

@@ -58,6 +58,7 @@ const accounting = [
   'getLandedCosts', 'getLandedCostById', 'saveLandedCost', 'deleteLandedCost', 'getLandedCostAllocations',
   'saveLandedCostAllocation', 'applyLandedCostToVariants', 'getVatReport', 'getPosShifts', 'getActivePosShift',
   'savePosShift', 'closePosShift', 'deletePosShift',
+  'getJournalSources',
 ] as const satisfies readonly (keyof AccountingOperations)[];
 
 const woocommerce = [

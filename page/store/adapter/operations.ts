@@ -220,6 +220,8 @@ export interface AccountingOperations {
   saveLandedCostAllocation(allocation: R): Promise<R>;
   applyLandedCostToVariants(landedCostId: Id): Promise<{ updatedVariantsCount: number }>;
   getVatReport(query: { organizationId: Id; year: number; quarter: number }): Promise<R>;
+  /** The sales, expenses and purchase invoices of a period for the journal, with the buyers they name. */
+  getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }>;
   getPosShifts(options?: ListOptions): Promise<R[]>;
   getActivePosShift(userId: Id, warehouseId: Id): Promise<R | null>;
   savePosShift(shift: R): Promise<R>;
