@@ -13,6 +13,8 @@ import { LocalOrgStorage } from '../../account/localOrgStorage';
 import { SqliteOrgStorage } from '../../account/sqliteOrgStorage';
 import { LocalSalesStorage } from '../../sales/local-sales-storage';
 import { SqliteSalesStorage } from '../../sales/sqlite-sales-storage';
+import { LocalProductionStorage } from '../../production/local-production-storage';
+import { SqliteProductionStorage } from '../../production/sqlite-production-storage';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: (engine) => new SqliteOrgStorage(engine),
@@ -20,6 +22,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   inventory: (engine) => new SqliteInventoryStorage(engine),
   accounting: (engine) => new SqliteAccountingStorage(engine),
   sales: (engine) => new SqliteSalesStorage(engine),
+  production: (engine) => new SqliteProductionStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -28,4 +31,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   inventory: (engine) => new LocalInventoryStorage(engine),
   accounting: (engine) => new LocalAccountingStorage(engine),
   sales: (engine) => new LocalSalesStorage(engine),
+  production: (engine) => new LocalProductionStorage(engine),
 };

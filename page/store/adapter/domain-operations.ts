@@ -69,7 +69,7 @@ const production = [
   'getRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
   'getBomByProductId', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'getContractors', 'getContractorById',
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
-  'deleteProductionOrder',
+  'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {
