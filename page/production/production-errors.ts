@@ -4,7 +4,6 @@ export type ProductionRefusal =
   | 'badBomLine'
   | 'amountNotPositive'
   | 'noProduct'
-  | 'notAllowed'
   | 'settlementNeedsKey';
 
 const MESSAGES: Record<ProductionRefusal, string> = {
@@ -12,7 +11,6 @@ const MESSAGES: Record<ProductionRefusal, string> = {
   badBomLine: 'Every line of a bill of materials needs a material and a quantity not below zero',
   amountNotPositive: 'The amount must be above zero',
   noProduct: 'A production order or bill of materials needs a product',
-  notAllowed: 'Production writes not allowed for this member',
   settlementNeedsKey: 'A settlement needs its key',
 };
 

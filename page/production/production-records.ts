@@ -210,3 +210,20 @@ export function contractorFees(stages: readonly R[]): Map<number, number> {
   }
   return fees;
 }
+
+export type ProductionFigures = {
+  active_orders: number;
+  short_materials: number;
+  contractor_claims: number;
+  completed_pieces: number;
+};
+
+/** The overview's four figures: orders in work, materials short, what contractors are owed, pieces made. */
+export function productionFigures(orders: readonly R[], materials: readonly R[], contractors: readonly R[]): ProductionFigures {
+  return {
+    active_orders: orders.filter((o) => (ACTIVE_ORDER_STATUSES as readonly unknown[]).includes(o.status)).length,
+    short_materials: materials.filter(isShortOfMaterial).length,
+    contractor_claims: contractors.reduce((sum, c) => sum + num(c.current_balance), 0),
+    completed_pieces: orders.filter((o) => o.status === 'completed').reduce((sum, o) => sum + num(o.total_quantity), 0),
+  };
+}

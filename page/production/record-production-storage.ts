@@ -17,6 +17,8 @@ import {
   SETTLEMENT_REFERENCE,
   bomUnitCost,
   contractorFees,
+  productionFigures,
+  type ProductionFigures,
   cutNumberPrefix,
   nowIso,
   storedFields,
@@ -317,6 +319,18 @@ export abstract class RecordProductionStorage {
       }
       return saved;
     });
+  }
+
+  // ----- figures
+
+  /** The overview's figures, from the records as stored (no children read). */
+  async getProductionFigures(options?: ListOptions): Promise<ProductionFigures> {
+    const [orders, materials, contractors] = await Promise.all([
+      this.listOf(COLLECTION.orders, options),
+      this.listOf(COLLECTION.materials, options),
+      this.listOf(COLLECTION.contractors, options),
+    ]);
+    return productionFigures(orders ?? [], materials ?? [], contractors ?? []);
   }
 
   // ----- production orders

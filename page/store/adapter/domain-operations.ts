@@ -70,6 +70,7 @@ const production = [
   'getBomByProductId', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'getContractors', 'getContractorById',
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
   'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',
+  'getProductionFigures',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {

@@ -258,6 +258,8 @@ export interface ProductionOperations {
   /** Lowers a contractor's balance and books the withdrawal, as one unit under the settlement's key. */
   settleContractor(settlement: { contractor_id: Id; amount: number; account_id?: Id; description?: string; settlement_key: string }): Promise<R>;
   getPaginatedProductionOrders(options: PageOptions): Promise<Page>;
+  /** Orders in work, materials short, what contractors are owed and pieces completed. */
+  getProductionFigures(options?: ListOptions): Promise<R>;
 }
 
 /** Paged lists and summaries, answered by the adapter itself. */
