@@ -211,6 +211,7 @@ export function BomPage() {
               return (
                 <div key={index} className="grid items-end gap-2 rounded-lg border border-neutral-200 p-3 sm:grid-cols-[2fr_1fr_1.5fr_auto] dark:border-neutral-800">
                   <Select
+                    id={`line-${index}-material`}
                     label={text('fieldLineMaterial')}
                     value={line.raw_material_id}
                     onChange={(e) => setLine(index, { raw_material_id: Number(e.target.value) })}
@@ -219,8 +220,8 @@ export function BomPage() {
                   >
                     <option value={0}>{text('chooseMaterial')}</option>
                   </Select>
-                  <NumberInput label={text('fieldLineQuantity', { unit })} notNegative value={line.quantity_required} onValueChange={(v) => setLine(index, { quantity_required: v })} />
-                  <Input label={text('fieldLineNote')} placeholder={text('fieldLineNoteHint')} value={line.notes} onChange={(e) => setLine(index, { notes: e.target.value })} />
+                  <NumberInput id={`line-${index}-quantity`} label={text('fieldLineQuantity', { unit })} notNegative value={line.quantity_required} onValueChange={(v) => setLine(index, { quantity_required: v })} />
+                  <Input id={`line-${index}-note`} label={text('fieldLineNote')} placeholder={text('fieldLineNoteHint')} value={line.notes} onChange={(e) => setLine(index, { notes: e.target.value })} />
                   <Button size="sm" variant="ghost" aria-label={text('removeLine')} title={text('removeLine')} disabled={lines.length <= 1} onClick={() => setLines(lines.filter((_, i) => i !== index))} icon={<X className="h-4 w-4" />} />
                 </div>
               );

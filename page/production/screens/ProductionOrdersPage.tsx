@@ -235,7 +235,7 @@ export function ProductionOrdersPage() {
                   {variants.map((v) => {
                     const id = normalizeId(v.id) as number;
                     return (
-                      <NumberInput key={id} label={<span dir="ltr">{String(v.sku ?? id)}</span>} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} />
+                      <NumberInput key={id} id={`split-${id}`} label={<span dir="ltr">{String(v.sku ?? id)}</span>} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} />
                     );
                   })}
                 </div>
@@ -275,14 +275,14 @@ export function ProductionOrdersPage() {
             </div>
             <h4 className="text-sm font-semibold">{text('stagesHeading')}</h4>
             {rows.map((row, index) => (
-              <div key={String(row.id ?? index)} className="grid gap-2 rounded-lg border border-neutral-200 p-3 sm:grid-cols-2 lg:grid-cols-4 dark:border-neutral-800">
+              <div key={String(row.id ?? index)} data-testid={`stage-${String(row.stage_type)}`} className="grid gap-2 rounded-lg border border-neutral-200 p-3 sm:grid-cols-2 lg:grid-cols-4 dark:border-neutral-800">
                 <div className="font-semibold sm:col-span-2 lg:col-span-4">{text('stageCaption', { n: index + 1, label: text.label(STAGE_LABELS, row.stage_type) })}</div>
-                <Select label={text('fieldStageStatus')} value={String(row.status ?? 'pending')} onChange={(e) => setRow(index, { status: e.target.value })} options={STAGE_STATUSES.map((s) => ({ value: s, label: text.label(STAGE_STATUS_LABELS, s) }))} />
-                <Select label={text('fieldContractor')} value={normalizeId(row.contractor_id) ?? 0} onChange={(e) => setRow(index, { contractor_id: Number(e.target.value) || null })} options={contractors.map((c) => ({ value: normalizeId(c.id) ?? 0, label: `${String(c.name ?? '')} (${text.label(SPECIALTY_LABELS, c.specialty)})` }))}>
+                <Select id={`stage-${index}-status`} label={text('fieldStageStatus')} value={String(row.status ?? 'pending')} onChange={(e) => setRow(index, { status: e.target.value })} options={STAGE_STATUSES.map((s) => ({ value: s, label: text.label(STAGE_STATUS_LABELS, s) }))} />
+                <Select id={`stage-${index}-contractor`} label={text('fieldContractor')} value={normalizeId(row.contractor_id) ?? 0} onChange={(e) => setRow(index, { contractor_id: Number(e.target.value) || null })} options={contractors.map((c) => ({ value: normalizeId(c.id) ?? 0, label: `${String(c.name ?? '')} (${text.label(SPECIALTY_LABELS, c.specialty)})` }))}>
                   <option value={0}>{text('inHouse')}</option>
                 </Select>
-                <NumberInput label={text('fieldUnitFee', { currency: currencyWord })} notNegative value={Number(row.unit_fee) || 0} onValueChange={(v) => setRow(index, { unit_fee: v ?? 0 })} />
-                <NumberInput label={text('fieldReceived')} whole notNegative value={Number(row.quantity_received) || 0} onValueChange={(v) => setRow(index, { quantity_received: v ?? 0 })} />
+                <NumberInput id={`stage-${index}-fee`} label={text('fieldUnitFee', { currency: currencyWord })} notNegative value={Number(row.unit_fee) || 0} onValueChange={(v) => setRow(index, { unit_fee: v ?? 0 })} />
+                <NumberInput id={`stage-${index}-received`} label={text('fieldReceived')} whole notNegative value={Number(row.quantity_received) || 0} onValueChange={(v) => setRow(index, { quantity_received: v ?? 0 })} />
                 <div className="text-sm text-neutral-600 sm:col-span-2 lg:col-span-4 dark:text-neutral-300">
                   {text('stageFee')} <strong>{money(row.total_fee)}</strong>
                 </div>
