@@ -141,6 +141,28 @@ export abstract class RecordProductionStorage {
     return written;
   }
 
+  /**
+   * Takes records the service answered into this store as they stand (the cloud engine's local copy):
+   * their fields laid over the stored ones, children and local-only fields kept. One unit for all.
+   */
+  keepServiceRecords(collection: CollectionName, rows: readonly R[]): Promise<void> {
+    if (rows.length === 0) return Promise.resolve();
+    return this.engine.unitOfWork(async (unit) => {
+      const stored = await Promise.all(rows.map((row) => (normalizeId(row.id) === undefined ? null : unit.getItemById(collection, row.id))));
+      rows.forEach((row, i) => {
+        const id = normalizeId(row.id);
+        if (id === undefined) return;
+        const fields = storedFields(collection as ProductionCollection, row);
+        unit.put(collection, { ...(stored[i] ?? {}), ...fields, id });
+      });
+    });
+  }
+
+  /** Whether the active organization holds a record of the collection under this id. */
+  async holds(collection: CollectionName, id: unknown): Promise<boolean> {
+    return (await this.ownById(this.engine, collection, id)) !== null;
+  }
+
   // ----- raw materials
 
   async getRawMaterials(options?: ListOptions): Promise<R[]> {

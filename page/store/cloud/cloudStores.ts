@@ -6,6 +6,7 @@ import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
 import { CloudAccountingStorage } from '../../accounting/cloud-accounting-storage';
 import { CloudOrgStorage } from '../../account/cloudOrgStorage';
+import { CloudProductionStorage } from '../../production/cloud-production-storage';
 
 export type CloudStoreFactory = (base: CloudStorageBase) => object;
 
@@ -14,4 +15,5 @@ export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory
   catalog: (base) => new CloudCatalogStorage(base),
   inventory: (base) => new CloudInventoryStorage(base),
   accounting: (base) => new CloudAccountingStorage(base),
+  production: (base) => new CloudProductionStorage(base),
 };
