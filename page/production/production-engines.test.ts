@@ -128,6 +128,24 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     });
   });
 
+  it('answers the overview\'s figures: orders in work, materials short, contractors owed, pieces completed', async () => {
+    await engine.seed('production_orders', [
+      { id: 1, organization_id: ORG, product_id: 1, status: 'cutting', total_quantity: 10 },
+      { id: 2, organization_id: ORG, product_id: 1, status: 'in_progress', total_quantity: 20 },
+      { id: 3, organization_id: ORG, product_id: 1, status: 'qc', total_quantity: 30 },
+      { id: 4, organization_id: ORG, product_id: 1, status: 'completed', total_quantity: 40 },
+      { id: 5, organization_id: ORG, product_id: 1, status: 'completed', total_quantity: 50 },
+      { id: 6, organization_id: OTHER_ORG, product_id: 1, status: 'completed', total_quantity: 999 },
+    ]);
+    await engine.seed('raw_materials', [
+      { id: 1, organization_id: ORG, current_stock: 0, min_stock: 0 },
+      { id: 2, organization_id: ORG, current_stock: 0, min_stock: null },
+      { id: 3, organization_id: ORG, current_stock: 11, min_stock: 10 },
+    ]);
+    await engine.seed('contractors', [{ id: 52, organization_id: ORG, name: 'پیش‌پرداخت', current_balance: -300 }, { id: 53, organization_id: ORG, name: 'طلبکار', current_balance: 1000 }]);
+    expect(await a.getProductionFigures()).toEqual({ active_orders: 2, short_materials: 1, contractor_claims: 700, completed_pieces: 90 });
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);

@@ -345,14 +345,20 @@ export abstract class RecordProductionStorage {
 
   // ----- figures
 
-  /** The overview's figures, from the records as stored (no children read). */
+  /** The overview's figures: orders counted and summed where they are stored, no children read. */
   async getProductionFigures(options?: ListOptions): Promise<ProductionFigures> {
-    const [orders, materials, contractors] = await Promise.all([
-      this.listOf(COLLECTION.orders, options),
-      this.listOf(COLLECTION.materials, options),
-      this.listOf(COLLECTION.contractors, options),
+    const org = getActiveOrgId(options);
+    if (org === undefined && options && 'organization_id' in options) return productionFigures([], [], []);
+    const count = (status: string) => this.engine.queryPage(COLLECTION.orders, { organizationId: org, where: { status }, limit: 1 });
+    const [cutting, working, completed, materials, contractors] = await Promise.all([
+      count('cutting'),
+      count('in_progress'),
+      this.engine.find(COLLECTION.orders, { status: 'completed' }, org),
+      this.engine.getItems(COLLECTION.materials, org),
+      this.engine.getItems(COLLECTION.contractors, org),
     ]);
-    return productionFigures(orders ?? [], materials ?? [], contractors ?? []);
+    const figures = productionFigures(completed, materials, contractors);
+    return { ...figures, active_orders: cutting.totalCount + working.totalCount };
   }
 
   // ----- production orders
