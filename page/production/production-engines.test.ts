@@ -163,6 +163,9 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     await a.saveBillOfMaterials({ product_id: 1, name: 'فرمول', waste_percentage: 5 }, [{ raw_material_id: fabric.id, quantity_required: 1.5 }, { raw_material_id: button.id, quantity_required: 2 }]);
     const [bill] = await a.getBillOfMaterials();
     expect(bill).toMatchObject({ product_name: 'پیراهن', estimated_cost: 325_500 });
+    // A work order issued with the bill carries its cost of one piece.
+    const order = await a.saveProductionOrder({ product_id: 1, bom_id: bill!.id, total_quantity: 10, status: 'cutting' }, [], []);
+    expect(order.estimated_unit_cost).toBe(325_500);
     expect((bill!.items as StoredRecord[]).map((l) => (l.raw_material as StoredRecord).name)).toEqual(['پارچه', 'دکمه']);
   });
 });

@@ -450,6 +450,10 @@ export abstract class RecordProductionStorage {
         const product = await unit.getItemById('products', record.product_id);
         record.product_title = product?.title ?? '';
       }
+      if (isNew && options.mode !== 'copy' && !(Number(record.estimated_unit_cost) > 0)) {
+        const cost = await this.billUnitCost(unit, record.bom_id);
+        if (cost > 0) record.estimated_unit_cost = cost;
+      }
       const { saved, before } = await this.saveParent(unit, COLLECTION.orders, record, options.mode);
       let header = saved;
       if (options.mode !== 'copy' && header.status === 'completed' && before?.status !== 'completed' && !record.completed_date) {
@@ -462,6 +466,15 @@ export abstract class RecordProductionStorage {
       if (options.mode !== 'copy') header = await this.creditFees(unit, header, header.status === 'completed' ? rows : []);
       return { ...header, ...(items ? { items } : {}), ...(Array.isArray(stages) ? { stages: rows } : {}) };
     });
+  }
+
+  /** The material cost of one piece by the bill's lines at the materials' current cost; 0 without a bill. */
+  private async billUnitCost(unit: UnitOfWork, bomId: unknown): Promise<number> {
+    const bill = await this.ownById(unit, COLLECTION.boms, bomId);
+    if (!bill) return 0;
+    const lines = await unit.find(COLLECTION.bomLines, { bom_id: Number(bill.id) });
+    const materials = await Promise.all(ids(lines.map((l) => l.raw_material_id)).map((id) => unit.getItemById(COLLECTION.materials, id)));
+    return bomUnitCost(lines, materials.filter((m): m is R => !!m), bill.waste_percentage);
   }
 
   /** Moves each contractor's balance by what the order owes it now less what it credited before. */
