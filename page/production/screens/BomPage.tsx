@@ -1,17 +1,16 @@
 // Bills of materials: for each product, the materials one garment takes with a waste allowance, and the
 // material cost of one piece by the one cost rule (waste included) in the list, the detail and the editor.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Eye, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { Eye, Pencil, Plus, Search, Trash2, X } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { matchesSearch } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { bomUnitCost } from '../production-records';
-import { pageOf, useMoney, WriteError } from './productionParts';
+import { DialogFooter, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
-import { Search } from 'lucide-react';
 
 type R = StoredRecord;
 const TAG = '[BomPage]';
@@ -39,8 +38,6 @@ export function BomPage() {
   const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<BillForm | null>(null);
   const [lines, setLines] = useState<Line[]>([]);
@@ -67,7 +64,7 @@ export function BomPage() {
   const materialById = useMemo(() => new Map(materials.map((m) => [normalizeId(m.id) as number, m])), [materials]);
   const productText = (b: R) => String(b.product_name || text('productCode', { id: String(b.product_id ?? '') }));
   const filtered = useMemo(() => bills.filter((b) => matchesSearch(search, b.product_name, b.name)), [bills, search]);
-  const shown = pageOf(filtered, page, pageSize);
+  const paging = useListPaging(filtered);
   const firstMaterial = normalizeId(materials[0]?.id) ?? 0;
   const nameFor = (productId: number) => {
     const product = products.find((p) => normalizeId(p.id) === productId);
@@ -136,50 +133,39 @@ export function BomPage() {
         action={<Button icon={<Plus className="h-4 w-4" />} onClick={() => openEditor(null)}>{text('addBom')}</Button>}
       />
       <div className="mb-4 rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-950">
-        <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => { setSearch(e.target.value); setPage(1); }} icon={<Search className="h-4 w-4" />} />
+        <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => { setSearch(e.target.value); paging.toFirstPage(); }} icon={<Search className="h-4 w-4" />} />
       </div>
       <WriteError message={loadFailed ? text('loadFailed') : !form ? writer.error : null} />
-      {loading ? (
-        <p className="py-12 text-center text-sm text-neutral-500">{text('loadingBoms')}</p>
-      ) : (
-        <>
-          <DataTable
-            data={shown.items}
-            keyExtractor={(b) => String(b.id)}
-            emptyMessage={text('noBoms')}
-            actions={(b) => (
-              <div className="flex flex-wrap gap-1">
-                <Button size="sm" variant="ghost" icon={<Eye className="h-4 w-4" />} onClick={() => setDetail(b)}>{text('details')}</Button>
-                <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openEditor(b)}>{text('edit')}</Button>
-                <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(b)} disabled={writer.busy}>{text('delete')}</Button>
-              </div>
-            )}
-            columns={[
-              { key: 'version', header: text('colVersion'), render: (b) => <Badge>{String(b.version || 'v1.0')}</Badge> },
-              { key: 'name', header: text('colBomName'), render: (b) => String(b.name ?? '') },
-              { key: 'product', header: text('colLinkedProduct'), render: productText },
-              { key: 'lines', header: text('colLineCount'), render: (b) => text('lineCount', { count: ((b.items as R[] | undefined) ?? []).length }) },
-              { key: 'waste', header: text('colWaste'), render: (b) => `${digits(b.waste_percentage ?? 0)}٪` },
-              { key: 'cost', header: text('colPieceCost'), render: (b) => money(b.estimated_cost) },
-            ]}
-          />
-          {shown.items.length > 0 && (
-            <Pagination className="mt-4" currentPage={shown.page} totalPages={shown.totalPages} totalItems={filtered.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
-          )}
-        </>
-      )}
+      <PagedTable
+        loading={loading}
+        loadingText={text('loadingBoms')}
+        {...paging.pager}
+        data={paging.items}
+        keyExtractor={(b) => String(b.id)}
+        emptyMessage={text('noBoms')}
+        actions={(b) => (
+          <div className="flex flex-wrap gap-1">
+            <Button size="sm" variant="ghost" icon={<Eye className="h-4 w-4" />} onClick={() => setDetail(b)}>{text('details')}</Button>
+            <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openEditor(b)}>{text('edit')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(b)} disabled={writer.busy}>{text('delete')}</Button>
+          </div>
+        )}
+        columns={[
+          { key: 'version', header: text('colVersion'), render: (b) => <Badge>{String(b.version || 'v1.0')}</Badge> },
+          { key: 'name', header: text('colBomName'), render: (b) => String(b.name ?? '') },
+          { key: 'product', header: text('colLinkedProduct'), render: productText },
+          { key: 'lines', header: text('colLineCount'), render: (b) => text('lineCount', { count: ((b.items as R[] | undefined) ?? []).length }) },
+          { key: 'waste', header: text('colWaste'), render: (b) => `${digits(b.waste_percentage ?? 0)}٪` },
+          { key: 'cost', header: text('colPieceCost'), render: (b) => money(b.estimated_cost) },
+        ]}
+      />
 
       <Modal
         isOpen={form !== null}
         onClose={() => setForm(null)}
         title={editing ? text('editBomTitle') : text('newBomTitle')}
         maxWidth="2xl"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setForm(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void save()} isLoading={writer.busy} disabled={!canSave}>{text('saveBom')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!canSave} submitLabel={text('saveBom')} />}
       >
         {form && (
           <div className="flex flex-col gap-4">

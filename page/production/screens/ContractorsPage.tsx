@@ -8,10 +8,10 @@ import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { matchesSearch } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
 import { mayProductionWrite } from '../production-write-guard';
-import { ListFilters, pageOf, useMoney, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -44,8 +44,6 @@ export function ContractorsPage() {
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [specialty, setSpecialty] = useState('all');
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<ContractorForm | null>(null);
   const [paying, setPaying] = useState<R | null>(null);
@@ -72,7 +70,7 @@ export function ContractorsPage() {
     () => contractors.filter((c) => (matchesSearch(search, c.name) || String(c.phone ?? '').includes(search.trim())) && (specialty === 'all' || c.specialty === specialty)),
     [contractors, search, specialty],
   );
-  const shown = pageOf(filtered, page, pageSize);
+  const paging = useListPaging(filtered);
 
   const balanceOf = (c: R) => Number(c.current_balance) || 0;
   const balanceText = (c: R, onCard = false) => {
@@ -144,63 +142,52 @@ export function ContractorsPage() {
       />
       <ListFilters
         search={search}
-        onSearch={(s) => { setSearch(s); setPage(1); }}
+        onSearch={(s) => { setSearch(s); paging.toFirstPage(); }}
         placeholder={text('searchContractors')}
         filter={specialty}
-        onFilter={(s) => { setSpecialty(s); setPage(1); }}
+        onFilter={(s) => { setSpecialty(s); paging.toFirstPage(); }}
         filterLabel={text('colSpecialty')}
         filterOptions={[{ value: 'all', label: text('allSpecialties') }, ...specialtyOptions]}
       />
       <WriteError message={loadFailed ? text('loadFailed') : !form && !paying ? writer.error : null} />
-      {loading ? (
-        <p className="py-12 text-center text-sm text-neutral-500">{text('loadingContractors')}</p>
-      ) : (
-        <>
-          <DataTable
-            data={shown.items}
-            keyExtractor={(c) => String(c.id)}
-            emptyMessage={text('noContractors')}
-            actions={(c) => (
-              <div className="flex flex-wrap gap-1">
-                <Button size="sm" variant="outline" icon={<Banknote className="h-4 w-4" />} onClick={() => openSettlement(c)} disabled={!maySettle}>{text('settle')}</Button>
-                <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(c)}>{text('edit')}</Button>
-                <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(c)} disabled={writer.busy}>{text('delete')}</Button>
-              </div>
-            )}
-            card={(c) => (
-              <div className="flex flex-col gap-2">
-                <div className="flex items-center justify-between gap-2">
-                  <span className="font-semibold">{String(c.name ?? '')}</span>
-                  <Badge>{text.label(SPECIALTY_LABELS, c.specialty)}</Badge>
-                </div>
-                {c.phone ? <span dir="ltr" className="text-end text-sm text-neutral-500">{String(c.phone)}</span> : null}
-                <span className="text-sm">{text('balanceLabel')} {balanceText(c, true)}</span>
-              </div>
-            )}
-            columns={[
-              { key: 'name', header: text('colContractorName'), render: (c) => String(c.name ?? '') },
-              { key: 'specialty', header: text('colSpecialty'), render: (c) => text.label(SPECIALTY_LABELS, c.specialty) },
-              { key: 'phone', header: text('colPhone'), render: (c) => <span dir="ltr">{String(c.phone || '-')}</span> },
-              { key: 'balance', header: text('colBalance'), render: (c) => balanceText(c) },
-            ]}
-          />
-          {shown.items.length > 0 && (
-            <Pagination className="mt-4" currentPage={shown.page} totalPages={shown.totalPages} totalItems={filtered.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
-          )}
-        </>
-      )}
+      <PagedTable
+        loading={loading}
+        loadingText={text('loadingContractors')}
+        {...paging.pager}
+        data={paging.items}
+        keyExtractor={(c) => String(c.id)}
+        emptyMessage={text('noContractors')}
+        actions={(c) => (
+          <div className="flex flex-wrap gap-1">
+            <Button size="sm" variant="outline" icon={<Banknote className="h-4 w-4" />} onClick={() => openSettlement(c)} disabled={!maySettle}>{text('settle')}</Button>
+            <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(c)}>{text('edit')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(c)} disabled={writer.busy}>{text('delete')}</Button>
+          </div>
+        )}
+        card={(c) => (
+          <div className="flex flex-col gap-2">
+            <div className="flex items-center justify-between gap-2">
+              <span className="font-semibold">{String(c.name ?? '')}</span>
+              <Badge>{text.label(SPECIALTY_LABELS, c.specialty)}</Badge>
+            </div>
+            {c.phone ? <span dir="ltr" className="text-end text-sm text-neutral-500">{String(c.phone)}</span> : null}
+            <span className="text-sm">{text('balanceLabel')} {balanceText(c, true)}</span>
+          </div>
+        )}
+        columns={[
+          { key: 'name', header: text('colContractorName'), render: (c) => String(c.name ?? '') },
+          { key: 'specialty', header: text('colSpecialty'), render: (c) => text.label(SPECIALTY_LABELS, c.specialty) },
+          { key: 'phone', header: text('colPhone'), render: (c) => <span dir="ltr">{String(c.phone || '-')}</span> },
+          { key: 'balance', header: text('colBalance'), render: (c) => balanceText(c) },
+        ]}
+      />
 
       <Modal
         isOpen={form !== null}
         onClose={() => setForm(null)}
         title={editing ? text('editContractorTitle') : text('newContractorTitle')}
         maxWidth="lg"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setForm(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void save()} isLoading={writer.busy} disabled={writer.busy || !form?.name.trim()}>{text('save')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!form?.name.trim()} submitLabel={text('save')} />}
       >
         {form && (
           <form className="grid gap-3" onSubmit={(e) => { e.preventDefault(); void save(); }}>
@@ -218,12 +205,7 @@ export function ContractorsPage() {
         onClose={() => setPaying(null)}
         title={text('settleTitle', { name: String(paying?.name ?? '') })}
         maxWidth="md"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setPaying(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void pay()} isLoading={writer.busy} disabled={writer.busy || !((settlement?.amount ?? 0) > 0)}>{text('settleSubmit')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setPaying(null)} onSubmit={() => void pay()} busy={writer.busy} disabled={!((settlement?.amount ?? 0) > 0)} submitLabel={text('settleSubmit')} />}
       >
         {paying && settlement && (
           <div className="flex flex-col gap-3">

@@ -6,9 +6,9 @@ import { CheckCircle2, ClipboardList, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
+import { Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { cutNumberPrefix, newOrderStages, PRODUCTION_ORDER_STATUSES, splitRun, STAGE_STATUSES } from '../production-records';
-import { ListFilters, OrderStatusBadge, useMoney, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, OrderStatusBadge, PagedTable, useMoney, WriteError } from './productionParts';
 import { ORDER_STATUS_LABELS, SPECIALTY_LABELS, STAGE_LABELS, STAGE_STATUS_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -166,45 +166,39 @@ export function ProductionOrdersPage() {
         filterOptions={[{ value: 'all', label: text('allStatuses') }, ...FILTERED_STATUSES.map((s) => ({ value: s, label: text.label(ORDER_STATUS_LABELS, s) }))]}
       />
       <WriteError message={loadFailed ? text('loadFailed') : !issue && !selected ? writer.error : null} />
-      {loading && orders.length === 0 ? (
-        <p className="py-12 text-center text-sm text-neutral-500">{text('loadingOrders')}</p>
-      ) : (
-        <>
-          <DataTable
-            data={orders}
-            keyExtractor={(o) => String(o.id)}
-            emptyMessage={text('noOrders')}
-            actions={(o) => (
-              <div className="flex flex-wrap gap-1">
-                <Button size="sm" variant="outline" icon={<ClipboardList className="h-4 w-4" />} onClick={() => openStages(o)}>{text('follow')}</Button>
-                <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} disabled={writer.busy}>{text('delete')}</Button>
-              </div>
-            )}
-            columns={[
-              { key: 'number', header: text('colOrderNumber'), render: (o) => <span dir="ltr">{String(o.order_number ?? '')}</span> },
-              { key: 'product', header: text('colProductTitle'), render: productText },
-              { key: 'run', header: text('colRun'), render: (o) => digits(o.total_quantity) },
-              { key: 'warehouse', header: text('colTargetWarehouse'), render: (o) => String(o.target_warehouse_name || text('mainWarehouse')) },
-              { key: 'status', header: text('colStatus'), render: (o) => <OrderStatusBadge status={o.status} /> },
-            ]}
-          />
-          {orders.length > 0 && (
-            <Pagination className="mt-4" currentPage={page} totalPages={totalPages} totalItems={total} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
-          )}
-        </>
-      )}
+      <PagedTable
+        loading={loading && orders.length === 0}
+        loadingText={text('loadingOrders')}
+        page={page}
+        totalPages={totalPages}
+        totalItems={total}
+        pageSize={pageSize}
+        onPage={setPage}
+        onPageSize={setPageSize}
+        data={orders}
+        keyExtractor={(o) => String(o.id)}
+        emptyMessage={text('noOrders')}
+        actions={(o) => (
+          <div className="flex flex-wrap gap-1">
+            <Button size="sm" variant="outline" icon={<ClipboardList className="h-4 w-4" />} onClick={() => openStages(o)}>{text('follow')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} disabled={writer.busy}>{text('delete')}</Button>
+          </div>
+        )}
+        columns={[
+          { key: 'number', header: text('colOrderNumber'), render: (o) => <span dir="ltr">{String(o.order_number ?? '')}</span> },
+          { key: 'product', header: text('colProductTitle'), render: productText },
+          { key: 'run', header: text('colRun'), render: (o) => digits(o.total_quantity) },
+          { key: 'warehouse', header: text('colTargetWarehouse'), render: (o) => String(o.target_warehouse_name || text('mainWarehouse')) },
+          { key: 'status', header: text('colStatus'), render: (o) => <OrderStatusBadge status={o.status} /> },
+        ]}
+      />
 
       <Modal
         isOpen={issue !== null}
         onClose={() => setIssue(null)}
         title={text('issueTitle')}
         maxWidth="2xl"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setIssue(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void issueOrder()} isLoading={writer.busy} disabled={writer.busy || !issue?.product_id || !issue?.order_number.trim()}>{text('issueSubmit')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setIssue(null)} onSubmit={() => void issueOrder()} busy={writer.busy} disabled={!issue?.product_id || !issue?.order_number.trim()} submitLabel={text('issueSubmit')} />}
       >
         {issue && (
           <div className="grid gap-3 sm:grid-cols-2">
@@ -255,12 +249,7 @@ export function ProductionOrdersPage() {
         onClose={() => setSelected(null)}
         title={text('stagesTitle', { number: String(selected?.order_number ?? '') })}
         maxWidth="4xl"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setSelected(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void saveStages(false)} isLoading={writer.busy} disabled={writer.busy}>{text('saveStages')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} submitLabel={text('saveStages')} />}
       >
         {selected && (
           <div className="flex flex-col gap-4">

@@ -7,9 +7,9 @@ import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { matchesSearch } from '../../i18n';
 import type { StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
-import { ListFilters, pageOf, useMoney, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -36,8 +36,6 @@ export function RawMaterialsPage() {
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState('all');
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<MaterialForm | null>(null);
   const [stockOf, setStockOf] = useState<R | null>(null);
@@ -61,7 +59,7 @@ export function RawMaterialsPage() {
     () => materials.filter((m) => matchesSearch(search, m.name, m.code) && (category === 'all' || m.category === category)),
     [materials, search, category],
   );
-  const shown = pageOf(filtered, page, pageSize);
+  const paging = useListPaging(filtered);
 
   const openForm = (material: R | null) => {
     writer.clearError();
@@ -136,84 +134,65 @@ export function RawMaterialsPage() {
       />
       <ListFilters
         search={search}
-        onSearch={(s) => { setSearch(s); setPage(1); }}
+        onSearch={(s) => { setSearch(s); paging.toFirstPage(); }}
         placeholder={text('searchMaterials')}
         filter={category}
-        onFilter={(c) => { setCategory(c); setPage(1); }}
+        onFilter={(c) => { setCategory(c); paging.toFirstPage(); }}
         filterLabel={text('colCategory')}
         filterOptions={[{ value: 'all', label: text('allCategories') }, ...categoryOptions]}
       />
       <WriteError message={loadFailed ? text('loadFailed') : !form && !stockOf ? writer.error : null} />
-      {loading ? (
-        <p className="py-12 text-center text-sm text-neutral-500">{text('loadingMaterials')}</p>
-      ) : (
-        <>
-          <DataTable
-            data={shown.items}
-            keyExtractor={(m) => String(m.id)}
-            emptyMessage={text('noMaterials')}
-            actions={actions}
-            card={(m) => (
-              <div className={`flex flex-col gap-2 ${isShortOfMaterial(m) ? 'rounded-lg border border-red-300 bg-red-50/50 p-2 dark:border-red-900 dark:bg-red-950/30' : ''}`}>
-                <div className="flex items-center justify-between gap-2">
-                  <Badge>{String(m.code ?? '')}</Badge>
-                  <span className="text-xs text-neutral-500">{text.label(MATERIAL_CATEGORY_SHORT, m.category)}</span>
-                </div>
-                <div className="font-semibold">{String(m.name ?? '')}</div>
-                <div className="flex justify-between text-sm">
-                  <span>{text('stockLabel')} <span className={isShortOfMaterial(m) ? 'font-bold text-red-600' : ''}>{stockText(m)}</span></span>
-                  <span>{text('unitCostLabel')} {money(m.unit_cost)}</span>
-                </div>
-              </div>
-            )}
-            columns={[
-              { key: 'code', header: text('colMaterialCode'), render: (m) => <span dir="ltr">{String(m.code ?? '')}</span> },
-              {
-                key: 'name',
-                header: text('colMaterialName'),
-                render: (m) => (
-                  <span className="flex items-center gap-2">
-                    {String(m.name ?? '')}
-                    {isShortOfMaterial(m) && (
-                      <Badge variant="danger">
-                        <AlertTriangle className="me-1 inline h-3 w-3" />
-                        {text('short')}
-                      </Badge>
-                    )}
-                  </span>
-                ),
-              },
-              { key: 'category', header: text('colCategory'), render: (m) => text.label(MATERIAL_CATEGORY_SHORT, m.category) },
-              { key: 'stock', header: text('colStock'), render: (m) => <span className={isShortOfMaterial(m) ? 'font-bold text-red-600 dark:text-red-400' : ''}>{stockText(m)}</span> },
-              { key: 'min', header: text('colMinStock'), render: (m) => `${digits(m.min_stock ?? 0)} ${String(m.unit ?? '')}` },
-              { key: 'cost', header: text('colUnitCost'), render: (m) => money(m.unit_cost) },
-            ]}
-          />
-          {shown.items.length > 0 && (
-            <Pagination
-              className="mt-4"
-              currentPage={shown.page}
-              totalPages={shown.totalPages}
-              totalItems={filtered.length}
-              pageSize={pageSize}
-              onPageChange={setPage}
-              onPageSizeChange={(size) => { setPageSize(size); setPage(1); }}
-            />
-          )}
-        </>
-      )}
+      <PagedTable
+        loading={loading}
+        loadingText={text('loadingMaterials')}
+        {...paging.pager}
+        data={paging.items}
+        keyExtractor={(m) => String(m.id)}
+        emptyMessage={text('noMaterials')}
+        actions={actions}
+        card={(m) => (
+          <div className={`flex flex-col gap-2 ${isShortOfMaterial(m) ? 'rounded-lg border border-red-300 bg-red-50/50 p-2 dark:border-red-900 dark:bg-red-950/30' : ''}`}>
+            <div className="flex items-center justify-between gap-2">
+              <Badge>{String(m.code ?? '')}</Badge>
+              <span className="text-xs text-neutral-500">{text.label(MATERIAL_CATEGORY_SHORT, m.category)}</span>
+            </div>
+            <div className="font-semibold">{String(m.name ?? '')}</div>
+            <div className="flex justify-between text-sm">
+              <span>{text('stockLabel')} <span className={isShortOfMaterial(m) ? 'font-bold text-red-600' : ''}>{stockText(m)}</span></span>
+              <span>{text('unitCostLabel')} {money(m.unit_cost)}</span>
+            </div>
+          </div>
+        )}
+        columns={[
+          { key: 'code', header: text('colMaterialCode'), render: (m) => <span dir="ltr">{String(m.code ?? '')}</span> },
+          {
+            key: 'name',
+            header: text('colMaterialName'),
+            render: (m) => (
+              <span className="flex items-center gap-2">
+                {String(m.name ?? '')}
+                {isShortOfMaterial(m) && (
+                  <Badge variant="danger">
+                    <AlertTriangle className="me-1 inline h-3 w-3" />
+                    {text('short')}
+                  </Badge>
+                )}
+              </span>
+            ),
+          },
+          { key: 'category', header: text('colCategory'), render: (m) => text.label(MATERIAL_CATEGORY_SHORT, m.category) },
+          { key: 'stock', header: text('colStock'), render: (m) => <span className={isShortOfMaterial(m) ? 'font-bold text-red-600 dark:text-red-400' : ''}>{stockText(m)}</span> },
+          { key: 'min', header: text('colMinStock'), render: (m) => `${digits(m.min_stock ?? 0)} ${String(m.unit ?? '')}` },
+          { key: 'cost', header: text('colUnitCost'), render: (m) => money(m.unit_cost) },
+        ]}
+      />
 
       <Modal
         isOpen={form !== null}
         onClose={() => setForm(null)}
         title={editing ? text('editMaterialTitle') : text('newMaterialTitle')}
         maxWidth="lg"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setForm(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void save()} isLoading={writer.busy} disabled={writer.busy || !form?.name.trim()}>{text('save')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!form?.name.trim()} submitLabel={text('save')} />}
       >
         {form && (
           <form className="grid gap-3 sm:grid-cols-2" onSubmit={(e) => { e.preventDefault(); void save(); }}>
@@ -235,12 +214,7 @@ export function RawMaterialsPage() {
         onClose={() => setStockOf(null)}
         title={text('stockTitle', { name: String(stockOf?.name ?? '') })}
         maxWidth="md"
-        footer={
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setStockOf(null)}>{text('cancel')}</Button>
-            <Button onClick={() => void changeStock()} isLoading={writer.busy} disabled={writer.busy || !stockChange}>{text('stockSubmit')}</Button>
-          </div>
-        }
+        footer={<DialogFooter onCancel={() => setStockOf(null)} onSubmit={() => void changeStock()} busy={writer.busy} disabled={!stockChange} submitLabel={text('stockSubmit')} />}
       >
         {stockOf && (
           <div className="flex flex-col gap-3">

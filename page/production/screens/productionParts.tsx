@@ -1,10 +1,10 @@
 // Small pieces the production pages share: money and digits in the interface language, the order
 // status badge, the error line of a dialog, and a list's search-and-filter bar.
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Search } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatNumber, useTranslation } from '../../i18n';
-import { Badge, Input, Select, type SelectOption } from '../../ui';
+import { Badge, Button, DataTable, Input, Pagination, Select, type DataTableProps, type SelectOption } from '../../ui';
 import { ORDER_STATUS_LABELS, useProductionTexts } from './productionTexts';
 
 /** Amounts in the organization's currency (toman when it names none), digits in the interface language. */
@@ -93,4 +93,51 @@ export function pageOf<T>(rows: readonly T[], page: number, size: number): { ite
   const totalPages = Math.max(1, Math.ceil(rows.length / size));
   const current = Math.min(Math.max(1, page), totalPages);
   return { items: rows.slice((current - 1) * size, current * size), totalPages, page: current };
+}
+
+/** A dialog's two buttons: cancel, and the write (disabled and busy while it runs). */
+export function DialogFooter({ onCancel, onSubmit, busy, disabled = false, submitLabel }: { onCancel: () => void; onSubmit: () => void; busy: boolean; disabled?: boolean; submitLabel: string }) {
+  const text = useProductionTexts();
+  return (
+    <div className="flex justify-end gap-2">
+      <Button variant="outline" onClick={onCancel}>{text('cancel')}</Button>
+      <Button onClick={onSubmit} isLoading={busy} disabled={busy || disabled}>{submitLabel}</Button>
+    </div>
+  );
+}
+
+export interface PagedTableProps<Row> extends DataTableProps<Row> {
+  loading: boolean;
+  loadingText: string;
+  page: number;
+  totalPages: number;
+  totalItems: number;
+  pageSize: number;
+  onPage: (page: number) => void;
+  onPageSize: (size: number) => void;
+}
+
+/** The list of a page: its loading line, then the rows as a table or cards, and the pager under them. */
+export function PagedTable<Row>({ loading, loadingText, page, totalPages, totalItems, pageSize, onPage, onPageSize, ...table }: PagedTableProps<Row>) {
+  if (loading) return <p className="py-12 text-center text-sm text-neutral-500">{loadingText}</p>;
+  return (
+    <>
+      <DataTable {...table} />
+      {(table.data?.length ?? 0) > 0 && (
+        <Pagination className="mt-4" currentPage={page} totalPages={totalPages} totalItems={totalItems} pageSize={pageSize} onPageChange={onPage} onPageSizeChange={(size) => { onPageSize(size); onPage(1); }} />
+      )}
+    </>
+  );
+}
+
+/** Paging of a list filtered in memory: the page's rows, the pager's inputs, and a return to page 1. */
+export function useListPaging<T>(rows: readonly T[]) {
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(25);
+  const shown = pageOf(rows, page, pageSize);
+  return {
+    items: shown.items,
+    toFirstPage: () => setPage(1),
+    pager: { page: shown.page, totalPages: shown.totalPages, totalItems: rows.length, pageSize, onPage: setPage, onPageSize: setPageSize },
+  };
 }
