@@ -130,7 +130,7 @@ export function BomPage() {
       <PageHeader
         title={text('bomsTitle')}
         subtitle={text('bomsSubtitle')}
-        action={<Button icon={<Plus className="h-4 w-4" />} onClick={() => openEditor(null)}>{text('addBom')}</Button>}
+        action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => openEditor(null)}>{text('addBom')}</Button>}
       />
       <div className="mb-4 rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-950">
         <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => { setSearch(e.target.value); paging.toFirstPage(); }} icon={<Search className="h-4 w-4" />} />
@@ -146,8 +146,8 @@ export function BomPage() {
         actions={(b) => (
           <div className="flex flex-wrap gap-1">
             <Button size="sm" variant="ghost" icon={<Eye className="h-4 w-4" />} onClick={() => setDetail(b)}>{text('details')}</Button>
-            <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openEditor(b)}>{text('edit')}</Button>
-            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(b)} disabled={writer.busy}>{text('delete')}</Button>
+            <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => openEditor(b)}>{text('edit')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(b)} disabled={writer.busy || !writer.allowed()}>{text('delete')}</Button>
           </div>
         )}
         columns={[

@@ -3,14 +3,12 @@
 // when the dialog opens, so a repeated press pays once.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Banknote, Pencil, Plus, Trash2 } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { matchesSearch } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
-import { mayProductionWrite } from '../production-write-guard';
 import { DialogFooter, ListFilters, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
@@ -36,7 +34,6 @@ const drawKey = () => (globalThis.crypto?.randomUUID ? globalThis.crypto.randomU
 export function ContractorsPage() {
   const text = useProductionTexts();
   const { money, currencyWord } = useMoney();
-  const { permissions } = useOrganization();
   const writer = useProductionWrite(TAG);
   const [contractors, setContractors] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
@@ -131,14 +128,13 @@ export function ContractorsPage() {
   };
 
   const specialtyOptions = CONTRACTOR_SPECIALTIES.map((key) => ({ value: key, label: text.label(SPECIALTY_LABELS, key) }));
-  const maySettle = mayProductionWrite(permissions, 'settlement');
 
   return (
     <div data-testid="contractors-page">
       <PageHeader
         title={text('contractorsTitle')}
         subtitle={text('contractorsSubtitle')}
-        action={<Button icon={<Plus className="h-4 w-4" />} onClick={() => openForm(null)}>{text('addContractor')}</Button>}
+        action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => openForm(null)}>{text('addContractor')}</Button>}
       />
       <ListFilters
         search={search}
@@ -159,9 +155,9 @@ export function ContractorsPage() {
         emptyMessage={text('noContractors')}
         actions={(c) => (
           <div className="flex flex-wrap gap-1">
-            <Button size="sm" variant="outline" icon={<Banknote className="h-4 w-4" />} onClick={() => openSettlement(c)} disabled={!maySettle}>{text('settle')}</Button>
-            <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(c)}>{text('edit')}</Button>
-            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(c)} disabled={writer.busy}>{text('delete')}</Button>
+            <Button size="sm" variant="outline" icon={<Banknote className="h-4 w-4" />} onClick={() => openSettlement(c)} disabled={!writer.allowed('settlement')}>{text('settle')}</Button>
+            <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(c)}>{text('edit')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(c)} disabled={writer.busy || !writer.allowed()}>{text('delete')}</Button>
           </div>
         )}
         card={(c) => (

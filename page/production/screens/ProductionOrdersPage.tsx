@@ -155,7 +155,7 @@ export function ProductionOrdersPage() {
 
   return (
     <div data-testid="production-orders-page">
-      <PageHeader title={text('ordersTitle')} action={<Button icon={<Plus className="h-4 w-4" />} onClick={openIssue}>{text('addOrder')}</Button>} />
+      <PageHeader title={text('ordersTitle')} action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={openIssue}>{text('addOrder')}</Button>} />
       <ListFilters
         search={search}
         onSearch={(s) => { setSearch(s); setPage(1); }}
@@ -181,7 +181,7 @@ export function ProductionOrdersPage() {
         actions={(o) => (
           <div className="flex flex-wrap gap-1">
             <Button size="sm" variant="outline" icon={<ClipboardList className="h-4 w-4" />} onClick={() => openStages(o)}>{text('follow')}</Button>
-            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} disabled={writer.busy}>{text('delete')}</Button>
+            <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} disabled={writer.busy || !writer.allowed()}>{text('delete')}</Button>
           </div>
         )}
         columns={[
@@ -249,7 +249,7 @@ export function ProductionOrdersPage() {
         onClose={() => setSelected(null)}
         title={text('stagesTitle', { number: String(selected?.order_number ?? '') })}
         maxWidth="4xl"
-        footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} submitLabel={text('saveStages')} />}
+        footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} disabled={!writer.allowed()} submitLabel={text('saveStages')} />}
       >
         {selected && (
           <div className="flex flex-col gap-4">
@@ -259,7 +259,7 @@ export function ProductionOrdersPage() {
               {selected.status === 'completed' ? (
                 <span className="flex items-center gap-1 text-emerald-700 dark:text-emerald-300"><CheckCircle2 className="h-4 w-4" />{text('completedNote')}</span>
               ) : (
-                <Button variant="primary" icon={<CheckCircle2 className="h-4 w-4" />} disabled={writer.busy} onClick={() => void saveStages(true)}>{text('completeOrder')}</Button>
+                <Button variant="primary" icon={<CheckCircle2 className="h-4 w-4" />} disabled={writer.busy || !writer.allowed()} onClick={() => void saveStages(true)}>{text('completeOrder')}</Button>
               )}
             </div>
             <h4 className="text-sm font-semibold">{text('stagesHeading')}</h4>

@@ -113,10 +113,10 @@ export function RawMaterialsPage() {
   const categoryOptions = MATERIAL_CATEGORIES.map((key) => ({ value: key, label: text.label(MATERIAL_CATEGORY_LABELS, key) }));
   const actions = (m: R) => (
     <div className="flex flex-wrap gap-1">
-      <Button size="sm" variant="outline" onClick={() => { writer.clearError(); setStockOf(m); setStockChange(10); }}>
+      <Button size="sm" variant="outline" disabled={!writer.allowed()} onClick={() => { writer.clearError(); setStockOf(m); setStockChange(10); }}>
         {text('addStock')}
       </Button>
-      <Button size="sm" variant="ghost" icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(m)}>
+      <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(m)}>
         {text('edit')}
       </Button>
       <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(m)} disabled={writer.busy}>
@@ -130,7 +130,7 @@ export function RawMaterialsPage() {
       <PageHeader
         title={text('materialsTitle')}
         subtitle={text('materialsSubtitle')}
-        action={<Button icon={<Plus className="h-4 w-4" />} onClick={() => openForm(null)}>{text('addMaterial')}</Button>}
+        action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => openForm(null)}>{text('addMaterial')}</Button>}
       />
       <ListFilters
         search={search}

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
-import { guardedProductionWrite, ProductionWriteDenied, type ProductionWrite } from '../production-write-guard';
+import { guardedProductionWrite, mayProductionWrite, ProductionWriteDenied, type ProductionWrite } from '../production-write-guard';
 import { ProductionError } from '../production-errors';
 import { useProductionTexts, type ProductionText } from './productionTexts';
 
@@ -11,6 +11,8 @@ export interface ProductionWriter {
   busy: boolean;
   error: string | null;
   clearError: () => void;
+  /** Whether the member may make this kind of write (its buttons are disabled otherwise). */
+  allowed: (kind?: ProductionWrite) => boolean;
   /** Runs the write once per press; true when it succeeded (and `after` ran). */
   run: (what: string, write: () => Promise<unknown>, options?: { kind?: ProductionWrite; failure?: 'saveFailed' | 'deleteFailed' }) => Promise<boolean>;
 }
@@ -34,7 +36,7 @@ export function useProductionWrite(tag: string): ProductionWriter {
     });
     return done === true;
   };
-  return { busy, error, clearError: () => setError(null), run };
+  return { busy, error, clearError: () => setError(null), allowed: (kind = 'production') => mayProductionWrite(permissions, kind), run };
 }
 
 function messageOf(error: unknown, text: ReturnType<typeof useProductionTexts>, failure: 'saveFailed' | 'deleteFailed'): string {
