@@ -2,8 +2,8 @@
 // live in the service; the lines of a bill and the lines and stages of an order live in the local copy
 // under their parent's id (a queued parent carries them). Lists are answered from the local copy after
 // it has taken in the service's records. Fees and settlements move balances by difference: a completion
-// credits only when the service's order was not completed yet, and a settlement books its withdrawal
-// under its key, so neither is booked twice.
+// credits only when the service's order was not completed yet (and deleting a completed order takes its
+// fees back), and a settlement books its withdrawal under its key, so neither is booked twice.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
@@ -220,8 +220,13 @@ export class CloudProductionStorage {
     return saved;
   }
 
-  deleteProductionOrder(id: unknown): Promise<boolean> {
-    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, deleteLocal: (i) => this.local.deleteProductionOrder(i), alsoLocal: true });
+  /** Deletes the order; the fees a completed order credited go back off its contractors' balances. */
+  async deleteProductionOrder(id: unknown): Promise<boolean> {
+    const order = await this.getProductionOrderById(id);
+    const fees = order?.status === 'completed' ? contractorFees((order.stages as R[] | undefined) ?? []) : new Map<number, number>();
+    const deleted = await this.base.deleteOrQueue({ collection: COLLECTION.orders, id, deleteLocal: (i) => this.local.deleteProductionOrder(i), alsoLocal: true });
+    for (const [contractor, fee] of fees) await this.moveBalance(contractor, -fee);
+    return deleted;
   }
 
   // ----- writes

@@ -69,5 +69,9 @@ describe('production store in the cloud engine', () => {
     const withdrawals = shop.fake.control.items('treasury_transactions').filter((t) => t.reference_id === `s-${contractor}`);
     expect(withdrawals.map((t) => [t.type, t.amount])).toEqual([['withdrawal', 90_000]]);
     expect(shop.fake.control.items('production_orders').find((o) => o.id === serviceOrder?.id)).toMatchObject({ status: 'completed', completed_date: expect.any(String) });
+
+    await a.deleteProductionOrder(order.id);
+    expect(balanceOf(contractor)).toBe(-90_000);
+    expect(shop.fake.control.items('production_orders').map((o) => o.id)).not.toContain(serviceOrder?.id);
   });
 });
