@@ -24,6 +24,7 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   SizesView: screen(() => import('../catalog/attributes/SizesView'), 'SizesView'),
   SizeGuidesView: screen(() => import('../sizeguides/SizeGuidesView'), 'SizeGuidesView'),
   AccountingModule: screen(() => import('../accounting/screens/AccountingModule'), 'AccountingModule'),
+  ProductionModule: screen(() => import('../production/screens/ProductionModule'), 'ProductionModule'),
   InventoryView: screen(() => import('../inventory/screens/InventoryView'), 'InventoryView'),
   MovementsView: screen(() => import('../inventory/screens/MovementsView'), 'MovementsView'),
   WarehousesView: screen(() => import('../inventory/screens/WarehousesView'), 'WarehousesView'),

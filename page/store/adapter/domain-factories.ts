@@ -11,6 +11,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   inventory: async (engine) => new (await import('../../inventory/sqlite-inventory-storage')).SqliteInventoryStorage(engine),
   accounting: async (engine) => new (await import('../../accounting/sqlite-accounting-storage')).SqliteAccountingStorage(engine),
   sales: async (engine) => new (await import('../../sales/sqlite-sales-storage')).SqliteSalesStorage(engine),
+  production: async (engine) => new (await import('../../production/sqlite-production-storage')).SqliteProductionStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -19,4 +20,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   inventory: async (engine) => new (await import('../../inventory/local-inventory-storage')).LocalInventoryStorage(engine),
   accounting: async (engine) => new (await import('../../accounting/local-accounting-storage')).LocalAccountingStorage(engine),
   sales: async (engine) => new (await import('../../sales/local-sales-storage')).LocalSalesStorage(engine),
+  production: async (engine) => new (await import('../../production/local-production-storage')).LocalProductionStorage(engine),
 };

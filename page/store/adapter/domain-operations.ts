@@ -70,7 +70,8 @@ const production = [
   'getRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
   'getBomByProductId', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'getContractors', 'getContractorById',
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
-  'deleteProductionOrder',
+  'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',
+  'getProductionFigures',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {

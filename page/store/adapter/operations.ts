@@ -255,6 +255,13 @@ export interface ProductionOperations {
   getProductionOrderById(id: Id): Promise<R | null>;
   saveProductionOrder(order: R, lines?: R[], stages?: R[]): Promise<R>;
   deleteProductionOrder(id: Id): Promise<boolean>;
+  /** Moves a material's stock by a delta inside one unit (never below zero). */
+  adjustRawMaterialStock(id: Id, delta: number): Promise<R>;
+  /** Lowers a contractor's balance and books the withdrawal, as one unit under the settlement's key. */
+  settleContractor(settlement: { contractor_id: Id; amount: number; account_id?: Id; description?: string; settlement_key: string }): Promise<R>;
+  getPaginatedProductionOrders(options: PageOptions): Promise<Page>;
+  /** Orders in work, materials short, what contractors are owed and pieces completed. */
+  getProductionFigures(options?: ListOptions): Promise<R>;
 }
 
 /** Paged lists and summaries, answered by the adapter itself. */

@@ -11,4 +11,5 @@ export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory
   catalog: async (base) => new (await import('../../catalog/cloud-catalog-storage')).CloudCatalogStorage(base),
   inventory: async (base) => new (await import('../../inventory/cloud-inventory-storage')).CloudInventoryStorage(base),
   accounting: async (base) => new (await import('../../accounting/cloud-accounting-storage')).CloudAccountingStorage(base),
+  production: async (base) => new (await import('../../production/cloud-production-storage')).CloudProductionStorage(base),
 };

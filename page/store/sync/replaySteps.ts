@@ -139,12 +139,18 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     save: 'saveBillOfMaterials',
     remove: 'deleteBillOfMaterials',
     references: { ...LINE_REFERENCES, raw_material_id: 'raw_materials' },
+    children: [{ collection: 'bom_items', parent: 'bom_id', references: { raw_material_id: 'raw_materials' } }],
   },
   contractors: { save: 'saveContractor', remove: 'deleteContractor' },
   production_orders: {
     save: 'saveProductionOrder',
     remove: 'deleteProductionOrder',
-    references: { ...LINE_REFERENCES, contractor_id: 'contractors', ...WAREHOUSE },
+    references: { ...LINE_REFERENCES, contractor_id: 'contractors', ...WAREHOUSE, target_warehouse_id: 'warehouses', bom_id: 'bill_of_materials' },
+    children: [
+      { collection: 'production_order_items', parent: 'production_order_id', references: LINE_REFERENCES },
+      { collection: 'production_stages', parent: 'production_order_id', references: { contractor_id: 'contractors' } },
+    ],
+    key: 'order_number',
   },
 };
 

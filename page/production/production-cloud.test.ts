@@ -1,0 +1,77 @@
+// The cloud production store against the fake service: ids that are not the organization's are refused,
+// lines and stages stay in the local copy with their parent, and completion and settlement book once.
+import 'fake-indexeddb/auto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from '../store/host';
+import { normalizeId, type StoredRecord } from '../store/records';
+import type { ProductionOperations, StorageAdapter } from '../store/adapter/operations';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+const shop = useFakeShop();
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+type Adapter = StorageAdapter & ProductionOperations;
+let nextKey = 100;
+
+describe('production store in the cloud engine', () => {
+  let engine: ReturnType<typeof cloudInventory>;
+  let a: Adapter;
+  let contractor: number;
+  let other: number;
+  beforeEach(() => {
+    engine = cloudInventory(shop.fake, shop.orgId);
+    a = engine.adapter as Adapter;
+    contractor = nextKey++;
+    other = nextKey++;
+    shop.fake.control.seed('products', [{ id: 1, organization_id: shop.orgId, title: 'پیراهن' }]);
+    shop.fake.control.seed('contractors', [
+      { id: contractor, organization_id: shop.orgId, name: 'خیاطی رضا', current_balance: 0 },
+      { id: other, organization_id: shop.orgId + 1000, name: 'کارگاه دیگر', current_balance: 0 },
+    ]);
+  });
+  afterEach(() => engine.dispose());
+
+  const balanceOf = (id: number) => shop.fake.control.items('contractors').find((c) => c.id === id)?.current_balance;
+
+  it.each([
+    ['an update of an id the organization does not hold', () => a.saveContractor({ id: 987654, name: 'تازه' })],
+    ['an update of another organization\'s contractor', () => a.saveContractor({ id: other, name: 'تغییر' })],
+    ['a settlement of another organization\'s contractor', () => a.settleContractor({ contractor_id: other, amount: 10, settlement_key: `k-${other}` })],
+  ])('refuses %s and changes nothing', async (_case, step) => {
+    await a.getContractors();
+    await expect(step()).rejects.toMatchObject({ name: 'ProductionError' });
+    expect(shop.fake.control.items('contractors').find((c) => c.id === other)).toMatchObject({ name: 'کارگاه دیگر', current_balance: 0 });
+    expect(shop.fake.control.items('contractors').map((c) => c.id)).not.toContain(987654);
+  });
+
+  it('keeps lines and stages locally under the service\'s id, credits a completion once and pays once', async () => {
+    await a.getContractors();
+    const stages: StoredRecord[] = [
+      { stage_type: 'sewing', contractor_id: contractor, unit_fee: 20_000, quantity_received: 95, total_fee: 1_900_000 },
+      { stage_type: 'iron_pack', contractor_id: contractor, unit_fee: 2_000, quantity_received: 95, total_fee: 190_000 },
+    ];
+    const order = await a.saveProductionOrder({ product_id: 1, order_number: `CUT-2026-${nextKey++}`, total_quantity: 100, status: 'cutting' }, [{ variant_id: 5, quantity_planned: 100 }], stages);
+    const serviceOrder = shop.fake.control.items('production_orders').find((o) => o.order_number === order.order_number);
+    expect(normalizeId(order.id)).toBe(normalizeId(serviceOrder?.id));
+    const read = await a.getProductionOrderById(order.id);
+    expect((read?.stages as StoredRecord[]).map((s) => s.total_fee)).toEqual([1_900_000, 190_000]);
+    expect(read?.items).toEqual([expect.objectContaining({ variant_id: 5, quantity_planned: 100 })]);
+
+    const [account] = await a.getFinancialAccounts({ organization_id: shop.orgId });
+    await a.settleContractor({ contractor_id: contractor, amount: 90_000, account_id: account?.id, settlement_key: `s-${contractor}` });
+    await a.settleContractor({ contractor_id: contractor, amount: 90_000, account_id: account?.id, settlement_key: `s-${contractor}` });
+    await a.saveProductionOrder({ id: order.id, status: 'completed' });
+    await a.saveProductionOrder({ id: order.id, status: 'completed' });
+    expect(balanceOf(contractor)).toBe(2_090_000 - 90_000);
+    const withdrawals = shop.fake.control.items('treasury_transactions').filter((t) => t.reference_id === `s-${contractor}`);
+    expect(withdrawals.map((t) => [t.type, t.amount])).toEqual([['withdrawal', 90_000]]);
+    expect(shop.fake.control.items('production_orders').find((o) => o.id === serviceOrder?.id)).toMatchObject({ status: 'completed', completed_date: expect.any(String) });
+
+    await a.deleteProductionOrder(order.id);
+    expect(balanceOf(contractor)).toBe(-90_000);
+    expect(shop.fake.control.items('production_orders').map((o) => o.id)).not.toContain(serviceOrder?.id);
+  });
+});

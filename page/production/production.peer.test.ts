@@ -1,0 +1,91 @@
+// The production store against a real Directus peer: the fields it sends are the service's, completion
+// and settlement book once, and a work order made offline lands once with its lines and stages kept.
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { ProductionOperations, StorageAdapter } from '../store/adapter/operations';
+import { isDesktopHost } from '../store/host';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
+
+type Adapter = StorageAdapter & ProductionOperations;
+
+async function openShop(name: string): Promise<{ device: Device; orgId: number }> {
+  const device = newDevice();
+  const answer = await device.client.register({
+    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`, org_name: `کارگاه ${name}`, currency: 'TOMAN',
+  });
+  return { device, orgId: Number((answer.organization as CloudRecord).id) };
+}
+
+function adapterOf(shop: { device: Device }, client: DirectusClient = shop.device.client): Adapter {
+  use(shop.device);
+  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as Adapter;
+}
+
+const scope = (orgId: number) => ({ filter: { organization_id: { _eq: orgId } } });
+
+describe('production in the service', () => {
+  beforeEach(() => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+
+  it('completes an order and pays its contractor once each', async () => {
+    const shop = await openShop('reza');
+    const a = adapterOf(shop);
+    const material = await a.saveRawMaterial({ organization_id: shop.orgId, name: 'پارچه کرپ', unit_cost: 200_000, current_stock: 10 });
+    await a.adjustRawMaterialStock(material.id, 5);
+    const contractor = await a.saveContractor({ organization_id: shop.orgId, name: 'خیاطی رضا', current_balance: 0 });
+    const stages: StoredRecord[] = [{ stage_type: 'sewing', contractor_id: contractor.id, unit_fee: 20_000, quantity_received: 95, total_fee: 1_900_000 }];
+    const order = await a.saveProductionOrder({ organization_id: shop.orgId, product_id: null, order_number: 'CUT-2026-501', total_quantity: 100, status: 'cutting' }, [], stages);
+    await a.saveProductionOrder({ id: order.id, status: 'completed' });
+    await a.saveProductionOrder({ id: order.id, status: 'completed' });
+    const [account] = await a.getFinancialAccounts({ organization_id: shop.orgId });
+    const settlement = { contractor_id: contractor.id, amount: 400_000, account_id: account?.id, settlement_key: 'pay-1' };
+    await a.settleContractor(settlement);
+    await a.settleContractor(settlement);
+
+    const client = use(shop.device);
+    const [materials, contractors, orders, withdrawals] = await Promise.all([
+      client.getItems('raw_materials', scope(shop.orgId)),
+      client.getItems('contractors', scope(shop.orgId)),
+      client.getItems('production_orders', scope(shop.orgId)),
+      client.getItems('treasury_transactions', { filter: { organization_id: { _eq: shop.orgId }, reference_type: { _eq: 'contractor_settlement' } } }),
+    ]);
+    expect(materials).toMatchObject([{ current_stock: 15 }]);
+    expect(contractors).toMatchObject([{ current_balance: 1_500_000 }]);
+    expect(orders).toMatchObject([{ status: 'completed', order_number: 'CUT-2026-501' }]);
+    expect(withdrawals).toMatchObject([{ type: 'withdrawal', amount: 400_000, reference_id: 'pay-1' }]);
+  });
+
+  it('replays a work order made offline once, its lines and stages kept under the service\'s id', async () => {
+    const shop = await openShop('sara');
+    const away = adapterOf(shop, new DirectusClient('http://127.0.0.1:9'));
+    const order = await away.saveProductionOrder(
+      { organization_id: shop.orgId, order_number: 'CUT-2026-777', total_quantity: 10, status: 'cutting' },
+      [{ variant_id: 3, quantity_planned: 10 }],
+      [{ stage_type: 'cutting', status: 'in_progress', quantity_sent: 10 }],
+    );
+    expect(Number(order.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    // A later change of the queued order folds into its entry and keeps its children.
+    await away.saveProductionOrder({ id: order.id, notes: 'طاقه دوم' });
+
+    const result = await SyncManager.syncLocalToCloud(adapterOf(shop));
+    expect(result.failed).toBe(0);
+    const landed = await use(shop.device).getItems('production_orders', scope(shop.orgId));
+    expect(landed).toMatchObject([{ order_number: 'CUT-2026-777', notes: 'طاقه دوم' }]);
+    const local = await new LocalStorageAdapter().getProductionOrderById(landed[0]?.id);
+    expect(local?.items).toEqual([expect.objectContaining({ variant_id: 3, quantity_planned: 10 })]);
+    expect((local?.stages as StoredRecord[]).map((s) => normalizeId(s.production_order_id))).toEqual([landed[0]?.id]);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+});

@@ -1,0 +1,164 @@
+// The production pages inside the shell on the device's own data (owner by the mode): a new shop owner
+// adds a material and its stock, a contractor, issues a work order split over three variants, completes
+// it with a contractor's fee and pays the contractor; then every page in Persian and English, light and
+// dark, at 1280 and 1024 px.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
+const SHOTS = 'test-results/screenshots';
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+  mkdirSync(SHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+interface Look {
+  locale: 'fa' | 'en';
+  width: number;
+  theme?: 'light' | 'dark';
+}
+
+const SHOP = {
+  products: [{ id: 1, organization_id: 1, title: 'Linen shirt' }],
+  product_variants: [
+    { id: 11, organization_id: 1, product_id: 1, sku: 'SH-S' },
+    { id: 12, organization_id: 1, product_id: 1, sku: 'SH-M' },
+    { id: 13, organization_id: 1, product_id: 1, sku: 'SH-L' },
+  ],
+  warehouses: [{ id: 1, organization_id: 1, name: 'Main store', is_default: true }],
+};
+
+async function openShop(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
+  const page = await context.newPage();
+  page.on('dialog', (dialog) => void dialog.accept());
+  await page.goto(pages.fixturePage(FIXTURE));
+  await seedLocalShop(page, seed, { currency: 'TOMAN' });
+  await page.evaluate(([locale, theme]) => {
+    localStorage.setItem('pelmora_locale', locale);
+    localStorage.setItem('pelmora_theme_mode', theme);
+  }, [look.locale, look.theme ?? 'light'] as const);
+  await page.reload();
+  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  return page;
+}
+
+const go = (page: Page, route: string) => page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+const stored = (page: Page, collection: string) =>
+  page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
+const press = (page: Page, name: string) => page.getByRole('button', { name, exact: true }).click();
+
+describe('production pages', () => {
+  it('take a new shop from its first material to a paid contractor, booking each effect once', async () => {
+    const page = await openShop({ locale: 'en', width: 1280 }, SHOP);
+
+    await go(page, 'production/materials');
+    await press(page, 'Add material');
+    await page.getByLabel('Material name *').fill('Crepe fabric');
+    await page.getByLabel('Unit cost (Toman)').fill('200000');
+    await press(page, 'Save');
+    await page.getByRole('cell', { name: 'Crepe fabric' }).waitFor();
+    await press(page, '+ Stock');
+    await page.getByLabel('Quantity to add or remove (metre)').fill('25');
+    await press(page, 'Save stock change');
+    await expect.poll(async () => (await stored(page, 'raw_materials'))[0]?.current_stock).toBe(25);
+    expect(String((await stored(page, 'raw_materials'))[0]?.code)).toMatch(/^MAT-\d{3}$/);
+
+    await go(page, 'production/contractors');
+    await press(page, 'New contractor');
+    await page.getByLabel('Contractor name *').fill('Reza tailoring');
+    await press(page, 'Save');
+    await page.getByRole('cell', { name: 'Reza tailoring' }).waitFor();
+
+    await go(page, 'production/orders');
+    await press(page, 'New work order');
+    await page.getByLabel('SH-S').waitFor();
+    expect(await page.getByLabel('SH-S').inputValue()).toBe('34');
+    expect(await page.getByLabel('SH-L').inputValue()).toBe('33');
+    await press(page, 'Issue the work order');
+    await page.getByRole('button', { name: 'Track stages' }).waitFor();
+    const items = await stored(page, 'production_order_items');
+    expect(items.reduce((sum, i) => sum + Number(i.quantity_planned), 0)).toBe(100);
+    expect((await stored(page, 'production_stages')).sort((a, b) => Number(a.id) - Number(b.id)).map((s) => s.stage_type)).toEqual(['cutting', 'printing', 'embroidery', 'sewing', 'washing', 'iron_pack', 'qc']);
+
+    await press(page, 'Track stages');
+    const sewing = page.getByTestId('stage-sewing');
+    expect(await sewing.textContent()).toContain('Stage 4: Sewing (piece work)');
+    await sewing.getByLabel('Contractor').selectOption({ label: 'Reza tailoring (Tailor / piece-rate sewing)' });
+    await sewing.getByLabel('Fee per piece (Toman)').fill('20000');
+    await sewing.getByLabel('Pieces received').fill('95');
+    await page.screenshot({ path: `${SHOTS}/production-stages-en-1280.png` });
+    await press(page, 'Complete production');
+    const balance = async () => (await stored(page, 'contractors'))[0]?.current_balance;
+    await expect.poll(balance).toBe(1_900_000);
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    // Saving the completed order's stages again credits nothing.
+    await press(page, 'Track stages');
+    await press(page, 'Save stages');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    expect(await balance()).toBe(1_900_000);
+
+    await go(page, 'production/contractors');
+    await press(page, 'Pay and settle');
+    await page.getByLabel('Amount paid (Toman)').fill('1000000');
+    await press(page, 'Record payment');
+    await expect.poll(balance).toBe(900_000);
+    const withdrawals = (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'contractor_settlement');
+    expect(withdrawals.map((t) => [t.type, t.amount])).toEqual([['withdrawal', 1_000_000]]);
+    expect(await page.getByRole('cell', { name: /900,000 Toman/ }).textContent()).toContain('(owed)');
+
+    await go(page, 'production/overview');
+    await page.getByText('Linen shirt').waitFor();
+    await page.screenshot({ path: `${SHOTS}/production-overview-en-1280.png` });
+    await page.context().close();
+  });
+
+  const LOOKS: Look[] = [
+    { locale: 'fa', width: 1280, theme: 'light' },
+    { locale: 'en', width: 1024, theme: 'dark' },
+  ];
+  const SEEDED = {
+    ...SHOP,
+    raw_materials: [
+      { id: 1, organization_id: 1, name: 'پارچه کرپ', code: 'MAT-101', unit: 'متر', category: 'fabric', current_stock: 4, min_stock: 10, unit_cost: 200000 },
+      { id: 2, organization_id: 1, name: 'دکمه', code: 'MAT-102', unit: 'عدد', category: 'button', current_stock: 500, min_stock: 100, unit_cost: 5000 },
+    ],
+    bill_of_materials: [{ id: 1, organization_id: 1, product_id: 1, name: 'فرمول ساخت - Linen shirt', version: 'v1.0', waste_percentage: 5, status: 'active' }],
+    bom_items: [
+      { id: 1, bom_id: 1, organization_id: 1, raw_material_id: 1, quantity_required: 1.5 },
+      { id: 2, bom_id: 1, organization_id: 1, raw_material_id: 2, quantity_required: 2 },
+    ],
+    contractors: [{ id: 1, organization_id: 1, name: 'خیاطی رضا', specialty: 'sewing', phone: '09121234567', current_balance: 1500000 }],
+    production_orders: [{ id: 1, organization_id: 1, order_number: 'CUT-2026-123', product_id: 1, total_quantity: 100, status: 'cutting', target_warehouse_id: 1 }],
+  };
+
+  it.each(LOOKS)('show every page in $locale at $width px ($theme)', async (look) => {
+    const page = await openShop(look, SEEDED);
+    for (const route of ['overview', 'materials', 'boms', 'orders', 'contractors']) {
+      await go(page, `production/${route}`);
+      await page.getByRole('heading', { level: 1 }).waitFor();
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: `${SHOTS}/production-${route}-${look.locale}-${look.width}-${look.theme}.png`, fullPage: true });
+    }
+    // The bill's cost is the same rule in the list and in the editor: 1.5 × 200,000 + 2 × 5,000, plus 5 % waste.
+    await go(page, 'production/boms');
+    const cost = look.locale === 'fa' ? '۳۲۵,۵۰۰' : '325,500';
+    await page.getByRole('cell', { name: new RegExp(cost) }).waitFor();
+    await page.getByRole('button', { name: look.locale === 'fa' ? 'ویرایش' : 'Edit', exact: true }).first().click();
+    expect(await page.getByTestId('bom-estimate').textContent()).toContain(cost);
+    await page.screenshot({ path: `${SHOTS}/production-bom-editor-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.context().close();
+  });
+});
