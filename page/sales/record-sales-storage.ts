@@ -29,6 +29,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
+import { AMOUNT_FIELDS, orderAmount } from './order-rules';
 
 type R = StoredRecord;
 
@@ -548,4 +549,29 @@ export abstract class RecordSalesStorage {
       }
     });
   }
+
+  /**
+   * Order count and amount per customer over their sales (the shared sale predicate and amount rule;
+   * drafts, cancelled and refunded orders left out), read only for the customers asked about.
+   */
+  async getCustomerSaleFigures(customerIds: readonly unknown[], options?: ListOptions): Promise<Record<string, CustomerSaleFigures>> {
+    const { organizationId, none } = this.scope(options);
+    const ids = [...new Set(customerIds.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
+    if (none || ids.length === 0) return {};
+    const orders = await this.engine.findIn(COLLECTION.orders, 'customer_id', [...ids, ...ids.map(String)], organizationId, ['customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS]);
+    const figures: Record<string, CustomerSaleFigures> = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
+    for (const order of orders) {
+      const figure = figures[String(normalizeId(order.customer_id))];
+      if (!figure || !countsAsSale(order)) continue;
+      figure.count += 1;
+      figure.total += orderAmount(order);
+    }
+    return figures;
+  }
+}
+
+/** A customer's sales: how many, and their amount by the one amount rule. */
+export interface CustomerSaleFigures {
+  count: number;
+  total: number;
 }

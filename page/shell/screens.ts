@@ -32,4 +32,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
   OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
   SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
+  OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
+  CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
 };
