@@ -16,7 +16,8 @@ import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages }
 import { ListAlert } from '../../inventory/screens/recordListParts';
 import { useLatestRequest } from '../../inventory/screens/useLatestRequest';
 import { useOnePress } from '../../inventory/screens/useOnePress';
-import { guardedSalesWrite, maySalesWrite, salesErrorText } from '../sales-write-guard';
+import { maySalesWrite, salesErrorText } from '../sales-write-guard';
+import { customerWrites } from './salesWrites';
 import { OrderStatusBadge } from './OrderBadges';
 import { salesText } from './salesScreenTexts';
 
@@ -113,8 +114,7 @@ export function CustomersView() {
       if (form.email.trim() && !EMAIL.test(form.email.trim())) return setFormMessage(salesText('invalidEmail', locale));
       setFormMessage('');
       try {
-        await guardedSalesWrite(permissions, 'customer', () =>
-          storageManager.getAdapter().saveCustomer({
+        await customerWrites(permissions).save({
             ...(editing ? { id: editing.id } : { organization_id: organizationId }),
             name: form.name,
             phone: form.phone,
@@ -122,8 +122,7 @@ export function CustomersView() {
             address: form.address,
             notes: form.notes,
             status: 'active',
-          }),
-        );
+          });
         setFormOpen(false);
       } catch (error) {
         console.error('[CustomersView] Error saving customer:', error);
@@ -139,7 +138,7 @@ export function CustomersView() {
       if (!(await confirmAction(`${t('customers.confirmDeleteCustomer')} (${String(customer.name ?? '')})`))) return;
       setMessage('');
       try {
-        await guardedSalesWrite(permissions, 'customer', () => storageManager.getAdapter().deleteCustomer(customer.id));
+        await customerWrites(permissions).remove(customer.id);
       } catch (error) {
         console.error('[CustomersView] Error deleting customer:', error);
         setMessage(salesErrorText(error, language));
@@ -166,9 +165,7 @@ export function CustomersView() {
           window.alert(parsed.errors.length ? parsed.errors.join('\n') : t('customers.importError'));
           return;
         }
-        const answer = await guardedSalesWrite(permissions, 'customer', () =>
-          storageManager.getAdapter().importCustomers(parsed.items as unknown as R[], { organization_id: organizationId }),
-        );
+        const answer = await customerWrites(permissions).importAll(parsed.items as unknown as R[], organizationId);
         await load();
         const skipped = skippedTelephoneMessages(parsed.rows, answer.skipped);
         window.alert(

@@ -16,7 +16,8 @@ import type { InvoiceLayout } from '../../printing/invoiceLayout';
 import { ListAlert } from '../../inventory/screens/recordListParts';
 import { useLatestRequest } from '../../inventory/screens/useLatestRequest';
 import { useOnePress } from '../../inventory/screens/useOnePress';
-import { guardedSalesWrite, maySalesWrite, salesErrorText } from '../sales-write-guard';
+import { maySalesWrite, salesErrorText } from '../sales-write-guard';
+import { orderWrites } from './salesWrites';
 import { OrderStatusBadge, PaymentChip } from './OrderBadges';
 import { OrderDetailsModal, SettleOrderModal } from './OrderDialogs';
 import { STATUS_FILTERS, STATUS_LOOKS, canSettle, itemRow, orderRow, type ItemRow } from './orderDisplay';
@@ -150,7 +151,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
       if (normalizeId(order.id) === undefined || status === order.status) return;
       setDetailsMessage('');
       try {
-        await guardedSalesWrite(permissions, 'editOrder', () => storageManager.getAdapter().changeOrderStatus(order.id, status));
+        await orderWrites(permissions).changeStatus(order.id, status);
         setSelected((open) => (open && sameOrder(open, order) ? { ...open, status } : open));
       } catch (error) {
         console.error('[OrdersView] Error updating order status:', error);
@@ -165,7 +166,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
       if (!(await confirmAction(t('orders.confirmDeleteOrderWithNumber', { number: String(order.order_number ?? '') })))) return;
       setMessage('');
       try {
-        await guardedSalesWrite(permissions, 'editOrder', () => storageManager.getAdapter().deleteOrder(order.id));
+        await orderWrites(permissions).remove(order.id);
         setSelected((open) => (open && sameOrder(open, order) ? null : open));
       } catch (error) {
         console.error('[OrdersView] Error deleting order:', error);
@@ -186,9 +187,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
       const order = settling;
       setSettleMessage('');
       try {
-        await guardedSalesWrite(permissions, 'editOrder', () =>
-          storageManager.getAdapter().settleOrder(order.id, accountId !== undefined ? { account_id: accountId } : {}),
-        );
+        await orderWrites(permissions).settle(order.id, accountId);
       } catch (error) {
         // Nothing is shown as paid: the whole settlement was refused.
         console.error('[OrdersView] Error settling payment:', error);
