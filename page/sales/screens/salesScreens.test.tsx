@@ -13,6 +13,8 @@ import { SalesWriteDenied } from '../sales-write-guard';
 import { CustomersView } from './CustomersView';
 import { OrdersView } from './OrdersView';
 import { customerWrites, orderWrites } from './salesWrites';
+import { customerSheetRows, CUSTOMERS_SHEET } from '../../shared/workbook/customersWorkbook';
+import { buildWorkbook, workbookBytes, type SheetRow } from '../../shared/workbook/workbookFile';
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -197,6 +199,60 @@ describe.each(ENGINES)('customers screen over the %s engine', (_name, make) => {
     renderInLanguage(<CustomersView />, 'en');
     await waitFor(() => expect(screen.getByTestId('customer-figures').textContent).toBe('700,000 Toman2 orders'));
     expect(screen.getByTestId('customer-row').textContent).toContain('<img src=x onerror=alert(1)>');
+  });
+});
+
+describe.each(ENGINES)('customer workbook import over the %s engine', (_name, make) => {
+  let engine: Engine;
+  beforeEach(async () => {
+    localStorage.clear();
+    engine = await make();
+    current.adapter = engine.adapter;
+  });
+  afterEach(() => engine.dispose());
+
+  const importSheet = async (rows: readonly SheetRow[], sheetName = 'Sheet') => {
+    const alert = vi.fn();
+    vi.stubGlobal('alert', alert);
+    renderInLanguage(<CustomersView />, 'en');
+    await screen.findByText('No customers found.');
+    const bytes = await workbookBytes(await buildWorkbook(sheetName, rows));
+    const file = new File([bytes], 'customers.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' });
+    fireEvent.change(screen.getByTestId('customers-import-file'), { target: { files: [file] } });
+    await waitFor(() => expect(alert).toHaveBeenCalled());
+    return String(alert.mock.calls[0]![0]);
+  };
+  const stored = async () =>
+    (await engine.all('customers')).sort((a, b) => Number(a.id) - Number(b.id)).map(({ name, phone, address, status }) => ({ name, phone, address, status }));
+
+  it.each<[string, () => Promise<string>, RegExp, object[]]>([
+    [
+      'an exported sheet read back',
+      () => importSheet(customerSheetRows([{ name: 'سارا', phone: '09121234567', address: 'تهران - ونک', status: 'inactive' }, { name: 'Reza', phone: '02188776655' }]), CUSTOMERS_SHEET),
+      /^2 customers imported/,
+      [
+        { name: 'سارا', phone: '09121234567', address: 'تهران - ونک', status: 'inactive' },
+        { name: 'Reza', phone: '02188776655', address: '', status: 'active' },
+      ],
+    ],
+    [
+      'English headers, a mobile typed as a number kept as text',
+      () => importSheet([{ name: 'Ali', phone: '02144556677', mobile: 9351112233, city: 'Tehran', address: 'Street 5' }]),
+      /^1 customers imported/,
+      [{ name: 'Ali', phone: '09351112233', address: 'Tehran - Street 5', status: 'active' }],
+    ],
+    ['no row with a name: the rows named, nothing saved', () => importSheet([{ name: ' ', phone: '1' }, { phone: '2' }]), /^Row 2: .*\nRow 3: /, []],
+  ])('%s', async (_case, run, message, customers) => {
+    expect(await run()).toMatch(message);
+    expect(await stored()).toEqual(customers);
+  });
+
+  it('saves nothing when a row fails to be written', async () => {
+    engine.refuseWrites('customers');
+    const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }, { name: 'C', phone: '3' }]);
+    expect(message).toMatch(/^Failed to import customers from Excel\./);
+    engine.acceptWrites('customers');
+    expect(await stored()).toEqual([]);
   });
 });
 
