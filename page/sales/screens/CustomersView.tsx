@@ -8,6 +8,8 @@ import { formatCurrency, formatDate, toPersianDigits, useTranslation } from '../
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
 import { useNarrowWindow } from '../../shell/useNarrowWindow';
+import { useMediaQuery } from '../../ui/useMediaQuery';
+import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import type { CustomerSaleFigures } from '../record-sales-storage';
@@ -56,6 +58,7 @@ export function CustomersView() {
   const language = isPersian ? 'fa' : 'en';
   const mayManage = maySalesWrite(permissions, 'customer');
   const narrow = useNarrowWindow();
+  const wide = useMediaQuery(TABLE_MEDIA_QUERY);
 
   const [customers, setCustomers] = useState<R[]>([]);
   const [figures, setFigures] = useState<Figures>({});
@@ -194,20 +197,21 @@ export function CustomersView() {
   const figureOf = (customer: R) => figures[String(normalizeId(customer.id))] ?? { count: 0, total: 0 };
   const importing = press.isBusy('import');
 
-  const rowActions = (customer: R, compact = false) => {
+  // The table keeps its row on one line with icon buttons for edit and delete; the cards spell edit out.
+  const rowActions = (customer: R, inCard = false) => {
     const deleting = press.isBusy(`delete-${String(customer.id)}`);
     return (
-      <div className="flex flex-wrap items-center gap-1">
+      <div className={`flex items-center gap-1 ${inCard ? 'flex-wrap' : 'flex-nowrap'}`}>
         <Button size="sm" variant="outline" icon={<History className="h-4 w-4" />} onClick={() => void showHistory(customer)} data-testid="customer-history">
           {t('customers.history')}
         </Button>
         {mayManage && (
           <>
-            <Button size="sm" variant="outline" icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(customer)} data-testid="customer-edit">
-              {t('common.edit')}
+            <Button size="sm" variant="outline" icon={<Pencil className="h-4 w-4" />} title={t('common.edit')} aria-label={t('common.edit')} onClick={() => openForm(customer)} data-testid="customer-edit">
+              {inCard ? t('common.edit') : null}
             </Button>
-            <Button size="sm" variant="danger" icon={<Trash2 className="h-4 w-4" />} aria-label={t('common.delete')} disabled={deleting} isLoading={deleting} onClick={() => void remove(customer)} data-testid="customer-delete">
-              {compact ? null : t('common.delete')}
+            <Button size="sm" variant="danger" icon={<Trash2 className="h-4 w-4" />} title={t('common.delete')} aria-label={t('common.delete')} disabled={deleting} isLoading={deleting} onClick={() => void remove(customer)} data-testid="customer-delete">
+              {null}
             </Button>
           </>
         )}
@@ -320,7 +324,7 @@ export function CustomersView() {
             header: t('customers.ordersCountAndTotal'),
             render: (row) => (
               <div data-testid="customer-figures">
-                <div className="font-bold">{money(figureOf(row).total)}</div>
+                <div className="whitespace-nowrap font-bold">{money(figureOf(row).total)}</div>
                 <div className="text-xs text-neutral-500">
                   {digits(figureOf(row).count)} {t('customers.ordersCountLabel')}
                 </div>
@@ -328,7 +332,7 @@ export function CustomersView() {
             ),
           },
         ]}
-        actions={(row) => rowActions(row)}
+        actions={(row) => rowActions(row, !wide)}
         card={(row) => (
           <div className="space-y-2" data-testid="customer-row">
             <div className="flex items-start justify-between gap-2">
@@ -350,7 +354,6 @@ export function CustomersView() {
                 {digits(figureOf(row).count)} {t('customers.ordersCountLabel')}
               </span>
             </div>
-            {rowActions(row, true)}
           </div>
         )}
       />

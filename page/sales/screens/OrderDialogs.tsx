@@ -77,7 +77,7 @@ export function OrderDetailsModal(props: OrderDetailsProps) {
             {salesText('currentStatus', locale)} <OrderStatusBadge status={status} />
           </span>
           {props.mayEdit && (
-            <label className="inline-flex items-center gap-2 text-sm">
+            <label className="inline-flex items-center gap-2 whitespace-nowrap text-sm">
               {salesText('changeStatus', locale)}
               <Select
                 value={status}
@@ -118,7 +118,7 @@ export function OrderDetailsModal(props: OrderDetailsProps) {
                       <td className="p-2">
                         <div className="font-medium">{item.productTitle}</div>
                         <div className="text-xs text-neutral-500">
-                          SKU: <bdi>{item.sku}</bdi>
+                          <bdi dir="ltr">SKU: {item.sku}</bdi>
                           {item.sizeName ? ` | ${t('orders.size')}: ${item.sizeName}` : ''}
                           {item.colorName ? ` | ${t('orders.color')}: ${item.colorName}` : ''}
                         </div>
@@ -224,7 +224,12 @@ export function SettleOrderModal({ order, accounts, accountId, onAccount, curren
       onClose={() => (busy ? undefined : onClose())}
       closeOnBackdrop={!busy}
       maxWidth="md"
-      title={salesText('settleTitle', locale, { number: String(order.order_number ?? '') })}
+      title={
+        <>
+          {salesText('settleTitle', locale)}
+          <bdi>{String(order.order_number ?? '')}</bdi>
+        </>
+      }
     >
       <div className="space-y-4" data-testid="settle-dialog">
         <div className="space-y-2 rounded-lg bg-neutral-50 p-3 text-sm dark:bg-neutral-900">

@@ -8,6 +8,8 @@ import { formatCurrency, formatDate, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
 import { useNarrowWindow } from '../../shell/useNarrowWindow';
+import { useMediaQuery } from '../../ui/useMediaQuery';
+import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { exportOrdersToExcel, parseOrdersExcel } from '../../shared/workbook';
@@ -38,6 +40,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
   const language = isPersian ? 'fa' : 'en';
   const mayEdit = maySalesWrite(permissions, 'editOrder');
   const narrow = useNarrowWindow();
+  const wide = useMediaQuery(TABLE_MEDIA_QUERY);
 
   const [rows, setRows] = useState<R[]>([]);
   const [total, setTotal] = useState(0);
@@ -212,25 +215,27 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
     }
   };
 
-  const rowActions = (row: R, compact = false) => {
+  // The table keeps its row on one line with icon buttons (named by their tooltip); the cards spell them out.
+  const rowActions = (row: R, inCard = false) => {
     const deleting = press.isBusy(`delete-${String(row.id)}`);
     const printing = press.isBusy(`print-${String(row.id)}`);
+    const label = (text: string) => (inCard ? text : null);
     return (
-      <div className="flex flex-wrap items-center gap-1">
+      <div className={`flex items-center gap-1 ${inCard ? 'flex-wrap' : 'flex-nowrap'}`}>
         {mayEdit && canSettle(row) && (
           <Button size="sm" variant="secondary" icon={<Wallet className="h-4 w-4" />} title={salesText('settleTooltip', locale)} onClick={() => openSettlement(row)} data-testid="order-settle">
             {salesText('settle', locale)}
           </Button>
         )}
-        <Button size="sm" variant="outline" icon={<Printer className="h-4 w-4" />} title={t('orders.printInvoice')} disabled={printing} isLoading={printing} onClick={() => void print(row)} data-testid="order-print">
-          {t('orders.print')}
+        <Button size="sm" variant="outline" icon={<Printer className="h-4 w-4" />} title={t('orders.printInvoice')} aria-label={t('orders.print')} disabled={printing} isLoading={printing} onClick={() => void print(row)} data-testid="order-print">
+          {label(t('orders.print'))}
         </Button>
-        <Button size="sm" variant="outline" icon={<Eye className="h-4 w-4" />} onClick={() => void openDetails(row)} data-testid="order-details-open">
-          {t('common.details')}
+        <Button size="sm" variant="outline" icon={<Eye className="h-4 w-4" />} title={t('common.details')} aria-label={t('common.details')} onClick={() => void openDetails(row)} data-testid="order-details-open">
+          {label(t('common.details'))}
         </Button>
         {mayEdit && (
-          <Button size="sm" variant="danger" icon={<Trash2 className="h-4 w-4" />} aria-label={t('common.delete')} disabled={deleting} isLoading={deleting} onClick={() => void remove(row)} data-testid="order-delete">
-            {compact ? null : t('common.delete')}
+          <Button size="sm" variant="danger" icon={<Trash2 className="h-4 w-4" />} title={t('common.delete')} aria-label={t('common.delete')} disabled={deleting} isLoading={deleting} onClick={() => void remove(row)} data-testid="order-delete">
+            {null}
           </Button>
         )}
       </div>
@@ -295,8 +300,8 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
             header: t('orders.orderNumber'),
             render: (row) => (
               <div data-testid="order-row">
-                <div className="font-mono font-bold">{String(row.order_number ?? '')}</div>
-                <div className="text-xs text-neutral-500">{formatDate(row.date_created, isPersian)}</div>
+                <div className="whitespace-nowrap font-mono font-bold">{String(row.order_number ?? '')}</div>
+                <div className="whitespace-nowrap text-xs text-neutral-500">{formatDate(row.date_created, isPersian)}</div>
               </div>
             ),
           },
@@ -310,11 +315,11 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
               </span>
             ),
           },
-          { key: 'total', header: t('orders.totalAmount'), render: (row) => <span data-testid="order-total">{money(row.total)}</span> },
+          { key: 'total', header: t('orders.totalAmount'), render: (row) => <span className="whitespace-nowrap" data-testid="order-total">{money(row.total)}</span> },
           { key: 'payment', header: t('orders.paymentStatus'), render: (row) => <PaymentChip status={row.payment_status} /> },
           { key: 'status', header: t('orders.orderStatus'), render: (row) => <OrderStatusBadge status={row.status} /> },
         ]}
-        actions={(row) => rowActions(row)}
+        actions={(row) => rowActions(row, !wide)}
         card={(row) => (
           <div className="space-y-2" data-testid="order-row">
             <div className="flex items-start justify-between gap-2">
@@ -338,7 +343,6 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
               </div>
               <PaymentChip status={row.payment_status} />
             </div>
-            {rowActions(row, true)}
           </div>
         )}
       />

@@ -4,7 +4,7 @@ import { localText, type TwoLanguageText } from '../../i18n/localTexts';
 const TEXTS = {
   settle: { fa: 'تسویه', en: 'Settle' },
   settleTooltip: { fa: 'تسویه حساب فاکتور نسیه', en: 'Settle this credit invoice' },
-  settleTitle: { fa: 'تسویه و دریافت وجه فاکتور #{number}', en: 'Settle invoice #{number}' },
+  settleTitle: { fa: 'تسویه و دریافت وجه فاکتور #', en: 'Settle invoice #' },
   party: { fa: 'طرف حساب (مشتری):', en: 'Customer:' },
   amountDue: { fa: 'مبلغ قابل تسویه:', en: 'Amount to settle:' },
   depositTo: { fa: 'واریز به حساب بانکی / صندوق (خزانه‌داری):', en: 'Deposit into bank account / cashbox (treasury):' },

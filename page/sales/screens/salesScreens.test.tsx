@@ -217,7 +217,7 @@ describe.each(ENGINES)('customer workbook import over the %s engine', (_name, ma
     renderInLanguage(<CustomersView />, 'en');
     await screen.findByText('No customers found.');
     const bytes = await workbookBytes(await buildWorkbook(sheetName, rows));
-    const file = new File([bytes], 'customers.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' });
+    const file = new File([new Uint8Array(bytes)], 'customers.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' });
     fireEvent.change(screen.getByTestId('customers-import-file'), { target: { files: [file] } });
     await waitFor(() => expect(alert).toHaveBeenCalled());
     return String(alert.mock.calls[0]![0]);
