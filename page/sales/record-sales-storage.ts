@@ -568,6 +568,31 @@ export abstract class RecordSalesStorage {
     }
     return figures;
   }
+
+  /**
+   * An order's lines with what names them: only the variants they name and those variants' products
+   * (colour and size names resolved), so opening an order never reads the whole catalog.
+   */
+  async getOrderItemsWithVariants(orderId: unknown): Promise<{ items: R[]; variants: R[]; products: R[] }> {
+    const items = await this.getOrderItems(orderId);
+    const ids = [...new Set(items.map((line) => normalizeId(line.variant_id)).filter((id): id is number => id !== undefined))];
+    if (ids.length === 0) return { items, variants: [], products: [] };
+    const org = getActiveOrgId();
+    const variants = await this.engine.findIn('product_variants', 'id', ids);
+    const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const [products, colors, sizes] = await Promise.all([
+      this.engine.findIn('products', 'id', productIds, undefined, ['title']),
+      variants.some((v) => v.color_id !== undefined && v.color_id !== null) ? this.engine.getItems('colors', org) : Promise.resolve([]),
+      variants.some((v) => v.size_id !== undefined && v.size_id !== null) ? this.engine.getItems('sizes', org) : Promise.resolve([]),
+    ]);
+    const nameOf = (list: R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
+    const named = variants.map((v) => {
+      const color = nameOf(colors, v.color_id) ?? v.color_name;
+      const size = nameOf(sizes, v.size_id) ?? v.size_name;
+      return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
+    });
+    return { items, variants: named, products };
+  }
 }
 
 /** A customer's sales: how many, and their amount by the one amount rule. */

@@ -120,8 +120,13 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
     return catalog.current;
   };
 
+  /** The order's lines with their names: only what the lines name where the engine can, else the catalog read once. */
   const itemRowsOf = async (order: R): Promise<ItemRow[]> => {
-    const [lines, lookups] = await Promise.all([storageManager.getAdapter().getOrderItems(order.id), catalogLookups().catch(() => ({ variants: [], products: [] }))]);
+    const adapter = storageManager.getAdapter();
+    const named = adapter.getOrderItemsWithVariants ? await adapter.getOrderItemsWithVariants(order.id).catch(() => null) : null;
+    const [lines, lookups] = named
+      ? [named.items, named]
+      : await Promise.all([adapter.getOrderItems(order.id), catalogLookups().catch(() => ({ variants: [] as R[], products: [] as R[] }))]);
     return lines.map((line) => itemRow(line, lookups, t('orders.orderedItem')));
   };
 

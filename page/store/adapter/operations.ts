@@ -163,6 +163,8 @@ export interface SalesOperations {
   settleOrder(orderId: Id, options?: { account_id?: Id; note?: string }): Promise<R>;
   /** Sale count and amount of each customer asked about, keyed by id; not every engine offers it. */
   getCustomerSaleFigures?(customerIds: readonly Id[], options?: ListOptions): Promise<Record<string, CustomerSaleFigures>>;
+  /** An order's lines with only the variants and products they name; not every engine offers it. */
+  getOrderItemsWithVariants?(orderId: Id): Promise<{ items: R[]; variants: R[]; products: R[] }>;
 }
 
 export interface ProcurementOperations {
