@@ -12,6 +12,7 @@ import { useMediaQuery } from '../../ui/useMediaQuery';
 import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
+import { latinDigits } from '../../i18n/numberEntry';
 import type { CustomerSaleFigures } from '../record-sales-storage';
 import { countsAsSale, orderAmount } from '../order-rules';
 import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages } from '../../shared/workbook';
@@ -120,7 +121,7 @@ export function CustomersView() {
         await customerWrites(permissions).save({
             ...(editing ? { id: editing.id } : { organization_id: organizationId }),
             name: form.name,
-            phone: form.phone,
+            phone: latinDigits(form.phone).trim(),
             email: form.email.trim(),
             address: form.address,
             notes: form.notes,

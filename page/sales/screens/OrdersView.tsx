@@ -228,7 +228,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
     return (
       <div className={`flex items-center gap-1 ${inCard ? 'flex-wrap' : 'flex-nowrap'}`}>
         {mayEdit && canSettle(row) && (
-          <Button size="sm" variant="secondary" icon={<Wallet className="h-4 w-4" />} title={salesText('settleTooltip', locale)} onClick={() => openSettlement(row)} data-testid="order-settle">
+          <Button size="sm" variant="secondary" icon={inCard ? <Wallet className="h-4 w-4" /> : undefined} title={salesText('settleTooltip', locale)} onClick={() => openSettlement(row)} data-testid="order-settle">
             {salesText('settle', locale)}
           </Button>
         )}

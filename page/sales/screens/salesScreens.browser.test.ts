@@ -111,7 +111,8 @@ describe('sales screens', () => {
     await page.getByTestId('customer-phone').fill('۰۹۳۵۱۱۱۲۲۳۳');
     await page.getByTestId('customer-save').dblclick();
     await expect.poll(() => page.getByTestId('customer-row').count()).toBe(3);
-    expect((await stored(page, 'customers')).filter((c) => c.name === 'Maryam')).toHaveLength(1);
+    // Typed in Persian digits, stored as the digits every search and dialler reads.
+    expect((await stored(page, 'customers')).filter((c) => c.name === 'Maryam').map((c) => c.phone)).toEqual(['09351112233']);
     // Textile House has only a cancelled order.
     await page.getByTestId('customers-search').fill('tex');
     await expect.poll(() => page.getByTestId('customer-row').count()).toBe(1);
