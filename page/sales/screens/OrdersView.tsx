@@ -41,6 +41,8 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
   const mayEdit = maySalesWrite(permissions, 'editOrder');
   const narrow = useNarrowWindow();
   const wide = useMediaQuery(TABLE_MEDIA_QUERY);
+  // Below 1280 px the payment chip sits under the status badge, so the row's actions stay in view.
+  const roomy = useMediaQuery('(min-width: 1280px)');
 
   const [rows, setRows] = useState<R[]>([]);
   const [total, setTotal] = useState(0);
@@ -220,13 +222,13 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
     }
   };
 
-  // The table keeps its row on one line with icon buttons (named by their tooltip); the cards spell them out.
+  // The table shows icon buttons (named by their tooltip); the cards spell them out.
   const rowActions = (row: R, inCard = false) => {
     const deleting = press.isBusy(`delete-${String(row.id)}`);
     const printing = press.isBusy(`print-${String(row.id)}`);
     const label = (text: string) => (inCard ? text : null);
     return (
-      <div className={`flex items-center gap-1 ${inCard ? 'flex-wrap' : 'flex-nowrap'}`}>
+      <div className={`flex flex-wrap items-center gap-1 ${inCard ? '' : 'justify-end'}`}>
         {mayEdit && canSettle(row) && (
           <Button size="sm" variant="secondary" icon={inCard ? <Wallet className="h-4 w-4" /> : undefined} title={salesText('settleTooltip', locale)} onClick={() => openSettlement(row)} data-testid="order-settle">
             {salesText('settle', locale)}
@@ -321,8 +323,23 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
             ),
           },
           { key: 'total', header: t('orders.totalAmount'), render: (row) => <span className="whitespace-nowrap" data-testid="order-total">{money(row.total)}</span> },
-          { key: 'payment', header: t('orders.paymentStatus'), render: (row) => <PaymentChip status={row.payment_status} /> },
-          { key: 'status', header: t('orders.orderStatus'), render: (row) => <OrderStatusBadge status={row.status} /> },
+          ...(roomy
+            ? [
+                { key: 'payment', header: t('orders.paymentStatus'), render: (row: R) => <PaymentChip status={row.payment_status} /> },
+                { key: 'status', header: t('orders.orderStatus'), render: (row: R) => <OrderStatusBadge status={row.status} /> },
+              ]
+            : [
+                {
+                  key: 'status',
+                  header: t('orders.orderStatus'),
+                  render: (row: R) => (
+                    <div className="flex flex-col items-start gap-1">
+                      <OrderStatusBadge status={row.status} />
+                      <PaymentChip status={row.payment_status} />
+                    </div>
+                  ),
+                },
+              ]),
         ]}
         actions={(row) => rowActions(row, !wide)}
         card={(row) => (
