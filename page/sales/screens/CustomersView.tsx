@@ -23,6 +23,7 @@ import { maySalesWrite, salesErrorText } from '../sales-write-guard';
 import { customerWrites } from './salesWrites';
 import { OrderStatusBadge } from './OrderBadges';
 import { salesText } from './salesScreenTexts';
+import { ListPager } from './ListPager';
 
 type R = StoredRecord;
 type Figures = Record<string, CustomerSaleFigures>;
@@ -358,19 +359,7 @@ export function CustomersView() {
           </div>
         )}
       />
-      {total > 0 && (
-        <Pagination
-          currentPage={page}
-          totalPages={Math.max(1, Math.ceil(total / pageSize))}
-          totalItems={total}
-          pageSize={pageSize}
-          onPageChange={setPage}
-          onPageSizeChange={(size) => {
-            setPageSize(size);
-            setPage(1);
-          }}
-        />
-      )}
+      <ListPager page={page} pageSize={pageSize} total={total} onPage={setPage} onPageSize={setPageSize} />
       <Modal isOpen={formOpen} onClose={() => setFormOpen(false)} closeOnBackdrop={false} maxWidth="lg" title={editing ? t('customers.editCustomerTitle') : t('customers.addNewCustomer')}>
         <form
           className="space-y-3"

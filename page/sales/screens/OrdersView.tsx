@@ -3,7 +3,7 @@
 // operation that books the stock and money it calls for; the screen books nothing itself.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Eye, Plus, Printer, Search, Trash2, Upload, User, Wallet } from 'lucide-react';
-import { Button, Card, DataTable, Input, PageHeader, Pagination, Select } from '../../ui';
+import { Button, Card, DataTable, Input, PageHeader, Select } from '../../ui';
 import { formatCurrency, formatDate, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
@@ -24,6 +24,7 @@ import { OrderStatusBadge, PaymentChip } from './OrderBadges';
 import { OrderDetailsModal, SettleOrderModal } from './OrderDialogs';
 import { STATUS_FILTERS, STATUS_LOOKS, canSettle, itemRow, orderRow, type ItemRow } from './orderDisplay';
 import { salesText } from './salesScreenTexts';
+import { ListPager } from './ListPager';
 
 type R = StoredRecord;
 
@@ -368,19 +369,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
           </div>
         )}
       />
-      {total > 0 && (
-        <Pagination
-          currentPage={page}
-          totalPages={Math.max(1, Math.ceil(total / pageSize))}
-          totalItems={total}
-          pageSize={pageSize}
-          onPageChange={setPage}
-          onPageSizeChange={(size) => {
-            setPageSize(size);
-            setPage(1);
-          }}
-        />
-      )}
+      <ListPager page={page} pageSize={pageSize} total={total} onPage={setPage} onPageSize={setPageSize} />
       <OrderDetailsModal
         order={selected}
         items={items}

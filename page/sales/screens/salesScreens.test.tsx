@@ -72,6 +72,19 @@ async function orderIn(engine: Engine, status: string, payment: 'paid' | 'pendin
   return order;
 }
 
+/** A fresh engine behind the screens for every test of the block, seeded with the shop when asked. */
+function freshEngine(make: () => Promise<Engine>, seeded: boolean): { readonly engine: Engine } {
+  const holder = {} as { engine: Engine };
+  beforeEach(async () => {
+    localStorage.clear();
+    holder.engine = await make();
+    current.adapter = holder.engine.adapter;
+    if (seeded) await seedShop(holder.engine);
+  });
+  afterEach(() => holder.engine.dispose());
+  return holder;
+}
+
 const openOrdersScreen = async (locale: 'fa' | 'en' = 'en') => {
   renderInLanguage(<OrdersView />, locale);
   await waitFor(() => expect(screen.getAllByTestId('order-row').length).toBeGreaterThan(0));
@@ -82,18 +95,11 @@ const openDetails = async () => {
   return screen.findByTestId('order-details');
 };
 
-describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
-  let engine: Engine;
-  beforeEach(async () => {
-    localStorage.clear();
-    engine = await make();
-    current.adapter = engine.adapter;
-    await seedShop(engine);
-  });
-  afterEach(() => engine.dispose());
+describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make) => {
+  const fresh = freshEngine(make, true);
 
-  const stock = async () => (await engine.all('inventory_items')).filter((r) => normalizeId(r.warehouse_id) === 2).map((r) => Number(r.quantity)).sort((a, b) => a - b);
-  const moneyIn = async (orderId: unknown) => ofOrder(await engine.all('treasury_transactions'), orderId).reduce((sum, t) => sum + (t.type === 'deposit' ? Number(t.amount) : -Number(t.amount)), 0);
+  const stock = async () => (await fresh.engine.all('inventory_items')).filter((r) => normalizeId(r.warehouse_id) === 2).map((r) => Number(r.quantity)).sort((a, b) => a - b);
+  const moneyIn = async (orderId: unknown) => ofOrder(await fresh.engine.all('treasury_transactions'), orderId).reduce((sum, t) => sum + (t.type === 'deposit' ? Number(t.amount) : -Number(t.amount)), 0);
 
   // from, to, payment, movement types the change adds to the journal, stock after, money in after
   const TABLE: Array<[string, string, 'paid' | 'pending', string[], number[], number]> = [
@@ -107,24 +113,24 @@ describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
   ];
 
   it.each(TABLE)('%s → %s (%s) books %j', async (from, to, payment, added, stockAfter, moneyAfter) => {
-    const order = await orderIn(engine, from, payment);
-    const before = ofOrder(await engine.all('inventory_movements'), order.id).length;
+    const order = await orderIn(fresh.engine, from, payment);
+    const before = ofOrder(await fresh.engine.all('inventory_movements'), order.id).length;
     await openOrdersScreen();
     const details = await openDetails();
     fireEvent.change(within(details).getByTestId('status-select'), { target: { value: to } });
-    await waitFor(async () => expect((await engine.adapter.getOrderById(order.id))?.status).toBe(to));
+    await waitFor(async () => expect((await fresh.engine.adapter.getOrderById(order.id))?.status).toBe(to));
     await waitFor(() => expect((within(details).getByTestId('status-select') as HTMLSelectElement).value).toBe(to));
-    const journal = ofOrder(await engine.all('inventory_movements'), order.id);
+    const journal = ofOrder(await fresh.engine.all('inventory_movements'), order.id);
     expect(journal.slice(before).map((m) => m.type)).toEqual(added);
     expect(await stock()).toEqual(stockAfter);
     expect(await moneyIn(order.id)).toBe(moneyAfter);
     // Choosing the status it already has writes nothing.
     fireEvent.change(within(details).getByTestId('status-select'), { target: { value: to } });
-    expect(ofOrder(await engine.all('inventory_movements'), order.id)).toHaveLength(journal.length);
+    expect(ofOrder(await fresh.engine.all('inventory_movements'), order.id)).toHaveLength(journal.length);
   });
 
   it('settles an unpaid sale once into the chosen account, with the customer receipt', async () => {
-    const order = await orderIn(engine, 'completed', 'pending');
+    const order = await orderIn(fresh.engine, 'completed', 'pending');
     await openOrdersScreen('fa');
     fireEvent.click(screen.getByTestId('order-settle'));
     const dialog = await screen.findByTestId('settle-dialog');
@@ -134,17 +140,17 @@ describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
     fireEvent.click(confirm);
     await waitFor(() => expect(screen.queryByTestId('settle-dialog')).toBeNull());
     expect(await moneyIn(order.id)).toBe(350_000);
-    expect(ofOrder(await engine.all('treasury_transactions'), order.id).map((t) => normalizeId(t.destination_account_id))).toEqual([7]);
-    expect(ofOrder(await engine.all('person_transactions'), order.id).some((e) => e.transaction_type === 'receipt')).toBe(true);
-    expect((await engine.adapter.getOrderById(order.id))?.payment_status).toBe('paid');
+    expect(ofOrder(await fresh.engine.all('treasury_transactions'), order.id).map((t) => normalizeId(t.destination_account_id))).toEqual([7]);
+    expect(ofOrder(await fresh.engine.all('person_transactions'), order.id).some((e) => e.transaction_type === 'receipt')).toBe(true);
+    expect((await fresh.engine.adapter.getOrderById(order.id))?.payment_status).toBe('paid');
     await waitFor(() => expect(screen.queryByTestId('order-settle')).toBeNull());
   });
 
   it('does not show a settlement as paid when its deposit cannot be written', async () => {
-    const order = await orderIn(engine, 'completed', 'pending');
+    const order = await orderIn(fresh.engine, 'completed', 'pending');
     await openOrdersScreen();
     await openDetails();
-    engine.refuseWrites('treasury_transactions');
+    fresh.engine.refuseWrites('treasury_transactions');
     fireEvent.click(screen.getByTestId('details-settle'));
     const dialog = await screen.findByTestId('settle-dialog');
     fireEvent.click(within(dialog).getByTestId('settle-confirm'));
@@ -152,13 +158,13 @@ describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
     expect(screen.getByTestId('settle-dialog')).toBeTruthy();
     const chips = within(screen.getByTestId('order-details')).getAllByTestId('payment-chip');
     expect(chips.map((c) => c.textContent)).toEqual(['Unpaid']);
-    expect((await engine.adapter.getOrderById(order.id))?.payment_status).toBe('pending');
+    expect((await fresh.engine.adapter.getOrderById(order.id))?.payment_status).toBe('pending');
     expect(await moneyIn(order.id)).toBe(0);
-    engine.acceptWrites('treasury_transactions');
+    fresh.engine.acceptWrites('treasury_transactions');
   });
 
   it('deletes a completed order and takes its stock and money back', async () => {
-    const order = await orderIn(engine, 'completed', 'paid');
+    const order = await orderIn(fresh.engine, 'completed', 'paid');
     await openOrdersScreen();
     fireEvent.click(screen.getByTestId('order-delete'));
     await waitFor(() => expect(screen.queryAllByTestId('order-row')).toHaveLength(0));
@@ -167,7 +173,7 @@ describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
   });
 
   it('shows a customer named like markup as text in the order details', async () => {
-    await orderIn(engine, 'completed', 'paid');
+    await orderIn(fresh.engine, 'completed', 'paid');
     const alert = vi.fn();
     vi.stubGlobal('alert', alert);
     await openOrdersScreen();
@@ -181,35 +187,22 @@ describe.each(ENGINES)('orders screen over the %s engine', (_name, make) => {
   });
 });
 
-describe.each(ENGINES)('customers screen over the %s engine', (_name, make) => {
-  let engine: Engine;
-  beforeEach(async () => {
-    localStorage.clear();
-    engine = await make();
-    current.adapter = engine.adapter;
-    await seedShop(engine);
-  });
-  afterEach(() => engine.dispose());
+describe.each(ENGINES)('customers screen over the %s fresh.engine', (_name, make) => {
+  const fresh = freshEngine(make, true);
 
   it('counts a customer’s sales without drafts or cancelled orders', async () => {
-    await orderIn(engine, 'completed', 'paid');
-    await orderIn(engine, 'confirmed', 'pending');
-    await orderIn(engine, 'cancelled', 'paid');
-    await orderIn(engine, 'draft', 'pending');
+    await orderIn(fresh.engine, 'completed', 'paid');
+    await orderIn(fresh.engine, 'confirmed', 'pending');
+    await orderIn(fresh.engine, 'cancelled', 'paid');
+    await orderIn(fresh.engine, 'draft', 'pending');
     renderInLanguage(<CustomersView />, 'en');
     await waitFor(() => expect(screen.getByTestId('customer-figures').textContent).toBe('700,000 Toman2 orders'));
     expect(screen.getByTestId('customer-row').textContent).toContain('<img src=x onerror=alert(1)>');
   });
 });
 
-describe.each(ENGINES)('customer workbook import over the %s engine', (_name, make) => {
-  let engine: Engine;
-  beforeEach(async () => {
-    localStorage.clear();
-    engine = await make();
-    current.adapter = engine.adapter;
-  });
-  afterEach(() => engine.dispose());
+describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_name, make) => {
+  const fresh = freshEngine(make, false);
 
   const importSheet = async (rows: readonly SheetRow[], sheetName = 'Sheet') => {
     const alert = vi.fn();
@@ -223,7 +216,7 @@ describe.each(ENGINES)('customer workbook import over the %s engine', (_name, ma
     return String(alert.mock.calls[0]![0]);
   };
   const stored = async () =>
-    (await engine.all('customers')).sort((a, b) => Number(a.id) - Number(b.id)).map(({ name, phone, address, status }) => ({ name, phone, address, status }));
+    (await fresh.engine.all('customers')).sort((a, b) => Number(a.id) - Number(b.id)).map(({ name, phone, address, status }) => ({ name, phone, address, status }));
 
   it.each<[string, () => Promise<string>, RegExp, object[]]>([
     [
@@ -248,10 +241,10 @@ describe.each(ENGINES)('customer workbook import over the %s engine', (_name, ma
   });
 
   it('saves nothing when a row fails to be written', async () => {
-    engine.refuseWrites('customers');
+    fresh.engine.refuseWrites('customers');
     const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }, { name: 'C', phone: '3' }]);
     expect(message).toMatch(/^Failed to import customers from Excel\./);
-    engine.acceptWrites('customers');
+    fresh.engine.acceptWrites('customers');
     expect(await stored()).toEqual([]);
   });
 });
