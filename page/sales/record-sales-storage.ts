@@ -29,6 +29,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
+import { AMOUNT_FIELDS, orderAmount } from './order-rules';
 
 type R = StoredRecord;
 
@@ -548,4 +549,54 @@ export abstract class RecordSalesStorage {
       }
     });
   }
+
+  /**
+   * Order count and amount per customer over their sales (the shared sale predicate and amount rule;
+   * drafts, cancelled and refunded orders left out), read only for the customers asked about.
+   */
+  async getCustomerSaleFigures(customerIds: readonly unknown[], options?: ListOptions): Promise<Record<string, CustomerSaleFigures>> {
+    const { organizationId, none } = this.scope(options);
+    const ids = [...new Set(customerIds.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
+    if (none || ids.length === 0) return {};
+    const orders = await this.engine.findIn(COLLECTION.orders, 'customer_id', [...ids, ...ids.map(String)], organizationId, ['customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS]);
+    const figures: Record<string, CustomerSaleFigures> = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
+    for (const order of orders) {
+      const figure = figures[String(normalizeId(order.customer_id))];
+      if (!figure || !countsAsSale(order)) continue;
+      figure.count += 1;
+      figure.total += orderAmount(order);
+    }
+    return figures;
+  }
+
+  /**
+   * An order's lines with what names them: only the variants they name and those variants' products
+   * (colour and size names resolved), so opening an order never reads the whole catalog.
+   */
+  async getOrderItemsWithVariants(orderId: unknown): Promise<{ items: R[]; variants: R[]; products: R[] }> {
+    const items = await this.getOrderItems(orderId);
+    const ids = [...new Set(items.map((line) => normalizeId(line.variant_id)).filter((id): id is number => id !== undefined))];
+    if (ids.length === 0) return { items, variants: [], products: [] };
+    const org = getActiveOrgId();
+    const variants = await this.engine.findIn('product_variants', 'id', ids);
+    const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const [products, colors, sizes] = await Promise.all([
+      this.engine.findIn('products', 'id', productIds, undefined, ['title']),
+      variants.some((v) => v.color_id !== undefined && v.color_id !== null) ? this.engine.getItems('colors', org) : Promise.resolve([]),
+      variants.some((v) => v.size_id !== undefined && v.size_id !== null) ? this.engine.getItems('sizes', org) : Promise.resolve([]),
+    ]);
+    const nameOf = (list: R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
+    const named = variants.map((v) => {
+      const color = nameOf(colors, v.color_id) ?? v.color_name;
+      const size = nameOf(sizes, v.size_id) ?? v.size_name;
+      return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
+    });
+    return { items, variants: named, products };
+  }
+}
+
+/** A customer's sales: how many, and their amount by the one amount rule. */
+export interface CustomerSaleFigures {
+  count: number;
+  total: number;
 }

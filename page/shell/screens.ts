@@ -35,4 +35,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   PurchaseRequestsView: screen(() => import('../storefront/requests/PurchaseRequestsView'), 'PurchaseRequestsView'),
   SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
   BackupPage: screen(() => import('../backup/BackupPage'), 'BackupPage'),
+  OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
+  CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
 };

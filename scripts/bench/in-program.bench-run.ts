@@ -207,3 +207,17 @@ it('measures the catalog and a sale inside the program', async () => {
   figure(`first load: ${firstLoadKb().toFixed(0)} KB brotli`);
   figure(`memory after sign-in: ${memory.toFixed(0)} MB PSS`);
 });
+
+it('measures the orders and customers screens inside the program', async () => {
+  const org = '{ organization_id: 1 }';
+  const firstPage = `await Promise.all([adapter.getPaginatedOrders({ organization_id: 1, page: 1, limit: 25 }), adapter.getWarehouses(${org}), adapter.getFinancialAccounts(${org})]);`;
+  const keystroke = `await adapter.getPaginatedOrders({ organization_id: 1, page: 1, limit: 25, search: String(1234 + run) });`;
+  const opening = `await adapter.getOrderItemsWithVariants(1 + run * 4999);`;
+  const customers = `const page = await adapter.getPaginatedCustomers({ organization_id: 1, page: 1, limit: 25 });
+    await adapter.getCustomerSaleFigures(page.items.map((c) => c.id), ${org});`;
+  await profile('the orders screen first page', firstPage);
+  figure(`orders screen first page: ${ms(median(await timedInPage(firstPage, RUNS)))}`);
+  figure(`orders screen keystroke: ${ms(median(await timedInPage(keystroke, RUNS)))}`);
+  figure(`orders screen opening an order: ${ms(median(await timedInPage(opening, RUNS)))}`);
+  figure(`customers screen open: ${ms(median(await timedInPage(customers, RUNS)))}`);
+});

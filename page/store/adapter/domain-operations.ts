@@ -40,6 +40,7 @@ const sales = [
   'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'importCustomers', 'getOrders', 'getOrderById', 'getOrderItems',
   'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury', 'submitSale',
   'changeOrderStatus', 'settleOrder',
+  'getCustomerSaleFigures', 'getOrderItemsWithVariants',
 ] as const satisfies readonly (keyof SalesOperations)[];
 
 const procurement = [

@@ -4,7 +4,7 @@ import type { Page } from '../record-store';
 import type { StoredRecord } from '../records';
 import type { StockBooking } from '../../inventory/stock-booking';
 import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustment';
-import type { CustomerImport, SaleInput, SaleResult } from '../../sales/record-sales-storage';
+import type { CustomerImport, CustomerSaleFigures, SaleInput, SaleResult } from '../../sales/record-sales-storage';
 import type { DashboardSummary, InventorySummary } from './summaries';
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
@@ -161,6 +161,10 @@ export interface SalesOperations {
   changeOrderStatus(orderId: Id, status: string): Promise<R>;
   /** Settles an unpaid sale in full into an account, with its deposit and the customer's receipt. */
   settleOrder(orderId: Id, options?: { account_id?: Id; note?: string }): Promise<R>;
+  /** Sale count and amount of each customer asked about, keyed by id; not every engine offers it. */
+  getCustomerSaleFigures?(customerIds: readonly Id[], options?: ListOptions): Promise<Record<string, CustomerSaleFigures>>;
+  /** An order's lines with only the variants and products they name; not every engine offers it. */
+  getOrderItemsWithVariants?(orderId: Id): Promise<{ items: R[]; variants: R[]; products: R[] }>;
 }
 
 export interface ProcurementOperations {
