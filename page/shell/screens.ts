@@ -32,4 +32,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   BarcodePrintView: screen(() => import('../printing/BarcodePrintView'), 'BarcodePrintView'),
   OnlineCatalogAdminView: screen(() => import('../storefront/OnlineCatalogAdminView'), 'OnlineCatalogAdminView'),
   SettingsPage: screen(() => import('../settings/SettingsPage'), 'SettingsPage'),
+  CreateOrderView: screen(() => import('../pos/CreateOrderView'), 'CreateOrderView'),
 };
