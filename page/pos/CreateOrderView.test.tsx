@@ -5,7 +5,6 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { localInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { ROLES } from '../account/roles';
 import { CreateOrderView } from './CreateOrderView';
 
 vi.setConfig({ testTimeout: 30_000 });
