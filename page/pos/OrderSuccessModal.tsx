@@ -1,5 +1,6 @@
 // The close of every sale (and the preview before one): the order's number and total, the print format,
 // and printing through the print service. The lines printed add up to the subtotal.
+import { useEffect, useState } from 'react';
 import { CheckCircle2, Printer } from 'lucide-react';
 import { Button, Modal } from '../ui';
 import { formatCurrency, useTranslation } from '../i18n';
@@ -36,6 +37,14 @@ interface OrderSuccessModalProps {
 
 export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType, setReceiptType, organization, organizationName }: OrderSuccessModalProps) {
   const { t, isPersian } = useTranslation();
+  // The second click of a double press lands where the dialog now opens: its backdrop waits a moment.
+  const [backdropArmed, setBackdropArmed] = useState(false);
+  useEffect(() => {
+    setBackdropArmed(false);
+    if (!isOpen) return;
+    const timer = setTimeout(() => setBackdropArmed(true), 700);
+    return () => clearTimeout(timer);
+  }, [isOpen, lastSavedOrder]);
   if (!lastSavedOrder) return null;
   const { order } = lastSavedOrder;
   const print = () => {
@@ -56,7 +65,7 @@ export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType
     </button>
   );
   return (
-    <Modal isOpen={isOpen} onClose={onClose} maxWidth="lg" title={t('orders.orderSuccessTitle', { number: String(order.order_number ?? '') })}>
+    <Modal isOpen={isOpen} onClose={onClose} closeOnBackdrop={backdropArmed} maxWidth="lg" title={t('orders.orderSuccessTitle', { number: String(order.order_number ?? '') })}>
       <div className="space-y-4" data-testid="pos-success">
         <div className="flex items-start gap-3 rounded-xl bg-emerald-50 p-3 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200">
           <CheckCircle2 className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />

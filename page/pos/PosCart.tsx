@@ -75,7 +75,7 @@ export function PosCart({ entry }: { entry: SaleEntry }) {
                     onValueChange={(v) => entry.onUpdatePrice(id, v ?? 0)}
                     className="h-7 w-28 rounded-lg border border-slate-200 px-1 text-sm dark:border-slate-700 dark:bg-slate-800"
                   />
-                  <span>{t('common.currency')}</span>
+                  <span>{isPersian ? 'تومان' : 'Toman'}</span>
                   {custom && (
                     <>
                       <span title={`${t('orders.defaultPrice')}: ${money(catalogPrice)}`}>
