@@ -15,7 +15,8 @@ type R = StoredRecord;
 
 const PAGE_SIZE = 60;
 const ROW_HEIGHT = 156;
-const COLUMNS = 3;
+/** Narrowest card that still shows a title, the price and the stock on their own lines. */
+const CARD_MIN_WIDTH = 190;
 
 interface Window {
   total: number;
@@ -135,13 +136,15 @@ function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
   const { total, variantAt, isSearching } = useVariantPages(entry, entry.productSearch.trim());
-  const rows = Math.ceil(total / COLUMNS);
   const [height, setHeight] = useState(560);
+  const [columns, setColumns] = useState(3);
+  const rows = Math.ceil(total / columns);
   const area = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const fit = () => {
-      const top = area.current?.getBoundingClientRect().top ?? 200;
-      setHeight(Math.max(300, globalThis.innerHeight - top - 16));
+      const box = area.current?.getBoundingClientRect();
+      setHeight(Math.max(300, globalThis.innerHeight - (box?.top ?? 200) - 16));
+      if (box && box.width > 0) setColumns(Math.max(2, Math.min(4, Math.floor(box.width / CARD_MIN_WIDTH))));
     };
     fit();
     globalThis.addEventListener('resize', fit);
@@ -204,9 +207,9 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
             maxHeight={height}
             aria-label={t('orders.availableItemsCount', { count: total })}
             renderRow={(row) => (
-              <div className="grid grid-cols-3 gap-2 px-1 pt-2">
-                {Array.from({ length: COLUMNS }, (_, column) => {
-                  const index = row * COLUMNS + column;
+              <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+                {Array.from({ length: columns }, (_, column) => {
+                  const index = row * columns + column;
                   if (index >= total) return <span key={column} />;
                   const variant = variantAt(index);
                   return variant ? (
