@@ -1,13 +1,14 @@
 // The till inside the real program on a shop of 10,000 products, 100,000 variants and 100,000 stock
 // records (SQLite engine): the sale screen ready, a search keystroke, Enter of a scanned code to its drawn
 // cart line, 50 scans 10 ms apart (none lost or merged) and the memory of every process. See pos.sh.
-import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
-import { HOST_BINARY, startDesktop, type Desktop } from '../../tests/support/desktop';
+import { startDesktop, type Desktop } from '../../tests/support/desktop';
+import { programTree, pssMb } from './program-memory';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { FULL_SIZE, VARIANTS_PER_PRODUCT, shopRecords } from './shop-data';
 import { buildDatabase } from './shop-storage';
@@ -43,28 +44,6 @@ afterAll(async () => {
   await cloud?.stop();
   rmSync(work, { recursive: true, force: true });
 });
-
-function programTree(): number[] {
-  const binary = resolve(HOST_BINARY);
-  const program = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`) === binary && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(`XDG_CONFIG_HOME=${desktop.configFolder}`);
-    } catch {
-      return false;
-    }
-  });
-  if (!program) return [];
-  const tree = [Number(program)];
-  for (let i = 0; i < tree.length; i++) {
-    for (const task of readdirSync(`/proc/${tree[i]}/task`)) {
-      const children = readFileSync(`/proc/${tree[i]}/task/${task}/children`, 'utf8').trim();
-      if (children) tree.push(...children.split(/\s+/).map(Number));
-    }
-  }
-  return tree;
-}
-
-const pssMb = (pids: number[]) => pids.reduce((kb, pid) => kb + Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0), 0) / 1024;
 
 /** Helpers every timed script gets: waiting for a condition on the drawn page, and typing into the scan field. */
 const HELPERS = `
@@ -170,6 +149,6 @@ it('measures the till inside the program', async () => {
     return { lines: new Set(drawn.map((l) => l.dataset.sku)).size, merged: drawn.filter((l) => l.querySelector('[data-testid=pos-qty]').value.replace(/[۰-۹]/g, (d) => d.charCodeAt(0) - 0x06f0) !== '1').length, last: end - start };`);
   figure(`50 scans 10 ms apart: ${50 - result.lines} lost, ${result.merged} merged, last line drawn after ${ms(result.last)}`);
 
-  figure(`memory of all processes: ${pssMb(programTree()).toFixed(0)} MB PSS`);
+  figure(`memory of all processes: ${pssMb(programTree(desktop)).toFixed(0)} MB PSS`);
   figure(`load average during the run: ${loadavg().map((n) => n.toFixed(1)).join(' ')}`);
 });
