@@ -8,7 +8,7 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
 import { startDesktop, type Desktop } from '../../tests/support/desktop';
-import { programTree, pssMb } from './program-memory';
+import { programTree, pssMb } from '../../tests/support/desktopProcess';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { FULL_SIZE, VARIANTS_PER_PRODUCT, shopRecords } from './shop-data';
 import { buildDatabase } from './shop-storage';

@@ -1,7 +1,7 @@
-// The memory of the program and every process below it (WebKit's web and network processes).
+// The program's own processes (the program and WebKit's web and network processes below it) and their memory.
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { HOST_BINARY, type Desktop } from '../../tests/support/desktop';
+import { HOST_BINARY, type Desktop } from './desktop';
 
 /** The program started for this desktop session, and its children's children. */
 export function programTree(desktop: Desktop): number[] {
