@@ -239,7 +239,12 @@ export class CloudCatalogStorage {
    */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const search = typeof options.search === 'string' ? options.search : '';
-    const filter = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
+    const searched = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
+    // A category narrows to the variants of its products.
+    const category = normalizeId(options.category_id);
+    const ofCategory = category === undefined ? [] : await this.side('products', options, { fields: ['id'], filter: eitherForm('category_id', category) });
+    const byCategory = category === undefined ? undefined : { product_id: { _in: ofCategory.map((p) => normalizeId(p.id)).filter((id) => id !== undefined) } };
+    const filter = searched && byCategory ? { _and: [searched, byCategory] } : (searched ?? byCategory);
     let local = false;
     const page = await this.base.readPage(
       'product_variants',

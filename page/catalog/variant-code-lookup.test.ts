@@ -58,6 +58,32 @@ describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
   });
 });
 
+describe.each(ENGINES)("the till's grid in the %s engine", (_name, make) => {
+  let engine: InventoryEngine;
+  afterEach(() => engine?.dispose());
+
+  it('narrows the variants to a category, with or without a search', async () => {
+    engine = await make();
+    const [shirts, coats, shirt, coat, otherCoat] = [nextId++, nextId++, nextId++, nextId++, nextId++];
+    const [category, otherCategory] = [nextId++, nextId++];
+    await engine.seed('products', [
+      { id: shirts, organization_id: shop.orgId, title: 'پیراهن', category_id: category, status: 'published' },
+      { id: coats, organization_id: shop.orgId, title: 'کت', category_id: String(otherCategory), status: 'published' },
+    ]);
+    await engine.seed('product_variants', [
+      { id: shirt, organization_id: shop.orgId, product_id: shirts, sku: `CAT-${shirt}` },
+      { id: coat, organization_id: shop.orgId, product_id: coats, sku: `CAT-${coat}` },
+      { id: otherCoat, organization_id: shop.orgId, product_id: String(coats), sku: `CAT-${otherCoat}` },
+    ]);
+    const ids = async (category_id: number, search = '') =>
+      (await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, category_id, search, limit: 100 })).items.map((v) => v.id).sort();
+    expect(await ids(category)).toEqual([shirt]);
+    expect(await ids(otherCategory)).toEqual([coat, otherCoat].sort());
+    expect(await ids(otherCategory, `CAT-${coat}`)).toEqual([coat]);
+    expect(await ids(nextId++)).toEqual([]);
+  });
+});
+
 describe('the SQLite lookup', () => {
   it('walks the code indexes, not the table', async () => {
     const engine = await makeSqliteEngine();
