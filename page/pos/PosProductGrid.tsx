@@ -14,6 +14,21 @@ import type { SaleEntry } from './useSaleEntry';
 type R = StoredRecord;
 
 const PAGE_SIZE = 60;
+/**
+ * The grid searches once typing pauses: a scanner's burst and its Enter come well inside this, so a scan
+ * never waits behind a search for the code it is typing.
+ */
+const SEARCH_PAUSE_MS = 120;
+
+function usePaused(text: string): string {
+  const [settled, setSettled] = useState(text);
+  useEffect(() => {
+    if (text === settled) return;
+    const timer = setTimeout(() => setSettled(text), text === '' ? 0 : SEARCH_PAUSE_MS);
+    return () => clearTimeout(timer);
+  }, [text, settled]);
+  return settled;
+}
 const ROW_HEIGHT = 156;
 /** Narrowest card that still shows a title, the price and the stock on their own lines. */
 const CARD_MIN_WIDTH = 190;
@@ -135,7 +150,7 @@ function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
 
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
-  const { total, variantAt, isSearching } = useVariantPages(entry, entry.productSearch.trim());
+  const { total, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
   const [height, setHeight] = useState(560);
   const [columns, setColumns] = useState(3);
   const rows = Math.ceil(total / columns);

@@ -121,6 +121,17 @@ it('measures the till inside the program', async () => {
     return times;`);
   figure(`search keystroke: median ${ms(median(keystrokes))}, worst ${ms(Math.max(...keystrokes))} (${keystrokes.length} keystrokes)`);
 
+  // The store's share of those: the search page, the stock of a page's variants, the exact code lookup.
+  const parts = await inPage<{ search: number; stock: number; code: number }>(`
+    const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+    const time = async (work) => { const start = performance.now(); await work(); return performance.now() - start; };
+    const search = await time(() => adapter.getPaginatedVariants({ organization_id: 1, search: 'مدل 432', page: 1, limit: 60 }));
+    const page = await adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 60 });
+    const stock = await time(() => Promise.all(page.items.map((v) => adapter.getInventoryItem(v.id, 1))));
+    const code = await time(() => adapter.findVariantsByCode('${skuOf(sellable(7))}', { organization_id: 1 }));
+    return { search, stock, code };`);
+  figure(`  of which the store: search page ${ms(parts.search)}, stock of 60 variants ${ms(parts.stock)}, exact code lookup ${ms(parts.code)}`);
+
   // Enter of a scanned code to the drawn cart line, by SKU and by barcode in Persian digits.
   const codes = Array.from({ length: RUNS }, (_, i) => sellable(i + 100));
   const enter = await inPage<number[]>(`
