@@ -91,6 +91,8 @@ it('measures the till inside the program', async () => {
   await new Promise((done) => setTimeout(done, 2000));
   await inPage(`const manager = window.__pelmoraAutomation.storageManager; manager.setMode('local_offline'); await manager.getAdapter().init();`);
 
+  const beforeTill = pssMb(programTree(desktop));
+
   // The sale screen ready: from the route to the first cards drawn with their stock.
   const ready: number[] = [];
   for (let run = 0; run < RUNS; run++) {
@@ -160,6 +162,6 @@ it('measures the till inside the program', async () => {
     return { lines: new Set(drawn.map((l) => l.dataset.sku)).size, merged: drawn.filter((l) => l.querySelector('[data-testid=pos-qty]').value.replace(/[۰-۹]/g, (d) => d.charCodeAt(0) - 0x06f0) !== '1').length, last: end - start };`);
   figure(`50 scans 10 ms apart: ${50 - result.lines} lost, ${result.merged} merged, last line drawn after ${ms(result.last)}`);
 
-  figure(`memory of all processes: ${pssMb(programTree(desktop)).toFixed(0)} MB PSS`);
+  figure(`memory of all processes: ${pssMb(programTree(desktop)).toFixed(0)} MB PSS (${beforeTill.toFixed(0)} MB signed in, database open, before the till)`);
   figure(`load average during the run: ${loadavg().map((n) => n.toFixed(1)).join(' ')}`);
 });
