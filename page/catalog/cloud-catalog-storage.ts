@@ -24,6 +24,7 @@ import {
 } from './catalog-records';
 import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
 import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
+import { carriesCode, codeSpellings } from './variant-codes';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
 type R = StoredRecord;
@@ -238,7 +239,12 @@ export class CloudCatalogStorage {
    */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const search = typeof options.search === 'string' ? options.search : '';
-    const filter = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
+    const searched = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
+    // A category narrows to the variants of its products.
+    const category = normalizeId(options.category_id);
+    const ofCategory = category === undefined ? [] : await this.side('products', options, { fields: ['id'], filter: eitherForm('category_id', category) });
+    const byCategory = category === undefined ? undefined : { product_id: { _in: ofCategory.map((p) => normalizeId(p.id)).filter((id) => id !== undefined) } };
+    const filter = searched && byCategory ? { _and: [searched, byCategory] } : (searched ?? byCategory);
     let local = false;
     const page = await this.base.readPage(
       'product_variants',
@@ -260,6 +266,24 @@ export class CloudCatalogStorage {
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     return { ...page, items: page.items.map((v) => describeVariant(v, lookups)) };
+  }
+
+  /** Variants whose SKU or barcode is the code (ignoring case), asked of the service; the local copy when it fails. */
+  async findVariantsByCode(code: string, options?: ListOptions): Promise<R[]> {
+    const spellings = codeSpellings(code);
+    if (spellings.length === 0) return [];
+    const filter = { _or: [{ sku: { _in: spellings } }, { barcode: { _in: spellings } }] };
+    const found = await this.mainList('product_variants', options, { fields: VARIANT_FIELDS, filter });
+    if (!found) return this.local.findVariantsByCode(code, options);
+    const exact = found.filter((v) => carriesCode(v, code));
+    const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
+    const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const [products, stock] = await Promise.all([
+      productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
+      ids.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+    ]);
+    const lookups = { products: byId(products), colors: new Map(), sizes: new Map(), stock: stockByVariant(stock) };
+    return exact.map((v) => describeVariant(v, lookups));
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

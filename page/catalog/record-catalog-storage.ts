@@ -34,7 +34,7 @@ import {
   withProductTotals,
 } from './catalog-read-fields';
 import { setVariantStock } from './variant-stock';
-import { freeSku } from './variant-codes';
+import { carriesCode, codeSpellings, freeSku, lookupCode } from './variant-codes';
 
 type R = StoredRecord;
 type Id = unknown;
@@ -61,6 +61,8 @@ export interface CatalogFlavour {
   variantsWithStock?(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] } | null>;
   /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
   readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
+  /** Variants whose SKU or barcode is the lower-cased code, through the engine's index; null when it cannot. */
+  variantsByCode?(code: string, organizationId?: number): Promise<R[] | null>;
 }
 
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
@@ -265,16 +267,39 @@ export abstract class RecordCatalogStorage {
     return this.describeFew([...variants].sort((a, b) => Number(a.id) - Number(b.id)), organizationId);
   }
 
+  /** Variants whose SKU or barcode is the code, ignoring case and the digit set (the till's scan). */
+  async findVariantsByCode(code: string, options?: ListOptions): Promise<R[]> {
+    const { organizationId, none } = this.scope(options);
+    const wanted = lookupCode(code);
+    if (none || !wanted) return [];
+    let found = await this.flavour.variantsByCode?.(wanted, organizationId);
+    if (!found) {
+      const spellings = codeSpellings(code);
+      const [bySku, byBarcode] = await Promise.all([
+        this.engine.findIn('product_variants', 'sku', spellings, organizationId),
+        this.engine.findIn('product_variants', 'barcode', spellings, organizationId),
+      ]);
+      const seen = new Set<unknown>();
+      found = [...bySku, ...byBarcode].filter((v) => !seen.has(v.id) && seen.add(v.id));
+    }
+    const exact = found.filter((v) => carriesCode(v, wanted)).sort((a, b) => Number(a.id) - Number(b.id));
+    return this.describeFew(exact, organizationId);
+  }
+
   /** One page of the organization's variants, newest first, searched and paged by the engine. */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
+    // A category narrows to the variants of its products.
+    const category = normalizeId(options.category_id);
+    const ofCategory = category === undefined ? [] : await this.engine.findIn('products', 'category_id', [category, String(category)], organizationId, ['id']);
     const page = await this.engine.queryPage('product_variants', {
       organizationId,
       page: options.page,
       limit: options.limit,
       ...(search ? { searched: search } : {}),
+      ...(category !== undefined ? { whereIn: { product_id: ofCategory.flatMap((p) => [Number(p.id), String(p.id)]) } } : {}),
     });
     return { ...page, items: await this.describeFew(page.items, organizationId) };
   }

@@ -1,7 +1,7 @@
 // The catalog store of the desktop program, on the SQLite collection engine.
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
-import { jsonField } from '../store/sqlite-schema';
+import { codeField, jsonField } from '../store/sqlite-schema';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
 import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
@@ -45,12 +45,28 @@ async function variantsWithStock(engine: SqliteCollectionStore, productIds: read
   return { variants: [...variants.values()], stock };
 }
 
+/** Variants whose SKU or barcode is the lower-cased code, found through the code indexes. */
+async function variantsByCode(engine: SqliteCollectionStore, code: string, organizationId?: number): Promise<StoredRecord[] | null> {
+  await engine.init();
+  if (!engine.hasDatabase) return null;
+  const values: unknown[] = [code];
+  const scope = organizationId === undefined ? '' : ` AND (+organization_id = $2 OR +organization_id IS NULL OR +organization_id = 0)`;
+  if (organizationId !== undefined) values.push(organizationId);
+  const rows = await engine.selectRows(
+    `SELECT data FROM product_variants WHERE (${codeField('sku')} = $1 OR ${codeField('barcode')} = $1)${scope}`,
+    values,
+    ['data'],
+  );
+  return rows.map((row) => JSON.parse(String(row.data)) as StoredRecord);
+}
+
 export class SqliteCatalogStorage extends RecordCatalogStorage {
   constructor(engine: SqliteCollectionStore) {
     super(engine, new SqliteInventoryStorage(engine), {
       ...SQLITE_FLAVOUR,
       readFields: (collection, fields, organizationId) => engine.selectFields(collection, fields, organizationId),
       variantsWithStock: (productIds, organizationId) => variantsWithStock(engine, productIds, organizationId),
+      variantsByCode: (code, organizationId) => variantsByCode(engine, code, organizationId),
     });
   }
 }

@@ -52,3 +52,20 @@ export function takenAmong(codes: Iterable<unknown>): CodeTaken & { add(code: st
   test.add = (code) => held.add(code.trim());
   return test;
 }
+
+/** A scanned or typed code as looked up: trimmed, Latin digits, lower case (codes match ignoring case). */
+export function lookupCode(value: unknown): string {
+  return storedCode(value).toLowerCase();
+}
+
+/** The spellings of a code a plain equality lookup tries (as typed, upper and lower case), each once. */
+export function codeSpellings(value: unknown): string[] {
+  const code = storedCode(value);
+  return code ? [...new Set([code, code.toUpperCase(), code.toLowerCase()])] : [];
+}
+
+/** Whether the variant's SKU or barcode is the code, ignoring case and the digit set. */
+export function carriesCode(variant: Readonly<Record<string, unknown>>, code: unknown): boolean {
+  const wanted = lookupCode(code);
+  return wanted !== '' && (lookupCode(variant.sku) === wanted || lookupCode(variant.barcode) === wanted);
+}

@@ -56,6 +56,14 @@ const SUM_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = 
   ['treasury_transactions', 'source_sums', ['source_account_id', 'type', 'amount']],
   ['treasury_transactions', 'destination_sums', ['destination_account_id', 'type', 'amount']],
 ];
+/** Codes looked up ignoring case (a scanned SKU or barcode); queries spell the expression as `codeField`. */
+const CODE_INDEXES: ReadonlyArray<[CollectionName, string]> = [
+  ['product_variants', 'sku'],
+  ['product_variants', 'barcode'],
+];
+
+export const codeField = (field: string): string => `lower(${jsonField(field)})`;
+
 /** Indexes that a wider one above took over. */
 const REPLACED_INDEXES = ['idx_treasury_transactions_source', 'idx_treasury_transactions_destination'];
 
@@ -73,6 +81,7 @@ export function schemaStatements(): SqlStatement[] {
   for (const [name, suffix, fields] of SUM_INDEXES) {
     statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')}, organization_id)`);
   }
+  for (const [name, field] of CODE_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${field}_code ON ${name} (${codeField(field)})`);
   for (const index of REPLACED_INDEXES) statements.push(`DROP INDEX IF EXISTS ${index}`);
   for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
   return statements.map((query) => ({ query, values: [] }));

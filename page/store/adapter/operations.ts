@@ -70,6 +70,8 @@ export interface CatalogOperations {
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;
+  /** Variants whose SKU or barcode is the code (ignoring case and the digit set), through an index. */
+  findVariantsByCode(code: string, options?: ListOptions): Promise<R[]>;
   saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteVariant(id: Id): Promise<boolean>;
   getCategories(options?: ListOptions): Promise<R[]>;

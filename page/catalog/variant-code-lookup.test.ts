@@ -1,0 +1,106 @@
+// The till's scan: a code finds the variant whose SKU or barcode it is, ignoring case, blanks and the digit
+// set, in all three engines; a part of a code finds nothing. The SQLite store finds it through an index.
+import 'fake-indexeddb/auto';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { makeSqliteEngine } from '../../tests/support/store-engines';
+import { SqliteCatalogStorage } from './sqlite-catalog-storage';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+const shop = useFakeShop();
+
+const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
+  ['SQLite', () => sqliteInventory(shop.orgId)],
+  ['localStorage', () => localInventory(shop.orgId)],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
+];
+
+const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+let nextId = 5000;
+
+describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
+  let engine: InventoryEngine;
+  let shirt: number;
+  let coat: number;
+  let shirtSku: string;
+  let coatBarcode: string;
+  afterEach(() => engine?.dispose());
+
+  async function seed() {
+    engine = await make();
+    const product = nextId++;
+    shirt = nextId++;
+    coat = nextId++;
+    shirtSku = `PLM-SH-${shirt}`;
+    coatBarcode = `626${coat}123`;
+    await engine.seed('products', [{ id: product, organization_id: shop.orgId, title: 'پیراهن کتان', status: 'published' }]);
+    await engine.seed('product_variants', [
+      { id: shirt, organization_id: shop.orgId, product_id: product, sku: shirtSku, barcode: `626${shirt}999`, price: 150000 },
+      { id: coat, organization_id: shop.orgId, product_id: product, sku: `PLM-KT-${coat}`, barcode: coatBarcode, price: 900000 },
+    ]);
+  }
+
+  it.each([
+    ['the SKU as stored', () => shirtSku, 'shirt'],
+    ['the SKU in lower case with blanks around it', () => `  ${shirtSku.toLowerCase()} `, 'shirt'],
+    ['the barcode in Persian digits', () => persian(coatBarcode), 'coat'],
+    ['the SKU with its digits in Persian', () => persian(shirtSku), 'shirt'],
+    ['a part of a barcode', () => coatBarcode.slice(0, 6), 'none'],
+    ['a code no variant carries', () => 'NO-SUCH-CODE', 'none'],
+    ['nothing but blanks', () => '   ', 'none'],
+  ])('%s', async (_case, code, expected) => {
+    await seed();
+    const found = (await engine.adapter.findVariantsByCode(code(), { organization_id: shop.orgId })).map((v) => v.id);
+    expect(found).toEqual(expected === 'none' ? [] : [expected === 'shirt' ? shirt : coat]);
+    if (found.length) expect((await engine.adapter.findVariantsByCode(code(), { organization_id: shop.orgId }))[0]!.product_title).toBe('پیراهن کتان');
+  });
+});
+
+describe.each(ENGINES)("the till's grid in the %s engine", (_name, make) => {
+  let engine: InventoryEngine;
+  afterEach(() => engine?.dispose());
+
+  it('narrows the variants to a category, with or without a search', async () => {
+    engine = await make();
+    const [shirts, coats, shirt, coat, otherCoat] = [nextId++, nextId++, nextId++, nextId++, nextId++];
+    const [category, otherCategory] = [nextId++, nextId++];
+    await engine.seed('products', [
+      { id: shirts, organization_id: shop.orgId, title: 'پیراهن', category_id: category, status: 'published' },
+      { id: coats, organization_id: shop.orgId, title: 'کت', category_id: String(otherCategory), status: 'published' },
+    ]);
+    await engine.seed('product_variants', [
+      { id: shirt, organization_id: shop.orgId, product_id: shirts, sku: `CAT-${shirt}` },
+      { id: coat, organization_id: shop.orgId, product_id: coats, sku: `CAT-${coat}` },
+      { id: otherCoat, organization_id: shop.orgId, product_id: String(coats), sku: `CAT-${otherCoat}` },
+    ]);
+    const ids = async (category_id: number, search = '') =>
+      (await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, category_id, search, limit: 100 })).items.map((v) => v.id).sort();
+    expect(await ids(category)).toEqual([shirt]);
+    expect(await ids(otherCategory)).toEqual([coat, otherCoat].sort());
+    expect(await ids(otherCategory, `CAT-${coat}`)).toEqual([coat]);
+    expect(await ids(nextId++)).toEqual([]);
+  });
+});
+
+describe('the SQLite lookup', () => {
+  it('walks the code indexes, not the table', async () => {
+    const engine = await makeSqliteEngine();
+    try {
+      const catalog = new SqliteCatalogStorage(engine.store);
+      await catalog.findVariantsByCode('X-1', { organization_id: 1 });
+      const plan = engine.bridge
+        .database('pelmora.db')
+        .prepare(`EXPLAIN QUERY PLAN SELECT data FROM product_variants WHERE (lower(json_extract(data, '$.sku')) = 'x' OR lower(json_extract(data, '$.barcode')) = 'x') AND (+organization_id = 1 OR +organization_id IS NULL OR +organization_id = 0)`)
+        .all()
+        .map((row) => String((row as { detail: string }).detail))
+        .join('\n');
+      expect(plan).toMatch(/idx_product_variants_sku_code/);
+      expect(plan).toMatch(/idx_product_variants_barcode_code/);
+      expect(plan).not.toMatch(/SCAN product_variants/);
+    } finally {
+      engine.dispose();
+    }
+  });
+});

@@ -1,0 +1,168 @@
+// The till against a real local store: one press is one sale whatever keys and clicks arrive while it is
+// being written, and a scanned code finds its variant (exactly, in either digit set, or not at all), also
+// while the last sale's dialog is open.
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { renderInLanguage } from '../../tests/support/renderInLanguage';
+import { localInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { CreateOrderView } from './CreateOrderView';
+
+vi.setConfig({ testTimeout: 30_000 });
+
+const current = vi.hoisted(() => ({ engine: null as null | { adapter: unknown } }));
+vi.mock('../account/OrganizationProvider', async () => {
+  const { ROLES: roles } = await import('../account/roles');
+  return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
+});
+vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'cashier@shop.test' } }) }));
+vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
+
+const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+
+let engine: InventoryEngine;
+
+beforeEach(async () => {
+  localStorage.clear();
+  engine = await localInventory(1);
+  current.engine = engine;
+  await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
+  await engine.seed('products', [
+    { id: 10, organization_id: 1, title: 'Linen shirt', status: 'published' },
+    { id: 20, organization_id: 1, title: 'Wool coat', status: 'published' },
+  ]);
+  await engine.seed('product_variants', [
+    { id: 11, organization_id: 1, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000, color_name: 'Blue', size_name: 'M' },
+    { id: 12, organization_id: 1, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
+    { id: 21, organization_id: 1, product_id: 20, sku: 'KT-201', barcode: '6269999999999', price: 900000 },
+  ]);
+  await engine.seed('inventory_items', [
+    { id: 1, organization_id: 1, variant_id: 11, warehouse_id: 2, quantity: 10 },
+    { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
+    { id: 3, organization_id: 1, variant_id: 21, warehouse_id: 2, quantity: 0 },
+  ]);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  engine.dispose();
+  vi.restoreAllMocks();
+});
+
+async function openTill(locale: 'fa' | 'en' = 'en') {
+  renderInLanguage(<CreateOrderView />, locale);
+  await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3));
+  await waitFor(() => expect(screen.getAllByTestId('pos-card').filter((c) => !(c as HTMLButtonElement).disabled).length).toBe(2));
+}
+
+async function scanInField(code: string) {
+  const field = screen.getByTestId('pos-scan') as HTMLInputElement;
+  fireEvent.change(field, { target: { value: code } });
+  fireEvent.submit(field.form!);
+}
+
+const card = (sku: string) => screen.getAllByTestId('pos-card').find((c) => c.dataset.sku === sku)!;
+const cartSkus = () => screen.queryAllByTestId('pos-line').map((l) => `${l.dataset.sku}×${(within(l).getByTestId('pos-qty') as HTMLInputElement).value}`);
+
+describe('one press, one sale', () => {
+  const presses: Array<[string, () => void]> = [
+    ['a double click', () => {
+      fireEvent.click(screen.getByTestId('pos-submit'));
+      fireEvent.click(screen.getByTestId('pos-submit'));
+    }],
+    ['Enter in the cash field with a click', () => {
+      fireEvent.click(screen.getByTestId('pos-pay-cash'));
+      fireEvent.submit(screen.getByTestId('pos-sale-form'));
+      fireEvent.click(screen.getByTestId('pos-submit'));
+    }],
+    ['F9 twice', () => {
+      fireEvent.keyDown(window, { key: 'F9' });
+      fireEvent.keyDown(window, { key: 'F9' });
+    }],
+    ['F9 with a click', () => {
+      fireEvent.keyDown(window, { key: 'F9' });
+      fireEvent.click(screen.getByTestId('pos-submit'));
+    }],
+  ];
+
+  it.each(presses)('%s stores one order and books its stock once', async (_case, press) => {
+    const submit = vi.spyOn(engine.adapter, 'submitSale');
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(card('SH-101'));
+    act(press);
+    await screen.findByTestId('pos-success');
+    await waitFor(() => expect((screen.getByTestId('pos-submit') as HTMLButtonElement).disabled).toBe(true));
+    expect(submit).toHaveBeenCalledTimes(1);
+    const orders = await engine.all('orders');
+    expect(orders).toHaveLength(1);
+    expect(orders[0]).toMatchObject({ status: 'completed', payment_status: 'paid', subtotal: 300000, total: 300000 });
+    const sales = (await engine.all('inventory_movements')).filter((m) => m.type === 'sale');
+    expect(sales.map((m) => [m.variant_id, Math.abs(Number(m.quantity))])).toEqual([[11, 2]]);
+    expect(cartSkus()).toEqual([]);
+  });
+
+  it('a retry after a failed write completes the same sale, never a second one', async () => {
+    const real = engine.adapter.submitSale.bind(engine.adapter);
+    const keys: string[] = [];
+    const submit = vi.spyOn(engine.adapter, 'submitSale').mockImplementation(async (sale) => {
+      keys.push(sale.sale_key);
+      if (keys.length === 1) {
+        await real(sale);
+        throw new Error('connection lost after the write');
+      }
+      return real(sale);
+    });
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-error');
+    expect(cartSkus()).toEqual(['SH-101×1']);
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success');
+    expect(submit).toHaveBeenCalledTimes(2);
+    expect(keys[0]).toBe(keys[1]);
+    expect(await engine.all('orders')).toHaveLength(1);
+  });
+});
+
+describe('scanning', () => {
+  it.each<[string, string, 'fa' | 'en', string[], RegExp]>([
+    ['an exact SKU in another case', 'sh-101', 'en', ['SH-101×1'], /Linen shirt/],
+    ['a barcode typed in Persian digits', persian('6261234567891'), 'fa', ['SH-102×۱'], /Linen shirt/],
+    ['a code no variant carries keeps the text', 'NOPE-1', 'en', [], /NOPE-1/],
+    ['a variant with no stock is refused', 'KT-201', 'en', [], /Out of stock/],
+    ['a text matching one variant by search adds it', 'Blue', 'en', ['SH-101×1'], /Linen shirt/],
+    ['a text matching two variants adds nothing', 'Linen', 'en', [], /Linen/],
+  ])('%s', async (_case, code, locale, cart, message) => {
+    await openTill(locale);
+    await scanInField(code);
+    await waitFor(() => expect(screen.getByTestId('pos-toast').textContent).toMatch(message));
+    expect(cartSkus()).toEqual(cart);
+    expect((screen.getByTestId('pos-scan') as HTMLInputElement).value).toBe(cart.length ? '' : code);
+  });
+
+  it('a burst under the success dialog fills the new cart and leaves the dialog open', async () => {
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success');
+    const focused = screen.getByTestId('pos-next-order');
+    focused.focus();
+    for (const key of 'SH-102') fireEvent.keyDown(focused, { key });
+    fireEvent.keyDown(focused, { key: 'Enter' });
+    await waitFor(() => expect(cartSkus()).toEqual(['SH-102×1']));
+    expect(screen.queryByTestId('pos-success')).not.toBeNull();
+    expect(await engine.all('orders')).toHaveLength(1);
+  });
+
+  it('bursts 10 ms apart are each their own line, none lost or merged', async () => {
+    await openTill();
+    const codes = ['SH-101', 'SH-102', 'SH-101', 'SH-101', 'SH-102'];
+    for (const code of codes) {
+      for (const key of code) fireEvent.keyDown(document.body, { key });
+      fireEvent.keyDown(document.body, { key: 'Enter' });
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    await waitFor(() => expect(cartSkus().sort()).toEqual(['SH-101×3', 'SH-102×2']));
+  });
+});

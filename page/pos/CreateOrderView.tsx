@@ -1,0 +1,74 @@
+// The till: the product grid beside the cart and checkout, which form one sale form. A scanner's bursts are
+// read wherever the focus is not in a text field, also under the success dialog (the code goes into the new
+// cart and the dialog stays open); F9 submits the sale.
+import { useEffect, useRef } from 'react';
+import type { CreateOrderViewProps } from '../shell/screen-contracts';
+import { useOrganization } from '../account/OrganizationProvider';
+import { OrderSuccessModal } from './OrderSuccessModal';
+import { PosCart } from './PosCart';
+import { PosCheckoutPanel } from './PosCheckoutPanel';
+import { PosHeader } from './PosHeader';
+import { PosProductGrid } from './PosProductGrid';
+import { QuickCustomerModal } from './QuickCustomerModal';
+import { useScannerBursts } from './scanner-bursts';
+import { useSaleEntry } from './useSaleEntry';
+
+export function CreateOrderView(_props: CreateOrderViewProps) {
+  const entry = useSaleEntry();
+  const { activeOrganization } = useOrganization();
+  const scanField = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    scanField.current?.focus();
+  }, [entry.isLoading]);
+
+  useScannerBursts((code) => void entry.scanCode(code));
+
+  const submit = useRef(entry.onSubmitOrder);
+  submit.current = entry.onSubmitOrder;
+  const dialogOpen = entry.isSuccessOpen || entry.isCustomerModalOpen;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'F9' || dialogOpen) return;
+      event.preventDefault();
+      void submit.current({ preventDefault: () => undefined });
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [dialogOpen]);
+
+  return (
+    <div className="space-y-3 p-3 sm:p-4" data-testid="pos-view">
+      <PosHeader entry={entry} />
+      <div className="grid grid-cols-1 gap-3 lg:grid-cols-12">
+        <div className="lg:col-span-7">
+          <PosProductGrid entry={entry} inputRef={scanField} />
+        </div>
+        <form onSubmit={(e) => void entry.onSubmitOrder(e)} className="space-y-3 lg:sticky lg:top-3 lg:col-span-5 lg:self-start" data-testid="pos-sale-form">
+          <PosCart entry={entry} />
+          <PosCheckoutPanel entry={entry} />
+        </form>
+      </div>
+      <OrderSuccessModal
+        isOpen={entry.isSuccessOpen}
+        onClose={() => {
+          entry.closeSuccess();
+          scanField.current?.focus();
+        }}
+        lastSavedOrder={entry.lastSavedOrder}
+        receiptType={entry.receiptType}
+        setReceiptType={entry.setReceiptType}
+        organization={activeOrganization ?? null}
+        organizationName={entry.organizationName}
+      />
+      <QuickCustomerModal
+        isOpen={entry.isCustomerModalOpen}
+        onClose={() => entry.setCustomerModalOpen(false)}
+        organizationId={entry.organizationId}
+        permissions={entry.permissions}
+        onCustomerCreated={entry.onCustomerCreated}
+        showToast={entry.showToast}
+      />
+    </div>
+  );
+}

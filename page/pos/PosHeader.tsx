@@ -1,0 +1,77 @@
+// The till's title bar: the shift badge and the side actions, then the short message and the submission error.
+import { AlertCircle, CheckCircle2, Eye, Store, Trash2, UserPlus } from 'lucide-react';
+import { Badge, Button } from '../ui';
+import { useTranslation } from '../i18n';
+import { localText } from '../i18n/localTexts';
+import { POS_TEXTS } from './posTexts';
+import type { SaleEntry } from './useSaleEntry';
+
+export function PosHeader({ entry }: { entry: SaleEntry }) {
+  const { t, locale } = useTranslation();
+  const shift = entry.activeShift;
+  return (
+    <div className="space-y-2">
+      <header className="flex flex-wrap items-center justify-between gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-3 dark:border-slate-700 dark:bg-slate-900">
+        <div className="flex items-center gap-3">
+          <span className="rounded-xl bg-indigo-600 p-2 text-white">
+            <Store className="h-5 w-5" aria-hidden />
+          </span>
+          <div>
+            <div className="flex items-center gap-2">
+              <h1 className="text-base font-bold text-slate-800 dark:text-slate-100">{t('orders.posTitle')}</h1>
+              <span className="hidden sm:inline">
+                <Badge variant="success">{t('orders.posOnline')}</Badge>
+              </span>
+            </div>
+            <p className="hidden text-xs text-slate-500 sm:block dark:text-slate-400">{t('orders.posSubtitle')}</p>
+          </div>
+        </div>
+        <div className="flex flex-wrap items-center gap-1.5">
+          <span
+            data-testid="pos-shift"
+            title={shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shiftHint, locale)}
+            className={`inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold ${shift ? 'bg-emerald-600 text-white' : 'border border-slate-300 text-slate-600 dark:border-slate-600 dark:text-slate-300'}`}
+          >
+            {shift && <span className="h-2 w-2 animate-pulse rounded-full bg-white" />}
+            {shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shift, locale)}
+          </span>
+          <Button type="button" variant="outline" size="sm" title={t('orders.quickCustomer')} onClick={() => entry.setCustomerModalOpen(true)} data-testid="pos-quick-customer">
+            <UserPlus className="h-4 w-4" aria-hidden />
+            <span className="hidden sm:inline">{t('orders.quickCustomer')}</span>
+          </Button>
+          <span className="hidden sm:inline-flex">
+            <Button type="button" variant="outline" size="sm" disabled={entry.cart.length === 0} onClick={entry.onPreviewPrint}>
+              <Eye className="h-4 w-4" aria-hidden />
+              {t('orders.previewPrintInvoice')}
+            </Button>
+          </span>
+          {entry.cart.length > 0 && (
+            <span className="hidden lg:inline-flex">
+              <Button type="button" variant="danger" size="sm" title={t('orders.clearInvoice')} onClick={() => void entry.onClearCart()}>
+                <Trash2 className="h-4 w-4" aria-hidden />
+                {t('orders.clearInvoice')}
+              </Button>
+            </span>
+          )}
+        </div>
+      </header>
+      {entry.scannerToast && (
+        <p
+          role="status"
+          data-testid="pos-toast"
+          data-kind={entry.scannerToast.type}
+          className={`flex items-center gap-2 rounded-xl px-3 py-2 text-sm ${entry.scannerToast.type === 'success' ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200' : 'bg-red-50 text-red-700 dark:bg-red-900/30 dark:text-red-200'}`}
+        >
+          {entry.scannerToast.type === 'success' ? <CheckCircle2 className="h-4 w-4" aria-hidden /> : <AlertCircle className="h-4 w-4" aria-hidden />}
+          {entry.scannerToast.message}
+        </p>
+      )}
+      {entry.errorMsg && (
+        <p role="alert" data-testid="pos-error" className="flex items-center gap-2 rounded-xl bg-red-50 px-3 py-2 text-sm text-red-700 dark:bg-red-900/30 dark:text-red-200">
+          <AlertCircle className="h-4 w-4" aria-hidden />
+          {entry.errorMsg}
+        </p>
+      )}
+    </div>
+  );
+}

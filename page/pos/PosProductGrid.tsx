@@ -1,0 +1,243 @@
+// The search-and-scan field, the category chips and the cards of the variants. The store searches and pages
+// the variants; the grid draws only the rows in view and asks for a page when its rows come into view.
+import { useCallback, useEffect, useRef, useState, type Ref } from 'react';
+import { Plus, ScanBarcode, Search, X } from 'lucide-react';
+import { Button } from '../ui';
+import { VirtualList } from '../ui/VirtualList';
+import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
+import { localText } from '../i18n/localTexts';
+import { normalizeId, type StoredRecord } from '../store/records';
+import { storageManager } from '../store/storage';
+import { POS_TEXTS } from './posTexts';
+import type { SaleEntry } from './useSaleEntry';
+
+type R = StoredRecord;
+
+const PAGE_SIZE = 60;
+/**
+ * The grid searches once typing pauses: a scanner's burst and its Enter come well inside this, so a scan
+ * never waits behind a search for the code it is typing.
+ */
+const SEARCH_PAUSE_MS = 120;
+
+function usePaused(text: string): string {
+  const [settled, setSettled] = useState(text);
+  useEffect(() => {
+    if (text === settled) return;
+    const timer = setTimeout(() => setSettled(text), text === '' ? 0 : SEARCH_PAUSE_MS);
+    return () => clearTimeout(timer);
+  }, [text, settled]);
+  return settled;
+}
+const ROW_HEIGHT = 156;
+/** Narrowest card that still shows a title, the price and the stock on their own lines. */
+const CARD_MIN_WIDTH = 190;
+
+interface Window {
+  total: number;
+  pages: Map<number, R[]>;
+}
+
+/** The variants of one search, page by page; only the answer to the latest search is kept. */
+function useVariantPages(entry: SaleEntry, search: string) {
+  const { organizationId, selectedCategoryId, loadStock } = entry;
+  const [window, setWindow] = useState<Window>({ total: 0, pages: new Map() });
+  const [isSearching, setSearching] = useState(true);
+  const generation = useRef(0);
+  const asked = useRef(new Set<number>());
+
+  const fetchPage = useCallback(
+    async (page: number, ticket: number) => {
+      if (asked.current.has(page)) return;
+      asked.current.add(page);
+      try {
+        const result = await storageManager.getAdapter().getPaginatedVariants({
+          organization_id: organizationId,
+          search,
+          page,
+          limit: PAGE_SIZE,
+          ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}),
+        });
+        if (ticket !== generation.current) return;
+        setWindow((w) => ({ total: result.totalCount, pages: new Map(w.pages).set(page, result.items) }));
+        void loadStock(result.items.map((v) => normalizeId(v.id) ?? -1));
+      } catch (error) {
+        console.error('[PosProductGrid] Could not read variants:', error);
+        asked.current.delete(page);
+      } finally {
+        if (ticket === generation.current && page === 1) setSearching(false);
+      }
+    },
+    [organizationId, search, selectedCategoryId, loadStock],
+  );
+
+  useEffect(() => {
+    const ticket = ++generation.current;
+    asked.current = new Set();
+    setSearching(true);
+    setWindow({ total: 0, pages: new Map() });
+    void fetchPage(1, ticket);
+  }, [fetchPage, entry.stockVersion]);
+
+  const variantAt = useCallback(
+    (index: number): R | undefined => {
+      const page = Math.floor(index / PAGE_SIZE) + 1;
+      const items = window.pages.get(page);
+      if (!items) {
+        const ticket = generation.current;
+        queueMicrotask(() => void fetchPage(page, ticket));
+        return undefined;
+      }
+      return items[index % PAGE_SIZE];
+    },
+    [window, fetchPage],
+  );
+
+  return { total: window.total, variantAt, isSearching };
+}
+
+function StockLine({ available }: { available: number }) {
+  const { t, isPersian } = useTranslation();
+  if (available <= 0) return <span className="rounded bg-red-100 px-1.5 py-0.5 text-[11px] text-red-700 dark:bg-red-900/40 dark:text-red-300">{t('orders.outOfStockInSelectedWarehouse')}</span>;
+  const count = isPersian ? toPersianDigits(available, true) : String(available);
+  return <span className={`text-[11px] ${available > 5 ? 'text-emerald-600 dark:text-emerald-400' : 'font-bold text-amber-600 dark:text-amber-400'}`}>{t('orders.stockInCount', { count })}</span>;
+}
+
+function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
+  const { t, isPersian } = useTranslation();
+  const id = normalizeId(variant.id) ?? -1;
+  const known = entry.stock.has(id);
+  const available = entry.stock.get(id) ?? 0;
+  const line = entry.cart.find((l) => normalizeId(l.variant.id) === id);
+  const disabled = known && available <= 0;
+  const title = typeof variant.product_title === 'string' && variant.product_title ? variant.product_title : t('orders.untitledProduct');
+  return (
+    <button
+      type="button"
+      data-testid="pos-card"
+      data-sku={String(variant.sku ?? '')}
+      disabled={disabled || !known}
+      onClick={() => entry.onAddToCart(variant)}
+      className={`relative flex h-[144px] w-full flex-col rounded-xl border bg-white p-2.5 text-start shadow-sm transition hover:shadow-md dark:bg-slate-800 ${
+        disabled ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : line ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-indigo-300 dark:border-slate-700'
+      }`}
+    >
+      {line && (
+        <span className="absolute -top-2 end-2 flex h-6 min-w-6 items-center justify-center rounded-full bg-emerald-600 px-1 text-xs font-bold text-white">
+          {isPersian ? toPersianDigits(line.quantity, true) : line.quantity}
+        </span>
+      )}
+      <span className="line-clamp-2 text-sm font-semibold text-slate-800 dark:text-slate-100">{title}</span>
+      <span className="mt-1 flex flex-wrap gap-1 text-[11px]">
+        {variant.color_name && variant.color_name !== '-' ? <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-700 dark:text-slate-200">{String(variant.color_name)}</span> : null}
+        {variant.size_name && variant.size_name !== '-' ? (
+          <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-700 dark:text-slate-200">
+            {t('orders.size')}: {String(variant.size_name)}
+          </span>
+        ) : null}
+      </span>
+      <span dir="ltr" className="mt-1 truncate text-[11px] text-slate-500 dark:text-slate-400">SKU: {String(variant.sku ?? '')}</span>
+      <span className="mt-auto flex items-end justify-between gap-1">
+        <span className="flex flex-col">
+          <span className="text-sm font-bold text-indigo-700 dark:text-indigo-300">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>
+          {known ? <StockLine available={available} /> : <span className="text-[11px] text-slate-400">…</span>}
+        </span>
+        <Plus className="h-4 w-4 shrink-0 text-indigo-500" aria-hidden />
+      </span>
+    </button>
+  );
+}
+
+export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
+  const { t, locale, isPersian } = useTranslation();
+  const { total, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const [height, setHeight] = useState(560);
+  const [columns, setColumns] = useState(3);
+  const rows = Math.ceil(total / columns);
+  const area = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const fit = () => {
+      const box = area.current?.getBoundingClientRect();
+      setHeight(Math.max(300, globalThis.innerHeight - (box?.top ?? 200) - 16));
+      if (box && box.width > 0) setColumns(Math.max(2, Math.min(4, Math.floor(box.width / CARD_MIN_WIDTH))));
+    };
+    fit();
+    globalThis.addEventListener('resize', fit);
+    return () => globalThis.removeEventListener('resize', fit);
+  }, [entry.isLoading]);
+
+  const chip = (active: boolean) =>
+    `whitespace-nowrap rounded-full px-3 py-1 text-xs font-medium transition ${active ? 'bg-slate-800 text-white dark:bg-slate-100 dark:text-slate-900' : 'bg-white text-slate-600 hover:bg-slate-100 dark:bg-slate-800 dark:text-slate-300 dark:hover:bg-slate-700'}`;
+
+  return (
+    <section className="flex min-w-0 flex-col gap-3" aria-label={t('orders.searchAndScanPlaceholder')}>
+      <form onSubmit={entry.onBarcodeSubmit} className="flex gap-2" role="search">
+        <div className="relative flex-1">
+          <Search className="pointer-events-none absolute start-3 top-1/2 h-4 w-4 -translate-y-1/2 text-slate-400" aria-hidden />
+          <input
+            ref={inputRef}
+            name="pos-scan"
+            data-testid="pos-scan"
+            value={entry.productSearch}
+            onChange={(e) => entry.setProductSearch(e.target.value)}
+            placeholder={t('orders.searchAndScanPlaceholder')}
+            autoComplete="off"
+            className="h-11 w-full rounded-xl border border-slate-300 bg-white ps-9 pe-9 text-sm outline-none focus:border-indigo-500 focus:ring-2 focus:ring-indigo-200 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-100 dark:focus:ring-indigo-900"
+          />
+          {entry.productSearch && (
+            <button type="button" title={localText(POS_TEXTS.clear, locale)} onClick={() => entry.setProductSearch('')} className="absolute end-2 top-1/2 -translate-y-1/2 rounded p-1 text-slate-400 hover:text-slate-600">
+              <X className="h-4 w-4" aria-hidden />
+            </button>
+          )}
+        </div>
+        <Button type="submit" variant="primary" className="h-11">
+          <ScanBarcode className="h-4 w-4" aria-hidden />
+          {t('orders.quickAdd')}
+        </Button>
+      </form>
+      <div className="flex items-center gap-2">
+        <div className="flex flex-1 gap-1.5 overflow-x-auto pb-1">
+          <button type="button" className={chip(entry.selectedCategoryId === 'all')} onClick={() => entry.setSelectedCategoryId('all')}>
+            {t('orders.allCategories')}
+          </button>
+          {entry.categories.map((c) => (
+            <button key={String(c.id)} type="button" className={chip(entry.selectedCategoryId === normalizeId(c.id))} onClick={() => entry.setSelectedCategoryId(normalizeId(c.id) ?? 'all')}>
+              {String(c.name ?? '')}
+            </button>
+          ))}
+        </div>
+        <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400" data-testid="pos-count">
+          {t('orders.availableItemsCount', { count: isPersian ? toPersianDigits(total, true) : total })}
+        </span>
+      </div>
+      <div ref={area}>
+        {entry.isLoading || (isSearching && total === 0) ? (
+          <p className="py-16 text-center text-sm text-slate-500">{t('orders.loadingCatalog')}</p>
+        ) : total === 0 ? (
+          <p className="py-16 text-center text-sm text-slate-500">{t('orders.noProductsFound')}</p>
+        ) : (
+          <VirtualList
+            count={rows}
+            rowHeight={ROW_HEIGHT}
+            maxHeight={height}
+            aria-label={t('orders.availableItemsCount', { count: total })}
+            renderRow={(row) => (
+              <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+                {Array.from({ length: columns }, (_, column) => {
+                  const index = row * columns + column;
+                  if (index >= total) return <span key={column} />;
+                  const variant = variantAt(index);
+                  return variant ? (
+                    <VariantCard key={column} variant={variant} entry={entry} />
+                  ) : (
+                    <span key={column} className="h-[144px] animate-pulse rounded-xl bg-slate-100 dark:bg-slate-800" />
+                  );
+                })}
+              </div>
+            )}
+          />
+        )}
+      </div>
+    </section>
+  );
+}

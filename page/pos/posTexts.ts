@@ -1,0 +1,33 @@
+// Texts of the till that the shared dictionaries do not hold, in both languages.
+import type { TwoLanguageText } from '../i18n/localTexts';
+
+export const POS_TEXTS = {
+  warehouseShort: { fa: 'توجه: موجودی {count} قلم از کالاهای سبد خرید در انبار انتخابی کافی نیست.', en: 'Note: {count} cart items are short in the selected warehouse.' },
+  warehouseLocked: { fa: 'شما فقط از انبار اختصاصی خود می‌فروشید.', en: 'You sell only from your own warehouse.' },
+  accountLocked: { fa: 'وجه فروش شما فقط به صندوق اختصاصی‌تان واریز می‌شود.', en: 'Your sales are paid only into your own cashbox.' },
+  organizationRequired: { fa: 'ابتدا یک سازمان را انتخاب کنید.', en: 'Choose an organization first.' },
+  lockedBranch: { fa: 'انبار اختصاصی شما', en: 'Locked Branch' },
+  lockedCashbox: { fa: 'صندوق اختصاصی شما', en: 'Locked Cashbox' },
+  shift: { fa: 'شیفت', en: 'Shift' },
+  shiftNumber: { fa: 'شیفت #{id}', en: 'Shift #{id}' },
+  shiftHint: { fa: 'مدیریت شیفت کاری', en: 'POS Shift' },
+  noAccounts: { fa: 'هنوز حساب مالی یا صندوق نقدی در ماژول حسابداری تعریف نشده است.', en: 'No financial account or cashbox is set up in accounting yet.' },
+  refresh: { fa: 'به‌روزرسانی', en: 'Refresh' },
+  balance: { fa: 'موجودی:', en: 'Balance:' },
+  boundGroup: { fa: '⭐ متصل به انبار انتخابی ({name})', en: '⭐ Linked to the selected warehouse ({name})' },
+  thisWarehouse: { fa: 'این انبار', en: 'this warehouse' },
+  otherAccounts: { fa: 'سایر صندوق‌ها و حساب‌های مالی', en: 'Other cashboxes and accounts' },
+  allAccounts: { fa: 'تمامی صندوق‌ها و حساب‌های بانکی', en: 'All cashboxes and bank accounts' },
+  warehouseDefault: { fa: '- پیش‌فرض انبار', en: '- warehouse default' },
+  generalDefault: { fa: '(پیش‌فرض عمومی)', en: '(general default)' },
+  clear: { fa: 'پاک کردن', en: 'Clear' },
+  empty: { fa: 'خالی', en: 'Empty' },
+  quickCustomerTitle: { fa: 'مشتری جدید', en: 'New customer' },
+  customerName: { fa: 'نام و نام خانوادگی', en: 'Full name' },
+  customerPhone: { fa: 'شماره موبایل', en: 'Mobile number' },
+  saveCustomer: { fa: 'ثبت و انتخاب مشتری', en: 'Save and select customer' },
+  customerCreateError: { fa: 'خطا در ثبت مشتری جدید', en: 'Could not create the customer.' },
+  customerNotAllowed: { fa: 'شما اجازهٔ ثبت مشتری را ندارید.', en: 'You are not allowed to add customers.' },
+  submitHint: { fa: 'F9: ثبت فاکتور', en: 'F9: submit the invoice' },
+  loadingMore: { fa: 'در حال بارگذاری…', en: 'Loading…' },
+} satisfies Record<string, TwoLanguageText>;
