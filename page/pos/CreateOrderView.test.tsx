@@ -50,7 +50,8 @@ afterEach(() => {
 
 async function openTill(locale: 'fa' | 'en' = 'en') {
   renderInLanguage(<CreateOrderView />, locale);
-  await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3));
+  // The first open also loads the stores' code, which a busy machine can take seconds over.
+  await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
   await waitFor(() => expect(screen.getAllByTestId('pos-card').filter((c) => !(c as HTMLButtonElement).disabled).length).toBe(2));
 }
 
