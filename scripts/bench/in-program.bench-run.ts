@@ -2,14 +2,15 @@
 // first page and searches, a ten-write sale at 100,000 orders against the same statements run directly in
 // C++, the first load's size and the memory after sign-in. See in-program.sh; prints one line per figure.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
-import { HOST_BINARY, startDesktop, type Desktop } from '../../tests/support/desktop';
+import { startDesktop, type Desktop } from '../../tests/support/desktop';
+import { programTree, pssMb } from '../../tests/support/desktopProcess';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { FULL_SIZE } from './shop-data';
 import { buildDatabase } from './shop-storage';
@@ -48,36 +49,6 @@ afterAll(async () => {
   await cloud?.stop();
   rmSync(work, { recursive: true, force: true });
 });
-
-/** The program and every process below it (WebKit's web and network processes). */
-function programTree(): number[] {
-  const binary = resolve(HOST_BINARY);
-  const program = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`) === binary && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(`XDG_CONFIG_HOME=${desktop.configFolder}`);
-    } catch {
-      return false;
-    }
-  });
-  if (!program) return [];
-  const tree = [Number(program)];
-  for (let i = 0; i < tree.length; i++) {
-    for (const task of readdirSync(`/proc/${tree[i]}/task`)) {
-      const children = readFileSync(`/proc/${tree[i]}/task/${task}/children`, 'utf8').trim();
-      if (children) tree.push(...children.split(/\s+/).map(Number));
-    }
-  }
-  return tree;
-}
-
-function pssMb(pids: number[]): number {
-  let kb = 0;
-  for (const pid of pids) {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    kb += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-  }
-  return kb / 1024;
-}
 
 /** Brotli size of what the start page loads before any screen is opened: its scripts, preloads and styles. */
 function firstLoadKb(): number {
@@ -158,7 +129,7 @@ const SALE = `
 it('measures the catalog and a sale inside the program', async () => {
   await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
   await new Promise((done) => setTimeout(done, 2000));
-  const memory = pssMb(programTree());
+  const memory = pssMb(programTree(desktop));
 
   // The device's database; its search tables are filled on this first opening.
   const [opening] = await timedInPage(
