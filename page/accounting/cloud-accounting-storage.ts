@@ -40,7 +40,7 @@ import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudRequestError } from '../store/cloud/directusClient';
-import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, landedUnitCosts, newLandedCost, sharesChanged } from './landed-costs';
+import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedUnitCosts, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; reference_type?: string; reference_id?: unknown };
@@ -823,21 +823,24 @@ export class CloudAccountingStorage {
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);
-      const scope = this.base.scopeFilter({ organizationId: org });
-      const saved = stored
-        ? await this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 }, scope)
-        : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0 });
-      const before = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [saved.id]);
+      const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
+      // An edit's shares are written before the cost itself, new ones before the old go: a write cut
+      // short leaves the cost as it was, and saving again computes the shares anew and mends them.
+      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0 });
+      const before = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [target.id]);
       const given = allocations && allocations.length > 0 ? allocations : null;
-      if (given || (stored && before.length > 0 && sharesChanged(stored, saved))) {
-        const rows = given ?? before;
+      if (given || (stored && before.length > 0 && isComputedMethod(target.allocation_method))) {
+        const rows = given ?? before.filter((a, i) => before.findIndex((b) => normalizeId(b.purchase_order_item_id) === normalizeId(a.purchase_order_item_id)) === i);
         const lines = await this.byIdsThrough('purchase_order_items', 'id', rows.map((a) => a.purchase_order_item_id));
-        const byLine = rows.map((a) => lines.find((l) => normalizeId(l.id) === normalizeId(a.purchase_order_item_id)));
-        for (const gone of before) await this.client.deleteItem(COLLECTION.allocations, Number(gone.id));
-        for (const { id: _old, ...a } of allocationsOf(saved, rows, byLine)) await this.client.createItem(COLLECTION.allocations, a);
-        if (saved.applied_at) await this.recostLines(org, [...before, ...rows]);
+        const next = allocationsOf(target, rows, rows.map((a) => lines.find((l) => normalizeId(l.id) === normalizeId(a.purchase_order_item_id))));
+        const kept = !given && next.length === before.length && next.every((a) => before.some((b) => normalizeId(b.purchase_order_item_id) === a.purchase_order_item_id && amountOf(b.allocated_amount) === a.allocated_amount));
+        if (!kept) {
+          for (const { id: _old, ...a } of next) await this.client.createItem(COLLECTION.allocations, a);
+          for (const gone of before) await this.client.deleteItem(COLLECTION.allocations, Number(gone.id));
+          if (target.applied_at) await this.recostLines(org, [...before, ...rows]);
+        }
       }
-      return saved;
+      return stored ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), changes, this.base.scopeFilter({ organizationId: org })) : target;
     });
   }
 

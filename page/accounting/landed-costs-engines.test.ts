@@ -1,7 +1,7 @@
 // Landed costs in the SQLite, localStorage and cloud engines: shares that add up, and variant costs that
 // follow every applied landed cost through edits and deletions.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
 import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { OWNER } from '../../tests/support/cloud';
 import { isDesktopHost } from '../store/host';
@@ -12,7 +12,7 @@ vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<o
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const ORG = 7;
-type LandedEngine = InventoryEngine & { goDown?: () => void };
+type LandedEngine = InventoryEngine & Partial<Refusing> & { goDown?: () => void };
 
 /** A fresh fake service per test holding the shop's organization. */
 async function cloudShop(org: number): Promise<LandedEngine> {
@@ -112,6 +112,16 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const a = engine.adapter;
     const freight = await a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value' }, bothLines);
+    await a.applyLandedCostToVariants(freight.id);
+    // An edit cut short keeps the cost as it was; saving it again mends the shares and the variants.
+    engine.refuseWrites!('landed_cost_allocations');
+    await expect(a.saveLandedCost({ id: freight.id, amount: 1300 })).rejects.toMatchObject({ key: 'needsConnection' });
+    expect((await a.getLandedCostById(freight.id))?.amount).toBe(1000);
+    engine.acceptWrites!('landed_cost_allocations');
+    await a.saveLandedCost({ id: freight.id, amount: 1300 });
+    expect((await a.getLandedCostAllocations(freight.id)).map((s) => s.allocated_amount)).toEqual([1000, 300]);
+    expect(await costs()).toEqual({ 11: [200, 200], 12: [100, 100] });
+
     engine.goDown!();
     const refusals = [
       a.saveLandedCost({ purchase_order_id: 5, title: 'گمرک', amount: 160 }, bothLines),
