@@ -22,6 +22,7 @@ import {
 import { AccountingError } from './accounting-errors';
 import {
   accountBalance,
+  amountOf,
   chequeClearing,
   chequeDue,
   entryAmount,
@@ -38,6 +39,8 @@ import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
+import { CloudRequestError } from '../store/cloud/directusClient';
+import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedUnitCosts, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; reference_type?: string; reference_id?: unknown };
@@ -133,7 +136,7 @@ export class CloudAccountingStorage {
   }
 
   /** A read straight from the service (scoped), whose failure reaches the caller. */
-  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION] | 'orders' | 'order_items' | 'product_variants' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION] | 'orders' | 'order_items' | 'product_variants' | 'products' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
     return this.client
       .getItems<R>(collection, { ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
       .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
@@ -632,7 +635,7 @@ export class CloudAccountingStorage {
   // ----- profit and loss, tax figures
 
   /** Records of the organization by id, a bounded number of ids per request. */
-  private async byIds(collection: 'product_variants' | 'customers' | 'suppliers', organizationId: number, ids: readonly unknown[], fields: readonly string[]): Promise<R[]> {
+  private async byIds(collection: 'product_variants' | 'products' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, ids: readonly unknown[], fields: readonly string[]): Promise<R[]> {
     const wanted = [...new Set(ids.map((i) => cleanInt(normalizeId(i))).filter((i): i is number => i !== null))];
     const parts = await Promise.all(chunks(wanted, IDS_PER_REQUEST).map((part) => this.fetch(collection, organizationId, { filter: { id: { _in: part } }, fields: ['id', 'organization_id', ...fields] })));
     return parts.flat();
@@ -721,5 +724,202 @@ export class CloudAccountingStorage {
       console.warn(`${TAG} getJournalSources from the device:`, message(error));
       return this.local.getJournalSources(query);
     }
+  }
+
+  // ----- landed costs
+  // The service takes a landed cost, its allocations and the variants' costs as separate writes, which
+  // a replay could not bring back together: they are written while the service answers, else refused.
+
+  /** Runs a landed-cost write; a service that cannot be reached refuses it in the user's language. */
+  private async landedWrite<T>(run: () => Promise<T>): Promise<T> {
+    try {
+      return await run();
+    } catch (error) {
+      const answered = error instanceof CloudRequestError && error.status !== undefined && error.status > 0 && error.status < 500;
+      if (error instanceof AccountingError || answered) throw error;
+      console.error(`${TAG} Landed cost not written:`, message(error));
+      throw new AccountingError('needsConnection');
+    }
+  }
+
+  /** The organization's landed costs with the given ids (all of them without). */
+  private landedCostsOf(org: number, ids?: readonly number[], search?: string): Promise<R[]> {
+    const filter: Record<string, unknown> = ids ? { id: { _in: [...ids] } } : {};
+    if (search) filter._or = [{ title: contains(search) }, { cost_type: contains(search) }];
+    return this.fetch(COLLECTION.landedCosts, org, { filter, sort: 'id' }).then((rows) => rows.filter((r) => !ids || ids.includes(Number(r.id))));
+  }
+
+  /** Records by id of a collection the service scopes through a parent the caller has checked. */
+  private async byIdsThrough(collection: 'landed_cost_allocations' | 'purchase_order_items', field: string, ids: readonly unknown[]): Promise<R[]> {
+    const wanted = [...new Set(ids.map((i) => cleanInt(normalizeId(i))).filter((i): i is number => i !== null))];
+    const parts = await Promise.all(chunks(wanted, IDS_PER_REQUEST).map((part) => this.client.getItems<R>(collection, { filter: { [field]: { _in: part } }, sort: 'id' })));
+    return parts.flat();
+  }
+
+  async getLandedCosts(options?: Options): Promise<R[]> {
+    try {
+      const org = this.org(options);
+      const costs = await this.landedCostsOf(org, undefined, options?.search);
+      if (costs.length === 0) return [];
+      const [purchases, allocations] = await Promise.all([
+        this.byIds('purchase_orders', org, costs.map((c) => c.purchase_order_id), ['po_number', 'purchase_number', 'supplier_id', 'supplier_name', 'total']),
+        this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', costs.map((c) => c.id)),
+      ]);
+      const suppliers = await this.byIds('suppliers', org, purchases.map((p) => p.supplier_id), ['name']);
+      return costs.map((cost) => {
+        const purchase = purchases.find((p) => normalizeId(p.id) === normalizeId(cost.purchase_order_id));
+        const supplier = suppliers.find((x) => normalizeId(x.id) === normalizeId(purchase?.supplier_id));
+        return describeLandedCost(cost, purchase, supplier, allocations.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(cost.id)).length);
+      });
+    } catch (error) {
+      console.warn(`${TAG} getLandedCosts from the device:`, message(error));
+      return this.local.getLandedCosts(options);
+    }
+  }
+
+  async getLandedCostById(id: unknown): Promise<R | null> {
+    const wanted = normalizeId(id);
+    return (await this.getLandedCosts()).find((c) => normalizeId(c.id) === wanted) ?? null;
+  }
+
+  async getLandedCostAllocations(landedCostId?: unknown): Promise<R[]> {
+    try {
+      const org = this.org();
+      const wanted = cloudId(landedCostId);
+      if (landedCostId !== undefined && landedCostId !== null && wanted === null) return [];
+      const costs = await this.landedCostsOf(org, wanted === null ? undefined : [wanted]);
+      const allocations = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', costs.map((c) => c.id));
+      const lines = await this.byIdsThrough('purchase_order_items', 'id', allocations.map((a) => a.purchase_order_item_id));
+      const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), ['sku', 'product_id']);
+      const products = await this.byIds('products', org, variants.map((v) => v.product_id), ['title']);
+      const byId = (rows: R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
+      return allocations.map((a) => {
+        const line = byId(lines, a.purchase_order_item_id);
+        const variant = line ? byId(variants, line.variant_id) : undefined;
+        return describeAllocation(a, line, variant, variant ? byId(products, variant.product_id) : undefined);
+      });
+    } catch (error) {
+      console.warn(`${TAG} getLandedCostAllocations from the device:`, message(error));
+      return this.local.getLandedCostAllocations(landedCostId);
+    }
+  }
+
+  /** The stored landed cost of the organization, or the refusal when there is none. */
+  private async storedLandedCost(id: unknown): Promise<R> {
+    const wanted = cloudId(id);
+    const [stored] = wanted === null ? [] : await this.landedCostsOf(this.org(), [wanted]);
+    if (!stored) throw new AccountingError('landedCostNotFound', id);
+    return stored;
+  }
+
+  /**
+   * Saves the landed cost and, when a list is given, its allocations (replacing the stored ones); shares
+   * by value or quantity are computed as in the other engines, and an applied cost moves the variants.
+   */
+  saveLandedCost(cost: R, allocations?: readonly R[] | null): Promise<R> {
+    return this.landedWrite(async () => {
+      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : null;
+      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      mustBePositive(incoming, Number(incoming.amount));
+      const { id: _id, ...fields } = incoming;
+      const org = this.org(undefined, incoming);
+      const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
+      // An edit's shares are written before the cost itself, new ones before the old go: a write cut
+      // short leaves the cost as it was, and saving again computes the shares anew and mends them.
+      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0 });
+      const before = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [target.id]);
+      const given = allocations && allocations.length > 0 ? allocations : null;
+      if (given || (stored && before.length > 0 && isComputedMethod(target.allocation_method))) {
+        const rows = given ?? before.filter((a, i) => before.findIndex((b) => normalizeId(b.purchase_order_item_id) === normalizeId(a.purchase_order_item_id)) === i);
+        const lines = await this.byIdsThrough('purchase_order_items', 'id', rows.map((a) => a.purchase_order_item_id));
+        const next = allocationsOf(target, rows, rows.map((a) => lines.find((l) => normalizeId(l.id) === normalizeId(a.purchase_order_item_id))));
+        const kept = !given && next.length === before.length && next.every((a) => before.some((b) => normalizeId(b.purchase_order_item_id) === a.purchase_order_item_id && amountOf(b.allocated_amount) === a.allocated_amount));
+        if (!kept) {
+          for (const { id: _old, ...a } of next) await this.client.createItem(COLLECTION.allocations, a);
+          for (const gone of before) await this.client.deleteItem(COLLECTION.allocations, Number(gone.id));
+          if (target.applied_at) await this.recostLines(org, [...before, ...rows]);
+        }
+      }
+      return stored ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), changes, this.base.scopeFilter({ organizationId: org })) : target;
+    });
+  }
+
+  /** Removes the landed cost and its allocations; the variants it was applied to lose its share. */
+  deleteLandedCost(id: unknown): Promise<boolean> {
+    return this.landedWrite(async () => {
+      const stored = await this.storedLandedCost(id).catch((error: unknown) => {
+        if (error instanceof AccountingError) return null;
+        throw error;
+      });
+      if (!stored) return true;
+      const allocations = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [stored.id]);
+      for (const a of allocations) await this.client.deleteItem(COLLECTION.allocations, Number(a.id));
+      await this.client.deleteItem(COLLECTION.landedCosts, Number(stored.id), this.base.scopeFilter({ organizationId: this.org() }));
+      if (stored.applied_at) await this.recostLines(this.org(), allocations);
+      return true;
+    });
+  }
+
+  /** Saves one allocation; an applied landed cost moves the cost of the line's variant with it. */
+  saveLandedCostAllocation(allocation: R): Promise<R> {
+    return this.landedWrite(async () => {
+      const incoming = without(allocation, ALLOCATION_DISPLAY_FIELDS);
+      const id = normalizeId(allocation.id);
+      const [before] = id === undefined ? [] : await this.byIdsThrough(COLLECTION.allocations, 'id', [id]);
+      if (id !== undefined && !before) throw new AccountingError('allocationNotFound', allocation.id);
+      const cost = await this.storedLandedCost(before?.landed_cost_id ?? incoming.landed_cost_id).catch((error: unknown) => {
+        if (before || !(error instanceof AccountingError)) throw error;
+        return null;
+      });
+      const { id: _id, ...fields } = incoming;
+      const refs = serviceRefs(fields, ['landed_cost_id', 'purchase_order_item_id']);
+      const saved = before
+        ? await this.client.updateItem<R>(COLLECTION.allocations, Number(before.id), { ...fields, ...refs })
+        : await this.client.createItem<R>(COLLECTION.allocations, {
+            landed_cost_id: refs.landed_cost_id ?? 0,
+            purchase_order_item_id: refs.purchase_order_item_id ?? 0,
+            allocated_amount: amountOf(incoming.allocated_amount ?? incoming.allocated_cost),
+            effective_unit_cost: amountOf(incoming.effective_unit_cost),
+          });
+      if (cost?.applied_at) await this.recostLines(this.org(), before ? [before, saved] : [saved]);
+      return saved;
+    });
+  }
+
+  /** Marks the landed cost applied and sets the cost of the variants of its purchase lines. */
+  applyLandedCostToVariants(landedCostId: unknown): Promise<{ updatedVariantsCount: number }> {
+    return this.landedWrite(async () => {
+      const org = this.org();
+      const wanted = cloudId(landedCostId);
+      const [cost] = wanted === null ? [] : await this.landedCostsOf(org, [wanted]);
+      if (!cost) return { updatedVariantsCount: 0 };
+      const allocations = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [cost.id]);
+      if (allocations.length === 0) return { updatedVariantsCount: 0 };
+      if (!cost.applied_at) await this.client.updateItem(COLLECTION.landedCosts, Number(cost.id), { applied_at: nowIso() }, this.base.scopeFilter({ organizationId: org }));
+      return { updatedVariantsCount: await this.recostLines(org, allocations) };
+    });
+  }
+
+  /**
+   * Sets `cost` and `buy_price` of the variants of the allocations' purchase lines in the service: the
+   * line's unit cost plus its shares of every applied landed cost over its quantity. Answers the count.
+   */
+  private async recostLines(org: number, allocations: readonly R[]): Promise<number> {
+    const lines = await this.byIdsThrough('purchase_order_items', 'id', allocations.map((a) => a.purchase_order_item_id));
+    const shares = await this.byIdsThrough(COLLECTION.allocations, 'purchase_order_item_id', lines.map((l) => l.id));
+    const costs = await this.landedCostsOf(org, [...new Set(shares.map((a) => Number(normalizeId(a.landed_cost_id))))]);
+    const applied = new Set(costs.filter((c) => c.applied_at).map((c) => normalizeId(c.id)));
+    const unitCosts = landedUnitCosts(lines, shares.filter((a) => applied.has(normalizeId(a.landed_cost_id))));
+    const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), []);
+    const scope = this.base.scopeFilter({ organizationId: org });
+    let written = 0;
+    for (const line of lines) {
+      const variant = variants.find((v) => normalizeId(v.id) === normalizeId(line.variant_id));
+      const cost = unitCosts.get(normalizeId(line.id)!);
+      if (!variant || cost === undefined || !(cost > 0)) continue;
+      await this.client.updateItem('product_variants', Number(variant.id), { cost, buy_price: cost }, scope);
+      written += 1;
+    }
+    return written;
   }
 }

@@ -1,21 +1,35 @@
-// Landed costs in the SQLite and localStorage engines: shares that add up, and variant costs that follow
-// every applied landed cost through edits and deletions.
+// Landed costs in the SQLite, localStorage and cloud engines: shares that add up, and variant costs that
+// follow every applied landed cost through edits and deletions.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { OWNER } from '../../tests/support/cloud';
 import { isDesktopHost } from '../store/host';
 import { normalizeId } from '../store/records';
+import { AccountingError } from './accounting-errors';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const ORG = 7;
-const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
+type LandedEngine = InventoryEngine & Partial<Refusing> & { goDown?: () => void };
+
+/** A fresh fake service per test holding the shop's organization. */
+async function cloudShop(org: number): Promise<LandedEngine> {
+  const fake = await startFakeCloud();
+  const user = fake.control.addUser(OWNER);
+  fake.control.addOrganization({ id: org, name: 'فروشگاه آبی', slug: 'blue-shop' }, user.id);
+  return { ...cloudInventory(fake, org), dispose: () => void fake.stop(), goDown: () => fake.control.setDown(true) };
+}
+
+const ENGINES: Array<[string, (org: number) => Promise<LandedEngine>]> = [
   ['SQLite', sqliteInventory],
   ['localStorage', localInventory],
+  ['cloud', cloudShop],
 ];
 
 describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
-  let engine: InventoryEngine;
+  let engine: LandedEngine;
   beforeEach(async () => {
     engine = await make(ORG);
     await engine.seed('products', [{ id: 1, organization_id: ORG, title: 'پیراهن' }]);
@@ -30,7 +44,10 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
       { id: 52, purchase_order_id: 5, variant_id: 12, quantity_ordered: 6, unit_cost: 50, total: 300 },
     ]);
   });
-  afterEach(() => engine.dispose());
+  afterEach(() => {
+    engine.dispose();
+    vi.restoreAllMocks();
+  });
 
   const costs = async () =>
     Object.fromEntries(
@@ -88,5 +105,31 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     await expect(a.saveLandedCostAllocation({ id: 998, allocated_amount: 5 })).rejects.toThrow('Allocation with id 998 not found');
     await expect(a.saveLandedCost({ purchase_order_id: 5, amount: 0 })).rejects.toThrow('above zero');
     expect(await engine.all('landed_costs')).toEqual([]);
+  });
+
+  it.runIf(_name === 'cloud')('refuses landed-cost writes in a translated word while the service cannot be reached', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const a = engine.adapter;
+    const freight = await a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value' }, bothLines);
+    await a.applyLandedCostToVariants(freight.id);
+    // An edit cut short keeps the cost as it was; saving it again mends the shares and the variants.
+    engine.refuseWrites!('landed_cost_allocations');
+    await expect(a.saveLandedCost({ id: freight.id, amount: 1300 })).rejects.toMatchObject({ key: 'needsConnection' });
+    expect((await a.getLandedCostById(freight.id))?.amount).toBe(1000);
+    engine.acceptWrites!('landed_cost_allocations');
+    await a.saveLandedCost({ id: freight.id, amount: 1300 });
+    expect((await a.getLandedCostAllocations(freight.id)).map((s) => s.allocated_amount)).toEqual([1000, 300]);
+    expect(await costs()).toEqual({ 11: [200, 200], 12: [100, 100] });
+
+    engine.goDown!();
+    const refusals = [
+      a.saveLandedCost({ purchase_order_id: 5, title: 'گمرک', amount: 160 }, bothLines),
+      a.applyLandedCostToVariants(freight.id),
+      a.deleteLandedCost(freight.id),
+      a.saveLandedCostAllocation({ landed_cost_id: freight.id, purchase_order_item_id: 51, allocated_amount: 5 }),
+    ];
+    for (const refused of refusals) await expect(refused).rejects.toMatchObject({ name: 'AccountingError', key: 'needsConnection' });
+    expect(new AccountingError('needsConnection').message).toMatch(/cloud/);
   });
 });

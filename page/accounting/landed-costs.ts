@@ -1,8 +1,13 @@
 // Landed costs: shares of a cost over the lines of a purchase, and the unit cost they give a variant.
 import { normalizeId, type StoredRecord } from '../store/records';
+import { nowIso, todayUtc } from './accounting-records';
 import { amountOf } from './balance-rules';
 
 type R = StoredRecord;
+
+/** Fields the lists add to landed costs and allocations, never stored. */
+export const LANDED_COST_DISPLAY_FIELDS = ['purchase_number', 'supplier_name', 'purchase_total', 'allocations_count'] as const;
+export const ALLOCATION_DISPLAY_FIELDS = ['variant_id', 'sku', 'product_title', 'variant_name', 'quantity', 'base_unit_cost', 'base_total', 'allocated_cost'] as const;
 
 /**
  * Shares of an amount in proportion to the weights, in whole multiples of `unit`, by largest remainder:
@@ -57,3 +62,69 @@ export function landedUnitCosts(lines: readonly R[], appliedShares: readonly R[]
   }
   return costs;
 }
+
+/** A landed cost as the lists show it: with its purchase, supplier and number of allocations. */
+export function describeLandedCost(cost: R, purchase: R | undefined, supplier: R | undefined, allocationsCount: number): R {
+  return {
+    ...cost,
+    purchase_number: purchase?.po_number ?? purchase?.purchase_number ?? '',
+    supplier_name: supplier?.name ?? purchase?.supplier_name ?? '',
+    purchase_total: amountOf(purchase?.total),
+    allocations_count: allocationsCount,
+  };
+}
+
+/** An allocation as the lists show it: with its purchase line, variant and product. */
+export function describeAllocation(allocation: R, line: R | undefined, variant: R | undefined, product: R | undefined): R {
+  return {
+    ...allocation,
+    variant_id: variant ? normalizeId(variant.id) : null,
+    sku: variant?.sku ?? '',
+    product_title: product?.title ?? '',
+    variant_name: variant ? `${product?.title ?? ''} - ${variant.sku ?? ''}` : '',
+    quantity: lineQuantity(line),
+    base_unit_cost: amountOf(line?.unit_cost),
+    base_total: amountOf(line?.total),
+    allocated_cost: allocation.allocated_amount,
+  };
+}
+
+/**
+ * The allocations a landed cost keeps for the given rows and their purchase lines: shares computed by
+ * value or quantity (adding up to the amount), else the amounts given. Each keeps the row's id if any.
+ */
+export function allocationsOf(cost: R, rows: readonly R[], lines: ReadonlyArray<R | undefined>): R[] {
+  const shares = isComputedMethod(cost.allocation_method)
+    ? largestRemainderShares(amountOf(cost.amount), lines.map((line) => lineWeight(line, cost.allocation_method)))
+    : rows.map((a) => amountOf(a.allocated_amount ?? a.allocated_cost));
+  return rows.map((a, i) => {
+    const line = lines[i];
+    return {
+      ...(normalizeId(a.id) !== undefined ? { id: normalizeId(a.id) } : {}),
+      landed_cost_id: Number(cost.id),
+      purchase_order_item_id: normalizeId(a.purchase_order_item_id) ?? 0,
+      allocated_amount: shares[i]!,
+      effective_unit_cost: line ? amountOf(line.unit_cost) + shares[i]! / lineQuantity(line) : amountOf(a.effective_unit_cost),
+    };
+  });
+}
+
+/** A new landed cost of the organization from the fields given, with the defaults every engine gives. */
+export function newLandedCost(incoming: R, organizationId: number): R {
+  return {
+    organization_id: organizationId,
+    purchase_order_id: normalizeId(incoming.purchase_order_id) ?? 0,
+    cost_type: incoming.cost_type || 'freight',
+    title: incoming.title ?? '',
+    amount: Number(incoming.amount),
+    allocation_method: incoming.allocation_method || 'by_value',
+    expense_id: incoming.expense_id ?? null,
+    date_applied: incoming.date_applied ?? todayUtc(),
+    notes: incoming.notes ?? null,
+    date_created: nowIso(),
+  };
+}
+
+/** Whether an edit changes the computed shares of a landed cost (its amount or its method). */
+export const sharesChanged = (stored: R, saved: R) =>
+  isComputedMethod(saved.allocation_method) && (Number(saved.amount) !== Number(stored.amount) || saved.allocation_method !== stored.allocation_method);

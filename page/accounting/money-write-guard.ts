@@ -9,6 +9,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   accountInUse: 'refusedAccountInUse',
   landedCostNotFound: 'refusedLandedCostNotFound',
   allocationNotFound: 'refusedAllocationNotFound',
+  needsConnection: 'refusedNeedsConnection',
 };
 
 export class MoneyWriteDenied extends Error {

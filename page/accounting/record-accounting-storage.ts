@@ -43,14 +43,21 @@ import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, t
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
-import { isComputedMethod, landedUnitCosts, largestRemainderShares, lineQuantity, lineWeight } from './landed-costs';
+import {
+  ALLOCATION_DISPLAY_FIELDS,
+  LANDED_COST_DISPLAY_FIELDS,
+  allocationsOf,
+  describeAllocation,
+  describeLandedCost,
+  landedUnitCosts,
+  newLandedCost,
+  sharesChanged,
+} from './landed-costs';
 import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import type { CollectionName } from '../store/collections';
 
 type R = StoredRecord;
-const LANDED_COST_DISPLAY_FIELDS = ['purchase_number', 'supplier_name', 'purchase_total', 'allocations_count'] as const;
-const ALLOCATION_DISPLAY_FIELDS = ['variant_id', 'sku', 'product_title', 'variant_name', 'quantity', 'base_unit_cost', 'base_total', 'allocated_cost'] as const;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; party_type?: string };
 
 /** Where the two local stores differ. */
@@ -834,13 +841,7 @@ export abstract class RecordAccountingStorage {
     return costs.map((cost): R => {
       const purchase = purchases.find((p) => normalizeId(p.id) === normalizeId(cost.purchase_order_id));
       const supplier = suppliers.find((x) => normalizeId(x.id) === normalizeId(purchase?.supplier_id));
-      return {
-        ...cost,
-        purchase_number: purchase?.po_number ?? purchase?.purchase_number ?? '',
-        supplier_name: supplier?.name ?? purchase?.supplier_name ?? '',
-        purchase_total: amountOf(purchase?.total),
-        allocations_count: allocations.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(cost.id)).length,
-      };
+      return describeLandedCost(cost, purchase, supplier, allocations.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(cost.id)).length);
     });
   }
 
@@ -864,37 +865,18 @@ export abstract class RecordAccountingStorage {
         ? unit.put(COLLECTION.landedCosts, { ...stored, ...incoming, id: stored.id, amount: Number(incoming.amount ?? stored.amount) || 0 })
         : unit.put(COLLECTION.landedCosts, {
             id: await unit.nextId(COLLECTION.landedCosts),
-            organization_id: normalizeId(incoming.organization_id) ?? this.orgOf(),
-            purchase_order_id: normalizeId(incoming.purchase_order_id) ?? 0,
-            cost_type: incoming.cost_type || 'freight',
-            title: incoming.title ?? '',
-            amount: Number(incoming.amount),
-            allocation_method: incoming.allocation_method || 'by_value',
-            expense_id: incoming.expense_id ?? null,
-            date_applied: incoming.date_applied ?? todayUtc(),
-            notes: incoming.notes ?? null,
-            date_created: nowIso(),
+            ...newLandedCost(incoming, normalizeId(incoming.organization_id) ?? this.orgOf()),
           });
       const before = await unit.find(COLLECTION.allocations, { landed_cost_id: Number(saved.id) });
       const given = allocations && allocations.length > 0 ? allocations : null;
       // A new list replaces the stored one; a changed amount or method recomputes the stored shares.
-      const recompute = !given && stored && isComputedMethod(saved.allocation_method) && before.length > 0 && (saved.amount !== stored.amount || saved.allocation_method !== stored.allocation_method);
+      const recompute = !given && stored && sharesChanged(stored, saved) && before.length > 0;
       if (given || recompute) {
         const rows = given ?? before;
         before.forEach((a) => unit.remove(COLLECTION.allocations, a.id));
         const lines = await Promise.all(rows.map((a) => unit.getItemById('purchase_order_items', a.purchase_order_item_id)));
-        const shares = isComputedMethod(saved.allocation_method)
-          ? largestRemainderShares(amountOf(saved.amount), lines.map((line) => lineWeight(line ?? undefined, saved.allocation_method)))
-          : rows.map((a) => amountOf(a.allocated_amount ?? a.allocated_cost));
-        for (const [i, a] of rows.entries()) {
-          const line = lines[i] ?? undefined;
-          unit.put(COLLECTION.allocations, {
-            id: normalizeId(a.id) ?? (await unit.nextId(COLLECTION.allocations)),
-            landed_cost_id: Number(saved.id),
-            purchase_order_item_id: normalizeId(a.purchase_order_item_id) ?? 0,
-            allocated_amount: shares[i]!,
-            effective_unit_cost: line ? amountOf(line.unit_cost) + shares[i]! / lineQuantity(line) : amountOf(a.effective_unit_cost),
-          });
+        for (const a of allocationsOf(saved, rows, lines.map((line) => line ?? undefined))) {
+          unit.put(COLLECTION.allocations, { ...a, id: normalizeId(a.id) ?? (await unit.nextId(COLLECTION.allocations)) });
         }
         if (saved.applied_at) await this.recostLines(unit, [...before, ...rows]);
       }
@@ -935,17 +917,7 @@ export abstract class RecordAccountingStorage {
       const line = byId(lines, a.purchase_order_item_id);
       const variant = line ? byId(variants, line.variant_id) : undefined;
       const product = variant ? byId(products, variant.product_id) : undefined;
-      return {
-        ...a,
-        variant_id: variant ? normalizeId(variant.id) : null,
-        sku: variant?.sku ?? '',
-        product_title: product?.title ?? '',
-        variant_name: variant ? `${product?.title ?? ''} - ${variant.sku ?? ''}` : '',
-        quantity: lineQuantity(line),
-        base_unit_cost: amountOf(line?.unit_cost),
-        base_total: amountOf(line?.total),
-        allocated_cost: a.allocated_amount,
-      };
+      return describeAllocation(a, line, variant, product);
     });
   }
 

@@ -20,6 +20,11 @@ export interface SearchedCollection {
   names: readonly SearchedName[];
   /** The record this one belongs to: a search of either also finds the other (a variant and its product). */
   parent?: { field: string; collection: CollectionName };
+  /**
+   * The field the collection's list is ordered by, kept beside the text so that a search of short words
+   * walks the search table in the list's order and stops at the page. Without it the list is by id.
+   */
+  order?: string;
 }
 
 export const SEARCHED: readonly SearchedCollection[] = [
@@ -46,6 +51,7 @@ export const SEARCHED: readonly SearchedCollection[] = [
     collection: 'orders',
     fields: ['order_number', 'notes'],
     names: [{ field: 'customer_id', from: 'customers', carried: 'customer_name' }],
+    order: 'date_created',
   },
   { collection: 'customers', fields: ['name', 'phone', 'email'], names: [] },
 ];

@@ -47,9 +47,9 @@ class Params {
   }
 }
 
-function organizationScope(params: Params, organizationId: number, unindexed: boolean): string {
+function organizationScope(params: Params, organizationId: number, unindexed: boolean, named = 'organization_id'): string {
   const p = params.add(organizationId);
-  const column = unindexed ? '+organization_id' : 'organization_id';
+  const column = unindexed ? `+${named}` : named;
   return `(${column} = ${p} OR ${column} IS NULL OR ${column} = 0)`;
 }
 
@@ -233,7 +233,14 @@ export class SqliteCollectionStore extends CollectionStoreBase {
 
   private searchRow(searched: SearchedCollection, record: StoredRecord): search.SearchRow {
     const parent = searched.parent ? normalizeId(record[searched.parent.field]) : undefined;
-    return { id: foldId(record.id), organizationId: organizationColumn(record), parentId: parent ?? null, text: searchText(searched, record, this.names) };
+    const sort = searched.order ? record[searched.order] : null;
+    return {
+      id: foldId(record.id),
+      organizationId: organizationColumn(record),
+      parentId: parent ?? null,
+      text: searchText(searched, record, this.names),
+      sort: typeof sort === 'string' || typeof sort === 'number' ? sort : null,
+    };
   }
 
   /** The search table of the collection filled anew from its records. */
@@ -574,6 +581,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const words = query.searched ? searchWords(query.searched).sort((x, y) => y.length - x.length) : [];
     const searched = searchedCollection(collection);
     if (words.length > 0 && !searched) return null;
+    if (searched && search.walksInOrder(searched, words, query.orderBy?.field) && !query.search) {
+      return this.shortWordsPage(collection, searched, words, query, page, size);
+    }
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
     const order = orderClause(query.orderBy, paged);
     const filtered = Object.keys(query.where ?? {}).length > 0;
@@ -620,6 +630,36 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       const matched = candidates.filter((row) => matchesSearch(fields.map((_, i) => row[`f${i}`]), text, fold));
       const ids = matched.slice((page - 1) * size, page * size).map((row) => Number(row.id));
       return pageResult(await this.rowsByIds(collection, ids), matched.length, page, size);
+    } catch (error) {
+      console.error(`${TAG} Error querying ${collection}:`, error);
+      return null;
+    }
+  }
+
+  /**
+   * A search of short words only: the search table walked in the list's order up to the page, so a word
+   * that most records hold costs no pass over all of them. Exact page and total, as the other path gives.
+   */
+  private async shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+    if (!this.db) return null;
+    const statement = (params: Params, withPage: boolean) => {
+      const add = (v: unknown) => params.add(v);
+      const scope = (column: string) => (query.organizationId === undefined ? '1' : organizationScope(params, query.organizationId, false, column));
+      const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0 || !!query.atOrBelow;
+      const rows = filtered ? () => pageWhere(params, { ...query, organizationId: undefined }).replace(/^ WHERE /, '') : null;
+      const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
+      const order = { direction, byField: !!query.orderBy } as const;
+      return search.shortWordsPage(add, searched, words, scope, rows, order, withPage ? { limit: size, offset: (page - 1) * size } : null);
+    };
+    try {
+      const params = new Params();
+      const rows = await this.db.select<Row & { total: number }>(statement(params, true), params.values);
+      let total = rows[0]?.total;
+      if (rows.length === 0) {
+        const countParams = new Params();
+        total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
+      }
+      return pageResult(parseRows(collection, rows), Number(total ?? 0), page, size);
     } catch (error) {
       console.error(`${TAG} Error querying ${collection}:`, error);
       return null;

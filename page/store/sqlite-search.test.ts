@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlite-bridge';
 import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
+import type { FieldMatch } from './record-store';
 import type { StoredRecord } from './records';
 import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
 import { schemaStatements } from './sqlite-schema';
@@ -130,6 +131,78 @@ describe('SQLite engine search and bridge calls', () => {
     });
   });
 
+  describe('short words in lists whose records stand alone (orders, customers)', () => {
+    let store: SqliteCollectionStore;
+    beforeEach(async () => {
+      store = await start();
+      await seed(store, [
+        ['customers', { id: 1, name: 'علی رضایی', phone: '09121234567' }],
+        ['customers', { id: 2, name: 'مریم احمدی', phone: '۰۹۳۵۷۷۷۸۸۹۹' }],
+        ['customers', { id: 3, name: 'سارا' }],
+        ['customers', { id: 4, organization_id: 2, name: 'علی کریمی' }],
+        ['orders', { id: 10, order_number: 'ORD-۱۲', customer_id: 1, status: 'completed', date_created: '2025-03-01T10:00:00.000Z' }],
+        ['orders', { id: 11, order_number: 'ORD-13', customer_id: '2', status: 'draft', notes: 'تحویل فوری', date_created: '2025-03-05T10:00:00.000Z' }],
+        // Same instant as 11: the later id comes first, as the list orders them.
+        ['orders', { id: 12, order_number: 'ORD-112', customer_id: 3, status: 'completed', date_created: '2025-03-05T10:00:00.000Z' }],
+        ['orders', { id: 13, order_number: 'ORD-20', customer_name: 'رضا', status: 'completed', date_created: '2025-02-01T10:00:00.000Z' }],
+        ['orders', { id: 14, organization_id: 2, order_number: 'ORD-12', customer_id: 4, status: 'completed', date_created: '2025-03-10T10:00:00.000Z' }],
+      ]);
+    });
+    const newestFirst = { field: 'date_created', direction: 'desc' } as const;
+    const orders = (searched: string, more: { where?: FieldMatch; page?: number; limit?: number } = {}) =>
+      store.queryPage('orders', { organizationId: ORG, searched, orderBy: newestFirst, limit: 25, ...more });
+
+    it.each([
+      ['one Persian letter, typed as Arabic yeh', 'ي', [11, 10]],
+      ['two letters inside a name (another organization left out)', 'لی', [10]],
+      ['two letters of a name the order carries', 'رض', [10, 13]],
+      ['Persian digits, in an order number and a telephone', '۱۲', [12, 10]],
+      ['the same digits typed in ASCII', '12', [12, 10]],
+      ['ASCII digits of a telephone stored in Persian digits', '99', [11]],
+      ['two short words, both held', 'سا ۱۱', [12]],
+      ['two letters nothing holds', 'zz', []],
+    ])('orders: %s', async (_case, searched, expected) => {
+      const page = await orders(searched);
+      expect([page.items.map((o) => o.id), page.totalCount]).toEqual([expected, expected.length]);
+    });
+
+    it.each([
+      ['ی', [2, 1]],
+      ['لی', [1]],
+      ['ا', [3, 2, 1]],
+      ['۹۹', [2]],
+    ])('customers, newest first: "%s"', async (searched, expected) => {
+      const page = await store.queryPage('customers', { organizationId: ORG, searched, limit: 25 });
+      expect([page.items.map((c) => c.id), page.totalCount]).toEqual([expected, expected.length]);
+    });
+
+    it('pages and filters with exact totals, one statement a page', async () => {
+      sent = [];
+      const second = await orders('ی', { limit: 1, page: 2 });
+      expect([second.items.map((o) => o.id), second.totalCount, second.totalPages]).toEqual([[10], 2, 2]);
+      expect(sent.map((r) => r.command)).toEqual(['plugin:sql|select']);
+      const past = await orders('ی', { limit: 1, page: 5 });
+      expect([past.items, past.totalCount]).toEqual([[], 2]);
+      const completed = await orders('۱۲', { where: { status: 'completed' } });
+      expect([completed.items.map((o) => o.id), completed.totalCount]).toEqual([[12, 10], 2]);
+      const drafts = await orders('ی', { where: { status: 'draft' } });
+      expect([drafts.items.map((o) => o.id), drafts.totalCount]).toEqual([[11], 1]);
+    });
+
+    it('follows a changed date and name, and rebuilds a table an older version left', async () => {
+      await seed(store, [['orders', { id: 10, order_number: 'ORD-۱۲', customer_id: 1, status: 'completed', date_created: '2025-04-01T10:00:00.000Z' }]]);
+      await seed(store, [['customers', { id: 3, name: 'سارا یزدی' }]]);
+      expect((await orders('ی')).items.map((o) => o.id)).toEqual([10, 12, 11]);
+      db().exec(
+        'DROP TABLE search_orders_fts; DROP TABLE search_orders; ' +
+          'CREATE TABLE search_orders (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL, family TEXT); ' +
+          "UPDATE search_meta SET version = 'old' WHERE collection = 'orders'",
+      );
+      store = await start();
+      expect((await orders('ی')).items.map((o) => o.id)).toEqual([10, 12, 11]);
+    });
+  });
+
   describe('bridge calls of a unit of work', () => {
     it('draws ids without asking the database, and sends reads made together as one call', async () => {
       const store = await start();
@@ -174,8 +247,9 @@ describe('SQLite engine search and bridge calls', () => {
     const words = Array.from({ length: 40 }, (_, i) => (i % 2 ? `واژه${i}` : `${i}`)).join(' ');
     await store.queryPage('products', { organizationId: ORG, searched: words, where: { status: 'published', category_id: 3 }, orderBy: { field: 'title', direction: 'asc' }, limit: 25, page: 3 });
     await store.queryPage('product_variants', { organizationId: ORG, searched: words, limit: 25 });
+    await store.queryPage('orders', { organizationId: ORG, searched: 'ab ۱۲ x', where: { status: 'completed' }, orderBy: { field: 'date_created', direction: 'desc' }, limit: 25 });
     const statements = sent.filter((r) => r.command === 'plugin:sql|select').map((r) => r.body as { query: string; values: unknown[] });
-    expect(statements.filter((s) => s.query.includes('LIMIT'))).toHaveLength(2);
+    expect(statements.filter((s) => s.query.includes('LIMIT'))).toHaveLength(3);
     const script = `
 import json, sqlite3, sys
 given = json.load(sys.stdin)
@@ -187,7 +261,7 @@ for s in given['statements']:
 print(sqlite3.sqlite_version)
 `;
     // The search tables' own statements (triggers included) as a rebuild sends them.
-    const rebuild = (['products', 'product_variants'] as const).flatMap((c) => rebuildSearchTable(c, [], 'v').filter((s) => s.values.length === 0).map((s) => s.query));
+    const rebuild = (['products', 'product_variants', 'orders'] as const).flatMap((c) => rebuildSearchTable(c, [], 'v').filter((s) => s.values.length === 0).map((s) => s.query));
     const schema = [...schemaStatements().map((s) => s.query), ...searchSchemaStatements(), ...rebuild];
     const version = execFileSync('python3', ['-c', script], { input: JSON.stringify({ schema, statements }), encoding: 'utf8' }).trim();
     expect(version).toMatch(/^3\.\d+\.\d+$/);

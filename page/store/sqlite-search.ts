@@ -32,9 +32,20 @@ function ftsStatements(collection: CollectionName): string[] {
 function tableStatements(collection: CollectionName): string[] {
   const table = searchTable(collection);
   return [
-    `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL, family TEXT)`,
+    `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL, family TEXT, sort)`,
     `CREATE INDEX IF NOT EXISTS idx_${table}_parent ON ${table} (parent_id)`,
   ];
+}
+
+/**
+ * A list ordered by a field walks this index for a search of short words: it holds the text too, so the
+ * walk reads no row, and stops once the page is full. Made only by a rebuild, which adds the column to
+ * tables of older databases.
+ */
+function orderStatements(collection: CollectionName): string[] {
+  if (!searchedCollection(collection)?.order) return [];
+  const table = searchTable(collection);
+  return [`CREATE INDEX IF NOT EXISTS idx_${table}_sort ON ${table} (sort, id, organization_id, text)`];
 }
 
 /** The searched collections whose records have children in another searched collection. */
@@ -87,14 +98,16 @@ export interface SearchRow {
   organizationId: number;
   parentId: number | null;
   text: string;
+  /** The value of the field the list is ordered by (null without one). */
+  sort: string | number | null;
 }
 
 export function upsertSearchRow(collection: CollectionName, row: SearchRow): SqlStatement {
   return {
     query:
-      `INSERT INTO ${searchTable(collection)} (id, organization_id, parent_id, text) VALUES ($1, $2, $3, $4) ` +
-      'ON CONFLICT(id) DO UPDATE SET organization_id = excluded.organization_id, parent_id = excluded.parent_id, text = excluded.text',
-    values: [row.id, row.organizationId, row.parentId, row.text],
+      `INSERT INTO ${searchTable(collection)} (id, organization_id, parent_id, text, sort) VALUES ($1, $2, $3, $4, $5) ` +
+      'ON CONFLICT(id) DO UPDATE SET organization_id = excluded.organization_id, parent_id = excluded.parent_id, text = excluded.text, sort = excluded.sort',
+    values: [row.id, row.organizationId, row.parentId, row.text, row.sort],
   };
 }
 
@@ -114,13 +127,14 @@ export function rebuildSearchTable(collection: CollectionName, rows: readonly Se
     `DROP TABLE IF EXISTS ${ftsTable(collection)}`,
     `DROP TABLE IF EXISTS ${table}`,
     ...tableStatements(collection),
+    ...orderStatements(collection),
   ].map((query) => ({ query, values: [] }));
   for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) {
-    const part = rows.slice(i, i + ROWS_PER_STATEMENT).map((r) => [r.id, r.organizationId, r.parentId, r.text]);
+    const part = rows.slice(i, i + ROWS_PER_STATEMENT).map((r) => [r.id, r.organizationId, r.parentId, r.text, r.sort]);
     statements.push({
       query:
-        `INSERT OR REPLACE INTO ${table} (id, organization_id, parent_id, text) SELECT json_extract(value, '$[0]'), ` +
-        `json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]') FROM json_each($1)`,
+        `INSERT OR REPLACE INTO ${table} (id, organization_id, parent_id, text, sort) SELECT json_extract(value, '$[0]'), ` +
+        `json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), json_extract(value, '$[4]') FROM json_each($1)`,
       values: [JSON.stringify(part)],
     });
   }
@@ -205,4 +219,46 @@ export function wordCheck(add: Add, searched: SearchedCollection, word: string, 
     parts.push(`EXISTS (SELECT 1 FROM ${searchTable(child.collection)} c WHERE c.parent_id = ${table}.id AND instr(c.text, ${w}) > 0)`);
   }
   return `(${parts.join(' OR ')})`;
+}
+
+/**
+ * Whether a search walks the search table in the list's order: only short words (no trigram index to
+ * find them, so they may hit most records and sorting the hits would cost a pass over all of them), a
+ * collection whose texts stand alone, and a list in id order or in the order its search table keeps.
+ */
+export function walksInOrder(searched: SearchedCollection, words: readonly string[], orderField: string | undefined): boolean {
+  const alone = !searched.parent && !hasFamily(searched.collection);
+  return alone && words.length > 0 && words.every((w) => [...w].length < 3) && (orderField === undefined || orderField === searched.order);
+}
+
+/**
+ * One page of the records holding every short word, and their total, in one statement: the page walks
+ * the search table's order index and stops when full; the total counts the hits in the same table.
+ * `rows` narrows to the records the page's filters keep (a condition on `${collection}`), if any.
+ */
+export function shortWordsPage(
+  add: Add,
+  searched: SearchedCollection,
+  words: readonly string[],
+  scope: (column: string) => string,
+  rows: (() => string) | null,
+  order: { direction: 'ASC' | 'DESC'; byField: boolean },
+  page: { limit: number; offset: number } | null,
+): string {
+  const collection = searched.collection;
+  const table = searchTable(collection);
+  const hits = () => {
+    const parts = [scope('s.organization_id'), ...words.map((w) => `instr(s.text, ${add(w)}) > 0`)];
+    // The filters' own indexes give the ids they keep; a lookup per hit would read every hit's row.
+    if (rows) parts.push(`s.id IN (SELECT id FROM ${collection} WHERE ${rows()})`);
+    return parts.join(' AND ');
+  };
+  const count = `SELECT COUNT(*) FROM ${table} s WHERE ${hits()}`;
+  if (!page) return `SELECT (${count}) AS total`;
+  const d = order.direction;
+  const by = (of: string) => (order.byField ? `${of}.sort ${d}, ${of}.id ${d}` : `${of}.id ${d}`);
+  return (
+    `SELECT r.data, (${count}) AS total FROM (SELECT s.id, s.sort FROM ${table} s WHERE ${hits()} ORDER BY ${by('s')} ` +
+    `LIMIT ${add(page.limit)} OFFSET ${add(page.offset)}) p JOIN ${collection} r ON r.id = p.id ORDER BY ${by('p')}`
+  );
 }

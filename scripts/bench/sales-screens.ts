@@ -52,6 +52,11 @@ try {
   await measure('orders screen: a keystroke, customer name', 20, (run) => adapter.getPaginatedOrders({ ...org, page: 1, limit: 25, search: `مشتری ${String(1_000 + run)}` }));
   await measure('orders screen: a keystroke, one letter', 20, () => adapter.getPaginatedOrders({ ...org, page: 1, limit: 25, search: 'م' }));
   await measure('orders screen: a keystroke, two letters', 20, () => adapter.getPaginatedOrders({ ...org, page: 1, limit: 25, search: 'مش' }));
+  // Worst cases of a short word: one no order holds walks the whole search table; a filter reads the rows.
+  await measure('orders screen: a keystroke, two letters none holds', 20, () => adapter.getPaginatedOrders({ ...org, page: 1, limit: 25, search: 'ژژ' }));
+  await measure('orders screen: a keystroke, two letters and a status', 20, () =>
+    adapter.getPaginatedOrders({ ...org, page: 1, limit: 25, search: 'مش', status: 'completed' }),
+  );
   await measure('orders screen: opening an order (3 lines)', 20, (run) => adapter.getOrderItemsWithVariants!(1 + run * 4_999));
   await measure('customers screen: open (first page and sale figures)', 20, async () => {
     const page = await adapter.getPaginatedCustomers({ ...org, page: 1, limit: 25 });

@@ -14,6 +14,10 @@ const TEXTS = {
   refusedAccountInUse: { fa: 'این حساب تراکنش یا چک دارد و حذف نمی‌شود.', en: 'This account has transactions or cheques and cannot be deleted.' },
   refusedLandedCostNotFound: { fa: 'هزینه جانبی شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Landed cost #{id} was not found; it may have been deleted.' },
   refusedAllocationNotFound: { fa: 'سهم تسهیم شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Allocation #{id} was not found; it may have been deleted.' },
+  refusedNeedsConnection: {
+    fa: 'هزینه‌های جانبی و سهم‌های آن فقط با اتصال به سرویس ابری ثبت می‌شوند؛ پس از برقراری اتصال دوباره تلاش کنید.',
+    en: 'Landed costs and their allocations are saved only while the cloud service can be reached; try again once connected.',
+  },
   searchExpenses: { fa: 'جستجو در شرح، بابت، دریافت‌کننده و شماره پیگیری...', en: 'Search title, description, payee and reference...' },
   shownTotal: { fa: 'مجموع هزینه‌های نمایش‌یافته:', en: 'Total of the expenses shown:' },
   firstExpenseHint: { fa: 'برای ثبت اولین هزینه روی دکمه «ثبت هزینه جدید» کلیک کنید.', en: 'Press “Record New Expense” to record the first one.' },
