@@ -1,6 +1,9 @@
 // The sale as one unit, its status changes and its deletion, the same in the SQLite and localStorage engines.
+import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { IncompleteSaveError } from '../store/errors';
 import { fillStorageFor } from '../../tests/support/store-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
@@ -10,11 +13,15 @@ import { SalesError } from './sales-errors';
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ORG = 3;
+const shop = useFakeShop();
+/** The organization of the test: 3 in the local engines, a fresh one of the fake service in the cloud. */
+let ORG = 3;
 
 interface Engine extends InventoryEngine {
   /** Makes every later write of the collection fail; gives the undo. */
   refuse(collection: string): () => void;
+  /** The cloud has no transaction: a write refused after the order landed leaves it to be finished. */
+  atomic: boolean;
 }
 
 const ENGINES: Array<[string, () => Promise<Engine>]> = [
@@ -24,6 +31,7 @@ const ENGINES: Array<[string, () => Promise<Engine>]> = [
       const engine = await sqliteInventory(ORG);
       return {
         ...engine,
+        atomic: true,
         refuse: (collection) => {
           engine.refuseWrites(collection);
           return () => engine.acceptWrites(collection);
@@ -31,7 +39,25 @@ const ENGINES: Array<[string, () => Promise<Engine>]> = [
       };
     },
   ],
-  ['localStorage', async () => ({ ...(await localInventory(ORG)), refuse: (collection) => fillStorageFor(`pelmora_db_${collection}`) })],
+  ['localStorage', async () => ({ ...(await localInventory(ORG)), atomic: true, refuse: (collection) => fillStorageFor(`pelmora_db_${collection}`) })],
+  [
+    'cloud',
+    async () => {
+      const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+      ORG = org.id;
+      const engine = cloudInventory(shop.fake, ORG);
+      return {
+        ...engine,
+        atomic: false,
+        // The service lives through the file: each test looks at its own organization.
+        all: async (collection) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id),
+        refuse: (collection) => {
+          engine.refuseWrites(collection);
+          return () => engine.acceptWrites(collection);
+        },
+      };
+    },
+  ],
 ];
 
 /** What is booked under the order, oldest first (engines keep records in different orders). */
@@ -58,6 +84,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
   let engine: Engine;
   beforeEach(async () => {
     localStorage.clear();
+    ORG = 3;
     engine = await make();
     await engine.seed('warehouses', [{ id: 2, organization_id: ORG, name: 'Shop' }]);
     await engine.seed('customers', [{ id: 5, organization_id: ORG, name: 'Sara', balance: 0 }]);
@@ -95,7 +122,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(ofOrder(await engine.all('inventory_movements'), id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
     expect([await stockOf(engine, 11), await stockOf(engine, 12)]).toEqual([8, 9]);
     const deposits = ofOrder(await engine.all('treasury_transactions'), id);
-    const accounts = await engine.all('financial_accounts');
+    const accounts = await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     if (accountType) {
       expect(deposits).toEqual([expect.objectContaining({ type: 'deposit', amount: TOTAL, tracking_code: `ORD-${String(first.order.order_number)}` })]);
       const account = accounts.find((a) => normalizeId(a.id) === normalizeId(deposits[0]!.destination_account_id));
@@ -122,7 +149,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await engine.adapter.changeOrderStatus(order.id, 'completed');
     await engine.adapter.changeOrderStatus(order.id, 'completed');
     expect(await effects()).toEqual({ movements: ['sale', 'sale', 'return', 'return', 'sale', 'sale'], deposits: 1, entries: 2, stock: 8 });
-    const cashbox = (await engine.all('financial_accounts')).find((a) => a.type === 'cashbox');
+    const cashbox = (await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'cashbox');
     expect(cashbox?.current_balance).toBe(TOTAL);
   });
 
@@ -146,10 +173,23 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(await stockOf(engine, 11)).toBe(10);
   });
 
-  it('a write refused at the last step leaves nothing, and the retry stores one sale', async () => {
+  it('a write refused at the last step leaves nothing (the cloud: a sale told incomplete), and the retry stores one sale', async () => {
     await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     const allow = engine.refuse('person_transactions');
-    await expect(engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }))).rejects.toThrow();
+    const refused = engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
+    if (!engine.atomic) {
+      await expect(refused).rejects.toBeInstanceOf(IncompleteSaveError);
+      allow();
+      const finished = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
+      expect(finished.repeated).toBe(true);
+      expect(await engine.all('orders')).toHaveLength(1);
+      expect(finished.items).toHaveLength(2);
+      expect(await engine.all('inventory_movements')).toHaveLength(2);
+      expect(await engine.all('treasury_transactions')).toHaveLength(1);
+      expect(await engine.all('person_transactions')).toHaveLength(2);
+      return;
+    }
+    await expect(refused).rejects.toThrow();
     expect(await engine.all('orders')).toEqual([]);
     expect(await engine.all('order_items')).toEqual([]);
     expect(await engine.all('inventory_movements')).toEqual([]);
@@ -244,7 +284,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
     await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
     expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
-    expect(accounts.find((a) => a.type === 'pos')?.current_balance).toBe(300);
+    expect((await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'pos')?.current_balance).toBe(300);
   });
 
   it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {

@@ -8,9 +8,9 @@ import type { StoredRecord } from '../records';
 import { CLOUD_STORE_FACTORIES, type CloudStoreFactory } from './cloudStores';
 import { CloudStorageBase, cleanInt } from './CloudStorageBase';
 
-/** In the cloud the shifts belong to the sales store and the order reconciliation to accounting. */
+/** In the cloud the shifts belong to the sales store, as does the reconciliation of its orders. */
 const CLOUD_MOVES: Record<string, DomainName> = {
-  reconcileOrdersWithTreasury: 'accounting',
+  reconcileOrdersWithTreasury: 'sales',
   getPosShifts: 'sales',
   getActivePosShift: 'sales',
   savePosShift: 'sales',
@@ -60,7 +60,7 @@ export class CloudDirectusAdapter {
     this.base = options.base ?? new CloudStorageBase({ localAdapter });
     this.localAdapter = this.base.localAdapter;
     for (const [domain, make] of Object.entries(options.stores ?? CLOUD_STORE_FACTORIES)) {
-      this.stores[domain as DomainName] = make(this.base);
+      this.stores[domain as DomainName] = make(this.base, this.stores);
     }
     for (const [operation, domain] of cloudOwners()) {
       Object.defineProperty(this, operation, { value: this.forward(operation, domain), enumerable: false });

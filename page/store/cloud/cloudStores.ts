@@ -6,12 +6,15 @@ import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
 import { CloudAccountingStorage } from '../../accounting/cloud-accounting-storage';
 import { CloudOrgStorage } from '../../account/cloudOrgStorage';
+import { CloudSalesStorage } from '../../sales/cloud-sales-storage';
 
-export type CloudStoreFactory = (base: CloudStorageBase) => object;
+/** `stores` holds the adapter's other stores, for a store whose writes book through them. */
+export type CloudStoreFactory = (base: CloudStorageBase, stores: Partial<Record<DomainName, object>>) => object;
 
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
   organization: (base) => new CloudOrgStorage(base),
   catalog: (base) => new CloudCatalogStorage(base),
   inventory: (base) => new CloudInventoryStorage(base),
   accounting: (base) => new CloudAccountingStorage(base),
+  sales: (base, stores) => new CloudSalesStorage(base, stores),
 };
