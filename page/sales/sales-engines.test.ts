@@ -3,10 +3,14 @@ import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import type { Fault } from '../../tests/fake-cloud/server.mjs';
+import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
 import { fillStorageFor } from '../../tests/support/store-engines';
 import { isDesktopHost } from '../store/host';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
 import type { SaleInput } from './record-sales-storage';
 import { SalesError } from './sales-errors';
 
@@ -338,5 +342,52 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
     await engine.adapter.deleteCustomer(made.id);
     expect(await engine.adapter.getCustomerById(made.id)).toBeNull();
+  });
+});
+
+describe('the cloud engine offline', () => {
+  const failOnce = (path: string): Fault => ({ path, method: 'POST', status: 500, times: 1 });
+
+  // [case, faults of the first replay]
+  it.each<[string, Fault[]]>([
+    ['the replay goes through', []],
+    ['its lines fail once', [failOnce('/items/order_items')]],
+    ['its ledger entries fail once', [failOnce('/items/person_transactions')]],
+  ])('a customer and a sale made offline land once, the sale naming the customer\'s service id: %s', async (_case, faults) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+    const engine = cloudInventory(shop.fake, org.id);
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id);
+    await engine.seed('warehouses', [{ id: 2, name: 'Shop' }]);
+    shop.fake.control.seed('inventory_items', [
+      { organization_id: org.id, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+      { organization_id: org.id, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 1, damaged_quantity: 0 },
+    ]);
+    await engine.adapter.getFinancialAccounts({ organization_id: org.id });
+
+    shop.fake.control.setDown(true);
+    const customer = await engine.adapter.saveCustomer({ name: 'Ola', phone: '09120001122' });
+    const made = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
+    const again = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
+    expect([Number(customer.id), Number(made.order.id)].every((id) => id >= TEMPORARY_ID_FLOOR)).toBe(true);
+    expect(again).toMatchObject({ repeated: true, order: { id: made.order.id } });
+
+    shop.fake.control.setDown(false);
+    for (const fault of faults) shop.fake.control.fail(fault);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const [ola, ...otherCustomers] = await mine('customers');
+    const [order, ...otherOrders] = await mine('orders');
+    expect([otherCustomers, otherOrders]).toEqual([[], []]);
+    expect(order).toMatchObject({ sale_key: 'offline-1', customer_id: ola!.id, total: TOTAL, payment_status: 'paid' });
+    expect((await engine.all('order_items')).filter((l) => l.order_id === order!.id).map((l) => [l.variant_id, l.quantity])).toEqual([[11, 2], [12, 1]]);
+    expect(ofOrder(await mine('inventory_movements'), order!.id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
+    expect((await mine('inventory_items')).map((r) => r.quantity)).toEqual([8, 9]);
+    expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', TOTAL]]);
+    expect(ofOrder(await mine('person_transactions'), order!.id).map((e) => [e.transaction_type, e.customer_id])).toEqual([['sale_invoice', ola!.id], ['receipt', ola!.id]]);
+    // The sale answered offline is found under the service's id once it has landed.
+    expect(await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: ola!.id, organization_id: org.id }))).toMatchObject({ repeated: true, order: { id: order!.id } });
   });
 });
