@@ -23,7 +23,7 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { SALE_STATUSES, accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 
 type R = StoredRecord;
@@ -241,20 +241,8 @@ export class CloudSalesStorage {
     return local ? page : { ...page, items: await this.withNames(page.items, options) };
   }
 
-  private async withNames(orders: R[], options?: OrgOptions): Promise<R[]> {
-    const idsOf = (field: string) => [...new Set(orders.map((o) => cleanInt(o[field])).filter((id): id is number => id !== null))];
-    const read = async (collection: 'customers' | 'warehouses', field: string) => {
-      const ids = idsOf(field);
-      if (ids.length === 0) return new Map<unknown, unknown>();
-      const rows = await this.base.readList(collection, options, { filter: { id: { _in: ids } }, fields: ['id', 'name'] }, async () => []);
-      return new Map(rows.map((r) => [normalizeId(r.id), r.name]));
-    };
-    const [customers, warehouses] = await Promise.all([read('customers', 'customer_id'), read('warehouses', 'warehouse_id')]);
-    return orders.map((o) => {
-      const customer = customers.get(normalizeId(o.customer_id));
-      const warehouse = warehouses.get(normalizeId(o.warehouse_id));
-      return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
-    });
+  private withNames(orders: R[], options?: OrgOptions): Promise<R[]> {
+    return withOrderNames(orders, (collection, ids) => this.base.readList(collection, options, { filter: { id: { _in: ids } }, fields: ['id', 'name'] }, async () => []));
   }
 
   getOrderById(id: unknown): Promise<R | null> {

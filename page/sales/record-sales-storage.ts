@@ -176,6 +176,21 @@ export function settlement(stored: R, accounts: readonly R[], options: { account
   };
 }
 
+/** The orders with the names of their customer and warehouse, each named record read once through `read`. */
+export async function withOrderNames(orders: R[], read: (collection: 'customers' | 'warehouses', ids: number[]) => Promise<R[]>): Promise<R[]> {
+  const names = async (collection: 'customers' | 'warehouses', field: string) => {
+    const ids = [...new Set(orders.map((o) => normalizeId(o[field])).filter((id): id is number => id !== undefined))];
+    const rows = ids.length ? await read(collection, ids) : [];
+    return new Map(rows.map((r) => [normalizeId(r.id), r.name]));
+  };
+  const [customers, warehouses] = await Promise.all([names('customers', 'customer_id'), names('warehouses', 'warehouse_id')]);
+  return orders.map((o) => {
+    const customer = customers.get(normalizeId(o.customer_id));
+    const warehouse = warehouses.get(normalizeId(o.warehouse_id));
+    return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
+  });
+}
+
 export abstract class RecordSalesStorage {
   protected constructor(
     readonly engine: RecordStore,
@@ -309,18 +324,8 @@ export abstract class RecordSalesStorage {
   }
 
   /** Customer and warehouse names of the given orders, read once per record named. */
-  private async withNames(orders: R[]): Promise<R[]> {
-    const read = async (collection: 'customers' | 'warehouses', field: string) => {
-      const ids = [...new Set(orders.map((o) => normalizeId(o[field])).filter((id) => id !== undefined))];
-      const rows = await Promise.all(ids.map((id) => this.engine.getItemById(collection, id)));
-      return new Map(rows.filter((r): r is R => !!r).map((r) => [normalizeId(r.id), r.name]));
-    };
-    const [customers, warehouses] = await Promise.all([read('customers', 'customer_id'), read('warehouses', 'warehouse_id')]);
-    return orders.map((o) => {
-      const customer = customers.get(normalizeId(o.customer_id));
-      const warehouse = warehouses.get(normalizeId(o.warehouse_id));
-      return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
-    });
+  private withNames(orders: R[]): Promise<R[]> {
+    return withOrderNames(orders, async (collection, ids) => (await Promise.all(ids.map((id) => this.engine.getItemById(collection, id)))).filter((r): r is R => !!r));
   }
 
   getOrderById(id: unknown): Promise<R | null> {
