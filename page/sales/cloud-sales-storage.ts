@@ -279,11 +279,17 @@ export class CloudSalesStorage {
     const lineless = (order: R) => saleOrder(sale, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: String(order.order_number), id: Number(order.id) }).lines;
     if (first) return { order: first, items: await this.finish(first, undefined, false, () => lineless(first!)), repeated: true };
     if (customerId !== undefined && isTemporaryId(customerId)) return this.keepSaleLocally(sale, org, key, warehouse);
-    if (customerId !== undefined) {
-      const [customer] = await this.fetch(COLLECTION.customers, org, { filter: { id: eq(customerId) }, fields: ['id', 'organization_id'], limit: 1 });
-      if (!customer) throw new SalesError('unknownCustomer');
+    let accounts: R[];
+    try {
+      if (customerId !== undefined) {
+        const [customer] = await this.fetch(COLLECTION.customers, org, { filter: { id: eq(customerId) }, fields: ['id', 'organization_id'], limit: 1 });
+        if (!customer) throw new SalesError('unknownCustomer');
+      }
+      accounts = paid ? await this.accountsOf(org) : [];
+    } catch (error) {
+      if (error instanceof SalesError) throw error;
+      return this.keepSaleLocally(sale, org, key, warehouse);
     }
-    const accounts = paid ? await this.accountsOf(org) : [];
     // The number is checked (and drawn again when taken) by the save.
     const { order, lines } = saleOrder({ ...sale, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: String(sale.order_number ?? ''), id: 0 });
     const { id: _id, ...fields } = order;
@@ -393,8 +399,8 @@ export class CloudSalesStorage {
     const old = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(orderId) }, fields: ['id'] });
     const made: R[] = [];
     for (const line of lines) {
-      const fields = picked({ created_at: nowIso(), ...line }, LINE_CLOUD_FIELDS, ['variant_id']);
-      fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(line.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
+      const fields = picked({ created_at: nowIso(), ...line, unit_price: line.unit_price ?? line.price }, LINE_CLOUD_FIELDS, ['variant_id']);
+      fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(fields.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
       made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...fields, order_id: orderId, organization_id: org })));
     }
     for (const row of old) await this.client.deleteItem(COLLECTION.lines, Number(row.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));

@@ -447,8 +447,11 @@ export abstract class RecordSalesStorage {
       const before = needed.get(key);
       needed.set(key, { variant, warehouse, quantity: (before?.quantity ?? 0) + Math.abs(Number(movement.quantity)) });
     }
-    for (const { variant, warehouse, quantity } of needed.values()) {
-      const [record] = await unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse });
+    // Read together: the engine sends reads started in the same turn as one call.
+    const wanted = [...needed.values()];
+    const records = await Promise.all(wanted.map(({ variant, warehouse }) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })));
+    for (const [i, { variant, quantity }] of wanted.entries()) {
+      const [record] = records[i]!;
       const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
       if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
     }
@@ -464,15 +467,17 @@ export abstract class RecordSalesStorage {
     // Read (and on a first sale make) the accounts before the unit opens: their own unit cannot nest in it.
     const accounts = paid ? await this.accountsOf(org) : [];
     return this.engine.unitOfWork(async (unit) => {
-      const [first] = await unit.find(COLLECTION.orders, { sale_key: key }, org);
-      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
       const customerId = normalizeId(sale.customer_id);
-      if (customerId !== undefined) {
-        const customer = await unit.getItemById(COLLECTION.customers, customerId);
-        if (!customer || (normalizeId(customer.organization_id) ?? org) !== org) throw new SalesError('unknownCustomer');
-      }
       const wanted = sale.order_number ? String(sale.order_number) : undefined;
-      const taken = wanted ? (await unit.find(COLLECTION.orders, { order_number: wanted }, org)).length > 0 : true;
+      // What the sale needs to know, read together in one call.
+      const [[first], customer, holders] = await Promise.all([
+        unit.find(COLLECTION.orders, { sale_key: key }, org),
+        customerId !== undefined ? unit.getItemById(COLLECTION.customers, customerId) : Promise.resolve(null),
+        wanted ? unit.find(COLLECTION.orders, { order_number: wanted }, org) : Promise.resolve([]),
+      ]);
+      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
+      if (customerId !== undefined && (!customer || (normalizeId(customer.organization_id) ?? org) !== org)) throw new SalesError('unknownCustomer');
+      const taken = wanted ? holders.length > 0 : true;
       const { order, lines } = saleOrder(sale, {
         organizationId: org,
         warehouseId: warehouse,
