@@ -20,7 +20,7 @@ function programPid(configFolder: string): number | undefined {
   const binary = resolve(HOST_BINARY);
   const pid = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((p) => {
     try {
-      return readlinkSync(`/proc/${p}/exe`) === binary && readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(`XDG_CONFIG_HOME=${configFolder}`);
+      return [binary, `${binary} (deleted)`].includes(readlinkSync(`/proc/${p}/exe`)) && readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(`XDG_CONFIG_HOME=${configFolder}`);
     } catch {
       return false;
     }

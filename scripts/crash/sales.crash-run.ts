@@ -12,12 +12,12 @@ const KILLS = Number(process.env.CRASH_KILLS ?? 100);
 const START_STOCK = 1_000_000;
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
-/** The program started on these folders (WebKit's own processes die with it). */
+/** The program started on these folders (WebKit's own processes die with it), also after a rebuild replaced its file. */
 function programPid(configFolder: string): number | undefined {
   const binary = resolve(HOST_BINARY);
   const pid = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((p) => {
     try {
-      return readlinkSync(`/proc/${p}/exe`) === binary && readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(`XDG_CONFIG_HOME=${configFolder}`);
+      return [binary, `${binary} (deleted)`].includes(readlinkSync(`/proc/${p}/exe`)) && readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(`XDG_CONFIG_HOME=${configFolder}`);
     } catch {
       return false;
     }
