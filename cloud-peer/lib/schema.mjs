@@ -81,6 +81,7 @@ export const COLLECTIONS = {
     warehouse_id: 'ref:warehouses', status: 'text', payment_status: 'text', payment_method: 'text',
     currency: 'text', subtotal: 'float', discount: 'float', tax: 'float', total: 'float', notes: 'text',
     user_created: 'text', pos_shift_id: 'ref:pos_shifts', date_created: 'timestamp', date_updated: 'timestamp',
+    sale_key: 'text', financial_account_id: 'ref:financial_accounts', settled_at: 'timestamp',
   },
   order_items: {
     organization_id: 'ref:organizations', order_id: 'ref:orders', variant_id: 'ref:product_variants',

@@ -318,6 +318,11 @@ export class CloudAccountingStorage {
     return answer;
   }
 
+  /** The service's deposit or withdrawal under another store's action (a sale), brought to what it calls for. */
+  bookReferenceMoney(referenceType: string, referenceId: unknown, called: CalledTransaction | null, organizationId: number): Promise<void> {
+    return this.bookInService(referenceType, referenceId, called ? { ...called, ...serviceRefs(called as R, ['destination_account_id', 'source_account_id']) } : null, organizationId);
+  }
+
   /**
    * Brings the service's transactions under a reference to what the action calls for now. `legacy`
    * finds transactions of the action stored before references were written.

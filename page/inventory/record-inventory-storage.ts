@@ -419,9 +419,19 @@ export abstract class RecordInventoryStorage {
   bookReferenceStock(booking: StockBooking, outer?: UnitOfWork): Promise<R[]> {
     return this.engine.unitOfWork(async (unit) => {
       const journal = await this.getMovementsByReference(booking.reference_type, booking.reference_id, unit);
-      const booked: R[] = [];
-      for (const movement of missingMovements(booking, journal)) booked.push(await this.recordMovementIn(unit, movement));
-      return booked;
+      // Movements of one stock record go one after another; those of different records together, so
+      // their stock reads cross the bridge as one call.
+      const groups = new Map<string, Movement[]>();
+      for (const movement of missingMovements(booking, journal)) {
+        const key = `${String(normalizeId(movement.variant_id))}:${String(normalizeId(movement.warehouse_id))}`;
+        groups.set(key, [...(groups.get(key) ?? []), movement]);
+      }
+      const booked = await Promise.all([...groups.values()].map(async (movements) => {
+        const done: R[] = [];
+        for (const movement of movements) done.push(await this.recordMovementIn(unit, movement));
+        return done;
+      }));
+      return booked.flat().sort((a, b) => Number(a.id) - Number(b.id));
     }, outer);
   }
 

@@ -93,6 +93,105 @@ const withoutDisplayFields = (order: R): R => {
   return copy;
 };
 
+/** The refusals every engine gives a sale before anything is read or written. */
+export function checkSale(sale: SaleInput): { key: string; warehouse: number; paid: boolean } {
+  const key = String(sale.sale_key ?? '').trim();
+  if (!key) throw new Error('A sale needs its key');
+  if (!(SALE_PAYMENT_METHODS as readonly string[]).includes(sale.payment_method)) throw new Error(`Unknown payment method ${String(sale.payment_method)}`);
+  const warehouse = normalizeId(sale.warehouse_id);
+  if (warehouse === undefined) throw new SalesError('noWarehouse');
+  if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
+  for (const line of sale.lines) {
+    if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
+  }
+  return { key, warehouse, paid: paymentStatusFor(sale.payment_method) === 'paid' };
+}
+
+/** The account a paid sale's money goes to: the one chosen, else the one its method calls for. */
+export function saleAccount(sale: SaleInput, accounts: readonly R[]): R | undefined {
+  const chosen = normalizeId(sale.account_id);
+  return chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, sale.payment_method);
+}
+
+/** The order and lines a sale stores, once its number, id and account are settled. */
+export function saleOrder(
+  sale: SaleInput,
+  at: { organizationId: number; warehouseId: number; key: string; account: R | undefined; orderNumber: string; id: number },
+): { order: R; lines: R[] } {
+  const lines: R[] = sale.lines.map((line) => ({
+    variant_id: normalizeId(line.variant_id),
+    quantity: positive(line.quantity),
+    unit_price: Number(line.unit_price),
+    discount: positive(line.discount),
+    ...(line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '' ? { unit_cost: Number(line.unit_cost) } : {}),
+  }));
+  const currency = sale.currency ?? 'TOMAN';
+  const totals = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate: sale.tax_rate, currency });
+  const customerId = normalizeId(sale.customer_id);
+  const order: R = {
+    organization_id: at.organizationId,
+    ...(customerId !== undefined ? { customer_id: customerId } : {}),
+    warehouse_id: at.warehouseId,
+    order_number: at.orderNumber,
+    sale_key: at.key,
+    status: 'completed',
+    payment_status: paymentStatusFor(sale.payment_method),
+    payment_method: sale.payment_method,
+    currency,
+    ...totals,
+    ...(at.account ? { financial_account_id: normalizeId(at.account.id) } : {}),
+    ...(sale.user_created !== undefined ? { user_created: sale.user_created } : {}),
+    ...(normalizeId(sale.pos_shift_id) !== undefined ? { pos_shift_id: normalizeId(sale.pos_shift_id) } : {}),
+    notes: String(sale.notes ?? '').trim(),
+    date_created: nowIso(),
+    id: at.id,
+  };
+  return { order, lines };
+}
+
+/** The stock an order calls for, booked under its reference. */
+export function orderStockBooking(order: R, lines: readonly R[]): StockBooking {
+  const id = normalizeId(order.id);
+  return {
+    reference_type: ORDER_REFERENCE,
+    reference_id: id,
+    organization_id: order.organization_id,
+    calls: orderStockCalls(order, lines),
+    types: ORDER_TYPES,
+    note: (type) => (type === 'sale' ? `POS #${String(order.order_number ?? id)}` : `برگشت به انبار فاکتور #${String(order.order_number ?? id)}`),
+    ...(order.user_created !== undefined ? { user_id: order.user_created } : {}),
+  };
+}
+
+/** The fields an unpaid sale takes when it is settled in full into the chosen account (else the cashbox). */
+export function settlement(stored: R, accounts: readonly R[], options: { account_id?: unknown; note?: string }): R {
+  const chosen = normalizeId(options.account_id);
+  const account = chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, 'cash');
+  const remark = options.note ?? `[تسویه فاکتور در تاریخ ${new Date().toLocaleDateString('fa-IR')}]`;
+  return {
+    payment_status: 'paid',
+    ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
+    settled_at: nowIso(),
+    notes: `${String(stored.notes ?? '')} ${remark}`.trim(),
+    date_updated: nowIso(),
+  };
+}
+
+/** The orders with the names of their customer and warehouse, each named record read once through `read`. */
+export async function withOrderNames(orders: R[], read: (collection: 'customers' | 'warehouses', ids: number[]) => Promise<R[]>): Promise<R[]> {
+  const names = async (collection: 'customers' | 'warehouses', field: string) => {
+    const ids = [...new Set(orders.map((o) => normalizeId(o[field])).filter((id): id is number => id !== undefined))];
+    const rows = ids.length ? await read(collection, ids) : [];
+    return new Map(rows.map((r) => [normalizeId(r.id), r.name]));
+  };
+  const [customers, warehouses] = await Promise.all([names('customers', 'customer_id'), names('warehouses', 'warehouse_id')]);
+  return orders.map((o) => {
+    const customer = customers.get(normalizeId(o.customer_id));
+    const warehouse = warehouses.get(normalizeId(o.warehouse_id));
+    return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
+  });
+}
+
 export abstract class RecordSalesStorage {
   protected constructor(
     readonly engine: RecordStore,
@@ -226,18 +325,8 @@ export abstract class RecordSalesStorage {
   }
 
   /** Customer and warehouse names of the given orders, read once per record named. */
-  private async withNames(orders: R[]): Promise<R[]> {
-    const read = async (collection: 'customers' | 'warehouses', field: string) => {
-      const ids = [...new Set(orders.map((o) => normalizeId(o[field])).filter((id) => id !== undefined))];
-      const rows = await Promise.all(ids.map((id) => this.engine.getItemById(collection, id)));
-      return new Map(rows.filter((r): r is R => !!r).map((r) => [normalizeId(r.id), r.name]));
-    };
-    const [customers, warehouses] = await Promise.all([read('customers', 'customer_id'), read('warehouses', 'warehouse_id')]);
-    return orders.map((o) => {
-      const customer = customers.get(normalizeId(o.customer_id));
-      const warehouse = warehouses.get(normalizeId(o.warehouse_id));
-      return { ...o, ...(customer !== undefined ? { customer_name: customer } : {}), ...(warehouse !== undefined ? { warehouse_name: warehouse } : {}) };
-    });
+  private withNames(orders: R[]): Promise<R[]> {
+    return withOrderNames(orders, async (collection, ids) => (await Promise.all(ids.map((id) => this.engine.getItemById(collection, id)))).filter((r): r is R => !!r));
   }
 
   getOrderById(id: unknown): Promise<R | null> {
@@ -336,15 +425,7 @@ export abstract class RecordSalesStorage {
   private async bookEffects(unit: UnitOfWork, order: R, lines: readonly R[]): Promise<void> {
     const id = normalizeId(order.id);
     if (id === undefined) return;
-    const booking: StockBooking = {
-      reference_type: ORDER_REFERENCE,
-      reference_id: id,
-      organization_id: order.organization_id,
-      calls: orderStockCalls(order, lines),
-      types: ORDER_TYPES,
-      note: (type) => (type === 'sale' ? `POS #${String(order.order_number ?? id)}` : `برگشت به انبار فاکتور #${String(order.order_number ?? id)}`),
-      ...(order.user_created !== undefined ? { user_id: order.user_created } : {}),
-    };
+    const booking = orderStockBooking(order, lines);
     await this.checkStock(unit, booking);
     await this.inventory.bookReferenceStock(booking, unit);
     const customerId = normalizeId(order.customer_id);
@@ -367,8 +448,11 @@ export abstract class RecordSalesStorage {
       const before = needed.get(key);
       needed.set(key, { variant, warehouse, quantity: (before?.quantity ?? 0) + Math.abs(Number(movement.quantity)) });
     }
-    for (const { variant, warehouse, quantity } of needed.values()) {
-      const [record] = await unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse });
+    // Read together: the engine sends reads started in the same turn as one call.
+    const wanted = [...needed.values()];
+    const records = await Promise.all(wanted.map(({ variant, warehouse }) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })));
+    for (const [i, { variant, quantity }] of wanted.entries()) {
+      const [record] = records[i]!;
       const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
       if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
     }
@@ -380,57 +464,29 @@ export abstract class RecordSalesStorage {
    */
   async submitSale(sale: SaleInput): Promise<SaleResult> {
     const org = this.writeOrg(sale);
-    const key = String(sale.sale_key ?? '').trim();
-    if (!key) throw new Error('A sale needs its key');
-    if (!(SALE_PAYMENT_METHODS as readonly string[]).includes(sale.payment_method)) throw new Error(`Unknown payment method ${String(sale.payment_method)}`);
-    const warehouse = normalizeId(sale.warehouse_id);
-    if (warehouse === undefined) throw new SalesError('noWarehouse');
-    if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
-    for (const line of sale.lines) {
-      if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
-    }
-    const paid = paymentStatusFor(sale.payment_method) === 'paid';
+    const { key, warehouse, paid } = checkSale(sale);
     // Read (and on a first sale make) the accounts before the unit opens: their own unit cannot nest in it.
     const accounts = paid ? await this.accountsOf(org) : [];
     return this.engine.unitOfWork(async (unit) => {
-      const [first] = await unit.find(COLLECTION.orders, { sale_key: key }, org);
-      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
       const customerId = normalizeId(sale.customer_id);
-      if (customerId !== undefined) {
-        const customer = await unit.getItemById(COLLECTION.customers, customerId);
-        if (!customer || (normalizeId(customer.organization_id) ?? org) !== org) throw new SalesError('unknownCustomer');
-      }
-      const chosen = normalizeId(sale.account_id);
-      const account = paid ? (chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, sale.payment_method)) : undefined;
-      const lines: R[] = sale.lines.map((line) => ({
-        variant_id: normalizeId(line.variant_id),
-        quantity: positive(line.quantity),
-        unit_price: Number(line.unit_price),
-        discount: positive(line.discount),
-        ...(line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '' ? { unit_cost: Number(line.unit_cost) } : {}),
-      }));
-      const currency = sale.currency ?? 'TOMAN';
-      const totals = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate: sale.tax_rate, currency });
       const wanted = sale.order_number ? String(sale.order_number) : undefined;
-      const taken = wanted ? (await unit.find(COLLECTION.orders, { order_number: wanted }, org)).length > 0 : true;
-      const order: R = {
-        organization_id: org,
-        ...(customerId !== undefined ? { customer_id: customerId } : {}),
-        warehouse_id: warehouse,
-        order_number: taken ? await this.drawNumber(unit, org) : wanted,
-        sale_key: key,
-        status: 'completed',
-        payment_status: paymentStatusFor(sale.payment_method),
-        payment_method: sale.payment_method,
-        currency,
-        ...totals,
-        ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
-        ...(sale.user_created !== undefined ? { user_created: sale.user_created } : {}),
-        ...(normalizeId(sale.pos_shift_id) !== undefined ? { pos_shift_id: normalizeId(sale.pos_shift_id) } : {}),
-        notes: String(sale.notes ?? '').trim(),
-        date_created: nowIso(),
+      // What the sale needs to know, read together in one call.
+      const [[first], customer, holders] = await Promise.all([
+        unit.find(COLLECTION.orders, { sale_key: key }, org),
+        customerId !== undefined ? unit.getItemById(COLLECTION.customers, customerId) : Promise.resolve(null),
+        wanted ? unit.find(COLLECTION.orders, { order_number: wanted }, org) : Promise.resolve([]),
+      ]);
+      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
+      if (customerId !== undefined && (!customer || (normalizeId(customer.organization_id) ?? org) !== org)) throw new SalesError('unknownCustomer');
+      const taken = wanted ? holders.length > 0 : true;
+      const { order, lines } = saleOrder(sale, {
+        organizationId: org,
+        warehouseId: warehouse,
+        key,
+        account: paid ? saleAccount(sale, accounts) : undefined,
+        orderNumber: taken ? await this.drawNumber(unit, org) : wanted!,
         id: await unit.nextId(COLLECTION.orders),
-      };
+      });
       unit.put(COLLECTION.orders, order);
       const items = await this.replaceLines(unit, order, lines);
       await this.bookEffects(unit, order, items);
@@ -461,17 +517,7 @@ export abstract class RecordSalesStorage {
       const stored = await this.ownOrderIn(unit, orderId);
       if (isPaid(stored)) return stored;
       if (!countsAsSale(stored)) throw new SalesError('notSettleable');
-      const chosen = normalizeId(options.account_id);
-      const account = chosen !== undefined ? accounts.find((a) => normalizeId(a.id) === chosen) : accountForMethod(accounts, 'cash');
-      const remark = options.note ?? `[تسویه فاکتور در تاریخ ${new Date().toLocaleDateString('fa-IR')}]`;
-      const saved = unit.put(COLLECTION.orders, {
-        ...stored,
-        payment_status: 'paid',
-        ...(account ? { financial_account_id: normalizeId(account.id) } : {}),
-        settled_at: nowIso(),
-        notes: `${String(stored.notes ?? '')} ${remark}`.trim(),
-        date_updated: nowIso(),
-      });
+      const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
       await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
       return saved;
     });

@@ -1,20 +1,31 @@
 // The sale as one unit, its status changes and its deletion, the same in the SQLite and localStorage engines.
+import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import type { Fault } from '../../tests/fake-cloud/server.mjs';
+import type { CollectionName } from '../store/collections';
+import { IncompleteSaveError } from '../store/errors';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
 import { fillStorageFor } from '../../tests/support/store-engines';
 import { isDesktopHost } from '../store/host';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
 import type { SaleInput } from './record-sales-storage';
 import { SalesError } from './sales-errors';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ORG = 3;
+const shop = useFakeShop();
+/** The organization of the test: 3 in the local engines, a fresh one of the fake service in the cloud. */
+let ORG = 3;
 
 interface Engine extends InventoryEngine {
   /** Makes every later write of the collection fail; gives the undo. */
   refuse(collection: string): () => void;
+  /** The cloud has no transaction: a write refused after the order landed leaves it to be finished. */
+  atomic: boolean;
 }
 
 const ENGINES: Array<[string, () => Promise<Engine>]> = [
@@ -24,6 +35,7 @@ const ENGINES: Array<[string, () => Promise<Engine>]> = [
       const engine = await sqliteInventory(ORG);
       return {
         ...engine,
+        atomic: true,
         refuse: (collection) => {
           engine.refuseWrites(collection);
           return () => engine.acceptWrites(collection);
@@ -31,7 +43,25 @@ const ENGINES: Array<[string, () => Promise<Engine>]> = [
       };
     },
   ],
-  ['localStorage', async () => ({ ...(await localInventory(ORG)), refuse: (collection) => fillStorageFor(`pelmora_db_${collection}`) })],
+  ['localStorage', async () => ({ ...(await localInventory(ORG)), atomic: true, refuse: (collection) => fillStorageFor(`pelmora_db_${collection}`) })],
+  [
+    'cloud',
+    async () => {
+      const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+      ORG = org.id;
+      const engine = cloudInventory(shop.fake, ORG);
+      return {
+        ...engine,
+        atomic: false,
+        // The service lives through the file: each test looks at its own organization.
+        all: async (collection) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id),
+        refuse: (collection) => {
+          engine.refuseWrites(collection);
+          return () => engine.acceptWrites(collection);
+        },
+      };
+    },
+  ],
 ];
 
 /** What is booked under the order, oldest first (engines keep records in different orders). */
@@ -58,6 +88,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
   let engine: Engine;
   beforeEach(async () => {
     localStorage.clear();
+    ORG = 3;
     engine = await make();
     await engine.seed('warehouses', [{ id: 2, organization_id: ORG, name: 'Shop' }]);
     await engine.seed('customers', [{ id: 5, organization_id: ORG, name: 'Sara', balance: 0 }]);
@@ -95,7 +126,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(ofOrder(await engine.all('inventory_movements'), id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
     expect([await stockOf(engine, 11), await stockOf(engine, 12)]).toEqual([8, 9]);
     const deposits = ofOrder(await engine.all('treasury_transactions'), id);
-    const accounts = await engine.all('financial_accounts');
+    const accounts = await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     if (accountType) {
       expect(deposits).toEqual([expect.objectContaining({ type: 'deposit', amount: TOTAL, tracking_code: `ORD-${String(first.order.order_number)}` })]);
       const account = accounts.find((a) => normalizeId(a.id) === normalizeId(deposits[0]!.destination_account_id));
@@ -122,7 +153,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await engine.adapter.changeOrderStatus(order.id, 'completed');
     await engine.adapter.changeOrderStatus(order.id, 'completed');
     expect(await effects()).toEqual({ movements: ['sale', 'sale', 'return', 'return', 'sale', 'sale'], deposits: 1, entries: 2, stock: 8 });
-    const cashbox = (await engine.all('financial_accounts')).find((a) => a.type === 'cashbox');
+    const cashbox = (await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'cashbox');
     expect(cashbox?.current_balance).toBe(TOTAL);
   });
 
@@ -146,10 +177,23 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(await stockOf(engine, 11)).toBe(10);
   });
 
-  it('a write refused at the last step leaves nothing, and the retry stores one sale', async () => {
+  it('a write refused at the last step leaves nothing (the cloud: a sale told incomplete), and the retry stores one sale', async () => {
     await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     const allow = engine.refuse('person_transactions');
-    await expect(engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }))).rejects.toThrow();
+    const refused = engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
+    if (!engine.atomic) {
+      await expect(refused).rejects.toBeInstanceOf(IncompleteSaveError);
+      allow();
+      const finished = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
+      expect(finished.repeated).toBe(true);
+      expect(await engine.all('orders')).toHaveLength(1);
+      expect(finished.items).toHaveLength(2);
+      expect(await engine.all('inventory_movements')).toHaveLength(2);
+      expect(await engine.all('treasury_transactions')).toHaveLength(1);
+      expect(await engine.all('person_transactions')).toHaveLength(2);
+      return;
+    }
+    await expect(refused).rejects.toThrow();
     expect(await engine.all('orders')).toEqual([]);
     expect(await engine.all('order_items')).toEqual([]);
     expect(await engine.all('inventory_movements')).toEqual([]);
@@ -244,7 +288,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     const before = { transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') };
     await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
     expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
-    expect(accounts.find((a) => a.type === 'pos')?.current_balance).toBe(300);
+    expect((await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'pos')?.current_balance).toBe(300);
   });
 
   it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {
@@ -298,5 +342,52 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect((await engine.adapter.getCustomers({ search: 'sara' })).map((c) => c.id)).toEqual([5]);
     await engine.adapter.deleteCustomer(made.id);
     expect(await engine.adapter.getCustomerById(made.id)).toBeNull();
+  });
+});
+
+describe('the cloud engine offline', () => {
+  const failOnce = (path: string): Fault => ({ path, method: 'POST', status: 500, times: 1 });
+
+  // [case, faults of the first replay]
+  it.each<[string, Fault[]]>([
+    ['the replay goes through', []],
+    ['its lines fail once', [failOnce('/items/order_items')]],
+    ['its ledger entries fail once', [failOnce('/items/person_transactions')]],
+  ])('a customer and a sale made offline land once, the sale naming the customer\'s service id: %s', async (_case, faults) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+    const engine = cloudInventory(shop.fake, org.id);
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id);
+    await engine.seed('warehouses', [{ id: 2, name: 'Shop' }]);
+    shop.fake.control.seed('inventory_items', [
+      { organization_id: org.id, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+      { organization_id: org.id, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 1, damaged_quantity: 0 },
+    ]);
+    await engine.adapter.getFinancialAccounts({ organization_id: org.id });
+
+    shop.fake.control.setDown(true);
+    const customer = await engine.adapter.saveCustomer({ name: 'Ola', phone: '09120001122' });
+    const made = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
+    const again = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
+    expect([Number(customer.id), Number(made.order.id)].every((id) => id >= TEMPORARY_ID_FLOOR)).toBe(true);
+    expect(again).toMatchObject({ repeated: true, order: { id: made.order.id } });
+
+    shop.fake.control.setDown(false);
+    for (const fault of faults) shop.fake.control.fail(fault);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const [ola, ...otherCustomers] = await mine('customers');
+    const [order, ...otherOrders] = await mine('orders');
+    expect([otherCustomers, otherOrders]).toEqual([[], []]);
+    expect(order).toMatchObject({ sale_key: 'offline-1', customer_id: ola!.id, total: TOTAL, payment_status: 'paid' });
+    expect((await engine.all('order_items')).filter((l) => l.order_id === order!.id).map((l) => [l.variant_id, l.quantity])).toEqual([[11, 2], [12, 1]]);
+    expect(ofOrder(await mine('inventory_movements'), order!.id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
+    expect((await mine('inventory_items')).map((r) => r.quantity)).toEqual([8, 9]);
+    expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', TOTAL]]);
+    expect(ofOrder(await mine('person_transactions'), order!.id).map((e) => [e.transaction_type, e.customer_id])).toEqual([['sale_invoice', ola!.id], ['receipt', ola!.id]]);
+    // The sale answered offline is found under the service's id once it has landed.
+    expect(await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: ola!.id, organization_id: org.id }))).toMatchObject({ repeated: true, order: { id: order!.id } });
   });
 });

@@ -15,6 +15,7 @@ import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { FULL_SIZE } from './shop-data';
 import { buildDatabase } from './shop-storage';
 import { shopRecords } from './shop-data';
+import { median, ms, recordBridgeCalls, timedInPage as timedInPageOf } from './in-page';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/in-program.txt';
@@ -31,8 +32,6 @@ function figure(line: string): void {
   console.log(line);
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-const ms = (n: number) => `${n.toFixed(1)} ms`;
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'pelmora-in-program-'));
@@ -59,28 +58,7 @@ function firstLoadKb(): number {
   return bytes / 1024;
 }
 
-/** Runs `body` (an async function body with `adapter`, `store` and `args`) `runs` times in the page; answers each run's milliseconds. */
-async function timedInPage(body: string, runs: number, ...args: unknown[]): Promise<number[]> {
-  const answer = await desktop.executeAsync<{ times?: number[]; error?: string }>(
-    `const done = arguments[arguments.length - 1];
-     const args = Array.from(arguments).slice(0, -1);
-     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
-     const store = adapter.engine;
-     const task = async (run) => { ${body} };
-     (async () => {
-       const times = [];
-       for (let run = 0; run < ${runs}; run++) {
-         const start = performance.now();
-         await task(run);
-         times.push(performance.now() - start);
-       }
-       return times;
-     })().then((times) => done({ times }), (error) => done({ error: String(error && error.stack || error) }));`,
-    ...args,
-  );
-  if (answer.error !== undefined) throw new Error(answer.error);
-  return answer.times ?? [];
-}
+const timedInPage = (body: string, runs: number, ...args: unknown[]) => timedInPageOf(desktop, body, runs, ...args);
 
 /** With BENCH_PROFILE=1: the bridge calls of one run of `body`, each with its time and the size of its request and answer. */
 async function profile(label: string, body: string): Promise<void> {
@@ -154,20 +132,7 @@ it('measures the catalog and a sale inside the program', async () => {
   figure(`catalog keystroke worst: ${ms(Math.max(...keystrokes))}`);
 
   // One sale recorded as it crosses the bridge, for the floor to run the very same statements.
-  const recorded = await desktop.executeAsync<Array<Record<string, unknown>> | { error: string }>(
-    `const done = arguments[arguments.length - 1];
-     const store = window.__pelmoraAutomation.storageManager.getAdapter().engine;
-     const calls = [];
-     const original = window.fetch;
-     window.fetch = (url, init) => {
-       const command = decodeURIComponent(String(url).split('/').pop());
-       if (command.startsWith('plugin:sql|')) calls.push({ command: command.slice('plugin:sql|'.length), ...JSON.parse(init.body) });
-       return original(url, init);
-     };
-     const run = 424242;
-     (async () => { ${SALE} })().then(() => { window.fetch = original; done(calls); }, (error) => { window.fetch = original; done({ error: String(error) }); });`,
-  );
-  if (!Array.isArray(recorded)) throw new Error(recorded.error);
+  const recorded = await recordBridgeCalls(desktop, SALE, 424242);
   await profile('a sale', SALE);
   const sale = median(await timedInPage(SALE, 50));
   const statements = join(work, 'sale.json');

@@ -98,7 +98,7 @@ export class CloudDirectusAdapter {
     if (this.stores[domain] || !this.factories[domain]) return Promise.resolve(this.stores[domain]);
     return (this.making[domain] ??= (async () => {
       try {
-        return (this.stores[domain] = await this.factories[domain]!(this.base));
+        return (this.stores[domain] = await this.factories[domain]!(this.base, (other) => this.storeOf(other)));
       } finally {
         delete this.making[domain];
       }

@@ -4,12 +4,17 @@
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
 
-export type CloudStoreFactory = (base: CloudStorageBase) => object | Promise<object>;
+/** `storeOf` gives another business area's store, for a store whose writes book through it. */
+export type CloudStoreFactory = (base: CloudStorageBase, storeOf: (domain: DomainName) => Promise<object | undefined>) => object | Promise<object>;
 
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
   organization: async (base) => new (await import('../../account/cloudOrgStorage')).CloudOrgStorage(base),
   catalog: async (base) => new (await import('../../catalog/cloud-catalog-storage')).CloudCatalogStorage(base),
   inventory: async (base) => new (await import('../../inventory/cloud-inventory-storage')).CloudInventoryStorage(base),
   accounting: async (base) => new (await import('../../accounting/cloud-accounting-storage')).CloudAccountingStorage(base),
+  sales: async (base, storeOf) => {
+    const [{ CloudSalesStorage }, inventory, accounting] = await Promise.all([import('../../sales/cloud-sales-storage'), storeOf('inventory'), storeOf('accounting')]);
+    return new CloudSalesStorage(base, { inventory, accounting });
+  },
   production: async (base) => new (await import('../../production/cloud-production-storage')).CloudProductionStorage(base),
 };

@@ -90,9 +90,9 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
   orders: {
     save: 'saveOrder',
     remove: 'deleteOrder',
-    references: { customer_id: 'customers', shift_id: 'pos_shifts', ...WAREHOUSE },
+    references: { customer_id: 'customers', shift_id: 'pos_shifts', pos_shift_id: 'pos_shifts', financial_account_id: 'financial_accounts', ...WAREHOUSE },
     children: [{ collection: 'order_items', parent: 'order_id', references: LINE_REFERENCES }],
-    key: 'order_number',
+    key: 'sale_key',
   },
   pos_shifts: { save: 'savePosShift', remove: 'deletePosShift', references: WAREHOUSE },
   suppliers: { save: 'saveSupplier', remove: 'deleteSupplier' },

@@ -1,0 +1,615 @@
+// The sales store of the cloud mode. The service has no transactions, so an order write is a row of
+// requests that each repeat safely: the order (found again by its sale key), its lines (replaced, never
+// appended), then its stock, deposit and ledger entries brought to what the order calls for by
+// difference against what the service holds under its reference. A write the service did not take
+// before the order landed is kept in the local copy under a temporary id and queued; one that failed
+// after it landed is queued to finish and the caller is told the save is incomplete.
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
+import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
+import type { DomainName } from '../store/adapter/operations';
+import { IncompleteSaveError } from '../store/errors';
+import { sixRandomDigits } from '../store/document-numbers';
+import type { Page } from '../store/record-store';
+import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { searchWords } from '../store/search-index';
+import { SyncManager } from '../store/sync/SyncManager';
+import { storedForms } from '../catalog/cloud-search-filter';
+import { missingMovements, type StockBooking } from '../inventory/stock-booking';
+import { availableQuantity } from '../inventory/stock-rule';
+import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
+import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
+import { SALE_STATUSES, accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
+import { lineAmounts, saleTotals } from './sale-arithmetic';
+import { SalesError } from './sales-errors';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type SaleInput, type SaleResult } from './record-sales-storage';
+import type { LocalSalesStorage } from './local-sales-storage';
+
+type R = StoredRecord;
+
+const TAG = '[CloudSalesStorage]';
+const eq = (value: unknown) => ({ _eq: value });
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+const ORDER_LIST_FIELDS = [
+  'id', 'organization_id', 'customer_id', 'warehouse_id', 'order_number', 'status', 'payment_status', 'payment_method',
+  'currency', 'subtotal', 'discount', 'tax', 'total', 'notes', 'pos_shift_id', 'sale_key', 'date_created',
+];
+const LINE_FIELDS = ['id', 'organization_id', 'order_id', 'variant_id', 'quantity', 'unit_price', 'unit_cost', 'discount', 'total', 'created_at'];
+const CUSTOMER_LIST_FIELDS = ['id', 'organization_id', 'name', 'phone', 'email', 'address', 'notes', 'status', 'balance', 'credit_limit', 'date_created'];
+/** What the service keeps of an order; names shown beside it and counts stay out. */
+const ORDER_CLOUD_FIELDS = [
+  'order_number', 'customer_id', 'warehouse_id', 'status', 'payment_status', 'payment_method', 'currency', 'subtotal',
+  'discount', 'tax', 'total', 'notes', 'user_created', 'pos_shift_id', 'sale_key', 'financial_account_id', 'settled_at',
+  'date_created', 'date_updated',
+];
+const ORDER_REFERENCES = ['customer_id', 'warehouse_id', 'pos_shift_id', 'financial_account_id'];
+const LINE_CLOUD_FIELDS = ['variant_id', 'quantity', 'unit_price', 'unit_cost', 'discount', 'total', 'created_at'];
+const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'party_name', 'reference_number', 'description', 'financial_account_id'];
+const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
+
+/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
+function serviceRef(value: unknown): number | null {
+  const id = cleanInt(normalizeId(value));
+  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
+  return id;
+}
+
+function picked(record: R, fields: readonly string[], references: readonly string[] = []): R {
+  const out: R = {};
+  for (const field of fields) if (field in record && record[field] !== undefined) out[field] = references.includes(field) ? serviceRef(record[field]) : record[field];
+  return out;
+}
+
+/** The order as the service stores it. */
+const orderForCloud = (order: R): R => ({ id: order.id, ...picked(order, ORDER_CLOUD_FIELDS, ORDER_REFERENCES) });
+
+/** An order line read from the service: its price under both names. */
+function lineFromCloud(line: R): R {
+  const price = Number(line.unit_price ?? line.price ?? 0) || 0;
+  return { ...line, unit_price: price, price };
+}
+
+const sameValue = (a: unknown, b: unknown) =>
+  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
+
+export class CloudSalesStorage {
+  constructor(
+    private readonly base: CloudStorageBase,
+    private readonly stores: Partial<Record<DomainName, object>> = {},
+  ) {}
+
+  private get local(): LocalSalesStorage {
+    return this.base.localAdapter.salesStorage as unknown as LocalSalesStorage;
+  }
+
+  private get inventory(): CloudInventoryStorage {
+    const store = this.stores.inventory as CloudInventoryStorage | undefined;
+    if (!store) throw new Error('The cloud inventory store is not plugged in');
+    return store;
+  }
+
+  private get accounting(): CloudAccountingStorage {
+    const store = this.stores.accounting as CloudAccountingStorage | undefined;
+    if (!store) throw new Error('The cloud accounting store is not plugged in');
+    return store;
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  private org(options?: OrgOptions | null, record?: R): number {
+    const id = this.base.organizationFor(options, record);
+    if (!id) throw new Error('Active organization ID required');
+    return id;
+  }
+
+  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
+  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+    const through = collection === COLLECTION.lines;
+    return this.client
+      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter(through ? { organizationId, through: 'order_id' } : { organizationId }, query.filter) })
+      .then((rows) => (through ? rows : rows.filter((r) => normalizeId(r.organization_id) === organizationId)));
+  }
+
+  private scope(organizationId: number) {
+    return this.base.scopeFilter({ organizationId });
+  }
+
+  // ----- customers
+
+  getCustomers(options?: ListOptions): Promise<R[]> {
+    return this.base.readList(COLLECTION.customers, options, { filter: this.customerFilter(options), sort: '-id', fields: CUSTOMER_LIST_FIELDS }, () => this.local.getCustomers(options));
+  }
+
+  getPaginatedCustomers(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    return this.base.readPage(COLLECTION.customers, rest, { sort: '-id', fields: CUSTOMER_LIST_FIELDS, filter: this.customerFilter(options) }, () => this.local.getPaginatedCustomers(options));
+  }
+
+  private customerFilter(options?: ListOptions): Record<string, unknown> {
+    const filter: Record<string, unknown> = {};
+    const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } }))) }));
+    if (options?.status && options.status !== 'all') filter.status = eq(options.status);
+    return filter;
+  }
+
+  getCustomerById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.customers, id, undefined, {}, () => this.local.getCustomerById(id));
+  }
+
+  saveCustomer(customer: R): Promise<R> {
+    const isNew = normalizeId(customer.id) === undefined;
+    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...customer } : customer;
+    return this.base.saveWithCopy({
+      collection: COLLECTION.customers,
+      record,
+      saveLocal: (r) => this.local.saveCustomer(r),
+      log: { tag: TAG, operation: 'saveCustomer' },
+    });
+  }
+
+  /** A customer whom the service's orders or ledger entries name is kept (their history would lose its party). */
+  async deleteCustomer(id: unknown): Promise<boolean> {
+    const wanted = cleanInt(normalizeId(id));
+    if (wanted !== null && !isTemporaryId(wanted)) {
+      const org = this.org();
+      const used = await Promise.all([
+        this.fetch(COLLECTION.orders, org, { filter: { customer_id: eq(wanted) }, fields: ['id', 'organization_id'], limit: 1 }),
+        this.fetch('person_transactions', org, { filter: { customer_id: eq(wanted) }, fields: ['id', 'organization_id'], limit: 1 }),
+      ]).then(([o, e]) => o.length + e.length > 0, () => false);
+      if (used) throw new SalesError('customerInUse');
+    }
+    return this.base.deleteOrQueue({
+      collection: COLLECTION.customers,
+      id,
+      alsoLocal: true,
+      deleteLocal: (i) => this.base.copies.deleteItem(COLLECTION.customers, i),
+      log: { tag: TAG, operation: 'deleteCustomer' },
+    });
+  }
+
+  /**
+   * Rows whose telephone the service holds (or an earlier row gave) are skipped. The service creates
+   * one record per request, so a failure part-way takes back the rows this import created.
+   */
+  async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
+    const org = this.org(options);
+    const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
+    const held = new Set(stored.map((c) => telephoneKey(c.phone)).filter(Boolean));
+    const imported: R[] = [];
+    const skipped: CustomerImport['skipped'] = [];
+    try {
+      for (const [index, item] of items.entries()) {
+        const key = telephoneKey(item.phone);
+        if (key && held.has(key)) {
+          skipped.push({ index, phone: String(item.phone) });
+          continue;
+        }
+        if (key) held.add(key);
+        const { id: _id, organization_id: _org, ...fields } = item;
+        imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
+      }
+    } catch (error) {
+      for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
+      throw error;
+    }
+    await this.base.copies.unitOfWork(async (unit) => imported.forEach((c) => unit.put(COLLECTION.customers, c))).catch(() => undefined);
+    return { imported, skipped };
+  }
+
+  // ----- orders: reads
+
+  private orderFilter(options?: ListOptions): Record<string, unknown> {
+    const filter: Record<string, unknown> = {};
+    for (const field of ['customer_id', 'warehouse_id', 'pos_shift_id']) {
+      const id = cleanInt(normalizeId(options?.[field]));
+      if (id !== null) filter[field] = eq(id);
+    }
+    const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => [
+      { order_number: { _icontains: form } },
+      { notes: { _icontains: form } },
+      { customer_id: { name: { _icontains: form } } },
+      { customer_id: { phone: { _icontains: form } } },
+    ];
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (options?.status && options.status !== 'all') filter.status = eq(options.status);
+    return filter;
+  }
+
+  async getOrders(options?: ListOptions): Promise<R[]> {
+    let local = false;
+    const rows = await this.base.readList(COLLECTION.orders, options, { filter: this.orderFilter(options), sort: '-date_created', fields: ORDER_LIST_FIELDS }, () => {
+      local = true;
+      return this.local.getOrders(options);
+    });
+    return local ? rows : this.withNames(rows, options);
+  }
+
+  /** One page filtered and searched in the service; only the page's customers and warehouses are read. */
+  async getPaginatedOrders(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    let local = false;
+    const page = await this.base.readPage(COLLECTION.orders, rest, { sort: '-date_created', fields: ORDER_LIST_FIELDS, filter: this.orderFilter(options) }, () => {
+      local = true;
+      return this.local.getPaginatedOrders(options);
+    });
+    return local ? page : { ...page, items: await this.withNames(page.items, options) };
+  }
+
+  private withNames(orders: R[], options?: OrgOptions): Promise<R[]> {
+    return withOrderNames(orders, (collection, ids) => this.base.readList(collection, options, { filter: { id: { _in: ids } }, fields: ['id', 'name'] }, async () => []));
+  }
+
+  getOrderById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.orders, id, undefined, { fields: ['*'] }, () => this.local.getOrderById(id));
+  }
+
+  async getOrderItems(orderId?: unknown): Promise<R[]> {
+    const id = cleanInt(normalizeId(orderId));
+    if (id === null) return [];
+    if (isTemporaryId(id)) return this.local.getOrderItems(id);
+    const rows = await this.base.readList(COLLECTION.lines, undefined, { filter: { order_id: eq(id) }, sort: 'id', fields: LINE_FIELDS }, () => this.local.getOrderItems(id));
+    return rows.map(lineFromCloud);
+  }
+
+  // ----- orders: writes
+
+  /**
+   * A sale from the counter. A key the service (or the local copy, for a sale made offline) holds
+   * answers that sale, finishing in the service whatever it still lacks.
+   */
+  async submitSale(sale: SaleInput): Promise<SaleResult> {
+    const org = this.org({ organization_id: sale.organization_id });
+    const { key, warehouse, paid } = checkSale(sale);
+    const [kept] = await this.base.copies.find(COLLECTION.orders, { sale_key: key }, org);
+    if (kept && isTemporaryId(kept.id)) return { order: kept, items: await this.local.getOrderItems(kept.id), repeated: true };
+    let first: R | undefined;
+    let customerId: number | undefined;
+    try {
+      [first] = await this.fetch(COLLECTION.orders, org, { filter: { sale_key: eq(key) }, limit: 1 });
+      customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
+    } catch {
+      return this.keepSaleLocally(sale, org, key, warehouse);
+    }
+    const lineless = (order: R) => saleOrder(sale, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: String(order.order_number), id: Number(order.id) }).lines;
+    if (first) return { order: first, items: await this.finish(first, undefined, false, () => lineless(first!)), repeated: true };
+    if (customerId !== undefined && isTemporaryId(customerId)) return this.keepSaleLocally(sale, org, key, warehouse);
+    let accounts: R[];
+    try {
+      if (customerId !== undefined) {
+        const [customer] = await this.fetch(COLLECTION.customers, org, { filter: { id: eq(customerId) }, fields: ['id', 'organization_id'], limit: 1 });
+        if (!customer) throw new SalesError('unknownCustomer');
+      }
+      accounts = paid ? await this.accountsOf(org) : [];
+    } catch (error) {
+      if (error instanceof SalesError) throw error;
+      return this.keepSaleLocally(sale, org, key, warehouse);
+    }
+    // The number is checked (and drawn again when taken) by the save.
+    const { order, lines } = saleOrder({ ...sale, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: String(sale.order_number ?? ''), id: 0 });
+    const { id: _id, ...fields } = order;
+    const saved = await this.saveOrder(fields, lines);
+    return { order: saved, items: await this.getOrderItems(saved.id), repeated: false };
+  }
+
+  /** The sale made offline: the order and its lines in the local copy under a temporary id, queued whole. */
+  private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number): Promise<SaleResult> {
+    const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
+    // The account is picked in the service when the sale lands; local ids mean nothing there.
+    const { order: drafted, lines } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
+    const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
+    const items = await this.copyOrder(order, lines);
+    try {
+      await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items] });
+    } catch (error) {
+      await this.removeCopy(order.id);
+      throw error;
+    }
+    return { order, items, repeated: false };
+  }
+
+  /**
+   * Saves an order and, when lines are given, makes them its only lines in the service; then books
+   * what the order calls for now. The replay's saves come here too.
+   */
+  async saveOrder(order: R, lines?: R[]): Promise<R> {
+    const replay = SyncManager.isReplayWrite(order);
+    const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
+    const org = this.org(undefined, order);
+    let record = order;
+    if (normalizeId(order.id) === undefined || isTemporaryId(order.id)) {
+      // Every order gets a key: a retry of its creation finds it instead of making a second one.
+      const key = String(order.sale_key ?? '') || crypto.randomUUID();
+      record = { ...orderDefaults(org), ...order, sale_key: key };
+      if (given && order.subtotal === undefined && order.total === undefined) Object.assign(record, saleTotals({ lines: given, extraDiscount: 0, taxRate: 0, currency: record.currency }));
+    }
+    let held: R | undefined;
+    try {
+      if (record !== order && !(typeof record.order_number === 'string' && record.order_number && (await this.numberFree(record.order_number, org, String(record.sale_key))))) {
+        record = { ...record, order_number: await this.drawNumber(org, String(record.sale_key)) };
+      }
+      // Stock is checked before anything is written; a sale that happened offline is booked as it was.
+      if (!replay) await this.checkBefore(record, given, org);
+      held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
+      const kept = await this.finish(held, given, false);
+      await this.copyOrder({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
+      return held;
+    } catch (error) {
+      if (replay || error instanceof SalesError) throw error;
+      if (!held) {
+        console.warn(`${TAG} Cloud saveOrder failed, using local adapter:`, message(error));
+        return this.keepOrderLocally(record, given);
+      }
+      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
+      throw new IncompleteSaveError(`The order was saved but not all it books: ${message(error)}`, held, error);
+    }
+  }
+
+  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
+  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
+    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
+    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
+    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
+    const items = await this.copyOrder(local, lines);
+    const created = isTemporaryId(local.id);
+    await this.base.syncManager.enqueue({
+      action: created ? 'CREATE' : 'UPDATE',
+      collection: COLLECTION.orders,
+      payload: created ? local : { ...order, id: local.id },
+      ...(lines ? { children: [items] } : {}),
+    });
+    return local;
+  }
+
+  /**
+   * What an order the service holds still lacks: its lines when given (replacing the service's), then
+   * its stock, deposit and ledger entries by difference. Answers the lines it holds.
+   */
+  private async finish(order: R, lines: R[] | undefined, checkStock: boolean, linesIfNone?: () => R[]): Promise<R[]> {
+    const org = this.org(undefined, order);
+    let held = lines ? await this.replaceLines(order, lines, org) : await this.serviceLines(order.id, org);
+    if (held.length === 0 && linesIfNone) held = await this.replaceLines(order, linesIfNone(), org);
+    await this.bookEffects(order, held, org, checkStock);
+    return held;
+  }
+
+  private async serviceLines(orderId: unknown, org: number): Promise<R[]> {
+    return (await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(Number(orderId)) }, sort: 'id' })).map(lineFromCloud);
+  }
+
+  /** The stock the order would take anew, checked against the service before it is written. */
+  private async checkBefore(record: R, lines: R[] | undefined, org: number): Promise<void> {
+    const id = cleanInt(normalizeId(record.id));
+    const stored = id && !isTemporaryId(id) ? (await this.fetch(COLLECTION.orders, org, { filter: { id: eq(id) }, limit: 1 }))[0] : undefined;
+    const order = { ...(stored ?? {}), ...record };
+    if (!countsAsSale(order)) return;
+    const held = lines ?? (stored ? await this.serviceLines(stored.id, org) : []);
+    await this.checkStock(orderStockBooking({ ...order, id: stored ? stored.id : 0 }, held), org, stored ? undefined : []);
+  }
+
+  /** New lines first, then the old ones go: a failure half-way never leaves the order without lines. */
+  private async replaceLines(order: R, lines: readonly R[], org: number): Promise<R[]> {
+    const orderId = Number(order.id);
+    const old = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(orderId) }, fields: ['id'] });
+    const made: R[] = [];
+    for (const line of lines) {
+      const fields = picked({ created_at: nowIso(), ...line, unit_price: line.unit_price ?? line.price }, LINE_CLOUD_FIELDS, ['variant_id']);
+      fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(fields.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
+      made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...fields, order_id: orderId, organization_id: org })));
+    }
+    for (const row of old) await this.client.deleteItem(COLLECTION.lines, Number(row.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+    return made;
+  }
+
+  /** Stock, deposit and the named customer's ledger entries in the service, each by difference. */
+  private async bookEffects(order: R, lines: readonly R[], org: number, checkStock: boolean): Promise<void> {
+    let booked = order;
+    if (isPaid(order) && countsAsSale(order) && normalizeId(order.financial_account_id) === undefined) {
+      // A sale made offline gets the account of its method once it reaches the service.
+      const account = accountForMethod(await this.accountsOf(org), orderMethod(order));
+      if (account) booked = await this.client.updateItem<R>(COLLECTION.orders, Number(order.id), { financial_account_id: normalizeId(account.id) }, this.scope(org));
+    }
+    const booking = orderStockBooking(booked, lines);
+    if (checkStock) await this.checkStock(booking, org);
+    await this.inventory.bookReferenceStock(booking);
+    const customerId = cleanInt(normalizeId(booked.customer_id));
+    const [customer] = customerId ? await this.fetch(COLLECTION.customers, org, { filter: { id: eq(customerId) }, fields: ['id', 'organization_id', 'name'], limit: 1 }) : [];
+    await this.accounting.bookReferenceMoney(ORDER_REFERENCE, booked.id, orderDeposit(booked, customer?.name as string | undefined), org);
+    await this.bookEntries(booked, orderLedgerEntries(booked, customer ?? null), org);
+  }
+
+  /** Refuses a sale movement the service's available stock cannot cover. */
+  private async checkStock(booking: StockBooking, org: number, journal?: R[]): Promise<void> {
+    const booked = journal ?? (await this.fetch('inventory_movements', org, { filter: { _and: [{ reference_type: eq(ORDER_REFERENCE) }, { reference_id: eq(String(booking.reference_id)) }] } }));
+    const needed = new Map<string, { variant: number; warehouse: number; quantity: number }>();
+    for (const movement of missingMovements(booking, booked)) {
+      if (movement.type !== 'sale') continue;
+      const variant = Number(movement.variant_id);
+      const warehouse = Number(movement.warehouse_id);
+      const before = needed.get(`${variant}:${warehouse}`);
+      needed.set(`${variant}:${warehouse}`, { variant, warehouse, quantity: (before?.quantity ?? 0) + Math.abs(Number(movement.quantity)) });
+    }
+    if (needed.size === 0) return;
+    const wanted = [...needed.values()];
+    const records = await this.fetch('inventory_items', org, {
+      filter: { _and: [{ variant_id: { _in: wanted.map((n) => n.variant) } }, { warehouse_id: { _in: [...new Set(wanted.map((n) => n.warehouse))] } }] },
+      fields: ['id', 'organization_id', 'variant_id', 'warehouse_id', 'quantity', 'reserved_quantity', 'damaged_quantity'],
+    });
+    for (const { variant, warehouse, quantity } of wanted) {
+      const record = records.find((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse);
+      const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
+      if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
+    }
+  }
+
+  /** The customer's ledger entries under the order brought to what it calls for, then the customer's balance. */
+  private async bookEntries(order: R, called: readonly R[], org: number): Promise<void> {
+    const referenceId = String(normalizeId(order.id));
+    const booked = (await this.fetch('person_transactions', org, { filter: { _and: [{ reference_type: eq(ORDER_REFERENCE) }, { reference_id: eq(referenceId) }] }, sort: 'id' }));
+    const customers = new Set<number>(booked.map((b) => cleanInt(normalizeId(b.customer_id))).filter((id): id is number => id !== null));
+    let changed = false;
+    for (const entry of called) {
+      const wanted = withSides({ ...entry, reference_type: ORDER_REFERENCE, reference_id: referenceId });
+      const index = booked.findIndex((b) => b.transaction_type === wanted.transaction_type && entrySide(b) === entrySide(wanted));
+      const before = index >= 0 ? booked.splice(index, 1)[0] : undefined;
+      const customer = cleanInt(normalizeId(wanted.customer_id));
+      if (customer) customers.add(customer);
+      if (before && ENTRY_COMPARED.every((f) => sameValue(before[f], wanted[f]))) continue;
+      const fields = { ...wanted, customer_id: serviceRef(wanted.customer_id), financial_account_id: serviceRef(wanted.financial_account_id), order_id: Number(referenceId), organization_id: org };
+      if (before) await this.client.updateItem('person_transactions', Number(before.id), fields, this.scope(org));
+      else await this.client.createItem('person_transactions', { status: 'cleared', transaction_date: nowIso(), date_created: nowIso(), ...fields });
+      changed = true;
+    }
+    for (const gone of booked) {
+      await this.client.deleteItem('person_transactions', Number(gone.id), this.scope(org));
+      changed = true;
+    }
+    if (!changed) return;
+    for (const id of customers) {
+      const entries = await this.fetch('person_transactions', org, { filter: { customer_id: eq(id) }, fields: BALANCE_FIELDS });
+      await this.client.updateItem(COLLECTION.customers, id, { balance: partyBalance(entries, { type: 'customer', id }) }, this.scope(org));
+    }
+  }
+
+  /** The organization's accounts in the service (made there on a first read). */
+  private async accountsOf(org: number): Promise<R[]> {
+    const rows = await this.fetch('financial_accounts', org, { sort: 'id' });
+    return rows.length > 0 ? rows : this.accounting.getFinancialAccounts({ organization_id: org });
+  }
+
+  /** Whether no other sale of the organization holds the number in the service. */
+  private async numberFree(number: string, org: number, key: string): Promise<boolean> {
+    const holders = await this.fetch(COLLECTION.orders, org, { filter: { order_number: eq(number) }, fields: ['id', 'organization_id', 'sale_key'], limit: 2 });
+    return holders.every((h) => h.sale_key === key);
+  }
+
+  private async drawNumber(org: number, key: string): Promise<string> {
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const number = `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
+      if (await this.numberFree(number, org, key)) return number;
+    }
+    throw new Error('No free order number left');
+  }
+
+  /** Sets the order's status; the difference it makes is booked with it. */
+  async changeOrderStatus(orderId: unknown, status: string): Promise<R> {
+    if (!(ORDER_STATUSES as readonly string[]).includes(status)) throw new SalesError('unknownStatus');
+    const order = await this.getOrderById(orderId);
+    if (!order) throw new SalesError('unknownOrder');
+    return this.saveOrder({ id: order.id, organization_id: order.organization_id, status, date_updated: nowIso() });
+  }
+
+  /** Settles an unpaid sale in full; settling a paid order again changes nothing. */
+  async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
+    const order = await this.getOrderById(orderId);
+    if (!order) throw new SalesError('unknownOrder');
+    if (isPaid(order)) return order;
+    if (!countsAsSale(order)) throw new SalesError('notSettleable');
+    const org = this.org(undefined, order);
+    const accounts = await this.accountsOf(org).catch(() => this.base.localAdapter.getFinancialAccounts({ organization_id: org }));
+    return this.saveOrder({ id: order.id, organization_id: order.organization_id, ...settlement(order, accounts, options) });
+  }
+
+  /**
+   * Takes back in the service what the order booked, removes its lines, then the order. When the
+   * service does not answer, the local copy drops it and the deletion is queued.
+   */
+  async deleteOrder(id: unknown): Promise<boolean> {
+    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
+    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
+    if (mapped && !isTemporaryId(mapped)) {
+      try {
+        const org = this.org();
+        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
+        if (order) {
+          await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
+          const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(mapped) }, fields: ['id'] });
+          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+        }
+      } catch (error) {
+        if (replay) throw error;
+        console.warn(`${TAG} deleteOrder failed, fallback to local:`, message(error));
+        await this.removeCopy(id);
+        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
+        return true;
+      }
+    }
+    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deleteOrder' } });
+  }
+
+  private readonly reconciling = new Map<number, Promise<void>>();
+
+  /**
+   * Deposits every paid sale of the organization that the service's treasury does not hold, under the
+   * order's reference. An explicit repair; a run asked for while one is in flight answers that run.
+   */
+  reconcileOrdersWithTreasury(organizationId?: unknown): Promise<void> {
+    const org = cleanInt(normalizeId(organizationId)) ?? this.org();
+    const running = this.reconciling.get(org);
+    if (running) return running;
+    const run = this.reconcile(org).finally(() => this.reconciling.delete(org));
+    this.reconciling.set(org, run);
+    return run;
+  }
+
+  private async reconcile(org: number): Promise<void> {
+    const [orders, deposits] = await Promise.all([
+      this.fetch(COLLECTION.orders, org, { filter: { _and: [{ status: { _in: [...SALE_STATUSES] } }, { payment_status: { _in: ['paid', 'settled'] } }] } }),
+      this.fetch('treasury_transactions', org, { filter: { type: eq('deposit') }, fields: ['id', 'organization_id', 'type', 'reference_type', 'reference_id', 'order_id', 'tracking_code'] }),
+    ]);
+    const missing = unbookedPaidOrders(orders, deposits);
+    if (missing.length === 0) return;
+    const accounts = await this.accountsOf(org);
+    const customerIds = [...new Set(missing.map((o) => cleanInt(normalizeId(o.customer_id))).filter((id): id is number => id !== null))];
+    const customers = customerIds.length ? await this.fetch(COLLECTION.customers, org, { filter: { id: { _in: customerIds } }, fields: ['id', 'organization_id', 'name'] }) : [];
+    const names = new Map(customers.map((c) => [normalizeId(c.id), c.name as string | undefined]));
+    for (const order of missing) {
+      const named = normalizeId(order.financial_account_id ?? order.account_id);
+      const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
+      if (!account) return;
+      const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, names.get(normalizeId(order.customer_id)));
+      await this.accounting.bookReferenceMoney(ORDER_REFERENCE, order.id, deposit, org);
+    }
+  }
+
+  // ----- the local copy (plain writes: the service books, the copy only mirrors)
+
+  /** The order (and, when given, its only lines) in the local copy; answers the lines written. */
+  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
+    const orderId = normalizeId(order.id);
+    try {
+      return await this.base.copies.unitOfWork(async (unit) => {
+        unit.put(COLLECTION.orders, order);
+        if (!lines) return [];
+        for (const old of await unit.find(COLLECTION.lines, { order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
+        const written: R[] = [];
+        for (const line of lines) {
+          const own = normalizeId(line.id);
+          const id = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
+          written.push(unit.put(COLLECTION.lines, { ...line, id, order_id: orderId, organization_id: order.organization_id }));
+        }
+        return written;
+      });
+    } catch (error) {
+      if (!quiet) throw error;
+      console.warn(`${TAG} Local copy of the order not updated:`, message(error));
+      return [...(lines ?? [])];
+    }
+  }
+
+  private async removeCopy(id: unknown): Promise<boolean> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return true;
+    await this.base.copies.unitOfWork(async (unit) => {
+      for (const line of await unit.find(COLLECTION.lines, { order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
+      unit.remove(COLLECTION.orders, wanted);
+    });
+    return true;
+  }
+}
