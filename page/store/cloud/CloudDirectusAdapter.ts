@@ -8,9 +8,9 @@ import type { StoredRecord } from '../records';
 import { CLOUD_STORE_FACTORIES, type CloudStoreFactory } from './cloudStores';
 import { CloudStorageBase, cleanInt } from './CloudStorageBase';
 
-/** In the cloud the shifts belong to the sales store and the order reconciliation to accounting. */
+/** In the cloud the shifts belong to the sales store, as does the reconciliation of its orders. */
 const CLOUD_MOVES: Record<string, DomainName> = {
-  reconcileOrdersWithTreasury: 'accounting',
+  reconcileOrdersWithTreasury: 'sales',
   getPosShifts: 'sales',
   getActivePosShift: 'sales',
   savePosShift: 'sales',
