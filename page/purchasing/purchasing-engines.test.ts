@@ -83,6 +83,7 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
   it('adds a material by the metre once when an order is created received, and takes it back on deletion', async () => {
     const order = await fabricOrder('received');
     expect(await fabric()).toBe(14.5);
+    expect((await engine.all('raw_materials')).find((m) => m.id === 21)?.unit_cost).toBe(80_000);
     await a.receivePurchaseOrder(order.id);
     await a.savePurchaseOrder({ id: order.id, notes: 'تحویل شد' });
     expect(await fabric()).toBe(14.5);

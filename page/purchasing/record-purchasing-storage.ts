@@ -230,7 +230,7 @@ export abstract class RecordPurchasingStorage {
       }
       unit.put(COLLECTION.orders, saved);
       const items = given ? await this.replaceLines(unit, saved, given) : await unit.find(COLLECTION.lines, { purchase_order_id: Number(saved.id) });
-      if (isReceived(saved) || isReceived(stored)) await this.bookReceipt(unit, saved, items, isReceived(stored));
+      if (isReceived(saved) || isReceived(stored)) await this.bookReceipt(unit, saved, items, isReceived(stored), stored === null);
       return { ...saved, items: await unit.find(COLLECTION.lines, { purchase_order_id: Number(saved.id) }) };
     });
   }
@@ -283,11 +283,16 @@ export abstract class RecordPurchasingStorage {
     await this.production.adjustRawMaterialStock(materialId, delta, unit);
   }
 
+  private async priceMaterial(unit: UnitOfWork, materialId: unknown, cost: number): Promise<void> {
+    const material = await this.ownById(unit, 'raw_materials', materialId);
+    if (material && material.unit_cost !== cost) unit.put('raw_materials', { ...material, unit_cost: cost, date_updated: nowIso() });
+  }
+
   /**
    * Brings the order's stock, raw-material stock and supplier invoice to what its status calls for:
    * everything while received, nothing (stock back, invoice cancelled) otherwise.
    */
-  private async bookReceipt(unit: UnitOfWork, order: R, lines: readonly R[], wasReceived: boolean): Promise<void> {
+  private async bookReceipt(unit: UnitOfWork, order: R, lines: readonly R[], wasReceived: boolean, bringsCost = false): Promise<void> {
     const id = normalizeId(order.id) as number;
     const number = String(order.purchase_number ?? id);
     const booking: StockBooking = {
@@ -304,6 +309,8 @@ export abstract class RecordPurchasingStorage {
       const wanted = isReceived(order) ? receivedQuantity(line) : 0;
       const booked = rawMaterialBooked(line, wasReceived);
       if (wanted !== booked) await this.moveMaterial(unit, line.raw_material_id, wanted - booked);
+      // An order received as it is made brings the price it was bought at (a price of 0 keeps the old one).
+      if (bringsCost && wanted > booked && Number(line.unit_cost) > 0) await this.priceMaterial(unit, line.raw_material_id, Number(line.unit_cost));
       if (line.raw_material_booked !== wanted) unit.put(COLLECTION.lines, { ...line, raw_material_booked: wanted });
     }
     const supplier = normalizeId(order.supplier_id) === undefined ? null : await unit.getItemById(COLLECTION.suppliers, order.supplier_id);

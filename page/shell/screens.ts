@@ -37,4 +37,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   BackupPage: screen(() => import('../backup/BackupPage'), 'BackupPage'),
   OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
   CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
+  SuppliersView: screen(() => import('../purchasing/screens/SuppliersView'), 'SuppliersView'),
+  PurchaseOrdersView: screen(() => import('../purchasing/screens/PurchaseOrdersView'), 'PurchaseOrdersView'),
 };
