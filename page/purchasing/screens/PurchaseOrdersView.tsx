@@ -45,7 +45,7 @@ export function variantLabel(variant: R | undefined, products: readonly R[], id:
   if (!variant) return `#${textOf(id)}`;
   const product = products.find((p) => normalizeId(p.id) === normalizeId(variant.product_id));
   const title = textOf(product?.title ?? variant.product_title) || `#${textOf(variant.id)}`;
-  const parts = [textOf(variant.color_name), textOf(variant.size_name)].filter(Boolean);
+  const parts = [textOf(variant.color_name), textOf(variant.size_name)].filter((p) => p && p !== '-');
   return `${title}${parts.length ? ` - ${parts.join(' / ')}` : ''}${variant.sku ? ` (${textOf(variant.sku)})` : ''}`;
 }
 
