@@ -297,7 +297,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
                 {shownLines.map((l) => (
                   <li key={String(l.id)} className="flex items-center justify-between gap-2 py-2">
                     <span>{lineName(l)}</span>
-                    <span className="text-neutral-500">{digits(l.quantity_ordered ?? l.quantity_received)} {lineUnit({ unit: materialOf(l.raw_material_id)?.unit })} × {money(l.unit_cost)}</span>
+                    <span className="text-neutral-500"><bdi>{digits(l.quantity_ordered ?? l.quantity_received)} {lineUnit({ unit: materialOf(l.raw_material_id)?.unit })}</bdi> × <bdi>{money(l.unit_cost)}</bdi></span>
                     <strong>{money(l.total)}</strong>
                   </li>
                 ))}
@@ -357,7 +357,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
                 {lines.map((l) => (
                   <li key={`${l.variant_id ?? ''}-${l.raw_material_id ?? ''}`} className="flex items-center justify-between gap-2 py-2 text-sm">
                     <span className="font-medium">{l.name}</span>
-                    <span className="text-neutral-500">{digits(l.quantity)} {lineUnit(l)} × {money(l.unit_cost)}</span>
+                    <span className="text-neutral-500"><bdi>{digits(l.quantity)} {lineUnit(l)}</bdi> × <bdi>{money(l.unit_cost)}</bdi></span>
                     <strong>{money(l.quantity * l.unit_cost)}</strong>
                     <Button size="sm" variant="ghost" aria-label={t('purchasing.deleteItem')} title={t('purchasing.deleteItem')} icon={<X className="h-4 w-4" />} onClick={() => setLines((current) => current.filter((x) => x !== l))} />
                   </li>

@@ -80,6 +80,7 @@ describe('purchasing pages', () => {
     await page.getByLabel('Quantity', { exact: true }).fill('12');
     await press(page, 'Add');
     await page.getByText('No items added yet.').waitFor({ state: 'detached' });
+    await page.waitForTimeout(300);
     await page.screenshot({ path: `${SHOTS}/purchasing-editor-en-1280.png` });
     await press(page, 'Submit Order (Send to Supplier)');
     await page.getByRole('dialog').waitFor({ state: 'detached' });
@@ -148,6 +149,7 @@ describe('purchasing pages', () => {
     await page.getByTestId('po-editor').getByRole('combobox').nth(2).selectOption('1');
     await page.getByLabel(look.locale === 'fa' ? 'مقدار (متر)' : 'Quantity (متر)').fill('2.5');
     await press(page, look.locale === 'fa' ? 'افزودن' : 'Add');
+    await page.waitForTimeout(300);
     await page.screenshot({ path: `${SHOTS}/purchasing-editor-raw-${look.locale}-${look.width}-${look.theme}.png` });
     await page.context().close();
   });
