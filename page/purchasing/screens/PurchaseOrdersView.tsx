@@ -271,7 +271,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
             header: t('purchasing.poNumber'),
             render: (o) => (
               <span className="flex flex-col gap-1">
-                <span className="flex items-center gap-2"><span dir="ltr" className="font-medium">{textOf(o.purchase_number)}</span>{typeBadge(o)}</span>
+                <span className="flex items-center gap-2"><span dir="ltr" className="whitespace-nowrap font-medium">{textOf(o.purchase_number)}</span>{typeBadge(o)}</span>
                 <span className="text-xs text-neutral-500">{o.date_created ? formatDate(o.date_created, isPersian) : ''}</span>
               </span>
             ),
