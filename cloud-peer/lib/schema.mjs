@@ -102,6 +102,7 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', purchase_order_id: 'ref:purchase_orders',
     variant_id: 'ref:product_variants', raw_material_id: 'ref:raw_materials', quantity_ordered: 'float',
     quantity_received: 'float', unit_cost: 'float', total: 'float', created_at: 'timestamp',
+    raw_material_booked: 'float',
   },
   stock_transfers: {
     organization_id: 'ref:organizations', from_warehouse_id: 'ref:warehouses',

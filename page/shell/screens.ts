@@ -38,4 +38,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
   CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
   CreateOrderView: screen(() => import('../pos/CreateOrderView'), 'CreateOrderView'),
+  SuppliersView: screen(() => import('../purchasing/screens/SuppliersView'), 'SuppliersView'),
+  PurchaseOrdersView: screen(() => import('../purchasing/screens/PurchaseOrdersView'), 'PurchaseOrdersView'),
 };

@@ -48,6 +48,7 @@ const procurement = [
   'getSuppliers', 'getSupplierById', 'saveSupplier', 'deleteSupplier', 'getPurchaseOrders', 'getPurchaseOrderById',
   'getPurchaseOrderItems', 'savePurchaseOrder', 'deletePurchaseOrder', 'savePurchaseOrderItem',
   'deletePurchaseOrderItem',
+  'receivePurchaseOrder',
 ] as const satisfies readonly (keyof ProcurementOperations)[];
 
 const accounting = [

@@ -179,6 +179,8 @@ export interface ProcurementOperations {
   getPurchaseOrderItems(purchaseOrderId?: Id): Promise<R[]>;
   savePurchaseOrder(order: R, lines?: R[]): Promise<R>;
   deletePurchaseOrder(id: Id): Promise<boolean>;
+  /** Marks the order received and books its stock, raw material and supplier invoice, once. */
+  receivePurchaseOrder(id: Id): Promise<R>;
   /** Local adapters only. */
   savePurchaseOrderItem?(line: R): Promise<R>;
   /** Local adapters only. */
