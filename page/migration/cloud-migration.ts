@@ -171,10 +171,14 @@ function noteLeftBehind(into: Partial<Record<CollectionName, string[]>>, collect
   if (fields.size > 0) into[collection] = [...fields].sort();
 }
 
-async function fetchAll(options: MigrationOptions, collection: CollectionName, onPage: (n: number) => void): Promise<CloudRecord[]> {
-  const org = options.link.cloudOrganizationId;
+/** The service's filter for an organization's records of a collection; children through their parent. */
+export function cloudScope(collection: CollectionName, organizationId: number): Record<string, unknown> {
   const parent = CLOUD_PARENT[collection];
-  const filter = parent ? { [parent]: { organization_id: { _eq: org } } } : { organization_id: { _eq: org } };
+  return parent ? { [parent]: { organization_id: { _eq: organizationId } } } : { organization_id: { _eq: organizationId } };
+}
+
+async function fetchAll(options: MigrationOptions, collection: CollectionName, onPage: (n: number) => void): Promise<CloudRecord[]> {
+  const filter = cloudScope(collection, options.link.cloudOrganizationId);
   const limit = options.batchSize ?? BATCH;
   const rows: CloudRecord[] = [];
   for (let page = 1; ; page++) {

@@ -7,7 +7,7 @@ import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient'
 import type { CollectionName } from '../store/collections';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import type { StoredRecord } from '../store/records';
-import { moveCloudToLocal, moveLocalToCloud, type MigrationOptions, type MigrationProgress } from './cloud-migration';
+import { cloudScope, moveCloudToLocal, moveLocalToCloud, type MigrationOptions, type MigrationProgress } from './cloud-migration';
 import { SqliteIdMapStore } from './id-map';
 import { CARRIED } from './migration-order';
 
@@ -24,14 +24,14 @@ const SHOP: Array<[CollectionName, StoredRecord]> = [
   ['sizes', { id: 32, organization_id: LOCAL, name: 'M', size_group_id: 31, sort: 2 }],
   ['sizes', { id: 33, organization_id: LOCAL, name: 'L', size_group_id: 31, sort: 3 }],
   ['warehouses', { id: 41, organization_id: LOCAL, name: 'انبار مرکزی', code: 'WH-1', is_default: true }],
-  ['warehouse_locations', { id: 42, warehouse_id: 41, name: 'قفسه الف', code: 'A-1' }],
+  ['warehouse_locations', { id: 42, organization_id: LOCAL, warehouse_id: 41, name: 'قفسه الف', code: 'A-1' }],
   ['products', { id: 51, organization_id: LOCAL, title: 'مانتو کتان', code: 'P-51', category_id: 12, status: 'active' }],
   ['product_variants', { id: 61, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 32, sku: 'P51-M', price: 1_200_000, cost: 700_000 }],
   ['product_variants', { id: 62, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 33, sku: 'P51-L', price: 1_250_000, cost: 720_000 }],
   ['inventory_items', { id: 71, organization_id: LOCAL, variant_id: 61, warehouse_id: 41, location_id: 42, quantity: 9 }],
   ['inventory_items', { id: 72, organization_id: LOCAL, variant_id: 62, warehouse_id: 41, quantity: 4 }],
   ['customers', { id: 81, organization_id: LOCAL, name: 'مریم احمدی', phone: '09121111111' }],
-  ['orders', { id: 91, organization_id: LOCAL, order_number: 'ORD-000091', customer_id: 81, warehouse_id: 41, status: 'completed', payment_status: 'paid', subtotal: 2_450_000, total: 2_450_000 }],
+  ['orders', { id: 91, organization_id: LOCAL, order_number: 'ORD-000091', customer_id: 81, warehouse_id: 41, status: 'completed', payment_status: 'paid', date_created: '2026-11-02T08:30:00.000Z', subtotal: 2_450_000, total: 2_450_000 }],
   ['order_items', { id: 101, organization_id: LOCAL, order_id: 91, variant_id: 61, quantity: 1, unit_price: 1_200_000, total: 1_200_000 }],
   ['order_items', { id: 102, organization_id: LOCAL, order_id: 91, variant_id: 62, quantity: 1, unit_price: 1_250_000, total: 1_250_000 }],
   ['inventory_movements', { id: 111, organization_id: LOCAL, variant_id: 61, warehouse_id: 41, type: 'sale', quantity: -1, reference_type: 'order', reference_id: '91' }],
@@ -44,7 +44,14 @@ const SHOP: Array<[CollectionName, StoredRecord]> = [
 async function localShop(store: SqliteCollectionStore): Promise<Record<string, StoredRecord[]>> {
   const all: Record<string, StoredRecord[]> = {};
   for (const collection of CARRIED) {
-    const rows = (await store.getItems(collection)).filter((r) => r.organization_id === LOCAL || r.organization_id === undefined);
+    const rows = (await store.getItems(collection))
+      .filter((r) => r.organization_id === LOCAL)
+      .map((r) => {
+        // The service stamps a creation time where the local record had none.
+        const before = SHOP.find(([c, s]) => c === collection && s.id === r.id)?.[1];
+        for (const stamp of ['date_created', 'created_at', 'updated_at']) if (before && !(stamp in before)) delete r[stamp];
+        return r;
+      });
     if (rows.length > 0) all[collection] = rows.sort((a, b) => Number(a.id) - Number(b.id));
   }
   return all;
@@ -84,8 +91,7 @@ async function register(name: string): Promise<Keeper> {
 async function cloudCount(client: DirectusClient, orgId: number): Promise<Record<string, number>> {
   const counts: Record<string, number> = {};
   for (const collection of CARRIED) {
-    const filter = collection === 'warehouse_locations' ? { warehouse_id: { organization_id: { _eq: orgId } } } : { organization_id: { _eq: orgId } };
-    const n = (await client.getItems(collection, { filter, fields: 'id' })).length;
+    const n = (await client.getItems(collection, { filter: cloudScope(collection, orgId), fields: 'id' })).length;
     if (n > 0) counts[collection] = n;
   }
   return counts;

@@ -60,5 +60,5 @@ export const CLOUD_PARENT: Partial<Record<CollectionName, string>> = {
   bom_items: 'bom_id',
 };
 
-/** Fields the service fills itself, or the page computes; never sent. */
-export const NOT_SENT = new Set(['id', 'date_created', 'date_updated', 'user_created', 'user_updated', 'variants_count', 'total_stock']);
+/** Fields the service fills itself, or the page computes; never sent. Dates are sent: an order keeps its day. */
+export const NOT_SENT = new Set(['id', 'user_created', 'user_updated', 'variants_count', 'total_stock']);
