@@ -25,7 +25,7 @@ const SHOP: Array<[CollectionName, StoredRecord]> = [
   ['sizes', { id: 33, organization_id: LOCAL, name: 'L', size_group_id: 31, sort: 3 }],
   ['warehouses', { id: 41, organization_id: LOCAL, name: 'انبار مرکزی', code: 'WH-1', is_default: true }],
   ['warehouse_locations', { id: 42, organization_id: LOCAL, warehouse_id: 41, name: 'قفسه الف', code: 'A-1' }],
-  ['products', { id: 51, organization_id: LOCAL, title: 'مانتو کتان', code: 'P-51', category_id: 12, status: 'active' }],
+  ['products', { id: 51, organization_id: LOCAL, title: 'مانتو کتان', code: 'P-51', category_id: 12, status: 'active', fabric_note: 'کتان' }],
   ['product_variants', { id: 61, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 32, sku: 'P51-M', price: 1_200_000, cost: 700_000 }],
   ['product_variants', { id: 62, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 33, sku: 'P51-L', price: 1_250_000, cost: 720_000 }],
   ['inventory_items', { id: 71, organization_id: LOCAL, variant_id: 61, warehouse_id: 41, location_id: 42, quantity: 9 }],
@@ -49,7 +49,7 @@ async function localShop(store: SqliteCollectionStore): Promise<Record<string, S
       .map((r) => {
         // The service stamps a creation time where the local record had none.
         const before = SHOP.find(([c, s]) => c === collection && s.id === r.id)?.[1];
-        for (const stamp of ['date_created', 'created_at', 'updated_at']) if (before && !(stamp in before)) delete r[stamp];
+        for (const stamp of ['date_created', 'date_updated', 'created_at', 'updated_at']) if (before && !(stamp in before)) delete r[stamp];
         return r;
       });
     if (rows.length > 0) all[collection] = rows.sort((a, b) => Number(a.id) - Number(b.id));
@@ -61,7 +61,8 @@ const expected = (): Record<string, StoredRecord[]> => {
   const all: Record<string, StoredRecord[]> = {};
   for (const [collection, record] of SHOP) {
     if (!CARRIED.includes(collection)) continue;
-    const { consumer_secret: _secret, ...kept } = record;
+    // The service has no place for a product's fabric note; the move reports it instead of dropping it in silence.
+    const { consumer_secret: _secret, fabric_note: _note, ...kept } = record;
     (all[collection] ??= []).push(kept);
   }
   return all;
@@ -140,6 +141,7 @@ describe('moving a shop between the local database and the cloud', () => {
     const dones = seen.map((p) => p.done);
     expect(dones).toEqual([...dones].sort((a, b) => a - b));
     expect(seen.at(-1)).toMatchObject({ key: 'done', done: MOVED, total: MOVED });
+    expect(up.success && up.leftBehind).toEqual({ products: ['fabric_note'] });
 
     const client = use(keeper.device);
     expect(await cloudCount(client, keeper.orgId)).toEqual({ ...SHOP_COUNTS });
@@ -166,10 +168,14 @@ describe('moving a shop between the local database and the cloud', () => {
       u.put('products', { id: 51, organization_id: LOCAL, title: 'changed', code: 'P-51', category_id: 12, status: 'active' });
       u.remove('order_items', 102);
     });
+    // A secret stored in the service (by the WooCommerce page) never comes down.
+    await client.updateItem('woocommerce_settings', woo[0]!.id as number, { consumer_secret: 'cs_in_cloud', webhook_secret: 'wh_in_cloud' });
     const down = await moveCloudToLocal(options(store, keeper));
     expect(down).toMatchObject({ success: true, moved: MOVED });
     expect(await localShop(store)).toEqual(expected());
     expect(await store.getItems('organization_users')).toMatchObject([{ id: 4, user_id: 'local-owner' }]);
+    const rows = engine!.bridge.database('pelmora.db').prepare('SELECT data FROM woocommerce_settings').all() as Array<{ data: string }>;
+    expect(rows.map((r) => r.data).join()).not.toMatch(/cs_|wh_in_cloud/);
   }, 60_000);
 
   it('resumes a run cut half-way without creating anything twice', async () => {
