@@ -7,10 +7,13 @@ import { useOrganization } from '../account/OrganizationProvider';
 import { useSinglePress } from '../accounting/useSinglePress';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
-import { directusClient, type CloudRecord } from '../store/cloud/directusClient';
+import { localRecordStore } from '../backup/BackupManager';
 import { Button, Card, Modal, Select } from '../ui';
 import type { MigrationProgress } from './cloud-migration';
 import { CloudMigrationManager, migrationText } from './CloudMigrationManager';
+
+/** Roles that own an organization (an older service names the owner "administrator"). */
+const OWNER_ROLES = new Set(['owner', 'administrator']);
 
 const TEXTS = {
   title: { fa: 'انتقال فروشگاه بین رایانه و سرور ابری', en: 'Move the shop between this computer and the cloud' },
@@ -18,7 +21,8 @@ const TEXTS = {
     fa: 'اعضا و رمزها و کلیدهای محرمانه منتقل نمی‌شوند. انتقالِ نیمه‌تمام با اجرای دوباره از همان‌جا ادامه می‌یابد.',
     en: 'Members, passwords and secret keys do not travel. A move that stopped continues from where it stopped when run again.',
   },
-  target: { fa: 'سازمان ابری', en: 'Cloud organization' },
+  source: { fa: 'فروشگاه روی این رایانه', en: 'Shop on this computer' },
+  target: { fa: 'سازمان ابری (که مالک آن هستید)', en: 'Cloud organization (that you own)' },
   choose: { fa: 'انتخاب کنید…', en: 'Choose…' },
   up: { fa: 'ارسال به سرور ابری', en: 'Send to the cloud' },
   down: { fa: 'دریافت از سرور ابری', en: 'Bring from the cloud' },
@@ -29,50 +33,45 @@ const TEXTS = {
   },
   cancel: { fa: 'انصراف', en: 'Cancel' },
   leftBehind: { fa: 'فیلدهایی که سرور ابری جایی برایشان ندارد: {fields}', en: 'Fields the cloud has no place for: {fields}' },
-  ownerOnly: { fa: 'فقط مالک سازمان می‌تواند اطلاعات را جابه‌جا کند.', en: 'Only the organization owner can move its records.' },
   noTargets: { fa: 'سازمان ابری‌ای که مالک آن باشید یافت نشد.', en: 'No cloud organization that you own was found.' },
 } as const;
 
 export function CloudMovePanel() {
   const { locale } = useTranslation();
   const { isCloudAuthenticated } = useAuth();
-  const { activeOrganization, isOwner } = useOrganization();
+  const { organizations } = useOrganization();
   const say = (text: { fa: string; en: string }, params: Record<string, string | number> = {}) => localText(text, locale, params);
-  const [targets, setTargets] = useState<Array<{ id: number; name: string }> | null>(null);
+  const [locals, setLocals] = useState<Array<{ id: number; name: string }>>([]);
+  const [local, setLocal] = useState('');
   const [target, setTarget] = useState('');
   const [progress, setProgress] = useState<MigrationProgress | null>(null);
   const [line, setLine] = useState<{ ok: boolean; text: string } | null>(null);
   const [confirming, setConfirming] = useState(false);
   const [moving, runMove] = useSinglePress();
 
+  // The shops of this computer; the cloud organizations this user owns.
   useEffect(() => {
     if (!isCloudAuthenticated) return;
     let current = true;
-    directusClient
-      .getItems<CloudRecord>('organization_users', {
-        filter: { user_id: { _eq: '$CURRENT_USER' }, role: { _eq: 'owner' } },
-        fields: ['organization_id.id', 'organization_id.name'],
-      })
-      .then((rows) => {
-        if (!current) return;
-        const found = rows.map((r) => r.organization_id as CloudRecord | null).filter((o): o is CloudRecord => !!o && typeof o === 'object');
-        setTargets(found.map((o) => ({ id: Number(o.id), name: String(o.name ?? o.id) })));
-      })
-      .catch(() => current && setTargets([]));
+    localRecordStore()
+      .getItems('organizations')
+      .then((rows) => current && setLocals(rows.map((o) => ({ id: Number(o.id), name: String(o.name ?? o.id) }))))
+      .catch(() => current && setLocals([]));
     return () => {
       current = false;
     };
   }, [isCloudAuthenticated]);
 
   if (!isCloudAuthenticated) return null;
-  const localId = Number(activeOrganization?.id);
-  const link = { localOrganizationId: localId, cloudOrganizationId: Number(target) };
+  const targets = organizations.filter((o) => OWNER_ROLES.has(String(o.user_role ?? '').toLowerCase())).map((o) => ({ id: Number(o.id), name: String(o.name ?? o.id) }));
+  const link = { localOrganizationId: Number(local), cloudOrganizationId: Number(target) };
+  const chosen = local !== '' && targets.some((o) => String(o.id) === target);
   const move = (direction: 'up' | 'down') =>
     runMove(async () => {
       setConfirming(false);
       setLine(null);
       const run = direction === 'up' ? CloudMigrationManager.migrateLocalToCloud : CloudMigrationManager.migrateCloudToLocal;
-      const result = await run(link, { isOwner }, setProgress);
+      const result = await run(link, { isOwner: chosen }, setProgress);
       setProgress(null);
       if (!result.success) return setLine({ ok: false, text: migrationText(result.error, locale) });
       const left = Object.entries(result.leftBehind).map(([c, fields]) => `${c}: ${fields!.join(', ')}`).join('; ');
@@ -84,19 +83,23 @@ export function CloudMovePanel() {
   return (
     <Card title={say(TEXTS.title)} subtitle={say(TEXTS.subtitle)}>
       <div className="space-y-4" data-testid="cloud-move">
-        <Select label={say(TEXTS.target)} value={target} onChange={(e) => setTarget(e.target.value)} options={(targets ?? []).map((o) => ({ value: o.id, label: o.name }))} disabled={moving}>
-          <option value="">{say(TEXTS.choose)}</option>
-        </Select>
-        {targets?.length === 0 && <p className="text-xs text-neutral-500">{say(TEXTS.noTargets)}</p>}
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+          <Select label={say(TEXTS.source)} value={local} onChange={(e) => setLocal(e.target.value)} options={locals.map((o) => ({ value: o.id, label: o.name }))} disabled={moving}>
+            <option value="">{say(TEXTS.choose)}</option>
+          </Select>
+          <Select label={say(TEXTS.target)} value={target} onChange={(e) => setTarget(e.target.value)} options={targets.map((o) => ({ value: o.id, label: o.name }))} disabled={moving}>
+            <option value="">{say(TEXTS.choose)}</option>
+          </Select>
+        </div>
+        {targets.length === 0 && <p className="text-xs text-neutral-500">{say(TEXTS.noTargets)}</p>}
         <div className="flex flex-wrap gap-2">
-          <Button onClick={() => void move('up')} disabled={!isOwner || !target || moving} isLoading={moving && progress?.key !== 'fetching'} icon={<CloudUpload size={16} />}>
+          <Button onClick={() => void move('up')} disabled={!chosen || moving} isLoading={moving && progress?.key !== 'fetching'} icon={<CloudUpload size={16} />}>
             {say(TEXTS.up)}
           </Button>
-          <Button variant="secondary" onClick={() => setConfirming(true)} disabled={!isOwner || !target || moving} icon={<CloudDownload size={16} />}>
+          <Button variant="secondary" onClick={() => setConfirming(true)} disabled={!chosen || moving} icon={<CloudDownload size={16} />}>
             {say(TEXTS.down)}
           </Button>
         </div>
-        {!isOwner && <p className="text-xs text-amber-700 dark:text-amber-300">{say(TEXTS.ownerOnly)}</p>}
         {progress && (
           <div className="space-y-1">
             {share !== null && (
