@@ -1,7 +1,7 @@
 // Settings: the organization's profile, its members, the storage mode with synchronisation, the look and
 // language, and the updater inside the desktop host. The page edits nothing itself: each change goes to
 // its holder (the organization context, the storage manager, the theme and language providers).
-import { Suspense, useEffect, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useEffect, useState, type ReactNode } from 'react';
 import { Building2, Cloud, Database, Globe, Monitor, Moon, Palette, RefreshCw, Sun, Users, CircleArrowUp } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
 import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
@@ -20,6 +20,8 @@ import { Badge, Button, Card, PageHeader } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { UpdaterPanel } from './updater/UpdaterPanel';
 import { routeOfTab, shownTabs, syncFailureLine, syncResultLine, tabOfRoute, type SettingsTab } from './settingsTabs';
+
+const CloudMovePanel = lazy(() => import('../migration/CloudMovePanel').then((m) => ({ default: m.CloudMovePanel })));
 
 const TAB_LABELS: Record<SettingsTab, [string, ReactNode]> = {
   org: ['navigation.settingsGeneral', <Building2 key="i" size={16} />],
@@ -287,6 +289,9 @@ function SyncTab() {
         )}
       </Card>
       <BackupPanel />
+      <Suspense fallback={null}>
+        <CloudMovePanel />
+      </Suspense>
     </div>
   );
 }

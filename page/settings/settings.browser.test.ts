@@ -119,3 +119,22 @@ describe('organization and appearance tabs', () => {
     await page.context().close();
   });
 });
+
+describe('sync tab: moving the shop', () => {
+  it.each([
+    ['fa', 1280, 'light', 'ارسال به سرور ابری'],
+    ['en', 1024, 'dark', 'Send to the cloud'],
+  ] as const)('offers the owner its cloud organization as the target (%s, %i px, %s)', async (locale, width, theme, send) => {
+    const page = await signedIn('owner@shop.test', { locale, width, theme });
+    await open(page, 'settings/sync');
+    const panel = page.getByTestId('cloud-move');
+    await panel.waitFor();
+    const target = panel.locator('select').nth(1);
+    await expect.poll(() => target.locator('option').allTextContents()).toContain('پوشاک آریا');
+    // Nothing moves until both shops are chosen.
+    expect(await panel.getByRole('button', { name: send }).isDisabled()).toBe(true);
+    await panel.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-cloud-move-${locale}-${width}-${theme}.png` });
+    await page.context().close();
+  });
+});

@@ -1,0 +1,209 @@
+// Moving a small shop between the local database and a real Directus peer: up and down again equal,
+// a rerun that creates nothing, a run cut half-way that resumes, and what never travels.
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { makeSqliteEngine } from '../../tests/support/store-engines';
+import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
+import type { CollectionName } from '../store/collections';
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import type { StoredRecord } from '../store/records';
+import { cloudScope, moveCloudToLocal, moveLocalToCloud, type MigrationOptions, type MigrationProgress } from './cloud-migration';
+import { SqliteIdMapStore } from './id-map';
+import { CARRIED } from './migration-order';
+
+const LOCAL = 3; // the shop's organization in the local database
+
+/** A shop: a sub-category, a product with two variants, stock, an order with lines, its stock movement and ledger entry. */
+const SHOP: Array<[CollectionName, StoredRecord]> = [
+  ['organizations', { id: LOCAL, name: 'بوتیک نیلوفر', slug: 'niloofar' }],
+  ['organization_users', { id: 4, organization_id: LOCAL, user_id: 'local-owner', role: 'owner', status: 'active' }],
+  ['categories', { id: 11, organization_id: LOCAL, name: 'پوشاک زنانه' }],
+  ['categories', { id: 12, organization_id: LOCAL, name: 'مانتو', parent_id: 11 }],
+  ['colors', { id: 21, organization_id: LOCAL, name: 'مشکی', hex: '#000000' }],
+  ['size_groups', { id: 31, organization_id: LOCAL, name: 'حروفی' }],
+  ['sizes', { id: 32, organization_id: LOCAL, name: 'M', size_group_id: 31, sort: 2 }],
+  ['sizes', { id: 33, organization_id: LOCAL, name: 'L', size_group_id: 31, sort: 3 }],
+  ['warehouses', { id: 41, organization_id: LOCAL, name: 'انبار مرکزی', code: 'WH-1', is_default: true }],
+  ['warehouse_locations', { id: 42, organization_id: LOCAL, warehouse_id: 41, name: 'قفسه الف', code: 'A-1' }],
+  ['products', { id: 51, organization_id: LOCAL, title: 'مانتو کتان', code: 'P-51', category_id: 12, status: 'active', fabric_note: 'کتان' }],
+  ['product_variants', { id: 61, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 32, sku: 'P51-M', price: 1_200_000, cost: 700_000 }],
+  ['product_variants', { id: 62, organization_id: LOCAL, product_id: 51, color_id: 21, size_id: 33, sku: 'P51-L', price: 1_250_000, cost: 720_000 }],
+  ['inventory_items', { id: 71, organization_id: LOCAL, variant_id: 61, warehouse_id: 41, location_id: 42, quantity: 9 }],
+  ['inventory_items', { id: 72, organization_id: LOCAL, variant_id: 62, warehouse_id: 41, quantity: 4 }],
+  ['customers', { id: 81, organization_id: LOCAL, name: 'مریم احمدی', phone: '09121111111' }],
+  ['orders', { id: 91, organization_id: LOCAL, order_number: 'ORD-000091', customer_id: 81, warehouse_id: 41, status: 'completed', payment_status: 'paid', date_created: '2026-11-02T08:30:00.000Z', subtotal: 2_450_000, total: 2_450_000 }],
+  ['order_items', { id: 101, organization_id: LOCAL, order_id: 91, variant_id: 61, quantity: 1, unit_price: 1_200_000, total: 1_200_000 }],
+  ['order_items', { id: 102, organization_id: LOCAL, order_id: 91, variant_id: 62, quantity: 1, unit_price: 1_250_000, total: 1_250_000 }],
+  ['inventory_movements', { id: 111, organization_id: LOCAL, variant_id: 61, warehouse_id: 41, type: 'sale', quantity: -1, reference_type: 'order', reference_id: '91' }],
+  ['financial_accounts', { id: 121, organization_id: LOCAL, name: 'صندوق', type: 'cash', initial_balance: 0 }],
+  ['person_transactions', { id: 131, organization_id: LOCAL, party_type: 'customer', customer_id: 81, order_id: 91, type: 'sale_invoice', amount: 2_450_000, reference_type: 'order', reference_id: '91' }],
+  ['woocommerce_settings', { id: 141, organization_id: LOCAL, site_url: 'https://shop.example', consumer_key: 'ck_live', consumer_secret: 'cs_secret_value', auto_sync_stock: true }],
+];
+
+/** The carried collections of the local organization, by id. */
+async function localShop(store: SqliteCollectionStore): Promise<Record<string, StoredRecord[]>> {
+  const all: Record<string, StoredRecord[]> = {};
+  for (const collection of CARRIED) {
+    const rows = (await store.getItems(collection))
+      .filter((r) => r.organization_id === LOCAL)
+      .map((r) => {
+        // The service stamps a creation time where the local record had none.
+        const before = SHOP.find(([c, s]) => c === collection && s.id === r.id)?.[1];
+        for (const stamp of ['date_created', 'date_updated', 'created_at', 'updated_at']) if (before && !(stamp in before)) delete r[stamp];
+        return r;
+      });
+    if (rows.length > 0) all[collection] = rows.sort((a, b) => Number(a.id) - Number(b.id));
+  }
+  return all;
+}
+
+const expected = (): Record<string, StoredRecord[]> => {
+  const all: Record<string, StoredRecord[]> = {};
+  for (const [collection, record] of SHOP) {
+    if (!CARRIED.includes(collection)) continue;
+    // The service has no place for a product's fabric note; the move reports it instead of dropping it in silence.
+    const { consumer_secret: _secret, fabric_note: _note, ...kept } = record;
+    (all[collection] ??= []).push(kept);
+  }
+  return all;
+};
+
+interface Keeper {
+  device: Device;
+  orgId: number;
+}
+
+async function register(name: string): Promise<Keeper> {
+  const device = newDevice();
+  const answer = await device.client.register({
+    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name),
+    password: `pass-${name}-12345`, org_name: `فروشگاه ${name}`, currency: 'TOMAN',
+  });
+  const orgId = Number((answer.organization as CloudRecord).id);
+  // The service starts an organization with a category and a warehouse; the move starts from none.
+  for (const collection of ['categories', 'warehouses']) {
+    for (const row of await device.client.getItems(collection, { filter: { organization_id: { _eq: orgId } } })) {
+      await device.client.deleteItem(collection, row.id as number);
+    }
+  }
+  return { device, orgId };
+}
+
+async function cloudCount(client: DirectusClient, orgId: number): Promise<Record<string, number>> {
+  const counts: Record<string, number> = {};
+  for (const collection of CARRIED) {
+    const n = (await client.getItems(collection, { filter: cloudScope(collection, orgId), fields: 'id' })).length;
+    if (n > 0) counts[collection] = n;
+  }
+  return counts;
+}
+
+const SHOP_COUNTS = Object.fromEntries(Object.entries(expected()).map(([c, rows]) => [c, rows.length]));
+const MOVED = Object.values(SHOP_COUNTS).reduce((n, c) => n + c, 0);
+
+let engine: Awaited<ReturnType<typeof makeSqliteEngine>> | undefined;
+afterEach(() => {
+  engine?.dispose();
+  engine = undefined;
+});
+
+async function localWithShop() {
+  engine = await makeSqliteEngine();
+  await engine.store.unitOfWork((u) => {
+    for (const [collection, record] of SHOP) u.put(collection, record);
+  });
+  return engine.store;
+}
+
+function options(store: SqliteCollectionStore, keeper: Keeper, more: Partial<MigrationOptions> = {}): MigrationOptions {
+  return {
+    store,
+    client: use(keeper.device),
+    idMaps: new SqliteIdMapStore(),
+    link: { localOrganizationId: LOCAL, cloudOrganizationId: keeper.orgId },
+    actor: { isOwner: true },
+    batchSize: 3,
+    ...more,
+  };
+}
+
+describe('moving a shop between the local database and the cloud', () => {
+  let keeper: Keeper;
+  beforeAll(async () => {
+    keeper = await register('niloofar');
+  }, 60_000);
+
+  it('moves up with references rewritten, again without creating anything, and down again equal', async () => {
+    const store = await localWithShop();
+    const seen: MigrationProgress[] = [];
+    const up = await moveLocalToCloud(options(store, keeper, { onProgress: (p) => seen.push(p) }));
+    expect(up).toMatchObject({ success: true, moved: MOVED, skipped: 0 });
+    const dones = seen.map((p) => p.done);
+    expect(dones).toEqual([...dones].sort((a, b) => a - b));
+    expect(seen.at(-1)).toMatchObject({ key: 'done', done: MOVED, total: MOVED });
+    expect(up.success && up.leftBehind).toEqual({ products: ['fabric_note'] });
+
+    const client = use(keeper.device);
+    expect(await cloudCount(client, keeper.orgId)).toEqual({ ...SHOP_COUNTS });
+    const scope = { filter: { organization_id: { _eq: keeper.orgId } } };
+    const [orders, lines, variants, categories, ledger, movements, woo, members] = await Promise.all(
+      ['orders', 'order_items', 'product_variants', 'categories', 'person_transactions', 'inventory_movements', 'woocommerce_settings', 'organization_users'].map((c) => client.getItems(c, scope)),
+    );
+    const order = orders[0]!;
+    expect(lines.map((l) => l.order_id)).toEqual([order.id, order.id]);
+    expect(new Set(lines.map((l) => l.variant_id))).toEqual(new Set(variants.map((v) => v.id)));
+    const parent = categories.find((c) => c.name === 'پوشاک زنانه')!;
+    expect(categories.find((c) => c.name === 'مانتو')).toMatchObject({ parent_id: parent.id });
+    expect(ledger).toMatchObject([{ order_id: order.id, reference_id: String(order.id) }]);
+    expect(movements).toMatchObject([{ reference_type: 'order', reference_id: String(order.id) }]);
+    expect(woo).toMatchObject([{ site_url: 'https://shop.example', consumer_key: 'ck_live', consumer_secret: null }]);
+    expect(members).toHaveLength(1); // the service's own owner only
+
+    const again = await moveLocalToCloud(options(store, keeper));
+    expect(again).toMatchObject({ success: true, moved: 0, skipped: MOVED });
+    expect(await cloudCount(client, keeper.orgId)).toEqual({ ...SHOP_COUNTS });
+
+    // The local shop changes behind the cloud's back; down again brings it back as it was moved.
+    await store.unitOfWork((u) => {
+      u.put('products', { id: 51, organization_id: LOCAL, title: 'changed', code: 'P-51', category_id: 12, status: 'active' });
+      u.remove('order_items', 102);
+    });
+    // A secret stored in the service (by the WooCommerce page) never comes down.
+    await client.updateItem('woocommerce_settings', woo[0]!.id as number, { consumer_secret: 'cs_in_cloud', webhook_secret: 'wh_in_cloud' });
+    const down = await moveCloudToLocal(options(store, keeper));
+    expect(down).toMatchObject({ success: true, moved: MOVED });
+    expect(await localShop(store)).toEqual(expected());
+    expect(await store.getItems('organization_users')).toMatchObject([{ id: 4, user_id: 'local-owner' }]);
+    const rows = engine!.bridge.database('pelmora.db').prepare('SELECT data FROM woocommerce_settings').all() as Array<{ data: string }>;
+    expect(rows.map((r) => r.data).join()).not.toMatch(/cs_|wh_in_cloud/);
+  }, 60_000);
+
+  it('resumes a run cut half-way without creating anything twice', async () => {
+    const other = await register('parisa');
+    const store = await localWithShop();
+    const real = use(other.device);
+    let posts = 0;
+    const failing = {
+      getToken: () => real.getToken(),
+      getItems: real.getItems.bind(real),
+      request: <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
+        if (init?.method === 'POST' && ++posts > 5) return Promise.reject(new Error('network down'));
+        return real.request<T>(path, init);
+      },
+    };
+    const cut = await moveLocalToCloud(options(store, other, { client: failing }));
+    expect(cut).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
+    expect(cut.moved).toBeGreaterThan(0);
+
+    const resumed = await moveLocalToCloud(options(store, other));
+    expect(resumed).toMatchObject({ success: true, skipped: cut.moved, moved: MOVED - cut.moved });
+    expect(await cloudCount(real, other.orgId)).toEqual({ ...SHOP_COUNTS });
+  }, 60_000);
+
+  it('is refused to anyone but the owner and changes nothing', async () => {
+    const store = await localWithShop();
+    const refused = await moveLocalToCloud(options(store, keeper, { actor: { isOwner: false } }));
+    expect(refused).toEqual({ success: false, moved: 0, error: { key: 'ownerOnly' } });
+    expect(await moveCloudToLocal(options(store, keeper, { actor: { isOwner: false } }))).toMatchObject({ success: false, error: { key: 'ownerOnly' } });
+  });
+});
