@@ -12,6 +12,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   accounting: async (engine) => new (await import('../../accounting/sqlite-accounting-storage')).SqliteAccountingStorage(engine),
   sales: async (engine) => new (await import('../../sales/sqlite-sales-storage')).SqliteSalesStorage(engine),
   production: async (engine) => new (await import('../../production/sqlite-production-storage')).SqliteProductionStorage(engine),
+  reports: async (engine) => new (await import('../../reports/sqlite-reports-storage')).SqliteReportsStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -21,4 +22,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   accounting: async (engine) => new (await import('../../accounting/local-accounting-storage')).LocalAccountingStorage(engine),
   sales: async (engine) => new (await import('../../sales/local-sales-storage')).LocalSalesStorage(engine),
   production: async (engine) => new (await import('../../production/local-production-storage')).LocalProductionStorage(engine),
+  reports: async (engine) => new (await import('../../reports/local-reports-storage')).LocalReportsStorage(engine),
 };
