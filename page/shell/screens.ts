@@ -37,4 +37,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   BackupPage: screen(() => import('../backup/BackupPage'), 'BackupPage'),
   OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
   CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
+  DashboardView: screen(() => import('../reports/dashboard/DashboardView'), 'DashboardView'),
 };
