@@ -204,7 +204,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
         </Card>
         <Card>
           <div className="mb-3 flex items-center justify-between">
-            <h2 className="font-bold text-neutral-900 dark:text-neutral-50">{t('dashboard.totalOrders')}</h2>
+            <h2 className="font-bold text-neutral-900 dark:text-neutral-50">{t('dashboard.actionOrdersList')}</h2>
             <button type="button" className="text-xs text-blue-600 hover:underline dark:text-blue-400" onClick={() => onNavigate('orders/all')}>{t('dashboard.viewAll')}</button>
           </div>
           {orders.length === 0 ? (
