@@ -6,7 +6,7 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { availableOf } from '../store/adapter/summaries';
 import { countsAsSale } from '../sales/order-rules';
-import { saleRevenue } from '../accounting/figures';
+import { saleRevenue, unitCostOf } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
 import {
   LOW_STOCK_LIMIT,
@@ -16,6 +16,7 @@ import {
   type LowStockQuery,
   type ReportsOperations,
   type SalesDay,
+  type SaleRow,
   type SalesSeriesQuery,
 } from './report-records';
 
@@ -106,6 +107,48 @@ export class LocalReportsStorage implements ReportsOperations {
       .map(({ variant, units }) => {
         const title = titles.get(normalizeId(variant.product_id));
         return { ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) };
+      });
+  }
+
+  async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
+    const org = organizationOf(query.organizationId) ?? 0;
+    const today = localDayText(new Date())!;
+    const sales: Array<{ order: StoredRecord; day: string }> = [];
+    for (const order of await this.own('orders', org)) {
+      if (!countsAsSale(order)) continue;
+      const date = orderDate(order);
+      const day = (date === undefined ? today : localDayText(date)) ?? date!.slice(0, 10);
+      if ((query.from && day < query.from) || (query.to && day > query.to)) continue;
+      sales.push({ order, day });
+    }
+    const ids = new Set(sales.map((s) => normalizeId(s.order.id)));
+    const lines = (await this.store.getItems('order_items')).filter((l) => ids.has(normalizeId(l.order_id)));
+    const variants = new Map((await this.store.getItems('product_variants')).map((v) => [normalizeId(v.id), v]));
+    const costs = new Map<number | undefined, { items: number; cost: number; unknown: number }>();
+    for (const line of lines) {
+      const key = normalizeId(line.order_id);
+      const entry = costs.get(key) ?? { items: 0, cost: 0, unknown: 0 };
+      const qty = num(line.quantity) || 1;
+      const unit = unitCostOf(variants.get(normalizeId(line.variant_id)));
+      entry.items += qty;
+      if (unit === undefined) entry.unknown += 1;
+      else entry.cost += qty * unit;
+      costs.set(key, entry);
+    }
+    return sales
+      .sort((a, b) => a.day.localeCompare(b.day) || num(normalizeId(a.order.id)) - num(normalizeId(b.order.id)))
+      .map(({ order, day }) => {
+        const c = costs.get(normalizeId(order.id));
+        return {
+          id: num(normalizeId(order.id)),
+          order_number: order.order_number == null ? '' : String(order.order_number),
+          day,
+          customer_name: order.customer_name == null ? '' : String(order.customer_name),
+          payment_status: text(order.payment_status),
+          items: c?.items ?? 0,
+          netSales: saleRevenue(order),
+          cost: !c || c.unknown > 0 ? null : c.cost,
+        };
       });
   }
 }

@@ -28,6 +28,18 @@ export const LOW_STOCK_LIMIT = 5;
 /** Orders and movements shown before the full lists arrive. */
 export const RECENT_COUNT = 10;
 
+/** One counted sale of a period with its profit; `cost` is null when a line's cost is not stored. */
+export interface SaleRow {
+  id: number;
+  order_number: string;
+  day: string;
+  customer_name: string;
+  payment_status: string;
+  items: number;
+  netSales: number;
+  cost: number | null;
+}
+
 export interface ReportsOperations {
   /** The dashboard's key figures, counted by the sale rule, with the few recent records it shows first. */
   getDashboardFigures(organizationId: unknown): Promise<DashboardSummary>;
@@ -35,6 +47,8 @@ export interface ReportsOperations {
   getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]>;
   /** Variants with at most the low-stock units on hand, with `stock_quantity`, `sku` and `product_title`. */
   getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]>;
+  /** The period's sales by local day then id, each with its net revenue, units and known cost. */
+  getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]>;
 }
 
 /** The organization id a query names, or undefined when it names none. */

@@ -30,11 +30,18 @@ const PRODUCTS: StoredRecord[] = [
   { id: 3, organization_id: 8, title: 'other shop' },
 ];
 const VARIANTS: StoredRecord[] = [
-  { id: 1, organization_id: ORG, product_id: 1, sku: 'J-M' },
-  { id: 2, organization_id: ORG, product_id: 1, sku: 'J-L' },
+  { id: 1, organization_id: ORG, product_id: 1, sku: 'J-M', cost: 200, buy_price: 180 },
+  { id: 2, organization_id: ORG, product_id: 1, sku: 'J-L', buy_price: 150 },
   { id: 3, organization_id: ORG, product_id: 2, sku: 'H-M' },
   { id: 4, organization_id: ORG, product_id: 2, sku: 'H-L' },
   { id: 5, organization_id: 8, product_id: 3, sku: 'X' },
+];
+const LINES: StoredRecord[] = [
+  { id: 1, order_id: 1, variant_id: 1, quantity: 2 },
+  { id: 2, order_id: 2, variant_id: 1, quantity: 10 },
+  { id: 3, order_id: 4, variant_id: 1, quantity: 10 },
+  { id: 4, order_id: 5, variant_id: 2, quantity: 0 },
+  { id: 5, order_id: 6, variant_id: 3, quantity: 1 },
 ];
 const ITEMS: StoredRecord[] = [
   { id: 1, organization_id: ORG, variant_id: 1, warehouse_id: 1, quantity: 8, reserved_quantity: 2 },
@@ -83,6 +90,7 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
     await engine.seed('products', PRODUCTS);
     await engine.seed('product_variants', VARIANTS);
     await engine.seed('inventory_items', ITEMS);
+    await engine.seed('order_items', LINES);
   });
   afterEach(() => engine.dispose());
 
@@ -112,6 +120,26 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       [2, 3, 'کاپشن'],
     ]);
     expect(await engine.adapter.getLowStockVariants({ organizationId: ORG, limit: 1 })).toHaveLength(1);
+  });
+
+  describe('sale rows on the clock of Tehran', () => {
+    inTimeZone('Asia/Tehran', -210);
+
+    it('gives each sale of the period its net revenue, units and cost, unknown cost left unknown', async () => {
+      const rows = await engine.adapter.getSaleRows({ organizationId: ORG, from: '2025-03-20', to: '2025-04-05' });
+      expect(rows.map((r) => [r.id, r.day, r.netSales, r.items, r.cost])).toEqual([
+        [5, '2025-03-20', 2000, 1, 150],
+        [1, '2025-03-21', 900, 2, 400],
+        [6, '2025-04-05', 500, 1, null],
+      ]);
+    });
+
+    it('adds up to the dashboard revenue over all time', async () => {
+      const [rows, summary] = await Promise.all([engine.adapter.getSaleRows({ organizationId: ORG }), engine.adapter.getDashboardSummary(ORG)]);
+      expect(rows.reduce((s, r) => s + r.netSales, 0)).toBe(summary!.totalSalesRevenue);
+      expect(rows).toHaveLength(summary!.totalOrdersCount);
+      expect(rows.find((r) => r.id === 9)).toMatchObject({ items: 0, cost: null });
+    });
   });
 
   describe.each(ZONES)('on the clock of $zone', ({ zone, offset, days, window: [from, to, inWindow] }) => {

@@ -14,6 +14,7 @@ import {
   type LowStockQuery,
   type ReportsOperations,
   type SalesDay,
+  type SaleRow,
   type SalesSeriesQuery,
 } from './report-records';
 
@@ -125,5 +126,31 @@ export class SqliteReportsStorage implements ReportsOperations {
     return rows.flatMap((row) =>
       parse([row]).map((variant) => ({ ...variant, stock_quantity: num(row.units), ...(row.title != null ? { product_title: row.title } : {}) })),
     );
+  }
+
+  async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const text =
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `lines AS (SELECT s.id AS order_id, COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) AS qty, ${unitCost} AS unit_cost ` +
+      `FROM sales s JOIN order_items li ON ${j('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER)), ` +
+      `costs AS (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit_cost) AS cost, SUM(unit_cost IS NULL) AS unknown FROM lines GROUP BY order_id) ` +
+      `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
+      `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
+    return rows.map((r) => ({
+      id: num(r.id),
+      order_number: r.number == null ? '' : String(r.number),
+      day: String(r.day),
+      customer_name: r.customer == null ? '' : String(r.customer),
+      payment_status: r.payment == null ? '' : String(r.payment),
+      items: num(r.items),
+      netSales: num(r.revenue),
+      cost: r.items == null || num(r.unknown) > 0 ? null : num(r.cost),
+    }));
   }
 }

@@ -76,7 +76,7 @@ const production = [
   'getProductionFigures',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
-const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants'] as const satisfies readonly (keyof ReportsOperations)[];
+const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows'] as const satisfies readonly (keyof ReportsOperations)[];
 
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {
   organization: organization satisfies Complete<OrganizationOperations, typeof organization>,
