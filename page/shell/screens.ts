@@ -38,4 +38,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   OrdersView: screen(() => import('../sales/screens/OrdersView'), 'OrdersView'),
   CustomersView: screen(() => import('../sales/screens/CustomersView'), 'CustomersView'),
   DashboardView: screen(() => import('../reports/dashboard/DashboardView'), 'DashboardView'),
+  ReportsModule: screen(() => import('../reports/screens/ReportsModule'), 'ReportsModule'),
 };

@@ -30,8 +30,12 @@ const order = (id: number, status: string, total: number, when: string, extra: R
 const SHOP = {
   products: [{ id: 1, organization_id: 1, title: 'کاپشن چرم' }],
   product_variants: [
-    { id: 1, organization_id: 1, product_id: 1, sku: 'JK-M' },
+    { id: 1, organization_id: 1, product_id: 1, sku: 'JK-M', cost: 400_000 },
     { id: 2, organization_id: 1, product_id: 1, sku: 'JK-L' },
+  ],
+  order_items: [
+    { id: 1, order_id: 1, variant_id: 1, quantity: 2 },
+    { id: 2, order_id: 2, variant_id: 2, quantity: 1 },
   ],
   inventory_items: [
     { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 20 },
@@ -52,7 +56,7 @@ interface Look {
   theme: 'light' | 'dark';
 }
 
-async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
   await page.goto(pages.fixturePage(FIXTURE));
@@ -63,7 +67,12 @@ async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promi
   }, [look.locale, look.theme] as const);
   await page.reload();
   await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  await page.evaluate(() => window.__pelmoraShell!.navigate('dashboard'));
+  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+  return page;
+}
+
+async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
+  const page = await openRoute('dashboard', look, seed);
   await page.getByTestId('dashboard').waitFor();
   return page;
 }
@@ -97,6 +106,29 @@ describe('the dashboard', () => {
     await page.getByTestId('load-demo').click();
     await page.getByTestId('demo-offer').waitFor({ state: 'detached', timeout: 20_000 });
     await expect.poll(() => page.getByTestId('figure-products').textContent()).not.toBe('۰');
+    await page.context().close();
+  });
+});
+
+describe('the sales and profit report', () => {
+  it.each([
+    [{ locale: 'fa', width: 1024, theme: 'dark' }],
+    [{ locale: 'en', width: 1280, theme: 'light' }],
+  ] as const)('sums the sales of all time, leaves unknown cost unknown and writes the CSV (%j)', async (look) => {
+    const page = await openRoute('reports/sales', look, { ...SHOP, orders: [...SHOP.orders, order(6, 'completed', 50_000, daysAgo(2), { customer_name: '=cmd|x', order_number: 'ORD-000006' })] });
+    await page.getByTestId('preset-all').click();
+    await expect.poll(() => page.getByTestId('net-sales').textContent(), { timeout: 20_000 }).toContain(look.locale === 'fa' ? '۲,۰۵۰,۰۰۰' : '2,050,000');
+    expect(await page.getByTestId('cogs').textContent()).toContain(look.locale === 'fa' ? '۸۰۰,۰۰۰' : '800,000');
+    await page.getByTestId('unknown-cost').waitFor();
+    await page.locator('[data-testid="sales-chart"] svg .recharts-area').first().waitFor();
+    await page.screenshot({ path: `${SHOTS}/sales-profit-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('export-csv').click()]);
+    expect(download.suggestedFilename()).toBe('pelmora_sales_profit__.csv');
+    const text = await (await import('node:fs/promises')).readFile((await download.path())!, 'utf8');
+    const lines = text.replace(/^\uFEFF/, '').split('\n');
+    expect(lines).toHaveLength(4);
+    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,"33.3%",/);
+    expect(lines.find((l) => l.includes('ORD-000006'))).toContain(`"'=cmd|x"`);
     await page.context().close();
   });
 });
