@@ -60,17 +60,15 @@ export class SqliteReportsStorage implements ReportsOperations {
     const org = organizationOf(organizationId) ?? 0;
     const values = new Values(org);
     const available = `CASE WHEN COALESCE(CAST(${j('available_quantity')} AS REAL), 0) <> 0 THEN CAST(${j('available_quantity')} AS REAL) ELSE COALESCE(CAST(${j('quantity')} AS REAL), 0) END`;
+    // Each table is read once: stock per variant, the stock totals and the sales, then combined.
     const figures =
-      `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, ` +
-      `(SELECT COUNT(*) FROM product_variants WHERE organization_id = $1) AS variants, ` +
-      `(SELECT TOTAL(CAST(${j('quantity')} AS REAL)) FROM inventory_items WHERE organization_id = $1) AS units, ` +
-      `(SELECT TOTAL(${available}) FROM inventory_items WHERE organization_id = $1) AS available, ` +
-      `(SELECT TOTAL(CAST(${j('reserved_quantity')} AS REAL)) FROM inventory_items WHERE organization_id = $1) AS reserved, ` +
-      `(SELECT TOTAL(CAST(${j('damaged_quantity')} AS REAL)) FROM inventory_items WHERE organization_id = $1) AS damaged, ` +
-      `(SELECT COUNT(*) FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1 AND COALESCE(s.units, 0) > 0 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT}) AS low, ` +
-      `(SELECT COUNT(*) FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= 0) AS empty, ` +
-      `(SELECT COUNT(*) FROM orders WHERE ${saleCondition(values)}) AS sales, ` +
-      `(SELECT TOTAL(${REVENUE}) FROM orders WHERE ${saleCondition(values)}) AS revenue`;
+      `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
+      `items AS (SELECT TOTAL(CAST(${j('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${j('reserved_quantity')} AS REAL)) AS reserved, ` +
+      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged FROM inventory_items WHERE organization_id = $1), ` +
+      `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders WHERE ${saleCondition(values)}), ` +
+      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units > 0 AND units <= ${LOW_STOCK_LIMIT}) AS low, TOTAL(units <= 0) AS empty FROM stock) ` +
+      `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
+      `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
     const columns = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
     const recentOrders = `SELECT data FROM orders WHERE organization_id = $1 ORDER BY ${ORDER_DATE} DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const recentMovements = `SELECT data FROM inventory_movements WHERE organization_id = $1 ORDER BY ${j('created_at')} DESC, id DESC LIMIT ${RECENT_COUNT}`;
