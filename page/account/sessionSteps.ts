@@ -6,6 +6,7 @@ import { CloudRequestError, type CloudRecord, type DirectusClient } from '../sto
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, removeKey } from '../store/cloud/sessionKeys';
 import { withoutPassword } from '../store/without-password';
 import { readCachedProfile } from './orgRecords';
+import { clearCachedSummaries } from '../reports/dashboard/dashboardData';
 
 export const ACTIVITY_KEY = 'pelmora_last_activity_timestamp';
 /** A session left untouched this long is ended at the next start. */
@@ -63,6 +64,7 @@ export function storeProfile(profile: CloudRecord): void {
 export function signOutLocally({ client, storage }: SessionDeps): void {
   client.setToken(null);
   for (const key of [CACHED_PROFILE_KEY, TOKEN_KEY, REFRESH_TOKEN_KEY, ACTIVE_ORG_KEY, ACTIVITY_KEY]) removeKey(key);
+  clearCachedSummaries();
   storage.setMode('local_offline');
 }
 

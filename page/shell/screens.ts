@@ -40,4 +40,6 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   CreateOrderView: screen(() => import('../pos/CreateOrderView'), 'CreateOrderView'),
   SuppliersView: screen(() => import('../purchasing/screens/SuppliersView'), 'SuppliersView'),
   PurchaseOrdersView: screen(() => import('../purchasing/screens/PurchaseOrdersView'), 'PurchaseOrdersView'),
+  DashboardView: screen(() => import('../reports/dashboard/DashboardView'), 'DashboardView'),
+  ReportsModule: screen(() => import('../reports/screens/ReportsModule'), 'ReportsModule'),
 };

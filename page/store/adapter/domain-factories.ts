@@ -13,6 +13,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   sales: async (engine) => new (await import('../../sales/sqlite-sales-storage')).SqliteSalesStorage(engine),
   production: async (engine) => new (await import('../../production/sqlite-production-storage')).SqliteProductionStorage(engine),
   procurement: async (engine) => new (await import('../../purchasing/sqlite-purchasing-storage')).SqlitePurchasingStorage(engine),
+  reports: async (engine) => new (await import('../../reports/sqlite-reports-storage')).SqliteReportsStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -23,4 +24,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   sales: async (engine) => new (await import('../../sales/local-sales-storage')).LocalSalesStorage(engine),
   production: async (engine) => new (await import('../../production/local-production-storage')).LocalProductionStorage(engine),
   procurement: async (engine) => new (await import('../../purchasing/local-purchasing-storage')).LocalPurchasingStorage(engine),
+  reports: async (engine) => new (await import('../../reports/local-reports-storage')).LocalReportsStorage(engine),
 };

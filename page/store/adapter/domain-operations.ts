@@ -7,6 +7,7 @@ import type {
   OrganizationOperations,
   ProcurementOperations,
   ProductionOperations,
+  ReportsOperations,
   SalesOperations,
   WooCommerceOperations,
 } from './operations';
@@ -77,6 +78,8 @@ const production = [
   'getProductionFigures',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
+const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows'] as const satisfies readonly (keyof ReportsOperations)[];
+
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {
   organization: organization satisfies Complete<OrganizationOperations, typeof organization>,
   catalog: catalog satisfies Complete<CatalogOperations, typeof catalog>,
@@ -86,6 +89,7 @@ export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] 
   accounting: accounting satisfies Complete<AccountingOperations, typeof accounting>,
   woocommerce: woocommerce satisfies Complete<WooCommerceOperations, typeof woocommerce>,
   production: production satisfies Complete<ProductionOperations, typeof production>,
+  reports: reports satisfies Complete<ReportsOperations, typeof reports>,
 };
 
 /** Operations an adapter does not offer (the others it forwards to its domain stores). */
@@ -100,7 +104,7 @@ export const ADAPTER_GAPS = {
 
 /** What an operation of a domain that has no store yet answers: reads empty, writes refused. */
 export function answerWithoutStore(operation: string): unknown {
-  if (/ById$|^getBomByProductId$|^getActivePosShift$|^getWooCommerceSettings$|^getInventoryItem$|^getVatReport$|^getProfit/.test(operation)) {
+  if (/ById$|^getBomByProductId$|^getActivePosShift$|^getWooCommerceSettings$|^getInventoryItem$|^getVatReport$|^getProfit|^getDashboardFigures$/.test(operation)) {
     return Promise.resolve(null);
   }
   if (operation.startsWith('get')) return Promise.resolve([]);

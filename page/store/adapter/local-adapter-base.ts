@@ -135,6 +135,8 @@ export abstract class LocalAdapterBase<E> {
   }
 
   async getDashboardSummary(organizationId: unknown): Promise<DashboardSummary> {
+    // The engine sums the figures itself when its reports store is plugged in.
+    if (this.factories.reports) return (await this.domainStore('reports')).getDashboardFigures!(organizationId) as Promise<DashboardSummary>;
     const options: ListOptions = { organization_id: Number(organizationId) };
     const [products, variants, inventoryItems, orders, movements, categories, warehouses] = await Promise.all([
       this.getProducts(options),

@@ -6,6 +6,8 @@ import type { StockBooking } from '../../inventory/stock-booking';
 import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustment';
 import type { CustomerImport, CustomerSaleFigures, SaleInput, SaleResult } from '../../sales/record-sales-storage';
 import type { DashboardSummary, InventorySummary } from './summaries';
+import type { ReportsOperations } from '../../reports/report-records';
+export type { ReportsOperations };
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
 
@@ -303,6 +305,7 @@ export type ProcurementStore = ProcurementOperations &
 export type AccountingStore = AccountingOperations & Partial<Pick<SummaryOperations, 'getPaginatedExpenses'>>;
 export type WooCommerceStore = WooCommerceOperations;
 export type ProductionStore = ProductionOperations;
+export type ReportsStore = ReportsOperations;
 
 export interface DomainStores {
   organization: OrganizationStore;
@@ -313,6 +316,7 @@ export interface DomainStores {
   accounting: AccountingStore;
   woocommerce: WooCommerceStore;
   production: ProductionStore;
+  reports: ReportsStore;
 }
 
 export type DomainName = keyof DomainStores;
@@ -324,7 +328,8 @@ export type DomainOperations = OrganizationOperations &
   ProcurementOperations &
   AccountingOperations &
   WooCommerceOperations &
-  ProductionOperations;
+  ProductionOperations &
+  ReportsOperations;
 
 /** One storage adapter: the domain operations, the paged lists and the summaries. */
 export interface StorageAdapter extends DomainOperations, SummaryOperations {

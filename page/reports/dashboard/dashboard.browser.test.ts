@@ -1,0 +1,134 @@
+// The dashboard inside the shell on the device's own data (owner by the mode): its figures count only
+// sales, its chart is drawn with a tooltip in the interface's digits, and an empty shop is offered the
+// demo data. Screenshots in Persian and English, light and dark, at 1280 and 1024 px.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
+const SHOTS = 'test-results/screenshots';
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js', 'recharts']);
+  browser = await launchChromium();
+  mkdirSync(SHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
+const order = (id: number, status: string, total: number, when: string, extra: Record<string, unknown> = {}) => ({
+  id, organization_id: 1, order_number: `ORD-00000${id}`, status, payment_status: 'paid', total, tax: 0, date_created: when, ...extra,
+});
+const SHOP = {
+  products: [{ id: 1, organization_id: 1, title: 'کاپشن چرم' }],
+  product_variants: [
+    { id: 1, organization_id: 1, product_id: 1, sku: 'JK-M', cost: 400_000 },
+    { id: 2, organization_id: 1, product_id: 1, sku: 'JK-L' },
+  ],
+  order_items: [
+    { id: 1, order_id: 1, variant_id: 1, quantity: 2 },
+    { id: 2, order_id: 2, variant_id: 2, quantity: 1 },
+  ],
+  inventory_items: [
+    { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 20 },
+    { id: 2, organization_id: 1, variant_id: 2, warehouse_id: 1, quantity: 2 },
+  ],
+  orders: [
+    order(1, 'completed', 1_200_000, daysAgo(1)),
+    order(2, 'confirmed', 800_000, daysAgo(3)),
+    order(3, 'draft', 9_000_000, daysAgo(2)),
+    order(4, 'cancelled', 5_000_000, daysAgo(2)),
+    order(5, 'completed', 700_000, daysAgo(4), { payment_status: 'refunded' }),
+  ],
+};
+
+interface Look {
+  locale: 'fa' | 'en';
+  width: number;
+  theme: 'light' | 'dark';
+}
+
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(pages.fixturePage(FIXTURE));
+  await seedLocalShop(page, seed, { currency: 'TOMAN' });
+  await page.evaluate(([locale, theme]) => {
+    localStorage.setItem('pelmora_locale', locale);
+    localStorage.setItem('pelmora_theme_mode', theme);
+  }, [look.locale, look.theme] as const);
+  await page.reload();
+  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+  return page;
+}
+
+async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
+  const page = await openRoute('dashboard', look, seed);
+  await page.getByTestId('dashboard').waitFor();
+  return page;
+}
+
+describe('the dashboard', () => {
+  it.each([
+    [{ locale: 'fa', width: 1280, theme: 'light' }, '۲,۰۰۰,۰۰۰ تومان', '۲'],
+    [{ locale: 'en', width: 1024, theme: 'dark' }, '2,000,000', '2'],
+    [{ locale: 'fa', width: 1024, theme: 'dark' }, '۲,۰۰۰,۰۰۰ تومان', '۲'],
+    [{ locale: 'en', width: 1280, theme: 'light' }, '2,000,000', '2'],
+  ] as const)('counts only sales and draws the chart with a tooltip (%j)', async (look, revenue, lowUnits) => {
+    const page = await openDashboard(look, SHOP);
+    await expect.poll(() => page.getByTestId('figure-revenue').textContent(), { timeout: 20_000 }).toContain(revenue);
+    await page.locator('[data-testid="sales-chart"] svg .recharts-area').first().waitFor();
+    await page.getByTestId('low-stock').getByText(lowUnits, { exact: false }).first().waitFor();
+    const ticks = await page.locator('[data-testid="sales-chart"] svg text').allTextContents();
+    expect(ticks.some((tick) => (look.locale === 'fa' ? /[۰-۹]/ : /[0-9]/).test(tick))).toBe(true);
+    expect(ticks.join('')).not.toMatch(look.locale === 'fa' ? /[0-9]/ : /[۰-۹]/);
+    const box = (await page.getByTestId('sales-chart').boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const tooltip = page.locator('.recharts-tooltip-wrapper');
+    await expect.poll(() => tooltip.textContent()).toMatch(look.locale === 'fa' ? /[۰-۹]/ : /[0-9]/);
+    await page.screenshot({ path: `${SHOTS}/dashboard-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    await page.context().close();
+  });
+
+  it('offers the demo data to the owner of an empty shop and fills it', async () => {
+    const page = await openDashboard({ locale: 'fa', width: 1280, theme: 'light' }, {});
+    await page.getByTestId('demo-offer').waitFor();
+    await page.screenshot({ path: `${SHOTS}/dashboard-empty-fa-1280.png` });
+    await page.getByTestId('load-demo').click();
+    await page.getByTestId('demo-offer').waitFor({ state: 'detached', timeout: 20_000 });
+    await expect.poll(() => page.getByTestId('figure-products').textContent()).not.toBe('۰');
+    await page.context().close();
+  });
+});
+
+describe('the sales and profit report', () => {
+  it.each([
+    [{ locale: 'fa', width: 1024, theme: 'dark' }],
+    [{ locale: 'en', width: 1280, theme: 'light' }],
+  ] as const)('sums the sales of all time, leaves unknown cost unknown and writes the CSV (%j)', async (look) => {
+    const page = await openRoute('reports/sales', look, { ...SHOP, orders: [...SHOP.orders, order(6, 'completed', 50_000, daysAgo(2), { customer_name: '=cmd|x', order_number: 'ORD-000006' })] });
+    await page.getByTestId('preset-all').click();
+    await expect.poll(() => page.getByTestId('net-sales').textContent(), { timeout: 20_000 }).toContain(look.locale === 'fa' ? '۲,۰۵۰,۰۰۰' : '2,050,000');
+    expect(await page.getByTestId('cogs').textContent()).toContain(look.locale === 'fa' ? '۸۰۰,۰۰۰' : '800,000');
+    await page.getByTestId('unknown-cost').waitFor();
+    await page.locator('[data-testid="sales-chart"] svg .recharts-area').first().waitFor();
+    await page.screenshot({ path: `${SHOTS}/sales-profit-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('export-csv').click()]);
+    expect(download.suggestedFilename()).toBe('pelmora_sales_profit__.csv');
+    const text = await (await import('node:fs/promises')).readFile((await download.path())!, 'utf8');
+    const lines = text.replace(/^\uFEFF/, '').split('\n');
+    expect(lines).toHaveLength(4);
+    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,"33.3%",/);
+    expect(lines.find((l) => l.includes('ORD-000006'))).toContain(`"'=cmd|x"`);
+    await page.context().close();
+  });
+});

@@ -1,0 +1,154 @@
+// The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { jsonField as j } from '../store/sqlite-schema';
+import type { StoredRecord } from '../store/records';
+import type { DashboardSummary } from '../store/adapter/summaries';
+import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
+import { localDayText } from '../accounting/report-period';
+import { localDaySql, periodsForDays } from './local-day-sql';
+import {
+  LOW_STOCK_LIMIT,
+  RECENT_COUNT,
+  averageOf,
+  organizationOf,
+  type LowStockQuery,
+  type ReportsOperations,
+  type SalesDay,
+  type SaleRow,
+  type SalesSeriesQuery,
+} from './report-records';
+
+const SALE_STATUS_LIST = [...SALE_STATUSES];
+const num = (value: unknown) => Number(value) || 0;
+
+/** Placeholders bound by name, counted from the organization's $1. */
+class Values {
+  readonly list: unknown[];
+  constructor(organizationId: number) {
+    this.list = [organizationId];
+  }
+  add = (value: unknown): string => `$${this.list.push(value)}`;
+}
+
+/** The sale rule as a condition on orders: a sale status and not refunded. */
+function saleCondition(values: Values, table = ''): string {
+  const of = table ? `${table}.` : '';
+  const statuses = SALE_STATUS_LIST.map((s) => values.add(s)).join(', ');
+  return `${of}organization_id = $1 AND ${j('status', table || undefined)} IN (${statuses}) AND COALESCE(${j('payment_status', table || undefined)}, '') <> 'refunded'`;
+}
+
+/** An order's amount by the amount rule, less its stored tax. */
+const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${j('tax')} AS REAL), 0)`;
+const ORDER_DATE = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
+const STOCK_BY_VARIANT =
+  `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
+  `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;
+
+const parse = (rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] =>
+  rows.flatMap((row) => {
+    try {
+      return [JSON.parse(String(row.data)) as StoredRecord];
+    } catch {
+      return [];
+    }
+  });
+
+export class SqliteReportsStorage implements ReportsOperations {
+  constructor(private readonly sqlite: SqliteCollectionStore) {}
+
+  async getDashboardFigures(organizationId: unknown): Promise<DashboardSummary> {
+    const org = organizationOf(organizationId) ?? 0;
+    const values = new Values(org);
+    const available = `CASE WHEN COALESCE(CAST(${j('available_quantity')} AS REAL), 0) <> 0 THEN CAST(${j('available_quantity')} AS REAL) ELSE COALESCE(CAST(${j('quantity')} AS REAL), 0) END`;
+    // Each table is read once: stock per variant, the stock totals and the sales, then combined.
+    const figures =
+      `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
+      `items AS (SELECT TOTAL(CAST(${j('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${j('reserved_quantity')} AS REAL)) AS reserved, ` +
+      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged FROM inventory_items WHERE organization_id = $1), ` +
+      `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders WHERE ${saleCondition(values)}), ` +
+      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units > 0 AND units <= ${LOW_STOCK_LIMIT}) AS low, TOTAL(units <= 0) AS empty FROM stock) ` +
+      `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
+      `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
+    const columns = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
+    const recentOrders = `SELECT data FROM orders WHERE organization_id = $1 ORDER BY ${ORDER_DATE} DESC, id DESC LIMIT ${RECENT_COUNT}`;
+    const recentMovements = `SELECT data FROM inventory_movements WHERE organization_id = $1 ORDER BY ${j('created_at')} DESC, id DESC LIMIT ${RECENT_COUNT}`;
+    const [[row = {}], orders, movements, categories, warehouses] = await Promise.all([
+      this.sqlite.selectRows(figures, values.list, columns),
+      this.sqlite.selectRows(recentOrders, [org], ['data']),
+      this.sqlite.selectRows(recentMovements, [org], ['data']),
+      this.sqlite.getItems('categories', org),
+      this.sqlite.getItems('warehouses', org),
+    ]);
+    const revenue = num(row.revenue);
+    const sales = num(row.sales);
+    return {
+      totalProducts: num(row.products),
+      totalVariants: num(row.variants),
+      totalStockCount: num(row.units),
+      totalAvailableStock: num(row.available),
+      totalReservedStock: num(row.reserved),
+      totalDamagedStock: num(row.damaged),
+      lowStockCount: num(row.low),
+      outOfStockCount: num(row.empty),
+      totalOrdersCount: sales,
+      totalSalesRevenue: revenue,
+      averageOrderValue: averageOf(revenue, sales),
+      recentOrders: parse(orders),
+      recentMovements: parse(movements),
+      categories,
+      warehouses,
+    };
+  }
+
+  async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    // An order without a date lies on today.
+    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const text =
+      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}) ` +
+      `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n']);
+    return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
+  }
+
+  async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    const limit = values.add(Math.max(1, Math.trunc(query.limit ?? 50)));
+    const text =
+      `SELECT v.data AS data, COALESCE(s.units, 0) AS units, ${j('title', 'p')} AS title FROM product_variants v ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
+      `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) ` +
+      `WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT} ORDER BY units, v.id LIMIT ${limit}`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'title']);
+    return rows.flatMap((row) =>
+      parse([row]).map((variant) => ({ ...variant, stock_quantity: num(row.units), ...(row.title != null ? { product_title: row.title } : {}) })),
+    );
+  }
+
+  async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const text =
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      // The lines are summed once per order and joined after; driving the join from each sale is far slower.
+      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)) AS items, ` +
+      `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
+      `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) GROUP BY 1) ` +
+      `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
+      `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
+    return rows.map((r) => ({
+      id: num(r.id),
+      order_number: r.number == null ? '' : String(r.number),
+      day: String(r.day),
+      customer_name: r.customer == null ? '' : String(r.customer),
+      payment_status: r.payment == null ? '' : String(r.payment),
+      items: num(r.items),
+      netSales: num(r.revenue),
+      cost: r.items == null || num(r.unknown) > 0 ? null : num(r.cost),
+    }));
+  }
+}
