@@ -20,7 +20,7 @@ import { missingMovements, type StockBooking } from '../inventory/stock-booking'
 import { availableQuantity } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
-import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderAmount, orderMethod, unbookedPaidOrders } from './order-rules';
+import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
@@ -267,19 +267,14 @@ export class CloudSalesStorage {
     const org = this.org(options);
     const offline = ids.filter(isTemporaryId);
     const inService = ids.filter((id) => !isTemporaryId(id));
-    const figures: Record<string, CustomerSaleFigures> = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
+    const orders = inService.length
+      ? await this.fetch(COLLECTION.orders, org, {
+          filter: { _and: [{ customer_id: { _in: inService } }, { status: { _in: [...SALE_STATUSES] } }] },
+          fields: ['id', 'organization_id', 'customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS],
+        })
+      : [];
+    const figures: Record<string, CustomerSaleFigures> = customerSaleFigures(inService, orders);
     if (offline.length) Object.assign(figures, await this.local.getCustomerSaleFigures(offline, { ...options, organization_id: org }));
-    if (inService.length === 0) return figures;
-    const orders = await this.fetch(COLLECTION.orders, org, {
-      filter: { _and: [{ customer_id: { _in: inService } }, { status: { _in: [...SALE_STATUSES] } }] },
-      fields: ['id', 'organization_id', 'customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS],
-    });
-    for (const order of orders) {
-      const figure = figures[String(normalizeId(order.customer_id))];
-      if (!figure || !countsAsSale(order)) continue;
-      figure.count += 1;
-      figure.total += orderAmount(order);
-    }
     return figures;
   }
 

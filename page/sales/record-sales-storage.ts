@@ -29,7 +29,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { AMOUNT_FIELDS, orderAmount } from './order-rules';
+import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
 
@@ -605,14 +605,7 @@ export abstract class RecordSalesStorage {
     const ids = [...new Set(customerIds.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
     if (none || ids.length === 0) return {};
     const orders = await this.engine.findIn(COLLECTION.orders, 'customer_id', [...ids, ...ids.map(String)], organizationId, ['customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS]);
-    const figures: Record<string, CustomerSaleFigures> = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
-    for (const order of orders) {
-      const figure = figures[String(normalizeId(order.customer_id))];
-      if (!figure || !countsAsSale(order)) continue;
-      figure.count += 1;
-      figure.total += orderAmount(order);
-    }
-    return figures;
+    return customerSaleFigures(ids, orders);
   }
 
   /**

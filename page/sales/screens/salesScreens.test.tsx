@@ -2,7 +2,7 @@
 // service: a status chosen in the detail dialog books exactly the stock and money it calls for, a
 // refused settlement is not shown as paid, a customer's name is shown as text, and members without the
 // right see no write button and are refused when a write is forced.
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../../tests/support/inventory-engines';
@@ -113,7 +113,11 @@ function freshEngine(make: () => Promise<Engine>, seeded: boolean): { readonly e
     current.adapter = holder.engine.adapter;
     if (seeded) await seedShop(holder.engine);
   });
-  afterEach(() => holder.engine.dispose());
+  // The screens go before the engine, so none still reads from a stopped service.
+  afterEach(() => {
+    cleanup();
+    holder.engine.dispose();
+  });
   return holder;
 }
 
