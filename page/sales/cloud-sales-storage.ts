@@ -23,7 +23,7 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 
 type R = StoredRecord;
@@ -298,13 +298,7 @@ export class CloudSalesStorage {
       byIds('colors', idsOf('color_id'), ['name']),
       byIds('sizes', idsOf('size_id'), ['name']),
     ]);
-    const nameOf = (list: R[], wanted: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(wanted))?.name;
-    const named = variants.map((v) => {
-      const color = nameOf(colors, v.color_id) ?? v.color_name;
-      const size = nameOf(sizes, v.size_id) ?? v.size_name;
-      return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
-    });
-    return { items, variants: named, products };
+    return { items, variants: withAttributeNames(variants, colors, sizes), products };
   }
 
   // ----- orders: writes

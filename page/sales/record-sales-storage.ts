@@ -624,14 +624,18 @@ export abstract class RecordSalesStorage {
       variants.some((v) => v.color_id !== undefined && v.color_id !== null) ? this.engine.getItems('colors', org) : Promise.resolve([]),
       variants.some((v) => v.size_id !== undefined && v.size_id !== null) ? this.engine.getItems('sizes', org) : Promise.resolve([]),
     ]);
-    const nameOf = (list: R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
-    const named = variants.map((v) => {
-      const color = nameOf(colors, v.color_id) ?? v.color_name;
-      const size = nameOf(sizes, v.size_id) ?? v.size_name;
-      return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
-    });
-    return { items, variants: named, products };
+    return { items, variants: withAttributeNames(variants, colors, sizes), products };
   }
+}
+
+/** The variants with their colour and size names from the lists given (a name the variant holds stays where the list has none). */
+export function withAttributeNames(variants: readonly R[], colors: readonly R[], sizes: readonly R[]): R[] {
+  const nameOf = (list: readonly R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
+  return variants.map((v) => {
+    const color = nameOf(colors, v.color_id) ?? v.color_name;
+    const size = nameOf(sizes, v.size_id) ?? v.size_name;
+    return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
+  });
 }
 
 /** A customer's sales: how many, and their amount by the one amount rule. */
