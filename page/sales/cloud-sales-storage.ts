@@ -20,10 +20,10 @@ import { missingMovements, type StockBooking } from '../inventory/stock-booking'
 import { availableQuantity } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
-import { SALE_STATUSES, accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
+import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, type CustomerImport, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 
 type R = StoredRecord;
@@ -255,6 +255,50 @@ export class CloudSalesStorage {
     if (isTemporaryId(id)) return this.local.getOrderItems(id);
     const rows = await this.base.readList(COLLECTION.lines, undefined, { filter: { order_id: eq(id) }, sort: 'id', fields: LINE_FIELDS }, () => this.local.getOrderItems(id));
     return rows.map(lineFromCloud);
+  }
+
+  /**
+   * Order count and amount per customer asked about, by the shared sale predicate and amount rule, read
+   * from the service. Customers made offline are answered from the local copy, which holds their orders.
+   */
+  async getCustomerSaleFigures(customerIds: readonly unknown[], options?: ListOptions): Promise<Record<string, CustomerSaleFigures>> {
+    const ids = [...new Set(customerIds.map((id) => cleanInt(normalizeId(id))).filter((id): id is number => id !== null))];
+    if (ids.length === 0) return {};
+    const org = this.org(options);
+    const offline = ids.filter(isTemporaryId);
+    const inService = ids.filter((id) => !isTemporaryId(id));
+    const orders = inService.length
+      ? await this.fetch(COLLECTION.orders, org, {
+          filter: { _and: [{ customer_id: { _in: inService } }, { status: { _in: [...SALE_STATUSES] } }] },
+          fields: ['id', 'organization_id', 'customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS],
+        })
+      : [];
+    const figures: Record<string, CustomerSaleFigures> = customerSaleFigures(inService, orders);
+    if (offline.length) Object.assign(figures, await this.local.getCustomerSaleFigures(offline, { ...options, organization_id: org }));
+    return figures;
+  }
+
+  /**
+   * An order's lines with only the variants they name and those variants' products, colour and size
+   * names resolved, read from the service; opening an order never reads the whole catalog.
+   */
+  async getOrderItemsWithVariants(orderId: unknown): Promise<{ items: R[]; variants: R[]; products: R[] }> {
+    const id = cleanInt(normalizeId(orderId));
+    if (id !== null && isTemporaryId(id)) return this.local.getOrderItemsWithVariants(id);
+    const items = await this.getOrderItems(orderId);
+    const ids = [...new Set(items.map((line) => cleanInt(normalizeId(line.variant_id))).filter((v): v is number => v !== null && !isTemporaryId(v)))];
+    if (ids.length === 0) return { items, variants: [], products: [] };
+    const org = this.org();
+    const variants = await this.fetch('product_variants', org, { filter: { id: { _in: ids } } });
+    const idsOf = (field: string) => [...new Set(variants.map((v) => cleanInt(normalizeId(v[field]))).filter((v): v is number => v !== null))];
+    const byIds = (collection: string, wanted: number[], fields: string[]) =>
+      wanted.length ? this.fetch(collection, org, { filter: { id: { _in: wanted } }, fields: ['id', 'organization_id', ...fields] }) : Promise.resolve([]);
+    const [products, colors, sizes] = await Promise.all([
+      byIds('products', idsOf('product_id'), ['title']),
+      byIds('colors', idsOf('color_id'), ['name']),
+      byIds('sizes', idsOf('size_id'), ['name']),
+    ]);
+    return { items, variants: withAttributeNames(variants, colors, sizes), products };
   }
 
   // ----- orders: writes

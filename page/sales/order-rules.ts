@@ -33,6 +33,22 @@ export function countsAsSale(order: R): boolean {
   return SALE_STATUSES.has(String(order.status)) && order.payment_status !== 'refunded';
 }
 
+/**
+ * Order count and amount per customer asked about, over their sales only (drafts, cancelled and refunded
+ * left out); orders of other customers are passed over.
+ */
+export function customerSaleFigures(customerIds: readonly unknown[], orders: readonly R[]): Record<string, { count: number; total: number }> {
+  const figures: Record<string, { count: number; total: number }> = {};
+  for (const id of customerIds) figures[String(normalizeId(id))] = { count: 0, total: 0 };
+  for (const order of orders) {
+    const figure = figures[String(normalizeId(order.customer_id))];
+    if (!figure || !countsAsSale(order)) continue;
+    figure.count += 1;
+    figure.total += orderAmount(order);
+  }
+  return figures;
+}
+
 /** Whether the order's money has come in (a credit sale, pending or part-paid order has not). */
 export function isPaid(order: R): boolean {
   return order.payment_status === 'paid' || order.payment_status === 'settled';

@@ -29,7 +29,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { AMOUNT_FIELDS, orderAmount } from './order-rules';
+import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
 
@@ -605,14 +605,7 @@ export abstract class RecordSalesStorage {
     const ids = [...new Set(customerIds.map((id) => normalizeId(id)).filter((id): id is number => id !== undefined))];
     if (none || ids.length === 0) return {};
     const orders = await this.engine.findIn(COLLECTION.orders, 'customer_id', [...ids, ...ids.map(String)], organizationId, ['customer_id', 'status', 'payment_status', ...AMOUNT_FIELDS]);
-    const figures: Record<string, CustomerSaleFigures> = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
-    for (const order of orders) {
-      const figure = figures[String(normalizeId(order.customer_id))];
-      if (!figure || !countsAsSale(order)) continue;
-      figure.count += 1;
-      figure.total += orderAmount(order);
-    }
-    return figures;
+    return customerSaleFigures(ids, orders);
   }
 
   /**
@@ -631,14 +624,18 @@ export abstract class RecordSalesStorage {
       variants.some((v) => v.color_id !== undefined && v.color_id !== null) ? this.engine.getItems('colors', org) : Promise.resolve([]),
       variants.some((v) => v.size_id !== undefined && v.size_id !== null) ? this.engine.getItems('sizes', org) : Promise.resolve([]),
     ]);
-    const nameOf = (list: R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
-    const named = variants.map((v) => {
-      const color = nameOf(colors, v.color_id) ?? v.color_name;
-      const size = nameOf(sizes, v.size_id) ?? v.size_name;
-      return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
-    });
-    return { items, variants: named, products };
+    return { items, variants: withAttributeNames(variants, colors, sizes), products };
   }
+}
+
+/** The variants with their colour and size names from the lists given (a name the variant holds stays where the list has none). */
+export function withAttributeNames(variants: readonly R[], colors: readonly R[], sizes: readonly R[]): R[] {
+  const nameOf = (list: readonly R[], id: unknown) => list.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
+  return variants.map((v) => {
+    const color = nameOf(colors, v.color_id) ?? v.color_name;
+    const size = nameOf(sizes, v.size_id) ?? v.size_name;
+    return { ...v, ...(color ? { color_name: color } : {}), ...(size ? { size_name: size } : {}) };
+  });
 }
 
 /** A customer's sales: how many, and their amount by the one amount rule. */

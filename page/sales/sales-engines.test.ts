@@ -329,6 +329,45 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect((await engine.adapter.getPaginatedCustomers({ search: 'mina@', page: 1, limit: 10 })).totalCount).toBe(1);
   });
 
+  it('the screens\' reads: sale figures for the customers asked about only, and an order\'s lines with only what they name', async () => {
+    const OTHER = ORG + 1000;
+    const order = (id: number, customer: number, fields: StoredRecord) => ({ id, organization_id: ORG, customer_id: customer, order_number: `S-${id}`, payment_status: 'paid', ...fields });
+    await engine.seed('orders', [
+      order(9101, 5, { status: 'completed', total: 1000 }),
+      // No total: the amount rule reads the subtotal.
+      order(9102, 5, { status: 'confirmed', payment_status: 'pending', total: 0, subtotal: 700 }),
+      order(9103, 5, { status: 'draft', total: 5000 }),
+      order(9104, 5, { status: 'cancelled', total: 3000 }),
+      order(9105, 5, { status: 'completed', payment_status: 'refunded', total: 2000 }),
+      { ...order(9106, 5, { status: 'completed', total: 9999 }), organization_id: OTHER },
+      order(9107, 6, { status: 'processing', total: 400 }),
+      order(9108, 8, { status: 'completed', total: 50 }),
+    ]);
+    expect(await engine.adapter.getCustomerSaleFigures!([5, '6', 7], { organization_id: ORG })).toEqual({
+      5: { count: 2, total: 1700 },
+      6: { count: 1, total: 400 },
+      7: { count: 0, total: 0 },
+    });
+
+    await engine.seed('colors', [{ id: 81, organization_id: ORG, name: 'Navy' }]);
+    await engine.seed('sizes', [{ id: 81, organization_id: ORG, name: 'XL' }]);
+    await engine.seed('products', [{ id: 81, organization_id: ORG, title: 'Linen shirt' }, { id: 82, organization_id: ORG, title: 'Unnamed coat' }]);
+    await engine.seed('product_variants', [
+      { id: 811, organization_id: ORG, product_id: 81, sku: 'SH-1', color_id: 81, size_id: 81 },
+      { id: 812, organization_id: ORG, product_id: 81, sku: 'SH-2' },
+      { id: 813, organization_id: ORG, product_id: 82, sku: 'CO-1' },
+    ]);
+    await engine.seed('order_items', [
+      { id: 9201, organization_id: ORG, order_id: 9101, variant_id: 811, quantity: 2, unit_price: 300 },
+      { id: 9202, organization_id: ORG, order_id: 9101, variant_id: 812, quantity: 1, unit_price: 400 },
+      { id: 9203, organization_id: ORG, order_id: 9107, variant_id: 813, quantity: 1, unit_price: 400 },
+    ]);
+    const named = await engine.adapter.getOrderItemsWithVariants!(9101);
+    expect(named.items.map((l) => [normalizeId(l.variant_id), Number(l.quantity)])).toEqual([[811, 2], [812, 1]]);
+    expect(named.variants.map((v) => [normalizeId(v.id), v.color_name, v.size_name]).sort()).toEqual([[811, 'Navy', 'XL'], [812, undefined, undefined]]);
+    expect(named.products.map((p) => p.title)).toEqual(['Linen shirt']);
+  });
+
   it('customers: defaults on create, search by name or telephone in either digits, paged in the engine', async () => {
     const made = await engine.adapter.saveCustomer({ phone: '09121234567' });
     expect(made).toMatchObject({ organization_id: ORG, name: 'مشتری جدید', status: 'active', balance: 0, credit_limit: 0 });

@@ -14,7 +14,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { latinDigits } from '../../i18n/numberEntry';
 import type { CustomerSaleFigures } from '../record-sales-storage';
-import { countsAsSale, orderAmount } from '../order-rules';
+import { customerSaleFigures, orderAmount } from '../order-rules';
 import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages } from '../../shared/workbook';
 import { ListAlert } from '../../inventory/screens/recordListParts';
 import { useLatestRequest } from '../../inventory/screens/useLatestRequest';
@@ -42,14 +42,7 @@ async function saleFiguresOf(customers: readonly R[], organizationId: number | u
   } catch {
     // An engine without the sums answers below.
   }
-  const figures: Figures = Object.fromEntries(ids.map((id) => [String(id), { count: 0, total: 0 }]));
-  for (const order of await adapter.getOrders({ organization_id: organizationId })) {
-    const figure = figures[String(normalizeId(order.customer_id))];
-    if (!figure || !countsAsSale(order)) continue;
-    figure.count += 1;
-    figure.total += orderAmount(order);
-  }
-  return figures;
+  return customerSaleFigures(ids, await adapter.getOrders({ organization_id: organizationId }));
 }
 
 export function CustomersView() {

@@ -1,11 +1,13 @@
-// The orders and customers screens over the real SQLite and localStorage engines: a status chosen in the
-// detail dialog books exactly the stock and money it calls for, a refused settlement is not shown as
-// paid, a customer's name is shown as text, and members without the right see no write button and are
-// refused when a write is forced.
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+// The orders and customers screens over the real SQLite and localStorage engines and the fake cloud
+// service: a status chosen in the detail dialog books exactly the stock and money it calls for, a
+// refused settlement is not shown as paid, a customer's name is shown as text, and members without the
+// right see no write button and are refused when a write is forced.
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
-import { localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../../tests/support/inventory-engines';
+import { startFakeCloud } from '../../../tests/fake-cloud/server.mjs';
+import { OWNER } from '../../../tests/support/cloud';
 import { ROLES, type RoleName } from '../../account/roles';
 import { isDesktopHost } from '../../store/host';
 import { normalizeId, type StoredRecord } from '../../store/records';
@@ -29,9 +31,22 @@ vi.mock('../../account/OrganizationProvider', async () => {
 });
 
 type Engine = InventoryEngine & Refusing;
-const ENGINES: Array<[string, () => Promise<Engine>]> = [
-  ['SQLite', () => sqliteInventory(ORG)],
-  ['localStorage', () => localInventory(ORG)],
+
+/** A fresh fake service per test holding the shop's organization, so nothing carries over. */
+async function cloudShop(): Promise<Engine> {
+  const fake = await startFakeCloud();
+  const user = fake.control.addUser({ ...OWNER, first_name: 'Sara', last_name: 'Ahmadi' });
+  fake.control.addOrganization({ id: ORG, name: 'Shop', slug: 'shop' }, user.id);
+  const engine = cloudInventory(fake, ORG);
+  return { ...engine, dispose: () => void fake.stop() };
+}
+
+// The cloud has no transaction: a settlement whose deposit the service refused keeps the order as
+// settled there, its deposit left to the queue and to the reconciliation.
+const ENGINES: Array<[string, () => Promise<Engine>, { atomic: boolean }]> = [
+  ['SQLite', () => sqliteInventory(ORG), { atomic: true }],
+  ['localStorage', () => localInventory(ORG), { atomic: true }],
+  ['cloud', cloudShop, { atomic: false }],
 ];
 
 beforeEach(() => {
@@ -72,6 +87,23 @@ async function orderIn(engine: Engine, status: string, payment: 'paid' | 'pendin
   return order;
 }
 
+/** Puts the adapter behind the screens through a stand-in that notes which operations they call. */
+function watchCalls(adapter: object): string[] {
+  const calls: string[] = [];
+  const target = adapter as Record<string | symbol, unknown>;
+  current.adapter = new Proxy({}, {
+    get: (_stand, name) => {
+      const value = target[name];
+      if (typeof value !== 'function') return value;
+      return (...args: unknown[]) => {
+        calls.push(String(name));
+        return (value as (...a: unknown[]) => unknown).apply(adapter, args);
+      };
+    },
+  });
+  return calls;
+}
+
 /** A fresh engine behind the screens for every test of the block, seeded with the shop when asked. */
 function freshEngine(make: () => Promise<Engine>, seeded: boolean): { readonly engine: Engine } {
   const holder = {} as { engine: Engine };
@@ -81,7 +113,11 @@ function freshEngine(make: () => Promise<Engine>, seeded: boolean): { readonly e
     current.adapter = holder.engine.adapter;
     if (seeded) await seedShop(holder.engine);
   });
-  afterEach(() => holder.engine.dispose());
+  // The screens go before the engine, so none still reads from a stopped service.
+  afterEach(() => {
+    cleanup();
+    holder.engine.dispose();
+  });
   return holder;
 }
 
@@ -95,7 +131,7 @@ const openDetails = async () => {
   return screen.findByTestId('order-details');
 };
 
-describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make) => {
+describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make, { atomic }) => {
   const fresh = freshEngine(make, true);
 
   const stock = async () => (await fresh.engine.all('inventory_items')).filter((r) => normalizeId(r.warehouse_id) === 2).map((r) => Number(r.quantity)).sort((a, b) => a - b);
@@ -158,9 +194,14 @@ describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make) =
     expect(screen.getByTestId('settle-dialog')).toBeTruthy();
     const chips = within(screen.getByTestId('order-details')).getAllByTestId('payment-chip');
     expect(chips.map((c) => c.textContent)).toEqual(['Unpaid']);
-    expect((await fresh.engine.adapter.getOrderById(order.id))?.payment_status).toBe('pending');
     expect(await moneyIn(order.id)).toBe(0);
+    if (atomic) expect((await fresh.engine.adapter.getOrderById(order.id))?.payment_status).toBe('pending');
     fresh.engine.acceptWrites('treasury_transactions');
+    if (atomic) return;
+    // Once the service takes writes again the repair deposits the settled sale exactly once.
+    await fresh.engine.adapter.reconcileOrdersWithTreasury(ORG);
+    await fresh.engine.adapter.reconcileOrdersWithTreasury(ORG);
+    expect(await moneyIn(order.id)).toBe(350_000);
   });
 
   it('deletes a completed order and takes its stock and money back', async () => {
@@ -176,6 +217,7 @@ describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make) =
     await orderIn(fresh.engine, 'completed', 'paid');
     const alert = vi.fn();
     vi.stubGlobal('alert', alert);
+    const calls = watchCalls(fresh.engine.adapter);
     await openOrdersScreen();
     const details = await openDetails();
     expect(within(details).getByTestId('details-customer').textContent).toBe('<img src=x onerror=alert(1)>');
@@ -184,6 +226,8 @@ describe.each(ENGINES)('orders screen over the %s fresh.engine', (_name, make) =
     expect(document.querySelector('#printable-order-invoice')?.textContent).toContain('<img src=x onerror=alert(1)>');
     expect(alert).not.toHaveBeenCalled();
     await waitFor(() => expect(within(within(details).getByTestId('order-items')).getAllByText('Linen shirt')).toHaveLength(2));
+    // Only what the order's lines name is read, never the whole catalog.
+    expect(calls.filter((name) => name === 'getVariants' || name === 'getProducts')).toEqual([]);
   });
 });
 
@@ -195,8 +239,11 @@ describe.each(ENGINES)('customers screen over the %s fresh.engine', (_name, make
     await orderIn(fresh.engine, 'confirmed', 'pending');
     await orderIn(fresh.engine, 'cancelled', 'paid');
     await orderIn(fresh.engine, 'draft', 'pending');
+    const calls = watchCalls(fresh.engine.adapter);
     renderInLanguage(<CustomersView />, 'en');
     await waitFor(() => expect(screen.getByTestId('customer-figures').textContent).toBe('700,000 Toman2 orders'));
+    // The figures are the store's sums, not the whole order list read again.
+    expect(calls.filter((name) => name === 'getOrders')).toEqual([]);
     expect(screen.getByTestId('customer-row').textContent).toContain('<img src=x onerror=alert(1)>');
   });
 });
