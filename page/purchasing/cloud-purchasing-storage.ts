@@ -138,8 +138,14 @@ export class CloudPurchasingStorage {
   }
 
   /** An edit keeps the balance (its ledger decides it); a new supplier starts at zero. */
-  saveSupplier(supplier: R): Promise<R> {
+  async saveSupplier(supplier: R): Promise<R> {
     const isNew = normalizeId(supplier.id) === undefined;
+    const id = cleanInt(normalizeId(supplier.id));
+    if (id !== null && !isTemporaryId(id) && !SyncManager.isReplayWrite(supplier)) {
+      // An edit names a supplier of this organization; an unreachable service leaves the check to the replay.
+      const held = await this.fetch(COLLECTION.suppliers, this.org(), { filter: { id: eq(id) }, fields: ['id', 'organization_id'], limit: 1 }).catch(() => null);
+      if (held && held.length === 0) throw new PurchasingError('unknownRecord');
+    }
     const { balance: _balance, ...given } = supplier;
     const name = String(given.name ?? '').trim();
     const record = isNew ? { ...supplierDefaults({ ...given, name: name || undefined }), ...(name ? {} : { name: supplierDefaults({}).name }), balance: 0 } : given;
@@ -240,7 +246,16 @@ export class CloudPurchasingStorage {
   async getPurchaseOrderItems(purchaseOrderId?: unknown): Promise<R[]> {
     const id = cleanInt(normalizeId(purchaseOrderId));
     if (id === null || isTemporaryId(id)) return this.local.getPurchaseOrderItems(purchaseOrderId);
-    return this.base.readList(COLLECTION.lines, undefined, { filter: { purchase_order_id: eq(id) }, sort: 'id' }, () => this.local.getPurchaseOrderItems(id));
+    let local = false;
+    const lines = await this.base.readList(COLLECTION.lines, undefined, { filter: { purchase_order_id: eq(id) }, sort: 'id' }, () => {
+      local = true;
+      return this.local.getPurchaseOrderItems(id);
+    });
+    const variants = [...new Set(lines.map((l) => cleanInt(normalizeId(l.variant_id))).filter((v): v is number => v !== null))];
+    if (local || variants.length === 0) return lines;
+    const skus = await this.base.readList('product_variants', undefined, { filter: { id: { _in: variants } }, fields: ['id', 'sku'] }, async () => []);
+    const sku = new Map(skus.map((v) => [normalizeId(v.id), v.sku]));
+    return lines.map((l) => (sku.has(normalizeId(l.variant_id)) ? { ...l, variant_sku: sku.get(normalizeId(l.variant_id)) } : l));
   }
 
   // ----- purchase orders: writes
@@ -421,7 +436,7 @@ export class CloudPurchasingStorage {
     const supplierId = cleanInt(normalizeId(order.supplier_id));
     const [supplier] = supplierId ? await this.fetch(COLLECTION.suppliers, org, { filter: { id: eq(supplierId) }, fields: ['id', 'organization_id', 'name'], limit: 1 }) : [];
     const entry = receiptLedgerEntry({ ...order, organization_id: org }, supplier ?? null);
-    const called: R[] = entry ? [withSides({ ...entry, reference_type: PURCHASE_REFERENCE, reference_id: referenceId })] : booked.map((b) => ({ ...b, status: 'cancelled' }));
+    const called: R[] = entry && isReceived(order) ? [withSides({ ...entry, reference_type: PURCHASE_REFERENCE, reference_id: referenceId })] : booked.map((b) => ({ ...b, status: 'cancelled' }));
     const suppliers = new Set<number>(booked.map((b) => cleanInt(normalizeId(b.supplier_id))).filter((v): v is number => v !== null));
     let changed = false;
     for (const wanted of called) {

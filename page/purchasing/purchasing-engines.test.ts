@@ -1,9 +1,13 @@
 // The procurement store in both local engines: a receipt books stock, raw material and the supplier's
 // invoice once (also when repeated, or retried after a failure at any of its steps), deleting a received
-// order takes it all back, and records of another order or organization are left alone.
+// order takes it all back, and records of another order or organization are left alone. The cloud
+// engine runs the same table against the fake service; it has no transactions, so a receipt failing
+// part-way leaves the order received and is told incomplete, and its retry books what is missing.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
+import { IncompleteSaveError } from '../store/errors';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { ProcurementOperations } from '../store/adapter/operations';
@@ -11,18 +15,40 @@ import type { ProcurementOperations } from '../store/adapter/operations';
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ORG = 7;
-const OTHER_ORG = 8;
+const shop = useFakeShop();
+let ORG = 7;
+let OTHER_ORG = 8;
 
-const ENGINES: Array<[string, () => Promise<InventoryEngine & Refusing>]> = [
-  ['SQLite', () => sqliteInventory(ORG)],
-  ['localStorage', () => localInventory(ORG)],
+type Engine = InventoryEngine & Refusing & { atomic: boolean };
+
+const ENGINES: Array<[string, () => Promise<Engine>]> = [
+  ['SQLite', async () => ({ ...(await sqliteInventory((ORG = 7))), atomic: true })],
+  ['localStorage', async () => ({ ...(await localInventory((ORG = 7))), atomic: true })],
+  [
+    'cloud',
+    async () => {
+      // The service lives through the file: each test has two organizations of its own.
+      ORG = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+      OTHER_ORG = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+      localStorage.clear();
+      const engine = cloudInventory(shop.fake, ORG);
+      const mine = new Set([ORG, OTHER_ORG]);
+      return {
+        ...engine,
+        atomic: false,
+        all: async (collection) => (await engine.all(collection)).filter((r) => mine.has(Number(normalizeId(r.organization_id)))),
+        refuseWrites: (collection) => {
+          for (const method of ['POST', 'PATCH']) shop.fake.control.fail({ path: `/items/${collection}`, method, status: 503 });
+        },
+      };
+    },
+  ],
 ];
 
 type Adapter = InventoryEngine['adapter'] & ProcurementOperations;
 
 describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
-  let engine: InventoryEngine & Refusing;
+  let engine: Engine;
   let a: Adapter;
   beforeEach(async () => {
     engine = await make();
@@ -101,26 +127,34 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
     expect(await fabric()).toBe(0);
   });
 
+  // The cloud's inventory store takes the stock record's update as a warning once the movement is in
+  // its journal, so that failure point runs only in the local engines.
   const FAILURE_POINTS: Array<[string, string, () => Promise<StoredRecord>]> = [
     ['stock movements', 'inventory_movements', productOrder],
-    ['stock records', 'inventory_items', productOrder],
+    ...(_name === 'cloud' ? [] : [['stock records', 'inventory_items', productOrder] as [string, string, () => Promise<StoredRecord>]]),
     ['raw-material stock', 'raw_materials', () => fabricOrder('ordered')],
     ['supplier ledger', 'person_transactions', productOrder],
   ];
   it.each(FAILURE_POINTS)('a receipt failing at the %s books nothing, and its retry books once', async (_point, collection, create) => {
     const order = await create();
     engine.refuseWrites(collection);
-    await expect(a.receivePurchaseOrder(order.id)).rejects.toThrow();
-    engine.acceptWrites(collection);
-    expect((await a.getPurchaseOrderById(order.id))?.status).toBe('ordered');
-    expect([await onHand(11), await fabric(), (await invoices()).length]).toEqual([0, 2, 0]);
+    if (engine.atomic) {
+      await expect(a.receivePurchaseOrder(order.id)).rejects.toThrow();
+      engine.acceptWrites(collection);
+      expect((await a.getPurchaseOrderById(order.id))?.status).toBe('ordered');
+      expect([await onHand(11), await fabric(), (await invoices()).length]).toEqual([0, 2, 0]);
+    } else {
+      await expect(a.receivePurchaseOrder(order.id)).rejects.toBeInstanceOf(IncompleteSaveError);
+      engine.acceptWrites(collection);
+    }
     await a.receivePurchaseOrder(order.id);
     await a.receivePurchaseOrder(order.id);
     expect([await onHand(11), (await invoices()).length]).toEqual(order.purchase_type === 'raw_material' ? [0, 1] : [10, 1]);
     expect(await fabric()).toBe(order.purchase_type === 'raw_material' ? 14.5 : 2);
     // A deletion failing part-way keeps the order; its retry takes the receipt back once.
     engine.refuseWrites(collection);
-    await expect(a.deletePurchaseOrder(order.id)).rejects.toThrow();
+    if (engine.atomic) await expect(a.deletePurchaseOrder(order.id)).rejects.toThrow();
+    else await a.deletePurchaseOrder(order.id); // the cloud keeps the deletion in its queue
     engine.acceptWrites(collection);
     await a.deletePurchaseOrder(order.id);
     await a.deletePurchaseOrder(order.id);
