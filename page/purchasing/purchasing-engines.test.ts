@@ -8,8 +8,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
 import { IncompleteSaveError } from '../store/errors';
+import type { Fault } from '../../tests/fake-cloud/server.mjs';
+import type { CollectionName } from '../store/collections';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
 import { isDesktopHost } from '../store/host';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
 import type { ProcurementOperations } from '../store/adapter/operations';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -206,5 +210,53 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
       await a.deleteSupplier(9);
       expect((await engine.all('suppliers')).map((s) => s.id).sort()).toEqual([5, 9]);
     });
+  });
+});
+
+describe('the cloud engine offline', () => {
+  const failOnce = (path: string): Fault => ({ path, method: 'POST', status: 500, times: 1 });
+
+  // [case, faults of the first replay]
+  it.each<[string, Fault[]]>([
+    ['the replay goes through', []],
+    ['its lines fail once', [failOnce('/items/purchase_order_items')]],
+    ['its stock movements fail once', [failOnce('/items/inventory_movements')]],
+    ['its invoice fails once', [failOnce('/items/person_transactions')]],
+  ])('a supplier and an order made and received offline land once with their lines: %s', async (_case, faults) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    localStorage.clear();
+    const org = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+    const engine = cloudInventory(shop.fake, org);
+    const a = engine.adapter as Adapter;
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org);
+    await engine.seed('warehouses', [{ id: 3, name: 'انبار مرکزی' }]);
+    await engine.seed('product_variants', [{ id: 11, sku: 'SH-M-BLK' }, { id: 12, sku: 'SH-L-BLK' }]);
+
+    shop.fake.control.setDown(true);
+    const supplier = await a.saveSupplier({ name: 'پارچه‌سرای نوین' });
+    const made = await a.savePurchaseOrder({ supplier_id: supplier.id, warehouse_id: 3, purchase_type: 'product', status: 'ordered' }, [
+      { variant_id: 11, quantity_ordered: 10, unit_cost: 300_000 },
+      { variant_id: 12, quantity_ordered: 6, unit_cost: 310_000 },
+    ]);
+    await a.receivePurchaseOrder(made.id);
+    expect([Number(supplier.id), Number(made.id)].every((id) => id >= TEMPORARY_ID_FLOOR)).toBe(true);
+    expect((await a.getPurchaseOrderItems(made.id)).map((l) => l.variant_id)).toEqual([11, 12]);
+
+    shop.fake.control.setDown(false);
+    for (const fault of faults) shop.fake.control.fail(fault);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const [noveen, ...otherSuppliers] = await mine('suppliers');
+    const [order, ...otherOrders] = await mine('purchase_orders');
+    expect([otherSuppliers, otherOrders]).toEqual([[], []]);
+    expect(order).toMatchObject({ supplier_id: noveen!.id, status: 'received', total: 4_860_000 });
+    expect((await mine('purchase_order_items')).filter((l) => l.purchase_order_id === order!.id).map((l) => [l.variant_id, l.quantity_ordered])).toEqual([[11, 10], [12, 6]]);
+    const movements = (await mine('inventory_movements')).filter((m) => m.reference_type === 'purchase_order' && String(m.reference_id) === String(order!.id));
+    expect(movements.map((m) => [m.variant_id, m.quantity])).toEqual([[11, 10], [12, 6]]);
+    const entries = (await mine('person_transactions')).filter((e) => e.reference_type === 'purchase_order');
+    expect(entries.map((e) => [e.supplier_id, e.amount, e.status])).toEqual([[noveen!.id, 4_860_000, 'pending']]);
+    expect((await mine('suppliers'))[0]?.balance).toBe(4_860_000);
   });
 });
