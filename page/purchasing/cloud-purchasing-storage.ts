@@ -289,9 +289,16 @@ export class CloudPurchasingStorage {
    */
   async savePurchaseOrder(order: R, lines?: R[] | null): Promise<R> {
     const replay = SyncManager.isReplayWrite(order);
-    const given = Array.isArray(lines) && lines.length > 0 ? lines.map(lineDefaults) : undefined;
+    let given = Array.isArray(lines) && lines.length > 0 ? lines.map(lineDefaults) : undefined;
     if (given) checkLines(order, given);
     const org = this.org(undefined, order);
+    // A change of an order made offline, before its queued creation has gone: the order is sent whole, with its lines.
+    const kept = !replay && isTemporaryId(order.id) ? await this.base.copies.getItemById(COLLECTION.orders, order.id) : null;
+    if (kept && !given) {
+      const keptLines = await this.base.copies.find(COLLECTION.lines, { purchase_order_id: Number(order.id) });
+      if (keptLines.length > 0) given = [...keptLines].sort((x, y) => Number(x.id) - Number(y.id)).map(({ id: _id, ...line }) => lineDefaults(line));
+    }
+    if (kept) order = { ...kept, ...order };
     let record: R = order;
     let held: R | undefined;
     let stored: R | undefined;
@@ -312,9 +319,9 @@ export class CloudPurchasingStorage {
         };
       }
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
-      const kept = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
-      await this.copyOrder(held, kept, true);
-      return { ...held, items: kept };
+      const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
+      await this.copyOrder(held, items, true);
+      return { ...held, items };
     } catch (error) {
       if (replay || error instanceof PurchasingError) throw error;
       if (!held) {

@@ -216,13 +216,14 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
 describe('the cloud engine offline', () => {
   const failOnce = (path: string): Fault => ({ path, method: 'POST', status: 500, times: 1 });
 
-  // [case, faults of the first replay]
-  it.each<[string, Fault[]]>([
-    ['the replay goes through', []],
-    ['its lines fail once', [failOnce('/items/purchase_order_items')]],
-    ['its stock movements fail once', [failOnce('/items/inventory_movements')]],
-    ['its invoice fails once', [failOnce('/items/person_transactions')]],
-  ])('a supplier and an order made and received offline land once with their lines: %s', async (_case, faults) => {
+  // [case, faults of the first replay, whether the order is received once the service is back, before the replay]
+  it.each<[string, Fault[], boolean]>([
+    ['the replay goes through', [], false],
+    ['its lines fail once', [failOnce('/items/purchase_order_items')], false],
+    ['its stock movements fail once', [failOnce('/items/inventory_movements')], false],
+    ['its invoice fails once', [failOnce('/items/person_transactions')], false],
+    ['received online before the replay', [], true],
+  ])('a supplier and an order made and received offline land once with their lines: %s', async (_case, faults, receiveOnline) => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
     SyncManager.useStore(new MemoryQueueStore());
     localStorage.clear();
@@ -239,11 +240,15 @@ describe('the cloud engine offline', () => {
       { variant_id: 11, quantity_ordered: 10, unit_cost: 300_000 },
       { variant_id: 12, quantity_ordered: 6, unit_cost: 310_000 },
     ]);
-    await a.receivePurchaseOrder(made.id);
+    if (!receiveOnline) await a.receivePurchaseOrder(made.id);
     expect([Number(supplier.id), Number(made.id)].every((id) => id >= TEMPORARY_ID_FLOOR)).toBe(true);
     expect((await a.getPurchaseOrderItems(made.id)).map((l) => l.variant_id)).toEqual([11, 12]);
 
     shop.fake.control.setDown(false);
+    if (receiveOnline) {
+      // The supplier has not landed yet: the receipt waits in the queue behind it.
+      await a.receivePurchaseOrder(made.id);
+    }
     for (const fault of faults) shop.fake.control.fail(fault);
     for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
     expect(await SyncManager.getQueue()).toEqual([]);
