@@ -375,9 +375,8 @@ export class CloudPurchasingStorage {
     const unused = [...old];
     const made: R[] = [];
     for (const line of lines) {
-      const index = unused.findIndex((o) => normalizeId(o.id) === normalizeId(line.id)) >= 0
-        ? unused.findIndex((o) => normalizeId(o.id) === normalizeId(line.id))
-        : unused.findIndex((o) => normalizeId(line.raw_material_id) !== undefined && normalizeId(o.raw_material_id) === normalizeId(line.raw_material_id));
+      const byId = unused.findIndex((o) => normalizeId(o.id) === normalizeId(line.id));
+      const index = byId >= 0 ? byId : unused.findIndex((o) => normalizeId(line.raw_material_id) !== undefined && normalizeId(o.raw_material_id) === normalizeId(line.raw_material_id));
       const before = index >= 0 ? unused.splice(index, 1)[0] : undefined;
       const received = Number(line.quantity_received) > 0;
       made.push(
