@@ -1,28 +1,58 @@
 // The procurement store in both local engines: a receipt books stock, raw material and the supplier's
 // invoice once (also when repeated, or retried after a failure at any of its steps), deleting a received
-// order takes it all back, and records of another order or organization are left alone.
+// order takes it all back, and records of another order or organization are left alone. The cloud
+// engine runs the same table against the fake service; it has no transactions, so a receipt failing
+// part-way leaves the order received and is told incomplete, and its retry books what is missing.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
+import { IncompleteSaveError } from '../store/errors';
+import type { Fault } from '../../tests/fake-cloud/server.mjs';
+import type { CollectionName } from '../store/collections';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
 import { isDesktopHost } from '../store/host';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
 import type { ProcurementOperations } from '../store/adapter/operations';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ORG = 7;
-const OTHER_ORG = 8;
+const shop = useFakeShop();
+let ORG = 7;
+let OTHER_ORG = 8;
 
-const ENGINES: Array<[string, () => Promise<InventoryEngine & Refusing>]> = [
-  ['SQLite', () => sqliteInventory(ORG)],
-  ['localStorage', () => localInventory(ORG)],
+type Engine = InventoryEngine & Refusing & { atomic: boolean };
+
+const ENGINES: Array<[string, () => Promise<Engine>]> = [
+  ['SQLite', async () => ({ ...(await sqliteInventory((ORG = 7))), atomic: true })],
+  ['localStorage', async () => ({ ...(await localInventory((ORG = 7))), atomic: true })],
+  [
+    'cloud',
+    async () => {
+      // The service lives through the file: each test has two organizations of its own.
+      ORG = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+      OTHER_ORG = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+      localStorage.clear();
+      const engine = cloudInventory(shop.fake, ORG);
+      const mine = new Set([ORG, OTHER_ORG]);
+      return {
+        ...engine,
+        atomic: false,
+        all: async (collection) => (await engine.all(collection)).filter((r) => mine.has(Number(normalizeId(r.organization_id)))),
+        refuseWrites: (collection) => {
+          for (const method of ['POST', 'PATCH']) shop.fake.control.fail({ path: `/items/${collection}`, method, status: 503 });
+        },
+      };
+    },
+  ],
 ];
 
 type Adapter = InventoryEngine['adapter'] & ProcurementOperations;
 
 describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
-  let engine: InventoryEngine & Refusing;
+  let engine: Engine;
   let a: Adapter;
   beforeEach(async () => {
     engine = await make();
@@ -101,26 +131,34 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
     expect(await fabric()).toBe(0);
   });
 
+  // The cloud's inventory store takes the stock record's update as a warning once the movement is in
+  // its journal, so that failure point runs only in the local engines.
   const FAILURE_POINTS: Array<[string, string, () => Promise<StoredRecord>]> = [
     ['stock movements', 'inventory_movements', productOrder],
-    ['stock records', 'inventory_items', productOrder],
+    ...(_name === 'cloud' ? [] : [['stock records', 'inventory_items', productOrder] as [string, string, () => Promise<StoredRecord>]]),
     ['raw-material stock', 'raw_materials', () => fabricOrder('ordered')],
     ['supplier ledger', 'person_transactions', productOrder],
   ];
   it.each(FAILURE_POINTS)('a receipt failing at the %s books nothing, and its retry books once', async (_point, collection, create) => {
     const order = await create();
     engine.refuseWrites(collection);
-    await expect(a.receivePurchaseOrder(order.id)).rejects.toThrow();
-    engine.acceptWrites(collection);
-    expect((await a.getPurchaseOrderById(order.id))?.status).toBe('ordered');
-    expect([await onHand(11), await fabric(), (await invoices()).length]).toEqual([0, 2, 0]);
+    if (engine.atomic) {
+      await expect(a.receivePurchaseOrder(order.id)).rejects.toThrow();
+      engine.acceptWrites(collection);
+      expect((await a.getPurchaseOrderById(order.id))?.status).toBe('ordered');
+      expect([await onHand(11), await fabric(), (await invoices()).length]).toEqual([0, 2, 0]);
+    } else {
+      await expect(a.receivePurchaseOrder(order.id)).rejects.toBeInstanceOf(IncompleteSaveError);
+      engine.acceptWrites(collection);
+    }
     await a.receivePurchaseOrder(order.id);
     await a.receivePurchaseOrder(order.id);
     expect([await onHand(11), (await invoices()).length]).toEqual(order.purchase_type === 'raw_material' ? [0, 1] : [10, 1]);
     expect(await fabric()).toBe(order.purchase_type === 'raw_material' ? 14.5 : 2);
     // A deletion failing part-way keeps the order; its retry takes the receipt back once.
     engine.refuseWrites(collection);
-    await expect(a.deletePurchaseOrder(order.id)).rejects.toThrow();
+    if (engine.atomic) await expect(a.deletePurchaseOrder(order.id)).rejects.toThrow();
+    else await a.deletePurchaseOrder(order.id); // the cloud keeps the deletion in its queue
     engine.acceptWrites(collection);
     await a.deletePurchaseOrder(order.id);
     await a.deletePurchaseOrder(order.id);
@@ -172,5 +210,58 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
       await a.deleteSupplier(9);
       expect((await engine.all('suppliers')).map((s) => s.id).sort()).toEqual([5, 9]);
     });
+  });
+});
+
+describe('the cloud engine offline', () => {
+  const failOnce = (path: string): Fault => ({ path, method: 'POST', status: 500, times: 1 });
+
+  // [case, faults of the first replay, whether the order is received once the service is back, before the replay]
+  it.each<[string, Fault[], boolean]>([
+    ['the replay goes through', [], false],
+    ['its lines fail once', [failOnce('/items/purchase_order_items')], false],
+    ['its stock movements fail once', [failOnce('/items/inventory_movements')], false],
+    ['its invoice fails once', [failOnce('/items/person_transactions')], false],
+    ['received online before the replay', [], true],
+  ])('a supplier and an order made and received offline land once with their lines: %s', async (_case, faults, receiveOnline) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    localStorage.clear();
+    const org = Number(shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id);
+    const engine = cloudInventory(shop.fake, org);
+    const a = engine.adapter as Adapter;
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org);
+    await engine.seed('warehouses', [{ id: 3, name: 'انبار مرکزی' }]);
+    await engine.seed('product_variants', [{ id: 11, sku: 'SH-M-BLK' }, { id: 12, sku: 'SH-L-BLK' }]);
+
+    shop.fake.control.setDown(true);
+    const supplier = await a.saveSupplier({ name: 'پارچه‌سرای نوین' });
+    const made = await a.savePurchaseOrder({ supplier_id: supplier.id, warehouse_id: 3, purchase_type: 'product', status: 'ordered' }, [
+      { variant_id: 11, quantity_ordered: 10, unit_cost: 300_000 },
+      { variant_id: 12, quantity_ordered: 6, unit_cost: 310_000 },
+    ]);
+    if (!receiveOnline) await a.receivePurchaseOrder(made.id);
+    expect([Number(supplier.id), Number(made.id)].every((id) => id >= TEMPORARY_ID_FLOOR)).toBe(true);
+    expect((await a.getPurchaseOrderItems(made.id)).map((l) => l.variant_id)).toEqual([11, 12]);
+
+    shop.fake.control.setDown(false);
+    if (receiveOnline) {
+      // The supplier has not landed yet: the receipt waits in the queue behind it.
+      await a.receivePurchaseOrder(made.id);
+    }
+    for (const fault of faults) shop.fake.control.fail(fault);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const [noveen, ...otherSuppliers] = await mine('suppliers');
+    const [order, ...otherOrders] = await mine('purchase_orders');
+    expect([otherSuppliers, otherOrders]).toEqual([[], []]);
+    expect(order).toMatchObject({ supplier_id: noveen!.id, status: 'received', total: 4_860_000 });
+    expect((await mine('purchase_order_items')).filter((l) => l.purchase_order_id === order!.id).map((l) => [l.variant_id, l.quantity_ordered])).toEqual([[11, 10], [12, 6]]);
+    const movements = (await mine('inventory_movements')).filter((m) => m.reference_type === 'purchase_order' && String(m.reference_id) === String(order!.id));
+    expect(movements.map((m) => [m.variant_id, m.quantity])).toEqual([[11, 10], [12, 6]]);
+    const entries = (await mine('person_transactions')).filter((e) => e.reference_type === 'purchase_order');
+    expect(entries.map((e) => [e.supplier_id, e.amount, e.status])).toEqual([[noveen!.id, 4_860_000, 'pending']]);
+    expect((await mine('suppliers'))[0]?.balance).toBe(4_860_000);
   });
 });

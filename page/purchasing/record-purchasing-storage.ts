@@ -371,7 +371,7 @@ export abstract class RecordPurchasingStorage {
 }
 
 /** Every line names one variant or one raw material, as the order's type says, with a quantity above 0. */
-function checkLines(order: R, lines: readonly R[]): void {
+export function checkLines(order: R, lines: readonly R[]): void {
   const type = order.purchase_type === undefined ? undefined : purchaseTypeOf(order);
   for (const line of lines) {
     const variant = normalizeId(line.variant_id) !== undefined;

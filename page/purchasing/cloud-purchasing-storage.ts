@@ -1,0 +1,560 @@
+// The procurement store of the cloud mode. The service has no transactions, so a save is a row of
+// requests that each repeat safely: the order (a creation found again by its number), its lines
+// (replaced, never appended), then its stock, raw-material stock and supplier invoice brought to what
+// the order calls for by difference against what the service holds under its reference. An order the
+// service did not take is kept in the local copy with its lines and queued whole; one that landed but
+// whose bookings failed is queued to finish and the caller is told the save is incomplete.
+import type { DomainName, ListOptions, PageOptions } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
+import { IncompleteSaveError } from '../store/errors';
+import { sixRandomDigits } from '../store/document-numbers';
+import type { Page } from '../store/record-store';
+import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { SyncManager } from '../store/sync/SyncManager';
+import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
+import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
+import {
+  COLLECTION,
+  FIELDS,
+  PURCHASE_NUMBER_PREFIX,
+  PURCHASE_REFERENCE,
+  isReceived,
+  lineDefaults,
+  nowIso,
+  orderAmounts,
+  rawMaterialBooked,
+  receiptLedgerEntry,
+  receiptStockCalls,
+  receivedQuantity,
+  supplierDefaults,
+} from './purchasing-records';
+import { PurchasingError } from './purchasing-errors';
+import { checkLines } from './record-purchasing-storage';
+import type { LocalPurchasingStorage } from './local-purchasing-storage';
+
+type R = StoredRecord;
+
+const TAG = '[CloudPurchasingStorage]';
+const eq = (value: unknown) => ({ _eq: value });
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
+const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
+
+/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
+function serviceRef(value: unknown): number | null {
+  const id = cleanInt(normalizeId(value));
+  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
+  return id;
+}
+
+function picked(record: R, fields: readonly string[]): R {
+  const out: R = {};
+  for (const field of fields) if (record[field] !== undefined) out[field] = record[field];
+  return out;
+}
+
+const orderForCloud = (order: R): R => ({
+  id: order.id,
+  ...picked(order, [...FIELDS.purchase_orders, 'date_created', 'date_updated']),
+  ...(order.supplier_id !== undefined ? { supplier_id: serviceRef(order.supplier_id) } : {}),
+  ...(order.warehouse_id !== undefined ? { warehouse_id: serviceRef(order.warehouse_id) } : {}),
+});
+
+const supplierForCloud = (supplier: R): R => ({ id: supplier.id, ...picked(supplier, FIELDS.suppliers) });
+
+const sameValue = (a: unknown, b: unknown) =>
+  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
+
+export class CloudPurchasingStorage {
+  constructor(
+    private readonly base: CloudStorageBase,
+    private readonly stores: Partial<Record<DomainName, object>> = {},
+  ) {}
+
+  private get local(): LocalPurchasingStorage {
+    return this.base.localAdapter.procurementStorage as unknown as LocalPurchasingStorage;
+  }
+
+  private get inventory(): CloudInventoryStorage {
+    const store = this.stores.inventory as CloudInventoryStorage | undefined;
+    if (!store) throw new Error('The cloud inventory store is not plugged in');
+    return store;
+  }
+
+  /**
+   * Moves a material's stock in the service by a delta, read just before. Written here rather than
+   * through the production store, whose save falls back to the queue: a receipt must hear the failure,
+   * or the line would count as booked while its stock waits.
+   */
+  private async moveMaterial(materialId: unknown, delta: number, org: number, cost?: number): Promise<void> {
+    const id = serviceRef(materialId);
+    if (id === null || delta === 0) return;
+    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'current_stock'], limit: 1 });
+    if (!material) return; // a material that is gone is passed over
+    const stock = Math.max(0, (Number(material.current_stock) || 0) + delta);
+    const saved = await this.client.updateItem<R>('raw_materials', id, { current_stock: stock, ...(cost ? { unit_cost: cost } : {}), date_updated: nowIso() }, this.scope(org));
+    await this.base.copies
+      .unitOfWork(async (unit) => {
+        const kept = await unit.getItemById('raw_materials', id);
+        if (kept) unit.put('raw_materials', { ...kept, current_stock: saved?.current_stock ?? stock, ...(cost ? { unit_cost: cost } : {}) });
+      })
+      .catch(() => undefined);
+  }
+
+  private get client() {
+    return this.base.client;
+  }
+
+  private org(options?: OrgOptions | null, record?: R): number {
+    const id = this.base.organizationFor(options, record);
+    if (!id) throw new Error('Active organization ID required');
+    return id;
+  }
+
+  private scope(organizationId: number) {
+    return this.base.scopeFilter({ organizationId });
+  }
+
+  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
+  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+    return this.client
+      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
+      .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
+  }
+
+  // ----- suppliers
+
+  getSuppliers(options?: ListOptions): Promise<R[]> {
+    const filter: Record<string, unknown> = {};
+    if (options?.status && options.status !== 'all') filter.status = eq(options.status);
+    const search = typeof options?.search === 'string' ? options.search.trim() : '';
+    if (search) filter._or = ['name', 'contact_name', 'email', 'phone'].map((f) => ({ [f]: { _icontains: search } }));
+    return this.base.readList(COLLECTION.suppliers, options, { filter, sort: '-id' }, () => this.local.getSuppliers(options));
+  }
+
+  getSupplierById(id: unknown): Promise<R | null> {
+    return this.base.readById(COLLECTION.suppliers, id, undefined, {}, () => this.local.getSupplierById(id));
+  }
+
+  /** An edit keeps the balance (its ledger decides it); a new supplier starts at zero. */
+  async saveSupplier(supplier: R): Promise<R> {
+    const isNew = normalizeId(supplier.id) === undefined;
+    const id = cleanInt(normalizeId(supplier.id));
+    if (id !== null && !isTemporaryId(id) && !SyncManager.isReplayWrite(supplier)) {
+      // An edit names a supplier of this organization; an unreachable service leaves the check to the replay.
+      const held = await this.fetch(COLLECTION.suppliers, this.org(), { filter: { id: eq(id) }, fields: ['id', 'organization_id'], limit: 1 }).catch(() => null);
+      if (held && held.length === 0) throw new PurchasingError('unknownRecord');
+    }
+    const { balance: _balance, ...given } = supplier;
+    const name = String(given.name ?? '').trim();
+    const record = isNew ? { ...supplierDefaults({ ...given, name: name || undefined }), ...(name ? {} : { name: supplierDefaults({}).name }), balance: 0 } : given;
+    return this.base.saveWithCopy({
+      collection: COLLECTION.suppliers,
+      record,
+      toCloud: supplierForCloud,
+      saveLocal: (r) => this.base.copies.unitOfWork(async (unit) => unit.put(COLLECTION.suppliers, { ...((await unit.getItemById(COLLECTION.suppliers, r.id)) ?? {}), ...r })),
+      mergeAnswer: true,
+      log: { tag: TAG, operation: 'saveSupplier' },
+    });
+  }
+
+  /** A supplier that the service's orders or ledger entries name is kept. */
+  async deleteSupplier(id: unknown): Promise<boolean> {
+    const wanted = cleanInt(normalizeId(id));
+    if (wanted !== null && !isTemporaryId(wanted)) {
+      const org = this.org();
+      const used = await Promise.all(
+        [COLLECTION.orders, 'person_transactions', 'cheques'].map((c) => this.fetch(c, org, { filter: { supplier_id: eq(wanted) }, fields: ['id', 'organization_id'], limit: 1 })),
+      ).then((found) => found.some((rows) => rows.length > 0), () => false);
+      if (used) throw new PurchasingError('supplierInUse');
+    }
+    return this.base.deleteOrQueue({
+      collection: COLLECTION.suppliers,
+      id,
+      alsoLocal: true,
+      deleteLocal: (i) => this.base.copies.deleteItem(COLLECTION.suppliers, i),
+      log: { tag: TAG, operation: 'deleteSupplier' },
+    });
+  }
+
+  async getPaginatedSuppliers(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const filter: Record<string, unknown> = {};
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    if (search) filter._or = ['name', 'contact_name', 'email', 'phone'].map((f) => ({ [f]: { _icontains: search } }));
+    if (options.status && options.status !== 'all') filter.status = eq(options.status);
+    return this.base.readPage(COLLECTION.suppliers, rest, { sort: '-id', filter }, () => this.local.getPaginatedSuppliers(options));
+  }
+
+  // ----- purchase orders: reads
+
+  private orderFilter(options?: ListOptions, searchNumbersOnly = false): Record<string, unknown> {
+    const filter: Record<string, unknown> = {};
+    if (options?.status && options.status !== 'all') filter.status = eq(options.status);
+    const search = typeof options?.search === 'string' ? options.search.trim() : '';
+    if (search) {
+      const fields: Array<Record<string, unknown>> = [{ purchase_number: { _icontains: search } }, { notes: { _icontains: search } }];
+      if (!searchNumbersOnly) fields.push({ supplier_id: { name: { _icontains: search } } });
+      filter._or = fields;
+    }
+    return filter;
+  }
+
+  async getPurchaseOrders(options?: ListOptions): Promise<R[]> {
+    let local = false;
+    const rows = await this.base.readList(COLLECTION.orders, options, { filter: this.orderFilter(options), sort: '-date_created' }, () => {
+      local = true;
+      return this.local.getPurchaseOrders(options);
+    });
+    return local ? rows : this.withNames(rows, options);
+  }
+
+  async getPaginatedPurchaseOrders(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    let local = false;
+    const page = await this.base.readPage(COLLECTION.orders, rest, { sort: '-date_created', filter: this.orderFilter(options) }, () => {
+      local = true;
+      return this.local.getPaginatedPurchaseOrders(options);
+    });
+    return local ? page : { ...page, items: await this.withNames(page.items, options) };
+  }
+
+  private async withNames(orders: R[], options?: OrgOptions): Promise<R[]> {
+    if (orders.length === 0) return orders;
+    const idsOf = (field: string) => [...new Set(orders.map((o) => cleanInt(normalizeId(o[field]))).filter((v): v is number => v !== null))];
+    const names = (collection: 'suppliers' | 'warehouses', ids: number[]) =>
+      ids.length ? this.base.readList(collection, options, { filter: { id: { _in: ids } }, fields: ['id', 'name'] }, async () => []) : Promise.resolve([] as R[]);
+    const [suppliers, warehouses] = await Promise.all([names(COLLECTION.suppliers, idsOf('supplier_id')), names('warehouses', idsOf('warehouse_id'))]);
+    const name = (rows: readonly R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id))?.name as string | undefined;
+    return orders.map((o) => ({ ...o, supplier_name: name(suppliers, o.supplier_id) ?? o.supplier_name ?? '', warehouse_name: name(warehouses, o.warehouse_id) ?? '' }));
+  }
+
+  async getPurchaseOrderById(id: unknown): Promise<R | null> {
+    const wanted = cleanInt(normalizeId(id));
+    if (wanted === null) return null;
+    if (isTemporaryId(wanted)) return this.local.getPurchaseOrderById(wanted);
+    let local = false;
+    const order = await this.base.readById(COLLECTION.orders, wanted, undefined, {}, () => {
+      local = true;
+      return this.local.getPurchaseOrderById(wanted);
+    });
+    if (!order || local) return order;
+    return (await this.withNames([order]))[0] ?? null;
+  }
+
+  async getPurchaseOrderItems(purchaseOrderId?: unknown): Promise<R[]> {
+    const id = cleanInt(normalizeId(purchaseOrderId));
+    if (id === null || isTemporaryId(id)) return this.local.getPurchaseOrderItems(purchaseOrderId);
+    let local = false;
+    const lines = await this.base.readList(COLLECTION.lines, undefined, { filter: { purchase_order_id: eq(id) }, sort: 'id' }, () => {
+      local = true;
+      return this.local.getPurchaseOrderItems(id);
+    });
+    const variants = [...new Set(lines.map((l) => cleanInt(normalizeId(l.variant_id))).filter((v): v is number => v !== null))];
+    if (local || variants.length === 0) return lines;
+    const skus = await this.base.readList('product_variants', undefined, { filter: { id: { _in: variants } }, fields: ['id', 'sku'] }, async () => []);
+    const sku = new Map(skus.map((v) => [normalizeId(v.id), v.sku]));
+    return lines.map((l) => (sku.has(normalizeId(l.variant_id)) ? { ...l, variant_sku: sku.get(normalizeId(l.variant_id)) } : l));
+  }
+
+  // ----- purchase orders: writes
+
+  /** The service's order the record names: by its id, or (a creation made offline) by its number. */
+  private async heldOrder(order: R, org: number): Promise<R | undefined> {
+    const id = cleanInt(normalizeId(order.id));
+    const mapped = id !== null && isTemporaryId(id) ? ((await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? null) : id;
+    if (mapped !== null && !isTemporaryId(mapped)) {
+      const [held] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
+      if (!held && !isTemporaryId(id)) throw new PurchasingError('unknownRecord');
+      return held;
+    }
+    const number = typeof order.purchase_number === 'string' ? order.purchase_number : '';
+    if (id !== null && number) return (await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(number) }, limit: 1 }))[0];
+    return undefined;
+  }
+
+  private async drawNumber(org: number, wanted: string): Promise<string> {
+    if (wanted && (await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(wanted) }, fields: ['id', 'organization_id'], limit: 1 })).length === 0) return wanted;
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const number = `${PURCHASE_NUMBER_PREFIX}${sixRandomDigits()}`;
+      if ((await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(number) }, fields: ['id', 'organization_id'], limit: 1 })).length === 0) return number;
+    }
+    throw new Error('No free purchase number left');
+  }
+
+  /**
+   * Saves an order and, when lines are given, makes them its only lines in the service; then books
+   * what the order calls for now. The replay's saves come here too.
+   */
+  async savePurchaseOrder(order: R, lines?: R[] | null): Promise<R> {
+    const replay = SyncManager.isReplayWrite(order);
+    let given = Array.isArray(lines) && lines.length > 0 ? lines.map(lineDefaults) : undefined;
+    if (given) checkLines(order, given);
+    const org = this.org(undefined, order);
+    // A change of an order made offline, before its queued creation has gone: the order is sent whole, with its lines.
+    const kept = !replay && isTemporaryId(order.id) ? await this.base.copies.getItemById(COLLECTION.orders, order.id) : null;
+    if (kept && !given) {
+      const keptLines = await this.base.copies.find(COLLECTION.lines, { purchase_order_id: Number(order.id) });
+      if (keptLines.length > 0) given = [...keptLines].sort((x, y) => Number(x.id) - Number(y.id)).map(({ id: _id, ...line }) => lineDefaults(line));
+    }
+    if (kept) order = { ...kept, ...order };
+    let record: R = order;
+    let held: R | undefined;
+    let stored: R | undefined;
+    try {
+      stored = await this.heldOrder(order, org);
+      const amounts = orderAmounts(order, given ?? null, stored ?? null);
+      if (stored) {
+        record = { ...order, ...amounts, id: isTemporaryId(order.id) ? order.id : stored.id, date_updated: nowIso() };
+      } else {
+        if (normalizeId(order.id) !== undefined && !isTemporaryId(order.id)) throw new PurchasingError('unknownRecord');
+        record = {
+          supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft', currency: 'TOMAN', discount: 0, tax: 0, date_created: nowIso(),
+          ...order,
+          ...amounts,
+          purchase_number: await this.drawNumber(org, String(order.purchase_number ?? '').trim()),
+          organization_id: org,
+          date_updated: nowIso(),
+        };
+      }
+      held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
+      const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
+      await this.copyOrder(held, items, true);
+      return { ...held, items };
+    } catch (error) {
+      if (replay || error instanceof PurchasingError) throw error;
+      if (!held) {
+        console.warn(`${TAG} Cloud savePurchaseOrder failed, keeping it locally:`, message(error));
+        return this.keepOrderLocally(record, given);
+      }
+      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
+      throw new IncompleteSaveError(`The purchase order was saved but not all it books: ${message(error)}`, held, error);
+    }
+  }
+
+  receivePurchaseOrder(id: unknown): Promise<R> {
+    return this.savePurchaseOrder({ id, status: 'received' });
+  }
+
+  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
+  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
+    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
+    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
+    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
+    const items = await this.copyOrder(local, lines);
+    const created = isTemporaryId(local.id);
+    await this.base.syncManager.enqueue({
+      action: created ? 'CREATE' : 'UPDATE',
+      collection: COLLECTION.orders,
+      payload: created ? local : { ...order, id: local.id },
+      ...(lines ? { children: [items] } : {}),
+    });
+    return { ...local, items };
+  }
+
+  /** What an order the service holds still lacks: its lines when given, then its bookings. Answers the lines held. */
+  private async finish(order: R, lines: R[] | undefined, wasReceived: boolean, org: number, isNew: boolean): Promise<R[]> {
+    const held = lines ? await this.replaceLines(order, lines, wasReceived, org) : await this.serviceLines(order.id, org);
+    return this.bookReceipt(order, held, wasReceived, org, isNew);
+  }
+
+  private serviceLines(orderId: unknown, org: number): Promise<R[]> {
+    return this.fetch(COLLECTION.lines, org, { filter: { purchase_order_id: eq(Number(orderId)) }, sort: 'id' });
+  }
+
+  /**
+   * New lines first, then the old ones go. What an old line added to a material stays with the new line
+   * of the same material (so a repeated replacement books nothing more); a material no new line names
+   * gets its quantity back before its line goes.
+   */
+  private async replaceLines(order: R, lines: readonly R[], wasReceived: boolean, org: number): Promise<R[]> {
+    const orderId = Number(order.id);
+    const old = await this.serviceLines(orderId, org);
+    const unused = [...old];
+    const made: R[] = [];
+    for (const line of lines) {
+      const byId = unused.findIndex((o) => normalizeId(o.id) === normalizeId(line.id));
+      const index = byId >= 0 ? byId : unused.findIndex((o) => normalizeId(line.raw_material_id) !== undefined && normalizeId(o.raw_material_id) === normalizeId(line.raw_material_id));
+      const before = index >= 0 ? unused.splice(index, 1)[0] : undefined;
+      const received = Number(line.quantity_received) > 0;
+      made.push(
+        await this.client.createItem<R>(COLLECTION.lines, {
+          ...picked(line, FIELDS.purchase_order_items),
+          created_at: before?.created_at ?? nowIso(),
+          variant_id: serviceRef(line.variant_id),
+          raw_material_id: serviceRef(line.raw_material_id),
+          quantity_received: received ? Number(line.quantity_received) : isReceived(order) ? line.quantity_ordered : 0,
+          raw_material_booked: before && normalizeId(before.raw_material_id) === normalizeId(line.raw_material_id) ? rawMaterialBooked(before, wasReceived) : 0,
+          purchase_order_id: orderId,
+          organization_id: org,
+        }),
+      );
+    }
+    const through = this.base.scopeFilter({ organizationId: org });
+    for (const gone of unused) {
+      const booked = rawMaterialBooked(gone, wasReceived);
+      if (booked !== 0 && normalizeId(gone.raw_material_id) !== undefined) {
+        await this.moveMaterial(gone.raw_material_id, -booked, org);
+        await this.client.updateItem(COLLECTION.lines, Number(gone.id), { raw_material_booked: 0 }, through);
+      }
+      await this.client.deleteItem(COLLECTION.lines, Number(gone.id), through);
+    }
+    return made;
+  }
+
+  /** Stock, raw-material stock and the supplier's invoice brought to what the order calls for now. */
+  private async bookReceipt(order: R, lines: R[], wasReceived: boolean, org: number, bringsCost = false): Promise<R[]> {
+    const id = Number(order.id);
+    const number = String(order.purchase_number ?? id);
+    await this.inventory.bookReferenceStock({
+      reference_type: PURCHASE_REFERENCE,
+      reference_id: id,
+      organization_id: org,
+      calls: receiptStockCalls(order, lines),
+      types: STOCK_TYPES,
+      note: (type) => (type === 'purchase' ? `Receive Stock #${number}` : `کسر ورود کالا بابت حذف سفارش خرید #${number}`),
+    });
+    const kept: R[] = [];
+    for (const line of lines) {
+      if (normalizeId(line.raw_material_id) === undefined) {
+        kept.push(line);
+        continue;
+      }
+      const wanted = isReceived(order) ? receivedQuantity(line) : 0;
+      const booked = rawMaterialBooked(line, wasReceived);
+      // An order received as it is made brings the price it was bought at (a price of 0 keeps the old one).
+      const cost = bringsCost && wanted > booked && Number(line.unit_cost) > 0 ? Number(line.unit_cost) : undefined;
+      if (wanted !== booked) await this.moveMaterial(line.raw_material_id, wanted - booked, org, cost);
+      if (line.raw_material_booked !== wanted) {
+        kept.push(await this.client.updateItem<R>(COLLECTION.lines, Number(line.id), { raw_material_booked: wanted }, this.scope(org)));
+      } else kept.push(line);
+    }
+    await this.bookInvoice(order, org);
+    return kept;
+  }
+
+  /** The supplier's invoice under the order: made, updated or cancelled by difference, then the balance. */
+  private async bookInvoice(order: R, org: number): Promise<void> {
+    const referenceId = String(normalizeId(order.id));
+    const booked = await this.fetch('person_transactions', org, { filter: { _and: [{ reference_type: eq(PURCHASE_REFERENCE) }, { reference_id: eq(referenceId) }] }, sort: 'id' });
+    const supplierId = cleanInt(normalizeId(order.supplier_id));
+    const [supplier] = supplierId ? await this.fetch(COLLECTION.suppliers, org, { filter: { id: eq(supplierId) }, fields: ['id', 'organization_id', 'name'], limit: 1 }) : [];
+    const entry = receiptLedgerEntry({ ...order, organization_id: org }, supplier ?? null);
+    const called: R[] = entry && isReceived(order) ? [withSides({ ...entry, reference_type: PURCHASE_REFERENCE, reference_id: referenceId })] : booked.map((b) => ({ ...b, status: 'cancelled' }));
+    const suppliers = new Set<number>(booked.map((b) => cleanInt(normalizeId(b.supplier_id))).filter((v): v is number => v !== null));
+    let changed = false;
+    for (const wanted of called) {
+      const index = booked.findIndex((b) => b.id === wanted.id || (b.transaction_type === wanted.transaction_type && entrySide(b) === entrySide(wanted)));
+      const before = index >= 0 ? booked.splice(index, 1)[0] : undefined;
+      const party = cleanInt(normalizeId(wanted.supplier_id));
+      if (party) suppliers.add(party);
+      if (before && ENTRY_COMPARED.every((f) => sameValue(before[f], wanted[f]))) continue;
+      const { id: _id, ...fields } = wanted;
+      const sent = { ...fields, supplier_id: party, purchase_order_id: Number(referenceId), organization_id: org };
+      if (before) await this.client.updateItem('person_transactions', Number(before.id), sent, this.scope(org));
+      else await this.client.createItem('person_transactions', { transaction_date: nowIso(), date_created: nowIso(), ...sent });
+      changed = true;
+    }
+    // A second invoice of the same order (left by an interrupted try) is cancelled, never removed.
+    for (const extra of booked) {
+      if (extra.status === 'cancelled') continue;
+      await this.client.updateItem('person_transactions', Number(extra.id), { status: 'cancelled' }, this.scope(org));
+      changed = true;
+    }
+    if (!changed) return;
+    for (const party of suppliers) {
+      const entries = await this.fetch('person_transactions', org, { filter: { supplier_id: eq(party) }, fields: BALANCE_FIELDS });
+      await this.client.updateItem(COLLECTION.suppliers, party, { balance: partyBalance(entries, { type: 'supplier', id: party }) }, this.scope(org));
+    }
+  }
+
+  /**
+   * Takes back in the service what the order booked, removes its lines, then the order. When the
+   * service does not answer, the local copy drops it and the deletion is queued.
+   */
+  async deletePurchaseOrder(id: unknown): Promise<boolean> {
+    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
+    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
+    if (mapped && !isTemporaryId(mapped)) {
+      try {
+        const org = this.org();
+        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
+        if (order) {
+          const lines = await this.serviceLines(mapped, org);
+          await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
+          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
+        }
+      } catch (error) {
+        if (replay) throw error;
+        console.warn(`${TAG} deletePurchaseOrder failed, queued:`, message(error));
+        await this.removeCopy(id);
+        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
+        return true;
+      }
+    }
+    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deletePurchaseOrder' } });
+  }
+
+  // ----- single lines (the editor saves lines with their order)
+
+  async savePurchaseOrderItem(line: R): Promise<R> {
+    const order = await this.getPurchaseOrderById(line.purchase_order_id);
+    if (!order) throw new PurchasingError('unknownRecord');
+    const others = (await this.getPurchaseOrderItems(order.id)).filter((l) => normalizeId(l.id) !== normalizeId(line.id));
+    const saved = await this.savePurchaseOrder({ id: order.id }, [...others, line]);
+    const items = (saved.items as R[] | undefined) ?? [];
+    return items[items.length - 1] ?? line;
+  }
+
+  async deletePurchaseOrderItem(id: unknown): Promise<boolean> {
+    const wanted = cleanInt(normalizeId(id));
+    if (wanted === null) return true;
+    const org = this.org();
+    const [line] = await this.fetch(COLLECTION.lines, org, { filter: { id: eq(wanted) }, limit: 1 }).catch(() => [] as R[]);
+    if (!line) return true;
+    const rest = (await this.serviceLines(line.purchase_order_id, org)).filter((l) => normalizeId(l.id) !== wanted);
+    if (rest.length === 0) {
+      await this.client.deleteItem(COLLECTION.lines, wanted, this.scope(org));
+      return true;
+    }
+    await this.savePurchaseOrder({ id: line.purchase_order_id }, rest);
+    return true;
+  }
+
+  // ----- the local copy (plain writes: the service books, the copy only mirrors)
+
+  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
+    const orderId = normalizeId(order.id);
+    try {
+      return await this.base.copies.unitOfWork(async (unit) => {
+        const { items: _items, ...plain } = order;
+        unit.put(COLLECTION.orders, plain);
+        if (!lines) return [];
+        for (const old of await unit.find(COLLECTION.lines, { purchase_order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
+        const written: R[] = [];
+        for (const line of lines) {
+          const own = normalizeId(line.id);
+          const lineId = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
+          written.push(unit.put(COLLECTION.lines, { ...line, id: lineId, purchase_order_id: orderId, organization_id: order.organization_id }));
+        }
+        return written;
+      });
+    } catch (error) {
+      if (!quiet) throw error;
+      console.warn(`${TAG} Local copy of the purchase order not updated:`, message(error));
+      return [...(lines ?? [])];
+    }
+  }
+
+  private async removeCopy(id: unknown): Promise<boolean> {
+    const wanted = normalizeId(id);
+    if (wanted === undefined) return true;
+    await this.base.copies.unitOfWork(async (unit) => {
+      for (const line of await unit.find(COLLECTION.lines, { purchase_order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
+      unit.remove(COLLECTION.orders, wanted);
+    });
+    return true;
+  }
+}

@@ -1,0 +1,73 @@
+// The procurement store against a real Directus peer: an order made and received offline is replayed
+// and arrives once, with its lines, its material added once and its supplier invoiced once.
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { InventoryOperations, ProcurementOperations, ProductionOperations, StorageAdapter } from '../store/adapter/operations';
+import { isDesktopHost } from '../store/host';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
+import { TEMPORARY_ID_FLOOR } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
+
+type Adapter = StorageAdapter & ProcurementOperations & ProductionOperations & InventoryOperations;
+
+async function openShop(name: string): Promise<{ device: Device; orgId: number }> {
+  const device = newDevice();
+  const answer = await device.client.register({
+    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`, org_name: `پارچه‌سرای ${name}`, currency: 'TOMAN',
+  });
+  return { device, orgId: Number((answer.organization as CloudRecord).id) };
+}
+
+function adapterOf(shop: { device: Device }, client: DirectusClient = shop.device.client): Adapter {
+  use(shop.device);
+  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as Adapter;
+}
+
+const scope = (orgId: number, filter: Record<string, unknown> = {}) => ({ filter: { organization_id: { _eq: orgId }, ...filter } });
+
+describe('purchasing in the service', () => {
+  beforeEach(() => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+
+  it('replays an order made and received offline once, with its lines, material and invoice', async () => {
+    const shop = await openShop('nima');
+    const online = adapterOf(shop);
+    const warehouse = await online.saveWarehouse({ organization_id: shop.orgId, name: 'انبار مرکزی' });
+    const material = await online.saveRawMaterial({ organization_id: shop.orgId, name: 'کرپ مشکی', unit: 'meter', current_stock: 2 });
+    const supplier = await online.saveSupplier({ organization_id: shop.orgId, name: 'پارچه‌سرای نوین' });
+
+    const away = adapterOf(shop, new DirectusClient('http://127.0.0.1:9'));
+    const order = await away.savePurchaseOrder(
+      { organization_id: shop.orgId, supplier_id: supplier.id, warehouse_id: warehouse.id, purchase_type: 'raw_material', status: 'ordered' },
+      [{ raw_material_id: material.id, quantity_ordered: 12.5, unit_cost: 80_000 }],
+    );
+    expect(Number(order.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    await away.receivePurchaseOrder(order.id);
+
+    const result = await SyncManager.syncLocalToCloud(adapterOf(shop));
+    expect(result.failed).toBe(0);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    // A second replay finds nothing left to send.
+    await SyncManager.syncLocalToCloud(adapterOf(shop));
+
+    const client = use(shop.device);
+    const orders = await client.getItems('purchase_orders', scope(shop.orgId));
+    expect(orders).toMatchObject([{ status: 'received', total: 1_000_000 }]);
+    const lines = await client.getItems('purchase_order_items', { filter: { purchase_order_id: { _eq: orders[0]?.id } } });
+    expect(lines).toMatchObject([{ raw_material_id: material.id, quantity_ordered: 12.5, quantity_received: 12.5, raw_material_booked: 12.5 }]);
+    expect(await client.getItems('raw_materials', scope(shop.orgId))).toMatchObject([{ current_stock: 14.5 }]);
+    const invoices = await client.getItems('person_transactions', scope(shop.orgId, { reference_type: { _eq: 'purchase_order' } }));
+    expect(invoices).toMatchObject([{ supplier_id: supplier.id, amount: 1_000_000, status: 'pending' }]);
+    expect(await client.getItems('suppliers', scope(shop.orgId))).toMatchObject([{ balance: 1_000_000 }]);
+  });
+});
