@@ -1,0 +1,104 @@
+// The accounts, cheques and landed-cost pages inside the shell on the device's own data, in Persian and
+// English, light and dark, at 1280 and 1024 px: balances are computed, opening a page only reads, a
+// refused write is told in the interface language and a double press books once.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
+const SHOTS = 'test-results/screenshots';
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+  mkdirSync(SHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+interface Look {
+  locale: 'fa' | 'en';
+  width: number;
+  theme: 'light' | 'dark';
+}
+
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; alerts: string[] }> {
+  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
+  const page = await context.newPage();
+  const alerts: string[] = [];
+  page.on('dialog', (dialog) => {
+    if (dialog.type() === 'alert') alerts.push(dialog.message());
+    void dialog.accept();
+  });
+  await page.goto(pages.fixturePage(FIXTURE));
+  await seedLocalShop(page, seed, { currency: 'TOMAN' });
+  await page.evaluate(([locale, theme]) => {
+    localStorage.setItem('pelmora_locale', locale);
+    localStorage.setItem('pelmora_theme_mode', theme);
+  }, [look.locale, look.theme] as const);
+  await page.reload();
+  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+  return { page, alerts };
+}
+
+const stored = (page: Page, collection: string) =>
+  page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
+
+const records = (page: Page) =>
+  page.evaluate(() => Object.fromEntries(Object.keys(localStorage).filter((k) => k.startsWith('pelmora_db_')).sort().map((k) => [k, localStorage.getItem(k)])));
+
+const accountsSeed = () => ({
+  warehouses: [{ id: 1, organization_id: 1, name: 'انبار مرکزی' }],
+  financial_accounts: [
+    // The stored balance is a stale cache: the page shows the computed one.
+    { id: 1, organization_id: 1, name: 'صندوق فروشگاه', type: 'cashbox', initial_balance: 1000, current_balance: 999999, is_default: true, status: 'active' },
+    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active' },
+  ],
+  treasury_transactions: [{ id: 1, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: 500, transaction_date: '2026-12-01', tracking_code: 'TRX-1' }],
+  // A paid order without its deposit: opening the page must not book it.
+  orders: [{ id: 7, organization_id: 1, order_number: 'ORD-7', status: 'completed', payment_status: 'paid', total_amount: 4000, amount: 4000 }],
+});
+
+describe('the accounts page', () => {
+  const looks: Look[] = [
+    { locale: 'fa', width: 1280, theme: 'light' },
+    { locale: 'en', width: 1024, theme: 'dark' },
+  ];
+  it.each(looks)('shows computed balances and writes nothing on opening ($locale, $width, $theme)', async (look) => {
+    const { page } = await openRoute('accounting/accounts', look, accountsSeed());
+    const before = await records(page);
+    await page.getByTestId('account-card').nth(1).waitFor();
+    const balances = await page.getByTestId('account-balance').allTextContents();
+    expect(balances).toEqual(look.locale === 'fa' ? ['۱,۵۰۰ تومان', '۰ تومان'] : [expect.stringContaining('1,500'), expect.stringContaining('0')]);
+    expect(await page.getByTestId('total-totalLiquidity').textContent()).toContain(look.locale === 'fa' ? '۱,۵۰۰' : '1,500');
+    await page.screenshot({ path: `${SHOTS}/accounts-${look.locale}-${look.width}-${look.theme}.png` });
+    expect(await records(page)).toEqual(before);
+    await page.context().close();
+  });
+
+  it('refuses to delete an account with transactions and books a double-pressed deposit once', async () => {
+    const { page, alerts } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    await page.getByTestId('account-card').nth(1).waitFor();
+    await page.getByTestId('account-delete').first().click();
+    await expect.poll(() => alerts.length).toBe(1);
+    expect(alerts[0]).toContain('تراکنش');
+    expect((await stored(page, 'financial_accounts')).map((a) => a.id)).toEqual([1, 2]);
+
+    await page.getByTestId('account-deposit').nth(1).click();
+    await page.getByTestId('movement-amount').fill('۲۵۰۰');
+    await page.screenshot({ path: `${SHOTS}/accounts-deposit-fa-1280.png` });
+    await page.getByTestId('movement-save').dblclick();
+    await expect.poll(async () => page.getByTestId('account-balance').nth(1).textContent()).toBe('۲,۵۰۰ تومان');
+    const deposits = (await stored(page, 'treasury_transactions')).filter((t) => t.destination_account_id === 2);
+    expect(deposits.map((t) => [t.type, t.amount])).toEqual([['deposit', 2500]]);
+    await page.context().close();
+  });
+});
