@@ -102,3 +102,57 @@ describe('the accounts page', () => {
     await page.context().close();
   });
 });
+
+describe('the cheques page', () => {
+  const chequeMoves = async (page: Page) =>
+    (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'cheque').map((t) => [t.type, t.amount, t.destination_account_id ?? t.source_account_id]);
+
+  it('books a double-pressed cleared cheque once and keeps the account right through its states', async () => {
+    const { page } = await openRoute('accounting/cheques', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    await page.getByTestId('cheque-create').click();
+    await page.getByTestId('cheque-amount').fill('۷۰۰۰');
+    await page.getByTestId('cheque-sayad').fill('۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶');
+    await page.getByTestId('cheque-drawer').fill('پوشاک آریا');
+    await page.getByTestId('cheque-form-status').selectOption('cleared');
+    await page.getByTestId('cheque-account').selectOption('2');
+    await page.screenshot({ path: `${SHOTS}/cheque-dialog-fa-1280.png` });
+    await page.getByTestId('cheque-save').dblclick();
+    await page.getByTestId('cheque-row').first().waitFor();
+    expect((await stored(page, 'cheques')).map((c) => [c.sayad_id, c.amount, c.status])).toEqual([['1234567890123456', 7000, 'cleared']]);
+    expect(await chequeMoves(page)).toEqual([['deposit', 7000, 2]]);
+
+    // Leaving "cleared", clearing again and deleting each leave the account as the cheque calls for.
+    const steps: Array<[string, unknown[]]> = [
+      ['bounced', []],
+      ['cleared', [['deposit', 7000, 2]]],
+      ['in_bank', []],
+      ['cleared', [['deposit', 7000, 2]]],
+    ];
+    for (const [status, moves] of steps) {
+      await page.getByTestId('cheque-status').selectOption(status);
+      await expect.poll(() => chequeMoves(page)).toEqual(moves);
+    }
+    await page.screenshot({ path: `${SHOTS}/cheques-fa-1280.png` });
+    await page.getByTestId('cheque-delete').click();
+    await expect.poll(() => chequeMoves(page)).toEqual([]);
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('refuses to clear a cheque without an account, in the interface language ($locale)', async (look) => {
+    const seed = {
+      ...accountsSeed(),
+      cheques: [{ id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null }],
+    };
+    const { page, alerts } = await openRoute('accounting/cheques', look, seed);
+    await page.getByTestId('cheque-row').waitFor();
+    await page.getByTestId('cheque-status').selectOption('cleared');
+    await expect.poll(() => alerts.length).toBe(1);
+    expect(alerts[0]).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
+    expect(await chequeMoves(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}/cheques-${look.locale}-1024-dark.png` });
+    await page.context().close();
+  });
+});

@@ -61,6 +61,7 @@ const TEXTS = {
   destinationAccount: { fa: 'به حساب', en: 'To account' },
   chooseAccount: { fa: '-- انتخاب حساب --', en: '-- choose an account --' },
   amount: { fa: 'مبلغ ({currency}) *', en: 'Amount ({currency}) *' },
+  amountCol: { fa: 'مبلغ', en: 'Amount' },
   date: { fa: 'تاریخ', en: 'Date' },
   trackingCode: { fa: 'کد پیگیری', en: 'Tracking code' },
   description: { fa: 'شرح', en: 'Description' },
