@@ -9,6 +9,7 @@ import { AccountingExportPage } from './AccountingExportPage';
 import { ChequesPage } from './ChequesPage';
 import { ExpensesPage } from './ExpensesPage';
 import { FinancialAccountsPage } from './FinancialAccountsPage';
+import { LandedCostsPage } from './LandedCostsPage';
 import { PersonLedgersPage } from './PersonLedgersPage';
 import { VatReportPage } from './VatReportPage';
 
@@ -22,6 +23,7 @@ export const ACCOUNTING_PAGES: Partial<Record<string, ComponentType>> = {
   'accounting/export': AccountingExportPage,
   'accounting/accounts': FinancialAccountsPage,
   'accounting/cheques': ChequesPage,
+  'accounting/landed-costs': LandedCostsPage,
 };
 
 /** Routes of the section whose page is still to come; every other key shows the dashboard. */

@@ -156,3 +156,66 @@ describe('the cheques page', () => {
     await page.context().close();
   });
 });
+
+describe('the landed costs page', () => {
+  const seed = () => ({
+    ...accountsSeed(),
+    suppliers: [{ id: 5, organization_id: 1, name: 'نساجی البرز' }],
+    purchase_orders: [{ id: 9, organization_id: 1, purchase_number: 'PO-0009', supplier_id: 5, supplier_name: 'نساجی البرز', status: 'received', total: 3000 }],
+    purchase_order_items: [11, 12, 13].map((variant, i) => ({ id: 90 + i, purchase_order_id: 9, variant_id: variant, quantity_ordered: 1, unit_cost: 1000, total: 1000 })),
+    product_variants: [11, 12, 13].map((id) => ({ id, organization_id: 1, product_id: 1, sku: `SH-${id}`, buy_price: 1000, cost: 1000 })),
+  });
+  const variantCosts = async (page: Page) =>
+    (await stored(page, 'product_variants')).sort((a, b) => Number(a.id) - Number(b.id)).map((v) => [v.cost, v.buy_price]);
+
+  it('spreads 100 over three equal lines as 34/33/33, books a double-pressed save once and adds a second cost', async () => {
+    const { page } = await openRoute('accounting/landed-costs', { locale: 'fa', width: 1280, theme: 'light' }, seed());
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('کرایه حمل');
+    await page.getByTestId('landed-amount').fill('۱۰۰');
+    await expect.poll(() => page.getByTestId('allocation-share').allTextContents()).toEqual(['+۳۴ تومان', '+۳۳ تومان', '+۳۳ تومان']);
+    await page.screenshot({ path: `${SHOTS}/landed-dialog-fa-1280.png` });
+    await page.getByTestId('landed-save').dblclick();
+    await page.getByTestId('landed-row').waitFor();
+    expect((await stored(page, 'landed_costs')).length).toBe(1);
+    const shares = (await stored(page, 'landed_cost_allocations')).map((a) => [a.purchase_order_item_id, a.allocated_amount]);
+    expect(shares.sort()).toEqual([[90, 34], [91, 33], [92, 33]]);
+    await expect.poll(() => variantCosts(page)).toEqual([[1034, 1034], [1033, 1033], [1033, 1033]]);
+
+    // Manual shares that do not add up keep the save closed and show the difference.
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('گمرک');
+    await page.getByTestId('landed-amount').fill('100');
+    await page.getByTestId('landed-method').selectOption('manual');
+    const manual = page.getByTestId('allocation-manual');
+    await manual.nth(0).fill('30');
+    await manual.nth(1).fill('30');
+    await expect.poll(() => page.getByTestId('allocation-difference').textContent()).toContain('۴۰');
+    expect(await page.getByTestId('landed-save').isDisabled()).toBe(true);
+    await manual.nth(2).fill('40');
+    await page.getByTestId('allocation-difference').waitFor({ state: 'detached' });
+    await page.getByTestId('landed-save').click();
+    await expect.poll(() => variantCosts(page)).toEqual([[1064, 1064], [1063, 1063], [1073, 1073]]);
+    await page.screenshot({ path: `${SHOTS}/landed-fa-1280.png` });
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('opens without writing and lists what is stored ($locale)', async (look) => {
+    const withCost = {
+      ...seed(),
+      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' }],
+    };
+    const { page } = await openRoute('accounting/landed-costs', look, withCost);
+    const before = await records(page);
+    await page.getByTestId('landed-row').waitFor();
+    expect(await page.getByTestId('landed-row').locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
+    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-1024-dark.png` });
+    expect(await records(page)).toEqual(before);
+    await page.context().close();
+  });
+});
