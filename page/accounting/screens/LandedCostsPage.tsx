@@ -231,7 +231,7 @@ export function LandedCostsPage() {
         {[
           [tt('totalLanded'), money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0))],
           [tt('ordersWithCosts'), digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size)],
-          [tt('details'), digits(costs.length)],
+          [tt('recordsCount'), digits(costs.length)],
         ].map(([title, value]) => (
           <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
             <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
@@ -256,10 +256,9 @@ export function LandedCostsPage() {
         emptyMessage={tt('noLanded')}
         columns={[
           { key: 'title', header: tt('landedCostTitle').replace(' *', ''), render: (c) => <div data-testid="landed-row"><div className="font-semibold">{String(c.title ?? '')}</div>{c.notes ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(c.notes)}</div> : null}</div> },
-          { key: 'type', header: tt('costType'), render: (c) => <Badge variant="neutral">{tt(costTypeKey(c.cost_type))}</Badge> },
-          { key: 'order', header: tt('purchaseOrder').replace(' *', ''), render: (c) => <div><div>{String(c.purchase_number || `PO-${idText(c.purchase_order_id)}`)}</div><div className="text-xs text-neutral-500">{String(c.supplier_name ?? '')}</div></div> },
+          { key: 'type', header: tt('costType'), render: (c) => <div className="space-y-1"><Badge variant="neutral">{tt(costTypeKey(c.cost_type))}</Badge><div className="text-xs text-neutral-500">{tt(methodKey(c.allocation_method))}</div></div> },
+          { key: 'order', header: tt('purchaseOrder').replace(' *', ''), render: (c) => <div><div className="whitespace-nowrap">{String(c.purchase_number || `PO-${idText(c.purchase_order_id)}`)}</div><div className="text-xs text-neutral-500">{String(c.supplier_name ?? '')}</div></div> },
           { key: 'amount', header: tt('amountCol'), render: (c) => <span className="whitespace-nowrap font-semibold">{money(c.amount)}</span> },
-          { key: 'method', header: tt('method'), render: (c) => tt(methodKey(c.allocation_method)) },
           { key: 'date', header: tt('dateApplied'), render: (c) => <span className="whitespace-nowrap">{formatDate(c.date_applied, isPersian)}{c.applied_at ? <Badge variant="success" className="ms-1">{tt('appliedBadge')}</Badge> : null}</span> },
         ]}
         actions={(c) => (

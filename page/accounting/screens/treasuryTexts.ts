@@ -146,6 +146,7 @@ const TEXTS = {
   totalLanded: { fa: 'جمع هزینه‌های سربار', en: 'Total landed costs' },
   ordersWithCosts: { fa: 'فاکتورهای خرید دارای سربار', en: 'Purchase orders with costs' },
   details: { fa: 'جدول تسهیم', en: 'Allocation' },
+  recordsCount: { fa: 'سوابق تسهیم ثبت‌شده', en: 'Allocation records' },
   noAllocations: { fa: 'اطلاعات تسهیمی ثبت نشده است.', en: 'No allocation recorded.' },
   landedIncomplete: { fa: 'سفارش خرید، عنوان و مبلغ هزینه را درست مشخص کنید.', en: 'Choose the purchase order and enter the title and amount.' },
   supplierFallback: { fa: 'تامین‌کننده', en: 'Supplier' },
