@@ -91,6 +91,30 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(expenseWithdrawals.map((t) => [normalizeId(t.source_account_id), t.amount])).toEqual([[normalizeId(bank.id), 35]]);
   });
 
+  // A cheque's effect on its account follows its state: its amount while cleared, else nothing.
+  const CHEQUE_SEQUENCES: Array<[string, 'received' | 'issued', Array<string | string[]>, number]> = [
+    ['cleared', 'received', ['cleared'], 700],
+    ['cleared, then bounced', 'received', ['cleared', 'bounced'], 0],
+    ['cleared, bounced, cleared again', 'received', ['cleared', 'bounced', 'cleared'], 700],
+    ['cleared, then deleted', 'received', ['cleared', 'delete'], 0],
+    ['two overlapping clearings', 'received', [['cleared', 'cleared']], 700],
+    ['an issued cheque cleared, in bank, cleared', 'issued', ['cleared', 'in_bank', 'cleared'], -700],
+  ];
+  it.each(CHEQUE_SEQUENCES)('gives the clearing account the balance a cheque calls for: %s', async (_case, type, steps, balance) => {
+    const a = engine.adapter;
+    const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `بانک ${fresh()}`, type: 'bank', initial_balance: 0 });
+    const cheque = await a.saveCheque({ organization_id: shop.orgId, type, amount: 700, target_account_id: account.id, due_date: '2026-06-01' });
+    for (const step of steps) {
+      if (step === 'delete') await a.deleteCheque(cheque.id);
+      else if (Array.isArray(step)) await Promise.all(step.map((status) => a.updateChequeStatus(cheque.id, status)));
+      else await a.updateChequeStatus(cheque.id, step);
+    }
+    const accounts = await a.getFinancialAccounts({ organization_id: shop.orgId });
+    expect(accounts.find((x) => normalizeId(x.id) === normalizeId(account.id))?.current_balance).toBe(balance);
+    const booked = (await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'cheque' && t.reference_id === String(cheque.id));
+    expect(booked.length).toBe(balance === 0 ? 0 : 1);
+  });
+
   it('gives a party the balance of its ledger, cancelled entries left out', async () => {
     const a = engine.adapter;
     const customer = 9000 + fresh();

@@ -327,7 +327,21 @@ export class CloudAccountingStorage {
    * Brings the service's transactions under a reference to what the action calls for now. `legacy`
    * finds transactions of the action stored before references were written.
    */
-  private async bookInService(referenceType: string, referenceId: unknown, called: CalledTransaction | null, organizationId: number, legacy?: Record<string, unknown>): Promise<void> {
+  private bookInService(referenceType: string, referenceId: unknown, called: CalledTransaction | null, organizationId: number, legacy?: Record<string, unknown>): Promise<void> {
+    // Bookings of one reference run one after another, so two overlapping state changes book once.
+    const key = `${organizationId}:${referenceType}:${String(referenceId)}`;
+    const run = (this.bookings.get(key) ?? Promise.resolve()).then(() => this.bookDifference(referenceType, referenceId, called, organizationId, legacy));
+    const settled = run.catch(() => undefined);
+    this.bookings.set(key, settled);
+    void settled.then(() => {
+      if (this.bookings.get(key) === settled) this.bookings.delete(key);
+    });
+    return run;
+  }
+
+  private readonly bookings = new Map<string, Promise<void>>();
+
+  private async bookDifference(referenceType: string, referenceId: unknown, called: CalledTransaction | null, organizationId: number, legacy?: Record<string, unknown>): Promise<void> {
     const reference = { reference_type: eq(referenceType), reference_id: eq(String(referenceId)) };
     const filter = legacy ? { _or: [reference, legacy] } : reference;
     const booked = (await this.fetch(COLLECTION.treasury, organizationId, { filter, fields: REFERENCE_FIELDS })).filter(

@@ -83,6 +83,16 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     expect(await engine.all('landed_cost_allocations')).toEqual([]);
   });
 
+  it('saves and applies a landed cost in one call, a second one adding to the first', async () => {
+    const a = engine.adapter;
+    const applied = '2026-12-17T10:00:00.000Z';
+    const freight = await a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value', applied_at: applied }, bothLines);
+    expect(freight.applied_at).toBe(applied);
+    expect(await costs()).toEqual({ 11: [177, 177], 12: [89, 89] });
+    await a.saveLandedCost({ purchase_order_id: 5, title: 'گمرک', amount: 160, allocation_method: 'by_quantity', applied_at: applied }, bothLines);
+    expect(await costs()).toEqual({ 11: [187, 187], 12: [99, 99] });
+  });
+
   it('lists landed costs with their purchase and allocations, replacing allocations on a new list', async () => {
     const a = engine.adapter;
     const cost = await a.saveLandedCost({ purchase_order_id: 5, title: 'بیمه', amount: 90, allocation_method: 'manual', notes: 'n', extra: 'x' }, [

@@ -122,6 +122,8 @@ export function newLandedCost(incoming: R, organizationId: number): R {
     date_applied: incoming.date_applied ?? todayUtc(),
     notes: incoming.notes ?? null,
     date_created: nowIso(),
+    // Saved already applied: the same unit writes the variants' costs.
+    ...(incoming.applied_at ? { applied_at: incoming.applied_at } : {}),
   };
 }
 

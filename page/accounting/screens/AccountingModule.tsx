@@ -6,7 +6,10 @@ import { ErrorBoundary } from '../../shell/ErrorBoundary';
 import { ScreenNotReady } from '../../shell/ScreenNotReady';
 import { AccountingDashboard } from './AccountingDashboard';
 import { AccountingExportPage } from './AccountingExportPage';
+import { ChequesPage } from './ChequesPage';
 import { ExpensesPage } from './ExpensesPage';
+import { FinancialAccountsPage } from './FinancialAccountsPage';
+import { LandedCostsPage } from './LandedCostsPage';
 import { PersonLedgersPage } from './PersonLedgersPage';
 import { VatReportPage } from './VatReportPage';
 
@@ -18,10 +21,13 @@ export const ACCOUNTING_PAGES: Partial<Record<string, ComponentType>> = {
   'accounting/persons': PersonLedgersPage,
   'accounting/tax': VatReportPage,
   'accounting/export': AccountingExportPage,
+  'accounting/accounts': FinancialAccountsPage,
+  'accounting/cheques': ChequesPage,
+  'accounting/landed-costs': LandedCostsPage,
 };
 
 /** Routes of the section whose page is still to come; every other key shows the dashboard. */
-const PENDING_PAGES = new Set(['accounting/accounts', 'accounting/cheques', 'accounting/landed-costs']);
+const PENDING_PAGES = new Set(['accounting/landed-costs']);
 
 export function AccountingModule({ activeSubRoute, onNavigate }: AccountingModuleProps) {
   const route = activeSubRoute || DASHBOARD;

@@ -1,0 +1,255 @@
+// Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
+// cleared cheque moves its account's balance; the store books that under the cheque's reference.
+import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { FileCheck, Pencil, Plus, RefreshCw, Search, Trash2 } from 'lucide-react';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { todayIso } from '../../i18n/jalali';
+import { storageManager } from '../../store/storage';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
+import { latinDigits } from '../amount-text';
+import { chequeDue } from '../balance-rules';
+import { mayWriteMoney } from '../money-write-guard';
+import { AmountField } from './AmountField';
+import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
+import { useMoneyWrite } from './useMoneyWrite';
+import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+
+type R = StoredRecord;
+const TAG = '[ChequesPage]';
+const idText = (value: unknown) => String(normalizeId(value) ?? '');
+const PENDING = new Set(['registered', 'in_bank']);
+const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'> = { cleared: 'success', bounced: 'danger', returned: 'danger', in_bank: 'warning' };
+
+export function ChequesPage() {
+  const tt = useTreasuryTexts();
+  const { isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const orgId = normalizeId(activeOrganization?.id);
+  const { money, currency, label } = useOrgMoney();
+  const mayWrite = mayWriteMoney(permissions);
+  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+
+  const [cheques, setCheques] = useState<R[]>([]);
+  const [accounts, setAccounts] = useState<R[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [search, setSearch] = useState('');
+  const [typeFilter, setTypeFilter] = useState('all');
+  const [statusFilter, setStatusFilter] = useState('all');
+  const [form, setForm] = useState<R | null>(null);
+  const [saving, write] = useMoneyWrite(TAG);
+
+  const load = useCallback(async () => {
+    if (orgId === undefined) return;
+    setLoading(true);
+    try {
+      const adapter = storageManager.getAdapter();
+      const [c, a] = await Promise.all([adapter.getCheques({ organization_id: orgId }), adapter.getFinancialAccounts({ organization_id: orgId })]);
+      setCheques(c ?? []);
+      setAccounts(a ?? []);
+    } catch (error) {
+      console.error(`${TAG} Error loading cheques:`, error);
+    } finally {
+      setLoading(false);
+    }
+  }, [orgId]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(() => {
+    const text = latinDigits(search.trim()).toLowerCase();
+    return cheques.filter(
+      (c) =>
+        (typeFilter === 'all' || c.type === typeFilter) &&
+        (statusFilter === 'all' || c.status === statusFilter) &&
+        (!text || [c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name].some((f) => String(f ?? '').toLowerCase().includes(text))),
+    );
+  }, [cheques, search, typeFilter, statusFilter]);
+
+  const pendingTotal = (type: string) => cheques.filter((c) => c.type === type && PENDING.has(String(c.status))).reduce((s, c) => s + (Number(c.amount) || 0), 0);
+  const dueSoon = cheques.filter((c) => PENDING.has(String(c.status)) && chequeDue(c).days_until_due <= (Number(c.alert_days_before) || 3)).length;
+
+  const dueText = (c: R) => {
+    const { days_until_due: days } = chequeDue(c);
+    if (!PENDING.has(String(c.status))) return null;
+    if (days < 0) return <span className="text-xs text-red-600 dark:text-red-400">{tt('overdue', { days: digits(-days) })}</span>;
+    if (days === 0) return <span className="text-xs text-amber-600">{tt('dueToday')}</span>;
+    return <span className="text-xs text-neutral-500">{tt('daysLeft', { days: digits(days) })}</span>;
+  };
+
+  const changeStatus = (cheque: R, status: string) => {
+    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return void window.alert(tt('clearingNeedsAccount'));
+    write('change cheque status', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(cheque.id, status), load);
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!form || orgId === undefined) return;
+    const sayad = latinDigits(String(form.sayad_id ?? '')).trim();
+    if (sayad && !/^\d{16}$/.test(sayad)) return void window.alert(tt('sayadInvalid'));
+    const target = normalizeId(form.target_account_id) ?? null;
+    if (form.status === 'cleared' && target === null) return void window.alert(tt('clearingNeedsAccount'));
+    const record: R = { ...form, organization_id: orgId, sayad_id: sayad, cheque_number: latinDigits(String(form.cheque_number ?? '')).trim(), target_account_id: target };
+    for (const shown of ['target_account_name', 'days_until_due', 'is_overdue', 'customer_name', 'supplier_name']) delete record[shown];
+    write('save cheque', 'saveFailed', () => storageManager.getAdapter().saveCheque(record), async () => {
+      setForm(null);
+      await load();
+    });
+  };
+
+  const remove = (cheque: R) => {
+    if (!window.confirm(tt('deleteChequeConfirm'))) return;
+    write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
+  };
+
+  const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));
+  const statusOptions = CHEQUE_STATUSES.map((s) => ({ value: s, label: tt(`status_${s}` as TreasuryText) }));
+
+  return (
+    <div className="space-y-6" data-testid="cheques-page">
+      <PageHeader
+        title={
+          <span className="flex items-center gap-2">
+            <FileCheck className="h-6 w-6" aria-hidden="true" />
+            {tt('chequesTitle')}
+          </span>
+        }
+        subtitle={tt('chequesSubtitle')}
+        actions={
+          <div className="flex flex-wrap gap-2">
+            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
+              {tt('refresh')}
+            </Button>
+            {mayWrite && (
+              <Button
+                icon={<Plus className="h-4 w-4" />}
+                onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: todayIso(), alert_days_before: 3, bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '', target_account_id: '' })}
+                data-testid="cheque-create"
+              >
+                {tt('newCheque')}
+              </Button>
+            )}
+          </div>
+        }
+      />
+
+      <div className="grid gap-4 sm:grid-cols-3">
+        {[
+          [tt('receivedTotal'), money(pendingTotal('received'))],
+          [tt('issuedTotal'), money(pendingTotal('issued'))],
+          [tt('dueSoon'), digits(dueSoon)],
+        ].map(([title, value]) => (
+          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
+            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
+            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
+          </div>
+        ))}
+      </div>
+
+      <div className="flex flex-wrap items-end gap-3">
+        <div className="min-w-[14rem] flex-1">
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchCheques')} value={search} onChange={(e) => setSearch(e.target.value)} />
+        </div>
+        <div className="w-40">
+          <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...CHEQUE_TYPES.map((t) => ({ value: t, label: tt(`cheque_${t}`) }))]} />
+        </div>
+        <div className="w-44">
+          <Select value={statusFilter} onChange={(e) => setStatusFilter(e.target.value)} options={[{ value: 'all', label: tt('allStatuses') }, ...statusOptions]} />
+        </div>
+      </div>
+
+      <DataTable<R>
+        data={shown}
+        isLoading={loading}
+        keyExtractor={(row, i) => String(row.id ?? `row-${i}`)}
+        emptyMessage={tt('noCheques')}
+        columns={[
+          {
+            key: 'cheque',
+            header: tt('chequeNumber'),
+            render: (c) => (
+              <div data-testid="cheque-row">
+                <div className="font-semibold">{String(c.drawer_name || '-')}</div>
+                <div className="text-xs text-neutral-500" dir="ltr">{String(c.sayad_id || c.cheque_number || '')}</div>
+                <div className="text-xs text-neutral-500">{String(c.bank_name ?? '')}</div>
+              </div>
+            ),
+          },
+          { key: 'type', header: tt('chequeType'), render: (c) => <Badge variant={c.type === 'issued' ? 'warning' : 'success'}>{tt(c.type === 'issued' ? 'cheque_issued' : 'cheque_received')}</Badge> },
+          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="whitespace-nowrap font-semibold">{money(c.amount)}</span> },
+          {
+            key: 'due',
+            header: tt('dueDate'),
+            render: (c) => (
+              <div>
+                <div className="whitespace-nowrap">{formatDate(c.due_date, isPersian)}</div>
+                {dueText(c)}
+              </div>
+            ),
+          },
+          { key: 'account', header: tt('targetAccount'), render: (c) => String(c.target_account_name || '-') },
+          {
+            key: 'status',
+            header: tt('status'),
+            render: (c) =>
+              mayWrite ? (
+                <select
+                  className="rounded-lg border border-neutral-300 bg-transparent px-2 py-1 text-sm disabled:opacity-50 dark:border-neutral-700 dark:bg-neutral-900"
+                  value={String(c.status ?? 'registered')}
+                  disabled={saving}
+                  onChange={(e) => changeStatus(c, e.target.value)}
+                  data-testid="cheque-status"
+                >
+                  {statusOptions.map((o) => (
+                    <option key={o.value} value={o.value}>{o.label}</option>
+                  ))}
+                </select>
+              ) : (
+                <Badge variant={STATUS_BADGE[String(c.status)] ?? 'neutral'}>{tt(`status_${String(c.status ?? 'registered')}` as TreasuryText)}</Badge>
+              ),
+          },
+        ]}
+        actions={(c) =>
+          mayWrite ? (
+            <div className="flex items-center gap-1">
+              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} data-testid="cheque-edit">
+                <Pencil className="h-4 w-4" />
+              </button>
+              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="cheque-delete">
+                <Trash2 className="h-4 w-4" />
+              </button>
+            </div>
+          ) : null
+        }
+      />
+
+      <Modal isOpen={form !== null} onClose={() => setForm(null)} title={normalizeId(form?.id) !== undefined ? tt('editCheque') : tt('newCheque')} maxWidth="2xl">
+        {form && (
+          <form className="space-y-4" onSubmit={submit} data-testid="cheque-form">
+            <div className="grid gap-4 md:grid-cols-2">
+              <Select label={tt('chequeType')} value={String(form.type ?? 'received')} onChange={(e) => change({ type: e.target.value })} options={CHEQUE_TYPES.map((t) => ({ value: t, label: tt(`cheque_${t}`) }))} />
+              <AmountField label={tt('amount', { currency: label })} value={(form.amount as number | null) ?? null} onChange={(amount) => change({ amount })} currency={currency} testId="cheque-amount" />
+              <Input label={tt('sayadId')} dir="ltr" inputMode="numeric" maxLength={16} value={String(form.sayad_id ?? '')} onChange={(e) => change({ sayad_id: latinDigits(e.target.value) })} data-testid="cheque-sayad" />
+              <Input label={tt('chequeNumber')} dir="ltr" value={String(form.cheque_number ?? '')} onChange={(e) => change({ cheque_number: e.target.value })} />
+              <Input label={tt('drawer')} value={String(form.drawer_name ?? '')} onChange={(e) => change({ drawer_name: e.target.value })} data-testid="cheque-drawer" />
+              <Input label={tt('bankName')} value={String(form.bank_name ?? '')} onChange={(e) => change({ bank_name: e.target.value })} />
+              <JalaliDateInput label={tt('issueDate')} value={String(form.issue_date ?? '')} onChange={(issue_date) => change({ issue_date })} />
+              <JalaliDateInput label={tt('dueDate')} value={String(form.due_date ?? '')} onChange={(due_date) => change({ due_date })} />
+              <Select label={tt('status')} value={String(form.status ?? 'registered')} onChange={(e) => change({ status: e.target.value })} options={statusOptions} data-testid="cheque-form-status" />
+              <Select label={tt('targetAccount')} value={String(form.target_account_id ?? '')} onChange={(e) => change({ target_account_id: e.target.value })} options={accountOptions(accounts, tt('noTarget'), money)} data-testid="cheque-account" />
+            </div>
+            <Input label={tt('notes')} value={String(form.notes ?? '')} onChange={(e) => change({ notes: e.target.value })} />
+            <div className="flex justify-end gap-2">
+              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
+              <Button type="submit" isLoading={saving} disabled={saving} data-testid="cheque-save">{tt('saveCheque')}</Button>
+            </div>
+          </form>
+        )}
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,401 @@
+// Landed costs: freight, customs and other costs spread over the lines of a purchase order. Shares by
+// value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
+// add up before the save opens. Saving (and applying, when asked) is one store operation.
+import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { Calculator, Eye, Pencil, Plus, RefreshCw, Scale, Search, Trash2 } from 'lucide-react';
+import { useOrganization } from '../../account/OrganizationProvider';
+import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { todayIso } from '../../i18n/jalali';
+import { storageManager } from '../../store/storage';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { parseAmount } from '../amount-text';
+import { amountOf } from '../balance-rules';
+import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
+import { mayWriteMoney } from '../money-write-guard';
+import { useSinglePress } from '../useSinglePress';
+import { AmountField } from './AmountField';
+import { useOrgMoney } from './FinancialAccountsPage';
+import { useMoneyWrite } from './useMoneyWrite';
+import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+
+type R = StoredRecord;
+const TAG = '[LandedCostsPage]';
+const idText = (value: unknown) => String(normalizeId(value) ?? '');
+const COST_TYPES = ['freight', 'customs', 'packaging', 'commission', 'insurance', 'other'] as const;
+const METHODS = ['by_value', 'by_quantity', 'manual'] as const;
+const costTypeKey = (type: unknown): TreasuryText => `cost_${(COST_TYPES as readonly string[]).includes(String(type)) ? String(type) : 'other'}` as TreasuryText;
+const methodKey = (method: unknown): TreasuryText => `method_${(METHODS as readonly string[]).includes(String(method)) ? String(method) : 'manual'}` as TreasuryText;
+
+export interface AllocationRow {
+  line: R;
+  quantity: number;
+  baseUnit: number;
+  share: number;
+  effective: number;
+  increase: number;
+}
+
+/** The rows of an allocation: computed shares add up to the amount exactly; manual ones are as typed. */
+export function allocationRows(lines: readonly R[], amount: number, method: string, manual: Readonly<Record<string, number>>): AllocationRow[] {
+  const shares = isComputedMethod(method) ? largestRemainderShares(Math.max(0, amount), lines.map((l) => lineWeight(l, method))) : lines.map((l) => manual[idText(l.id)] ?? 0);
+  return lines.map((line, i) => {
+    const quantity = lineQuantity(line);
+    const baseUnit = amountOf(line.unit_cost);
+    const share = shares[i] ?? 0;
+    const effective = Math.round(baseUnit + share / quantity);
+    return { line, quantity, baseUnit, share, effective, increase: baseUnit > 0 ? Math.round(((effective - baseUnit) / baseUnit) * 1000) / 10 : 0 };
+  });
+}
+
+interface Form {
+  id?: unknown;
+  purchase_order_id: string;
+  title: string;
+  cost_type: string;
+  amount: number | null;
+  allocation_method: string;
+  date_applied: string;
+  notes: string;
+  apply: boolean;
+}
+
+export function LandedCostsPage() {
+  const tt = useTreasuryTexts();
+  const { isPersian } = useTranslation();
+  const { activeOrganization, permissions } = useOrganization();
+  const orgId = normalizeId(activeOrganization?.id);
+  const { money, currency, label } = useOrgMoney();
+  const mayWrite = mayWriteMoney(permissions);
+  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+
+  const [costs, setCosts] = useState<R[]>([]);
+  const [orders, setOrders] = useState<R[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [search, setSearch] = useState('');
+  const [typeFilter, setTypeFilter] = useState('all');
+  const [form, setForm] = useState<Form | null>(null);
+  const [lines, setLines] = useState<R[]>([]);
+  const [manual, setManual] = useState<Record<string, number>>({});
+  const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
+  const [banner, setBanner] = useState('');
+  const [saving, write] = useMoneyWrite(TAG);
+  const [, once] = useSinglePress();
+
+  const load = useCallback(async () => {
+    if (orgId === undefined) return;
+    setLoading(true);
+    try {
+      const adapter = storageManager.getAdapter();
+      const [c, o] = await Promise.all([adapter.getLandedCosts({ organization_id: orgId }), adapter.getPurchaseOrders({ organization_id: orgId })]);
+      setCosts(c ?? []);
+      setOrders(o ?? []);
+    } catch (error) {
+      console.error('Failed to load landed costs data', error);
+    } finally {
+      setLoading(false);
+    }
+  }, [orgId]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const chooseOrder = async (orderId: string) => {
+    setManual({});
+    setLines([]);
+    if (!orderId) return;
+    try {
+      setLines((await storageManager.getAdapter().getPurchaseOrderItems(orderId)) ?? []);
+    } catch (error) {
+      console.error('Failed to load PO items', error);
+    }
+  };
+
+  const open = (cost: R | null) => {
+    const next: Form = cost
+      ? {
+          id: cost.id,
+          purchase_order_id: idText(cost.purchase_order_id),
+          title: String(cost.title ?? ''),
+          cost_type: String(cost.cost_type || 'freight'),
+          amount: Number(cost.amount) || null,
+          allocation_method: String(cost.allocation_method || 'by_value'),
+          date_applied: String(cost.date_applied || todayIso()).slice(0, 10),
+          notes: String(cost.notes ?? ''),
+          apply: false,
+        }
+      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true };
+    setForm(next);
+    void chooseOrder(next.purchase_order_id);
+  };
+
+  const rows = useMemo(() => (form ? allocationRows(lines, form.amount ?? 0, form.allocation_method, manual) : []), [form, lines, manual]);
+  const difference = (form?.amount ?? 0) - rows.reduce((s, r) => s + r.share, 0);
+  const complete = !!form && !!form.purchase_order_id && !!form.amount && form.amount > 0 && form.title.trim() !== '' && lines.length > 0 && difference === 0;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!form || orgId === undefined) return;
+    if (!complete) return void window.alert(tt('landedIncomplete'));
+    const cost: R = {
+      ...(form.id !== undefined ? { id: form.id } : {}),
+      organization_id: orgId,
+      purchase_order_id: normalizeId(form.purchase_order_id),
+      title: form.title.trim(),
+      cost_type: form.cost_type,
+      amount: form.amount,
+      allocation_method: form.allocation_method,
+      date_applied: form.date_applied || todayIso(),
+      notes: form.notes.trim(),
+      ...(form.apply && form.id === undefined ? { applied_at: new Date().toISOString() } : {}),
+    };
+    const allocations = rows.map((r) => ({ purchase_order_item_id: normalizeId(r.line.id), allocated_amount: r.share, effective_unit_cost: r.effective }));
+    write('save landed cost', 'saveFailed', () => storageManager.getAdapter().saveLandedCost(cost, allocations), async () => {
+      setForm(null);
+      setBanner(form.apply ? tt('applied', { count: digits(rows.filter((r) => normalizeId(r.line.variant_id) !== undefined).length) }) : '');
+      await load();
+    });
+  };
+
+  const apply = (cost: R) => {
+    if (!window.confirm(tt('applyConfirm'))) return;
+    let count = 0;
+    write(
+      'apply to variants',
+      'saveFailed',
+      async () => {
+        count = (await storageManager.getAdapter().applyLandedCostToVariants(cost.id)).updatedVariantsCount;
+      },
+      async () => {
+        setBanner(tt('applied', { count: digits(count) }));
+        setDetail(null);
+        await load();
+      },
+    );
+  };
+
+  const remove = (cost: R) => {
+    if (!window.confirm(tt('deleteLandedConfirm'))) return;
+    write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
+  };
+
+  const view = (cost: R) =>
+    void once(async () => {
+      try {
+        setDetail({ cost, allocations: (await storageManager.getAdapter().getLandedCostAllocations(cost.id)) ?? [] });
+      } catch (error) {
+        console.error('Failed to view landed cost allocations', error);
+      }
+    });
+
+  useEffect(() => {
+    if (!banner) return;
+    const timer = window.setTimeout(() => setBanner(''), 4000);
+    return () => window.clearTimeout(timer);
+  }, [banner]);
+
+  const shown = costs.filter((c) => {
+    const text = search.trim().toLowerCase();
+    return (typeFilter === 'all' || c.cost_type === typeFilter) && (!text || [c.title, c.purchase_number, c.supplier_name].some((f) => String(f ?? '').toLowerCase().includes(text)));
+  });
+  const orderLabel = (o: R) => `${String(o.purchase_number || `PO-${idText(o.id)}`)} - ${String(o.supplier_name || tt('supplierFallback'))} (${money(o.total)})`;
+  const change = (fields: Partial<Form>) => setForm((f) => (f ? { ...f, ...fields } : f));
+
+  return (
+    <div className="space-y-6" data-testid="landed-costs-page">
+      <PageHeader
+        title={
+          <span className="flex items-center gap-2">
+            <Scale className="h-6 w-6" aria-hidden="true" />
+            {tt('landedTitle')}
+          </span>
+        }
+        subtitle={tt('landedSubtitle')}
+        actions={
+          <div className="flex flex-wrap gap-2">
+            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
+              {tt('refresh')}
+            </Button>
+            {mayWrite && (
+              <Button icon={<Plus className="h-4 w-4" />} onClick={() => open(null)} data-testid="landed-create">
+                {tt('newLanded')}
+              </Button>
+            )}
+          </div>
+        }
+      />
+      {banner && <div className="rounded-lg border border-emerald-300 bg-emerald-50 p-3 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="landed-banner">{banner}</div>}
+
+      <div className="grid gap-4 sm:grid-cols-3">
+        {[
+          [tt('totalLanded'), money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0))],
+          [tt('ordersWithCosts'), digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size)],
+          [tt('recordsCount'), digits(costs.length)],
+        ].map(([title, value]) => (
+          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
+            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
+            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
+          </div>
+        ))}
+      </div>
+
+      <div className="flex flex-wrap items-end gap-3">
+        <div className="min-w-[14rem] flex-1">
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchLanded')} value={search} onChange={(e) => setSearch(e.target.value)} />
+        </div>
+        <div className="w-56">
+          <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...COST_TYPES.map((t) => ({ value: t, label: tt(costTypeKey(t)) }))]} />
+        </div>
+      </div>
+
+      <DataTable<R>
+        data={shown}
+        isLoading={loading}
+        keyExtractor={(row, i) => String(row.id ?? `row-${i}`)}
+        emptyMessage={tt('noLanded')}
+        columns={[
+          { key: 'title', header: tt('landedCostTitle').replace(' *', ''), render: (c) => <div data-testid="landed-row"><div className="font-semibold">{String(c.title ?? '')}</div>{c.notes ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(c.notes)}</div> : null}</div> },
+          { key: 'type', header: tt('costType'), render: (c) => <div className="space-y-1"><Badge variant="neutral">{tt(costTypeKey(c.cost_type))}</Badge><div className="text-xs text-neutral-500">{tt(methodKey(c.allocation_method))}</div></div> },
+          { key: 'order', header: tt('purchaseOrder').replace(' *', ''), render: (c) => <div><div className="whitespace-nowrap">{String(c.purchase_number || `PO-${idText(c.purchase_order_id)}`)}</div><div className="text-xs text-neutral-500">{String(c.supplier_name ?? '')}</div></div> },
+          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="whitespace-nowrap font-semibold">{money(c.amount)}</span> },
+          { key: 'date', header: tt('dateApplied'), render: (c) => <span className="whitespace-nowrap">{formatDate(c.date_applied, isPersian)}{c.applied_at ? <Badge variant="success" className="ms-1">{tt('appliedBadge')}</Badge> : null}</span> },
+        ]}
+        actions={(c) => (
+          <div className="flex items-center gap-1">
+            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('details')} aria-label={tt('details')} onClick={() => view(c)}>
+              <Eye className="h-4 w-4" />
+            </button>
+            {mayWrite && (
+              <>
+                <button type="button" className="rounded-lg p-2 text-emerald-600 hover:bg-neutral-100 disabled:opacity-50 dark:hover:bg-neutral-800" title={tt('applyBtn')} aria-label={tt('applyBtn')} disabled={saving} onClick={() => apply(c)} data-testid="landed-apply">
+                  <Calculator className="h-4 w-4" />
+                </button>
+                <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => open(c)} data-testid="landed-edit">
+                  <Pencil className="h-4 w-4" />
+                </button>
+                <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="landed-delete">
+                  <Trash2 className="h-4 w-4" />
+                </button>
+              </>
+            )}
+          </div>
+        )}
+      />
+
+      <Modal isOpen={form !== null} onClose={() => setForm(null)} title={form?.id !== undefined ? tt('editLanded') : tt('newLanded')} maxWidth="4xl">
+        {form && (
+          <form className="space-y-4" onSubmit={submit} data-testid="landed-form">
+            <Select
+              label={tt('purchaseOrder')}
+              value={form.purchase_order_id}
+              disabled={form.id !== undefined}
+              onChange={(e) => {
+                change({ purchase_order_id: e.target.value });
+                void chooseOrder(e.target.value);
+              }}
+              options={[{ value: '', label: tt('choosePurchase') }, ...orders.map((o) => ({ value: idText(o.id), label: orderLabel(o) }))]}
+              data-testid="landed-order"
+            />
+            <Input label={tt('landedCostTitle')} required value={form.title} onChange={(e) => change({ title: e.target.value })} data-testid="landed-title" />
+            <div className="grid gap-4 md:grid-cols-2">
+              <Select label={tt('costType')} value={form.cost_type} onChange={(e) => change({ cost_type: e.target.value })} options={COST_TYPES.map((t) => ({ value: t, label: tt(costTypeKey(t)) }))} />
+              <AmountField label={tt('costAmount', { currency: label })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="landed-amount" />
+              <Select label={tt('method')} value={form.allocation_method} onChange={(e) => change({ allocation_method: e.target.value })} options={METHODS.map((m) => ({ value: m, label: tt(methodKey(m)) }))} data-testid="landed-method" />
+              <JalaliDateInput label={tt('dateApplied')} value={form.date_applied} onChange={(date_applied) => change({ date_applied })} />
+            </div>
+            <Input label={tt('notes')} value={form.notes} onChange={(e) => change({ notes: e.target.value })} />
+            {rows.length > 0 && (
+              <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800">
+                <table className="w-full text-sm" data-testid="allocation-table">
+                  <thead className="bg-neutral-50 text-neutral-600 dark:bg-neutral-800 dark:text-neutral-300">
+                    <tr>
+                      {(['item', 'quantity', 'baseCost', 'share', 'effectiveCost', 'increase'] as const).map((k) => (
+                        <th key={k} className="px-3 py-2 text-start font-medium">{tt(k)}</th>
+                      ))}
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {rows.map((r) => (
+                      <tr key={idText(r.line.id)} className="border-t border-neutral-200 dark:border-neutral-800" data-testid="allocation-row">
+                        <td className="px-3 py-2">{String(r.line.product_title || r.line.variant_sku || r.line.raw_material_name || `#${idText(r.line.id)}`)}</td>
+                        <td className="px-3 py-2">{digits(r.quantity)}</td>
+                        <td className="px-3 py-2 whitespace-nowrap">{money(r.baseUnit)}</td>
+                        <td className="px-3 py-2 whitespace-nowrap" data-testid="allocation-share">
+                          {form.allocation_method === 'manual' ? (
+                            <input
+                              className="w-28 rounded border border-neutral-300 bg-transparent px-2 py-1 dark:border-neutral-700"
+                              inputMode="numeric"
+                              dir="ltr"
+                              value={manual[idText(r.line.id)] ? String(manual[idText(r.line.id)]) : ''}
+                              onChange={(e) => setManual((m) => ({ ...m, [idText(r.line.id)]: Math.max(0, parseAmount(e.target.value) ?? 0) }))}
+                              data-testid="allocation-manual"
+                            />
+                          ) : (
+                            `+${money(r.share)}`
+                          )}
+                        </td>
+                        <td className="px-3 py-2 whitespace-nowrap">{money(r.effective)}</td>
+                        <td className="px-3 py-2">{r.increase > 20 ? <Badge variant="warning">{digits(r.increase)}%+</Badge> : `${digits(r.increase)}%+`}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </div>
+            )}
+            {rows.length > 0 && difference !== 0 && (
+              <div className="rounded-lg bg-amber-50 p-2 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-300" data-testid="allocation-difference">
+                {tt('manualDifference', { diff: money(difference) })}
+              </div>
+            )}
+            {form.id === undefined && (
+              <label className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={form.apply} onChange={(e) => change({ apply: e.target.checked })} />
+                {tt('applyNow')}
+              </label>
+            )}
+            <div className="flex justify-end gap-2">
+              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
+              <Button type="submit" isLoading={saving} disabled={saving || !complete} data-testid="landed-save">{form.id !== undefined ? tt('saveChanges') : tt('saveLanded')}</Button>
+            </div>
+          </form>
+        )}
+      </Modal>
+
+      <Modal isOpen={detail !== null} onClose={() => setDetail(null)} title={detail ? `${tt('details')}: ${String(detail.cost.title ?? '')}` : ''} maxWidth="3xl">
+        {detail && (
+          <div className="space-y-4">
+            {detail.allocations.length === 0 ? (
+              <div className="py-6 text-center text-neutral-500">{tt('noAllocations')}</div>
+            ) : (
+              <table className="w-full text-sm">
+                <thead className="text-neutral-600 dark:text-neutral-300">
+                  <tr>
+                    {(['item', 'quantity', 'baseCost', 'share', 'effectiveCost'] as const).map((k) => (
+                      <th key={k} className="px-2 py-1 text-start font-medium">{tt(k)}</th>
+                    ))}
+                  </tr>
+                </thead>
+                <tbody>
+                  {detail.allocations.map((a, i) => (
+                    <tr key={idText(a.id) || i} className="border-t border-neutral-200 dark:border-neutral-800">
+                      <td className="px-2 py-1">{String(a.product_title || a.variant_name || tt('item'))}<div className="text-xs text-neutral-500">{String(a.sku ?? '')}</div></td>
+                      <td className="px-2 py-1">{digits(Number(a.quantity) || 1)}</td>
+                      <td className="px-2 py-1">{money(a.base_unit_cost)}</td>
+                      <td className="px-2 py-1">+{money(a.allocated_amount)}</td>
+                      <td className="px-2 py-1">{money(a.effective_unit_cost)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            )}
+            <div className="flex justify-end gap-2">
+              {mayWrite && <Button variant="outline" disabled={saving} onClick={() => apply(detail.cost)}>{tt('applyBtn')}</Button>}
+              <Button variant="ghost" onClick={() => setDetail(null)}>{tt('close')}</Button>
+            </div>
+          </div>
+        )}
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,221 @@
+// The accounts, cheques and landed-cost pages inside the shell on the device's own data, in Persian and
+// English, light and dark, at 1280 and 1024 px: balances are computed, opening a page only reads, a
+// refused write is told in the interface language and a double press books once.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+
+const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
+const SHOTS = 'test-results/screenshots';
+
+let pages: ComponentPages;
+let browser: Browser;
+
+beforeAll(async () => {
+  pages = await startComponentPages(['driver.js']);
+  browser = await launchChromium();
+  mkdirSync(SHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+interface Look {
+  locale: 'fa' | 'en';
+  width: number;
+  theme: 'light' | 'dark';
+}
+
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; alerts: string[] }> {
+  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
+  const page = await context.newPage();
+  const alerts: string[] = [];
+  page.on('dialog', (dialog) => {
+    if (dialog.type() === 'alert') alerts.push(dialog.message());
+    void dialog.accept();
+  });
+  await page.goto(pages.fixturePage(FIXTURE));
+  await seedLocalShop(page, seed, { currency: 'TOMAN' });
+  await page.evaluate(([locale, theme]) => {
+    localStorage.setItem('pelmora_locale', locale);
+    localStorage.setItem('pelmora_theme_mode', theme);
+  }, [look.locale, look.theme] as const);
+  await page.reload();
+  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+  return { page, alerts };
+}
+
+const stored = (page: Page, collection: string) =>
+  page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
+
+const records = (page: Page) =>
+  page.evaluate(() => Object.fromEntries(Object.keys(localStorage).filter((k) => k.startsWith('pelmora_db_')).sort().map((k) => [k, localStorage.getItem(k)])));
+
+const accountsSeed = () => ({
+  warehouses: [{ id: 1, organization_id: 1, name: 'انبار مرکزی' }],
+  financial_accounts: [
+    // The stored balance is a stale cache: the page shows the computed one.
+    { id: 1, organization_id: 1, name: 'صندوق فروشگاه', type: 'cashbox', initial_balance: 1000, current_balance: 999999, is_default: true, status: 'active' },
+    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active' },
+  ],
+  treasury_transactions: [{ id: 1, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: 500, transaction_date: '2026-12-01', tracking_code: 'TRX-1' }],
+  // A paid order without its deposit: opening the page must not book it.
+  orders: [{ id: 7, organization_id: 1, order_number: 'ORD-7', status: 'completed', payment_status: 'paid', total_amount: 4000, amount: 4000 }],
+});
+
+describe('the accounts page', () => {
+  const looks: Look[] = [
+    { locale: 'fa', width: 1280, theme: 'light' },
+    { locale: 'en', width: 1024, theme: 'dark' },
+  ];
+  it.each(looks)('shows computed balances and writes nothing on opening ($locale, $width, $theme)', async (look) => {
+    const { page } = await openRoute('accounting/accounts', look, accountsSeed());
+    const before = await records(page);
+    await page.getByTestId('account-card').nth(1).waitFor();
+    const balances = await page.getByTestId('account-balance').allTextContents();
+    expect(balances).toEqual(look.locale === 'fa' ? ['۱,۵۰۰ تومان', '۰ تومان'] : [expect.stringContaining('1,500'), expect.stringContaining('0')]);
+    expect(await page.getByTestId('total-totalLiquidity').textContent()).toContain(look.locale === 'fa' ? '۱,۵۰۰' : '1,500');
+    await page.screenshot({ path: `${SHOTS}/accounts-${look.locale}-${look.width}-${look.theme}.png` });
+    expect(await records(page)).toEqual(before);
+    await page.context().close();
+  });
+
+  it('refuses to delete an account with transactions and books a double-pressed deposit once', async () => {
+    const { page, alerts } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    await page.getByTestId('account-card').nth(1).waitFor();
+    await page.getByTestId('account-delete').first().click();
+    await expect.poll(() => alerts.length).toBe(1);
+    expect(alerts[0]).toContain('تراکنش');
+    expect((await stored(page, 'financial_accounts')).map((a) => a.id)).toEqual([1, 2]);
+
+    await page.getByTestId('account-deposit').nth(1).click();
+    await page.getByTestId('movement-amount').fill('۲۵۰۰');
+    await page.screenshot({ path: `${SHOTS}/accounts-deposit-fa-1280.png` });
+    await page.getByTestId('movement-save').dblclick();
+    await expect.poll(async () => page.getByTestId('account-balance').nth(1).textContent()).toBe('۲,۵۰۰ تومان');
+    const deposits = (await stored(page, 'treasury_transactions')).filter((t) => t.destination_account_id === 2);
+    expect(deposits.map((t) => [t.type, t.amount])).toEqual([['deposit', 2500]]);
+    await page.context().close();
+  });
+});
+
+describe('the cheques page', () => {
+  const chequeMoves = async (page: Page) =>
+    (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'cheque').map((t) => [t.type, t.amount, t.destination_account_id ?? t.source_account_id]);
+
+  it('books a double-pressed cleared cheque once and keeps the account right through its states', async () => {
+    const { page } = await openRoute('accounting/cheques', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    await page.getByTestId('cheque-create').click();
+    await page.getByTestId('cheque-amount').fill('۷۰۰۰');
+    await page.getByTestId('cheque-sayad').fill('۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶');
+    await page.getByTestId('cheque-drawer').fill('پوشاک آریا');
+    await page.getByTestId('cheque-form-status').selectOption('cleared');
+    await page.getByTestId('cheque-account').selectOption('2');
+    await page.screenshot({ path: `${SHOTS}/cheque-dialog-fa-1280.png` });
+    await page.getByTestId('cheque-save').dblclick();
+    await page.getByTestId('cheque-row').first().waitFor();
+    expect((await stored(page, 'cheques')).map((c) => [c.sayad_id, c.amount, c.status])).toEqual([['1234567890123456', 7000, 'cleared']]);
+    expect(await chequeMoves(page)).toEqual([['deposit', 7000, 2]]);
+
+    // Leaving "cleared", clearing again and deleting each leave the account as the cheque calls for.
+    const steps: Array<[string, unknown[]]> = [
+      ['bounced', []],
+      ['cleared', [['deposit', 7000, 2]]],
+      ['in_bank', []],
+      ['cleared', [['deposit', 7000, 2]]],
+    ];
+    for (const [status, moves] of steps) {
+      await page.getByTestId('cheque-status').selectOption(status);
+      await expect.poll(() => chequeMoves(page)).toEqual(moves);
+    }
+    await page.screenshot({ path: `${SHOTS}/cheques-fa-1280.png` });
+    await page.getByTestId('cheque-delete').click();
+    await expect.poll(() => chequeMoves(page)).toEqual([]);
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('refuses to clear a cheque without an account, in the interface language ($locale)', async (look) => {
+    const seed = {
+      ...accountsSeed(),
+      cheques: [{ id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null }],
+    };
+    const { page, alerts } = await openRoute('accounting/cheques', look, seed);
+    await page.getByTestId('cheque-row').waitFor();
+    await page.getByTestId('cheque-status').selectOption('cleared');
+    await expect.poll(() => alerts.length).toBe(1);
+    expect(alerts[0]).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
+    expect(await chequeMoves(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}/cheques-${look.locale}-1024-dark.png` });
+    await page.context().close();
+  });
+});
+
+describe('the landed costs page', () => {
+  const seed = () => ({
+    ...accountsSeed(),
+    suppliers: [{ id: 5, organization_id: 1, name: 'نساجی البرز' }],
+    purchase_orders: [{ id: 9, organization_id: 1, purchase_number: 'PO-0009', supplier_id: 5, supplier_name: 'نساجی البرز', status: 'received', total: 3000 }],
+    purchase_order_items: [11, 12, 13].map((variant, i) => ({ id: 90 + i, purchase_order_id: 9, variant_id: variant, quantity_ordered: 1, unit_cost: 1000, total: 1000 })),
+    product_variants: [11, 12, 13].map((id) => ({ id, organization_id: 1, product_id: 1, sku: `SH-${id}`, buy_price: 1000, cost: 1000 })),
+  });
+  const variantCosts = async (page: Page) =>
+    (await stored(page, 'product_variants')).sort((a, b) => Number(a.id) - Number(b.id)).map((v) => [v.cost, v.buy_price]);
+
+  it('spreads 100 over three equal lines as 34/33/33, books a double-pressed save once and adds a second cost', async () => {
+    const { page } = await openRoute('accounting/landed-costs', { locale: 'fa', width: 1280, theme: 'light' }, seed());
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('کرایه حمل');
+    await page.getByTestId('landed-amount').fill('۱۰۰');
+    await expect.poll(() => page.getByTestId('allocation-share').allTextContents()).toEqual(['+۳۴ تومان', '+۳۳ تومان', '+۳۳ تومان']);
+    await page.screenshot({ path: `${SHOTS}/landed-dialog-fa-1280.png` });
+    await page.getByTestId('landed-save').dblclick();
+    await page.getByTestId('landed-row').waitFor();
+    expect((await stored(page, 'landed_costs')).length).toBe(1);
+    const shares = (await stored(page, 'landed_cost_allocations')).map((a) => [a.purchase_order_item_id, a.allocated_amount]);
+    expect(shares.sort()).toEqual([[90, 34], [91, 33], [92, 33]]);
+    await expect.poll(() => variantCosts(page)).toEqual([[1034, 1034], [1033, 1033], [1033, 1033]]);
+
+    // Manual shares that do not add up keep the save closed and show the difference.
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('گمرک');
+    await page.getByTestId('landed-amount').fill('100');
+    await page.getByTestId('landed-method').selectOption('manual');
+    const manual = page.getByTestId('allocation-manual');
+    await manual.nth(0).fill('30');
+    await manual.nth(1).fill('30');
+    await expect.poll(() => page.getByTestId('allocation-difference').textContent()).toContain('۴۰');
+    expect(await page.getByTestId('landed-save').isDisabled()).toBe(true);
+    await manual.nth(2).fill('40');
+    await page.getByTestId('allocation-difference').waitFor({ state: 'detached' });
+    await page.getByTestId('landed-save').click();
+    await expect.poll(() => variantCosts(page)).toEqual([[1064, 1064], [1063, 1063], [1073, 1073]]);
+    await page.screenshot({ path: `${SHOTS}/landed-fa-1280.png` });
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('opens without writing and lists what is stored ($locale)', async (look) => {
+    const withCost = {
+      ...seed(),
+      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' }],
+    };
+    const { page } = await openRoute('accounting/landed-costs', look, withCost);
+    const before = await records(page);
+    await page.getByTestId('landed-row').waitFor();
+    expect(await page.getByTestId('landed-row').locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
+    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-1024-dark.png` });
+    expect(await records(page)).toEqual(before);
+    await page.context().close();
+  });
+});
