@@ -408,5 +408,6 @@ describe('a long offline session', () => {
       .filter((r) => Object.entries(r).some(([field, value]) => (field === 'id' || field.endsWith('_id')) && (normalizeId(value) ?? 0) >= TEMPORARY_ID_FLOOR));
     expect(temporary).toEqual([]);
     expect(Object.keys(localStorage).filter((key) => key.startsWith('pelmora_db_') || key === 'pelmora_sync_queue')).toEqual([]);
-  });
+    // Hundreds of steps against a real database and service: a busy two-core machine needs far more than the usual limit.
+  }, 120_000);
 });
