@@ -81,3 +81,21 @@ export function shiftTotals(shift: R, orders: readonly R[], counts: (order: R) =
 export function expectedCash(shift: R, totals: ShiftTotals): number {
   return amountOf(shift.opening_balance) + totals.total_cash_amount;
 }
+
+const SHIFT_TAG = /\s*\[(شیفت|Shift) #\d+\]/;
+
+/**
+ * The shift a new sale is stamped with: the seller's own open shift in the warehouse, else the shift the
+ * till named while it is still open, else none. The shift tag in the notes follows the stamp.
+ */
+export function shiftStamp(sale: { user_created?: unknown; pos_shift_id?: unknown; notes?: unknown }, openShifts: readonly R[], warehouseId: unknown): { pos_shift_id: number | undefined; notes?: string } {
+  const open = openShifts.filter((s) => s.status === 'open');
+  const own = sale.user_created === undefined ? null : openShiftOf(open, sale.user_created, warehouseId);
+  const named = normalizeId(sale.pos_shift_id);
+  const chosen = own ?? open.find((s) => named !== undefined && normalizeId(s.id) === named) ?? null;
+  const id = chosen ? normalizeId(chosen.id) : undefined;
+  const notes = sale.notes === undefined || sale.notes === null ? undefined : String(sale.notes);
+  if (notes === undefined) return { pos_shift_id: id };
+  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}[${word} #${id}]`);
+  return { pos_shift_id: id, notes: tagged.trim() };
+}
