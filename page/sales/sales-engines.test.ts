@@ -207,8 +207,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(await engine.all('person_transactions')).toHaveLength(2);
   });
 
-  // The cloud's shift operations are not built yet.
-  it.runIf(_name !== 'cloud')('stamps the sale with the seller\'s own open shift in the warehouse, whatever shift the till named', async () => {
+  it('stamps the sale with the seller\'s own open shift in the warehouse, whatever shift the till named', async () => {
     await engine.seed('pos_shifts', [
       { id: 40, organization_id: ORG, user_id: 'u-12', warehouse_id: 2, status: 'open', opened_at: '2026-05-01T08:00:00Z' },
       { id: 41, organization_id: ORG, user_id: 'u-1', warehouse_id: 2, status: 'open', opened_at: '2026-05-01T08:00:00Z' },
