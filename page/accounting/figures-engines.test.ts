@@ -68,7 +68,7 @@ const ENGINES: Array<[string, (org: number) => Promise<FiguresEngine>, { salesSt
   ['cloud', cloudShop, { salesStore: false, cloud: true }],
 ];
 
-describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, cloud }) => {
+describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
   inTimeZone('Asia/Tehran', -210);
   beforeAll(() => {
     vi.useFakeTimers({ toFake: ['Date'] });
