@@ -27,7 +27,6 @@ vi.mock('../store/storage', () => {
     },
   };
 });
-vi.mock('../shell/confirmAction', () => ({ confirmAction: async () => true }));
 vi.mock('../printing/printService', () => ({ printHtml: async (html: string) => void current.printed.push(html) }));
 
 let engine: InventoryEngine;
@@ -78,6 +77,7 @@ describe('a day at the till', () => {
     fireEvent.change(within(panel).getByTestId('shift-counted'), { target: { value: '۶۰۰۰۰۰' } });
     expect(within(panel).getByTestId('shift-difference').textContent).toContain('کسری');
     fireEvent.click(within(panel).getByTestId('shift-close'));
+    fireEvent.click(await within(panel).findByTestId('shift-close-confirm'));
     await screen.findByTestId('shift-open-form');
     const [closed] = await engine.all('pos_shifts');
     expect(closed).toMatchObject({ status: 'closed', total_sales_amount: 150000, total_cash_amount: 150000, total_orders_count: 1 });

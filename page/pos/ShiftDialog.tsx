@@ -9,7 +9,6 @@ import { formatCurrency, formatDate } from '../i18n/formatting';
 import { localText } from '../i18n/localTexts';
 import { parseAmount } from '../accounting/amount-text';
 import { isShiftOfUser } from '../accounting/shift-rule';
-import { confirmAction } from '../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
 import { printZReport, shiftFigures } from './shift-report';
@@ -48,6 +47,8 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const [openingText, setOpeningText] = useState('');
   const [countedText, setCountedText] = useState('');
   const [notes, setNotes] = useState('');
+  // The closing question is asked inside the dialog: the shared confirmation box sits below the dialogs.
+  const [question, setQuestion] = useState<string | null>(null);
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -107,13 +108,20 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
     }
   };
 
-  const closeShift = async () => {
+  const askToClose = () => {
     if (saving || !shown) return;
     if (isColleague && !mayCloseColleague) return setError(text('colleagueDenied'));
     const counted = parseAmount(countedText);
     if (counted === null) return setError(text('countRequired'));
+    setError(null);
     const cashier = String(shown.user_name || shown.user_email || text('cashier'));
-    if (!(await confirmAction(text('closeQuestion', { id: String(shown.id), cashier, amount: money(counted) })))) return;
+    setQuestion(text('closeQuestion', { id: String(shown.id), cashier, amount: money(counted) }));
+  };
+
+  const closeShift = async () => {
+    const counted = parseAmount(countedText);
+    setQuestion(null);
+    if (saving || !shown || counted === null) return;
     setSaving(true);
     setError(null);
     try {
@@ -239,13 +247,26 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
                     </label>
                   </div>
                 </div>
+                {question && (
+                  <div role="alertdialog" data-testid="shift-close-question" className="space-y-2 rounded-xl border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-700 dark:bg-amber-900/30 dark:text-amber-100">
+                    <p>{question}</p>
+                    <div className="flex justify-end gap-2">
+                      <Button type="button" variant="outline" size="sm" onClick={() => setQuestion(null)}>
+                        {text('cancel')}
+                      </Button>
+                      <Button type="button" variant="danger" size="sm" onClick={() => void closeShift()} data-testid="shift-close-confirm">
+                        {text('confirm')}
+                      </Button>
+                    </div>
+                  </div>
+                )}
                 {isColleague && <p className="text-xs text-amber-700 dark:text-amber-300">{mayCloseColleague ? text('managerNote') : text('colleagueDenied')}</p>}
                 <div className="flex flex-wrap justify-end gap-2">
                   <Button type="button" variant="outline" onClick={() => print(shown)}>
                     <Printer className="h-4 w-4" aria-hidden />
                     {text('preview')}
                   </Button>
-                  <Button type="button" variant="danger" disabled={saving || (isColleague && !mayCloseColleague)} onClick={() => void closeShift()} data-testid="shift-close">
+                  <Button type="button" variant="danger" disabled={saving || (isColleague && !mayCloseColleague)} onClick={askToClose} data-testid="shift-close">
                     <LockKeyhole className="h-4 w-4" aria-hidden />
                     {isColleague ? text('closeAsManager') : text('close')}
                   </Button>

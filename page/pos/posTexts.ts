@@ -78,4 +78,6 @@ export const SHIFT_TEXTS = {
   status: { fa: 'وضعیت', en: 'Status' },
   statusOpen: { fa: 'باز', en: 'Open' },
   statusClosed: { fa: 'بسته', en: 'Closed' },
+  cancel: { fa: 'انصراف', en: 'Cancel' },
+  confirm: { fa: 'بله، بسته شود', en: 'Yes, close it' },
 } satisfies Record<string, TwoLanguageText>;
