@@ -26,8 +26,9 @@ interface ShiftDialogProps {
   userName?: string | undefined;
 }
 
-/** The user's own shift: matched by id or e-mail, never by a similar id. */
+/** The user's own shift: matched by id or e-mail, never by a similar id; a shift of nobody is anyone's. */
 export function isOwnShift(shift: R, userKey: unknown, email?: string): boolean {
+  if (shift.user_id === null || shift.user_id === undefined || String(shift.user_id).trim() === '') return true;
   return isShiftOfUser(shift, userKey) || (!!email && (isShiftOfUser(shift, email) || String(shift.user_email ?? '') === email));
 }
 
