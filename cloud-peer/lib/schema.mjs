@@ -177,6 +177,8 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', user_id: 'text', warehouse_id: 'ref:warehouses',
     financial_account_id: 'ref:financial_accounts', opening_balance: 'json', closing_balance: 'text',
     status: 'text', opened_at: 'timestamp', closed_at: 'timestamp', notes: 'text',
+    total_sales_amount: 'float', total_cash_amount: 'float', total_pos_amount: 'float', total_card_amount: 'float',
+    total_credit_amount: 'float', total_orders_count: 'float',
   },
   woocommerce_settings: {
     organization_id: 'ref:organizations', site_url: 'text', consumer_key: 'text', consumer_secret: 'text',

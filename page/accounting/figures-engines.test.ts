@@ -68,7 +68,7 @@ const ENGINES: Array<[string, (org: number) => Promise<FiguresEngine>, { salesSt
   ['cloud', cloudShop, { salesStore: false, cloud: true }],
 ];
 
-describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, cloud }) => {
+describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
   inTimeZone('Asia/Tehran', -210);
   beforeAll(() => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -149,7 +149,7 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { salesStore, c
     expect(readBack).toEqual(lines.map((l) => ({ entry: l.entry_number, code: l.account_code, description: l.description, debit: l.debit, credit: l.credit })));
   });
 
-  it.runIf(salesStore)('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
+  it('keeps one open shift per seller and warehouse, counts only stamped sales and closes once', async () => {
     const a = engine.adapter;
     const shift = await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 100 });
     expect(await a.savePosShift({ organization_id: ORG, user_id: 'u-1', warehouse_id: 2, opening_balance: 999 })).toMatchObject({ id: shift.id, opening_balance: 100 });

@@ -53,7 +53,7 @@ import {
   newLandedCost,
   sharesChanged,
 } from './landed-costs';
-import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { describeShifts, isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import type { CollectionName } from '../store/collections';
 
@@ -737,24 +737,7 @@ export abstract class RecordAccountingStorage {
       this.engine.getItems('organization_users', org),
       this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
     ]);
-    const named = (rows: R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
-    const answered = shifts.map((shift): R => {
-      const member = members.find((m) => isShiftOfUser(shift, m.user_id) || isShiftOfUser(shift, m.email));
-      const memberName = [member?.first_name, member?.last_name].filter(Boolean).join(' ');
-      // A closed shift answers the totals stored when it closed.
-      const totals = shift.status === 'closed' && shift.total_orders_count !== undefined ? {} : shiftTotals(shift, orders, countsAsSale);
-      return {
-        ...shift,
-        opening_balance: amountOf(shift.opening_balance),
-        closing_balance: shift.closing_balance === null || shift.closing_balance === undefined ? shift.closing_balance : amountOf(shift.closing_balance),
-        warehouse_name: named(warehouses, shift.warehouse_id)?.name ?? `انبار #${shift.warehouse_id ?? ''}`,
-        account_name: named(accounts, shift.financial_account_id)?.name ?? `حساب #${shift.financial_account_id ?? ''}`,
-        user_name: memberName || member?.email || shift.user_email || '',
-        user_email: shift.user_email ?? member?.email ?? '',
-        ...totals,
-      };
-    });
-    return answered.sort((a, b) => String(b.opened_at ?? '').localeCompare(String(a.opened_at ?? '')));
+    return describeShifts(shifts, { warehouses, accounts, members, orders }, countsAsSale);
   }
 
   /** The user's open shift in the warehouse; else the warehouse's, else the user's, else the newest open one. */

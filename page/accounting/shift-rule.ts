@@ -81,3 +81,47 @@ export function shiftTotals(shift: R, orders: readonly R[], counts: (order: R) =
 export function expectedCash(shift: R, totals: ShiftTotals): number {
   return amountOf(shift.opening_balance) + totals.total_cash_amount;
 }
+
+const SHIFT_TAG = /\s*\[(شیفت|Shift) #\d+\]/;
+
+/**
+ * The shift a new sale is stamped with: the seller's own open shift in the warehouse, else the shift the
+ * till named while it is still open, else none. The shift tag in the notes follows the stamp.
+ */
+export function shiftStamp(sale: { user_created?: unknown; pos_shift_id?: unknown; notes?: unknown }, openShifts: readonly R[], warehouseId: unknown): { pos_shift_id: number | undefined; notes?: string } {
+  const open = openShifts.filter((s) => s.status === 'open');
+  const own = sale.user_created === undefined ? null : openShiftOf(open, sale.user_created, warehouseId);
+  const named = normalizeId(sale.pos_shift_id);
+  const chosen = own ?? open.find((s) => named !== undefined && normalizeId(s.id) === named) ?? null;
+  const id = chosen ? normalizeId(chosen.id) : undefined;
+  const notes = sale.notes === undefined || sale.notes === null ? undefined : String(sale.notes);
+  if (notes === undefined) return { pos_shift_id: id };
+  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}[${word} #${id}]`);
+  return { pos_shift_id: id, notes: tagged.trim() };
+}
+
+/**
+ * Shifts as the lists answer them, newest opened first: amounts as numbers, the names of the warehouse,
+ * account and cashier, and the totals of the sales stamped with each (a closed shift keeps its snapshot).
+ */
+export function describeShifts(shifts: readonly R[], by: { warehouses: readonly R[]; accounts: readonly R[]; members: readonly R[]; orders: readonly R[] }, counts?: (order: R) => boolean): R[] {
+  const { warehouses, accounts, members, orders } = by;
+  const named = (rows: readonly R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
+  const answered = shifts.map((shift): R => {
+    const member = members.find((m) => isShiftOfUser(shift, m.user_id) || isShiftOfUser(shift, m.email));
+    const memberName = [member?.first_name, member?.last_name].filter(Boolean).join(' ');
+    // A closed shift answers the totals stored when it closed.
+    const totals = shift.status === 'closed' && shift.total_orders_count !== undefined ? {} : shiftTotals(shift, orders, counts);
+    return {
+      ...shift,
+      opening_balance: amountOf(shift.opening_balance),
+      closing_balance: shift.closing_balance === null || shift.closing_balance === undefined ? shift.closing_balance : amountOf(shift.closing_balance),
+      ...(normalizeId(shift.warehouse_id) !== undefined ? { warehouse_name: named(warehouses, shift.warehouse_id)?.name ?? `انبار #${String(normalizeId(shift.warehouse_id))}` } : {}),
+      ...(normalizeId(shift.financial_account_id) !== undefined ? { account_name: named(accounts, shift.financial_account_id)?.name ?? `حساب #${String(normalizeId(shift.financial_account_id))}` } : {}),
+      user_name: memberName || member?.email || shift.user_email || '',
+      user_email: shift.user_email ?? member?.email ?? '',
+      ...totals,
+    };
+  });
+  return answered.sort((a, b) => String(b.opened_at ?? '').localeCompare(String(a.opened_at ?? '')));
+}

@@ -1,7 +1,8 @@
 // The till: the product grid beside the cart and checkout, which form one sale form. A scanner's bursts are
 // read wherever the focus is not in a text field, also under the success dialog (the code goes into the new
 // cart and the dialog stays open); F9 submits the sale.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { useAuth } from '../account/AuthProvider';
 import type { CreateOrderViewProps } from '../shell/screen-contracts';
 import { useOrganization } from '../account/OrganizationProvider';
 import { OrderSuccessModal } from './OrderSuccessModal';
@@ -10,6 +11,7 @@ import { PosCheckoutPanel } from './PosCheckoutPanel';
 import { PosHeader } from './PosHeader';
 import { PosProductGrid } from './PosProductGrid';
 import { QuickCustomerModal } from './QuickCustomerModal';
+import { ShiftDialog } from './ShiftDialog';
 import { useScannerBursts } from './scanner-bursts';
 import { useSaleEntry } from './useSaleEntry';
 
@@ -17,6 +19,8 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
   const entry = useSaleEntry();
   const { activeOrganization } = useOrganization();
   const scanField = useRef<HTMLInputElement>(null);
+  const { user } = useAuth();
+  const [isShiftOpen, setShiftOpen] = useState(false);
 
   useEffect(() => {
     scanField.current?.focus();
@@ -26,7 +30,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
 
   const submit = useRef(entry.onSubmitOrder);
   submit.current = entry.onSubmitOrder;
-  const dialogOpen = entry.isSuccessOpen || entry.isCustomerModalOpen;
+  const dialogOpen = entry.isSuccessOpen || entry.isCustomerModalOpen || isShiftOpen;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'F9' || dialogOpen) return;
@@ -39,7 +43,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
 
   return (
     <div className="space-y-3 p-3 sm:p-4" data-testid="pos-view">
-      <PosHeader entry={entry} />
+      <PosHeader entry={entry} onOpenShifts={() => setShiftOpen(true)} />
       <div className="grid grid-cols-1 gap-3 lg:grid-cols-12">
         <div className="lg:col-span-7">
           <PosProductGrid entry={entry} inputRef={scanField} />
@@ -60,6 +64,14 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
         setReceiptType={entry.setReceiptType}
         organization={activeOrganization ?? null}
         organizationName={entry.organizationName}
+      />
+      <ShiftDialog
+        isOpen={isShiftOpen}
+        onClose={() => setShiftOpen(false)}
+        entry={entry}
+        organization={activeOrganization ?? null}
+        userEmail={typeof user?.email === 'string' ? user.email : undefined}
+        userName={typeof user?.first_name === 'string' && user.first_name ? user.first_name : undefined}
       />
       <QuickCustomerModal
         isOpen={entry.isCustomerModalOpen}

@@ -6,7 +6,7 @@ import { localText } from '../i18n/localTexts';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
-export function PosHeader({ entry }: { entry: SaleEntry }) {
+export function PosHeader({ entry, onOpenShifts }: { entry: SaleEntry; onOpenShifts?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
   return (
@@ -27,14 +27,16 @@ export function PosHeader({ entry }: { entry: SaleEntry }) {
           </div>
         </div>
         <div className="flex flex-wrap items-center gap-1.5">
-          <span
+          <button
+            type="button"
+            onClick={onOpenShifts}
             data-testid="pos-shift"
             title={shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shiftHint, locale)}
             className={`inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold ${shift ? 'bg-emerald-600 text-white' : 'border border-slate-300 text-slate-600 dark:border-slate-600 dark:text-slate-300'}`}
           >
             {shift && <span className="h-2 w-2 animate-pulse rounded-full bg-white" />}
             {shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shift, locale)}
-          </span>
+          </button>
           <Button type="button" variant="outline" size="sm" title={t('orders.quickCustomer')} onClick={() => entry.setCustomerModalOpen(true)} data-testid="pos-quick-customer">
             <UserPlus className="h-4 w-4" aria-hidden />
             <span className="hidden sm:inline">{t('orders.quickCustomer')}</span>

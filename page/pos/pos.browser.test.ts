@@ -127,3 +127,39 @@ describe('the till', () => {
     await page.close();
   });
 });
+
+describe('a shift at the till', () => {
+  it.each([
+    ['fa', 'light', 1280],
+    ['en', 'dark', 1024],
+  ])('opens, sells into it and closes with the count in %s (%s, %i px)', async (locale, theme, width) => {
+    const page = await openTill({ locale, theme, width });
+    await page.getByTestId('pos-shift').click();
+    await page.getByTestId('shift-opening').fill(locale === 'fa' ? '۵۰۰٬۰۰۰' : '500,000');
+    await shot(page, `shift-${locale}-${theme}-${width}-open-form`);
+    await page.getByTestId('shift-open').click();
+    await page.getByTestId('shift-panel').waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByTestId('shift-dialog').count()).toBe(0);
+    await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
+    await page.getByTestId('pos-pay-cash').click();
+    await page.getByTestId('pos-submit').click();
+    await page.getByTestId('pos-success').waitFor();
+    await page.getByTestId('pos-next-order').click();
+    const [sold] = await orders(page);
+    expect(sold!.pos_shift_id).toBeDefined();
+    await page.getByTestId('pos-shift').click();
+    await page.getByTestId('shift-counted').fill(locale === 'fa' ? '۸۰۰٬۰۰۰' : '800,000');
+    await expect.poll(() => page.getByTestId('shift-difference').textContent()).toMatch(/50[,٬]000|۵۰[,٬]۰۰۰/);
+    await shot(page, `shift-${locale}-${theme}-${width}-panel`);
+    await page.getByTestId('shift-close').click();
+    await page.getByTestId('shift-close-confirm').click();
+    await page.getByTestId('shift-open-form').waitFor();
+    await page.getByRole('tab').nth(1).click();
+    await page.getByTestId('shift-history').waitFor();
+    await shot(page, `shift-${locale}-${theme}-${width}-history`);
+    const shifts = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_pos_shifts') ?? '[]') as Array<Record<string, unknown>>);
+    expect(shifts[0]).toMatchObject({ status: 'closed', total_cash_amount: 350000, total_orders_count: 1 });
+    await page.close();
+  });
+});

@@ -147,7 +147,7 @@ export function useSaleEntry() {
     async (warehouseId: number) => {
       try {
         const shift = await storageManager.getActivePosShift(userKey, warehouseId || undefined);
-        if (shift) setActiveShift(shift);
+        setActiveShift(shift ?? null);
         return shift ?? null;
       } catch {
         return null;
@@ -504,6 +504,8 @@ export function useSaleEntry() {
     setCashReceived,
     totals,
     activeShift,
+    setActiveShift,
+    userKey,
     isSaving,
     errorMsg,
     scannerToast,

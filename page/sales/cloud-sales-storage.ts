@@ -25,10 +25,14 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
+import { describeShifts, isShiftOfUser, openShiftOf, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
 const TAG = '[CloudSalesStorage]';
+const SHIFTS = 'pos_shifts';
+/** What a shift keeps of its totals when it closes. */
+const SHIFT_SNAPSHOT = ['total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_card_amount', 'total_credit_amount', 'total_orders_count'] as const;
 const eq = (value: unknown) => ({ _eq: value });
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -335,7 +339,9 @@ export class CloudSalesStorage {
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     // The number is checked (and drawn again when taken) by the save.
-    const { order, lines } = saleOrder({ ...sale, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: String(sale.order_number ?? ''), id: 0 });
+    // The sale goes to the seller's own open shift in the warehouse.
+    const stamp = shiftStamp(sale, await this.fetch(SHIFTS, org, { filter: { status: eq('open') } }).catch(() => []), warehouse);
+    const { order, lines } = saleOrder({ ...sale, ...stamp, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: String(sale.order_number ?? ''), id: 0 });
     const { id: _id, ...fields } = order;
     const saved = await this.saveOrder(fields, lines);
     return { order: saved, items: await this.getOrderItems(saved.id), repeated: false };
@@ -656,4 +662,86 @@ export class CloudSalesStorage {
     });
     return true;
   }
+
+  // ----- cash-register shifts
+
+  /** The organization's shifts with their names and the totals of the orders stamped with them; offline, the local copies. */
+  async getPosShifts(options?: OrgOptions & { status?: unknown; user_id?: unknown; warehouse_id?: unknown }): Promise<R[]> {
+    let org: number;
+    try {
+      org = this.org(options);
+    } catch {
+      return [];
+    }
+    try {
+      const filter: Record<string, unknown> = {};
+      if (options?.status) filter.status = eq(options.status);
+      if (normalizeId(options?.warehouse_id) !== undefined) filter.warehouse_id = eq(normalizeId(options?.warehouse_id));
+      const shifts = (await this.fetch(SHIFTS, org, { filter, sort: '-id' })).filter((s) => options?.user_id === undefined || options.user_id === null || isShiftOfUser(s, options.user_id));
+      if (shifts.length === 0) return [];
+      // Only shifts without a snapshot need their orders, read by the stamp alone.
+      const live = shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)!);
+      const [warehouses, accounts, members, orders] = await Promise.all([
+        this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
+        this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
+        this.fetch('organization_users', org, {}).catch(() => []),
+        live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
+      ]);
+      const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));
+      return describeShifts(plain, { warehouses, accounts, members, orders }, countsAsSale);
+    } catch (error) {
+      console.warn(TAG, 'shifts read from the local copy:', message(error));
+      return this.base.localAdapter.getPosShifts(options as never);
+    }
+  }
+
+  /** The seller's open shift in the warehouse; else the warehouse's, else the seller's, else the newest open one. */
+  async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
+    const open = await this.getPosShifts({ status: 'open' });
+    const wanted = normalizeId(warehouse);
+    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
+    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
+    const hasUser = user !== undefined && user !== null && user !== '';
+    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
+    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
+    if (hasUser) return open.find(ofUser) ?? null;
+    return open[0] ?? null;
+  }
+
+  /** Opens (or edits) a shift; opening while the seller's shift in the warehouse is open answers that one. */
+  async savePosShift(shift: R): Promise<R> {
+    const org = this.org({ organization_id: shift.organization_id });
+    const id = normalizeId(shift.id);
+    const fields: R = {};
+    for (const field of ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes']) if (shift[field] !== undefined) fields[field] = shift[field];
+    if (id !== undefined) return this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
+    if (shift.user_id !== undefined && shift.user_id !== null) {
+      const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
+      if (already) return already;
+    }
+    return this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+  }
+
+  /** Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored. */
+  async closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
+    const org = this.org();
+    const shiftId = normalizeId(id);
+    const [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
+    if (!stored) throw new Error(`Shift #${String(id)} not found`);
+    if (stored.status === 'closed') return stored;
+    const orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
+    return this.client.updateItem<R>(
+      SHIFTS,
+      shiftId!,
+      { ...shiftTotals(stored, orders, countsAsSale), closing_balance: String(Number(countedCash) || 0), status: 'closed', closed_at: nowIso(), ...(notes ? { notes } : {}) },
+      this.scope(org),
+    );
+  }
+
+  async deletePosShift(id: unknown): Promise<boolean> {
+    const org = this.org();
+    await this.client.deleteItem(SHIFTS, Number(id), this.scope(org));
+    return true;
+  }
+
 }

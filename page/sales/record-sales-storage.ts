@@ -29,6 +29,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
+import { shiftStamp } from '../accounting/shift-rule';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -479,7 +480,9 @@ export abstract class RecordSalesStorage {
       if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
       if (customerId !== undefined && (!customer || (normalizeId(customer.organization_id) ?? org) !== org)) throw new SalesError('unknownCustomer');
       const taken = wanted ? holders.length > 0 : true;
-      const { order, lines } = saleOrder(sale, {
+      // The sale goes to the seller's own open shift in the warehouse, read inside the unit.
+      const stamp = shiftStamp(sale, await unit.find('pos_shifts', { status: 'open' }, org), warehouse);
+      const { order, lines } = saleOrder({ ...sale, ...stamp }, {
         organizationId: org,
         warehouseId: warehouse,
         key,

@@ -207,6 +207,20 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(await engine.all('person_transactions')).toHaveLength(2);
   });
 
+  it('stamps the sale with the seller\'s own open shift in the warehouse, whatever shift the till named', async () => {
+    await engine.seed('pos_shifts', [
+      { id: 40, organization_id: ORG, user_id: 'u-12', warehouse_id: 2, status: 'open', opened_at: '2026-05-01T08:00:00Z' },
+      { id: 41, organization_id: ORG, user_id: 'u-1', warehouse_id: 2, status: 'open', opened_at: '2026-05-01T08:00:00Z' },
+      { id: 42, organization_id: ORG, user_id: 'u-1', warehouse_id: 2, status: 'closed', opened_at: '2026-04-01T08:00:00Z' },
+    ]);
+    const own = await engine.adapter.submitSale(sale({ user_created: 'u-1', pos_shift_id: 40, notes: '[Payment: Cash] [Shift #40]' }));
+    expect(own.order).toMatchObject({ pos_shift_id: 41, notes: '[Payment: Cash] [Shift #41]' });
+    // No shift of his own: a closed shift named by a stale till is dropped with its tag.
+    const stale = await engine.adapter.submitSale(sale({ sale_key: 'cart-2', user_created: 'u-7', pos_shift_id: 42, notes: '[Payment: Cash] [Shift #42]' }));
+    expect(stale.order.pos_shift_id).toBeUndefined();
+    expect(stale.order.notes).toBe('[Payment: Cash]');
+  });
+
   it('draws the cart\'s number again when the organization holds it', async () => {
     const first = await engine.adapter.submitSale(sale({ order_number: 'ORD-123456' }));
     const second = await engine.adapter.submitSale(sale({ sale_key: 'cart-2', order_number: 'ORD-123456', lines: [{ variant_id: 11, quantity: 1, unit_price: 1 }] }));
