@@ -7,7 +7,7 @@ import { paginate } from '../store/paging';
 import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
-import { uniqueDocumentNumber } from '../store/document-numbers';
+import { sixRandomDigits, uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
 import { latinDigits } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
@@ -465,36 +465,68 @@ export abstract class RecordSalesStorage {
    */
   async submitSale(sale: SaleInput): Promise<SaleResult> {
     const org = this.writeOrg(sale);
-    const { key, warehouse, paid } = checkSale(sale);
-    // Read (and on a first sale make) the accounts before the unit opens: their own unit cannot nest in it.
-    const accounts = paid ? await this.accountsOf(org) : [];
-    return this.engine.unitOfWork(async (unit) => {
-      const customerId = normalizeId(sale.customer_id);
-      const wanted = sale.order_number ? String(sale.order_number) : undefined;
-      // What the sale needs to know, read together in one call.
-      const [[first], customer, holders] = await Promise.all([
-        unit.find(COLLECTION.orders, { sale_key: key }, org),
-        customerId !== undefined ? unit.getItemById(COLLECTION.customers, customerId) : Promise.resolve(null),
-        wanted ? unit.find(COLLECTION.orders, { order_number: wanted }, org) : Promise.resolve([]),
-      ]);
-      if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
-      if (customerId !== undefined && (!customer || (normalizeId(customer.organization_id) ?? org) !== org)) throw new SalesError('unknownCustomer');
-      const taken = wanted ? holders.length > 0 : true;
-      // The sale goes to the seller's own open shift in the warehouse, read inside the unit.
-      const stamp = shiftStamp(sale, await unit.find('pos_shifts', { status: 'open' }, org), warehouse);
-      const { order, lines } = saleOrder({ ...sale, ...stamp }, {
-        organizationId: org,
-        warehouseId: warehouse,
-        key,
-        account: paid ? saleAccount(sale, accounts) : undefined,
-        orderNumber: taken ? await this.drawNumber(unit, org) : wanted!,
-        id: await unit.nextId(COLLECTION.orders),
-      });
-      unit.put(COLLECTION.orders, order);
-      const items = await this.replaceLines(unit, order, lines);
-      await this.bookEffects(unit, order, items);
-      return { order, items, repeated: false };
+    const checked = checkSale(sale);
+    const sold = await this.engine.unitOfWork((unit) => this.sell(unit, sale, org, checked, false));
+    if (sold) return sold;
+    // A shop's first paid sale makes its accounts first: their own unit cannot nest in the sale's.
+    await this.accountsOf(org);
+    return (await this.engine.unitOfWork((unit) => this.sell(unit, sale, org, checked, true)))!;
+  }
+
+  /** The sale inside its unit; null when it is paid and the organization has no account yet (unless `accountsMade`). */
+  private async sell(unit: UnitOfWork, sale: SaleInput, org: number, checked: ReturnType<typeof checkSale>, accountsMade: boolean): Promise<SaleResult | null> {
+    const { key, warehouse, paid } = checked;
+    const customerId = normalizeId(sale.customer_id);
+    const wanted = sale.order_number ? String(sale.order_number) : undefined;
+    // Drawn before the first read, so that everything the sale reads, up to its ledger, goes in one call.
+    const id = await unit.nextId(COLLECTION.orders);
+    const candidate = wanted ?? `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
+    const [[first], customer, holders, stored, openShifts] = await Promise.all([
+      unit.find(COLLECTION.orders, { sale_key: key }, org),
+      customerId !== undefined ? unit.getItemById(COLLECTION.customers, customerId) : Promise.resolve(null),
+      unit.find(COLLECTION.orders, { order_number: candidate }, org),
+      paid ? unit.getItems('financial_accounts', org) : Promise.resolve([]),
+      unit.find('pos_shifts', { status: 'open' }, org),
+      this.readAhead(unit, sale, id, warehouse, customerId),
+    ]);
+    if (first) return { order: first, items: await this.linesOf(unit, Number(first.id)), repeated: true };
+    if (paid && stored.length === 0 && !accountsMade) return null;
+    if (customerId !== undefined && (!customer || (normalizeId(customer.organization_id) ?? org) !== org)) throw new SalesError('unknownCustomer');
+    const accounts = [...stored].sort((a, b) => Number(a.id) - Number(b.id));
+    // The sale goes to the seller's own open shift in the warehouse, read inside the unit.
+    const stamp = shiftStamp(sale, openShifts, warehouse);
+    const { order, lines } = saleOrder({ ...sale, ...stamp }, {
+      organizationId: org,
+      warehouseId: warehouse,
+      key,
+      account: paid ? saleAccount(sale, accounts) : undefined,
+      orderNumber: holders.length === 0 ? candidate : await this.drawNumber(unit, org),
+      id,
     });
+    unit.put(COLLECTION.orders, order);
+    const items = await this.replaceLines(unit, order, lines);
+    await this.bookEffects(unit, order, items);
+    return { order, items, repeated: false };
+  }
+
+  /**
+   * Starts, with the sale's first reads, the reads its later steps make (its lines, stock journal and
+   * records, deposit, ledger and the customer's entries), so the unit answers them without a call.
+   */
+  private readAhead(unit: UnitOfWork, sale: SaleInput, orderId: number, warehouse: number, customerId: number | undefined): Promise<unknown> {
+    const variants = [...new Set(sale.lines.map((line) => normalizeId(line.variant_id)).filter((v): v is number => v !== undefined))];
+    return Promise.all([
+      unit.find(COLLECTION.lines, { order_id: orderId }),
+      unit.findByReference('inventory_movements', ORDER_REFERENCE, orderId),
+      ...variants.flatMap((variant) => [
+        unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse }),
+        unit.find('inventory_items', { variant_id: variant }),
+        unit.find('inventory_items', { variant_id: String(variant) }),
+      ]),
+      unit.findByReference('treasury_transactions', ORDER_REFERENCE, orderId),
+      unit.findByReference('person_transactions', ORDER_REFERENCE, orderId),
+      ...(customerId !== undefined ? [unit.find('person_transactions', { customer_id: customerId })] : []),
+    ]);
   }
 
   /** Sets the order's status and books the difference it makes (completed → cancelled returns the stock). */

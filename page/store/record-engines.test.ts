@@ -176,6 +176,24 @@ describe.each(ENGINES)('%s', (_name, makeEngine) => {
     });
   });
 
+    it('answers a read asked again from its first answer, with the unit changes laid over it and untouched by what a caller did to it', async () => {
+      await store.unitOfWork((u) => {
+        u.put('inventory_items', { id: 1, organization_id: 1, variant_id: 7, quantity: 5 });
+        u.put('inventory_items', { id: 2, organization_id: 1, variant_id: 8, quantity: 3 });
+      });
+      const seen = await store.unitOfWork(async (u) => {
+        const [first] = await u.find('inventory_items', { variant_id: 7 });
+        first!.quantity = 99;
+        u.put('inventory_items', { id: 3, organization_id: 1, variant_id: 7, quantity: 1 });
+        u.remove('inventory_items', 2);
+        const again = await u.find('inventory_items', { variant_id: 7 });
+        // A record a list brought answers its read by id too, as the unit leaves it.
+        const byId = [await u.getItemById('inventory_items', 1), await u.getItemById('inventory_items', 2)];
+        return { again: again.map((r) => [r.id, r.quantity]).sort(), byId: byId.map((r) => r?.quantity ?? null) };
+      });
+      expect(seen).toEqual({ again: [[1, 5], [3, 1]], byId: [5, null] });
+    });
+
   describe('effects booked by reference', () => {
     const bookSale = (orderId: number, variantIds: number[]) =>
       store.unitOfWork(async (u) => {

@@ -27,9 +27,22 @@ function snapshot(record: StoredRecord): StoredRecord {
   return JSON.parse(JSON.stringify(record)) as StoredRecord;
 }
 
+function snapshotOf<T extends StoredRecord | null | StoredRecord[]>(answer: T): T {
+  return (answer === null ? null : Array.isArray(answer) ? answer.map(snapshot) : snapshot(answer)) as T;
+}
+
+/** The same field match whatever order its fields were named in. */
+const matchKey = (where: FieldMatch) => JSON.stringify(Object.entries(where).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+
 export class PendingUnit implements UnitOfWork {
   private readonly changes = new Map<string, Change>();
   readonly touched = new Set<CollectionName>();
+  /**
+   * Committed answers already read by this unit. Nothing commits while a unit is open, so a read asked
+   * again answers from here: a unit can read what its later steps need up front, together, and those
+   * steps then cost no bridge call. Each answer is handed out as a copy.
+   */
+  private readonly answered = new Map<string, Promise<unknown>>();
 
   constructor(private readonly backend: UnitBackend) {}
 
@@ -64,7 +77,18 @@ export class PendingUnit implements UnitOfWork {
   }
 
   /** A read of the engine; one that failed (and answered from memory or a mirror) fails the unit. */
-  private async read<T>(collection: CollectionName, read: () => Promise<T>): Promise<T> {
+  private async read<T extends StoredRecord | null | StoredRecord[]>(collection: CollectionName, key: string, read: () => Promise<T>): Promise<T> {
+    const memo = `${collection}\u0000${key}`;
+    let answer = this.answered.get(memo) as Promise<T> | undefined;
+    if (!answer) {
+      answer = this.checked(collection, read);
+      this.answered.set(memo, answer);
+      void answer.then((found) => this.rememberById(collection, found), () => undefined);
+    }
+    return snapshotOf(await answer);
+  }
+
+  private async checked<T>(collection: CollectionName, read: () => Promise<T>): Promise<T> {
     const before = this.backend.readFailures ?? 0;
     const answer = await read();
     if ((this.backend.readFailures ?? 0) !== before) {
@@ -73,19 +97,28 @@ export class PendingUnit implements UnitOfWork {
     return answer;
   }
 
+  /** Whole records a list read brought are this unit's answers by id too. */
+  private rememberById(collection: CollectionName, found: StoredRecord | null | StoredRecord[]): void {
+    if (!Array.isArray(found)) return;
+    for (const record of found) {
+      const memo = `${collection}\u0000id\u0000${keyOf(collection, record.id)}`;
+      if (!this.answered.has(memo)) this.answered.set(memo, Promise.resolve(record));
+    }
+  }
+
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
     const change = this.changes.get(keyOf(collection, id));
     if (change) return change.kind === 'put' ? change.record : null;
-    return this.read(collection, () => this.backend.getItemById(collection, id));
+    return this.read(collection, `id\u0000${keyOf(collection, id)}`, () => this.backend.getItemById(collection, id));
   }
 
   async getItems(collection: CollectionName, organizationId?: number): Promise<StoredRecord[]> {
-    const base = await this.read(collection, () => this.backend.getItems(collection, organizationId));
+    const base = await this.read(collection, `all\u0000${String(organizationId)}`, () => this.backend.getItems(collection, organizationId));
     return this.overlay(collection, base, (r) => this.backend.inScope(r, organizationId));
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
-    const base = await this.read(collection, () => this.backend.find(collection, where, organizationId));
+    const base = await this.read(collection, `find\u0000${matchKey(where)}\u0000${String(organizationId)}`, () => this.backend.find(collection, where, organizationId));
     return this.overlay(collection, base, (r) => matchesFields(r, where) && this.backend.inScope(r, organizationId));
   }
 
@@ -95,7 +128,11 @@ export class PendingUnit implements UnitOfWork {
     referenceId: unknown,
     organizationId?: number,
   ): Promise<StoredRecord[]> {
-    const base = await this.read(collection, () => this.backend.findByReference(collection, referenceType, referenceId, organizationId));
+    const base = await this.read(
+      collection,
+      `reference\u0000${JSON.stringify([referenceType, referenceId, organizationId ?? null])}`,
+      () => this.backend.findByReference(collection, referenceType, referenceId, organizationId),
+    );
     return this.overlay(
       collection,
       base,
