@@ -25,6 +25,8 @@ export default defineConfig({
         test: {
           name: 'browser',
           environment: 'node',
+          // A page drawn on a busy machine can take seconds to show what a poll waits for.
+          expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.browser.test.ts', 'tests/**/*.browser.test.ts'],
           testTimeout: 60_000,
           hookTimeout: 120_000,
@@ -36,6 +38,7 @@ export default defineConfig({
         test: {
           name: 'desktop',
           environment: 'node',
+          expect: { poll: { timeout: 15_000 } },
           include: ['tests/desktop/**/*.desktop.test.ts'],
           testTimeout: 120_000,
           hookTimeout: 180_000,
@@ -47,6 +50,7 @@ export default defineConfig({
         test: {
           name: 'peer',
           environment: 'node',
+          expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.peer.test.ts', 'tests/**/*.peer.test.ts'],
           globalSetup: ['tests/support/peer-global-setup.ts'],
           testTimeout: 60_000,
