@@ -124,7 +124,7 @@ describe.each(ROLES.map((role, index) => [role, index] as const))('signed in as 
     expect(await card.textContent()).toContain('شما با نقش warehouse به این صفحه یا عملیات دسترسی ندارید.');
     await card.getByRole('button').click();
     await page.locator('[data-testid=page-area][data-route=dashboard]').waitFor();
-    expect(await page.getByTestId('screen-not-ready').count()).toBe(1);
+    await page.getByTestId('dashboard').waitFor();
   });
 });
 
