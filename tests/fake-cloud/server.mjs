@@ -5,6 +5,7 @@ import { authRoute } from './auth-routes.mjs';
 import { ServiceError, parseForm, parseJson, readBody, send, sendData, sendError } from './http.mjs';
 import { dataRoute } from './item-routes.mjs';
 import { publicCatalogRoute } from './public-catalog-routes.mjs';
+import { wooCommerceRoute } from './woocommerce-routes.mjs';
 import { addMember, addOrganization, addUser, createState, insert, issueTokens, rows } from './state.mjs';
 
 const FAULT_TEXTS = {
@@ -72,10 +73,13 @@ async function handle(state, extraRoutes, req, res) {
       session: session.user ? session : null,
       requireSession,
       address: req.socket.remoteAddress ?? '',
+      raw: buffer,
+      headers: req.headers,
     };
     let answer;
     for (const route of extraRoutes) answer ??= await route(state, call);
     answer ??= await publicCatalogRoute(state, call);
+    answer ??= await wooCommerceRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
     if (!answer) return sendError(res, 404, `Route ${path} doesn't exist.`, 'ROUTE_NOT_FOUND');
     if (answer.status === 204) return send(res, 204);

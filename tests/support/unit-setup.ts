@@ -15,6 +15,7 @@ beforeEach(async () => {
 
 afterEach(() => {
   cleanup();
-  localStorage.clear();
-  sessionStorage.clear();
+  // Tests that talk to local servers run in node, which has no storage.
+  globalThis.localStorage?.clear();
+  globalThis.sessionStorage?.clear();
 });

@@ -181,7 +181,7 @@ function route(state, method, path, params, body, res) {
     const list = state.orders
       .filter((o) => statuses.includes('any') || statuses.includes(o.status))
       .filter((o) => !after || o.date_created_gmt > after.replace(/Z$/, '').slice(0, 19))
-      .sort((a, b) => b.id - a.id);
+      .sort((a, b) => (params.get('order') === 'asc' ? a.id - b.id : b.id - a.id));
     return page(res, list, params);
   }
   match = /^\/orders\/(\d+)$/.exec(rest);
