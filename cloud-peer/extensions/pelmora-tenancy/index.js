@@ -49,7 +49,10 @@ async function checkPlacement(collection, payload, creating, { database, account
   const organizations = await targetOrganizations(database, collection, payload);
   if (creating && organizations.length === 0) throw new ForbiddenError();
   for (const organizationId of organizations) {
-    if (!(await membership(database, organizationId, userId))) throw new ForbiddenError();
+    const mine = await membership(database, organizationId, userId);
+    if (!mine) throw new ForbiddenError();
+    // The shop link's settings carry its secrets: only owners and managers write them.
+    if (collection === 'woocommerce_settings' && !MANAGING_ROLES.includes(mine.role)) throw new ForbiddenError();
   }
 }
 
