@@ -42,4 +42,5 @@ export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   PurchaseOrdersView: screen(() => import('../purchasing/screens/PurchaseOrdersView'), 'PurchaseOrdersView'),
   DashboardView: screen(() => import('../reports/dashboard/DashboardView'), 'DashboardView'),
   ReportsModule: screen(() => import('../reports/screens/ReportsModule'), 'ReportsModule'),
+  WooCommercePage: screen(() => import('../woocommerce/WooCommercePage'), 'WooCommercePage'),
 };

@@ -1,0 +1,420 @@
+// The WooCommerce page: the link's overview with the three manual actions, the variants the shop can match,
+// the exchange log and the connection settings with the webhook address. The cloud service talks to the
+// shop; the secrets are typed here, sent once to the service and never shown back.
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { AlertTriangle, Check, Copy, RefreshCw, X } from 'lucide-react';
+import { useAuth } from '../account/AuthProvider';
+import { useOrganization } from '../account/OrganizationProvider';
+import { formatDate, toPersianDigits, useTranslation } from '../i18n';
+import { Badge, Button, Card, PageHeader } from '../ui';
+import { storageManager } from '../store/storage';
+import type { WooCommercePageProps } from '../shell/screen-contracts';
+import type { StoredRecord } from '../store/records';
+import { logSucceeded, withoutSecrets } from './woocommerce-records';
+import { webhookAddress, wooImportOrders, wooSyncPrices, wooSyncStock, wooTestConnection } from './woocommerce-relay';
+import {
+  FAILED, actionLabel, bannerOf, connectionComplete, DEFAULT_FORM, directionLabel, formOf, isSyncable, matchesMappingSearch,
+  siteWithoutScheme, type WooAction, type WooForm,
+} from './woocommerce-view';
+import { guardedWooWrite, WooWriteDenied } from './woocommerce-write-guard';
+
+type R = StoredRecord;
+type Tab = NonNullable<WooCommercePageProps['initialTab']>;
+const TABS: readonly Tab[] = ['overview', 'mappings', 'logs', 'settings'];
+const COPIED_MS = 2500;
+const INCOMPLETE = 'تنظیمات ووکامرس کامل نیست. لطفاً ابتدا در تب تنظیمات آنها را تکمیل کنید.';
+const NOT_ALLOWED = 'شما اجازه تغییر تنظیمات و اجرای عملیات ووکامرس را ندارید.';
+const NEEDS_CLOUD = 'ارتباط با فروشگاه ووکامرس از طریق سرویس ابری پلمورا انجام می‌شود؛ برای اجرای این عملیات وارد حساب ابری شوید.';
+const inputClass = 'mt-1 w-full rounded-lg border border-neutral-300 bg-transparent px-3 py-2 text-sm dark:border-neutral-700';
+
+const adapter = () => storageManager.getAdapter();
+const quietList = (read: () => Promise<R[]>) => read().then((rows) => (Array.isArray(rows) ? rows : []), () => [] as R[]);
+
+interface Lists {
+  warehouses: R[];
+  accounts: R[];
+  variants: R[];
+  logs: R[];
+}
+
+export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooCommercePageProps) {
+  const { t, isRtl } = useTranslation();
+  const { isCloudAuthenticated } = useAuth();
+  const { activeOrganization, permissions } = useOrganization();
+  const organizationId = (activeOrganization as R | null)?.id as number | undefined;
+  const [tab, setTab] = useState<Tab>(TABS.includes(initialTab) ? initialTab : 'overview');
+  const [form, setForm] = useState<WooForm>({ ...DEFAULT_FORM });
+  const [lists, setLists] = useState<Lists>({ warehouses: [], accounts: [], variants: [], logs: [] });
+  const [loading, setLoading] = useState(true);
+  const [busy, setBusy] = useState<Record<WooAction | 'save', boolean>>({ test: false, stock: false, prices: false, import: false, save: false });
+  const [banner, setBanner] = useState<{ text: string; ok: boolean } | null>(null);
+  const [copied, setCopied] = useState(false);
+  const [search, setSearch] = useState('');
+  const latest = useRef(0);
+
+  useEffect(() => setTab(TABS.includes(initialTab) ? initialTab : 'overview'), [initialTab]);
+
+  async function load() {
+    const request = ++latest.current;
+    setLoading(true);
+    const options = { organization_id: organizationId };
+    try {
+      const [settings, warehouses, accounts, variants, logs] = await Promise.all([
+        adapter().getWooCommerceSettings(options).catch(() => null),
+        quietList(() => adapter().getWarehouses(options)),
+        quietList(() => adapter().getFinancialAccounts(options)),
+        quietList(() => adapter().getVariants(options)),
+        quietList(() => adapter().getWooCommerceLogs({ ...options, limit: 100 })),
+      ]);
+      if (request !== latest.current) return;
+      setForm(formOf(settings));
+      setLists({ warehouses, accounts, variants, logs });
+    } catch (error) {
+      console.error('[WooCommercePage] loadData error:', error);
+    } finally {
+      if (request === latest.current) setLoading(false);
+    }
+  }
+
+  useEffect(() => {
+    void load();
+  }, [organizationId]);
+
+  const counts = useMemo(() => {
+    const syncable = lists.variants.filter(isSyncable).length;
+    return { all: lists.variants.length, syncable, missing: lists.variants.length - syncable };
+  }, [lists.variants]);
+
+  function choose(next: Tab) {
+    setTab(next);
+    onNavigateTab?.(next);
+  }
+
+  const setRunning = (key: WooAction | 'save', on: boolean) => setBusy((b) => ({ ...b, [key]: on }));
+
+  /** Saves the form (a typed secret goes to the service only) and takes the saved record as the form. */
+  async function saveForm(extra: Partial<WooForm> = {}) {
+    const saved = await guardedWooWrite(permissions, () =>
+      adapter().saveWooCommerceSettings({ ...form, ...extra, organization_id: organizationId }),
+    );
+    setForm(formOf(withoutSecrets(saved)));
+  }
+
+  const failureText = (error: unknown, fallback: string) =>
+    error instanceof WooWriteDenied ? NOT_ALLOWED : error instanceof Error && error.message ? error.message : fallback;
+
+  async function runAction(action: Exclude<WooAction, 'test'>) {
+    if (!connectionComplete(form)) {
+      setBanner({ text: action === 'stock' ? INCOMPLETE : 'تنظیمات ووکامرس کامل نیست.', ok: false });
+      return;
+    }
+    setRunning(action, true);
+    setBanner(null);
+    try {
+      const answer = await guardedWooWrite(permissions, () => {
+        if (action === 'stock') return wooSyncStock({ organization_id: organizationId, warehouse_id: form.warehouse_id });
+        if (action === 'prices') return wooSyncPrices({ organization_id: organizationId });
+        return wooImportOrders({ organization_id: organizationId, warehouse_id: form.warehouse_id, financial_account_id: form.financial_account_id });
+      });
+      setBanner(bannerOf(action, answer));
+      if (answer.success) await load();
+    } catch (error) {
+      setBanner({ text: failureText(error, FAILED[action]), ok: false });
+    } finally {
+      setRunning(action, false);
+    }
+  }
+
+  async function testConnection() {
+    if (!connectionComplete(form)) {
+      setBanner({ text: 'لطفاً ابتدا آدرس سایت، Consumer Key و Consumer Secret را در تب تنظیمات تکمیل کنید.', ok: false });
+      return;
+    }
+    setRunning('test', true);
+    setBanner(null);
+    try {
+      // A connection typed now is stored first: the service tests what it holds.
+      if (form.id === undefined || form.consumer_secret !== '') await saveForm();
+      const answer = await guardedWooWrite(permissions, () => wooTestConnection({ organization_id: organizationId }));
+      setBanner(bannerOf('test', answer));
+      if (answer.success) await saveForm({ sync_status: 'connected', consumer_secret: '', webhook_secret: '' });
+    } catch (error) {
+      setBanner({ text: failureText(error, FAILED.test), ok: false });
+    } finally {
+      setRunning('test', false);
+    }
+  }
+
+  async function save(event: FormEvent) {
+    event.preventDefault();
+    setRunning('save', true);
+    setBanner(null);
+    try {
+      await saveForm();
+      setBanner({ text: t('woocommerce.saveSuccess'), ok: true });
+    } catch (error) {
+      setBanner({ text: failureText(error, 'خطا در ذخیره تنظیمات.'), ok: false });
+    } finally {
+      setRunning('save', false);
+    }
+  }
+
+  const hook = webhookAddress(organizationId);
+  async function copyHook() {
+    setCopied(true);
+    setTimeout(() => setCopied(false), COPIED_MS);
+    await navigator.clipboard?.writeText(hook).catch(() => undefined);
+  }
+
+  const noSite = form.site_url.trim() === '';
+  const actionsOff = noSite || !isCloudAuthenticated;
+  const warehouseName = lists.warehouses.find((w) => Number(w.id) === form.warehouse_id)?.name as string | undefined;
+  const tabLabels: Record<Tab, string> = {
+    overview: t('woocommerce.overviewTab'),
+    mappings: t('woocommerce.mappingsTab'),
+    logs: lists.logs.length > 0 ? `${t('woocommerce.logsTab')} (${toPersianDigits(lists.logs.length)})` : t('woocommerce.logsTab'),
+    settings: t('woocommerce.settingsTab'),
+  };
+
+  return (
+    <div dir={isRtl ? 'rtl' : 'ltr'} data-testid="woocommerce-page">
+      <PageHeader
+        title={
+          <span className="flex items-center gap-2">
+            {t('woocommerce.title')}
+            <Badge variant={noSite ? 'warning' : 'success'}>{noSite ? 'نیاز به تنظیمات' : 'پیکربندی شده'}</Badge>
+          </span>
+        }
+        subtitle={t('woocommerce.subtitle')}
+        actions={
+          <div className="flex flex-wrap gap-2">
+            <Button variant="outline" onClick={() => void load()} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>بروزرسانی داده‌ها</Button>
+            <Button onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? 'در حال بررسی...' : 'بررسی اتصال ووکامرس'}</Button>
+          </div>
+        }
+      />
+
+      {!isCloudAuthenticated && (
+        <p className="mb-4 rounded-lg bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950/40 dark:text-amber-300" data-testid="woo-needs-cloud">{NEEDS_CLOUD}</p>
+      )}
+
+      {banner && (
+        <div role={banner.ok ? 'status' : 'alert'} data-testid="woo-banner" className={`mb-4 flex items-start gap-2 rounded-lg p-3 text-sm ${banner.ok ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-950/40 dark:text-emerald-300' : 'bg-rose-50 text-rose-800 dark:bg-rose-950/40 dark:text-rose-300'}`}>
+          {banner.ok ? <Check className="h-4 w-4 shrink-0" /> : <AlertTriangle className="h-4 w-4 shrink-0" />}
+          <span className="flex-1">{banner.text}</span>
+          <button type="button" onClick={() => setBanner(null)} aria-label="بستن" className="rounded p-0.5 hover:bg-black/5"><X className="h-4 w-4" /></button>
+        </div>
+      )}
+
+      <div className="mb-6 flex flex-wrap gap-2 border-b border-neutral-200 dark:border-neutral-800" role="tablist">
+        {TABS.map((id) => (
+          <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => choose(id)}
+            className={`-mb-px border-b-2 px-4 py-2 text-sm font-medium ${tab === id ? 'border-neutral-900 text-neutral-900 dark:border-white dark:text-white' : 'border-transparent text-neutral-500'}`}>
+            {tabLabels[id]}
+          </button>
+        ))}
+      </div>
+
+      {tab === 'overview' && (
+        <div className="flex flex-col gap-6">
+          <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
+            <Card title="وضعیت اتصال فروشگاه">
+              <p dir="ltr" className="truncate text-start font-mono text-sm">{noSite ? 'تنظیم نشده' : siteWithoutScheme(form.site_url)}</p>
+              <p className="mt-1 text-xs text-neutral-500">{noSite ? 'نیازمند تکمیل آدرس' : 'آماده همگام‌سازی'}</p>
+            </Card>
+            <Card title="کل تنوع‌های کالا">
+              <p className="text-2xl font-bold">{toPersianDigits(counts.all)} <span className="text-sm font-normal">قلم</span></p>
+              <p className="mt-1 text-xs text-neutral-500">{toPersianDigits(counts.syncable)} دارای کد SKU</p>
+            </Card>
+            <Card title="انبار متصل فروش">
+              <p className="text-sm font-medium">{warehouseName ?? 'همه انبارها'}</p>
+              <p className="mt-1 text-xs text-neutral-500">کسر خودکار موجودی</p>
+            </Card>
+            <Card title="رویدادها و لاگ‌ها">
+              <p className="text-2xl font-bold">{toPersianDigits(lists.logs.length)} <span className="text-sm font-normal">رکورد</span></p>
+              <p className="mt-1 text-xs text-neutral-500">آخرین: {lists.logs[0] ? formatDate(lists.logs[0].date_created) : 'ندارد'}</p>
+            </Card>
+          </div>
+
+          <Card title="عملیات همگام‌سازی دستی و آنی">
+            <div className="grid gap-4 md:grid-cols-3">
+              {([
+                ['stock', 'ارسال موجودی انبار به سایت', 'موجودی فعلی انبار انتخابی شمارش شده و بر اساس SKU در سایت ثبت می‌شود.', 'همگام‌سازی موجودی انبار', 'در حال ارسال موجودی...'],
+                ['prices', 'ارسال قیمت‌های فروش به سایت', 'قیمت فروش تنوع‌ها به عنوان قیمت عادی محصولات سایت ثبت می‌شود.', 'همگام‌سازی قیمت‌ها', 'در حال ارسال قیمت‌ها...'],
+                ['import', 'دریافت سفارشات ووکامرس', 'سفارش‌های جدید و در حال انجام سایت به صورت فاکتور فروش آنلاین ثبت می‌شوند.', 'دریافت سفارشات آنلاین', 'در حال دریافت سفارشات...'],
+              ] as const).map(([key, heading, line, label, running]) => (
+                <div key={key} className="flex flex-col gap-2 rounded-lg border border-neutral-200 p-4 dark:border-neutral-800">
+                  <h4 className="text-sm font-semibold">{heading}</h4>
+                  <p className="flex-1 text-xs text-neutral-500">{line}</p>
+                  <Button data-testid={`woo-${key}`} onClick={() => void runAction(key)} disabled={busy[key] || actionsOff}>{busy[key] ? running : label}</Button>
+                </div>
+              ))}
+            </div>
+          </Card>
+
+          {counts.missing > 0 && (
+            <div className="rounded-lg bg-amber-50 p-4 text-sm text-amber-800 dark:bg-amber-950/40 dark:text-amber-300" data-testid="woo-missing-sku">
+              <p className="font-semibold">{toPersianDigits(counts.missing)} قلم کالا فاقد کد SKU یا بارکد هستند</p>
+              <p className="mt-1">فروشگاه کالاها را با کد SKU تطبیق می‌دهد؛ برای این تنوع‌ها SKU تعریف کنید.</p>
+              <button type="button" className="mt-2 underline" onClick={() => choose('mappings')}>مشاهده کالاهای بدون SKU در تب تطبیق کالاها</button>
+            </div>
+          )}
+        </div>
+      )}
+
+      {tab === 'mappings' && <MappingsTab variants={lists.variants} search={search} onSearch={setSearch} />}
+      {tab === 'logs' && <LogsTab logs={lists.logs} loading={loading} onReload={() => void load()} />}
+
+      {tab === 'settings' && (
+        <div className="grid gap-6 xl:grid-cols-2">
+          <Card title="تنظیمات احراز هویت REST API ووکامرس">
+            <form onSubmit={save} className="flex flex-col gap-3" data-testid="woo-settings">
+              <label className="text-sm">آدرس وب‌سایت فروشگاه (Site URL) <span className="text-rose-600">*</span>
+                <input name="site_url" type="url" required dir="ltr" value={form.site_url} onChange={(e) => setForm({ ...form, site_url: e.target.value })} placeholder="https://shop.example.com" className={inputClass} />
+                <span className="mt-1 block text-xs text-neutral-500">آدرس کامل فروشگاه همراه با https://</span>
+              </label>
+              <label className="text-sm">کلید مصرف‌کننده (Consumer Key) <span className="text-rose-600">*</span>
+                <input name="consumer_key" required dir="ltr" value={form.consumer_key} onChange={(e) => setForm({ ...form, consumer_key: e.target.value })} placeholder="ck_xxxxxxxxxxxxxxxxxxxxxxxx" className={inputClass} />
+              </label>
+              <SecretField name="consumer_secret" label="رمز مصرف‌کننده (Consumer Secret) " placeholder="cs_xxxxxxxxxxxxxxxxxxxxxxxx" required={form.id === undefined}
+                stored={form.id !== undefined} value={form.consumer_secret} disabled={!isCloudAuthenticated} onChange={(v) => setForm({ ...form, consumer_secret: v })} />
+              <div className="rounded-lg bg-neutral-100 p-3 text-xs dark:bg-neutral-900">
+                <p className="font-semibold">نحوه دریافت کلیدها از وردپرس:</p>
+                <p className="mt-1">وارد مدیریت وردپرس شوید ➔ ووکامرس ➔ پیکربندی ➔ تب پیشرفته ➔ کلیدهای REST API ➔ دکمه «افزودن کلید» ➔ دسترسی را روی «خواندن/نوشتن (Read/Write)» قرار دهید.</p>
+              </div>
+              <label className="text-sm">انبار متصل جهت بررسی موجودی و ثبت خروج
+                <select name="warehouse_id" value={form.warehouse_id ?? ''} onChange={(e) => setForm({ ...form, warehouse_id: e.target.value ? Number(e.target.value) : null })} className={inputClass}>
+                  <option value="">همه انبارها (موجودی تجمیعی)</option>
+                  {lists.warehouses.map((w) => <option key={String(w.id)} value={String(w.id)}>{String(w.name ?? '')}{w.is_default ? ' (انبار پیش‌فرض)' : ''}</option>)}
+                </select>
+                <span className="mt-1 block text-xs text-neutral-500">موجودی ارسالی به سایت از این انبار استخراج می‌شود.</span>
+              </label>
+              <label className="text-sm">حساب بانکی یا درگاه پیش‌فرض تسویه سفارشات
+                <select name="financial_account_id" value={form.financial_account_id ?? ''} onChange={(e) => setForm({ ...form, financial_account_id: e.target.value ? Number(e.target.value) : null })} className={inputClass}>
+                  <option value="">بدون ثبت دریافت مالی خودکار</option>
+                  {lists.accounts.map((a) => <option key={String(a.id)} value={String(a.id)}>{String(a.name ?? '')} ({String(a.type ?? '')})</option>)}
+                </select>
+                <span className="mt-1 block text-xs text-neutral-500">در صورت انتخاب، مبالغ سفارشات آنلاین پرداخت‌شده به این حساب واریز می‌شود.</span>
+              </label>
+              <fieldset className="flex flex-col gap-2 text-sm">
+                <legend className="mb-1 font-semibold">رفتار و خودکارسازی</legend>
+                {([
+                  ['auto_sync_stock', 'ارسال خودکار تغییرات موجودی انبار', 'هنگام ثبت فاکتور یا ورود/خروج کالا، موجودی جدید در ووکامرس ثبت شود.'],
+                  ['auto_sync_price', 'ارسال خودکار تغییرات قیمت', 'با ویرایش قیمت کالا در پلمورا، قیمت عادی محصول در ووکامرس بروزرسانی شود.'],
+                  ['auto_import_orders', 'دریافت خودکار سفارشات جدید (وب‌هوک)', 'به محض ثبت سفارش در سایت ووکامرس، فاکتور در پلمورا ایجاد و موجودی کسر گردد.'],
+                ] as const).map(([field, label, line]) => (
+                  <label key={field} className="flex items-start gap-2">
+                    <input type="checkbox" name={field} checked={form[field]} onChange={(e) => setForm({ ...form, [field]: e.target.checked })} className="mt-1" />
+                    <span>{label}<span className="block text-xs text-neutral-500">{line}</span></span>
+                  </label>
+                ))}
+              </fieldset>
+              <div className="flex flex-wrap gap-2">
+                <Button type="submit" disabled={busy.save}>{busy.save ? 'در حال ذخیره...' : 'ذخیره تنظیمات'}</Button>
+                <Button type="button" variant="outline" onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? 'در حال تست...' : 'تست اتصال'}</Button>
+              </div>
+            </form>
+          </Card>
+
+          <Card title="تنظیم وب‌هوک سفارشات لحظه‌ای در ووکامرس">
+            <p className="text-sm">برای اینکه به محض پرداخت یا ثبت هر سفارش در سایت ووکامرس، سفارش بدون تأخیر در پلمورا ثبت شود، آدرس زیر را در وردپرس کپی کنید:</p>
+            <div className="mt-3 flex gap-2">
+              <input readOnly dir="ltr" value={hook} data-testid="woo-webhook" className={`${inputClass} mt-0 font-mono`} />
+              <Button type="button" variant="outline" onClick={() => void copyHook()} icon={copied ? <Check className="h-4 w-4" /> : <Copy className="h-4 w-4" />}>{copied ? 'کپی شد' : 'کپی لینک'}</Button>
+            </div>
+            <div className="mt-4">
+              <SecretField name="webhook_secret" label="رمز وب‌هوک (Secret) " placeholder="همان رمزی که در فرم وب‌هوک وردپرس وارد می‌کنید" required={false}
+                stored={false} value={form.webhook_secret} disabled={!isCloudAuthenticated} onChange={(v) => setForm({ ...form, webhook_secret: v })} />
+              <p className="mt-1 text-xs text-neutral-500">سفارشی که با این رمز امضا نشده باشد پذیرفته نمی‌شود. رمز با دکمه «ذخیره تنظیمات» ذخیره می‌شود و دیگر نمایش داده نمی‌شود.</p>
+            </div>
+            <div className="mt-4 text-sm">
+              <p className="font-semibold">مراحل در وردپرس:</p>
+              <p>۱. منوی ووکامرس ➔ پیکربندی ➔ پیشرفته ➔ وب‌هوک‌ها ➔ افزودن وب‌هوک</p>
+              <p>۲. وضعیت را روی <b>«فعال»</b> بگذارید.</p>
+              <p>۳. موضوع (Topic) را <b>«سفارش ایجاد شد (Order created)»</b> انتخاب کنید.</p>
+              <p>۴. آدرس تحویل (Delivery URL) را برابر لینک بالا قرار داده و ذخیره نمایید.</p>
+            </div>
+          </Card>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function SecretField({ name, label, placeholder, required, stored, value, disabled, onChange }: {
+  name: string; label: string; placeholder: string; required: boolean; stored: boolean; value: string; disabled: boolean; onChange: (value: string) => void;
+}) {
+  return (
+    <label className="text-sm">{label}{required && <span className="text-rose-600">*</span>}
+      <input name={name} type="password" autoComplete="new-password" dir="ltr" required={required && !disabled} disabled={disabled} value={value}
+        onChange={(e) => onChange(e.target.value)} placeholder={stored ? '•••••••• (ذخیره‌شده؛ برای تغییر، رمز تازه را وارد کنید)' : placeholder} className={inputClass} />
+      {disabled && <span className="mt-1 block text-xs text-amber-700 dark:text-amber-400">رمزها فقط در سرویس ابری نگهداری می‌شوند؛ برای واردکردن آن وارد حساب ابری شوید.</span>}
+    </label>
+  );
+}
+
+function MappingsTab({ variants, search, onSearch }: { variants: R[]; search: string; onSearch: (text: string) => void }) {
+  const shown = variants.filter((v) => matchesMappingSearch(v, search));
+  return (
+    <Card noPadding>
+      <div className="p-4">
+        <h3 className="font-semibold">تطبیق و شناسایی کالاها (SKU)</h3>
+        <p className="mt-1 text-sm text-neutral-500">هر کالایی که در پلمورا دارای کد SKU باشد با شناسه محصول متناظر در ووکامرس منطبق می‌شود.</p>
+        <input value={search} onChange={(e) => onSearch(e.target.value)} placeholder="جستجو در عنوان یا SKU..." className={`${inputClass} max-w-sm`} data-testid="woo-mapping-search" />
+      </div>
+      <div className="overflow-x-auto">
+        <table className="w-full text-start text-sm" data-testid="woo-mappings">
+          <thead className="bg-neutral-50 text-neutral-500 dark:bg-neutral-900">
+            <tr>{['شناسه', 'نام و تنوع کالا', 'کد SKU', 'بارکد', 'وضعیت تطبیق', 'قیمت در پلمورا'].map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
+          </thead>
+          <tbody>
+            {shown.length === 0 && <tr><td colSpan={6} className="px-4 py-6 text-center text-neutral-500">هیچ کالایی یافت نشد.</td></tr>}
+            {shown.map((v) => (
+              <tr key={String(v.id)} className="border-t border-neutral-100 dark:border-neutral-800">
+                <td className="px-4 py-2">#{toPersianDigits(String(v.id))}</td>
+                <td className="px-4 py-2">{String(v.product_title || v.sku || `تنوع #${String(v.id)}`)}</td>
+                <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.sku || '-')}</td>
+                <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.barcode || '-')}</td>
+                <td className="px-4 py-2">{isSyncable(v) ? <Badge variant="success">قابل همگام‌سازی با SKU</Badge> : <Badge variant="warning">فاقد کد SKU</Badge>}</td>
+                <td className="px-4 py-2">{Number(v.price) > 0 ? `${toPersianDigits(Number(v.price).toLocaleString('en-US'))} تومان` : '-'}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </Card>
+  );
+}
+
+function LogsTab({ logs, loading, onReload }: { logs: R[]; loading: boolean; onReload: () => void }) {
+  return (
+    <Card noPadding>
+      <div className="flex flex-wrap items-start justify-between gap-3 p-4">
+        <div>
+          <h3 className="font-semibold">لاگ‌ها و وقایع همگام‌سازی</h3>
+          <p className="mt-1 text-sm text-neutral-500">تاریخچه تراکنش‌های ارسال موجودی، قیمت و دریافت سفارشات از ووکامرس</p>
+        </div>
+        <Button variant="outline" onClick={onReload} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>بروزرسانی لاگ‌ها</Button>
+      </div>
+      <div className="overflow-x-auto">
+        <table className="w-full text-start text-sm" data-testid="woo-logs">
+          <thead className="bg-neutral-50 text-neutral-500 dark:bg-neutral-900">
+            <tr>{['زمان رویداد', 'نوع عملیات', 'جهت', 'وضعیت', 'توضیحات و جزئیات'].map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
+          </thead>
+          <tbody>
+            {logs.length === 0 && <tr><td colSpan={5} className="px-4 py-6 text-center text-neutral-500">هنوز هیچ رویدادی برای همگام‌سازی ووکامرس ثبت نشده است.</td></tr>}
+            {logs.map((log) => (
+              <tr key={String(log.id)} className="border-t border-neutral-100 dark:border-neutral-800">
+                <td className="px-4 py-2 whitespace-nowrap">{formatDate(log.date_created)}</td>
+                <td className="px-4 py-2">{actionLabel(log.action)}</td>
+                <td className="px-4 py-2">{directionLabel(log.direction)}</td>
+                <td className="px-4 py-2">{logSucceeded(log) ? <Badge variant="success">موفق</Badge> : <Badge variant="danger">خطا</Badge>}</td>
+                <td className="px-4 py-2">{String(log.message ?? '')}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </Card>
+  );
+}
