@@ -13,18 +13,16 @@ import type { StoredRecord } from '../store/records';
 import { logSucceeded, withoutSecrets } from './woocommerce-records';
 import { webhookAddress, wooImportOrders, wooSyncPrices, wooSyncStock, wooTestConnection } from './woocommerce-relay';
 import {
-  FAILED, actionLabel, bannerOf, connectionComplete, DEFAULT_FORM, directionLabel, formOf, isSyncable, matchesMappingSearch,
+  actionLabel, bannerOf, connectionComplete, DEFAULT_FORM, directionLabel, formOf, isSyncable, matchesMappingSearch,
   siteWithoutScheme, type WooAction, type WooForm,
 } from './woocommerce-view';
 import { guardedWooWrite, WooWriteDenied } from './woocommerce-write-guard';
+import { useWooTexts, type WooTexts } from './woocommerce-texts';
 
 type R = StoredRecord;
 type Tab = NonNullable<WooCommercePageProps['initialTab']>;
 const TABS: readonly Tab[] = ['overview', 'mappings', 'logs', 'settings'];
 const COPIED_MS = 2500;
-const INCOMPLETE = 'تنظیمات ووکامرس کامل نیست. لطفاً ابتدا در تب تنظیمات آنها را تکمیل کنید.';
-const NOT_ALLOWED = 'شما اجازه تغییر تنظیمات و اجرای عملیات ووکامرس را ندارید.';
-const NEEDS_CLOUD = 'ارتباط با فروشگاه ووکامرس از طریق سرویس ابری پلمورا انجام می‌شود؛ برای اجرای این عملیات وارد حساب ابری شوید.';
 const inputClass = 'mt-1 w-full rounded-lg border border-neutral-300 bg-transparent px-3 py-2 text-sm dark:border-neutral-700';
 
 const adapter = () => storageManager.getAdapter();
@@ -39,6 +37,7 @@ interface Lists {
 
 export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooCommercePageProps) {
   const { t, isRtl } = useTranslation();
+  const x = useWooTexts();
   const { isCloudAuthenticated } = useAuth();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = (activeOrganization as R | null)?.id as number | undefined;
@@ -101,11 +100,11 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
   }
 
   const failureText = (error: unknown, fallback: string) =>
-    error instanceof WooWriteDenied ? NOT_ALLOWED : error instanceof Error && error.message ? error.message : fallback;
+    error instanceof WooWriteDenied ? x.notAllowed : error instanceof Error && error.message ? error.message : fallback;
 
   async function runAction(action: Exclude<WooAction, 'test'>) {
     if (!connectionComplete(form)) {
-      setBanner({ text: action === 'stock' ? INCOMPLETE : 'تنظیمات ووکامرس کامل نیست.', ok: false });
+      setBanner({ text: action === 'stock' ? x.incompleteStock : x.incomplete, ok: false });
       return;
     }
     setRunning(action, true);
@@ -116,10 +115,10 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
         if (action === 'prices') return wooSyncPrices({ organization_id: organizationId });
         return wooImportOrders({ organization_id: organizationId, warehouse_id: form.warehouse_id, financial_account_id: form.financial_account_id });
       });
-      setBanner(bannerOf(action, answer));
+      setBanner(bannerOf(x, action, answer));
       if (answer.success) await load();
     } catch (error) {
-      setBanner({ text: failureText(error, FAILED[action]), ok: false });
+      setBanner({ text: failureText(error, x.failedRequest[action]), ok: false });
     } finally {
       setRunning(action, false);
     }
@@ -127,7 +126,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
 
   async function testConnection() {
     if (!connectionComplete(form)) {
-      setBanner({ text: 'لطفاً ابتدا آدرس سایت، Consumer Key و Consumer Secret را در تب تنظیمات تکمیل کنید.', ok: false });
+      setBanner({ text: x.incompleteTest, ok: false });
       return;
     }
     setRunning('test', true);
@@ -136,10 +135,10 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
       // A connection typed now is stored first: the service tests what it holds.
       if (form.id === undefined || form.consumer_secret !== '') await saveForm();
       const answer = await guardedWooWrite(permissions, () => wooTestConnection({ organization_id: organizationId }));
-      setBanner(bannerOf('test', answer));
+      setBanner(bannerOf(x, 'test', answer));
       if (answer.success) await saveForm({ sync_status: 'connected', consumer_secret: '', webhook_secret: '' });
     } catch (error) {
-      setBanner({ text: failureText(error, FAILED.test), ok: false });
+      setBanner({ text: failureText(error, x.failedRequest.test), ok: false });
     } finally {
       setRunning('test', false);
     }
@@ -153,7 +152,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
       await saveForm();
       setBanner({ text: t('woocommerce.saveSuccess'), ok: true });
     } catch (error) {
-      setBanner({ text: failureText(error, 'خطا در ذخیره تنظیمات.'), ok: false });
+      setBanner({ text: failureText(error, x.saveFailed), ok: false });
     } finally {
       setRunning('save', false);
     }
@@ -182,27 +181,27 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
         title={
           <span className="flex items-center gap-2">
             {t('woocommerce.title')}
-            <Badge variant={noSite ? 'warning' : 'success'}>{noSite ? 'نیاز به تنظیمات' : 'پیکربندی شده'}</Badge>
+            <Badge variant={noSite ? 'warning' : 'success'}>{noSite ? x.needsSetup : x.configured}</Badge>
           </span>
         }
         subtitle={t('woocommerce.subtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
-            <Button variant="outline" onClick={() => void load()} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>بروزرسانی داده‌ها</Button>
-            <Button onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? 'در حال بررسی...' : 'بررسی اتصال ووکامرس'}</Button>
+            <Button variant="outline" onClick={() => void load()} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>{x.refresh}</Button>
+            <Button onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? x.checking : x.check}</Button>
           </div>
         }
       />
 
       {!isCloudAuthenticated && (
-        <p className="mb-4 rounded-lg bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950/40 dark:text-amber-300" data-testid="woo-needs-cloud">{NEEDS_CLOUD}</p>
+        <p className="mb-4 rounded-lg bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950/40 dark:text-amber-300" data-testid="woo-needs-cloud">{x.needsCloud}</p>
       )}
 
       {banner && (
         <div role={banner.ok ? 'status' : 'alert'} data-testid="woo-banner" className={`mb-4 flex items-start gap-2 rounded-lg p-3 text-sm ${banner.ok ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-950/40 dark:text-emerald-300' : 'bg-rose-50 text-rose-800 dark:bg-rose-950/40 dark:text-rose-300'}`}>
           {banner.ok ? <Check className="h-4 w-4 shrink-0" /> : <AlertTriangle className="h-4 w-4 shrink-0" />}
           <span className="flex-1">{banner.text}</span>
-          <button type="button" onClick={() => setBanner(null)} aria-label="بستن" className="rounded p-0.5 hover:bg-black/5"><X className="h-4 w-4" /></button>
+          <button type="button" onClick={() => setBanner(null)} aria-label={x.close} className="rounded p-0.5 hover:bg-black/5"><X className="h-4 w-4" /></button>
         </div>
       )}
 
@@ -218,30 +217,30 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
       {tab === 'overview' && (
         <div className="flex flex-col gap-6">
           <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-            <Card title="وضعیت اتصال فروشگاه">
-              <p dir="ltr" className="truncate text-start font-mono text-sm">{noSite ? 'تنظیم نشده' : siteWithoutScheme(form.site_url)}</p>
-              <p className="mt-1 text-xs text-neutral-500">{noSite ? 'نیازمند تکمیل آدرس' : 'آماده همگام‌سازی'}</p>
+            <Card title={x.storeCard}>
+              <p dir="ltr" className="truncate text-start font-mono text-sm">{noSite ? x.notSet : siteWithoutScheme(form.site_url)}</p>
+              <p className="mt-1 text-xs text-neutral-500">{noSite ? x.needsAddress : x.ready}</p>
             </Card>
-            <Card title="کل تنوع‌های کالا">
-              <p className="text-2xl font-bold">{toPersianDigits(counts.all)} <span className="text-sm font-normal">قلم</span></p>
-              <p className="mt-1 text-xs text-neutral-500">{toPersianDigits(counts.syncable)} دارای کد SKU</p>
+            <Card title={x.variantsCard}>
+              <p className="text-2xl font-bold">{toPersianDigits(counts.all)} <span className="text-sm font-normal">{x.items}</span></p>
+              <p className="mt-1 text-xs text-neutral-500">{toPersianDigits(counts.syncable)} {x.withSku}</p>
             </Card>
-            <Card title="انبار متصل فروش">
-              <p className="text-sm font-medium">{warehouseName ?? 'همه انبارها'}</p>
-              <p className="mt-1 text-xs text-neutral-500">کسر خودکار موجودی</p>
+            <Card title={x.warehouseCard}>
+              <p className="text-sm font-medium">{warehouseName ?? x.allWarehouses}</p>
+              <p className="mt-1 text-xs text-neutral-500">{x.autoDeduct}</p>
             </Card>
-            <Card title="رویدادها و لاگ‌ها">
-              <p className="text-2xl font-bold">{toPersianDigits(lists.logs.length)} <span className="text-sm font-normal">رکورد</span></p>
-              <p className="mt-1 text-xs text-neutral-500">آخرین: {lists.logs[0] ? formatDate(lists.logs[0].date_created) : 'ندارد'}</p>
+            <Card title={x.logsCard}>
+              <p className="text-2xl font-bold">{toPersianDigits(lists.logs.length)} <span className="text-sm font-normal">{x.records}</span></p>
+              <p className="mt-1 text-xs text-neutral-500">{x.latest}{lists.logs[0] ? formatDate(lists.logs[0].date_created) : x.none}</p>
             </Card>
           </div>
 
-          <Card title="عملیات همگام‌سازی دستی و آنی">
+          <Card title={x.actionsPanel}>
             <div className="grid gap-4 md:grid-cols-3">
               {([
-                ['stock', 'ارسال موجودی انبار به سایت', 'موجودی فعلی انبار انتخابی شمارش شده و بر اساس SKU در سایت ثبت می‌شود.', 'همگام‌سازی موجودی انبار', 'در حال ارسال موجودی...'],
-                ['prices', 'ارسال قیمت‌های فروش به سایت', 'قیمت فروش تنوع‌ها به عنوان قیمت عادی محصولات سایت ثبت می‌شود.', 'همگام‌سازی قیمت‌ها', 'در حال ارسال قیمت‌ها...'],
-                ['import', 'دریافت سفارشات ووکامرس', 'سفارش‌های جدید و در حال انجام سایت به صورت فاکتور فروش آنلاین ثبت می‌شوند.', 'دریافت سفارشات آنلاین', 'در حال دریافت سفارشات...'],
+                ['stock', x.stockHeading, x.stockLine, x.stockButton, x.stockRunning],
+                ['prices', x.pricesHeading, x.pricesLine, x.pricesButton, x.pricesRunning],
+                ['import', x.importHeading, x.importLine, x.importButton, x.importRunning],
               ] as const).map(([key, heading, line, label, running]) => (
                 <div key={key} className="flex flex-col gap-2 rounded-lg border border-neutral-200 p-4 dark:border-neutral-800">
                   <h4 className="text-sm font-semibold">{heading}</h4>
@@ -254,54 +253,54 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
 
           {counts.missing > 0 && (
             <div className="rounded-lg bg-amber-50 p-4 text-sm text-amber-800 dark:bg-amber-950/40 dark:text-amber-300" data-testid="woo-missing-sku">
-              <p className="font-semibold">{toPersianDigits(counts.missing)} قلم کالا فاقد کد SKU یا بارکد هستند</p>
-              <p className="mt-1">فروشگاه کالاها را با کد SKU تطبیق می‌دهد؛ برای این تنوع‌ها SKU تعریف کنید.</p>
-              <button type="button" className="mt-2 underline" onClick={() => choose('mappings')}>مشاهده کالاهای بدون SKU در تب تطبیق کالاها</button>
+              <p className="font-semibold">{toPersianDigits(counts.missing)}{x.missingHeading}</p>
+              <p className="mt-1">{x.missingLine}</p>
+              <button type="button" className="mt-2 underline" onClick={() => choose('mappings')}>{x.missingLink}</button>
             </div>
           )}
         </div>
       )}
 
-      {tab === 'mappings' && <MappingsTab variants={lists.variants} search={search} onSearch={setSearch} />}
-      {tab === 'logs' && <LogsTab logs={lists.logs} loading={loading} onReload={() => void load()} />}
+      {tab === 'mappings' && <MappingsTab x={x} variants={lists.variants} search={search} onSearch={setSearch} />}
+      {tab === 'logs' && <LogsTab x={x} logs={lists.logs} loading={loading} onReload={() => void load()} />}
 
       {tab === 'settings' && (
         <div className="grid gap-6 xl:grid-cols-2">
-          <Card title="تنظیمات احراز هویت REST API ووکامرس">
+          <Card title={x.authCard}>
             <form onSubmit={save} className="flex flex-col gap-3" data-testid="woo-settings">
-              <label className="text-sm">آدرس وب‌سایت فروشگاه (Site URL) <span className="text-rose-600">*</span>
+              <label className="text-sm">{x.siteUrl}<span className="text-rose-600">*</span>
                 <input name="site_url" type="url" required dir="ltr" value={form.site_url} onChange={(e) => setForm({ ...form, site_url: e.target.value })} placeholder="https://shop.example.com" className={inputClass} />
-                <span className="mt-1 block text-xs text-neutral-500">آدرس کامل فروشگاه همراه با https://</span>
+                <span className="mt-1 block text-xs text-neutral-500">{x.siteHint}</span>
               </label>
-              <label className="text-sm">کلید مصرف‌کننده (Consumer Key) <span className="text-rose-600">*</span>
+              <label className="text-sm">{x.consumerKey}<span className="text-rose-600">*</span>
                 <input name="consumer_key" required dir="ltr" value={form.consumer_key} onChange={(e) => setForm({ ...form, consumer_key: e.target.value })} placeholder="ck_xxxxxxxxxxxxxxxxxxxxxxxx" className={inputClass} />
               </label>
-              <SecretField name="consumer_secret" label="رمز مصرف‌کننده (Consumer Secret) " placeholder="cs_xxxxxxxxxxxxxxxxxxxxxxxx" required={form.id === undefined}
+              <SecretField x={x} name="consumer_secret" label={x.consumerSecret} placeholder="cs_xxxxxxxxxxxxxxxxxxxxxxxx" required={form.id === undefined}
                 stored={form.id !== undefined} value={form.consumer_secret} disabled={!isCloudAuthenticated} onChange={(v) => setForm({ ...form, consumer_secret: v })} />
               <div className="rounded-lg bg-neutral-100 p-3 text-xs dark:bg-neutral-900">
-                <p className="font-semibold">نحوه دریافت کلیدها از وردپرس:</p>
-                <p className="mt-1">وارد مدیریت وردپرس شوید ➔ ووکامرس ➔ پیکربندی ➔ تب پیشرفته ➔ کلیدهای REST API ➔ دکمه «افزودن کلید» ➔ دسترسی را روی «خواندن/نوشتن (Read/Write)» قرار دهید.</p>
+                <p className="font-semibold">{x.helpTitle}</p>
+                <p className="mt-1">{x.helpSteps}</p>
               </div>
-              <label className="text-sm">انبار متصل جهت بررسی موجودی و ثبت خروج
+              <label className="text-sm">{x.warehouse}
                 <select name="warehouse_id" value={form.warehouse_id ?? ''} onChange={(e) => setForm({ ...form, warehouse_id: e.target.value ? Number(e.target.value) : null })} className={inputClass}>
-                  <option value="">همه انبارها (موجودی تجمیعی)</option>
-                  {lists.warehouses.map((w) => <option key={String(w.id)} value={String(w.id)}>{String(w.name ?? '')}{w.is_default ? ' (انبار پیش‌فرض)' : ''}</option>)}
+                  <option value="">{x.warehouseAll}</option>
+                  {lists.warehouses.map((w) => <option key={String(w.id)} value={String(w.id)}>{String(w.name ?? '')}{w.is_default ? x.warehouseDefault : ''}</option>)}
                 </select>
-                <span className="mt-1 block text-xs text-neutral-500">موجودی ارسالی به سایت از این انبار استخراج می‌شود.</span>
+                <span className="mt-1 block text-xs text-neutral-500">{x.warehouseHint}</span>
               </label>
-              <label className="text-sm">حساب بانکی یا درگاه پیش‌فرض تسویه سفارشات
+              <label className="text-sm">{x.account}
                 <select name="financial_account_id" value={form.financial_account_id ?? ''} onChange={(e) => setForm({ ...form, financial_account_id: e.target.value ? Number(e.target.value) : null })} className={inputClass}>
-                  <option value="">بدون ثبت دریافت مالی خودکار</option>
+                  <option value="">{x.accountNone}</option>
                   {lists.accounts.map((a) => <option key={String(a.id)} value={String(a.id)}>{String(a.name ?? '')} ({String(a.type ?? '')})</option>)}
                 </select>
-                <span className="mt-1 block text-xs text-neutral-500">در صورت انتخاب، مبالغ سفارشات آنلاین پرداخت‌شده به این حساب واریز می‌شود.</span>
+                <span className="mt-1 block text-xs text-neutral-500">{x.accountHint}</span>
               </label>
               <fieldset className="flex flex-col gap-2 text-sm">
-                <legend className="mb-1 font-semibold">رفتار و خودکارسازی</legend>
+                <legend className="mb-1 font-semibold">{x.behaviour}</legend>
                 {([
-                  ['auto_sync_stock', 'ارسال خودکار تغییرات موجودی انبار', 'هنگام ثبت فاکتور یا ورود/خروج کالا، موجودی جدید در ووکامرس ثبت شود.'],
-                  ['auto_sync_price', 'ارسال خودکار تغییرات قیمت', 'با ویرایش قیمت کالا در پلمورا، قیمت عادی محصول در ووکامرس بروزرسانی شود.'],
-                  ['auto_import_orders', 'دریافت خودکار سفارشات جدید (وب‌هوک)', 'به محض ثبت سفارش در سایت ووکامرس، فاکتور در پلمورا ایجاد و موجودی کسر گردد.'],
+                  ['auto_sync_stock', x.autoStock, x.autoStockLine],
+                  ['auto_sync_price', x.autoPrice, x.autoPriceLine],
+                  ['auto_import_orders', x.autoOrders, x.autoOrdersLine],
                 ] as const).map(([field, label, line]) => (
                   <label key={field} className="flex items-start gap-2">
                     <input type="checkbox" name={field} checked={form[field]} onChange={(e) => setForm({ ...form, [field]: e.target.checked })} className="mt-1" />
@@ -310,29 +309,29 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
                 ))}
               </fieldset>
               <div className="flex flex-wrap gap-2">
-                <Button type="submit" disabled={busy.save}>{busy.save ? 'در حال ذخیره...' : 'ذخیره تنظیمات'}</Button>
-                <Button type="button" variant="outline" onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? 'در حال تست...' : 'تست اتصال'}</Button>
+                <Button type="submit" disabled={busy.save}>{busy.save ? x.saving : x.save}</Button>
+                <Button type="button" variant="outline" onClick={() => void testConnection()} disabled={busy.test || actionsOff}>{busy.test ? x.testing : x.test}</Button>
               </div>
             </form>
           </Card>
 
-          <Card title="تنظیم وب‌هوک سفارشات لحظه‌ای در ووکامرس">
-            <p className="text-sm">برای اینکه به محض پرداخت یا ثبت هر سفارش در سایت ووکامرس، سفارش بدون تأخیر در پلمورا ثبت شود، آدرس زیر را در وردپرس کپی کنید:</p>
+          <Card title={x.webhookCard}>
+            <p className="text-sm">{x.webhookLine}</p>
             <div className="mt-3 flex gap-2">
               <input readOnly dir="ltr" value={hook} data-testid="woo-webhook" className={`${inputClass} mt-0 font-mono`} />
-              <Button type="button" variant="outline" onClick={() => void copyHook()} icon={copied ? <Check className="h-4 w-4" /> : <Copy className="h-4 w-4" />}>{copied ? 'کپی شد' : 'کپی لینک'}</Button>
+              <Button type="button" variant="outline" onClick={() => void copyHook()} icon={copied ? <Check className="h-4 w-4" /> : <Copy className="h-4 w-4" />}>{copied ? x.copied : x.copy}</Button>
             </div>
             <div className="mt-4">
-              <SecretField name="webhook_secret" label="رمز وب‌هوک (Secret) " placeholder="همان رمزی که در فرم وب‌هوک وردپرس وارد می‌کنید" required={false}
+              <SecretField x={x} name="webhook_secret" label={x.webhookSecret} placeholder={x.webhookSecretPlaceholder} required={false}
                 stored={false} value={form.webhook_secret} disabled={!isCloudAuthenticated} onChange={(v) => setForm({ ...form, webhook_secret: v })} />
-              <p className="mt-1 text-xs text-neutral-500">سفارشی که با این رمز امضا نشده باشد پذیرفته نمی‌شود. رمز با دکمه «ذخیره تنظیمات» ذخیره می‌شود و دیگر نمایش داده نمی‌شود.</p>
+              <p className="mt-1 text-xs text-neutral-500">{x.webhookSecretHint}</p>
             </div>
             <div className="mt-4 text-sm">
-              <p className="font-semibold">مراحل در وردپرس:</p>
-              <p>۱. منوی ووکامرس ➔ پیکربندی ➔ پیشرفته ➔ وب‌هوک‌ها ➔ افزودن وب‌هوک</p>
-              <p>۲. وضعیت را روی <b>«فعال»</b> بگذارید.</p>
-              <p>۳. موضوع (Topic) را <b>«سفارش ایجاد شد (Order created)»</b> انتخاب کنید.</p>
-              <p>۴. آدرس تحویل (Delivery URL) را برابر لینک بالا قرار داده و ذخیره نمایید.</p>
+              <p className="font-semibold">{x.stepsTitle}</p>
+              <p>{x.step1}</p>
+              <p>{x.step2[0]}<b>{x.step2[1]}</b>{x.step2[2]}</p>
+              <p>{x.step3[0]}<b>{x.step3[1]}</b>{x.step3[2]}</p>
+              <p>{x.step4}</p>
             </div>
           </Card>
         </div>
@@ -341,42 +340,42 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
   );
 }
 
-function SecretField({ name, label, placeholder, required, stored, value, disabled, onChange }: {
-  name: string; label: string; placeholder: string; required: boolean; stored: boolean; value: string; disabled: boolean; onChange: (value: string) => void;
+function SecretField({ x, name, label, placeholder, required, stored, value, disabled, onChange }: {
+  x: WooTexts; name: string; label: string; placeholder: string; required: boolean; stored: boolean; value: string; disabled: boolean; onChange: (value: string) => void;
 }) {
   return (
     <label className="text-sm">{label}{required && <span className="text-rose-600">*</span>}
       <input name={name} type="password" autoComplete="new-password" dir="ltr" required={required && !disabled} disabled={disabled} value={value}
-        onChange={(e) => onChange(e.target.value)} placeholder={stored ? '•••••••• (ذخیره‌شده؛ برای تغییر، رمز تازه را وارد کنید)' : placeholder} className={inputClass} />
-      {disabled && <span className="mt-1 block text-xs text-amber-700 dark:text-amber-400">رمزها فقط در سرویس ابری نگهداری می‌شوند؛ برای واردکردن آن وارد حساب ابری شوید.</span>}
+        onChange={(e) => onChange(e.target.value)} placeholder={stored ? x.secretStored : placeholder} className={inputClass} />
+      {disabled && <span className="mt-1 block text-xs text-amber-700 dark:text-amber-400">{x.secretNeedsCloud}</span>}
     </label>
   );
 }
 
-function MappingsTab({ variants, search, onSearch }: { variants: R[]; search: string; onSearch: (text: string) => void }) {
+function MappingsTab({ x, variants, search, onSearch }: { x: WooTexts; variants: R[]; search: string; onSearch: (text: string) => void }) {
   const shown = variants.filter((v) => matchesMappingSearch(v, search));
   return (
     <Card noPadding>
       <div className="p-4">
-        <h3 className="font-semibold">تطبیق و شناسایی کالاها (SKU)</h3>
-        <p className="mt-1 text-sm text-neutral-500">هر کالایی که در پلمورا دارای کد SKU باشد با شناسه محصول متناظر در ووکامرس منطبق می‌شود.</p>
-        <input value={search} onChange={(e) => onSearch(e.target.value)} placeholder="جستجو در عنوان یا SKU..." className={`${inputClass} max-w-sm`} data-testid="woo-mapping-search" />
+        <h3 className="font-semibold">{x.mappingsHeading}</h3>
+        <p className="mt-1 text-sm text-neutral-500">{x.mappingsLine}</p>
+        <input value={search} onChange={(e) => onSearch(e.target.value)} placeholder={x.mappingsSearch} className={`${inputClass} max-w-sm`} data-testid="woo-mapping-search" />
       </div>
       <div className="overflow-x-auto">
         <table className="w-full text-start text-sm" data-testid="woo-mappings">
           <thead className="bg-neutral-50 text-neutral-500 dark:bg-neutral-900">
-            <tr>{['شناسه', 'نام و تنوع کالا', 'کد SKU', 'بارکد', 'وضعیت تطبیق', 'قیمت در پلمورا'].map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
+            <tr>{x.mappingColumns.map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
           </thead>
           <tbody>
-            {shown.length === 0 && <tr><td colSpan={6} className="px-4 py-6 text-center text-neutral-500">هیچ کالایی یافت نشد.</td></tr>}
+            {shown.length === 0 && <tr><td colSpan={6} className="px-4 py-6 text-center text-neutral-500">{x.noVariants}</td></tr>}
             {shown.map((v) => (
               <tr key={String(v.id)} className="border-t border-neutral-100 dark:border-neutral-800">
                 <td className="px-4 py-2">#{toPersianDigits(String(v.id))}</td>
-                <td className="px-4 py-2">{String(v.product_title || v.sku || `تنوع #${String(v.id)}`)}</td>
+                <td className="px-4 py-2">{String(v.product_title || v.sku || `${x.variantNo}${String(v.id)}`)}</td>
                 <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.sku || '-')}</td>
                 <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.barcode || '-')}</td>
-                <td className="px-4 py-2">{isSyncable(v) ? <Badge variant="success">قابل همگام‌سازی با SKU</Badge> : <Badge variant="warning">فاقد کد SKU</Badge>}</td>
-                <td className="px-4 py-2">{Number(v.price) > 0 ? `${toPersianDigits(Number(v.price).toLocaleString('en-US'))} تومان` : '-'}</td>
+                <td className="px-4 py-2">{isSyncable(v) ? <Badge variant="success">{x.syncable}</Badge> : <Badge variant="warning">{x.noSku}</Badge>}</td>
+                <td className="px-4 py-2">{Number(v.price) > 0 ? `${toPersianDigits(Number(v.price).toLocaleString('en-US'))}${x.currency}` : '-'}</td>
               </tr>
             ))}
           </tbody>
@@ -386,29 +385,29 @@ function MappingsTab({ variants, search, onSearch }: { variants: R[]; search: st
   );
 }
 
-function LogsTab({ logs, loading, onReload }: { logs: R[]; loading: boolean; onReload: () => void }) {
+function LogsTab({ x, logs, loading, onReload }: { x: WooTexts; logs: R[]; loading: boolean; onReload: () => void }) {
   return (
     <Card noPadding>
       <div className="flex flex-wrap items-start justify-between gap-3 p-4">
         <div>
-          <h3 className="font-semibold">لاگ‌ها و وقایع همگام‌سازی</h3>
-          <p className="mt-1 text-sm text-neutral-500">تاریخچه تراکنش‌های ارسال موجودی، قیمت و دریافت سفارشات از ووکامرس</p>
+          <h3 className="font-semibold">{x.logsHeading}</h3>
+          <p className="mt-1 text-sm text-neutral-500">{x.logsLine}</p>
         </div>
-        <Button variant="outline" onClick={onReload} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>بروزرسانی لاگ‌ها</Button>
+        <Button variant="outline" onClick={onReload} disabled={loading} icon={<RefreshCw className="h-4 w-4" />}>{x.logsRefresh}</Button>
       </div>
       <div className="overflow-x-auto">
         <table className="w-full text-start text-sm" data-testid="woo-logs">
           <thead className="bg-neutral-50 text-neutral-500 dark:bg-neutral-900">
-            <tr>{['زمان رویداد', 'نوع عملیات', 'جهت', 'وضعیت', 'توضیحات و جزئیات'].map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
+            <tr>{x.logColumns.map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
           </thead>
           <tbody>
-            {logs.length === 0 && <tr><td colSpan={5} className="px-4 py-6 text-center text-neutral-500">هنوز هیچ رویدادی برای همگام‌سازی ووکامرس ثبت نشده است.</td></tr>}
+            {logs.length === 0 && <tr><td colSpan={5} className="px-4 py-6 text-center text-neutral-500">{x.noLogs}</td></tr>}
             {logs.map((log) => (
               <tr key={String(log.id)} className="border-t border-neutral-100 dark:border-neutral-800">
                 <td className="px-4 py-2 whitespace-nowrap">{formatDate(log.date_created)}</td>
-                <td className="px-4 py-2">{actionLabel(log.action)}</td>
-                <td className="px-4 py-2">{directionLabel(log.direction)}</td>
-                <td className="px-4 py-2">{logSucceeded(log) ? <Badge variant="success">موفق</Badge> : <Badge variant="danger">خطا</Badge>}</td>
+                <td className="px-4 py-2">{actionLabel(x, log.action)}</td>
+                <td className="px-4 py-2">{directionLabel(x, log.direction)}</td>
+                <td className="px-4 py-2">{logSucceeded(log) ? <Badge variant="success">{x.succeeded}</Badge> : <Badge variant="danger">{x.failed}</Badge>}</td>
                 <td className="px-4 py-2">{String(log.message ?? '')}</td>
               </tr>
             ))}

@@ -59,7 +59,7 @@ async function open(look: Look, route: string): Promise<Page> {
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
   await page.getByTestId('woocommerce-page').waitFor({ timeout: 30_000 });
   // The first load fills the form; typing starts after it.
-  await expect.poll(() => page.getByRole('button', { name: /بروزرسانی داده‌ها/ }).isEnabled(), { timeout: 30_000 }).toBe(true);
+  await expect.poll(() => page.getByRole('button', { name: /بروزرسانی داده‌ها|Refresh data/ }).isEnabled(), { timeout: 30_000 }).toBe(true);
   return page;
 }
 
@@ -104,8 +104,8 @@ describe('WooCommerce page', () => {
   ] as const)('draws %o at %s', async (look, route) => {
     const page = await open(look, route);
     await expect.poll(() => page.locator('[dir]').first().getAttribute('dir')).toBe(look.locale === 'fa' ? 'rtl' : 'ltr');
-    if (route.endsWith('logs')) await page.getByRole('cell', { name: 'همگام‌سازی موجودی' }).first().waitFor({ timeout: 20_000 });
-    if (route.endsWith('mappings')) await page.getByText('فاقد کد SKU').first().waitFor();
+    if (route.endsWith('logs')) await page.getByRole('cell', { name: 'Stock sync' }).first().waitFor({ timeout: 20_000 });
+    if (route.endsWith('mappings')) await page.getByText('No SKU', { exact: true }).first().waitFor();
     await page.screenshot({ path: `${SHOTS}/woocommerce-${route.split('/').pop()}-${look.locale}-${look.width}-${look.theme}.png`, fullPage: true });
     await page.context().close();
   });

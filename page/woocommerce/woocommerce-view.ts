@@ -2,6 +2,7 @@
 // match, the log labels and the result texts of the relay's answers.
 import type { StoredRecord } from '../store/records';
 import type { RelayAnswer } from './woocommerce-relay';
+import type { WooTexts } from './woocommerce-texts';
 
 type R = StoredRecord;
 
@@ -60,44 +61,24 @@ export function matchesMappingSearch(variant: R, search: string): boolean {
   return ['product_title', 'sku', 'barcode'].some((f) => String(variant[f] ?? '').toLowerCase().includes(needle));
 }
 
-const ACTION_LABELS: Record<string, string> = {
-  sync_stock: 'همگام‌سازی موجودی',
-  sync_prices: 'همگام‌سازی قیمت‌ها',
-  import_orders: 'دریافت سفارشات',
-  webhook_order: 'وب‌هوک سفارش آنی',
-  test_connection: 'تست اتصال',
-};
-
-export const actionLabel = (action: unknown) => ACTION_LABELS[String(action)] ?? String(action ?? '');
-export const directionLabel = (direction: unknown) => (direction === 'inbound' ? 'ورودی به پلمورا' : 'ارسال به ووکامرس');
+export const actionLabel = (x: WooTexts, action: unknown) => x.actions[String(action)] ?? String(action ?? '');
+export const directionLabel = (x: WooTexts, direction: unknown) => (direction === 'inbound' ? x.inbound : x.outbound);
 
 export const siteWithoutScheme = (url: string) => url.replace(/^[a-z]+:\/\//i, '');
 
 export type WooAction = 'test' | 'stock' | 'prices' | 'import';
 
-const SUCCESS: Record<WooAction, (a: RelayAnswer) => string> = {
-  test: (a) => `اتصال موفق: ${String(a.store_name ?? '')} (${String(a.wc_version ?? '')})`,
-  stock: (a) => `موجودی با موفقیت ارسال شد: تعداد ${String(a.updatedCount ?? 0)} کالا/تنوع در ووکامرس بروز گردید (${String(a.missingSkuCount ?? 0)} قلم فاقد SKU بودند).`,
-  prices: (a) => `قیمت‌ها با موفقیت ارسال شد: تعداد ${String(a.updatedCount ?? 0)} کالا بروزرسانی گردید.`,
-  import: (a) => `سفارشات آنلاین بررسی شد: تعداد ${String(a.importedOrdersCount ?? 0)} سفارش جدید دریافت گردید (${String(a.skippedCount ?? 0)} سفارش قبلاً ثبت شده بودند).`,
-};
-
-const REFUSED: Record<WooAction, string> = {
-  test: 'خطا در برقراری ارتباط با ووکامرس.',
-  stock: 'خطا در ارسال موجودی به سایت.',
-  prices: 'خطا در ارسال قیمت‌ها به سایت.',
-  import: 'خطا در دریافت سفارشات از سایت.',
-};
-
-export const FAILED: Record<WooAction, string> = {
-  test: 'خطا در ارتباط با سرور.',
-  stock: 'خطا در ارسال موجودی.',
-  prices: 'خطا در ارسال قیمت‌ها.',
-  import: 'خطا در دریافت سفارشات.',
-};
+const count = (value: unknown) => String(value ?? 0);
 
 /** The banner of an answer: its success text, else its own error, else the action's fixed text. */
-export function bannerOf(action: WooAction, answer: RelayAnswer): { text: string; ok: boolean } {
-  if (answer.success) return { text: SUCCESS[action](answer), ok: true };
-  return { text: typeof answer.error === 'string' && answer.error ? answer.error : REFUSED[action], ok: false };
+export function bannerOf(x: WooTexts, action: WooAction, answer: RelayAnswer): { text: string; ok: boolean } {
+  if (answer.success) {
+    const text =
+      action === 'test' ? x.testOk(String(answer.store_name ?? ''), String(answer.wc_version ?? ''))
+      : action === 'stock' ? x.stockOk(count(answer.updatedCount), count(answer.missingSkuCount))
+      : action === 'prices' ? x.pricesOk(count(answer.updatedCount))
+      : x.importOk(count(answer.importedOrdersCount), count(answer.skippedCount));
+    return { text, ok: true };
+  }
+  return { text: typeof answer.error === 'string' && answer.error ? answer.error : x.refused[action], ok: false };
 }
