@@ -163,6 +163,29 @@ async function fileRoute(state, { method, path, body, form, requireSession }) {
   return undefined;
 }
 
+// As on the peer: the shop link's secrets are written by owners and managers and never read back.
+const SECRET_FIELDS = { woocommerce_settings: ['consumer_secret', 'webhook_secret'] };
+
+function withoutSecrets(collection, answer) {
+  const hidden = SECRET_FIELDS[collection];
+  if (!hidden || !answer?.data) return answer;
+  const strip = (row) => Object.fromEntries(Object.entries(row).filter(([field]) => !hidden.includes(field)));
+  return { ...answer, data: Array.isArray(answer.data) ? answer.data.map(strip) : strip(answer.data) };
+}
+
+function checkSecretWrite(state, call) {
+  const collection = /^\/items\/([a-z0-9_]+)/.exec(call.path)?.[1];
+  if (!SECRET_FIELDS[collection] || call.method === 'GET') return collection;
+  const { user } = call.requireSession();
+  const orgId = refId(call.body?.organization_id ?? findById(state, collection, call.path.split('/')[3])?.organization_id);
+  const member = memberships(state, user.id).find((m) => refId(m.organization_id) === orgId);
+  if (!member || !['owner', 'manager'].includes(member.role)) throw forbidden();
+  return collection;
+}
+
 export async function dataRoute(state, call) {
-  return itemsRoute(state, call) ?? summaryRoute(state, call) ?? (await fileRoute(state, call));
+  const collection = call.path.startsWith('/items/') ? checkSecretWrite(state, call) : undefined;
+  const items = itemsRoute(state, call);
+  if (items) return withoutSecrets(collection, items);
+  return summaryRoute(state, call) ?? (await fileRoute(state, call));
 }

@@ -170,4 +170,25 @@ describe('who may use the relay', () => {
     expect(response.status).toBe(403);
     expect(shop.control.requests.length).toBe(requestsBefore);
   });
+
+  it('lets a member read the settings without their secrets, and only owners and managers write them', async () => {
+    const read = async (token: string) => {
+      const response = await fetch(`${cloud.url}/items/woocommerce_settings`, { headers: { Authorization: `Bearer ${token}` } });
+      return JSON.stringify(await response.json());
+    };
+    for (const token of [ownerToken, viewerToken]) {
+      const text = await read(token);
+      expect(text).toContain(shop.key);
+      expect(text).not.toContain(shop.secret);
+      expect(text).not.toContain(WEBHOOK_SECRET);
+    }
+    const [row] = cloud.control.items('woocommerce_settings');
+    const write = await fetch(`${cloud.url}/items/woocommerce_settings/${row!.id}`, {
+      method: 'PATCH',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${viewerToken}` },
+      body: JSON.stringify({ consumer_secret: 'taken-over' }),
+    });
+    expect(write.status).toBe(403);
+    expect(cloud.control.items('woocommerce_settings')[0]!.consumer_secret).toBe(shop.secret);
+  });
 });
