@@ -66,10 +66,10 @@ export function accessRules() {
       const managed = memberFilter(collection, IS_MANAGER);
       rules.push(...crud(collection, { _or: [{ user_id: ME }, memberFilter(collection)] }, managed));
     } else if (collection === 'woocommerce_settings') {
-      // The shop's secrets are written by managers and read only by the relay, never sent back.
-      const readable = Object.keys(COLLECTIONS[collection]).filter((f) => f !== 'consumer_secret' && f !== 'webhook_secret');
+      // The shop's settings carry its secrets: owners and managers change them (the tenancy hook also
+      // checks creations and hides the secrets from the other members' reads).
       const managed = memberFilter(collection, IS_MANAGER);
-      rules.push(rule(m, collection, 'create'), rule(m, collection, 'read', memberFilter(collection), ['id', ...readable]));
+      rules.push(rule(m, collection, 'create'), rule(m, collection, 'read', memberFilter(collection)));
       rules.push(rule(m, collection, 'update', managed), rule(m, collection, 'delete', managed));
     } else if (collection === 'feedbacks') {
       rules.push(rule(m, collection, 'create', {}, ['subject', 'message', 'status', 'user_id']));

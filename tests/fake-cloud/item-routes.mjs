@@ -163,13 +163,16 @@ async function fileRoute(state, { method, path, body, form, requireSession }) {
   return undefined;
 }
 
-// As on the peer: the shop link's secrets are written by owners and managers and never read back.
+// As on the peer: the shop link's secrets are written and read by owners and managers only.
 const SECRET_FIELDS = { woocommerce_settings: ['consumer_secret', 'webhook_secret'] };
+const MANAGING = ['owner', 'manager'];
 
-function withoutSecrets(collection, answer) {
+function withoutSecrets(state, call, collection, answer) {
   const hidden = SECRET_FIELDS[collection];
   if (!hidden || !answer?.data) return answer;
-  const strip = (row) => Object.fromEntries(Object.entries(row).filter(([field]) => !hidden.includes(field)));
+  const { user } = call.requireSession();
+  const manages = (row) => memberships(state, user.id).some((m) => refId(m.organization_id) === refId(row.organization_id) && MANAGING.includes(m.role));
+  const strip = (row) => (manages(row) ? row : Object.fromEntries(Object.entries(row).filter(([field]) => !hidden.includes(field))));
   return { ...answer, data: Array.isArray(answer.data) ? answer.data.map(strip) : strip(answer.data) };
 }
 
@@ -179,13 +182,13 @@ function checkSecretWrite(state, call) {
   const { user } = call.requireSession();
   const orgId = refId(call.body?.organization_id ?? findById(state, collection, call.path.split('/')[3])?.organization_id);
   const member = memberships(state, user.id).find((m) => refId(m.organization_id) === orgId);
-  if (!member || !['owner', 'manager'].includes(member.role)) throw forbidden();
+  if (!member || !MANAGING.includes(member.role)) throw forbidden();
   return collection;
 }
 
 export async function dataRoute(state, call) {
   const collection = call.path.startsWith('/items/') ? checkSecretWrite(state, call) : undefined;
   const items = itemsRoute(state, call);
-  if (items) return withoutSecrets(collection, items);
+  if (items) return withoutSecrets(state, call, collection, items);
   return summaryRoute(state, call) ?? (await fileRoute(state, call));
 }

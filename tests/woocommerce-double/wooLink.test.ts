@@ -171,17 +171,16 @@ describe('who may use the relay', () => {
     expect(shop.control.requests.length).toBe(requestsBefore);
   });
 
-  it('lets a member read the settings without their secrets, and only owners and managers write them', async () => {
+  it('shows the secrets to no member but owners and managers, and lets only them write the settings', async () => {
     const read = async (token: string) => {
       const response = await fetch(`${cloud.url}/items/woocommerce_settings`, { headers: { Authorization: `Bearer ${token}` } });
       return JSON.stringify(await response.json());
     };
-    for (const token of [ownerToken, viewerToken]) {
-      const text = await read(token);
-      expect(text).toContain(shop.key);
-      expect(text).not.toContain(shop.secret);
-      expect(text).not.toContain(WEBHOOK_SECRET);
-    }
+    const [byOwner, byViewer] = [await read(ownerToken), await read(viewerToken)];
+    expect(byOwner).toContain(shop.secret);
+    expect(byViewer).toContain(shop.key);
+    expect(byViewer).not.toContain(shop.secret);
+    expect(byViewer).not.toContain(WEBHOOK_SECRET);
     const [row] = cloud.control.items('woocommerce_settings');
     const write = await fetch(`${cloud.url}/items/woocommerce_settings/${row!.id}`, {
       method: 'PATCH',

@@ -49,11 +49,10 @@ afterAll(async () => {
 });
 
 describe('WooCommerce relay on the peer', () => {
-  it('keeps the secrets write-only: a member reads the settings without them', async () => {
+  it('keeps the secrets from everyone but the organization\'s owners and managers', async () => {
     const [settings] = await use(owner).getItems('woocommerce_settings', { filter: { organization_id: { _eq: orgId } } });
-    expect(settings).toMatchObject({ site_url: shop.url, consumer_key: shop.key });
-    expect(JSON.stringify(settings)).not.toContain(shop.secret);
-    expect(JSON.stringify(settings)).not.toContain(WEBHOOK_SECRET);
+    expect(settings).toMatchObject({ site_url: shop.url, consumer_key: shop.key, consumer_secret: shop.secret });
+    expect(await use(stranger).getItems('woocommerce_settings', { filter: { organization_id: { _eq: orgId } } })).toEqual([]);
   });
 
   it('pushes the stock and imports an order once, by the action and by the signed webhook', async () => {

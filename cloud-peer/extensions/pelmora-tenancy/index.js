@@ -146,6 +146,21 @@ export default ({ filter }, extensionContext) => {
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 
+  // The shop link's secrets are read by owners and managers only (and the relay); other members get none.
+  filter('woocommerce_settings.items.read', async (records, _meta, { accountability, database }) => {
+    if (!isMember(accountability) || !Array.isArray(records)) return records;
+    const kept = [];
+    for (const record of records) {
+      const mine = record.organization_id === undefined ? null : await membership(database, idOf(record.organization_id), accountability.user);
+      if (mine && MANAGING_ROLES.includes(mine.role)) kept.push(record);
+      else {
+        const { consumer_secret: _secret, webhook_secret: _hook, ...rest } = record;
+        kept.push(rest);
+      }
+    }
+    return kept;
+  });
+
   filter('users.create', (payload, _meta, { accountability }) =>
     isVisitor(accountability) ? { ...payload, role: MEMBER_ROLE_ID } : payload,
   );
