@@ -8,7 +8,8 @@ export const WOO_ROLES = ['owner', 'manager'];
 export const WOO_LOG_CAP = 500;
 const PER_PAGE = 100;
 const BATCH = 100;
-const ORDER_STATUSES_TO_IMPORT = 'pending,processing,on-hold,completed';
+// Cancelled and refunded orders are fetched only to follow orders recorded earlier.
+const ORDER_STATUSES_TO_IMPORT = 'pending,processing,on-hold,completed,cancelled,refunded';
 
 export class WooLinkError extends Error {
   constructor(status, message, code) {
@@ -213,13 +214,16 @@ export async function importOrder(port, orgId, settings, wooOrder) {
     const orderNumber = `WOO-${wooOrder.number ?? wooOrder.id}`;
     const [mapped] = await tx.read('woocommerce_mappings', { organization_id: orgId, entity_type: 'order', external_id: externalId });
     const [numbered] = await tx.read('orders', { organization_id: orgId, order_number: orderNumber });
-    if (mapped || numbered) return { imported: false };
     const status = STATUS_OF[wooOrder.status];
-    if (!status) return { imported: false, ignored: true };
-    const variants = await tx.read('product_variants', { organization_id: orgId });
-    const paid = Boolean(wooOrder.date_paid_gmt ?? wooOrder.date_paid) && status !== 'draft';
+    const paid = Boolean(wooOrder.date_paid_gmt ?? wooOrder.date_paid) && status !== 'draft' && status !== undefined;
     const total = numberOf(wooOrder.total);
     const created = wooOrder.date_created_gmt ? `${String(wooOrder.date_created_gmt).slice(0, 19)}Z` : new Date().toISOString();
+    if (mapped || numbered) {
+      const [order] = numbered ? [numbered] : await tx.read('orders', { organization_id: orgId, id: mapped.pelmora_id });
+      return { imported: false, updated: order ? await followStatus(tx, orgId, settings, order, wooOrder, paid, created) : false };
+    }
+    if (!status) return { imported: false, ignored: true };
+    const variants = await tx.read('product_variants', { organization_id: orgId });
     const warehouseId = settings.warehouse_id ?? (await tx.read('warehouses', { organization_id: orgId })).find((w) => w.is_default)?.id ?? null;
     const customerId = await customerFor(tx, orgId, settings, wooOrder.billing);
     const orderId = await tx.insert('orders', {
@@ -271,31 +275,54 @@ export async function importOrder(port, orgId, settings, wooOrder) {
   });
 }
 
-/** Brings the order's sale movements to what its lines call for, booking only what is missing. */
+/** Brings the order's stock to what its lines call for now: sales for what is missing, returns for what is over. */
 async function bookOrderStock(tx, orgId, orderId, warehouseId, lines, created) {
   const booked = await tx.read('inventory_movements', { organization_id: orgId, reference_type: 'order', reference_id: String(orderId) });
-  const wanted = new Map();
+  const taken = new Map();
+  for (const m of booked) {
+    const sign = m.type === 'sale' ? 1 : m.type === 'return' ? -1 : 0;
+    taken.set(String(m.variant_id), (taken.get(String(m.variant_id)) ?? 0) + sign * Math.abs(numberOf(m.quantity)));
+  }
+  const wanted = new Map([...taken.keys()].map((k) => [k, 0]));
   for (const line of lines) {
-    if (line.variant_id === null || !(line.quantity > 0)) continue;
-    wanted.set(String(line.variant_id), (wanted.get(String(line.variant_id)) ?? 0) + line.quantity);
+    if (line.variant_id === null || line.variant_id === undefined || !(numberOf(line.quantity) > 0)) continue;
+    wanted.set(String(line.variant_id), (wanted.get(String(line.variant_id)) ?? 0) + numberOf(line.quantity));
   }
   for (const [variantId, quantity] of wanted) {
-    const done = booked.filter((m) => sameId(m.variant_id, variantId) && m.type === 'sale').reduce((sum, m) => sum + Math.abs(numberOf(m.quantity)), 0);
-    const missing = quantity - done;
-    if (missing <= 0) continue;
+    const change = quantity - (taken.get(variantId) ?? 0);
+    if (change === 0) continue;
+    const type = change > 0 ? 'sale' : 'return';
     await tx.insert('inventory_movements', {
-      organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, type: 'sale', quantity: missing,
+      organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, type, quantity: Math.abs(change),
       reference_type: 'order', reference_id: String(orderId), note: 'WooCommerce', created_at: created,
     });
     const [item] = await tx.read('inventory_items', { organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId });
     if (!item) continue;
-    const onHand = Math.max(0, numberOf(item.quantity) - missing);
+    const onHand = Math.max(0, numberOf(item.quantity) - change);
     await tx.update('inventory_items', item.id, {
       quantity: onHand,
       available_quantity: Math.max(0, onHand - numberOf(item.reserved_quantity) - numberOf(item.damaged_quantity)),
       updated_at: new Date().toISOString(),
     });
   }
+}
+
+/**
+ * A recorded order follows the shop's later state: its status and payment, its stock by difference (a
+ * cancelled or refunded order gives its stock back) and its deposit once it is paid.
+ */
+async function followStatus(tx, orgId, settings, order, wooOrder, paid, created) {
+  const status = STATUS_OF[wooOrder.status] ?? (['cancelled', 'refunded', 'failed'].includes(wooOrder.status) ? 'cancelled' : null);
+  const paymentStatus = wooOrder.status === 'refunded' ? 'refunded' : paid || order.payment_status === 'paid' ? 'paid' : 'pending';
+  if (!status || (status === order.status && paymentStatus === order.payment_status)) return false;
+  const accountId = order.financial_account_id ?? (paymentStatus === 'paid' ? settings.financial_account_id ?? null : null);
+  await tx.update('orders', order.id, { status, payment_status: paymentStatus, financial_account_id: accountId, date_updated: new Date().toISOString() });
+  const lines = SALE_STATES.has(status) ? await tx.read('order_items', { organization_id: orgId, order_id: order.id }) : [];
+  if (order.warehouse_id) await bookOrderStock(tx, orgId, order.id, order.warehouse_id, lines, created);
+  if (paymentStatus === 'paid' && SALE_STATES.has(status) && accountId && numberOf(order.total) > 0) {
+    await bookDeposit(tx, orgId, order.id, order.order_number, accountId, numberOf(order.total), created);
+  }
+  return true;
 }
 
 async function bookDeposit(tx, orgId, orderId, orderNumber, accountId, amount, created) {

@@ -288,9 +288,11 @@ function createControl(state) {
       state.orders.push(order);
       return order;
     },
+    /** Moves an order on as the shop would; processing and completed orders count as paid. */
     setOrderStatus(id, status) {
       const order = state.orders.find((o) => o.id === id);
       order.status = status;
+      if ((status === 'processing' || status === 'completed') && !order.date_paid_gmt) order.date_paid_gmt = new Date().toISOString().slice(0, 19);
       return order;
     },
     /** Fails requests whose path starts with `path`: kind 'html500' (WordPress's error page) or 'timeout'. */

@@ -136,6 +136,26 @@ describe('order import', () => {
     expect(deposits).toHaveLength(1);
     expect(deposits[0]).toMatchObject({ type: 'deposit', amount: 900005, reference_type: 'order', reference_id: String(orders[0].id) });
     expect(c.items('woocommerce_mappings').filter((m) => m.entity_type === 'order')).toHaveLength(2);
+
+    // Later the unpaid order is paid and the paid one cancelled: each follows, booked by difference.
+    shop.control.setOrderStatus(unpaid.id, 'processing');
+    shop.control.setOrderStatus(paid.id, 'cancelled');
+    expect((await relay('import-orders', {})).body).toMatchObject({ success: true, importedOrdersCount: 0, skippedCount: 2 });
+    expect(c.items('orders').filter((o) => String(o.order_number).startsWith('WOO-')).map((o) => [o.status, o.payment_status])).toEqual([
+      ['cancelled', 'paid'],
+      ['processing', 'paid'],
+    ]);
+    expect(c.items('inventory_movements').map((m) => [m.reference_id, m.type, m.quantity])).toEqual([
+      [String(orders[0].id), 'sale', 2],
+      [String(orders[1].id), 'sale', 1],
+      [String(orders[0].id), 'return', 2],
+    ]);
+    expect(c.items('treasury_transactions').map((t) => [t.reference_id, t.amount])).toEqual([
+      [String(orders[0].id), 900005],
+      [String(orders[1].id), 450000],
+    ]);
+    expect((await relay('import-orders', {})).body).toMatchObject({ importedOrdersCount: 0 });
+    expect(c.items('inventory_movements')).toHaveLength(3);
   });
 
   it('takes a signed webhook once and refuses a forged or unsigned one', async () => {
