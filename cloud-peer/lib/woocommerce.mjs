@@ -439,10 +439,11 @@ export async function receiveWebhook(port, orgIdText, rawBody, headers) {
     throw new WooLinkError(400, 'Body is not valid JSON', 'INVALID_PAYLOAD');
   }
   const result = await importOrder(port, orgId, settings, order);
-  if (result.imported) {
+  if (result.imported || result.updated) {
     await addLog(port, orgId, {
       action: 'webhook_order', direction: 'inbound', status: 'success',
-      message: `Order #${order.number ?? order.id} received`, details: { delivery_id: headers['x-wc-webhook-delivery-id'] ?? null },
+      message: `Order #${order.number ?? order.id} ${result.imported ? 'received' : `now ${String(order.status)}`}`,
+      details: { delivery_id: headers['x-wc-webhook-delivery-id'] ?? null },
     });
   }
   return { received: true, imported: result.imported };
