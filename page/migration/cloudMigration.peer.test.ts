@@ -178,7 +178,11 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(rows.map((r) => r.data).join()).not.toMatch(/cs_|wh_in_cloud/);
   }, 60_000);
 
-  it('resumes a run cut half-way without creating anything twice', async () => {
+  // Cut before the sixth batch left; or the third batch landed in the service and its answer was lost.
+  it.each([
+    ['a request that never left', (posts: number) => (posts > 5 ? 'before' : null)],
+    ['an answer lost after the batch landed', (posts: number) => (posts === 3 ? 'after' : null)],
+  ] as const)('resumes a run cut by %s without creating anything twice', async (_name, cut) => {
     const other = await register('parisa');
     const store = await localWithShop();
     const real = use(other.device);
@@ -186,17 +190,22 @@ describe('moving a shop between the local database and the cloud', () => {
     const failing = {
       getToken: () => real.getToken(),
       getItems: real.getItems.bind(real),
-      request: <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
-        if (init?.method === 'POST' && ++posts > 5) return Promise.reject(new Error('network down'));
-        return real.request<T>(path, init);
+      request: async <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
+        const when = init?.method === 'POST' ? cut(++posts) : null;
+        if (when === 'before') throw new Error('network down');
+        const answer = await real.request<T>(path, init);
+        if (when === 'after') throw new Error('network down');
+        return answer;
       },
     };
-    const cut = await moveLocalToCloud(options(store, other, { client: failing }));
-    expect(cut).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
-    expect(cut.moved).toBeGreaterThan(0);
+    const stopped = await moveLocalToCloud(options(store, other, { client: failing }));
+    expect(stopped).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
+    expect(stopped.moved).toBeGreaterThan(0);
 
     const resumed = await moveLocalToCloud(options(store, other));
-    expect(resumed).toMatchObject({ success: true, skipped: cut.moved, moved: MOVED - cut.moved });
+    expect(resumed).toMatchObject({ success: true });
+    expect(resumed.success && resumed.moved + resumed.skipped).toBe(MOVED);
+    expect(resumed.success && resumed.skipped).toBeGreaterThanOrEqual(stopped.moved);
     expect(await cloudCount(real, other.orgId)).toEqual({ ...SHOP_COUNTS });
   }, 60_000);
 
