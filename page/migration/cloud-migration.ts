@@ -342,7 +342,7 @@ export async function moveCloudToLocal(options: MigrationOptions): Promise<Migra
     const manager = new BackupManager(options.store);
     const inspection = await manager.inspectBackupFile(file);
     if (!inspection.valid) throw new Error(BACKUP_TEXTS[inspection.error.key].en);
-    const restored = await manager.restoreBackup(file, inspection, { mode: 'replace', organizationId: link.localOrganizationId }, options.actor);
+    const restored = await manager.restoreBackup(file, inspection, { mode: 'replace', organizationId: link.localOrganizationId, skipCloud: true }, options.actor);
     if (!restored.success) {
       const text = BACKUP_TEXTS[restored.error.key].en.replace(/\{(\w+)\}/g, (_, n: string) => String(restored.error.params?.[n] ?? ''));
       return { success: false, moved: 0, error: { key: 'saveFailed', params: { reason: text } } };

@@ -9,6 +9,9 @@ import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import type { StoredRecord } from '../store/records';
 import { cloudScope, moveCloudToLocal, moveLocalToCloud, type MigrationOptions, type MigrationProgress } from './cloud-migration';
 import { SqliteIdMapStore } from './id-map';
+import { buildBackup } from '../backup/backup-file';
+import { backupStoreOf } from '../backup/backup-store';
+import { BackupManager } from '../backup/BackupManager';
 import { CARRIED } from './migration-order';
 
 const LOCAL = 3; // the shop's organization in the local database
@@ -208,6 +211,38 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(resumed.success && resumed.skipped).toBeGreaterThanOrEqual(stopped.moved);
     expect(await cloudCount(real, other.orgId)).toEqual({ ...SHOP_COUNTS });
   }, 60_000);
+
+  it('sends a restore and the demo shop in cloud mode to the cloud organization, once, leaving the local shops alone', async () => {
+    const [restored, demo] = [await register('roya'), await register('mina')];
+    const store = await localWithShop();
+    const idMaps = new SqliteIdMapStore();
+    const manager = (keeper: Keeper) => new BackupManager(store, undefined, async () => ({ client: use(keeper.device), idMaps }));
+    const { file } = await buildBackup(backupStoreOf(store), { id: LOCAL });
+    const before = await localShop(store);
+
+    for (let run = 0; run < 2; run++) {
+      const target = restored.orgId;
+      const inspection = await manager(restored).inspectBackupFile(file);
+      if (!inspection.valid) throw new Error('the backup did not pass its inspection');
+      const answer = await manager(restored).restoreBackup(file, inspection, { organizationId: target, bringIntoActive: true }, { isOwner: true });
+      expect(answer).toMatchObject({ success: true });
+      expect(await cloudCount(use(restored.device), target)).toEqual({ ...SHOP_COUNTS });
+    }
+
+    const seeded = await manager(demo).seedFashionDemoData(demo.orgId, { isOwner: true });
+    expect(seeded).toMatchObject({ success: true });
+    const demoCounts = await cloudCount(use(demo.device), demo.orgId);
+    expect(demoCounts).toMatchObject({ products: expect.any(Number), product_variants: expect.any(Number), orders: expect.any(Number) });
+    expect(Object.values(demoCounts).reduce((n, c) => n + c, 0)).toBe(seeded.success ? seeded.count : -1);
+    // The demo shop again: the cloud holds it already, so nothing is added.
+    await manager(demo).seedFashionDemoData(demo.orgId, { isOwner: true });
+    expect(await cloudCount(use(demo.device), demo.orgId)).toEqual(demoCounts);
+    // An organization that holds products of its own is refused the demo shop.
+    expect(await manager(restored).seedFashionDemoData(restored.orgId, { isOwner: true })).toEqual({ success: false, error: { key: 'demoNotEmpty' } });
+
+    expect(await localShop(store)).toEqual(before);
+    for (const org of [restored.orgId, demo.orgId]) expect(await store.getItems('products', org)).toEqual([]);
+  }, 120_000);
 
   it('is refused to anyone but the owner and changes nothing', async () => {
     const store = await localWithShop();

@@ -10,7 +10,13 @@ export type IdPair = [collection: CollectionName, localId: number, cloudId: numb
 export interface MoveLink {
   localOrganizationId: number;
   cloudOrganizationId: number;
+  /** The records come from a restore or the demo shop laid out for the cloud, not from a shop on this computer. */
+  staged?: 'restore' | 'demo';
 }
+
+/** Laid-out records keep their pairs apart from those of the computer's shops, and from each other: negative keys, a range per source. */
+const STAGED_RANGE = { restore: 0, demo: 2 ** 32 };
+const localKey = (link: MoveLink) => (link.staged ? -(link.localOrganizationId + STAGED_RANGE[link.staged]) : link.localOrganizationId);
 
 /**
  * A batch sent to the service whose answer has not been kept yet. Should the run stop before its pairs are
@@ -68,7 +74,7 @@ export class IdMap {
   }
 }
 
-const storageKey = (link: MoveLink) => `pelmora_cloud_id_map_${link.localOrganizationId}_${link.cloudOrganizationId}`;
+const storageKey = (link: MoveLink) => `pelmora_cloud_id_map_${localKey(link)}_${link.cloudOrganizationId}`;
 
 const pendingKey = (link: MoveLink) => `${storageKey(link)}_pending`;
 
@@ -126,13 +132,13 @@ export class SqliteIdMapStore implements IdMapStore {
     const db = await this.connection();
     const rows = await db.select<{ collection: CollectionName; local_id: number; cloud_id: number }>(
       'SELECT collection, local_id, cloud_id FROM cloud_id_map WHERE local_org = $1 AND cloud_org = $2',
-      [link.localOrganizationId, link.cloudOrganizationId],
+      [localKey(link), link.cloudOrganizationId],
     );
     return rows.map((r) => [r.collection, Number(r.local_id), Number(r.cloud_id)]);
   }
 
   async add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void> {
-    const orgs = [link.localOrganizationId, link.cloudOrganizationId];
+    const orgs = [localKey(link), link.cloudOrganizationId];
     const statements: SqlStatement[] = [];
     if (pairs.length > 0) {
       statements.push({
@@ -153,14 +159,14 @@ export class SqliteIdMapStore implements IdMapStore {
   async begin(link: MoveLink, batch: PendingBatch): Promise<void> {
     const db = await this.connection();
     await db.execute('INSERT OR REPLACE INTO cloud_move_pending (local_org, cloud_org, batch_key, batch) VALUES ($1, $2, $3, $4)', [
-      link.localOrganizationId, link.cloudOrganizationId, batch.key, JSON.stringify(batch),
+      localKey(link), link.cloudOrganizationId, batch.key, JSON.stringify(batch),
     ]);
   }
 
   async pending(link: MoveLink): Promise<PendingBatch[]> {
     const db = await this.connection();
     const rows = await db.select<{ batch: string }>('SELECT batch FROM cloud_move_pending WHERE local_org = $1 AND cloud_org = $2', [
-      link.localOrganizationId, link.cloudOrganizationId,
+      localKey(link), link.cloudOrganizationId,
     ]);
     return rows.map((r) => JSON.parse(r.batch) as PendingBatch);
   }
