@@ -244,6 +244,17 @@ describe('moving a shop between the local database and the cloud', () => {
     for (const org of [restored.orgId, demo.orgId]) expect(await store.getItems('products', org)).toEqual([]);
   }, 120_000);
 
+  it('refuses a whole batch when one of its records names another organization\'s parent', async () => {
+    const stranger = await register('sara');
+    const theirs = await use(stranger.device).createItem('orders', { organization_id: stranger.orgId, order_number: 'ORD-900001', total: 1 });
+    const client = use(keeper.device);
+    const mine = await client.createItem('orders', { organization_id: keeper.orgId, order_number: 'ORD-900002', total: 1 });
+    const lines = [mine.id, mine.id, theirs.id].map((order_id) => ({ order_id, quantity: 1, unit_price: 1, total: 1 }));
+    await expect(client.request('/items/order_items', { method: 'POST', body: JSON.stringify(lines) })).rejects.toThrow();
+    expect(await client.getItems('order_items', { filter: { order_id: { _eq: mine.id } } })).toEqual([]);
+    expect(await use(stranger.device).getItems('order_items', { filter: { order_id: { _eq: theirs.id } } })).toEqual([]);
+  }, 60_000);
+
   it('is refused to anyone but the owner and changes nothing', async () => {
     const store = await localWithShop();
     const refused = await moveLocalToCloud(options(store, keeper, { actor: { isOwner: false } }));
