@@ -14,8 +14,12 @@ import { backupFileName, buildBackup, type BackupOrganization, type BackupProgre
 import { inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
 import { backupStoreOf, PART_ROWS, type BackupStore } from './backup-store';
 import { BackupError, type BackupMessage } from './backup-texts';
+import { MIGRATION_TEXTS } from '../migration/migration-texts';
 import { putDemoShop } from './demo-data';
 import { restoreBackup, type RestoreMode, type RestoreResult } from './restore';
+import type { MigrationOptions } from '../migration/cloud-migration';
+import type { IdMapStore } from '../migration/id-map';
+import { StagingStore } from '../migration/staging-store';
 
 /** Who asks: restore, clearing and demo data are the owner's. */
 export interface BackupActor {
@@ -23,6 +27,18 @@ export interface BackupActor {
 }
 
 export type OperationResult = { success: true; count: number } | { success: false; error: BackupMessage };
+
+/** Where a restore or the demo shop goes while the page works with the cloud: the signed-in client and the kept id pairs. */
+export interface CloudTarget {
+  client: MigrationOptions['client'];
+  idMaps: IdMapStore;
+}
+
+/** In cloud mode, the cloud; otherwise none. */
+async function activeCloudTarget(): Promise<CloudTarget | null> {
+  if (storageManager.getMode() !== 'cloud_synced') return null;
+  return (await import('../migration/CloudMigrationManager')).cloudTarget();
+}
 
 /** The local engine: the database inside the desktop host, localStorage in a browser. */
 export function localRecordStore(): RecordStore {
@@ -51,7 +67,25 @@ export class BackupManager {
   constructor(
     private readonly store: RecordStore = localRecordStore(),
     private readonly partRows = PART_ROWS,
+    private readonly cloudTarget: () => Promise<CloudTarget | null> = activeCloudTarget,
   ) {}
+
+  /**
+   * Moves records laid out in memory up into the cloud organization of the same id. The pairs kept per
+   * record let a run that stopped continue, and a repeat create nothing twice.
+   */
+  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo'): Promise<BackupMessage | null> {
+    const { moveLocalToCloud } = await import('../migration/cloud-migration');
+    const moved = await moveLocalToCloud({
+      store: staging,
+      client: target.client,
+      idMaps: target.idMaps,
+      link: { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source },
+      actor,
+    });
+    if (moved.success) return null;
+    return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) } };
+  }
 
   private get backupStore(): BackupStore {
     return backupStoreOf(this.store, this.partRows);
@@ -93,14 +127,24 @@ export class BackupManager {
   async restoreBackup(
     file: Blob,
     inspection: InspectedBackup,
-    options: { mode?: RestoreMode; organizationId?: number; bringIntoActive?: boolean; onProgress?: (done: number, total: number) => void },
+    options: { mode?: RestoreMode; organizationId?: number; bringIntoActive?: boolean; onProgress?: (done: number, total: number) => void; skipCloud?: boolean },
     actor: BackupActor,
   ): Promise<RestoreResult> {
     const refused = refusal(actor, options.organizationId);
     if (refused) return { success: false, restoredCount: 0, error: refused };
     const mode = options.mode ?? 'replace';
-    const result = await restoreBackup(this.backupStore, file, inspection, { ...options, mode, organizationId: options.organizationId!, partRows: this.partRows });
-    if (result.success) announce({ mode, count: result.restoredCount });
+    const organizationId = options.organizationId!;
+    // With the cloud, the file's records go to the cloud organization; the shops on this computer stay as they are.
+    const target = options.skipCloud ? null : await this.cloudTarget();
+    const staging = target ? new StagingStore() : null;
+    const store = staging ? backupStoreOf(staging, this.partRows) : this.backupStore;
+    const result = await restoreBackup(store, file, inspection, { ...options, mode, organizationId, partRows: this.partRows });
+    if (!result.success) return result;
+    if (target && staging) {
+      const failed = await this.moveUp(target, staging, organizationId, actor, 'restore');
+      if (failed) return { success: false, restoredCount: 0, error: failed };
+    }
+    announce({ mode, count: result.restoredCount });
     return result;
   }
 
@@ -172,6 +216,8 @@ export class BackupManager {
     const refused = refusal(actor, organizationId);
     if (refused) return { success: false, error: refused };
     try {
+      const target = await this.cloudTarget();
+      if (target) return await this.seedCloud(target, organizationId!, actor);
       const count = await this.store.unitOfWork(async (u) => {
         if ((await u.getItems('products', organizationId)).length > 0) throw new BackupError({ key: 'demoNotEmpty' });
         return putDemoShop(u, organizationId!);
@@ -181,6 +227,25 @@ export class BackupManager {
     } catch (error) {
       return failure(error);
     }
+  }
+
+  /**
+   * The demo shop into the cloud organization. A cloud organization that holds products refuses it, unless
+   * they are of a demo shop whose move stopped: that move then continues.
+   */
+  private async seedCloud(target: CloudTarget, organizationId: number, actor: BackupActor): Promise<OperationResult> {
+    const link = { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: 'demo' as const };
+    const [held, pairs] = await Promise.all([
+      target.client.getItems('products', { filter: { organization_id: { _eq: organizationId } }, fields: 'id', limit: 1 }),
+      target.idMaps.load(link),
+    ]);
+    if (held.length > 0 && !pairs.some(([collection]) => collection === 'products')) return { success: false, error: { key: 'demoNotEmpty' } };
+    const staging = new StagingStore();
+    const count = await staging.unitOfWork((u) => putDemoShop(u, organizationId));
+    const failed = await this.moveUp(target, staging, organizationId, actor, 'demo');
+    if (failed) return { success: false, error: failed };
+    announce({ type: 'demo_seeded' });
+    return { success: true, count };
   }
 }
 

@@ -18,6 +18,10 @@ export const BACKUP_TEXTS = {
   noOrganization: { fa: 'سازمان فعالی انتخاب نشده است.', en: 'No active organization is selected.' },
   ownerOnly: { fa: 'فقط مالک سازمان می‌تواند این کار را انجام دهد.', en: 'Only the organization owner can do this.' },
   restoreFailed: { fa: 'خطا در بازیابی اطلاعات: {reason}', en: 'Restore failed: {reason}' },
+  cloudFailed: {
+    fa: 'اطلاعات به‌طور کامل به سرور ابری نرسید: {reason}. با اجرای دوباره، ارسال از همان‌جا ادامه می‌یابد و چیزی دو بار ثبت نمی‌شود.',
+    en: 'The records did not all reach the cloud: {reason}. Run it again to continue from there; nothing is created twice.',
+  },
   demoNotEmpty: {
     fa: 'داده‌های دمو فقط در سازمانی بارگذاری می‌شود که هنوز کالایی ندارد.',
     en: 'Demo data can only be loaded into an organization that has no products yet.',

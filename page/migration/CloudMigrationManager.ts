@@ -16,6 +16,9 @@ function options(link: MoveLink, actor: BackupActor, onProgress?: (p: MigrationP
   return { store: localRecordStore(), client: directusClient, idMaps: idMapStore(), link, actor, onProgress };
 }
 
+/** The signed-in cloud and the kept pairs: where a restore or the demo shop goes in cloud mode. */
+export const cloudTarget = () => ({ client: directusClient, idMaps: idMapStore() });
+
 export const CloudMigrationManager = {
   migrateLocalToCloud: (link: MoveLink, actor: BackupActor, onProgress?: (p: MigrationProgress) => void): Promise<MigrationResult> =>
     moveLocalToCloud(options(link, actor, onProgress)),

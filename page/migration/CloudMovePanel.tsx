@@ -8,6 +8,8 @@ import { useSinglePress } from '../accounting/useSinglePress';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { localRecordStore } from '../backup/BackupManager';
+import { ACTIVE_ORG_KEY } from '../store/cloud/sessionKeys';
+import { storageManager } from '../store/storage';
 import { Button, Card, Modal, Select } from '../ui';
 import type { MigrationProgress } from './cloud-migration';
 import { CloudMigrationManager, migrationText } from './CloudMigrationManager';
@@ -34,6 +36,11 @@ const TEXTS = {
   cancel: { fa: 'انصراف', en: 'Cancel' },
   leftBehind: { fa: 'فیلدهایی که سرور ابری جایی برایشان ندارد: {fields}', en: 'Fields the cloud has no place for: {fields}' },
   noTargets: { fa: 'سازمان ابری‌ای که مالک آن باشید یافت نشد.', en: 'No cloud organization that you own was found.' },
+  broughtTo: {
+    fa: 'اطلاعات در فروشگاه «{shop}» روی این رایانه است. تا وقتی حالت ذخیره‌سازی ابری است، برنامه همچنان با سرور ابری کار می‌کند.',
+    en: 'The records are in the shop "{shop}" on this computer. While the storage mode is the cloud, the program keeps working with the cloud.',
+  },
+  workLocally: { fa: 'کار با همین نسخه روی این رایانه', en: 'Work with this copy on this computer' },
 } as const;
 
 export function CloudMovePanel() {
@@ -47,6 +54,8 @@ export function CloudMovePanel() {
   const [progress, setProgress] = useState<MigrationProgress | null>(null);
   const [line, setLine] = useState<{ ok: boolean; text: string } | null>(null);
   const [confirming, setConfirming] = useState(false);
+  // The shop a move down filled, offered to work on while the page still works with the cloud.
+  const [brought, setBrought] = useState<{ id: number; name: string } | null>(null);
   const [moving, runMove] = useSinglePress();
 
   // The shops of this computer; the cloud organizations this user owns.
@@ -70,6 +79,7 @@ export function CloudMovePanel() {
     runMove(async () => {
       setConfirming(false);
       setLine(null);
+      setBrought(null);
       const run = direction === 'up' ? CloudMigrationManager.migrateLocalToCloud : CloudMigrationManager.migrateCloudToLocal;
       const result = await run(link, { isOwner: chosen }, setProgress);
       setProgress(null);
@@ -77,7 +87,15 @@ export function CloudMovePanel() {
       const left = Object.entries(result.leftBehind).map(([c, fields]) => `${c}: ${fields!.join(', ')}`).join('; ');
       const done = migrationText({ key: 'done', done: result.moved, total: result.moved }, locale);
       setLine({ ok: true, text: left ? `${done} ${say(TEXTS.leftBehind, { fields: left })}` : done });
+      if (direction === 'down' && storageManager.getMode() === 'cloud_synced') setBrought(locals.find((o) => o.id === link.localOrganizationId) ?? null);
     });
+  // The copy becomes the active shop of the local mode.
+  const workLocally = () => {
+    if (!brought) return;
+    localStorage.setItem(ACTIVE_ORG_KEY, String(brought.id));
+    storageManager.setMode('local_offline');
+    setBrought(null);
+  };
 
   const share = progress && progress.total > 0 ? Math.min(1, progress.done / progress.total) : null;
   return (
@@ -114,6 +132,14 @@ export function CloudMovePanel() {
           <p role={line.ok ? 'status' : 'alert'} className={`text-sm ${line.ok ? 'text-emerald-700 dark:text-emerald-300' : 'text-red-700 dark:text-red-300'}`}>
             {line.text}
           </p>
+        )}
+        {brought && (
+          <div className="space-y-2 rounded-xl border border-neutral-200 p-3 text-sm dark:border-neutral-800" data-testid="cloud-move-brought">
+            <p>{say(TEXTS.broughtTo, { shop: brought.name })}</p>
+            <Button size="sm" variant="secondary" onClick={workLocally}>
+              {say(TEXTS.workLocally)}
+            </Button>
+          </div>
         )}
       </div>
       <Modal

@@ -115,6 +115,55 @@ export function toCloud(collection: CollectionName, record: StoredRecord, ids: I
   return out;
 }
 
+/** Whether a record the service holds is the one sent: every plain field it kept has the sent value. */
+function sameRecord(sent: CloudRecord, held: CloudRecord): boolean {
+  for (const [field, value] of Object.entries(sent)) {
+    if (value === null || typeof value === 'object' || !(field in held)) continue;
+    const kept = held[field];
+    if (kept === value || String(kept) === String(value)) continue;
+    if (typeof value === 'number' && Number(kept) === value) continue;
+    const [a, b] = [Date.parse(String(value)), Date.parse(String(kept))];
+    if (typeof value === 'string' && /^\d{4}-\d\d-\d\d/.test(value) && !Number.isNaN(a) && a === b) continue;
+    return false;
+  }
+  return true;
+}
+
+/**
+ * Batches sent by a run that stopped before their answers were kept: their records, when the service
+ * created them, are the records above the batch's floor that no pair names and that hold what was sent, in
+ * the order sent. Found, they are paired; not found, the batch is sent again.
+ */
+async function settlePending(options: MigrationOptions, ids: IdMap, local: Map<CollectionName, StoredRecord[]>): Promise<number> {
+  const { idMaps, link } = options;
+  let found = 0;
+  for (const batch of await idMaps.pending(link)) {
+    const { collection } = batch;
+    const byId = new Map((local.get(collection) ?? []).map((r) => [referenceOf(r.id)!, r]));
+    const waiting = batch.localIds.filter((id) => byId.has(id) && ids.cloudId(collection, id) === undefined);
+    const pairs: IdPair[] = [];
+    if (waiting.length > 0) {
+      const sent = waiting.map((id) => toCloud(collection, byId.get(id)!, ids, link.cloudOrganizationId));
+      const above = { _and: [cloudScope(collection, link.cloudOrganizationId), { id: { _gt: batch.floor } }] };
+      const held = (await fetchAll(options, collection, () => undefined, above)).filter((c) => ids.localId(collection, referenceOf(c.id)!) === undefined);
+      let at = 0;
+      for (let i = 0; i < sent.length; i++) {
+        while (at < held.length && !sameRecord(sent[i]!, held[at]!)) at++;
+        if (at === held.length) break;
+        pairs.push([collection, waiting[i]!, referenceOf(held[at++]!.id)!]);
+      }
+      if (pairs.length < waiting.length) pairs.length = 0;
+    }
+    await idMaps.add(link, pairs, batch.key);
+    for (const pair of pairs) ids.set(pair);
+    found += pairs.length;
+  }
+  return found;
+}
+
+/** Batches sent at once: the service works on one while the next travels. */
+const PARALLEL = 4;
+
 export async function moveLocalToCloud(options: MigrationOptions): Promise<MigrationResult> {
   const refused = refusal(options);
   if (refused) return { success: false, moved: 0, error: refused };
@@ -126,10 +175,31 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
     onProgress?.({ key: 'reading', done: 0, total: 0 });
     const [local, pairs] = await Promise.all([readLocal(store, link.localOrganizationId), idMaps.load(link)]);
     const ids = new IdMap(pairs);
+    await settlePending(options, ids, local);
     const total = [...local.values()].reduce((n, rows) => n + rows.length, 0);
     let done = 0;
     let skipped = 0;
     const leftBehind: Partial<Record<CollectionName, string[]>> = {};
+
+    const send = async (collection: CollectionName, batch: StoredRecord[]) => {
+      const sent = batch.map((r) => toCloud(collection, r, ids, link.cloudOrganizationId));
+      const localIds = batch.map((r) => referenceOf(r.id)!);
+      const key = `${collection}:${localIds[0]}`;
+      await idMaps.begin(link, { key, collection, localIds, floor: ids.largestCloudId(collection) });
+      const answer = await client.request<CloudRecord[] | CloudRecord>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(sent) });
+      const created = Array.isArray(answer) ? answer : [answer];
+      if (created.length !== batch.length || created.some((c) => referenceOf(c.id) === undefined)) {
+        throw new Error(`the service answered ${created.length} records for ${batch.length}`);
+      }
+      const landed: IdPair[] = localIds.map((id, i) => [collection, id, referenceOf(created[i]!.id)!]);
+      await idMaps.add(link, landed, key);
+      for (const pair of landed) ids.set(pair);
+      noteLeftBehind(leftBehind, collection, sent, created);
+      moved += batch.length;
+      done += batch.length;
+      onProgress?.({ key: 'sending', collection, done, total });
+    };
+
     for (const collection of CARRIED) {
       current = collection;
       const rows = local.get(collection) ?? [];
@@ -138,22 +208,20 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
         const waiting = level.filter((r) => ids.cloudId(collection, referenceOf(r.id)!) === undefined);
         skipped += level.length - waiting.length;
         done += level.length - waiting.length;
-        for (let at = 0; at < waiting.length; at += size) {
-          const batch = waiting.slice(at, at + size);
-          const sent = batch.map((r) => toCloud(collection, r, ids, link.cloudOrganizationId));
-          const answer = await client.request<CloudRecord[] | CloudRecord>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(sent) });
-          const created = Array.isArray(answer) ? answer : [answer];
-          if (created.length !== batch.length || created.some((c) => referenceOf(c.id) === undefined)) {
-            throw new Error(`the service answered ${created.length} records for ${batch.length}`);
+        // Records of one level refer only to records already moved: their batches go side by side. A
+        // failure lets the batches on their way finish (their pairs kept) before the run stops.
+        const batches: StoredRecord[][] = [];
+        for (let at = 0; at < waiting.length; at += size) batches.push(waiting.slice(at, at + size));
+        let next = 0;
+        let failure: { error: unknown } | undefined;
+        const worker = async () => {
+          while (!failure && next < batches.length) {
+            const batch = batches[next++]!;
+            await send(collection, batch).catch((error: unknown) => (failure ??= { error }));
           }
-          const landed: IdPair[] = batch.map((r, i) => [collection, referenceOf(r.id)!, referenceOf(created[i]!.id)!]);
-          await idMaps.add(link, landed);
-          for (const pair of landed) ids.set(pair);
-          noteLeftBehind(leftBehind, collection, sent, created);
-          moved += batch.length;
-          done += batch.length;
-          onProgress?.({ key: 'sending', collection, done, total });
-        }
+        };
+        await Promise.all(Array.from({ length: Math.min(PARALLEL, batches.length) }, worker));
+        if (failure) throw failure.error;
       }
     }
     onProgress?.({ key: 'done', done: total, total });
@@ -177,8 +245,12 @@ export function cloudScope(collection: CollectionName, organizationId: number): 
   return parent ? { [parent]: { organization_id: { _eq: organizationId } } } : { organization_id: { _eq: organizationId } };
 }
 
-async function fetchAll(options: MigrationOptions, collection: CollectionName, onPage: (n: number) => void): Promise<CloudRecord[]> {
-  const filter = cloudScope(collection, options.link.cloudOrganizationId);
+async function fetchAll(
+  options: MigrationOptions,
+  collection: CollectionName,
+  onPage: (n: number) => void,
+  filter: Record<string, unknown> = cloudScope(collection, options.link.cloudOrganizationId),
+): Promise<CloudRecord[]> {
   const limit = options.batchSize ?? BATCH;
   const rows: CloudRecord[] = [];
   for (let page = 1; ; page++) {
@@ -270,7 +342,7 @@ export async function moveCloudToLocal(options: MigrationOptions): Promise<Migra
     const manager = new BackupManager(options.store);
     const inspection = await manager.inspectBackupFile(file);
     if (!inspection.valid) throw new Error(BACKUP_TEXTS[inspection.error.key].en);
-    const restored = await manager.restoreBackup(file, inspection, { mode: 'replace', organizationId: link.localOrganizationId }, options.actor);
+    const restored = await manager.restoreBackup(file, inspection, { mode: 'replace', organizationId: link.localOrganizationId, skipCloud: true }, options.actor);
     if (!restored.success) {
       const text = BACKUP_TEXTS[restored.error.key].en.replace(/\{(\w+)\}/g, (_, n: string) => String(restored.error.params?.[n] ?? ''));
       return { success: false, moved: 0, error: { key: 'saveFailed', params: { reason: text } } };

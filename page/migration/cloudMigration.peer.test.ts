@@ -9,6 +9,9 @@ import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import type { StoredRecord } from '../store/records';
 import { cloudScope, moveCloudToLocal, moveLocalToCloud, type MigrationOptions, type MigrationProgress } from './cloud-migration';
 import { SqliteIdMapStore } from './id-map';
+import { buildBackup } from '../backup/backup-file';
+import { backupStoreOf } from '../backup/backup-store';
+import { BackupManager } from '../backup/BackupManager';
 import { CARRIED } from './migration-order';
 
 const LOCAL = 3; // the shop's organization in the local database
@@ -178,7 +181,11 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(rows.map((r) => r.data).join()).not.toMatch(/cs_|wh_in_cloud/);
   }, 60_000);
 
-  it('resumes a run cut half-way without creating anything twice', async () => {
+  // Cut before the sixth batch left; or the third batch landed in the service and its answer was lost.
+  it.each([
+    ['a request that never left', (posts: number) => (posts > 5 ? 'before' : null)],
+    ['an answer lost after the batch landed', (posts: number) => (posts === 3 ? 'after' : null)],
+  ] as const)('resumes a run cut by %s without creating anything twice', async (_name, cut) => {
     const other = await register('parisa');
     const store = await localWithShop();
     const real = use(other.device);
@@ -186,18 +193,66 @@ describe('moving a shop between the local database and the cloud', () => {
     const failing = {
       getToken: () => real.getToken(),
       getItems: real.getItems.bind(real),
-      request: <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
-        if (init?.method === 'POST' && ++posts > 5) return Promise.reject(new Error('network down'));
-        return real.request<T>(path, init);
+      request: async <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
+        const when = init?.method === 'POST' ? cut(++posts) : null;
+        if (when === 'before') throw new Error('network down');
+        const answer = await real.request<T>(path, init);
+        if (when === 'after') throw new Error('network down');
+        return answer;
       },
     };
-    const cut = await moveLocalToCloud(options(store, other, { client: failing }));
-    expect(cut).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
-    expect(cut.moved).toBeGreaterThan(0);
+    const stopped = await moveLocalToCloud(options(store, other, { client: failing }));
+    expect(stopped).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
+    expect(stopped.moved).toBeGreaterThan(0);
 
     const resumed = await moveLocalToCloud(options(store, other));
-    expect(resumed).toMatchObject({ success: true, skipped: cut.moved, moved: MOVED - cut.moved });
+    expect(resumed).toMatchObject({ success: true });
+    expect(resumed.success && resumed.moved + resumed.skipped).toBe(MOVED);
+    expect(resumed.success && resumed.skipped).toBeGreaterThanOrEqual(stopped.moved);
     expect(await cloudCount(real, other.orgId)).toEqual({ ...SHOP_COUNTS });
+  }, 60_000);
+
+  it('sends a restore and the demo shop in cloud mode to the cloud organization, once, leaving the local shops alone', async () => {
+    const [restored, demo] = [await register('roya'), await register('mina')];
+    const store = await localWithShop();
+    const idMaps = new SqliteIdMapStore();
+    const manager = (keeper: Keeper) => new BackupManager(store, undefined, async () => ({ client: use(keeper.device), idMaps }));
+    const { file } = await buildBackup(backupStoreOf(store), { id: LOCAL });
+    const before = await localShop(store);
+
+    for (let run = 0; run < 2; run++) {
+      const target = restored.orgId;
+      const inspection = await manager(restored).inspectBackupFile(file);
+      if (!inspection.valid) throw new Error('the backup did not pass its inspection');
+      const answer = await manager(restored).restoreBackup(file, inspection, { organizationId: target, bringIntoActive: true }, { isOwner: true });
+      expect(answer).toMatchObject({ success: true });
+      expect(await cloudCount(use(restored.device), target)).toEqual({ ...SHOP_COUNTS });
+    }
+
+    const seeded = await manager(demo).seedFashionDemoData(demo.orgId, { isOwner: true });
+    expect(seeded).toMatchObject({ success: true });
+    const demoCounts = await cloudCount(use(demo.device), demo.orgId);
+    expect(demoCounts).toMatchObject({ products: expect.any(Number), product_variants: expect.any(Number), orders: expect.any(Number) });
+    expect(Object.values(demoCounts).reduce((n, c) => n + c, 0)).toBe(seeded.success ? seeded.count : -1);
+    // The demo shop again: the cloud holds it already, so nothing is added.
+    await manager(demo).seedFashionDemoData(demo.orgId, { isOwner: true });
+    expect(await cloudCount(use(demo.device), demo.orgId)).toEqual(demoCounts);
+    // An organization that holds products of its own is refused the demo shop.
+    expect(await manager(restored).seedFashionDemoData(restored.orgId, { isOwner: true })).toEqual({ success: false, error: { key: 'demoNotEmpty' } });
+
+    expect(await localShop(store)).toEqual(before);
+    for (const org of [restored.orgId, demo.orgId]) expect(await store.getItems('products', org)).toEqual([]);
+  }, 120_000);
+
+  it('refuses a whole batch when one of its records names another organization\'s parent', async () => {
+    const stranger = await register('sara');
+    const theirs = await use(stranger.device).createItem('orders', { organization_id: stranger.orgId, order_number: 'ORD-900001', total: 1 });
+    const client = use(keeper.device);
+    const mine = await client.createItem('orders', { organization_id: keeper.orgId, order_number: 'ORD-900002', total: 1 });
+    const lines = [mine.id, mine.id, theirs.id].map((order_id) => ({ order_id, quantity: 1, unit_price: 1, total: 1 }));
+    await expect(client.request('/items/order_items', { method: 'POST', body: JSON.stringify(lines) })).rejects.toThrow();
+    expect(await client.getItems('order_items', { filter: { order_id: { _eq: mine.id } } })).toEqual([]);
+    expect(await use(stranger.device).getItems('order_items', { filter: { order_id: { _eq: theirs.id } } })).toEqual([]);
   }, 60_000);
 
   it('is refused to anyone but the owner and changes nothing', async () => {

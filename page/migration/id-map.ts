@@ -2,7 +2,7 @@
 // collections so the backup file and the collection list stay as they are. A run that stops resumes
 // from them, and a rerun creates nothing twice.
 import type { CollectionName } from '../store/collections';
-import { SqlConnection } from '../store/sql-connection';
+import { SqlConnection, type SqlStatement } from '../store/sql-connection';
 
 export type IdPair = [collection: CollectionName, localId: number, cloudId: number];
 
@@ -10,18 +10,41 @@ export type IdPair = [collection: CollectionName, localId: number, cloudId: numb
 export interface MoveLink {
   localOrganizationId: number;
   cloudOrganizationId: number;
+  /** The records come from a restore or the demo shop laid out for the cloud, not from a shop on this computer. */
+  staged?: 'restore' | 'demo';
+}
+
+/** Laid-out records keep their pairs apart from those of the computer's shops, and from each other: negative keys, a range per source. */
+const STAGED_RANGE = { restore: 0, demo: 2 ** 32 };
+const localKey = (link: MoveLink) => (link.staged ? -(link.localOrganizationId + STAGED_RANGE[link.staged]) : link.localOrganizationId);
+
+/**
+ * A batch sent to the service whose answer has not been kept yet. Should the run stop before its pairs are
+ * kept (a crash, an answer lost on the way back), the next run looks for the batch's records among the
+ * service's records above `floor` instead of creating them again.
+ */
+export interface PendingBatch {
+  key: string;
+  collection: CollectionName;
+  localIds: number[];
+  /** The largest id of the collection known to this link when the batch was sent. */
+  floor: number;
 }
 
 export interface IdMapStore {
   load(link: MoveLink): Promise<IdPair[]>;
-  /** Adds the pairs; the promise rejects when they could not be kept. */
-  add(link: MoveLink, pairs: readonly IdPair[]): Promise<void>;
+  /** Adds the pairs and forgets the pending batch they answer, together; rejects when they could not be kept. */
+  add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void>;
+  /** Notes a batch before it is sent. */
+  begin(link: MoveLink, batch: PendingBatch): Promise<void>;
+  pending(link: MoveLink): Promise<PendingBatch[]>;
 }
 
 /** Both directions of the pairs, per collection. */
 export class IdMap {
   private readonly up = new Map<CollectionName, Map<number, number>>();
   private readonly down = new Map<CollectionName, Map<number, number>>();
+  private readonly largest = new Map<CollectionName, number>();
 
   constructor(pairs: readonly IdPair[] = []) {
     for (const pair of pairs) this.set(pair);
@@ -34,6 +57,7 @@ export class IdMap {
     if (!down) this.down.set(collection, (down = new Map()));
     up.set(localId, cloudId);
     down.set(cloudId, localId);
+    this.largest.set(collection, Math.max(this.largest.get(collection) ?? 0, cloudId));
   }
 
   cloudId(collection: CollectionName, localId: number): number | undefined {
@@ -43,24 +67,43 @@ export class IdMap {
   localId(collection: CollectionName, cloudId: number): number | undefined {
     return this.down.get(collection)?.get(cloudId);
   }
+
+  /** The largest service id of the collection in the pairs (0 without any). */
+  largestCloudId(collection: CollectionName): number {
+    return this.largest.get(collection) ?? 0;
+  }
 }
 
-const storageKey = (link: MoveLink) => `pelmora_cloud_id_map_${link.localOrganizationId}_${link.cloudOrganizationId}`;
+const storageKey = (link: MoveLink) => `pelmora_cloud_id_map_${localKey(link)}_${link.cloudOrganizationId}`;
 
-/** In a browser: one localStorage entry per link. */
+const pendingKey = (link: MoveLink) => `${storageKey(link)}_pending`;
+
+function readList<T>(key: string): T[] {
+  try {
+    const parsed = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
+    return Array.isArray(parsed) ? (parsed as T[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+/** In a browser: localStorage entries per link. */
 export class LocalIdMapStore implements IdMapStore {
   async load(link: MoveLink): Promise<IdPair[]> {
-    try {
-      const parsed = JSON.parse(localStorage.getItem(storageKey(link)) ?? '[]') as unknown;
-      return Array.isArray(parsed) ? (parsed as IdPair[]) : [];
-    } catch {
-      return [];
-    }
+    return readList<IdPair>(storageKey(link));
   }
 
-  async add(link: MoveLink, pairs: readonly IdPair[]): Promise<void> {
-    const all = await this.load(link);
-    localStorage.setItem(storageKey(link), JSON.stringify([...all, ...pairs]));
+  async add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void> {
+    localStorage.setItem(storageKey(link), JSON.stringify([...readList<IdPair>(storageKey(link)), ...pairs]));
+    if (settled !== undefined) localStorage.setItem(pendingKey(link), JSON.stringify((await this.pending(link)).filter((b) => b.key !== settled)));
+  }
+
+  async begin(link: MoveLink, batch: PendingBatch): Promise<void> {
+    localStorage.setItem(pendingKey(link), JSON.stringify([...(await this.pending(link)), batch]));
+  }
+
+  async pending(link: MoveLink): Promise<PendingBatch[]> {
+    return readList<PendingBatch>(pendingKey(link));
   }
 }
 
@@ -68,6 +111,9 @@ const CREATE_TABLE =
   'CREATE TABLE IF NOT EXISTS cloud_id_map (local_org INTEGER NOT NULL, cloud_org INTEGER NOT NULL, ' +
   'collection TEXT NOT NULL, local_id INTEGER NOT NULL, cloud_id INTEGER NOT NULL, ' +
   'PRIMARY KEY (local_org, cloud_org, collection, local_id))';
+const CREATE_PENDING =
+  'CREATE TABLE IF NOT EXISTS cloud_move_pending (local_org INTEGER NOT NULL, cloud_org INTEGER NOT NULL, ' +
+  'batch_key TEXT NOT NULL, batch TEXT NOT NULL, PRIMARY KEY (local_org, cloud_org, batch_key))';
 
 /** Inside the desktop host: a table of the database file beside the record tables. */
 export class SqliteIdMapStore implements IdMapStore {
@@ -76,6 +122,7 @@ export class SqliteIdMapStore implements IdMapStore {
   private connection(): Promise<SqlConnection> {
     this.ready ??= SqlConnection.open().then(async (db) => {
       await db.execute(CREATE_TABLE);
+      await db.execute(CREATE_PENDING);
       return db;
     });
     return this.ready;
@@ -85,19 +132,42 @@ export class SqliteIdMapStore implements IdMapStore {
     const db = await this.connection();
     const rows = await db.select<{ collection: CollectionName; local_id: number; cloud_id: number }>(
       'SELECT collection, local_id, cloud_id FROM cloud_id_map WHERE local_org = $1 AND cloud_org = $2',
-      [link.localOrganizationId, link.cloudOrganizationId],
+      [localKey(link), link.cloudOrganizationId],
     );
     return rows.map((r) => [r.collection, Number(r.local_id), Number(r.cloud_id)]);
   }
 
-  async add(link: MoveLink, pairs: readonly IdPair[]): Promise<void> {
-    if (pairs.length === 0) return;
+  async add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void> {
+    const orgs = [localKey(link), link.cloudOrganizationId];
+    const statements: SqlStatement[] = [];
+    if (pairs.length > 0) {
+      statements.push({
+        query:
+          'INSERT OR REPLACE INTO cloud_id_map (local_org, cloud_org, collection, local_id, cloud_id) ' +
+          "SELECT $1, $2, value ->> 0, value ->> 1, value ->> 2 FROM json_each($3)",
+        values: [...orgs, JSON.stringify(pairs)],
+      });
+    }
+    if (settled !== undefined) {
+      statements.push({ query: 'DELETE FROM cloud_move_pending WHERE local_org = $1 AND cloud_org = $2 AND batch_key = $3', values: [...orgs, settled] });
+    }
+    if (statements.length === 0) return;
     const db = await this.connection();
-    await db.batch([{
-      query:
-        'INSERT OR REPLACE INTO cloud_id_map (local_org, cloud_org, collection, local_id, cloud_id) ' +
-        "SELECT $1, $2, value ->> 0, value ->> 1, value ->> 2 FROM json_each($3)",
-      values: [link.localOrganizationId, link.cloudOrganizationId, JSON.stringify(pairs)],
-    }]);
+    await db.batch(statements);
+  }
+
+  async begin(link: MoveLink, batch: PendingBatch): Promise<void> {
+    const db = await this.connection();
+    await db.execute('INSERT OR REPLACE INTO cloud_move_pending (local_org, cloud_org, batch_key, batch) VALUES ($1, $2, $3, $4)', [
+      localKey(link), link.cloudOrganizationId, batch.key, JSON.stringify(batch),
+    ]);
+  }
+
+  async pending(link: MoveLink): Promise<PendingBatch[]> {
+    const db = await this.connection();
+    const rows = await db.select<{ batch: string }>('SELECT batch FROM cloud_move_pending WHERE local_org = $1 AND cloud_org = $2', [
+      localKey(link), link.cloudOrganizationId,
+    ]);
+    return rows.map((r) => JSON.parse(r.batch) as PendingBatch);
   }
 }

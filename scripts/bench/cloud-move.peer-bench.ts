@@ -1,5 +1,6 @@
 // Moving the benchmark shop (scaled by BENCH_FACTOR; 1 is 10,000 products and 100,000 orders) from a
 // local database to the Directus peer and back: time, requests and records per second, with progress.
+// BENCH_BATCH sets the records per request (the move's own default otherwise).
 import { it } from 'vitest';
 import { newDevice, uniqueEmail, use } from '../../tests/support/peer';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
@@ -40,6 +41,7 @@ it('moves the benchmark shop up and down', async () => {
     idMaps: new SqliteIdMapStore(),
     link: { localOrganizationId: 1, cloudOrganizationId: cloudOrg },
     actor: { isOwner: true },
+    ...(process.env.BENCH_BATCH ? { batchSize: Number(process.env.BENCH_BATCH) } : {}),
     onProgress: (p) => {
       if (p.total > 0 && p.done - lastShown >= p.total / 10) {
         lastShown = p.done;

@@ -19,13 +19,24 @@ async function membership(database, organizationId, userId) {
   return database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
 }
 
+// A request that creates many records runs them in one transaction: what the checks read there (a
+// membership, a parent's organization) is read once for the whole batch, not once per record.
+const transactionReads = new WeakMap();
+function readOnce(database, key, read) {
+  if (!database.isTransaction) return read();
+  let reads = transactionReads.get(database);
+  if (!reads) transactionReads.set(database, (reads = new Map()));
+  if (!reads.has(key)) reads.set(key, read());
+  return reads.get(key);
+}
+
 /** The organization a record reaches along one owner path, starting from a value in the payload. */
 async function organizationAlong(database, collection, path, value) {
   let id = idOf(value);
   let current = collection;
   for (let step = 0; step < path.length - 1 && id !== null; step++) {
     current = referenceTarget(COLLECTIONS[current][path[step]]);
-    const parent = await database(current).where({ id }).first();
+    const parent = await readOnce(database, `row:${current}:${id}`, () => database(current).where({ id }).first());
     id = idOf(parent?.[path[step + 1]]);
   }
   return id;
@@ -49,7 +60,7 @@ async function checkPlacement(collection, payload, creating, { database, account
   const organizations = await targetOrganizations(database, collection, payload);
   if (creating && organizations.length === 0) throw new ForbiddenError();
   for (const organizationId of organizations) {
-    const mine = await membership(database, organizationId, userId);
+    const mine = await readOnce(database, `member:${organizationId}:${userId}`, () => membership(database, organizationId, userId));
     if (!mine) throw new ForbiddenError();
     // The shop link's settings carry its secrets: only owners and managers write them.
     if (collection === 'woocommerce_settings' && !MANAGING_ROLES.includes(mine.role)) throw new ForbiddenError();
@@ -124,9 +135,21 @@ async function checkSlugFree(payload, keys, database) {
   if (taken) throw new InvalidPayloadError({ reason: 'This slug is already taken by another organization' });
 }
 
+// Directus 10 widens a permission's validation in place each time it checks a record against it, so a
+// request that creates many records checks the last against a rule nested once per record before it (a
+// cost that grows with the square of the batch). Each record is checked against the role's rule as it is.
+const roleValidation = new WeakMap();
+function restoreValidation(collection, accountability) {
+  const permission = accountability?.permissions?.find((p) => p.collection === collection && p.action === 'create');
+  if (!permission) return;
+  if (roleValidation.has(permission)) permission.validation = structuredClone(roleValidation.get(permission));
+  else roleValidation.set(permission, structuredClone(permission.validation ?? null));
+}
+
 export default ({ filter }, extensionContext) => {
   filter('items.create', async (payload, { collection }, context) => {
     if (!COLLECTIONS[collection]) return payload;
+    restoreValidation(collection, context.accountability);
     if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
