@@ -58,6 +58,9 @@ interface Form {
   date_applied: string;
   notes: string;
   apply: boolean;
+  /** Record the cost as an expense (kept linked to it); the account it is paid from, if any. */
+  expense: boolean;
+  expenseAccount: string;
 }
 
 export function LandedCostsPage() {
@@ -79,6 +82,7 @@ export function LandedCostsPage() {
   const [manual, setManual] = useState<Record<string, number>>({});
   const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
   const [banner, setBanner] = useState('');
+  const [accounts, setAccounts] = useState<R[] | null>(null);
   const [saving, write] = useMoneyWrite(TAG);
   const [, once] = useSinglePress();
 
@@ -124,11 +128,30 @@ export function LandedCostsPage() {
           date_applied: String(cost.date_applied || todayIso()).slice(0, 10),
           notes: String(cost.notes ?? ''),
           apply: false,
+          expense: normalizeId(cost.expense_id) !== undefined,
+          expenseAccount: '',
         }
-      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true };
+      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '' };
     setForm(next);
     void chooseOrder(next.purchase_order_id);
+    if (cost && next.expense) {
+      const adapter = storageManager.getAdapter();
+      void (adapter.getExpenseById?.(cost.expense_id) ?? Promise.resolve(null))
+        .then((linked) => setForm((f) => (f && f.id === cost.id ? { ...f, expenseAccount: idText(linked?.account_id) } : f)))
+        .catch((error: unknown) => console.error('Failed to load the linked expense', error));
+    }
   };
+
+  // The accounts are read once the expense is asked for, so opening the page reads no more than it shows.
+  const wantsAccounts = !!form?.expense && accounts === null;
+  useEffect(() => {
+    if (!wantsAccounts || orgId === undefined) return;
+    storageManager
+      .getAdapter()
+      .getFinancialAccounts({ organization_id: orgId })
+      .then((rows) => setAccounts(rows ?? []))
+      .catch((error: unknown) => console.error('Failed to load accounts', error));
+  }, [wantsAccounts, orgId]);
 
   const rows = useMemo(() => (form ? allocationRows(lines, form.amount ?? 0, form.allocation_method, manual) : []), [form, lines, manual]);
   const difference = (form?.amount ?? 0) - rows.reduce((s, r) => s + r.share, 0);
@@ -151,7 +174,18 @@ export function LandedCostsPage() {
       ...(form.apply && form.id === undefined ? { applied_at: new Date().toISOString() } : {}),
     };
     const allocations = rows.map((r) => ({ purchase_order_item_id: normalizeId(r.line.id), allocated_amount: r.share, effective_unit_cost: r.effective }));
-    write('save landed cost', 'saveFailed', () => storageManager.getAdapter().saveLandedCost(cost, allocations), async () => {
+    const order = idText(form.purchase_order_id);
+    // The store keeps the expense's amount and date with the cost's; null takes a linked one away.
+    const expense: R | null = form.expense
+      ? {
+          title: tt('expenseTitle', { type: tt(costTypeKey(form.cost_type)), title: form.title.trim(), order }),
+          payment_method: 'bank_account',
+          paid_to: tt('expensePaidTo'),
+          description: tt('expenseDescription', { order }),
+          account_id: normalizeId(form.expenseAccount) ?? null,
+        }
+      : null;
+    write('save landed cost', 'saveFailed', () => storageManager.getAdapter().saveLandedCost(cost, allocations, expense), async () => {
       setForm(null);
       setBanner(form.apply ? tt('applied', { count: digits(rows.filter((r) => normalizeId(r.line.variant_id) !== undefined).length) }) : '');
       await load();
@@ -354,6 +388,23 @@ export function LandedCostsPage() {
                 {tt('applyNow')}
               </label>
             )}
+            <div className="flex flex-wrap items-end gap-4">
+              <label className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={form.expense} onChange={(e) => change({ expense: e.target.checked })} data-testid="landed-expense" />
+                {tt('expenseCheck')}
+              </label>
+              {form.expense && (
+                <div className="w-72">
+                  <Select
+                    label={tt('expenseAccount')}
+                    value={form.expenseAccount}
+                    onChange={(e) => change({ expenseAccount: e.target.value })}
+                    options={[{ value: '', label: tt('expenseNoAccount') }, ...(accounts ?? []).map((a) => ({ value: idText(a.id), label: `${String(a.name ?? '')} (${money(a.current_balance)})` }))]}
+                    data-testid="landed-expense-account"
+                  />
+                </div>
+              )}
+            </div>
             <div className="flex justify-end gap-2">
               <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
               <Button type="submit" isLoading={saving} disabled={saving || !complete} data-testid="landed-save">{form.id !== undefined ? tt('saveChanges') : tt('saveLanded')}</Button>

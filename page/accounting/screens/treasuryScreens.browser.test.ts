@@ -49,6 +49,9 @@ async function openRoute(route: string, look: Look, seed: Record<string, unknown
   return { page, alerts };
 }
 
+/** Says yes to the page's question (the browser's own box is accepted by the dialog handler). */
+const answerYes = async (_page: Page) => undefined;
+
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
 
@@ -199,6 +202,31 @@ describe('the landed costs page', () => {
     await page.getByTestId('landed-save').click();
     await expect.poll(() => variantCosts(page)).toEqual([[1064, 1064], [1063, 1063], [1073, 1073]]);
     await page.screenshot({ path: `${SHOTS}/landed-fa-1280.png` });
+    await page.context().close();
+  });
+
+  it('records the cost as an expense paid from an account with the save, and takes both away with the delete', async () => {
+    const { page } = await openRoute('accounting/landed-costs', { locale: 'en', width: 1280, theme: 'light' }, seed());
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('Port storage');
+    await page.getByTestId('landed-amount').fill('300');
+    await page.getByTestId('landed-expense').check();
+    await page.getByTestId('landed-expense-account').locator('option[value="2"]').waitFor({ state: 'attached' });
+    await page.getByTestId('landed-expense-account').selectOption('2');
+    await page.screenshot({ path: `${SHOTS}/landed-expense-en-1280.png` });
+    await page.getByTestId('landed-save').dblclick();
+    await page.getByTestId('landed-row').waitFor();
+    const [cost] = await stored(page, 'landed_costs');
+    const expenses = await stored(page, 'expenses');
+    expect(expenses.map((e) => [e.id, e.amount, e.account_id, e.title])).toEqual([[cost!.expense_id, 300, 2, 'Landed cost Freight & Shipping: Port storage (purchase order #9)']]);
+    const moves = async () => (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'expense').map((t) => [t.type, t.amount, t.source_account_id]);
+    expect(await moves()).toEqual([['withdrawal', 300, 2]]);
+
+    await page.getByTestId('landed-delete').click();
+    await answerYes(page);
+    await expect.poll(() => stored(page, 'landed_costs')).toEqual([]);
+    expect([await stored(page, 'expenses'), await moves()]).toEqual([[], []]);
     await page.context().close();
   });
 

@@ -150,6 +150,15 @@ const TEXTS = {
   noAllocations: { fa: 'اطلاعات تسهیمی ثبت نشده است.', en: 'No allocation recorded.' },
   landedIncomplete: { fa: 'سفارش خرید، عنوان و مبلغ هزینه را درست مشخص کنید.', en: 'Choose the purchase order and enter the title and amount.' },
   supplierFallback: { fa: 'تامین‌کننده', en: 'Supplier' },
+  expenseCheck: { fa: 'این هزینه به‌طور خودکار در هزینه‌های جاری شرکت هم ثبت شود', en: 'Automatically record this cost in company operational expenses' },
+  expenseAccount: { fa: 'پرداخت از حساب', en: 'Paid from account' },
+  expenseNoAccount: { fa: 'بدون حساب (فقط ثبت هزینه)', en: 'No account (record the expense only)' },
+  expenseTitle: { fa: 'سربار {type}: {title} (فاکتور خرید #{order})', en: 'Landed cost {type}: {title} (purchase order #{order})' },
+  expensePaidTo: { fa: 'پیمانکار حمل / گمرک', en: 'Freight / customs contractor' },
+  expenseDescription: { fa: 'تسهیم شده روی اقلام سفارش خرید شماره {order}', en: 'Spread over the lines of purchase order {order}' },
+  copy: { fa: 'کپی', en: 'Copy' },
+  copied: { fa: 'کپی شد', en: 'Copied' },
+  copyFailed: { fa: 'کپی نشد', en: 'Could not copy' },
 } as const;
 
 export type TreasuryText = keyof typeof TEXTS;
