@@ -6,6 +6,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
@@ -25,7 +26,7 @@ const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'>
 
 export function ChequesPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -82,7 +83,7 @@ export function ChequesPage() {
   };
 
   const changeStatus = (cheque: R, status: string) => {
-    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return void window.alert(tt('clearingNeedsAccount'));
+    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return void noticeAction(tt('clearingNeedsAccount'));
     write('change cheque status', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(cheque.id, status), load);
   };
 
@@ -90,9 +91,9 @@ export function ChequesPage() {
     event.preventDefault();
     if (!form || orgId === undefined) return;
     const sayad = latinDigits(String(form.sayad_id ?? '')).trim();
-    if (sayad && !/^\d{16}$/.test(sayad)) return void window.alert(tt('sayadInvalid'));
+    if (sayad && !/^\d{16}$/.test(sayad)) return void noticeAction(tt('sayadInvalid'));
     const target = normalizeId(form.target_account_id) ?? null;
-    if (form.status === 'cleared' && target === null) return void window.alert(tt('clearingNeedsAccount'));
+    if (form.status === 'cleared' && target === null) return void noticeAction(tt('clearingNeedsAccount'));
     const record: R = { ...form, organization_id: orgId, sayad_id: sayad, cheque_number: latinDigits(String(form.cheque_number ?? '')).trim(), target_account_id: target };
     for (const shown of ['target_account_name', 'days_until_due', 'is_overdue', 'customer_name', 'supplier_name']) delete record[shown];
     write('save cheque', 'saveFailed', () => storageManager.getAdapter().saveCheque(record), async () => {
@@ -102,8 +103,9 @@ export function ChequesPage() {
   };
 
   const remove = (cheque: R) => {
-    if (!window.confirm(tt('deleteChequeConfirm'))) return;
-    write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
+    void confirmAction(t('accounting.deleteChequeConfirm'), '').then((yes) => {
+      if (yes) write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
+    });
   };
 
   const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));

@@ -7,6 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, PageHeader, Select } from '../../ui';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
@@ -39,7 +40,7 @@ interface Movement {
 
 export function FinancialAccountsPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -116,7 +117,7 @@ export function FinancialAccountsPage() {
     const destination = movement.type === 'withdrawal' ? null : normalizeId(movement.destination) ?? null;
     const complete =
       !!movement.amount && movement.amount > 0 && (movement.type === 'deposit' || source !== null) && (movement.type === 'withdrawal' || destination !== null) && (movement.type !== 'transfer' || source !== destination);
-    if (!complete) return void window.alert(tt('movementIncomplete'));
+    if (!complete) return void noticeAction(tt('movementIncomplete'));
     const record: R = {
       organization_id: orgId,
       type: movement.type,
@@ -134,8 +135,9 @@ export function FinancialAccountsPage() {
   };
 
   const deleteAccount = (account: R) => {
-    if (!window.confirm(tt('deleteAccountConfirm'))) return;
-    write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
+    void confirmAction(t('accounting.deleteAccountConfirm'), '').then((yes) => {
+      if (yes) write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
+    });
   };
 
   return (
@@ -383,7 +385,7 @@ function FinancialAccountModal({ account, warehouses, firstAccount, saving, onCl
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const name = String(form.name ?? '').trim();
-    if (!name) return void window.alert(tt('nameRequired'));
+    if (!name) return void noticeAction(tt('nameRequired'));
     const record: R = {
       ...form,
       name,

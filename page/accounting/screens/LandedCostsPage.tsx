@@ -7,6 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { parseAmount } from '../amount-text';
@@ -65,7 +66,7 @@ interface Form {
 
 export function LandedCostsPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -160,7 +161,7 @@ export function LandedCostsPage() {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!form || orgId === undefined) return;
-    if (!complete) return void window.alert(tt('landedIncomplete'));
+    if (!complete) return void noticeAction(tt('landedIncomplete'));
     const cost: R = {
       ...(form.id !== undefined ? { id: form.id } : {}),
       organization_id: orgId,
@@ -193,7 +194,12 @@ export function LandedCostsPage() {
   };
 
   const apply = (cost: R) => {
-    if (!window.confirm(tt('applyConfirm'))) return;
+    void confirmAction(t('accounting.applyToVariantsConfirm'), tt('applyBtn'), { yesLabel: tt('applyBtn') }).then((yes) => {
+      if (yes) applyNow(cost);
+    });
+  };
+
+  const applyNow = (cost: R) => {
     let count = 0;
     write(
       'apply to variants',
@@ -210,8 +216,9 @@ export function LandedCostsPage() {
   };
 
   const remove = (cost: R) => {
-    if (!window.confirm(tt('deleteLandedConfirm'))) return;
-    write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
+    void confirmAction(t('accounting.deleteLandedCostConfirm'), '').then((yes) => {
+      if (yes) write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
+    });
   };
 
   const view = (cost: R) =>
@@ -441,7 +448,7 @@ export function LandedCostsPage() {
               </table>
             )}
             <div className="flex justify-end gap-2">
-              {mayWrite && <Button variant="outline" disabled={saving} onClick={() => apply(detail.cost)}>{tt('applyBtn')}</Button>}
+              {mayWrite && <Button variant="outline" disabled={saving} onClick={() => apply(detail.cost)} data-testid="landed-detail-apply">{tt('applyBtn')}</Button>}
               <Button variant="ghost" onClick={() => setDetail(null)}>{tt('close')}</Button>
             </div>
           </div>

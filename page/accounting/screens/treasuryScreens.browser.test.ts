@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = 'test-results/screenshots';
@@ -29,13 +30,14 @@ interface Look {
   theme: 'light' | 'dark';
 }
 
-async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; alerts: string[] }> {
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; native: string[] }> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
-  const alerts: string[] = [];
+  // The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
+  const native: string[] = [];
   page.on('dialog', (dialog) => {
-    if (dialog.type() === 'alert') alerts.push(dialog.message());
-    void dialog.accept();
+    native.push(dialog.message());
+    void dialog.dismiss();
   });
   await page.goto(pages.fixturePage(FIXTURE));
   await seedLocalShop(page, seed, { currency: 'TOMAN' });
@@ -46,11 +48,8 @@ async function openRoute(route: string, look: Look, seed: Record<string, unknown
   await page.reload();
   await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
-  return { page, alerts };
+  return { page, native };
 }
-
-/** Says yes to the page's question (the browser's own box is accepted by the dialog handler). */
-const answerYes = async (_page: Page) => undefined;
 
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
@@ -88,11 +87,11 @@ describe('the accounts page', () => {
   });
 
   it('refuses to delete an account with transactions and books a double-pressed deposit once', async () => {
-    const { page, alerts } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    const { page, native } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
     await page.getByTestId('account-card').nth(1).waitFor();
     await page.getByTestId('account-delete').first().click();
-    await expect.poll(() => alerts.length).toBe(1);
-    expect(alerts[0]).toContain('تراکنش');
+    expect(await answerQuestion(page)).toBe('آیا از حذف این حساب مالی اطمینان دارید؟');
+    expect(await answerQuestion(page)).toContain('تراکنش');
     expect((await stored(page, 'financial_accounts')).map((a) => a.id)).toEqual([1, 2]);
 
     await page.getByTestId('account-deposit').nth(1).click();
@@ -102,6 +101,7 @@ describe('the accounts page', () => {
     await expect.poll(async () => page.getByTestId('account-balance').nth(1).textContent()).toBe('۲,۵۰۰ تومان');
     const deposits = (await stored(page, 'treasury_transactions')).filter((t) => t.destination_account_id === 2);
     expect(deposits.map((t) => [t.type, t.amount])).toEqual([['deposit', 2500]]);
+    expect(native).toEqual([]);
     await page.context().close();
   });
 });
@@ -137,6 +137,7 @@ describe('the cheques page', () => {
     }
     await page.screenshot({ path: `${SHOTS}/cheques-fa-1280.png` });
     await page.getByTestId('cheque-delete').click();
+    expect(await answerQuestion(page)).toBe('آیا از حذف این چک اطمینان دارید؟');
     await expect.poll(() => chequeMoves(page)).toEqual([]);
     await page.context().close();
   });
@@ -149,12 +150,13 @@ describe('the cheques page', () => {
       ...accountsSeed(),
       cheques: [{ id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null }],
     };
-    const { page, alerts } = await openRoute('accounting/cheques', look, seed);
+    const { page, native } = await openRoute('accounting/cheques', look, seed);
     await page.getByTestId('cheque-row').waitFor();
     await page.getByTestId('cheque-status').selectOption('cleared');
-    await expect.poll(() => alerts.length).toBe(1);
-    expect(alerts[0]).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
-    expect(await chequeMoves(page)).toEqual([]);
+    await page.getByTestId('confirm-dialog').waitFor();
+    await page.screenshot({ path: `${SHOTS}/cheque-notice-${look.locale}-1024-dark.png` });
+    expect(await answerQuestion(page)).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
+    expect([await chequeMoves(page), native]).toEqual([[], []]);
     await page.screenshot({ path: `${SHOTS}/cheques-${look.locale}-1024-dark.png` });
     await page.context().close();
   });
@@ -224,9 +226,42 @@ describe('the landed costs page', () => {
     expect(await moves()).toEqual([['withdrawal', 300, 2]]);
 
     await page.getByTestId('landed-delete').click();
-    await answerYes(page);
+    expect(await answerQuestion(page)).toBe('Are you sure you want to delete this landed cost record?');
     await expect.poll(() => stored(page, 'landed_costs')).toEqual([]);
     expect([await stored(page, 'expenses'), await moves()]).toEqual([[], []]);
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'fa', width: 1280, theme: 'light' },
+    { locale: 'en', width: 1024, theme: 'dark' },
+  ] as Look[])('asks from inside the allocation window on top of it, with the focus, and applies on yes ($locale)', async (look) => {
+    const withCost = {
+      ...seed(),
+      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'freight', amount: 300, allocation_method: 'manual', date_applied: '2026-12-01' }],
+      landed_cost_allocations: [{ id: 1, landed_cost_id: 1, purchase_order_item_id: 90, allocated_amount: 300, effective_unit_cost: 1300 }],
+    };
+    const { page, native } = await openRoute('accounting/landed-costs', look, withCost);
+    await page.getByTestId('landed-row').waitFor();
+    await page.getByRole('button', { name: look.locale === 'fa' ? 'جدول تسهیم' : 'Allocation' }).click();
+    await page.getByTestId('landed-detail-apply').click();
+    const question = page.getByTestId('confirm-dialog');
+    await question.waitFor();
+    const onTop = () =>
+      page.evaluate(() => {
+        const dialog = document.querySelector('[data-testid="confirm-dialog"] [role="alertdialog"]')!;
+        const box = dialog.getBoundingClientRect();
+        return [dialog.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)), dialog.contains(document.activeElement)];
+      });
+    expect(await onTop()).toEqual([true, true]);
+    // Escape reaches neither the question nor the window under it.
+    await page.keyboard.press('Escape');
+    expect(await onTop()).toEqual([true, true]);
+    await page.screenshot({ path: `${SHOTS}/landed-question-${look.locale}-${look.width}-${look.theme}.png` });
+    await answerQuestion(page);
+    await page.getByTestId('landed-banner').waitFor();
+    expect((await variantCosts(page))[0]).toEqual([1300, 1300]);
+    expect(native).toEqual([]);
     await page.context().close();
   });
 
