@@ -9,7 +9,8 @@ import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, CopyButton, Input, Modal, PageHeader, Select } from '../../ui';
+import { latinDigits } from '../../i18n/numberEntry';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { AmountField, currencyLabel } from './AmountField';
@@ -20,6 +21,8 @@ type R = StoredRecord;
 const TAG = '[FinancialAccountsPage]';
 const idText = (value: unknown) => String(normalizeId(value) ?? '');
 const balanceOf = (a: R) => Number(a.current_balance) || 0;
+/** A card or Shaba number as a bank form takes it: Latin digits, no spaces or dashes. */
+const copyable = (value: unknown) => latinDigits(String(value ?? '')).replace(/[\s-]/g, '').toUpperCase();
 
 export function useOrgMoney() {
   const { isPersian } = useTranslation();
@@ -218,9 +221,19 @@ export function FinancialAccountsPage() {
               </div>
               <dl className="space-y-1 text-xs text-neutral-600 dark:text-neutral-300">
                 {a.warehouse_name || a.warehouse_id ? <div>{tt('linkedWarehouse')} {String(a.warehouse_name || `#${idText(a.warehouse_id)}`)}</div> : null}
-                {a.card_number ? <div dir="ltr" className="text-end">{String(a.card_number)}</div> : null}
+                {a.card_number ? (
+                  <div className="flex items-center justify-between gap-2">
+                    <CopyButton text={copyable(a.card_number)} label={`${tt('copy')} ${tt('cardNumber')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId="copy-card" />
+                    <span dir="ltr" data-testid="card-number">{String(a.card_number)}</span>
+                  </div>
+                ) : null}
                 {a.account_number ? <div>{tt('accountNumber')}: <span dir="ltr">{String(a.account_number)}</span></div> : null}
-                {a.shaba_number ? <div dir="ltr" className="text-end">{String(a.shaba_number)}</div> : null}
+                {a.shaba_number ? (
+                  <div className="flex items-center justify-between gap-2">
+                    <CopyButton text={copyable(a.shaba_number)} label={`${tt('copy')} ${tt('shabaNumber')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId="copy-shaba" />
+                    <span dir="ltr">{String(a.shaba_number)}</span>
+                  </div>
+                ) : null}
                 {a.pos_terminal_id ? <div>{tt('posTerminal')}: {String(a.pos_terminal_id)}</div> : null}
               </dl>
               <div className="flex items-center justify-between rounded-lg bg-neutral-50 px-3 py-2 dark:bg-neutral-800">

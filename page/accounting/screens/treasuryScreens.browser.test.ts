@@ -62,7 +62,7 @@ const accountsSeed = () => ({
   financial_accounts: [
     // The stored balance is a stale cache: the page shows the computed one.
     { id: 1, organization_id: 1, name: 'صندوق فروشگاه', type: 'cashbox', initial_balance: 1000, current_balance: 999999, is_default: true, status: 'active' },
-    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active' },
+    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active', card_number: '۶۱۰۴-۳۳۷۹ ۱۲۳۴ ۵۶۷۸', shaba_number: 'IR12 0120 0000 0000 1234 5678 90' },
   ],
   treasury_transactions: [{ id: 1, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: 500, transaction_date: '2026-12-01', tracking_code: 'TRX-1' }],
   // A paid order without its deposit: opening the page must not book it.
@@ -81,6 +81,15 @@ describe('the accounts page', () => {
     const balances = await page.getByTestId('account-balance').allTextContents();
     expect(balances).toEqual(look.locale === 'fa' ? ['۱,۵۰۰ تومان', '۰ تومان'] : [expect.stringContaining('1,500'), expect.stringContaining('0')]);
     expect(await page.getByTestId('total-totalLiquidity').textContent()).toContain(look.locale === 'fa' ? '۱,۵۰۰' : '1,500');
+    // Card and Shaba numbers go to the clipboard as a bank form takes them, and the page says so.
+    await page.evaluate(() => {
+      const copied: string[] = ((window as unknown as { copied: string[] }).copied = []);
+      navigator.clipboard.writeText = async (text: string) => void copied.push(text);
+    });
+    await page.getByTestId('copy-card').click();
+    await page.getByTestId('copy-shaba').click();
+    await page.getByText(look.locale === 'fa' ? 'کپی شد' : 'Copied').first().waitFor();
+    expect(await page.evaluate(() => (window as unknown as { copied: string[] }).copied)).toEqual(['6104337912345678', 'IR120120000000001234567890']);
     await page.screenshot({ path: `${SHOTS}/accounts-${look.locale}-${look.width}-${look.theme}.png` });
     expect(await records(page)).toEqual(before);
     await page.context().close();
