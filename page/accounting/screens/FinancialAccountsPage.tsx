@@ -2,19 +2,20 @@
 // the four liquidity totals, deposits, withdrawals and transfers, and the accounts themselves. Opening
 // the page only reads.
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, RefreshCw, Search, Trash2 } from 'lucide-react';
+import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, CopyButton, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, CopyButton, Input, Modal, Select } from '../../ui';
 import { latinDigits } from '../../i18n/numberEntry';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
+import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -145,32 +146,18 @@ export function FinancialAccountsPage() {
 
   return (
     <div className="space-y-6" data-testid="accounts-page">
-      <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Landmark className="h-6 w-6" aria-hidden="true" />
-            {tt('accountsTitle')}
-          </span>
-        }
-        subtitle={tt('accountsSubtitle')}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
-              {tt('refresh')}
+      <TreasuryHeader icon={Landmark} title={tt('accountsTitle')} subtitle={tt('accountsSubtitle')} loading={loading} onRefresh={() => void load()}>
+        {mayWrite && (
+          <>
+            <Button variant="outline" icon={<ArrowLeftRight className="h-4 w-4" />} onClick={() => openMovement('transfer')} data-testid="movement-open">
+              {tt('newMovement')}
             </Button>
-            {mayWrite && (
-              <>
-                <Button variant="outline" icon={<ArrowLeftRight className="h-4 w-4" />} onClick={() => openMovement('transfer')} data-testid="movement-open">
-                  {tt('newMovement')}
-                </Button>
-                <Button icon={<Plus className="h-4 w-4" />} onClick={() => setAccountForm({})} data-testid="account-create">
-                  {tt('newAccount')}
-                </Button>
-              </>
-            )}
-          </div>
-        }
-      />
+            <Button icon={<Plus className="h-4 w-4" />} onClick={() => setAccountForm({})} data-testid="account-create">
+              {tt('newAccount')}
+            </Button>
+          </>
+        )}
+      </TreasuryHeader>
 
       <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
         {totals.map(([key, value]) => (

@@ -2,14 +2,14 @@
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Calculator, Eye, Pencil, Plus, RefreshCw, Scale, Search, Trash2 } from 'lucide-react';
+import { Calculator, Eye, Pencil, Plus, Scale, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { parseAmount } from '../amount-text';
 import { amountOf } from '../balance-rules';
 import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
@@ -18,6 +18,7 @@ import { useSinglePress } from '../useSinglePress';
 import { AmountField } from './AmountField';
 import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -245,27 +246,13 @@ export function LandedCostsPage() {
 
   return (
     <div className="space-y-6" data-testid="landed-costs-page">
-      <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Scale className="h-6 w-6" aria-hidden="true" />
-            {tt('landedTitle')}
-          </span>
-        }
-        subtitle={tt('landedSubtitle')}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
-              {tt('refresh')}
-            </Button>
-            {mayWrite && (
-              <Button icon={<Plus className="h-4 w-4" />} onClick={() => open(null)} data-testid="landed-create">
-                {tt('newLanded')}
-              </Button>
-            )}
-          </div>
-        }
-      />
+      <TreasuryHeader icon={Scale} title={tt('landedTitle')} subtitle={tt('landedSubtitle')} loading={loading} onRefresh={() => void load()}>
+        {mayWrite && (
+          <Button icon={<Plus className="h-4 w-4" />} onClick={() => open(null)} data-testid="landed-create">
+            {tt('newLanded')}
+          </Button>
+        )}
+      </TreasuryHeader>
       {banner && <div className="rounded-lg border border-emerald-300 bg-emerald-50 p-3 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="landed-banner">{banner}</div>}
 
       <div className="grid gap-4 sm:grid-cols-3">
