@@ -876,7 +876,11 @@ export class CloudAccountingStorage {
     const linkedId = cloudId(cost.expense_id);
     const [stored] = linkedId === null ? [] : await this.fetch(COLLECTION.expenses, org, { filter: { id: eq(linkedId) } });
     if (expense === null || (expense === undefined && !stored)) {
-      if (stored) await this.removeLinkedExpense(org, Number(stored.id));
+      if (stored) {
+        // The cost lets go of the expense before it goes: the service keeps no reference to a removed one.
+        await this.client.updateItem(COLLECTION.landedCosts, Number(cost.id), { expense_id: null }, this.base.scopeFilter({ organizationId: org }));
+        await this.removeLinkedExpense(org, Number(stored.id));
+      }
       return null;
     }
     const categories = stored || normalizeId(expense?.category_id) !== undefined ? [] : await this.fetch(COLLECTION.categories, org, { fields: ['id', 'organization_id', 'code'], sort: 'id' });
