@@ -75,6 +75,31 @@ describe('money in the service', () => {
     expect(await use(shop.device).getItems('treasury_transactions', scope(shop.orgId))).toEqual([]);
   });
 
+  it("keeps a landed cost's expense and its withdrawal in the service with the cost, through an edit and the delete", async () => {
+    const adapter = adapterOf(shop);
+    const client = use(shop.device);
+    const bank = (await adapter.getFinancialAccounts({ organization_id: shop.orgId })).find((a) => a.type === 'bank')!;
+    const order = await client.createItem<CloudRecord>('purchase_orders', { organization_id: shop.orgId, po_number: 'PO-77', total: 0 });
+    const cost = await adapter.saveLandedCost({ organization_id: shop.orgId, purchase_order_id: order.id, title: 'کرایه', amount: 600, date_applied: '2026-04-03' }, [], { title: 'سربار کرایه', account_id: bank.id });
+    const expenseId = normalizeId(cost.expense_id);
+    const withdrawals = async () =>
+      (await client.getItems('treasury_transactions', { filter: { organization_id: { _eq: shop.orgId }, reference_type: { _eq: 'expense' } } })).map((t) => [t.amount, t.source_account_id, t.reference_id]);
+    const expenses = () => client.getItems('expenses', { filter: { organization_id: { _eq: shop.orgId }, id: { _eq: expenseId } } });
+    expect(await expenses()).toMatchObject([{ amount: 600, title: 'سربار کرایه' }]);
+    expect(await withdrawals()).toEqual([[600, bank.id, String(expenseId)]]);
+
+    await adapter.saveLandedCost({ id: cost.id, amount: 800 });
+    expect(await withdrawals()).toEqual([[800, bank.id, String(expenseId)]]);
+    // Taken away while the cost stays, then recorded again and removed with the cost.
+    await adapter.saveLandedCost({ id: cost.id }, undefined, null);
+    expect([await withdrawals(), await expenses()]).toEqual([[], []]);
+    const again = normalizeId((await adapter.saveLandedCost({ id: cost.id }, undefined, { title: 'سربار کرایه', account_id: bank.id })).expense_id);
+    expect(await withdrawals()).toEqual([[800, bank.id, String(again)]]);
+    await adapter.deleteLandedCost(cost.id);
+    expect(await withdrawals()).toEqual([]);
+    expect(await client.getItems('expenses', { filter: { organization_id: { _eq: shop.orgId } } })).toEqual([]);
+  });
+
   // The queued expense and deposit name the account by its temporary id until the replay rewrites it.
   it('an account and an expense made offline, replayed, give one withdrawal that refers to the service\'s ids', async () => {
     const offline = await openShop('sima');

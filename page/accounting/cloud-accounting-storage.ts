@@ -40,7 +40,7 @@ import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudRequestError } from '../store/cloud/directusClient';
-import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedUnitCosts, newLandedCost } from './landed-costs';
+import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
 type Options = ListOptions & { limit?: unknown; customer_id?: unknown; supplier_id?: unknown; account_id?: unknown; reference_type?: string; reference_id?: unknown };
@@ -835,7 +835,7 @@ export class CloudAccountingStorage {
    * Saves the landed cost and, when a list is given, its allocations (replacing the stored ones); shares
    * by value or quantity are computed as in the other engines, and an applied cost moves the variants.
    */
-  saveLandedCost(cost: R, allocations?: readonly R[] | null): Promise<R> {
+  saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
     return this.landedWrite(async () => {
       const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : null;
       const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
@@ -859,8 +859,46 @@ export class CloudAccountingStorage {
           if (target.applied_at) await this.recostLines(org, [...before, ...rows]);
         }
       }
-      return stored ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), changes, this.base.scopeFilter({ organizationId: org })) : target;
+      // The expense follows the shares and is linked last, so a cost cut short is saved again whole.
+      const expenseId = await this.bookLinkedExpense(org, target, expense);
+      const link = normalizeId(expenseId) === normalizeId(target.expense_id) ? {} : { expense_id: expenseId };
+      const scope = this.base.scopeFilter({ organizationId: org });
+      if (stored) return this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), { ...changes, ...link }, scope);
+      return 'expense_id' in link ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(target.id), link, scope) : target;
     });
+  }
+
+  /**
+   * Brings the landed cost's expense and its withdrawal in the service to the cost, as the local engines
+   * do: given creates or changes it, null removes it, undefined keeps a linked one in step. Answers its id.
+   */
+  private async bookLinkedExpense(org: number, cost: R, expense: R | null | undefined): Promise<number | null> {
+    const linkedId = cloudId(cost.expense_id);
+    const [stored] = linkedId === null ? [] : await this.fetch(COLLECTION.expenses, org, { filter: { id: eq(linkedId) } });
+    if (expense === null || (expense === undefined && !stored)) {
+      if (stored) {
+        // The cost lets go of the expense before it goes: the service keeps no reference to a removed one.
+        await this.client.updateItem(COLLECTION.landedCosts, Number(cost.id), { expense_id: null }, this.base.scopeFilter({ organizationId: org }));
+        await this.removeLinkedExpense(org, Number(stored.id));
+      }
+      return null;
+    }
+    const categories = stored || normalizeId(expense?.category_id) !== undefined ? [] : await this.fetch(COLLECTION.categories, org, { fields: ['id', 'organization_id', 'code'], sort: 'id' });
+    const { id: _id, ...fields } = this.expenseForCloud(linkedExpense(cost, expense, stored ?? null, () => landedExpenseCategory(categories)));
+    const scope = this.base.scopeFilter({ organizationId: org });
+    const saved = stored
+      ? await this.client.updateItem<R>(COLLECTION.expenses, Number(stored.id), fields, scope)
+      : await this.client.createItem<R>(COLLECTION.expenses, { ...fields, organization_id: org, date_created: nowIso() });
+    await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), org, { expense_id: eq(Number(saved.id)) });
+    await this.base.copies.saveItem(COLLECTION.expenses, saved).catch((error: unknown) => console.warn(`${TAG} Local copy of an expense not updated:`, message(error)));
+    return Number(saved.id);
+  }
+
+  /** Removes a landed cost's expense and its withdrawal from the service and the local copy. */
+  private async removeLinkedExpense(org: number, expenseId: number): Promise<void> {
+    await this.bookInService(REFERENCE.expense, expenseId, null, org, { expense_id: eq(expenseId) });
+    await this.client.deleteItem(COLLECTION.expenses, expenseId, this.base.scopeFilter({ organizationId: org }));
+    await this.base.copies.deleteItem(COLLECTION.expenses, expenseId).catch(() => undefined);
   }
 
   /** Removes the landed cost and its allocations; the variants it was applied to lose its share. */
@@ -875,6 +913,8 @@ export class CloudAccountingStorage {
       for (const a of allocations) await this.client.deleteItem(COLLECTION.allocations, Number(a.id));
       await this.client.deleteItem(COLLECTION.landedCosts, Number(stored.id), this.base.scopeFilter({ organizationId: this.org() }));
       if (stored.applied_at) await this.recostLines(this.org(), allocations);
+      const expenseId = cloudId(stored.expense_id);
+      if (expenseId !== null) await this.removeLinkedExpense(this.org(), expenseId);
       return true;
     });
   }

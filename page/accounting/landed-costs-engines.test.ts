@@ -93,6 +93,54 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     expect(await costs()).toEqual({ 11: [187, 187], 12: [99, 99] });
   });
 
+  it('keeps the linked expense and its withdrawal with the landed cost: saved with it, moved by its edits, removed with it', async () => {
+    const a = engine.adapter;
+    await engine.seed('financial_accounts', [{ id: 2, organization_id: ORG, name: 'بانک ملت', type: 'bank', initial_balance: 5000, current_balance: 5000 }]);
+    await engine.seed('expense_categories', [
+      { id: 4, organization_id: ORG, title: 'اداری', code: 'office' },
+      { id: 6, organization_id: ORG, title: 'حمل', code: 'freight' },
+    ]);
+    const state = async () => {
+      const account = (await a.getFinancialAccounts({ organization_id: ORG })).find((x) => normalizeId(x.id) === 2);
+      const expenses = (await a.getExpenses({ organization_id: ORG })).map((e) => [e.amount, normalizeId(e.category_id), String(e.expense_date).slice(0, 10), e.title]);
+      return { balance: account?.current_balance, expenses, withdrawals: (await engine.all('treasury_transactions')).length };
+    };
+    const paid = { title: 'سربار حمل و نقل: کرایه', account_id: 2, paid_to: 'پیمانکار حمل / گمرک' };
+    const freight = await a.saveLandedCost(
+      { purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value', date_applied: '2026-12-10', applied_at: '2026-12-10T09:00:00.000Z' },
+      bothLines,
+      paid,
+    );
+    expect(normalizeId(freight.expense_id)).toBeDefined();
+    expect(await state()).toEqual({ balance: 4000, expenses: [[1000, 6, '2026-12-10', paid.title]], withdrawals: 1 });
+    expect(await costs()).toEqual({ 11: [177, 177], 12: [89, 89] });
+
+    // An edit moves the expense and its withdrawal by the difference; none is added beside them.
+    await a.saveLandedCost({ id: freight.id, amount: 1300, date_applied: '2026-12-12' });
+    expect(await state()).toEqual({ balance: 3700, expenses: [[1300, 6, '2026-12-12', paid.title]], withdrawals: 1 });
+    expect(await costs()).toEqual({ 11: [200, 200], 12: [100, 100] });
+
+    const unlinked = await a.saveLandedCost({ id: freight.id }, undefined, null);
+    expect(unlinked.expense_id ?? null).toBeNull();
+    expect(await state()).toEqual({ balance: 5000, expenses: [], withdrawals: 0 });
+
+    await a.saveLandedCost({ id: freight.id }, undefined, { title: 'گمرک', category_id: 4, account_id: 2 });
+    expect(await state()).toEqual({ balance: 3700, expenses: [[1300, 4, '2026-12-12', 'گمرک']], withdrawals: 1 });
+    await a.deleteLandedCost(freight.id);
+    expect(await state()).toEqual({ balance: 5000, expenses: [], withdrawals: 0 });
+    expect(await costs()).toEqual({ 11: [100, 100], 12: [50, 50] });
+  });
+
+  it.runIf(_name !== 'cloud')('leaves nothing behind when the withdrawal of the expense cannot be written', async () => {
+    const a = engine.adapter;
+    await engine.seed('financial_accounts', [{ id: 2, organization_id: ORG, name: 'بانک ملت', type: 'bank', initial_balance: 5000 }]);
+    engine.refuseWrites!('treasury_transactions');
+    const saving = a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, applied_at: '2026-12-10T09:00:00.000Z' }, bothLines, { title: 'کرایه', account_id: 2 });
+    await expect(saving).rejects.toThrow();
+    expect([await engine.all('landed_costs'), await engine.all('landed_cost_allocations'), await engine.all('expenses')]).toEqual([[], [], []]);
+    expect(await costs()).toEqual({ 11: [100, 100], 12: [50, 50] });
+  });
+
   it('lists landed costs with their purchase and allocations, replacing allocations on a new list', async () => {
     const a = engine.adapter;
     const cost = await a.saveLandedCost({ purchase_order_id: 5, title: 'بیمه', amount: 90, allocation_method: 'manual', notes: 'n', extra: 'x' }, [

@@ -130,3 +130,28 @@ export function newLandedCost(incoming: R, organizationId: number): R {
 /** Whether an edit changes the computed shares of a landed cost (its amount or its method). */
 export const sharesChanged = (stored: R, saved: R) =>
   isComputedMethod(saved.allocation_method) && (Number(saved.amount) !== Number(stored.amount) || saved.allocation_method !== stored.allocation_method);
+
+/** The category of a landed cost's expense: the first coded "freight" or "production", else the first. */
+export function landedExpenseCategory(categories: readonly R[]): number {
+  const picked = categories.find((c) => c.code === 'freight' || c.code === 'production') ?? categories[0];
+  return normalizeId(picked?.id) ?? 1;
+}
+
+/**
+ * The expense linked to a landed cost as it should be stored: the stored one (when linked) overlaid with
+ * the fields given, its amount and date always those of the cost, so an edit of the cost moves them.
+ */
+export function linkedExpense(cost: R, given: R | null | undefined, stored: R | null, categoryId: () => number): R {
+  const { id: _given, ...fields } = given ?? {};
+  const { id: _stored, ...kept } = stored ?? {};
+  const merged: R = { ...kept, ...fields };
+  return {
+    ...merged,
+    ...(stored ? { id: stored.id } : {}),
+    organization_id: cost.organization_id,
+    category_id: normalizeId(merged.category_id) ?? categoryId(),
+    payment_method: merged.payment_method ?? 'bank_account',
+    amount: amountOf(cost.amount),
+    expense_date: String(cost.date_applied ?? todayUtc()).slice(0, 10),
+  };
+}

@@ -49,7 +49,9 @@ import {
   allocationsOf,
   describeAllocation,
   describeLandedCost,
+  landedExpenseCategory,
   landedUnitCosts,
+  linkedExpense,
   newLandedCost,
   sharesChanged,
 } from './landed-costs';
@@ -187,32 +189,36 @@ export abstract class RecordAccountingStorage {
 
   /** Saves the expense and brings its withdrawal to it: booked, changed or removed in the same unit. */
   saveExpense(expense: R): Promise<R> {
-    return this.engine.unitOfWork(async (unit) => {
-      const isNew = normalizeId(expense.id) === undefined;
-      checkAmount(expense, Number(expense.amount), isNew);
-      const saved = await this.save(unit, COLLECTION.expenses, folded(expense, ['category_id', 'account_id']), {
-        category_id: 1,
-        title: NEW_EXPENSE_TITLE,
-        amount: 0,
-        expense_date: todayIso(),
-        payment_method: 'cash',
-        account_id: null,
-        notes: '',
-        date_created: nowIso(),
-      });
-      await this.bookTreasury(unit, REFERENCE.expense, saved.id, expenseWithdrawal(saved), { expense_id: Number(saved.id) });
-      return saved;
+    return this.engine.unitOfWork((unit) => this.saveExpenseIn(unit, expense));
+  }
+
+  private async saveExpenseIn(unit: UnitOfWork, expense: R): Promise<R> {
+    const isNew = normalizeId(expense.id) === undefined;
+    checkAmount(expense, Number(expense.amount), isNew);
+    const saved = await this.save(unit, COLLECTION.expenses, folded(expense, ['category_id', 'account_id']), {
+      category_id: 1,
+      title: NEW_EXPENSE_TITLE,
+      amount: 0,
+      expense_date: todayIso(),
+      payment_method: 'cash',
+      account_id: null,
+      notes: '',
+      date_created: nowIso(),
     });
+    await this.bookTreasury(unit, REFERENCE.expense, saved.id, expenseWithdrawal(saved), { expense_id: Number(saved.id) });
+    return saved;
   }
 
   /** Removes the expense and its withdrawal together. */
   async deleteExpense(id: unknown): Promise<boolean> {
-    await this.engine.unitOfWork(async (unit) => {
-      const wanted = normalizeId(id);
-      unit.remove(COLLECTION.expenses, id);
-      if (wanted !== undefined) await this.bookTreasury(unit, REFERENCE.expense, wanted, null, { expense_id: wanted });
-    });
+    await this.engine.unitOfWork((unit) => this.removeExpenseIn(unit, id));
     return true;
+  }
+
+  private async removeExpenseIn(unit: UnitOfWork, id: unknown): Promise<void> {
+    const wanted = normalizeId(id);
+    unit.remove(COLLECTION.expenses, id);
+    if (wanted !== undefined) await this.bookTreasury(unit, REFERENCE.expense, wanted, null, { expense_id: wanted });
   }
 
   // ----- ledgers of customers and suppliers
@@ -837,7 +843,7 @@ export abstract class RecordAccountingStorage {
    * Saves the landed cost and, when a list is given, its allocations in the same unit. Shares by value or
    * by quantity are computed here so they add up to the amount; an applied cost moves the variants' costs.
    */
-  saveLandedCost(cost: R, allocations?: readonly R[] | null): Promise<R> {
+  saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
       const id = normalizeId(cost.id);
       const stored = id !== undefined ? await unit.getItemById(COLLECTION.landedCosts, id) : null;
@@ -863,8 +869,26 @@ export abstract class RecordAccountingStorage {
         }
         if (saved.applied_at) await this.recostLines(unit, [...before, ...rows]);
       }
-      return saved;
+      const expenseId = await this.bookLinkedExpense(unit, saved, expense);
+      return normalizeId(expenseId) === normalizeId(saved.expense_id) ? saved : unit.put(COLLECTION.landedCosts, { ...saved, expense_id: expenseId });
     });
+  }
+
+  /**
+   * Brings the landed cost's expense (and its withdrawal) to the cost: `expense` given creates or
+   * changes it, null removes it, undefined keeps a linked one in step with the cost's amount and date.
+   * Answers the id of the linked expense, or null.
+   */
+  private async bookLinkedExpense(unit: UnitOfWork, cost: R, expense: R | null | undefined): Promise<number | null> {
+    const linkedId = normalizeId(cost.expense_id);
+    const stored = linkedId !== undefined ? await unit.getItemById(COLLECTION.expenses, linkedId) : null;
+    if (expense === null || (expense === undefined && !stored)) {
+      if (stored) await this.removeExpenseIn(unit, stored.id);
+      return null;
+    }
+    const categories = await unit.getItems(COLLECTION.categories, normalizeId(cost.organization_id) ?? this.orgOf());
+    const saved = await this.saveExpenseIn(unit, linkedExpense(cost, expense, stored, () => landedExpenseCategory(byIdAscending(categories))));
+    return normalizeId(saved.id) ?? null;
   }
 
   /** Removes the landed cost and its allocations; the variants it was applied to lose its share. */
@@ -876,6 +900,7 @@ export abstract class RecordAccountingStorage {
       unit.remove(COLLECTION.landedCosts, stored.id);
       allocations.forEach((a) => unit.remove(COLLECTION.allocations, a.id));
       if (stored.applied_at) await this.recostLines(unit, allocations);
+      if (normalizeId(stored.expense_id) !== undefined) await this.removeExpenseIn(unit, stored.expense_id);
       return true;
     });
   }

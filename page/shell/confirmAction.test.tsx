@@ -1,8 +1,8 @@
-import { act, render, screen, fireEvent } from '@testing-library/react';
+import { act, render, screen, fireEvent, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n';
 import { useTranslation } from '../i18n';
-import { confirmAction, registerConfirmHandler } from './confirmAction';
+import { confirmAction, noticeAction, registerConfirmHandler } from './confirmAction';
 import { GlobalConfirmDialog } from './GlobalConfirmDialog';
 
 function LanguageSwitch() {
@@ -68,6 +68,25 @@ describe('confirmAction', () => {
     expect(await screen.findByText('دوم؟')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: /بله، حذف شود/ }));
     await expect(second).resolves.toBe(true);
+  });
+
+  it('asks with its own yes label in plain colours, and tells a notice with one button that closes it', async () => {
+    mount();
+    const asked = confirmAction('قیمت‌ها به‌روز شود؟', 'به‌روزرسانی', { yesLabel: 'به‌روزرسانی قیمت‌ها' });
+    const yes = await screen.findByRole('button', { name: 'به‌روزرسانی قیمت‌ها' });
+    expect(yes.className).not.toContain('bg-red');
+    expect(screen.queryByRole('button', { name: /بله، حذف شود/ })).toBeNull();
+    fireEvent.click(yes);
+    await expect(asked).resolves.toBe(true);
+
+    let closed = false;
+    const told = noticeAction('حساب وصول را انتخاب کنید.').then(() => (closed = true));
+    await screen.findByText('حساب وصول را انتخاب کنید.');
+    expect(within(screen.getByRole('alertdialog')).getAllByRole('button').map((b) => b.textContent)).toEqual(['بستن']);
+    expect(closed).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'بستن' }));
+    await told;
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 
   it('falls back to the browser box when the handler fails', async () => {

@@ -91,7 +91,8 @@ describe('the confirmation question', () => {
     const dialog = page.getByTestId('confirm-dialog');
     await ask.click();
     await dialog.waitFor();
-    expect(await dialog.evaluate((el) => getComputedStyle(el).zIndex)).toBe('9999');
+    // Over every dialog (their backdrops stand at 100000), so a question asked from one is seen.
+    expect(Number(await dialog.evaluate((el) => getComputedStyle(el).zIndex))).toBeGreaterThan(100000);
     await page.keyboard.press('Escape');
     await page.mouse.click(10, 10);
     expect(await dialog.count()).toBe(1);

@@ -12,3 +12,4 @@ export { PageHeader, type PageHeaderProps } from './PageHeader';
 export { Pagination, type PaginationProps } from './Pagination';
 export { Select, type SelectOption, type SelectProps } from './Select';
 export { Spinner } from './Spinner';
+export { CopyButton, copyText, type CopyButtonProps } from './CopyButton';

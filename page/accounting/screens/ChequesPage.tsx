@@ -1,13 +1,14 @@
 // Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { FileCheck, Pencil, Plus, RefreshCw, Search, Trash2 } from 'lucide-react';
+import { FileCheck, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
 import { latinDigits } from '../amount-text';
 import { chequeDue } from '../balance-rules';
@@ -15,6 +16,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { AmountField } from './AmountField';
 import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -25,7 +27,7 @@ const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'>
 
 export function ChequesPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -82,7 +84,7 @@ export function ChequesPage() {
   };
 
   const changeStatus = (cheque: R, status: string) => {
-    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return void window.alert(tt('clearingNeedsAccount'));
+    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return void noticeAction(tt('clearingNeedsAccount'));
     write('change cheque status', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(cheque.id, status), load);
   };
 
@@ -90,9 +92,9 @@ export function ChequesPage() {
     event.preventDefault();
     if (!form || orgId === undefined) return;
     const sayad = latinDigits(String(form.sayad_id ?? '')).trim();
-    if (sayad && !/^\d{16}$/.test(sayad)) return void window.alert(tt('sayadInvalid'));
+    if (sayad && !/^\d{16}$/.test(sayad)) return void noticeAction(tt('sayadInvalid'));
     const target = normalizeId(form.target_account_id) ?? null;
-    if (form.status === 'cleared' && target === null) return void window.alert(tt('clearingNeedsAccount'));
+    if (form.status === 'cleared' && target === null) return void noticeAction(tt('clearingNeedsAccount'));
     const record: R = { ...form, organization_id: orgId, sayad_id: sayad, cheque_number: latinDigits(String(form.cheque_number ?? '')).trim(), target_account_id: target };
     for (const shown of ['target_account_name', 'days_until_due', 'is_overdue', 'customer_name', 'supplier_name']) delete record[shown];
     write('save cheque', 'saveFailed', () => storageManager.getAdapter().saveCheque(record), async () => {
@@ -102,8 +104,9 @@ export function ChequesPage() {
   };
 
   const remove = (cheque: R) => {
-    if (!window.confirm(tt('deleteChequeConfirm'))) return;
-    write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
+    void confirmAction(t('accounting.deleteChequeConfirm'), '').then((yes) => {
+      if (yes) write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
+    });
   };
 
   const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));
@@ -111,31 +114,17 @@ export function ChequesPage() {
 
   return (
     <div className="space-y-6" data-testid="cheques-page">
-      <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <FileCheck className="h-6 w-6" aria-hidden="true" />
-            {tt('chequesTitle')}
-          </span>
-        }
-        subtitle={tt('chequesSubtitle')}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
-              {tt('refresh')}
-            </Button>
-            {mayWrite && (
-              <Button
-                icon={<Plus className="h-4 w-4" />}
-                onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: todayIso(), alert_days_before: 3, bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '', target_account_id: '' })}
-                data-testid="cheque-create"
-              >
-                {tt('newCheque')}
-              </Button>
-            )}
-          </div>
-        }
-      />
+      <TreasuryHeader icon={FileCheck} title={tt('chequesTitle')} subtitle={tt('chequesSubtitle')} loading={loading} onRefresh={() => void load()}>
+        {mayWrite && (
+          <Button
+            icon={<Plus className="h-4 w-4" />}
+            onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: todayIso(), alert_days_before: 3, bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '', target_account_id: '' })}
+            data-testid="cheque-create"
+          >
+            {tt('newCheque')}
+          </Button>
+        )}
+      </TreasuryHeader>
 
       <div className="grid gap-4 sm:grid-cols-3">
         {[

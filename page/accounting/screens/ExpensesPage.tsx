@@ -7,6 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
@@ -115,8 +116,8 @@ export function ExpensesPage() {
   const saveExpense = (event: FormEvent) => {
     event.preventDefault();
     if (!form) return;
-    if (!form.title.trim()) return void window.alert(mt('titleRequired'));
-    if (!form.amount || !(form.amount > 0)) return void window.alert(mt('amountRequired'));
+    if (!form.title.trim()) return void noticeAction(mt('titleRequired'));
+    if (!form.amount || !(form.amount > 0)) return void noticeAction(mt('amountRequired'));
     const account = normalizeId(form.account_id);
     const record: R = {
       ...(editing ? { id: editing.id } : {}),
@@ -139,9 +140,9 @@ export function ExpensesPage() {
   };
 
   const deleteExpense = (expense: R) => {
-    if (normalizeId(expense.id) === undefined || !window.confirm(t('accounting.deleteExpenseConfirm'))) return;
-    write('delete expense', 'deleteFailed', () => storageManager.getAdapter().deleteExpense(expense.id), async () => {
-      await load();
+    if (normalizeId(expense.id) === undefined) return;
+    void confirmAction(t('accounting.deleteExpenseConfirm'), '').then((yes) => {
+      if (yes) write('delete expense', 'deleteFailed', () => storageManager.getAdapter().deleteExpense(expense.id), load);
     });
   };
 
@@ -325,7 +326,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
   };
   const save = (event: FormEvent) => {
     event.preventDefault();
-    if (!title.trim()) return void window.alert(mt('categoryTitleRequired'));
+    if (!title.trim()) return void noticeAction(mt('categoryTitleRequired'));
     const record: R = {
       ...(editing ? { id: editing.id } : {}),
       organization_id: orgId,
@@ -340,9 +341,8 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
     });
   };
   const remove = (category: R) => {
-    if (!window.confirm(t('accounting.deleteCategoryConfirm'))) return;
-    write('delete category', 'deleteFailed', () => storageManager.getAdapter().deleteExpenseCategory(category.id), async () => {
-      await onChanged();
+    void confirmAction(t('accounting.deleteCategoryConfirm'), '').then((yes) => {
+      if (yes) write('delete category', 'deleteFailed', () => storageManager.getAdapter().deleteExpenseCategory(category.id), onChanged);
     });
   };
 

@@ -2,23 +2,28 @@
 // the four liquidity totals, deposits, withdrawals and transfers, and the accounts themselves. Opening
 // the page only reads.
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, RefreshCw, Search, Trash2 } from 'lucide-react';
+import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, CopyButton, Input, Modal, Select } from '../../ui';
+import { latinDigits } from '../../i18n/numberEntry';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
+import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
 const TAG = '[FinancialAccountsPage]';
 const idText = (value: unknown) => String(normalizeId(value) ?? '');
 const balanceOf = (a: R) => Number(a.current_balance) || 0;
+/** A card or Shaba number as a bank form takes it: Latin digits, no spaces or dashes. */
+const copyable = (value: unknown) => latinDigits(String(value ?? '')).replace(/[\s-]/g, '').toUpperCase();
 
 export function useOrgMoney() {
   const { isPersian } = useTranslation();
@@ -39,7 +44,7 @@ interface Movement {
 
 export function FinancialAccountsPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -116,7 +121,7 @@ export function FinancialAccountsPage() {
     const destination = movement.type === 'withdrawal' ? null : normalizeId(movement.destination) ?? null;
     const complete =
       !!movement.amount && movement.amount > 0 && (movement.type === 'deposit' || source !== null) && (movement.type === 'withdrawal' || destination !== null) && (movement.type !== 'transfer' || source !== destination);
-    if (!complete) return void window.alert(tt('movementIncomplete'));
+    if (!complete) return void noticeAction(tt('movementIncomplete'));
     const record: R = {
       organization_id: orgId,
       type: movement.type,
@@ -134,38 +139,25 @@ export function FinancialAccountsPage() {
   };
 
   const deleteAccount = (account: R) => {
-    if (!window.confirm(tt('deleteAccountConfirm'))) return;
-    write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
+    void confirmAction(t('accounting.deleteAccountConfirm'), '').then((yes) => {
+      if (yes) write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
+    });
   };
 
   return (
     <div className="space-y-6" data-testid="accounts-page">
-      <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Landmark className="h-6 w-6" aria-hidden="true" />
-            {tt('accountsTitle')}
-          </span>
-        }
-        subtitle={tt('accountsSubtitle')}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
-              {tt('refresh')}
+      <TreasuryHeader icon={Landmark} title={tt('accountsTitle')} subtitle={tt('accountsSubtitle')} loading={loading} onRefresh={() => void load()}>
+        {mayWrite && (
+          <>
+            <Button variant="outline" icon={<ArrowLeftRight className="h-4 w-4" />} onClick={() => openMovement('transfer')} data-testid="movement-open">
+              {tt('newMovement')}
             </Button>
-            {mayWrite && (
-              <>
-                <Button variant="outline" icon={<ArrowLeftRight className="h-4 w-4" />} onClick={() => openMovement('transfer')} data-testid="movement-open">
-                  {tt('newMovement')}
-                </Button>
-                <Button icon={<Plus className="h-4 w-4" />} onClick={() => setAccountForm({})} data-testid="account-create">
-                  {tt('newAccount')}
-                </Button>
-              </>
-            )}
-          </div>
-        }
-      />
+            <Button icon={<Plus className="h-4 w-4" />} onClick={() => setAccountForm({})} data-testid="account-create">
+              {tt('newAccount')}
+            </Button>
+          </>
+        )}
+      </TreasuryHeader>
 
       <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
         {totals.map(([key, value]) => (
@@ -216,9 +208,19 @@ export function FinancialAccountsPage() {
               </div>
               <dl className="space-y-1 text-xs text-neutral-600 dark:text-neutral-300">
                 {a.warehouse_name || a.warehouse_id ? <div>{tt('linkedWarehouse')} {String(a.warehouse_name || `#${idText(a.warehouse_id)}`)}</div> : null}
-                {a.card_number ? <div dir="ltr" className="text-end">{String(a.card_number)}</div> : null}
+                {a.card_number ? (
+                  <div className="flex items-center justify-between gap-2">
+                    <CopyButton text={copyable(a.card_number)} label={`${tt('copy')} ${tt('cardNumber')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId="copy-card" />
+                    <span dir="ltr" data-testid="card-number">{String(a.card_number)}</span>
+                  </div>
+                ) : null}
                 {a.account_number ? <div>{tt('accountNumber')}: <span dir="ltr">{String(a.account_number)}</span></div> : null}
-                {a.shaba_number ? <div dir="ltr" className="text-end">{String(a.shaba_number)}</div> : null}
+                {a.shaba_number ? (
+                  <div className="flex items-center justify-between gap-2">
+                    <CopyButton text={copyable(a.shaba_number)} label={`${tt('copy')} ${tt('shabaNumber')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId="copy-shaba" />
+                    <span dir="ltr">{String(a.shaba_number)}</span>
+                  </div>
+                ) : null}
                 {a.pos_terminal_id ? <div>{tt('posTerminal')}: {String(a.pos_terminal_id)}</div> : null}
               </dl>
               <div className="flex items-center justify-between rounded-lg bg-neutral-50 px-3 py-2 dark:bg-neutral-800">
@@ -383,7 +385,7 @@ function FinancialAccountModal({ account, warehouses, firstAccount, saving, onCl
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const name = String(form.name ?? '').trim();
-    if (!name) return void window.alert(tt('nameRequired'));
+    if (!name) return void noticeAction(tt('nameRequired'));
     const record: R = {
       ...form,
       name,

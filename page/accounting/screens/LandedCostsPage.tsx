@@ -2,13 +2,14 @@
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Calculator, Eye, Pencil, Plus, RefreshCw, Scale, Search, Trash2 } from 'lucide-react';
+import { Calculator, Eye, Pencil, Plus, Scale, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { parseAmount } from '../amount-text';
 import { amountOf } from '../balance-rules';
 import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
@@ -17,6 +18,7 @@ import { useSinglePress } from '../useSinglePress';
 import { AmountField } from './AmountField';
 import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -58,11 +60,14 @@ interface Form {
   date_applied: string;
   notes: string;
   apply: boolean;
+  /** Record the cost as an expense (kept linked to it); the account it is paid from, if any. */
+  expense: boolean;
+  expenseAccount: string;
 }
 
 export function LandedCostsPage() {
   const tt = useTreasuryTexts();
-  const { isPersian } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
   const { money, currency, label } = useOrgMoney();
@@ -79,6 +84,7 @@ export function LandedCostsPage() {
   const [manual, setManual] = useState<Record<string, number>>({});
   const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
   const [banner, setBanner] = useState('');
+  const [accounts, setAccounts] = useState<R[] | null>(null);
   const [saving, write] = useMoneyWrite(TAG);
   const [, once] = useSinglePress();
 
@@ -124,11 +130,30 @@ export function LandedCostsPage() {
           date_applied: String(cost.date_applied || todayIso()).slice(0, 10),
           notes: String(cost.notes ?? ''),
           apply: false,
+          expense: normalizeId(cost.expense_id) !== undefined,
+          expenseAccount: '',
         }
-      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true };
+      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '' };
     setForm(next);
     void chooseOrder(next.purchase_order_id);
+    if (cost && next.expense) {
+      const adapter = storageManager.getAdapter();
+      void (adapter.getExpenseById?.(cost.expense_id) ?? Promise.resolve(null))
+        .then((linked) => setForm((f) => (f && f.id === cost.id ? { ...f, expenseAccount: idText(linked?.account_id) } : f)))
+        .catch((error: unknown) => console.error('Failed to load the linked expense', error));
+    }
   };
+
+  // The accounts are read once the expense is asked for, so opening the page reads no more than it shows.
+  const wantsAccounts = !!form?.expense && accounts === null;
+  useEffect(() => {
+    if (!wantsAccounts || orgId === undefined) return;
+    storageManager
+      .getAdapter()
+      .getFinancialAccounts({ organization_id: orgId })
+      .then((rows) => setAccounts(rows ?? []))
+      .catch((error: unknown) => console.error('Failed to load accounts', error));
+  }, [wantsAccounts, orgId]);
 
   const rows = useMemo(() => (form ? allocationRows(lines, form.amount ?? 0, form.allocation_method, manual) : []), [form, lines, manual]);
   const difference = (form?.amount ?? 0) - rows.reduce((s, r) => s + r.share, 0);
@@ -137,7 +162,7 @@ export function LandedCostsPage() {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!form || orgId === undefined) return;
-    if (!complete) return void window.alert(tt('landedIncomplete'));
+    if (!complete) return void noticeAction(tt('landedIncomplete'));
     const cost: R = {
       ...(form.id !== undefined ? { id: form.id } : {}),
       organization_id: orgId,
@@ -151,7 +176,18 @@ export function LandedCostsPage() {
       ...(form.apply && form.id === undefined ? { applied_at: new Date().toISOString() } : {}),
     };
     const allocations = rows.map((r) => ({ purchase_order_item_id: normalizeId(r.line.id), allocated_amount: r.share, effective_unit_cost: r.effective }));
-    write('save landed cost', 'saveFailed', () => storageManager.getAdapter().saveLandedCost(cost, allocations), async () => {
+    const order = idText(form.purchase_order_id);
+    // The store keeps the expense's amount and date with the cost's; null takes a linked one away.
+    const expense: R | null = form.expense
+      ? {
+          title: tt('expenseTitle', { type: tt(costTypeKey(form.cost_type)), title: form.title.trim(), order }),
+          payment_method: 'bank_account',
+          paid_to: tt('expensePaidTo'),
+          description: tt('expenseDescription', { order }),
+          account_id: normalizeId(form.expenseAccount) ?? null,
+        }
+      : null;
+    write('save landed cost', 'saveFailed', () => storageManager.getAdapter().saveLandedCost(cost, allocations, expense), async () => {
       setForm(null);
       setBanner(form.apply ? tt('applied', { count: digits(rows.filter((r) => normalizeId(r.line.variant_id) !== undefined).length) }) : '');
       await load();
@@ -159,7 +195,12 @@ export function LandedCostsPage() {
   };
 
   const apply = (cost: R) => {
-    if (!window.confirm(tt('applyConfirm'))) return;
+    void confirmAction(t('accounting.applyToVariantsConfirm'), tt('applyBtn'), { yesLabel: tt('applyBtn') }).then((yes) => {
+      if (yes) applyNow(cost);
+    });
+  };
+
+  const applyNow = (cost: R) => {
     let count = 0;
     write(
       'apply to variants',
@@ -176,8 +217,9 @@ export function LandedCostsPage() {
   };
 
   const remove = (cost: R) => {
-    if (!window.confirm(tt('deleteLandedConfirm'))) return;
-    write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
+    void confirmAction(t('accounting.deleteLandedCostConfirm'), '').then((yes) => {
+      if (yes) write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
+    });
   };
 
   const view = (cost: R) =>
@@ -204,27 +246,13 @@ export function LandedCostsPage() {
 
   return (
     <div className="space-y-6" data-testid="landed-costs-page">
-      <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Scale className="h-6 w-6" aria-hidden="true" />
-            {tt('landedTitle')}
-          </span>
-        }
-        subtitle={tt('landedSubtitle')}
-        actions={
-          <div className="flex flex-wrap gap-2">
-            <Button variant="outline" icon={<RefreshCw className="h-4 w-4" />} disabled={loading} onClick={() => void load()}>
-              {tt('refresh')}
-            </Button>
-            {mayWrite && (
-              <Button icon={<Plus className="h-4 w-4" />} onClick={() => open(null)} data-testid="landed-create">
-                {tt('newLanded')}
-              </Button>
-            )}
-          </div>
-        }
-      />
+      <TreasuryHeader icon={Scale} title={tt('landedTitle')} subtitle={tt('landedSubtitle')} loading={loading} onRefresh={() => void load()}>
+        {mayWrite && (
+          <Button icon={<Plus className="h-4 w-4" />} onClick={() => open(null)} data-testid="landed-create">
+            {tt('newLanded')}
+          </Button>
+        )}
+      </TreasuryHeader>
       {banner && <div className="rounded-lg border border-emerald-300 bg-emerald-50 p-3 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="landed-banner">{banner}</div>}
 
       <div className="grid gap-4 sm:grid-cols-3">
@@ -354,6 +382,23 @@ export function LandedCostsPage() {
                 {tt('applyNow')}
               </label>
             )}
+            <div className="flex flex-wrap items-end gap-4">
+              <label className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={form.expense} onChange={(e) => change({ expense: e.target.checked })} data-testid="landed-expense" />
+                {tt('expenseCheck')}
+              </label>
+              {form.expense && (
+                <div className="w-72">
+                  <Select
+                    label={tt('expenseAccount')}
+                    value={form.expenseAccount}
+                    onChange={(e) => change({ expenseAccount: e.target.value })}
+                    options={[{ value: '', label: tt('expenseNoAccount') }, ...(accounts ?? []).map((a) => ({ value: idText(a.id), label: `${String(a.name ?? '')} (${money(a.current_balance)})` }))]}
+                    data-testid="landed-expense-account"
+                  />
+                </div>
+              )}
+            </div>
             <div className="flex justify-end gap-2">
               <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
               <Button type="submit" isLoading={saving} disabled={saving || !complete} data-testid="landed-save">{form.id !== undefined ? tt('saveChanges') : tt('saveLanded')}</Button>
@@ -390,7 +435,7 @@ export function LandedCostsPage() {
               </table>
             )}
             <div className="flex justify-end gap-2">
-              {mayWrite && <Button variant="outline" disabled={saving} onClick={() => apply(detail.cost)}>{tt('applyBtn')}</Button>}
+              {mayWrite && <Button variant="outline" disabled={saving} onClick={() => apply(detail.cost)} data-testid="landed-detail-apply">{tt('applyBtn')}</Button>}
               <Button variant="ghost" onClick={() => setDetail(null)}>{tt('close')}</Button>
             </div>
           </div>

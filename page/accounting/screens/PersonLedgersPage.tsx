@@ -7,6 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS, type PartyType } from '../accounting-records';
@@ -211,10 +212,10 @@ export function PersonLedgersPage() {
   const saveEntry = (event: FormEvent) => {
     event.preventDefault();
     if (!form) return;
-    if (!form.amount || !(form.amount > 0)) return void window.alert(mt('amountRequired'));
+    if (!form.amount || !(form.amount > 0)) return void noticeAction(mt('amountRequired'));
     const list = form.party_type === 'customer' ? customers : suppliers;
     const party = list.find((p) => String(normalizeId(p.id)) === form.party_id);
-    if (!party) return void window.alert(mt('partyRequired'));
+    if (!party) return void noticeAction(mt('partyRequired'));
     const entry = { ...entryOfForm(form, String(party.name ?? '')), organization_id: orgId };
     write('save transaction', 'saveFailed', () => storageManager.getAdapter().savePersonTransaction(entry), async () => {
       setForm(null);
@@ -224,10 +225,12 @@ export function PersonLedgersPage() {
   };
 
   const deleteEntry = (entry: R) => {
-    if (!window.confirm(mt('deleteEntryConfirm'))) return;
-    write('delete transaction', 'deleteFailed', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
-      await loadParties();
-      await loadLedger(selected);
+    void confirmAction(mt('deleteEntryConfirm'), '').then((yes) => {
+      if (!yes) return;
+      write('delete transaction', 'deleteFailed', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
+        await loadParties();
+        await loadLedger(selected);
+      });
     });
   };
 

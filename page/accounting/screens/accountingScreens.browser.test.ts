@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const LEDGER_FIXTURE = 'page/accounting/screens/LedgerScreens.fixture.tsx';
@@ -33,7 +34,11 @@ interface Look {
 async function openRoute(route: string, look: Look, seed: Record<string, unknown[]> = {}, fixture = FIXTURE): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
-  page.on('dialog', (dialog) => void dialog.accept());
+  // The screens ask through the in-app question; a box of the browser's own fails the test.
+  page.on('dialog', (dialog) => {
+    void dialog.dismiss();
+    throw new Error(`The browser's own box was shown: ${dialog.message()}`);
+  });
   await page.goto(pages.fixturePage(fixture));
   await seedLocalShop(page, seed, { currency: 'TOMAN' });
   await page.evaluate(([locale, theme]) => {
@@ -75,6 +80,7 @@ describe('the expenses screen', () => {
     expect(accounts.find((a) => String(a.id) === cashbox)?.current_balance).toBe(-300000);
 
     await page.getByTestId('expense-delete').first().click();
+    expect(await answerQuestion(page)).toBe('آیا از حذف این هزینه اطمینان دارید؟');
     await page.getByText('هنوز هیچ هزینه‌ای ثبت نشده است', { exact: false }).or(page.getByTestId('expense-total')).first().waitFor();
     await expect.poll(withdrawals).toEqual([]);
     await page.context().close();

@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = 'test-results/screenshots';
@@ -29,13 +30,14 @@ interface Look {
   theme: 'light' | 'dark';
 }
 
-async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; alerts: string[] }> {
+async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; native: string[] }> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
-  const alerts: string[] = [];
+  // The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
+  const native: string[] = [];
   page.on('dialog', (dialog) => {
-    if (dialog.type() === 'alert') alerts.push(dialog.message());
-    void dialog.accept();
+    native.push(dialog.message());
+    void dialog.dismiss();
   });
   await page.goto(pages.fixturePage(FIXTURE));
   await seedLocalShop(page, seed, { currency: 'TOMAN' });
@@ -46,7 +48,7 @@ async function openRoute(route: string, look: Look, seed: Record<string, unknown
   await page.reload();
   await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
-  return { page, alerts };
+  return { page, native };
 }
 
 const stored = (page: Page, collection: string) =>
@@ -60,7 +62,7 @@ const accountsSeed = () => ({
   financial_accounts: [
     // The stored balance is a stale cache: the page shows the computed one.
     { id: 1, organization_id: 1, name: 'صندوق فروشگاه', type: 'cashbox', initial_balance: 1000, current_balance: 999999, is_default: true, status: 'active' },
-    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active' },
+    { id: 2, organization_id: 1, name: 'جاری ملت', type: 'bank', bank_name: 'ملت', initial_balance: 0, current_balance: 0, status: 'active', card_number: '۶۱۰۴-۳۳۷۹ ۱۲۳۴ ۵۶۷۸', shaba_number: 'IR12 0120 0000 0000 1234 5678 90' },
   ],
   treasury_transactions: [{ id: 1, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: 500, transaction_date: '2026-12-01', tracking_code: 'TRX-1' }],
   // A paid order without its deposit: opening the page must not book it.
@@ -79,17 +81,26 @@ describe('the accounts page', () => {
     const balances = await page.getByTestId('account-balance').allTextContents();
     expect(balances).toEqual(look.locale === 'fa' ? ['۱,۵۰۰ تومان', '۰ تومان'] : [expect.stringContaining('1,500'), expect.stringContaining('0')]);
     expect(await page.getByTestId('total-totalLiquidity').textContent()).toContain(look.locale === 'fa' ? '۱,۵۰۰' : '1,500');
+    // Card and Shaba numbers go to the clipboard as a bank form takes them, and the page says so.
+    await page.evaluate(() => {
+      const copied: string[] = ((window as unknown as { copied: string[] }).copied = []);
+      navigator.clipboard.writeText = async (text: string) => void copied.push(text);
+    });
+    await page.getByTestId('copy-card').click();
+    await page.getByTestId('copy-shaba').click();
+    await page.getByText(look.locale === 'fa' ? 'کپی شد' : 'Copied').first().waitFor();
+    expect(await page.evaluate(() => (window as unknown as { copied: string[] }).copied)).toEqual(['6104337912345678', 'IR120120000000001234567890']);
     await page.screenshot({ path: `${SHOTS}/accounts-${look.locale}-${look.width}-${look.theme}.png` });
     expect(await records(page)).toEqual(before);
     await page.context().close();
   });
 
   it('refuses to delete an account with transactions and books a double-pressed deposit once', async () => {
-    const { page, alerts } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
+    const { page, native } = await openRoute('accounting/accounts', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
     await page.getByTestId('account-card').nth(1).waitFor();
     await page.getByTestId('account-delete').first().click();
-    await expect.poll(() => alerts.length).toBe(1);
-    expect(alerts[0]).toContain('تراکنش');
+    expect(await answerQuestion(page)).toBe('آیا از حذف این حساب مالی اطمینان دارید؟');
+    expect(await answerQuestion(page)).toContain('تراکنش');
     expect((await stored(page, 'financial_accounts')).map((a) => a.id)).toEqual([1, 2]);
 
     await page.getByTestId('account-deposit').nth(1).click();
@@ -99,6 +110,7 @@ describe('the accounts page', () => {
     await expect.poll(async () => page.getByTestId('account-balance').nth(1).textContent()).toBe('۲,۵۰۰ تومان');
     const deposits = (await stored(page, 'treasury_transactions')).filter((t) => t.destination_account_id === 2);
     expect(deposits.map((t) => [t.type, t.amount])).toEqual([['deposit', 2500]]);
+    expect(native).toEqual([]);
     await page.context().close();
   });
 });
@@ -134,6 +146,7 @@ describe('the cheques page', () => {
     }
     await page.screenshot({ path: `${SHOTS}/cheques-fa-1280.png` });
     await page.getByTestId('cheque-delete').click();
+    expect(await answerQuestion(page)).toBe('آیا از حذف این چک اطمینان دارید؟');
     await expect.poll(() => chequeMoves(page)).toEqual([]);
     await page.context().close();
   });
@@ -146,12 +159,13 @@ describe('the cheques page', () => {
       ...accountsSeed(),
       cheques: [{ id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null }],
     };
-    const { page, alerts } = await openRoute('accounting/cheques', look, seed);
+    const { page, native } = await openRoute('accounting/cheques', look, seed);
     await page.getByTestId('cheque-row').waitFor();
     await page.getByTestId('cheque-status').selectOption('cleared');
-    await expect.poll(() => alerts.length).toBe(1);
-    expect(alerts[0]).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
-    expect(await chequeMoves(page)).toEqual([]);
+    await page.getByTestId('confirm-dialog').waitFor();
+    await page.screenshot({ path: `${SHOTS}/cheque-notice-${look.locale}-1024-dark.png` });
+    expect(await answerQuestion(page)).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
+    expect([await chequeMoves(page), native]).toEqual([[], []]);
     await page.screenshot({ path: `${SHOTS}/cheques-${look.locale}-1024-dark.png` });
     await page.context().close();
   });
@@ -199,6 +213,64 @@ describe('the landed costs page', () => {
     await page.getByTestId('landed-save').click();
     await expect.poll(() => variantCosts(page)).toEqual([[1064, 1064], [1063, 1063], [1073, 1073]]);
     await page.screenshot({ path: `${SHOTS}/landed-fa-1280.png` });
+    await page.context().close();
+  });
+
+  it('records the cost as an expense paid from an account with the save, and takes both away with the delete', async () => {
+    const { page } = await openRoute('accounting/landed-costs', { locale: 'en', width: 1280, theme: 'light' }, seed());
+    await page.getByTestId('landed-create').click();
+    await page.getByTestId('landed-order').selectOption('9');
+    await page.getByTestId('landed-title').fill('Port storage');
+    await page.getByTestId('landed-amount').fill('300');
+    await page.getByTestId('landed-expense').check();
+    await page.getByTestId('landed-expense-account').locator('option[value="2"]').waitFor({ state: 'attached' });
+    await page.getByTestId('landed-expense-account').selectOption('2');
+    await page.screenshot({ path: `${SHOTS}/landed-expense-en-1280.png` });
+    await page.getByTestId('landed-save').dblclick();
+    await page.getByTestId('landed-row').waitFor();
+    const [cost] = await stored(page, 'landed_costs');
+    const expenses = await stored(page, 'expenses');
+    expect(expenses.map((e) => [e.id, e.amount, e.account_id, e.title])).toEqual([[cost!.expense_id, 300, 2, 'Landed cost Freight & Shipping: Port storage (purchase order #9)']]);
+    const moves = async () => (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'expense').map((t) => [t.type, t.amount, t.source_account_id]);
+    expect(await moves()).toEqual([['withdrawal', 300, 2]]);
+
+    await page.getByTestId('landed-delete').click();
+    expect(await answerQuestion(page)).toBe('Are you sure you want to delete this landed cost record?');
+    await expect.poll(() => stored(page, 'landed_costs')).toEqual([]);
+    expect([await stored(page, 'expenses'), await moves()]).toEqual([[], []]);
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'fa', width: 1280, theme: 'light' },
+    { locale: 'en', width: 1024, theme: 'dark' },
+  ] as Look[])('asks from inside the allocation window on top of it, with the focus, and applies on yes ($locale)', async (look) => {
+    const withCost = {
+      ...seed(),
+      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'freight', amount: 300, allocation_method: 'manual', date_applied: '2026-12-01' }],
+      landed_cost_allocations: [{ id: 1, landed_cost_id: 1, purchase_order_item_id: 90, allocated_amount: 300, effective_unit_cost: 1300 }],
+    };
+    const { page, native } = await openRoute('accounting/landed-costs', look, withCost);
+    await page.getByTestId('landed-row').waitFor();
+    await page.getByRole('button', { name: look.locale === 'fa' ? 'جدول تسهیم' : 'Allocation' }).click();
+    await page.getByTestId('landed-detail-apply').click();
+    const question = page.getByTestId('confirm-dialog');
+    await question.waitFor();
+    const onTop = () =>
+      page.evaluate(() => {
+        const dialog = document.querySelector('[data-testid="confirm-dialog"] [role="alertdialog"]')!;
+        const box = dialog.getBoundingClientRect();
+        return [dialog.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)), dialog.contains(document.activeElement)];
+      });
+    expect(await onTop()).toEqual([true, true]);
+    // Escape reaches neither the question nor the window under it.
+    await page.keyboard.press('Escape');
+    expect(await onTop()).toEqual([true, true]);
+    await page.screenshot({ path: `${SHOTS}/landed-question-${look.locale}-${look.width}-${look.theme}.png` });
+    await answerQuestion(page);
+    await page.getByTestId('landed-banner').waitFor();
+    expect((await variantCosts(page))[0]).toEqual([1300, 1300]);
+    expect(native).toEqual([]);
     await page.context().close();
   });
 

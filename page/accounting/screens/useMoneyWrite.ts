@@ -4,6 +4,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { guardedMoneyWrite, moneyErrorText } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
 import { useMoneyTexts } from './moneyTexts';
+import { noticeAction } from '../../shell/confirmAction';
 
 type Failure = 'saveFailed' | 'deleteFailed';
 
@@ -17,7 +18,7 @@ export function useMoneyWrite(tag: string): [boolean, (what: string, failure: Fa
         await guardedMoneyWrite(permissions, write);
       } catch (error) {
         console.error(`${tag} Failed to ${what}:`, error);
-        window.alert(moneyErrorText(error, text, failure));
+        void noticeAction(moneyErrorText(error, text, failure));
         return;
       }
       await after();

@@ -224,7 +224,7 @@ export interface AccountingOperations {
   updateChequeStatus(chequeId: Id, status: string, targetAccountId?: Id): Promise<R>;
   getLandedCosts(options?: ListOptions): Promise<R[]>;
   getLandedCostById(id: Id): Promise<R | null>;
-  saveLandedCost(landedCost: R, allocations?: R[]): Promise<R>;
+  saveLandedCost(landedCost: R, allocations?: R[], expense?: R | null): Promise<R>;
   deleteLandedCost(id: Id): Promise<boolean>;
   getLandedCostAllocations(landedCostId?: Id, options?: ListOptions): Promise<R[]>;
   saveLandedCostAllocation(allocation: R): Promise<R>;
