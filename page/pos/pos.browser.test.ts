@@ -101,6 +101,14 @@ describe('the till', () => {
     expect(await page.getByTestId('pos-success').isVisible()).toBe(true);
     await page.keyboard.press('Escape');
     await expect.poll(() => page.getByTestId('pos-success').count()).toBe(0);
+    // With the dialog closed, the page printed by the browser shows the sale's invoice; on screen it is hidden.
+    const copy = page.locator('#printable-create-order-invoice');
+    expect(await copy.isVisible()).toBe(false);
+    await page.emulateMedia({ media: 'print' });
+    expect(await copy.isVisible()).toBe(true);
+    expect(await copy.textContent()).toContain(String(stored[0]!.order_number));
+    await shot(page, 'pos-fa-light-1280-printed-page');
+    await page.emulateMedia({ media: 'screen' });
     await page.close();
   });
 
