@@ -1,12 +1,14 @@
 // The invoice's customer: a field that searches the store as the cashier types (by name or mobile, in
 // either digit set) and shows one page of matches; only the answer to the latest search is shown.
-import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { ChevronDown, Search, UserRound } from 'lucide-react';
 import { useDebouncedValue } from '../catalog/products/useDebouncedValue';
 import { useLatestRequest } from '../inventory/screens/useLatestRequest';
+import { useOutsidePress } from '../shell/useOutsidePress';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { onListKey } from '../ui/listKeys';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
@@ -42,21 +44,15 @@ export function PosCustomerPicker({ entry, id }: { entry: Picker; id: string }) 
 
   useEffect(() => setActive(0), [found]);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    field.current?.focus();
-    const onPress = (event: MouseEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) close();
-    };
-    document.addEventListener('mousedown', onPress);
-    return () => document.removeEventListener('mousedown', onPress);
-  }, [isOpen]);
-
-  const close = () => {
+  const close = useCallback(() => {
     setOpen(false);
     setText('');
     setFound(null);
-  };
+  }, []);
+  useOutsidePress(box, isOpen, close);
+  useEffect(() => {
+    if (isOpen) field.current?.focus();
+  }, [isOpen]);
   // Row 0 is the walk-in customer, then the matches.
   const rows: Array<R | null> = [null, ...(found?.items ?? [])];
   const pick = (customer: R | null) => {
@@ -68,19 +64,7 @@ export function PosCustomerPicker({ entry, id }: { entry: Picker; id: string }) 
   const label = (c: R | null | undefined) => (c ? String(c.name ?? '') : t('orders.generalCustomer'));
 
   // Enter picks the row and never submits the sale form around the field.
-  const onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-      event.preventDefault();
-      setActive((now) => Math.min(Math.max(now + (event.key === 'ArrowDown' ? 1 : -1), 0), rows.length - 1));
-    } else if (event.key === 'Enter') {
-      event.preventDefault();
-      if (found) pick(rows[active] ?? null);
-    }
-  };
+  const onKey = (event: KeyboardEvent) => onListKey(event, rows.length, setActive, close, () => found && pick(rows[active] ?? null));
 
   return (
     <div ref={box} className="relative" onKeyDown={isOpen ? onKey : undefined}>
