@@ -170,6 +170,9 @@ export function useSaleEntry() {
   useEffect(() => {
     let current = true;
     setLoading(true);
+    // A customer of another organization is not this one's.
+    setCustomers([]);
+    setSelectedCustomerId(0);
     const options = { organization_id: organizationId };
     (async () => {
       try {
