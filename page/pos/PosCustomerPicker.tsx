@@ -9,6 +9,7 @@ import { toPersianDigits, useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { onListKey } from '../ui/listKeys';
+import { pushModal } from '../ui/modalStack';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
@@ -51,8 +52,11 @@ export function PosCustomerPicker({ entry, id }: { entry: Picker; id: string }) 
   }, []);
   useOutsidePress(box, isOpen, close);
   useEffect(() => {
-    if (isOpen) field.current?.focus();
-  }, [isOpen]);
+    if (!isOpen) return;
+    field.current?.focus();
+    // In the cart sheet, Escape belongs to the dialog stack: the open list joins it and closes first.
+    return box.current?.closest('[role="dialog"]') ? pushModal({ close }) : undefined;
+  }, [isOpen, close]);
   // Row 0 is the walk-in customer, then the matches.
   const rows: Array<R | null> = [null, ...(found?.items ?? [])];
   const pick = (customer: R | null) => {

@@ -158,6 +158,12 @@ describe('the till in a narrow window', () => {
     await page.getByTestId('pos-cart-sheet').waitFor();
     expect(await page.getByTestId('pos-line').count()).toBe(1);
     await shot(page, `pos-${locale}-${theme}-${width}-sheet`);
+    // Escape in the customer list closes the list only.
+    await page.getByTestId('pos-customer').click();
+    await page.getByTestId('pos-customer-search').waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByTestId('pos-customer-search').count()).toBe(0);
+    expect(await page.getByTestId('pos-cart-sheet').isVisible()).toBe(true);
     // Tapping above the sheet closes it; the cart stays.
     await page.mouse.click(width / 2, 20);
     await expect.poll(() => page.getByTestId('pos-cart-sheet').count()).toBe(0);
