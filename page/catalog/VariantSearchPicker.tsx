@@ -3,6 +3,7 @@ import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { FieldError, FieldLabel } from '../ui/FieldParts';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
+import { onListKey } from '../ui/listKeys';
 import { pushModal } from '../ui/modalStack';
 import { VirtualList } from '../ui/VirtualList';
 import type { StoredRecord } from '../store/records';
@@ -79,19 +80,11 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
   }, [results, isOpen]);
 
   const onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-      event.preventDefault();
-      const step = event.key === 'ArrowDown' ? 1 : -1;
-      setActive((now) => Math.min(Math.max(now + step, 0), Math.max(results.length - 1, 0)));
-    } else if (event.key === 'Enter' && event.target === field.current) {
-      event.preventDefault();
+    if (event.key === 'Enter' && event.target !== field.current) return;
+    onListKey(event, results.length, setActive, close, () => {
       const variant = results[active];
       if (variant) pick(variant);
-    }
+    });
   };
 
   const colourAndSize = (variant: StoredRecord) => [shownName(variant.color_name), shownName(variant.size_name)].filter(Boolean);

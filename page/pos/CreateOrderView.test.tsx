@@ -167,3 +167,32 @@ describe('scanning', () => {
     await waitFor(() => expect(cartSkus().sort()).toEqual(['SH-101×3', 'SH-102×2']));
   });
 });
+
+describe('the invoice customer', () => {
+  it('is searched in the store as the cashier types; Enter picks it without selling, and the sale names it', async () => {
+    await engine.seed('customers', [
+      { id: 5, organization_id: 1, name: 'Ola Rad', phone: '09121112233' },
+      { id: 6, organization_id: 1, name: 'Omid Rad', phone: '09124445566' },
+      { id: 7, organization_id: 1, name: 'Sara Nik', phone: '09127778899' },
+    ]);
+    const whole = vi.spyOn(engine.adapter, 'getCustomers');
+    const searched = vi.spyOn(engine.adapter, 'getPaginatedCustomers');
+    await openTill('fa');
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(screen.getByTestId('pos-customer'));
+    await waitFor(() => expect(screen.getAllByTestId('pos-customer-option')).toHaveLength(4));
+    const field = screen.getByTestId('pos-customer-search');
+    fireEvent.change(field, { target: { value: persian('444') } });
+    await waitFor(() => expect(screen.getAllByTestId('pos-customer-option').slice(1).map((o) => o.textContent)).toEqual([`Omid Rad${persian('09124445566')}`]));
+    fireEvent.keyDown(field, { key: 'ArrowDown' });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(screen.getByTestId('pos-customer').textContent).toMatch(/Omid Rad/);
+    expect(screen.queryByTestId('pos-success')).toBeNull();
+    expect(whole).not.toHaveBeenCalled();
+    expect(searched.mock.calls.every(([options]) => options.limit === 20)).toBe(true);
+    fireEvent.click(screen.getByTestId('pos-pay-credit'));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success');
+    expect((await engine.all('orders')).map((o) => [o.customer_id, o.payment_status])).toEqual([[6, 'pending']]);
+  });
+});

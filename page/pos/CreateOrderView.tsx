@@ -1,12 +1,14 @@
 // The till: the product grid beside the cart and checkout, which form one sale form. A scanner's bursts are
 // read wherever the focus is not in a text field, also under the success dialog (the code goes into the new
 // cart and the dialog stays open); F9 submits the sale.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useAuth } from '../account/AuthProvider';
 import type { CreateOrderViewProps } from '../shell/screen-contracts';
 import { useOrganization } from '../account/OrganizationProvider';
+import { useMediaQuery } from '../ui/useMediaQuery';
 import { OrderSuccessModal } from './OrderSuccessModal';
 import { PosCart } from './PosCart';
+import { PosCartBar, PosCartSheet } from './PosCartSheet';
 import { PosCheckoutPanel } from './PosCheckoutPanel';
 import { PosHeader } from './PosHeader';
 import { PosProductGrid } from './PosProductGrid';
@@ -21,6 +23,14 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
   const scanField = useRef<HTMLInputElement>(null);
   const { user } = useAuth();
   const [isShiftOpen, setShiftOpen] = useState(false);
+  // Narrower than 1024 px the cart and checkout live in a sheet opened from a bar at the bottom.
+  const isWide = useMediaQuery('(min-width: 1024px)');
+  const [isSheetOpen, setSheetOpen] = useState(false);
+  const closeSheet = useCallback(() => setSheetOpen(false), []);
+  const soldOrder = entry.lastSavedOrder?.order;
+  useEffect(() => {
+    if (soldOrder && soldOrder.id !== 0) setSheetOpen(false);
+  }, [soldOrder]);
 
   useEffect(() => {
     scanField.current?.focus();
@@ -41,18 +51,34 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, [dialogOpen]);
 
+  const saleForm = (
+    <form onSubmit={(e) => void entry.onSubmitOrder(e)} className="space-y-3" data-testid="pos-sale-form">
+      <PosCart entry={entry} />
+      <PosCheckoutPanel entry={entry} />
+    </form>
+  );
+
   return (
     <div className="space-y-3 p-3 sm:p-4" data-testid="pos-view">
       <PosHeader entry={entry} onOpenShifts={() => setShiftOpen(true)} />
-      <div className="grid grid-cols-1 gap-3 lg:grid-cols-12">
-        <div className="lg:col-span-7">
-          <PosProductGrid entry={entry} inputRef={scanField} />
+      {isWide ? (
+        <div className="grid grid-cols-12 gap-3">
+          <div className="col-span-7">
+            <PosProductGrid entry={entry} inputRef={scanField} />
+          </div>
+          <div className="sticky top-3 col-span-5 self-start">{saleForm}</div>
         </div>
-        <form onSubmit={(e) => void entry.onSubmitOrder(e)} className="space-y-3 lg:sticky lg:top-3 lg:col-span-5 lg:self-start" data-testid="pos-sale-form">
-          <PosCart entry={entry} />
-          <PosCheckoutPanel entry={entry} />
-        </form>
-      </div>
+      ) : (
+        <>
+          <div className="pb-20">
+            <PosProductGrid entry={entry} inputRef={scanField} />
+          </div>
+          <PosCartBar entry={entry} onOpen={() => setSheetOpen(true)} />
+          <PosCartSheet entry={entry} isOpen={isSheetOpen} onClose={closeSheet}>
+            {saleForm}
+          </PosCartSheet>
+        </>
+      )}
       <OrderSuccessModal
         isOpen={entry.isSuccessOpen}
         onClose={() => {

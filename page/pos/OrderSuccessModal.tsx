@@ -1,12 +1,13 @@
 // The close of every sale (and the preview before one): the order's number and total, the print format,
 // and printing through the print service. The lines printed add up to the subtotal.
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { CheckCircle2, Printer } from 'lucide-react';
 import { Button, Modal } from '../ui';
 import { formatCurrency, useTranslation } from '../i18n';
-import type { InvoiceLine } from '../printing/invoiceLayout';
+import { renderInvoiceHtml, type InvoiceLine } from '../printing/invoiceLayout';
 import { printInvoice } from '../printing/printInvoice';
 import { lineAmounts } from '../sales/sale-arithmetic';
+import { mediaManager } from '../store/media/MediaManager';
 import type { StoredRecord } from '../store/records';
 import type { CartLine } from './sale-cart';
 import type { ReceiptType, SavedSale } from './useSaleEntry';
@@ -48,8 +49,7 @@ export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType
   if (!lastSavedOrder) return null;
   const { order } = lastSavedOrder;
   const print = () => {
-    const shop = organization ?? { name: organizationName || 'پلمورا (PELMORA)' };
-    void printInvoice({ ...order, customer_name: lastSavedOrder.customerName, warehouse_name: lastSavedOrder.warehouseName }, printLines(lastSavedOrder.items), shop, isPersian, receiptType).catch((error) =>
+    void printInvoice(namedOrder(lastSavedOrder), printLines(lastSavedOrder.items), shopOf(organization, organizationName), isPersian, receiptType).catch((error) =>
       console.error('[OrderSuccessModal] Print failed:', error),
     );
   };
@@ -65,46 +65,85 @@ export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType
     </button>
   );
   return (
-    <Modal isOpen={isOpen} onClose={onClose} closeOnBackdrop={backdropArmed} maxWidth="lg" title={t('orders.orderSuccessTitle', { number: String(order.order_number ?? '') })}>
-      <div className="space-y-4" data-testid="pos-success">
-        <div className="flex items-start gap-3 rounded-xl bg-emerald-50 p-3 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200">
-          <CheckCircle2 className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />
+    <>
+      <PrintableSaleCopy sale={lastSavedOrder} organization={organization} organizationName={organizationName} persian={isPersian} layout={receiptType} />
+      <Modal isOpen={isOpen} onClose={onClose} closeOnBackdrop={backdropArmed} maxWidth="lg" title={t('orders.orderSuccessTitle', { number: String(order.order_number ?? '') })}>
+        <div className="space-y-4" data-testid="pos-success">
+          <div className="flex items-start gap-3 rounded-xl bg-emerald-50 p-3 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200">
+            <CheckCircle2 className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />
+            <div>
+              <p className="font-bold">{t('orders.orderSuccessSubtitle')}</p>
+              <p className="text-sm">{t('orders.stockUpdatedSubtitle')}</p>
+            </div>
+          </div>
           <div>
-            <p className="font-bold">{t('orders.orderSuccessSubtitle')}</p>
-            <p className="text-sm">{t('orders.stockUpdatedSubtitle')}</p>
+            <p className="mb-2 text-sm font-medium">{t('orders.selectPrintFormat')}</p>
+            <div className="flex gap-2">
+              {tile('standard', 'orders.officialInvoiceFormat', 'orders.officialInvoiceDesc')}
+              {tile('thermal', 'orders.thermalReceiptFormat', 'orders.thermalReceiptDesc')}
+            </div>
+          </div>
+          <dl className="space-y-1 rounded-xl bg-slate-50 p-3 text-sm dark:bg-slate-800/60">
+            <div className="flex justify-between">
+              <dt className="text-slate-500">{t('orders.orderNumber')}</dt>
+              <dd dir="ltr" data-testid="pos-success-number">{String(order.order_number ?? '')}</dd>
+            </div>
+            <div className="flex justify-between">
+              <dt className="text-slate-500">{t('orders.customer')}</dt>
+              <dd>{lastSavedOrder.customerName}</dd>
+            </div>
+            <div className="flex justify-between border-t border-slate-200 pt-1 text-base font-bold dark:border-slate-700">
+              <dt>{t('orders.totalAmount')}</dt>
+              <dd className="text-indigo-700 dark:text-indigo-300">{formatCurrency(order.total, 'TOMAN', isPersian)}</dd>
+            </div>
+          </dl>
+          <div className="flex justify-end gap-2">
+            <Button type="button" variant="outline" onClick={onClose} data-testid="pos-next-order">
+              {t('orders.closeAndNextOrder')}
+            </Button>
+            <Button type="button" variant="primary" onClick={print} data-testid="pos-print">
+              <Printer className="h-4 w-4" aria-hidden />
+              {t('orders.printReceipt')}
+            </Button>
           </div>
         </div>
-        <div>
-          <p className="mb-2 text-sm font-medium">{t('orders.selectPrintFormat')}</p>
-          <div className="flex gap-2">
-            {tile('standard', 'orders.officialInvoiceFormat', 'orders.officialInvoiceDesc')}
-            {tile('thermal', 'orders.thermalReceiptFormat', 'orders.thermalReceiptDesc')}
-          </div>
-        </div>
-        <dl className="space-y-1 rounded-xl bg-slate-50 p-3 text-sm dark:bg-slate-800/60">
-          <div className="flex justify-between">
-            <dt className="text-slate-500">{t('orders.orderNumber')}</dt>
-            <dd dir="ltr" data-testid="pos-success-number">{String(order.order_number ?? '')}</dd>
-          </div>
-          <div className="flex justify-between">
-            <dt className="text-slate-500">{t('orders.customer')}</dt>
-            <dd>{lastSavedOrder.customerName}</dd>
-          </div>
-          <div className="flex justify-between border-t border-slate-200 pt-1 text-base font-bold dark:border-slate-700">
-            <dt>{t('orders.totalAmount')}</dt>
-            <dd className="text-indigo-700 dark:text-indigo-300">{formatCurrency(order.total, 'TOMAN', isPersian)}</dd>
-          </div>
-        </dl>
-        <div className="flex justify-end gap-2">
-          <Button type="button" variant="outline" onClick={onClose} data-testid="pos-next-order">
-            {t('orders.closeAndNextOrder')}
-          </Button>
-          <Button type="button" variant="primary" onClick={print} data-testid="pos-print">
-            <Printer className="h-4 w-4" aria-hidden />
-            {t('orders.printReceipt')}
-          </Button>
-        </div>
-      </div>
-    </Modal>
+      </Modal>
+    </>
   );
+}
+
+const shopOf = (organization: StoredRecord | null, name: string): StoredRecord => organization ?? { name: name || 'پلمورا (PELMORA)' };
+const namedOrder = (sale: SavedSale): StoredRecord => ({ ...sale.order, customer_name: sale.customerName, warehouse_name: sale.warehouseName });
+
+interface CopyProps {
+  sale: SavedSale;
+  organization: StoredRecord | null;
+  organizationName: string;
+  persian: boolean;
+  layout: ReceiptType;
+}
+
+/**
+ * The last sale's invoice, shown only when the whole page is printed from the browser (the print service's
+ * own printing hides it with the rest of the page). Drawn again only when the sale or the format changes.
+ */
+const PrintableSaleCopy = memo(function PrintableSaleCopy({ sale, organization, organizationName, persian, layout }: CopyProps) {
+  const shop = shopOf(organization, organizationName);
+  const html = renderInvoiceHtml(namedOrder(sale), printLines(sale.items), shop, persian, layout, { signatureUrl: signatureOf(shop) });
+  return (
+    <div
+      id="printable-create-order-invoice"
+      className="hidden print:fixed print:inset-0 print:z-[9999] print:block print:overflow-visible print:bg-white print:text-black"
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
+  );
+});
+
+function signatureOf(shop: StoredRecord): string {
+  if (shop.signature === undefined || shop.signature === null || shop.signature === '') return '';
+  try {
+    return mediaManager.getDisplayUrlSync(shop.signature);
+  } catch {
+    return '';
+  }
 }

@@ -7,6 +7,7 @@ import { formatCurrency, useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import type { SalePaymentMethod } from '../sales/sales-records';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { PosCustomerPicker } from './PosCustomerPicker';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
@@ -53,14 +54,7 @@ export function PosCheckoutPanel({ entry }: { entry: SaleEntry }) {
             {t('orders.selectGeneralCustomer')}
           </button>
         </div>
-        <select id="pos-customer" className={selectClass} value={entry.selectedCustomerId} onChange={(e) => entry.setSelectedCustomerId(Number(e.target.value))}>
-          <option value={0}>{t('orders.generalCustomer')}</option>
-          {entry.customers.map((c) => (
-            <option key={String(c.id)} value={normalizeId(c.id)}>
-              {String(c.name ?? '')} ({c.phone ? String(c.phone) : '-'})
-            </option>
-          ))}
-        </select>
+        <PosCustomerPicker entry={entry} id="pos-customer" />
       </div>
       <div>
         <div className="mb-1 flex items-center justify-between">

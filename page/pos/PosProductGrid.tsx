@@ -1,6 +1,6 @@
 // The search-and-scan field, the category chips and the cards of the variants. The store searches and pages
 // the variants; the grid draws only the rows in view and asks for a page when its rows come into view.
-import { useCallback, useEffect, useRef, useState, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type Ref } from 'react';
 import { Plus, ScanBarcode, Search, X } from 'lucide-react';
 import { Button } from '../ui';
 import { VirtualList } from '../ui/VirtualList';
@@ -103,12 +103,18 @@ function StockLine({ available }: { available: number }) {
   return <span className={`text-[11px] ${available > 5 ? 'text-emerald-600 dark:text-emerald-400' : 'font-bold text-amber-600 dark:text-amber-400'}`}>{t('orders.stockInCount', { count })}</span>;
 }
 
-function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
+interface CardProps {
+  variant: R;
+  /** Units of the variant in the cart, 0 when none. */
+  inCart: number;
+  known: boolean;
+  available: number;
+  onAdd: (variant: R) => void;
+}
+
+// A card draws again only when its own figures change, not on every keystroke or scan elsewhere.
+const VariantCard = memo(function VariantCard({ variant, inCart, known, available, onAdd }: CardProps) {
   const { t, isPersian } = useTranslation();
-  const id = normalizeId(variant.id) ?? -1;
-  const known = entry.stock.has(id);
-  const available = entry.stock.get(id) ?? 0;
-  const line = entry.cart.find((l) => normalizeId(l.variant.id) === id);
   const disabled = known && available <= 0;
   const title = typeof variant.product_title === 'string' && variant.product_title ? variant.product_title : t('orders.untitledProduct');
   return (
@@ -117,14 +123,14 @@ function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
       data-testid="pos-card"
       data-sku={String(variant.sku ?? '')}
       disabled={disabled || !known}
-      onClick={() => entry.onAddToCart(variant)}
+      onClick={() => onAdd(variant)}
       className={`relative flex h-[144px] w-full flex-col rounded-xl border bg-white p-2.5 text-start shadow-sm transition hover:shadow-md dark:bg-slate-800 ${
-        disabled ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : line ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-indigo-300 dark:border-slate-700'
+        disabled ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : inCart ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-indigo-300 dark:border-slate-700'
       }`}
     >
-      {line && (
+      {inCart > 0 && (
         <span className="absolute -top-2 end-2 flex h-6 min-w-6 items-center justify-center rounded-full bg-emerald-600 px-1 text-xs font-bold text-white">
-          {isPersian ? toPersianDigits(line.quantity, true) : line.quantity}
+          {isPersian ? toPersianDigits(inCart, true) : inCart}
         </span>
       )}
       <span className="line-clamp-2 text-sm font-semibold text-slate-800 dark:text-slate-100">{title}</span>
@@ -146,7 +152,7 @@ function VariantCard({ variant, entry }: { variant: R; entry: SaleEntry }) {
       </span>
     </button>
   );
-}
+});
 
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
@@ -154,6 +160,7 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
   const [height, setHeight] = useState(560);
   const [columns, setColumns] = useState(3);
   const rows = Math.ceil(total / columns);
+  const inCart = useMemo(() => new Map(entry.cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [entry.cart]);
   const area = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const fit = () => {
@@ -228,7 +235,14 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
                   if (index >= total) return <span key={column} />;
                   const variant = variantAt(index);
                   return variant ? (
-                    <VariantCard key={column} variant={variant} entry={entry} />
+                    <VariantCard
+                      key={column}
+                      variant={variant}
+                      inCart={inCart.get(normalizeId(variant.id) ?? -1) ?? 0}
+                      known={entry.stock.has(normalizeId(variant.id) ?? -1)}
+                      available={entry.stock.get(normalizeId(variant.id) ?? -1) ?? 0}
+                      onAdd={entry.onAddToCart}
+                    />
                   ) : (
                     <span key={column} className="h-[144px] animate-pulse rounded-xl bg-slate-100 dark:bg-slate-800" />
                   );

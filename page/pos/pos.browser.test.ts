@@ -101,6 +101,14 @@ describe('the till', () => {
     expect(await page.getByTestId('pos-success').isVisible()).toBe(true);
     await page.keyboard.press('Escape');
     await expect.poll(() => page.getByTestId('pos-success').count()).toBe(0);
+    // With the dialog closed, the page printed by the browser shows the sale's invoice; on screen it is hidden.
+    const copy = page.locator('#printable-create-order-invoice');
+    expect(await copy.isVisible()).toBe(false);
+    await page.emulateMedia({ media: 'print' });
+    expect(await copy.isVisible()).toBe(true);
+    expect(await copy.textContent()).toContain(String(stored[0]!.order_number));
+    await shot(page, 'pos-fa-light-1280-printed-page');
+    await page.emulateMedia({ media: 'screen' });
     await page.close();
   });
 
@@ -114,7 +122,11 @@ describe('the till', () => {
     await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
     await page.locator('[data-testid="pos-card"][data-sku="PLM-42"]').click();
     await page.getByTestId('pos-pay-cash').click();
-    await page.locator('#pos-customer').selectOption('1');
+    await page.getByTestId('pos-customer').click();
+    await page.getByTestId('pos-customer-search').fill(locale === 'fa' ? '۰۹۱۲۱۲' : '091212');
+    await expect.poll(() => page.getByTestId('pos-customer-option').count()).toBe(2);
+    await shot(page, `pos-${locale}-${theme}-${width}-customer`);
+    await page.getByTestId('pos-customer-option').nth(1).click();
     await page.getByTestId('pos-cash').fill(locale === 'fa' ? '۳٬۰۰۰٬۰۰۰' : '3,000,000');
     await shot(page, `pos-${locale}-${theme}-${width}-cart`);
     await page.getByTestId('pos-submit').dblclick();
@@ -124,6 +136,43 @@ describe('the till', () => {
     expect(stored).toHaveLength(1);
     expect(stored[0]).toMatchObject({ payment_method: 'cash', customer_id: 1, status: 'completed' });
     await page.getByTestId('pos-next-order').click();
+    await page.close();
+  });
+});
+
+describe('the till in a narrow window', () => {
+  it.each([
+    ['fa', 'light', 800],
+    ['en', 'dark', 800],
+  ])('sells from the cart sheet opened by the bottom bar in %s (%s, %i px)', async (locale, theme, width) => {
+    // The till is reached through the wide menu, then the window narrows.
+    const page = await openTill({ locale, theme });
+    await page.setViewportSize({ width, height: 860 });
+    await expect.poll(() => page.getByTestId('pos-cart-bar').textContent()).toMatch(locale === 'fa' ? /خالی/ : /Empty/);
+    await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
+    await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
+    await expect.poll(() => page.getByTestId('pos-cart-bar-count').textContent()).toBe(locale === 'fa' ? '۱' : '1');
+    await expect.poll(() => page.getByTestId('pos-cart-bar-total').textContent()).toMatch(/700|۷۰۰/);
+    await shot(page, `pos-${locale}-${theme}-${width}-bar`);
+    await page.getByTestId('pos-cart-bar-open').click();
+    await page.getByTestId('pos-cart-sheet').waitFor();
+    expect(await page.getByTestId('pos-line').count()).toBe(1);
+    await shot(page, `pos-${locale}-${theme}-${width}-sheet`);
+    // Escape in the customer list closes the list only.
+    await page.getByTestId('pos-customer').click();
+    await page.getByTestId('pos-customer-search').waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByTestId('pos-customer-search').count()).toBe(0);
+    expect(await page.getByTestId('pos-cart-sheet').isVisible()).toBe(true);
+    // Tapping above the sheet closes it; the cart stays.
+    await page.mouse.click(width / 2, 20);
+    await expect.poll(() => page.getByTestId('pos-cart-sheet').count()).toBe(0);
+    await page.getByTestId('pos-cart-bar-open').click();
+    await page.getByTestId('pos-submit').dblclick();
+    await page.getByTestId('pos-success').waitFor();
+    await expect.poll(() => page.getByTestId('pos-cart-sheet').count()).toBe(0);
+    await shot(page, `pos-${locale}-${theme}-${width}-success`);
+    expect(await orders(page)).toHaveLength(1);
     await page.close();
   });
 });

@@ -30,6 +30,10 @@ export const POS_TEXTS = {
   customerNotAllowed: { fa: 'شما اجازهٔ ثبت مشتری را ندارید.', en: 'You are not allowed to add customers.' },
   submitHint: { fa: 'F9: ثبت فاکتور', en: 'F9: submit the invoice' },
   loadingMore: { fa: 'در حال بارگذاری…', en: 'Loading…' },
+  customerSearch: { fa: 'جستجوی مشتری با نام یا شماره موبایل', en: 'Search customers by name or mobile' },
+  noCustomerFound: { fa: 'مشتری‌ای با این مشخصات پیدا نشد.', en: 'No customer matches.' },
+  close: { fa: 'بستن', en: 'Close' },
+  moreCustomers: { fa: 'برای دیدن بقیه، دقیق‌تر جستجو کنید.', en: 'Type more to narrow the list.' },
 } satisfies Record<string, TwoLanguageText>;
 
 /** Texts of the shift dialog. */

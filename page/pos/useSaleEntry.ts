@@ -35,6 +35,7 @@ export interface SavedSale {
 export type ReceiptType = 'standard' | 'thermal';
 
 const TOAST_MS = 3000;
+const CUSTOMER_PAGE = 20;
 const PAID: readonly SalePaymentMethod[] = ['pos', 'cash', 'card_to_card'];
 const PAYMENT_LABEL: Record<SalePaymentMethod, string> = { pos: 'orders.posTerminal', cash: 'orders.cash', card_to_card: 'orders.cardToCard', credit: 'orders.storeCredit' };
 
@@ -169,12 +170,15 @@ export function useSaleEntry() {
   useEffect(() => {
     let current = true;
     setLoading(true);
+    // A customer of another organization is not this one's.
+    setCustomers([]);
+    setSelectedCustomerId(0);
     const options = { organization_id: organizationId };
     (async () => {
       try {
-        const [customerList, warehouseList, categoryList] = await Promise.all([adapter.getCustomers(options), adapter.getWarehouses(options), adapter.getCategories(options)]);
+        // Customers are searched in the store as the cashier types; only the chosen ones are held.
+        const [warehouseList, categoryList] = await Promise.all([adapter.getWarehouses(options), adapter.getCategories(options)]);
         if (!current) return;
-        setCustomers(customerList ?? []);
         setWarehouses(warehouseList ?? []);
         setCategories(categoryList ?? []);
         const ids = (warehouseList ?? []).map((w) => normalizeId(w.id));
@@ -471,6 +475,19 @@ export function useSaleEntry() {
     setSelectedCustomerId(normalizeId(customer.id) ?? 0);
   }, []);
 
+  /** One page of the customers matching the text, searched and paged in the store. */
+  const searchCustomers = useCallback(
+    (search: string) => adapter.getPaginatedCustomers({ organization_id: organizationId, search: search.trim(), page: 1, limit: CUSTOMER_PAGE }),
+    [adapter, organizationId],
+  );
+
+  /** A customer picked from a search (none: the walk-in customer); the till keeps its record for the name. */
+  const onPickCustomer = useCallback((customer: R | null) => {
+    const id = customer ? (normalizeId(customer.id) ?? 0) : 0;
+    if (customer && id) setCustomers((list) => (list.some((c) => normalizeId(c.id) === id) ? list : [customer, ...list]));
+    setSelectedCustomerId(id);
+  }, []);
+
   return {
     isLoading,
     organizationId,
@@ -518,6 +535,8 @@ export function useSaleEntry() {
     isCustomerModalOpen,
     setCustomerModalOpen,
     onCustomerCreated,
+    searchCustomers,
+    onPickCustomer,
     stock,
     stockVersion,
     loadStock,

@@ -51,7 +51,7 @@ describe.skipIf(!hostBuilt)('a sale at the till and a killed program', () => {
     const { signInWithCloud } = await import('../support/desktopSteps');
     const desktop = await startDesktop({ env });
     if (first) await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
-    await desktop.waitFor(`return !!window.__pelmoraAutomation && !!document.querySelector('[data-testid=app-layout]')`, 60_000);
+    await desktop.waitFor(`return !!window.__pelmoraAutomation && !!window.__pelmoraShell && !!document.querySelector('[data-testid=app-layout]')`, 60_000);
     await inPage(
       desktop,
       `const manager = window.__pelmoraAutomation.storageManager;
@@ -122,5 +122,6 @@ describe.skipIf(!hostBuilt)('a sale at the till and a killed program', () => {
       expect(stock.find((s) => Number(s.variant_id) === 1)?.quantity).toBe(STOCK - orders.length);
       console.log(`round ${round}: killed ${kill === 'ack' ? 'after the dialog' : `${kill} ms after the press`}, dialog seen: ${acknowledged}, orders: ${orders.length}`);
     }
-  });
+    // Seven starts of the program take minutes on a busy machine.
+  }, 600_000);
 });

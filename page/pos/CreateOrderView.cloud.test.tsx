@@ -1,0 +1,107 @@
+// The till over the cloud engine and the fake service: a double press sells once and books the stock and
+// the deposit once in the service; a sale made while the service is down is kept, queued and lands once.
+import 'fake-indexeddb/auto';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory } from '../../tests/support/inventory-engines';
+import { renderInLanguage } from '../../tests/support/renderInLanguage';
+import { isDesktopHost } from '../store/host';
+import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
+import { CreateOrderView } from './CreateOrderView';
+
+vi.setConfig({ testTimeout: 30_000 });
+
+const current = vi.hoisted(() => ({ adapter: null as unknown, orgId: 0 }));
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+vi.mock('../account/OrganizationProvider', async () => {
+  const { ROLES: roles } = await import('../account/roles');
+  return { useOrganization: () => ({ activeOrganization: { id: current.orgId, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
+});
+vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'owner@shop.test' } }) }));
+vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.adapter, getActivePosShift: async () => null } }));
+
+const shop = useFakeShop();
+let engine: ReturnType<typeof cloudInventory>;
+let mine: (collection: string) => Promise<StoredRecord[]>;
+
+beforeEach(async () => {
+  localStorage.clear();
+  // The queue lives in the desktop host; a memory queue stands in for its database.
+  vi.mocked(isDesktopHost).mockReturnValue(true);
+  SyncManager.useStore(new MemoryQueueStore());
+  const org = shop.fake.control.addOrganization({ name: `Blue shop ${Math.random()}` }, shop.ownerId);
+  current.orgId = org.id as number;
+  engine = cloudInventory(shop.fake, current.orgId);
+  current.adapter = engine.adapter;
+  mine = async (collection) => (await engine.all(collection as never)).filter((r) => normalizeId(r.organization_id) === current.orgId);
+  await engine.seed('warehouses', [{ id: 2, name: 'Vanak', code: 'VNK', status: 'active' }]);
+  await engine.seed('financial_accounts', [{ id: 7, name: 'Card reader', type: 'pos', is_default: true, opening_balance: 0, status: 'active' }]);
+  await engine.seed('products', [{ id: 10, title: 'Linen shirt', status: 'published' }]);
+  await engine.seed('product_variants', [
+    { id: 11, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000 },
+    { id: 12, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
+  ]);
+  shop.fake.control.seed('inventory_items', [
+    { organization_id: current.orgId, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+    { organization_id: current.orgId, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+  ]);
+});
+
+afterEach(() => SyncManager.useStore(null));
+
+async function openTill() {
+  renderInLanguage(<CreateOrderView />, 'en');
+  await waitFor(() => expect(screen.getAllByTestId('pos-card').filter((c) => !(c as HTMLButtonElement).disabled).length).toBe(2), { timeout: 15_000 });
+}
+
+const card = (sku: string) => screen.getAllByTestId('pos-card').find((c) => c.dataset.sku === sku)!;
+const ofOrder = (records: StoredRecord[], orderId: unknown) => records.filter((r) => r.reference_type === 'order' && String(r.reference_id) === String(orderId));
+
+describe('the till in cloud mode', () => {
+  it('a double press stores one order in the service and books its stock and deposit once', async () => {
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(card('SH-102'));
+    act(() => {
+      fireEvent.click(screen.getByTestId('pos-submit'));
+      fireEvent.keyDown(window, { key: 'F9' });
+    });
+    await screen.findByTestId('pos-success', {}, { timeout: 15_000 });
+    const orders = await mine('orders');
+    expect(orders).toHaveLength(1);
+    expect(orders[0]).toMatchObject({ status: 'completed', payment_status: 'paid', payment_method: 'pos', total: 450000 });
+    expect(ofOrder(await mine('inventory_movements'), orders[0]!.id).map((m) => [m.variant_id, Math.abs(Number(m.quantity))]).sort()).toEqual([[11, 2], [12, 1]]);
+    expect((await mine('inventory_items')).map((r) => [r.variant_id, r.quantity])).toEqual([[11, 8], [12, 9]]);
+    expect(ofOrder(await mine('treasury_transactions'), orders[0]!.id).map((t) => [t.type, t.amount, normalizeId(t.destination_account_id)])).toEqual([['deposit', 450000, 7]]);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+
+  it('a sale made while the service is down is shown as sold, then lands once with its stock and deposit', async () => {
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    shop.fake.control.setDown(true);
+    act(() => {
+      fireEvent.click(screen.getByTestId('pos-submit'));
+      fireEvent.click(screen.getByTestId('pos-submit'));
+    });
+    await screen.findByTestId('pos-success', {}, { timeout: 15_000 });
+    expect(screen.getByTestId('pos-success').textContent).toMatch(/ORD-/);
+    const queued = await SyncManager.getQueue();
+    expect(queued.map((e) => [e.action, e.collection])).toEqual([['CREATE', 'orders']]);
+    expect(Number(queued[0]!.payload.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    expect(await mine('orders')).toEqual([]);
+
+    shop.fake.control.setDown(false);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const [order, ...others] = await mine('orders');
+    expect(others).toEqual([]);
+    expect(order).toMatchObject({ status: 'completed', payment_status: 'paid', total: 150000 });
+    expect(ofOrder(await mine('inventory_movements'), order!.id).map((m) => [m.variant_id, Math.abs(Number(m.quantity))])).toEqual([[11, 1]]);
+    expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', 150000]]);
+  });
+});
