@@ -108,11 +108,15 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
                 {t('orders.fullscreenPos')}
               </span>
             </div>
-            {userName && (
+            {(userName || shift) && (
               <p className="flex items-center gap-1 text-xs text-slate-500 dark:text-slate-400">
-                <User className="h-3.5 w-3.5" aria-hidden />
-                {t('orders.cashier')}: <b className="text-slate-700 dark:text-slate-200">{userName}</b>
-                {shift && <span className="ms-2 rounded bg-emerald-100 px-1.5 font-semibold text-emerald-800 dark:bg-emerald-900/50 dark:text-emerald-200" data-testid="terminal-shift-tag">{localText(TERMINAL_TEXTS.shiftTag, locale, { id: String(shift.id) })}</span>}
+                {userName && (
+                  <>
+                    <User className="h-3.5 w-3.5" aria-hidden />
+                    {t('orders.cashier')}: <b className="me-2 text-slate-700 dark:text-slate-200">{userName}</b>
+                  </>
+                )}
+                {shift && <span className="rounded bg-emerald-100 px-1.5 font-semibold text-emerald-800 dark:bg-emerald-900/50 dark:text-emerald-200" data-testid="terminal-shift-tag">{localText(TERMINAL_TEXTS.shiftTag, locale, { id: String(shift.id) })}</span>}
               </p>
             )}
           </div>
@@ -193,7 +197,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
                   onChange={(e) => setBarcodeQuery(e.target.value)}
                   placeholder={t('orders.barcodeScannerActivePlaceholder')}
                   autoComplete="off"
-                  className={`${field} h-11 w-full select-text ps-9 pe-24 font-mono`}
+                  className={`${field} h-11 w-full select-text ps-9 pe-24 font-mono placeholder:font-sans`}
                 />
                 <button type="submit" className="absolute end-1.5 top-1/2 -translate-y-1/2 rounded-md bg-emerald-600 px-2.5 py-1.5 text-xs font-semibold text-white hover:bg-emerald-700">
                   {t('orders.quickAdd')}
@@ -271,7 +275,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
                         <label className="flex items-center gap-1 text-slate-500">
                           {t('orders.unitPrice')}:
                           <NumberInput bare notNegative value={line.unitPrice} title={t('orders.editUnitPrice')} onValueChange={(v) => entry.onUpdatePrice(id, v && v > 0 ? v : 0)} className={`${field} h-7 w-28 select-text px-1.5 text-xs`} />
-                          {t('common.currency')}
+                          {t('accounting.toman')}
                         </label>
                         {line.unitPrice !== listPrice && (
                           <button type="button" title={t('orders.resetPrice')} onClick={() => entry.onUpdatePrice(id, listPrice)} className="text-amber-700 hover:underline dark:text-amber-400">
