@@ -14,6 +14,7 @@ import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { searchWords } from '../store/search-index';
+import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
@@ -25,7 +26,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftStamp, shiftTotals } from '../accounting/shift-rule';
+import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
@@ -678,20 +679,53 @@ export class CloudSalesStorage {
       if (options?.status) filter.status = eq(options.status);
       if (normalizeId(options?.warehouse_id) !== undefined) filter.warehouse_id = eq(normalizeId(options?.warehouse_id));
       const shifts = (await this.fetch(SHIFTS, org, { filter, sort: '-id' })).filter((s) => options?.user_id === undefined || options.user_id === null || isShiftOfUser(s, options.user_id));
-      if (shifts.length === 0) return [];
-      // Only shifts without a snapshot need their orders, read by the stamp alone.
-      const live = shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)!);
-      const [warehouses, accounts, members, orders] = await Promise.all([
-        this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
-        this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
-        this.fetch('organization_users', org, {}).catch(() => []),
-        live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
-      ]);
-      const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));
-      return describeShifts(plain, { warehouses, accounts, members, orders }, countsAsSale);
+      return await this.describeShiftList(org, shifts);
     } catch (error) {
       console.warn(TAG, 'shifts read from the local copy:', message(error));
       return this.base.localAdapter.getPosShifts(options as never);
+    }
+  }
+
+  /** Names and totals of the shifts given; only shifts without a snapshot need their orders, read by the stamp alone. */
+  private async describeShiftList(org: number, shifts: R[]): Promise<R[]> {
+    if (shifts.length === 0) return [];
+    const live = shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)!);
+    const [warehouses, accounts, members, orders] = await Promise.all([
+      this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
+      this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
+      this.fetch('organization_users', org, {}).catch(() => []),
+      live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
+    ]);
+    const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));
+    return describeShifts(plain, { warehouses, accounts, members, orders }, countsAsSale);
+  }
+
+  /** One page of shifts filtered and searched in the service; offline, the local copies' page. */
+  async getPosShiftPage(options: PageOptions): Promise<Page> {
+    const local = () => this.base.localAdapter.getPosShiftPage(options);
+    let org: number;
+    try {
+      org = this.org(options);
+    } catch {
+      return paginateNothing<R>([], options);
+    }
+    const wanted = shiftPageFilter(options);
+    if (!wanted) return paginateNothing<R>([], options);
+    const filter: Record<string, unknown> = Object.fromEntries(Object.entries(wanted.where).map(([field, value]) => [field, eq(value)]));
+    if (wanted.whereIn) for (const [field, values] of Object.entries(wanted.whereIn)) filter[field] = { _in: values.map(String) };
+    const words = wanted.search ? searchWords(wanted.search) : [];
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } }))) }));
+    let fellBack = false;
+    const page = await this.base.readPage(SHIFTS, { organization_id: org, page: options.page, limit: options.limit }, { sort: '-id', filter }, () => {
+      fellBack = true;
+      return local();
+    });
+    if (fellBack) return page;
+    try {
+      return { ...page, items: await this.describeShiftList(org, page.items) };
+    } catch (error) {
+      console.warn(TAG, 'shifts read from the local copy:', message(error));
+      return local();
     }
   }
 
