@@ -359,7 +359,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
                 </label>
                 <div className="grid grid-cols-5 gap-1">
                   {cashPresets(total).map((preset, i) => (
-                    <button key={i} type="button" data-testid="terminal-preset" onClick={() => entry.setCashReceived(preset.amount)} className="rounded-md border border-emerald-200 bg-white px-1 py-1 text-[11px] font-semibold text-emerald-800 hover:bg-emerald-100 dark:border-emerald-900 dark:bg-slate-900 dark:text-emerald-300">
+                    <button key={i} type="button" data-testid="terminal-preset" onClick={() => entry.setCashReceived(preset.amount)} className="rounded-md border border-emerald-200 bg-white px-1 py-1 text-[11px] font-semibold text-emerald-800 hover:bg-emerald-100 dark:border-emerald-900 dark:bg-slate-900 dark:text-emerald-300 dark:hover:bg-emerald-900">
                       {i === 0 ? t('orders.exactAmount') : localText(PRESET_LABELS[i - 1]!, locale)}
                     </button>
                   ))}
