@@ -100,6 +100,10 @@ const limitOf = (options?: Options) => {
   return Number.isInteger(n) && n > 0 ? n : undefined;
 };
 
+/** Shifts whose totals are read from their orders: open ones, and closed ones without a stored snapshot. */
+const liveShiftIds = (shifts: readonly R[]): number[] =>
+  shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+
 export abstract class RecordAccountingStorage {
   protected constructor(
     readonly engine: RecordStore,
@@ -731,12 +735,12 @@ export abstract class RecordAccountingStorage {
         (warehouse === undefined || normalizeId(s.warehouse_id) === warehouse),
     );
     if (shifts.length === 0) return [];
-    const ids = shifts.map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+    const ids = liveShiftIds(shifts);
     const [warehouses, accounts, members, orders] = await Promise.all([
       this.engine.getItems('warehouses', org),
       this.engine.getItems(COLLECTION.accounts, org),
       this.engine.getItems('organization_users', org),
-      this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
+      ids.length ? this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org) : Promise.resolve([]),
     ]);
     return describeShifts(shifts, { warehouses, accounts, members, orders }, countsAsSale);
   }
@@ -755,14 +759,14 @@ export abstract class RecordAccountingStorage {
       ...(filter.search ? { search: { text: filter.search, fields: filter.searchFields } } : {}),
     });
     if (page.items.length === 0) return page;
-    const ids = page.items.map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+    const ids = liveShiftIds(page.items);
     const warehouseIds = [...new Set(page.items.map((s) => normalizeId(s.warehouse_id)).filter((id): id is number => id !== undefined))];
     const accountIds = [...new Set(page.items.map((s) => normalizeId(s.financial_account_id)).filter((id): id is number => id !== undefined))];
     const [warehouses, accounts, members, orders] = await Promise.all([
       this.engine.findIn('warehouses', 'id', warehouseIds, org),
       this.engine.findIn(COLLECTION.accounts, 'id', accountIds, org),
       this.engine.getItems('organization_users', org),
-      this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
+      ids.length ? this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org) : Promise.resolve([]),
     ]);
     return { ...page, items: describeShifts(page.items, { warehouses, accounts, members, orders }, countsAsSale) };
   }
