@@ -127,6 +127,7 @@ describe.skipIf(!hostBuilt)('a shift and its Z-report through the desktop host',
     // Opening 500,000 + cash 1,000,000 expected; 1,650,000 counted: a surplus of 150,000. Card 250,000.
     for (const figure of ['۵۰۰,۰۰۰', '۱,۰۰۰,۰۰۰', '۲۵۰,۰۰۰', '۱,۲۵۰,۰۰۰', '۱,۵۰۰,۰۰۰', '۱,۶۵۰,۰۰۰', '۱۵۰,۰۰۰']) expect(text).toContain(figure);
     expect(text).toContain('Z-Report');
-    expect(text).toContain('پوشاک نمونه');
+    // The extraction gives Persian letters in their shaped forms.
+    expect(text.normalize('NFKC')).toContain('شعبه ونک');
   });
 });
