@@ -93,6 +93,8 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       const saved = await storageManager.savePosShift({
         organization_id: entry.organizationId,
         user_id: entry.userKey ?? null,
+        // Names the cashier on the report where no member record does (the device's own sign-in).
+        ...(userEmail ? { user_email: userEmail } : {}),
         warehouse_id: warehouseId,
         financial_account_id: accountId ?? null,
         opening_balance: parseAmount(openingText) ?? 0,
