@@ -48,7 +48,7 @@ function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
         <span className="text-sm font-bold text-emerald-700 dark:text-emerald-400">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>
         <Plus className="h-4 w-4 text-emerald-600" aria-hidden />
       </span>
-      {known ? <StockLine available={available} /> : <span className="text-[11px] text-slate-400">…</span>}
+      <span className="block truncate">{known ? <StockLine available={available} /> : <span className="text-[11px] text-slate-400">…</span>}</span>
     </button>
   );
 }
