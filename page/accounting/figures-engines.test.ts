@@ -175,4 +175,34 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
     expect((await a.getPosShifts({ organization_id: ORG, status: 'closed' } as never))[0]).toMatchObject({ id: shift.id, total_sales_amount: 650 });
     await expect(a.closePosShift(98765, 1)).rejects.toThrow('Shift #98765 not found');
   });
+
+  it('pages shifts by status, warehouse, cashier and search where they are stored', async () => {
+    const a = engine.adapter;
+    const first = await a.savePosShift({ organization_id: ORG, user_id: '1', warehouse_id: 2, opening_balance: 0 });
+    await a.closePosShift(first.id, 0, 'کسری صندوق');
+    const twelve = await a.savePosShift({ organization_id: ORG, user_id: '12', warehouse_id: 2, opening_balance: 0 });
+    const again = await a.savePosShift({ organization_id: ORG, user_id: '1', warehouse_id: 3, opening_balance: 0 });
+    const ids = async (filter: StoredRecord) => {
+      const page = await a.getPosShiftPage({ organization_id: ORG, page: 1, limit: 10, ...filter });
+      expect(page.totalCount).toBe(page.items.length);
+      return page.items.map((s) => s.id).sort();
+    };
+    const table: Array<[StoredRecord, unknown[]]> = [
+      [{}, [first.id, twelve.id, again.id]],
+      [{ status: 'open' }, [twelve.id, again.id]],
+      [{ status: 'closed', warehouse_id: 2 }, [first.id]],
+      // Cashier "1" is not cashier "12".
+      [{ user_id: 1 }, [first.id, again.id]],
+      [{ user_id: '12', warehouse_id: 3 }, []],
+      [{ search: 'کسری' }, [first.id]],
+      // A shift number typed in Persian digits.
+      [{ search: `#${String(twelve.id).replace(/\d/g, (d) => '۰۱۲۳۴۵۶۷۸۹'[Number(d)]!)}` }, [twelve.id]],
+      [{ warehouse_id: 'x' }, []],
+    ];
+    for (const [filter, expected] of table) expect(await ids(filter), JSON.stringify(filter)).toEqual([...expected].sort());
+    const [closed] = (await a.getPosShiftPage({ organization_id: ORG, status: 'closed' })).items;
+    expect(closed).toMatchObject({ id: first.id, status: 'closed', total_orders_count: 0 });
+    const paged = await a.getPosShiftPage({ organization_id: ORG, page: 2, limit: 2 });
+    expect([paged.totalCount, paged.totalPages, paged.items.map((s) => s.id)]).toEqual([3, 2, [first.id]]);
+  });
 });

@@ -1,9 +1,10 @@
 // What the SQLite and localStorage accounting stores share: every write is one unit of work of the
 // engine; the treasury transactions an expense or a cheque calls for are booked under its reference by
 // difference, and the cached balances of accounts and parties are set inside the same unit.
-import type { ListOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { saveRecord } from '../store/record-family';
-import type { RecordStore, UnitOfWork } from '../store/record-store';
+import type { Page, RecordStore, UnitOfWork } from '../store/record-store';
+import { paginate } from '../store/paging';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { matchesSearch } from '../i18n/searchFolding';
 import { todayIso } from '../i18n/jalali';
@@ -55,7 +56,7 @@ import {
   newLandedCost,
   sharesChanged,
 } from './landed-costs';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftTotals } from './shift-rule';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import type { CollectionName } from '../store/collections';
 
@@ -100,6 +101,10 @@ const limitOf = (options?: Options) => {
   const n = Number(options?.limit);
   return Number.isInteger(n) && n > 0 ? n : undefined;
 };
+
+/** Shifts whose totals are read from their orders: open ones, and closed ones without a stored snapshot. */
+const liveShiftIds = (shifts: readonly R[]): number[] =>
+  shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
 
 export abstract class RecordAccountingStorage {
   protected constructor(
@@ -736,14 +741,40 @@ export abstract class RecordAccountingStorage {
         (warehouse === undefined || normalizeId(s.warehouse_id) === warehouse),
     );
     if (shifts.length === 0) return [];
-    const ids = shifts.map((s) => normalizeId(s.id)).filter((id): id is number => id !== undefined);
+    const ids = liveShiftIds(shifts);
     const [warehouses, accounts, members, orders] = await Promise.all([
       this.engine.getItems('warehouses', org),
       this.engine.getItems(COLLECTION.accounts, org),
       this.engine.getItems('organization_users', org),
-      this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org),
+      ids.length ? this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org) : Promise.resolve([]),
     ]);
     return describeShifts(shifts, { warehouses, accounts, members, orders }, countsAsSale);
+  }
+
+  /** One page of shifts filtered and searched in the engine; only the page gets its names and totals. */
+  async getPosShiftPage(options: PageOptions): Promise<Page> {
+    const org = this.orgOf(options);
+    const filter = shiftPageFilter(options);
+    if (!filter) return paginate([], options);
+    const page = await this.engine.queryPage(COLLECTION.shifts, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      where: filter.where,
+      ...(filter.whereIn ? { whereIn: filter.whereIn } : {}),
+      ...(filter.search ? { search: { text: filter.search, fields: filter.searchFields } } : {}),
+    });
+    if (page.items.length === 0) return page;
+    const ids = liveShiftIds(page.items);
+    const warehouseIds = [...new Set(page.items.map((s) => normalizeId(s.warehouse_id)).filter((id): id is number => id !== undefined))];
+    const accountIds = [...new Set(page.items.map((s) => normalizeId(s.financial_account_id)).filter((id): id is number => id !== undefined))];
+    const [warehouses, accounts, members, orders] = await Promise.all([
+      this.engine.findIn('warehouses', 'id', warehouseIds, org),
+      this.engine.findIn(COLLECTION.accounts, 'id', accountIds, org),
+      this.engine.getItems('organization_users', org),
+      ids.length ? this.engine.findIn('orders', 'pos_shift_id', [...ids, ...ids.map(String)], org) : Promise.resolve([]),
+    ]);
+    return { ...page, items: describeShifts(page.items, { warehouses, accounts, members, orders }, countsAsSale) };
   }
 
   /** The user's open shift in the warehouse; else the warehouse's, else the user's, else the newest open one. */

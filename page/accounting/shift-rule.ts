@@ -1,6 +1,8 @@
 // The cash-register shift rule: a shift belongs to one user exactly, and its totals count only the
 // orders stamped with it (never guessed from notes, times or similar names).
 import { normalizeId, type StoredRecord } from '../store/records';
+import type { FieldMatch, Scalar } from '../store/record-store';
+import { latinDigits } from '../i18n/numberEntry';
 import { amountOf } from './balance-rules';
 
 type R = StoredRecord;
@@ -124,4 +126,41 @@ export function describeShifts(shifts: readonly R[], by: { warehouses: readonly 
     };
   });
   return answered.sort((a, b) => String(b.opened_at ?? '').localeCompare(String(a.opened_at ?? '')));
+}
+
+export interface ShiftPageFilter {
+  where: FieldMatch;
+  whereIn?: Record<string, Scalar[]>;
+  search?: string;
+  searchFields: readonly string[];
+}
+
+const SHIFT_NUMBER = /^#?\s*(\d+)$/;
+
+/**
+ * The stored fields a page of shifts is filtered on: status, warehouse, cashier, and a search text that is
+ * either a shift number ("12", "#۱۲") or words of the notes or the cashier. Null when nothing can match.
+ */
+export function shiftPageFilter(options: { status?: unknown; warehouse_id?: unknown; user_id?: unknown; search?: unknown }): ShiftPageFilter | null {
+  const where: FieldMatch = {};
+  let whereIn: Record<string, Scalar[]> | undefined;
+  if (options.status === 'open' || options.status === 'closed') where.status = options.status;
+  const given = (v: unknown) => v !== undefined && v !== null && v !== '' && v !== 'all';
+  if (given(options.warehouse_id)) {
+    const warehouse = normalizeId(options.warehouse_id);
+    if (warehouse === undefined) return null;
+    where.warehouse_id = warehouse;
+  }
+  if (given(options.user_id)) {
+    // A cashier is stored by id or e-mail, a number or its text.
+    const user = String(options.user_id).trim();
+    whereIn = { user_id: /^\d+$/.test(user) ? [user, Number(user)] : [user] };
+  }
+  const text = typeof options.search === 'string' ? latinDigits(options.search).trim() : '';
+  const number = SHIFT_NUMBER.exec(text);
+  if (number) {
+    where.id = Number(number[1]);
+    return { where, whereIn, searchFields: [] };
+  }
+  return { where, whereIn, search: text || undefined, searchFields: ['notes', 'user_id', 'user_email'] };
 }

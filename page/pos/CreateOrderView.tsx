@@ -16,6 +16,13 @@ import { QuickCustomerModal } from './QuickCustomerModal';
 import { ShiftDialog } from './ShiftDialog';
 import { useScannerBursts } from './scanner-bursts';
 import { useSaleEntry } from './useSaleEntry';
+import { FullscreenPosTerminal, useTerminalState } from './terminal/FullscreenPosTerminal';
+
+/** The cashier's name as the terminal shows it: first and last name, else the e-mail. */
+function userNameOf(user: Record<string, unknown> | null | undefined): string | undefined {
+  const name = [user?.first_name, user?.last_name].filter((part) => typeof part === 'string' && part.trim()).join(' ').trim();
+  return name || (typeof user?.email === 'string' ? user.email : undefined);
+}
 
 export function CreateOrderView(_props: CreateOrderViewProps) {
   const entry = useSaleEntry();
@@ -31,6 +38,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
   useEffect(() => {
     if (soldOrder && soldOrder.id !== 0) setSheetOpen(false);
   }, [soldOrder]);
+  const terminal = useTerminalState();
 
   useEffect(() => {
     scanField.current?.focus();
@@ -40,7 +48,8 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
 
   const submit = useRef(entry.onSubmitOrder);
   submit.current = entry.onSubmitOrder;
-  const dialogOpen = entry.isSuccessOpen || entry.isCustomerModalOpen || isShiftOpen;
+  // The terminal takes F9 itself while it is open.
+  const dialogOpen = entry.isSuccessOpen || entry.isCustomerModalOpen || isShiftOpen || terminal.isOpen;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'F9' || dialogOpen) return;
@@ -60,7 +69,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
 
   return (
     <div className="space-y-3 p-3 sm:p-4" data-testid="pos-view">
-      <PosHeader entry={entry} onOpenShifts={() => setShiftOpen(true)} />
+      <PosHeader entry={entry} onOpenShifts={() => setShiftOpen(true)} onToggleFullscreenPos={terminal.open} />
       {isWide ? (
         <div className="grid grid-cols-12 gap-3">
           <div className="col-span-7">
@@ -79,6 +88,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
           </PosCartSheet>
         </>
       )}
+      {terminal.isOpen && <FullscreenPosTerminal entry={entry} terminal={terminal} onOpenShiftModal={() => setShiftOpen(true)} userName={userNameOf(user)} />}
       <OrderSuccessModal
         isOpen={entry.isSuccessOpen}
         onClose={() => {

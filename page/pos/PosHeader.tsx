@@ -1,12 +1,12 @@
 // The till's title bar: the shift badge and the side actions, then the short message and the submission error.
-import { AlertCircle, CheckCircle2, Eye, Store, Trash2, UserPlus } from 'lucide-react';
+import { AlertCircle, CheckCircle2, Eye, Maximize2, Store, Trash2, UserPlus } from 'lucide-react';
 import { Badge, Button } from '../ui';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
-export function PosHeader({ entry, onOpenShifts }: { entry: SaleEntry; onOpenShifts?: () => void }) {
+export function PosHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
   return (
@@ -37,6 +37,14 @@ export function PosHeader({ entry, onOpenShifts }: { entry: SaleEntry; onOpenShi
             {shift && <span className="h-2 w-2 animate-pulse rounded-full bg-white" />}
             {shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shift, locale)}
           </button>
+          {onToggleFullscreenPos && (
+            <span className="hidden md:inline-flex">
+              <Button type="button" variant="outline" size="sm" title={t('orders.fullscreenPosHint')} onClick={onToggleFullscreenPos} data-testid="pos-fullscreen">
+                <Maximize2 className="h-4 w-4" aria-hidden />
+                {t('orders.fullscreenPos')}
+              </Button>
+            </span>
+          )}
           <Button type="button" variant="outline" size="sm" title={t('orders.quickCustomer')} onClick={() => entry.setCustomerModalOpen(true)} data-testid="pos-quick-customer">
             <UserPlus className="h-4 w-4" aria-hidden />
             <span className="hidden sm:inline">{t('orders.quickCustomer')}</span>

@@ -20,7 +20,7 @@ const PAGE_SIZE = 60;
  */
 const SEARCH_PAUSE_MS = 120;
 
-function usePaused(text: string): string {
+export function usePaused(text: string): string {
   const [settled, setSettled] = useState(text);
   useEffect(() => {
     if (text === settled) return;
@@ -39,7 +39,7 @@ interface Window {
 }
 
 /** The variants of one search, page by page; only the answer to the latest search is kept. */
-function useVariantPages(entry: SaleEntry, search: string) {
+export function useVariantPages(entry: SaleEntry, search: string) {
   const { organizationId, selectedCategoryId, loadStock } = entry;
   const [window, setWindow] = useState<Window>({ total: 0, pages: new Map() });
   const [isSearching, setSearching] = useState(true);
@@ -96,7 +96,7 @@ function useVariantPages(entry: SaleEntry, search: string) {
   return { total: window.total, variantAt, isSearching };
 }
 
-function StockLine({ available }: { available: number }) {
+export function StockLine({ available }: { available: number }) {
   const { t, isPersian } = useTranslation();
   if (available <= 0) return <span className="rounded bg-red-100 px-1.5 py-0.5 text-[11px] text-red-700 dark:bg-red-900/40 dark:text-red-300">{t('orders.outOfStockInSelectedWarehouse')}</span>;
   const count = isPersian ? toPersianDigits(available, true) : String(available);

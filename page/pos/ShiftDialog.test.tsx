@@ -22,6 +22,7 @@ vi.mock('../store/storage', () => {
       getAdapter: () => current.engine!.adapter,
       getActivePosShift: forward('getActivePosShift'),
       getPosShifts: forward('getPosShifts'),
+      getPosShiftPage: forward('getPosShiftPage'),
       savePosShift: forward('savePosShift'),
       closePosShift: forward('closePosShift'),
     },
@@ -86,6 +87,11 @@ describe('a day at the till', () => {
 
     fireEvent.click(screen.getByRole('tab', { name: 'تاریخچه شیفت‌ها' }));
     const history = await screen.findByTestId('shift-history');
+    // The history is filtered in the store: no open shift is left, the closed one is.
+    fireEvent.change(within(history).getByTestId('shift-filter-status'), { target: { value: 'open' } });
+    await waitFor(() => expect(within(history).queryAllByTestId('shift-history-row')).toHaveLength(0));
+    fireEvent.change(within(history).getByTestId('shift-filter-status'), { target: { value: 'closed' } });
+    await waitFor(() => expect(within(history).queryAllByTestId('shift-history-row')).toHaveLength(1));
     fireEvent.click(within(history).getAllByTitle('چاپ')[0]!);
     await waitFor(() => expect(current.printed).toHaveLength(1));
     const report = current.printed[0]!;

@@ -12,6 +12,7 @@ import { isShiftOfUser } from '../accounting/shift-rule';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
 import { printZReport, shiftFigures } from './shift-report';
+import { ShiftHistory } from './ShiftHistory';
 import { SHIFT_TEXTS as T } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
@@ -50,11 +51,12 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const [notes, setNotes] = useState('');
   // The closing question is asked inside the dialog: the shared confirmation box sits below the dialogs.
   const [question, setQuestion] = useState<string | null>(null);
+  const [version, setVersion] = useState(0);
 
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      setShifts(await storageManager.getPosShifts({ organization_id: entry.organizationId } as never));
+      setShifts(await storageManager.getPosShifts({ organization_id: entry.organizationId, status: 'open' } as never));
     } catch (e) {
       console.error('[ShiftDialog] load failed', e);
     } finally {
@@ -91,6 +93,8 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       const saved = await storageManager.savePosShift({
         organization_id: entry.organizationId,
         user_id: entry.userKey ?? null,
+        // Names the cashier on the report where no member record does (the device's own sign-in).
+        ...(userEmail ? { user_email: userEmail } : {}),
         warehouse_id: warehouseId,
         financial_account_id: accountId ?? null,
         opening_balance: parseAmount(openingText) ?? 0,
@@ -99,9 +103,10 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       });
       setOpeningText('');
       setSelectedId(normalizeId(saved.id));
-      const list = await storageManager.getPosShifts({ organization_id: entry.organizationId } as never);
+      const list = await storageManager.getPosShifts({ organization_id: entry.organizationId, status: 'open' } as never);
       setShifts(list);
       followTill(list);
+      setVersion((v) => v + 1);
     } catch (e) {
       setError(text('openError') + (e instanceof Error ? e.message : String(e)));
     } finally {
@@ -132,9 +137,10 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       setCountedText('');
       setNotes('');
       setSelectedId(undefined);
-      const list = await storageManager.getPosShifts({ organization_id: entry.organizationId } as never);
+      const list = await storageManager.getPosShifts({ organization_id: entry.organizationId, status: 'open' } as never);
       setShifts(list);
       followTill(list);
+      setVersion((v) => v + 1);
     } catch (e) {
       setError(text('closeError') + (e instanceof Error ? e.message : String(e)));
     } finally {
@@ -150,14 +156,6 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const figures = shown ? shiftFigures(shown) : null;
   const counted = parseAmount(countedText);
   const difference = figures && counted !== null ? counted - figures.expected : null;
-
-  const history = shifts;
-  const totals = { cash: 0, total: 0 };
-  for (const s of history) {
-    const f = shiftFigures(s);
-    totals.cash += f.cash;
-    totals.total += f.total;
-  }
 
   const figureRow = (label: string, value: string, strong = false) => (
     <div className="flex justify-between gap-3 py-1 text-sm">
@@ -300,53 +298,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
             )}
           </div>
         ) : (
-          <div className="space-y-2" data-testid="shift-history">
-            <div className="flex flex-wrap gap-4 text-xs text-slate-600 dark:text-slate-300">
-              <span>{text('historyCount', { n: history.length })}</span>
-              <span>
-                {text('cashSales')} {money(totals.cash)}
-              </span>
-              <span>
-                {text('totalSales')} {money(totals.total)}
-              </span>
-            </div>
-            <div className="max-h-96 overflow-auto rounded-xl border border-slate-200 dark:border-slate-700">
-              <table className="w-full text-sm">
-                <thead className="bg-slate-50 text-xs text-slate-500 dark:bg-slate-800 dark:text-slate-400">
-                  <tr>
-                    {(['id', 'cashier', 'warehouse', 'openedAt', 'totalSales', 'difference', 'status', ''] as const).map((key) => (
-                      <th key={key} className="px-2 py-2 text-start font-semibold">
-                        {key ? text(key) : ''}
-                      </th>
-                    ))}
-                  </tr>
-                </thead>
-                <tbody>
-                  {history.map((s) => {
-                    const f = shiftFigures(s);
-                    return (
-                      <tr key={String(s.id)} className="border-t border-slate-100 text-slate-700 dark:border-slate-800 dark:text-slate-200">
-                        <td className="px-2 py-1.5">#{persian ? localText({ fa: '{n}', en: '{n}' }, locale, { n: String(s.id) }) : String(s.id)}</td>
-                        <td className="px-2 py-1.5">{String(s.user_name || s.user_email || text('cashier'))}</td>
-                        <td className="px-2 py-1.5">{String(s.warehouse_name ?? '')}</td>
-                        <td className="px-2 py-1.5 whitespace-nowrap">{formatDate(s.opened_at, persian)}</td>
-                        <td className="px-2 py-1.5">{money(f.total)}</td>
-                        <td className={`px-2 py-1.5 ${s.status !== 'closed' ? '' : f.difference < 0 ? 'text-red-600' : f.difference > 0 ? 'text-sky-600' : 'text-emerald-600'}`}>{s.status === 'closed' ? money(f.difference) : '—'}</td>
-                        <td className="px-2 py-1.5">
-                          <Badge variant={s.status === 'open' ? 'success' : 'default'}>{text(s.status === 'open' ? 'statusOpen' : 'statusClosed')}</Badge>
-                        </td>
-                        <td className="px-2 py-1.5">
-                          <Button type="button" size="sm" variant="outline" onClick={() => print(s)} title={text('print')}>
-                            <Printer className="h-4 w-4" aria-hidden />
-                          </Button>
-                        </td>
-                      </tr>
-                    );
-                  })}
-                </tbody>
-              </table>
-            </div>
-          </div>
+          <ShiftHistory organizationId={entry.organizationId} warehouses={entry.warehouses} currency={typeof organization?.currency === 'string' ? organization.currency : 'TOMAN'} version={version} onPrint={print} />
         )}
       </div>
     </Modal>

@@ -75,7 +75,7 @@ export const SHIFT_TEXTS = {
   countRequired: { fa: 'لطفاً موجودی نقد شمارش شده پایان شیفت را وارد کنید.', en: 'Please enter counted cash balance.' },
   closeError: { fa: 'خطا در بستن شیفت: ', en: 'Error closing shift: ' },
   closeQuestion: { fa: 'آیا از بستن شیفت صندوق #{id} ({cashier}) با موجودی شمارش شده {amount} اطمینان دارید؟', en: 'Are you sure you want to close shift #{id} with counted balance of {amount}?' },
-  historyCount: { fa: '{n} شیفت', en: '{n}' },
+  historyCount: { fa: '{n} شیفت', en: '{n} shifts' },
   id: { fa: 'شماره', en: 'No.' },
   openedAt: { fa: 'زمان افتتاح', en: 'Opened' },
   difference: { fa: 'مغایرت', en: 'Difference' },

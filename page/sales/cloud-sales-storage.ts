@@ -14,6 +14,7 @@ import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { searchWords } from '../store/search-index';
+import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
@@ -25,7 +26,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftStamp, shiftTotals } from '../accounting/shift-rule';
+import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
@@ -678,20 +679,53 @@ export class CloudSalesStorage {
       if (options?.status) filter.status = eq(options.status);
       if (normalizeId(options?.warehouse_id) !== undefined) filter.warehouse_id = eq(normalizeId(options?.warehouse_id));
       const shifts = (await this.fetch(SHIFTS, org, { filter, sort: '-id' })).filter((s) => options?.user_id === undefined || options.user_id === null || isShiftOfUser(s, options.user_id));
-      if (shifts.length === 0) return [];
-      // Only shifts without a snapshot need their orders, read by the stamp alone.
-      const live = shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)!);
-      const [warehouses, accounts, members, orders] = await Promise.all([
-        this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
-        this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
-        this.fetch('organization_users', org, {}).catch(() => []),
-        live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
-      ]);
-      const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));
-      return describeShifts(plain, { warehouses, accounts, members, orders }, countsAsSale);
+      return await this.describeShiftList(org, shifts);
     } catch (error) {
       console.warn(TAG, 'shifts read from the local copy:', message(error));
       return this.base.localAdapter.getPosShifts(options as never);
+    }
+  }
+
+  /** Names and totals of the shifts given; only shifts without a snapshot need their orders, read by the stamp alone. */
+  private async describeShiftList(org: number, shifts: R[]): Promise<R[]> {
+    if (shifts.length === 0) return [];
+    const live = shifts.filter((s) => s.status !== 'closed' || s.total_orders_count === undefined || s.total_orders_count === null).map((s) => normalizeId(s.id)!);
+    const [warehouses, accounts, members, orders] = await Promise.all([
+      this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
+      this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
+      this.fetch('organization_users', org, {}).catch(() => []),
+      live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
+    ]);
+    const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));
+    return describeShifts(plain, { warehouses, accounts, members, orders }, countsAsSale);
+  }
+
+  /** One page of shifts filtered and searched in the service; offline, the local copies' page. */
+  async getPosShiftPage(options: PageOptions): Promise<Page> {
+    const local = () => this.base.localAdapter.getPosShiftPage(options);
+    let org: number;
+    try {
+      org = this.org(options);
+    } catch {
+      return paginateNothing<R>([], options);
+    }
+    const wanted = shiftPageFilter(options);
+    if (!wanted) return paginateNothing<R>([], options);
+    const filter: Record<string, unknown> = Object.fromEntries(Object.entries(wanted.where).map(([field, value]) => [field, eq(value)]));
+    if (wanted.whereIn) for (const [field, values] of Object.entries(wanted.whereIn)) filter[field] = { _in: values.map(String) };
+    const words = wanted.search ? searchWords(wanted.search) : [];
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } }))) }));
+    let fellBack = false;
+    const page = await this.base.readPage(SHIFTS, { organization_id: org, page: options.page, limit: options.limit }, { sort: '-id', filter }, () => {
+      fellBack = true;
+      return local();
+    });
+    if (fellBack) return page;
+    try {
+      return { ...page, items: await this.describeShiftList(org, page.items) };
+    } catch (error) {
+      console.warn(TAG, 'shifts read from the local copy:', message(error));
+      return local();
     }
   }
 
@@ -708,34 +742,90 @@ export class CloudSalesStorage {
     return open[0] ?? null;
   }
 
-  /** Opens (or edits) a shift; opening while the seller's shift in the warehouse is open answers that one. */
+  /**
+   * Opens (or edits) a shift; opening while the seller's shift in the warehouse is open answers that one.
+   * Without the service the shift opens on the device and is queued; a close queued offline comes back
+   * here as a closed record and closes with the service's own snapshot.
+   */
   async savePosShift(shift: R): Promise<R> {
     const org = this.org({ organization_id: shift.organization_id });
     const id = normalizeId(shift.id);
-    const fields: R = {};
-    for (const field of ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes']) if (shift[field] !== undefined) fields[field] = shift[field];
-    if (id !== undefined) return this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
-    if (shift.user_id !== undefined && shift.user_id !== null) {
-      const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
-      if (already) return already;
+    if (id !== undefined && !isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift)) {
+      return this.closePosShift(id, shift.closing_balance, typeof shift.notes === 'string' ? shift.notes : undefined);
     }
-    return this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+    const fields: R = {};
+    // A shift opened and closed on the device lands closed, with the snapshot of the sales it alone holds.
+    const landsClosed = id !== undefined && isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift);
+    const written = ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes', ...(landsClosed ? ['closing_balance', 'closed_at', ...SHIFT_SNAPSHOT] : [])];
+    for (const field of written) if (shift[field] !== undefined) fields[field] = shift[field];
+    try {
+      if (id !== undefined && !isTemporaryId(id)) return await this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
+      if (!landsClosed && shift.user_id !== undefined && shift.user_id !== null) {
+        const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
+        if (already) return already;
+      }
+      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+    } catch (error) {
+      if (SyncManager.isReplayWrite(shift)) throw error;
+      console.warn(TAG, 'shift kept on the device and queued:', message(error));
+      // The device's own copy answers an open shift twice as the service would.
+      const local = this.base.localAdapter;
+      if (id === undefined && shift.user_id !== undefined && shift.user_id !== null) {
+        const already = openShiftOf(await local.getPosShifts({ organization_id: org, status: 'open' } as never), shift.user_id, shift.warehouse_id);
+        if (already) return already;
+      }
+      const record = id === undefined ? { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org } : { ...shift, organization_id: org };
+      return this.base.saveOrQueue({ collection: SHIFTS, record, saveLocal: (r) => local.savePosShift(r), log: { tag: TAG, operation: 'savePosShift' } });
+    }
   }
 
-  /** Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored. */
+  /**
+   * Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored.
+   * Without the service the shift closes on the device (the snapshot of the sales it holds) and the close is
+   * queued; the replay closes it in the service with the service's snapshot.
+   */
   async closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
     const org = this.org();
     const shiftId = normalizeId(id);
-    const [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
-    if (!stored) throw new Error(`Shift #${String(id)} not found`);
-    if (stored.status === 'closed') return stored;
-    const orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
+    let stored: R | undefined;
+    let orders: R[];
+    try {
+      if (shiftId !== undefined && isTemporaryId(shiftId)) throw new Error('The shift is not in the service yet');
+      [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
+      if (!stored) throw new Error(`Shift #${String(id)} not found`);
+      if (stored.status === 'closed') return stored;
+      orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
+    } catch (error) {
+      if (stored || (error instanceof Error && error.message.endsWith('not found'))) throw error;
+      return this.closeOnDevice(org, shiftId, countedCash, notes, error);
+    }
     return this.client.updateItem<R>(
       SHIFTS,
       shiftId!,
       { ...shiftTotals(stored, orders, countsAsSale), closing_balance: String(Number(countedCash) || 0), status: 'closed', closed_at: nowIso(), ...(notes ? { notes } : {}) },
       this.scope(org),
     );
+  }
+
+  private async closeOnDevice(org: number, shiftId: number | undefined, countedCash: unknown, notes: string | undefined, cause: unknown): Promise<R> {
+    const local = this.base.localAdapter;
+    if (shiftId === undefined) throw cause;
+    const held = (await local.getPosShifts({ organization_id: org } as never)).find((s) => normalizeId(s.id) === shiftId);
+    if (held?.status === 'closed') return held;
+    // A shift the device never held can only be one the service opened.
+    if (!held && isTemporaryId(shiftId)) throw cause;
+    console.warn(TAG, 'shift closed on the device and queued:', message(cause));
+    const counted = Number(countedCash) || 0;
+    // On the device a shift opened there closes with its own sales' snapshot; a service shift's snapshot is
+    // taken by the service when the close lands, after the sales queued before it.
+    const closed: R = held
+      ? await local.closePosShift(shiftId, counted, notes)
+      : { id: shiftId, organization_id: org, status: 'closed', closing_balance: String(counted), closed_at: nowIso(), ...(notes ? { notes } : {}) };
+    const payload: R = isTemporaryId(shiftId)
+      ? closed
+      : { id: shiftId, organization_id: org, status: 'closed', closing_balance: closed.closing_balance, closed_at: closed.closed_at, ...(notes ? { notes } : {}) };
+    await this.base.syncManager.enqueue({ action: 'UPDATE', collection: SHIFTS, payload });
+    return closed;
   }
 
   async deletePosShift(id: unknown): Promise<boolean> {

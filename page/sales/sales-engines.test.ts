@@ -443,4 +443,42 @@ describe('the cloud engine offline', () => {
     // The sale answered offline is found under the service's id once it has landed.
     expect(await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: ola!.id, organization_id: org.id }))).toMatchObject({ repeated: true, order: { id: order!.id } });
   });
+
+  it('shifts opened and closed offline land once: the device\'s shift closed with its sale\'s snapshot, the service\'s closed by the service', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+    const engine = cloudInventory(shop.fake, org.id);
+    const a = engine.adapter;
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id);
+    await engine.seed('warehouses', [{ id: 2, name: 'Shop' }]);
+    shop.fake.control.seed('inventory_items', [
+      { organization_id: org.id, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+      { organization_id: org.id, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+    ]);
+    await a.getFinancialAccounts({ organization_id: org.id });
+    const colleague = await a.savePosShift({ organization_id: org.id, user_id: 'u-2', warehouse_id: 2, opening_balance: 0 });
+
+    shop.fake.control.setDown(true);
+    const opened = await a.savePosShift({ organization_id: org.id, user_id: 'u-1', warehouse_id: 2, opening_balance: 100_000 });
+    expect(Number(opened.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    expect(await a.savePosShift({ organization_id: org.id, user_id: 'u-1', warehouse_id: 2, opening_balance: 5 })).toMatchObject({ id: opened.id });
+    const made = await a.submitSale(sale({ sale_key: 'offline-shift', organization_id: org.id, user_created: 'u-1', pos_shift_id: opened.id }));
+    expect(made.order.pos_shift_id).toBe(opened.id);
+    expect(await a.closePosShift(opened.id, 600_000, 'offline')).toMatchObject({ status: 'closed', total_orders_count: 1, total_sales_amount: TOTAL });
+    expect(await a.closePosShift(colleague.id, 0, 'late')).toMatchObject({ id: colleague.id, status: 'closed' });
+    expect(await mine('pos_shifts')).toEqual([expect.objectContaining({ id: colleague.id, status: 'open' })]);
+
+    shop.fake.control.setDown(false);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const shifts = await mine('pos_shifts');
+    expect(shifts).toHaveLength(2);
+    const landed = shifts.find((s) => s.user_id === 'u-1')!;
+    expect(landed).toMatchObject({ status: 'closed', closing_balance: '600000', total_orders_count: 1, total_sales_amount: TOTAL, notes: 'offline' });
+    expect(Number(landed.opening_balance)).toBe(100_000);
+    expect(shifts.find((s) => s.id === colleague.id)).toMatchObject({ status: 'closed', closing_balance: '0', total_orders_count: 0, notes: 'late' });
+    const [order] = await mine('orders');
+    expect(order).toMatchObject({ sale_key: 'offline-shift', pos_shift_id: landed.id });
+  });
 });

@@ -1,6 +1,8 @@
 // The single holder of the storage mode and the active adapter.
 import { LocalStorageAdapter } from './adapter/local-storage-adapter';
-import type { ListOptions, StorageAdapter, StorageMode } from './adapter/operations';
+import type { ListOptions, PageOptions, StorageAdapter, StorageMode } from './adapter/operations';
+import { paginate } from './paging';
+import type { Page } from './record-store';
 import { SqliteStorageAdapter } from './adapter/sqlite-storage-adapter';
 import { createCloudAdapter } from './adapter/cloud-adapter-factory';
 import { STORAGE_MODE_KEY, TOKEN_KEY, readKey } from './cloud/sessionKeys';
@@ -110,6 +112,7 @@ export class StorageManager {
   getInventoryItems = (options?: ListOptions) => this.activeAdapter.getInventoryItems(options);
 
   getPosShifts = (...a: [ListOptions?]) => this.forward<R[]>('getPosShifts', empty, a);
+  getPosShiftPage = (options: PageOptions) => this.forward<Page>('getPosShiftPage', async () => paginate([], options), [options]);
   getWooCommerceLogs = (...a: [ListOptions?]) => this.forward<R[]>('getWooCommerceLogs', empty, a);
   getIntegrationMappings = (...a: [ListOptions?]) => this.forward<R[]>('getIntegrationMappings', empty, a);
   getFeedbacks = (...a: [ListOptions?]) => this.forward<R[]>('getFeedbacks', empty, a);

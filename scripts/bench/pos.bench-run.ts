@@ -1,6 +1,7 @@
 // The till inside the real program on a shop of 10,000 products, 100,000 variants and 100,000 stock
 // records (SQLite engine): the sale screen ready, a search keystroke, Enter of a scanned code to its drawn
-// cart line, 50 scans 10 ms apart (none lost or merged) and the memory of every process. See pos.sh.
+// cart line, 50 scans 10 ms apart (none lost or merged), the same scan in the full-screen terminal and the
+// memory of every process. See pos.sh.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -161,6 +162,25 @@ it('measures the till inside the program', async () => {
     const drawn = [...document.querySelectorAll('[data-testid=pos-line]')];
     return { lines: new Set(drawn.map((l) => l.dataset.sku)).size, merged: drawn.filter((l) => l.querySelector('[data-testid=pos-qty]').value.replace(/[۰-۹]/g, (d) => d.charCodeAt(0) - 0x06f0) !== '1').length, last: end - start };`);
   figure(`50 scans 10 ms apart: ${50 - result.lines} lost, ${result.merged} merged, last line drawn after ${ms(result.last)}`);
+
+  // The full-screen terminal: Enter of a scanned code in its scanner field to the drawn terminal line.
+  await inPage(`for (const b of document.querySelectorAll('[data-testid=pos-line] button[title]')) b.click(); await until(() => !document.querySelector('[data-testid=pos-line]'));
+    document.querySelector('[data-testid=pos-fullscreen]').click();
+    await until(() => document.querySelector('[data-testid=terminal-scan]'));`);
+  const terminalCodes = Array.from({ length: RUNS }, (_, i) => sellable(i + 600));
+  const inTerminal = await inPage<number[]>(`
+    const scanner = () => document.querySelector('[data-testid=terminal-scan]');
+    const times = [];
+    for (const sku of ${JSON.stringify(terminalCodes.map(skuOf))}) {
+      const start = performance.now();
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(scanner(), sku);
+      scanner().dispatchEvent(new Event('input', { bubbles: true }));
+      scanner().form.requestSubmit();
+      times.push((await until(() => document.querySelector('[data-testid=terminal-line][data-sku="' + sku + '"]'))) - start);
+    }
+    document.querySelector('#pos-exit-fullscreen-btn').click();
+    return times;`);
+  figure(`terminal: Enter of a scanned code to its cart line: median ${ms(median(inTerminal))}, worst ${ms(Math.max(...inTerminal))}`);
 
   figure(`memory of all processes: ${pssMb(programTree(desktop)).toFixed(0)} MB PSS (${beforeTill.toFixed(0)} MB signed in, database open, before the till)`);
   figure(`load average during the run: ${loadavg().map((n) => n.toFixed(1)).join(' ')}`);

@@ -62,6 +62,7 @@ const accounting = [
   'getLandedCosts', 'getLandedCostById', 'saveLandedCost', 'deleteLandedCost', 'getLandedCostAllocations',
   'saveLandedCostAllocation', 'applyLandedCostToVariants', 'getVatReport', 'getPosShifts', 'getActivePosShift',
   'savePosShift', 'closePosShift', 'deletePosShift',
+  'getPosShiftPage',
   'getJournalSources',
 ] as const satisfies readonly (keyof AccountingOperations)[];
 

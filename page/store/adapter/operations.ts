@@ -233,6 +233,8 @@ export interface AccountingOperations {
   /** The sales, expenses and purchase invoices of a period for the journal, with the buyers they name. */
   getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }>;
   getPosShifts(options?: ListOptions): Promise<R[]>;
+  /** One page of shifts, newest first, filtered by status, warehouse, cashier and search text where they are stored. */
+  getPosShiftPage(options: PageOptions): Promise<Page>;
   getActivePosShift(userId: Id, warehouseId: Id): Promise<R | null>;
   savePosShift(shift: R): Promise<R>;
   closePosShift(shiftId: Id, closingBalance: number, notes?: string): Promise<R>;

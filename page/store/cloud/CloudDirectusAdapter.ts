@@ -12,6 +12,7 @@ import { CloudStorageBase, cleanInt } from './CloudStorageBase';
 const CLOUD_MOVES: Record<string, DomainName> = {
   reconcileOrdersWithTreasury: 'sales',
   getPosShifts: 'sales',
+  getPosShiftPage: 'sales',
   getActivePosShift: 'sales',
   savePosShift: 'sales',
   closePosShift: 'sales',

@@ -1,0 +1,123 @@
+// The full-screen terminal on a real local store: its key table, a sale made there by scanner and F9, the
+// dialogs over it, the page it locks and puts back, and the cash presets.
+import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { renderInLanguage } from '../../../tests/support/renderInLanguage';
+import { localInventory, type InventoryEngine } from '../../../tests/support/inventory-engines';
+import { CreateOrderView } from '../CreateOrderView';
+import { cashPresets, terminalKeyEffect } from './terminal-keys';
+
+vi.setConfig({ testTimeout: 30_000 });
+
+const current = vi.hoisted(() => ({ engine: null as null | { adapter: unknown } }));
+vi.mock('../../account/OrganizationProvider', async () => {
+  const { ROLES: roles } = await import('../../account/roles');
+  return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
+});
+vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'cashier@shop.test', first_name: 'Sara', last_name: 'Karimi' } }) }));
+vi.mock('../../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => ({ id: 7, status: 'open' }) } }));
+
+describe('key table', () => {
+  const idle = { dialogOpen: false, cartLines: 2, isSaving: false };
+  it.each<[string, string, Partial<typeof idle>, { prevent: boolean; action: 'close' | 'submit' | null }]>([
+    ['Escape closes the terminal', 'Escape', {}, { prevent: true, action: 'close' }],
+    ['Escape under an open dialog is the dialog’s', 'Escape', { dialogOpen: true }, { prevent: false, action: null }],
+    ['F9 submits', 'F9', {}, { prevent: true, action: 'submit' }],
+    ['F9 submits behind an open dialog', 'F9', { dialogOpen: true }, { prevent: true, action: 'submit' }],
+    ['F9 with an empty cart only keeps the key from the platform', 'F9', { cartLines: 0 }, { prevent: true, action: null }],
+    ['F9 while a sale is being written does nothing more', 'F9', { isSaving: true }, { prevent: true, action: null }],
+    ['other keys pass', 'Enter', {}, { prevent: false, action: null }],
+  ])('%s', (_case, key, state, effect) => {
+    expect(terminalKeyEffect(key, { ...idle, ...state })).toEqual(effect);
+  });
+});
+
+describe('cash presets', () => {
+  it.each<[number, number[]]>([
+    [1_234_000, [1_234_000, 1_250_000, 1_300_000, 1_500_000, 2_000_000]],
+    [1_500_000, [1_500_000, 1_500_000, 1_500_000, 1_500_000, 2_000_000]],
+    [0, [0, 0, 0, 0, 0]],
+    // The 9% tax gives fractions: only the exact preset carries one.
+    [163_500.5, [163_500.5, 200_000, 200_000, 500_000, 1_000_000]],
+  ])('for a total of %d', (total, amounts) => {
+    expect(cashPresets(total).map((p) => p.amount)).toEqual(amounts);
+  });
+});
+
+describe('a sale in the terminal', () => {
+  let engine: InventoryEngine;
+
+  beforeEach(async () => {
+    localStorage.clear();
+    engine = await localInventory(1);
+    current.engine = engine;
+    await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
+    await engine.seed('products', [{ id: 10, organization_id: 1, title: 'Linen shirt', status: 'published' }]);
+    await engine.seed('product_variants', [
+      { id: 11, organization_id: 1, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000, size_name: 'M' },
+      { id: 12, organization_id: 1, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
+    ]);
+    await engine.seed('inventory_items', [
+      { id: 1, organization_id: 1, variant_id: 11, warehouse_id: 2, quantity: 10 },
+      { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
+    ]);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+
+  afterEach(() => {
+    engine.dispose();
+    vi.restoreAllMocks();
+  });
+
+  const terminalSkus = () => screen.queryAllByTestId('terminal-line').map((l) => l.dataset.sku);
+  const key = (name: string) => fireEvent.keyDown(document.activeElement ?? window, { key: name });
+
+  it('scans, sells by F9 under its dialog, leaves by Escape and puts the page back', async () => {
+    document.body.style.overflow = 'clip';
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(2), { timeout: 15_000 });
+    fireEvent.click(screen.getByTestId('pos-fullscreen'));
+
+    const terminal = await screen.findByTestId('pos-terminal');
+    expect(terminal.parentElement).toBe(document.body);
+    expect(document.body.classList.contains('pos-fullscreen-active')).toBe(true);
+    expect(document.documentElement.classList.contains('pos-fullscreen-active')).toBe(true);
+    expect(terminal.textContent).toContain('Sara Karimi');
+    await waitFor(() => expect(screen.getByTestId('terminal-shift-tag').textContent).toBe('Shift #7'));
+    const scanner = screen.getByTestId('terminal-scan') as HTMLInputElement;
+    await waitFor(() => expect(document.activeElement).toBe(scanner));
+
+    // The scanner field scans whatever the search field holds; the search keeps its text.
+    fireEvent.change(screen.getByTestId('terminal-search'), { target: { value: 'Linen' } });
+    fireEvent.change(scanner, { target: { value: 'sh-101' } });
+    fireEvent.submit(scanner.form!);
+    await waitFor(() => expect(terminalSkus()).toEqual(['SH-101']));
+    expect(scanner.value).toBe('');
+    expect((screen.getByTestId('terminal-search') as HTMLInputElement).value).toBe('Linen');
+
+    key('F9');
+    await screen.findByTestId('pos-success');
+    const orders = await engine.all('orders');
+    expect(orders).toHaveLength(1);
+    expect(orders[0]).toMatchObject({ total: 150000 });
+    expect(terminalSkus()).toEqual([]);
+
+    // Escape closes only the dialog over the terminal; the next Escape leaves the terminal.
+    key('Escape');
+    await waitFor(() => expect(screen.queryByTestId('pos-success')).toBeNull());
+    expect(screen.queryByTestId('pos-terminal')).not.toBeNull();
+    expect(document.body.style.overflow).toBe('hidden');
+
+    fireEvent.change(scanner, { target: { value: 'SH-1' } });
+    key('F9');
+    key('Escape');
+    await waitFor(() => expect(screen.queryByTestId('pos-terminal')).toBeNull());
+    expect(await engine.all('orders')).toHaveLength(1);
+    expect(document.body.classList.contains('pos-fullscreen-active')).toBe(false);
+    expect(document.body.style.overflow).toBe('clip');
+
+    // The scanner text is the sale entry's: it is there again when the terminal reopens.
+    fireEvent.click(screen.getByTestId('pos-fullscreen'));
+    expect(((await screen.findByTestId('terminal-scan')) as HTMLInputElement).value).toBe('SH-1');
+  });
+});

@@ -1,0 +1,107 @@
+// The terminal's product tiles: the same paged, searched variants as the till's grid, drawn larger with
+// their picture, 2 to 4 to a row as the window widens.
+import { useEffect, useRef, useState } from 'react';
+import { Plus, Store } from 'lucide-react';
+import { formatCurrency, useTranslation } from '../../i18n';
+import { ProductThumbnail } from '../../ui/ProductThumbnail';
+import { VirtualList } from '../../ui/VirtualList';
+import { normalizeId, type StoredRecord } from '../../store/records';
+import { StockLine, usePaused, useVariantPages } from '../PosProductGrid';
+import type { SaleEntry } from '../useSaleEntry';
+
+const ROW_HEIGHT = 212;
+
+/** Tiles to a row by the window's width: 2, 3 from 768 px, 4 from 1,280 px. */
+export const tileColumns = (width: number) => (width >= 1280 ? 4 : width >= 768 ? 3 : 2);
+
+function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
+  const { t, isPersian } = useTranslation();
+  const id = normalizeId(variant.id) ?? -1;
+  const known = entry.stock.has(id);
+  const available = entry.stock.get(id) ?? 0;
+  const out = known && available <= 0;
+  const line = entry.cart.find((l) => normalizeId(l.variant.id) === id);
+  const title = typeof variant.product_title === 'string' && variant.product_title ? variant.product_title : t('orders.untitledProduct');
+  return (
+    <button
+      type="button"
+      data-testid="terminal-tile"
+      data-sku={String(variant.sku ?? '')}
+      onClick={() => !out && known && entry.onAddToCart(variant)}
+      className={`relative flex h-[200px] w-full flex-col gap-1 rounded-xl border bg-white p-2 text-start shadow-sm transition dark:bg-slate-900 ${
+        out ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : line ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-emerald-400 dark:border-slate-700'
+      }`}
+    >
+      {line && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{line.quantity}</span>}
+      <ProductThumbnail src={variant.image ?? variant.main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
+      <span className="line-clamp-2 text-sm font-semibold leading-tight">{title}</span>
+      <span dir="ltr" className="truncate text-[10px] text-slate-500">SKU: {String(variant.sku ?? '')}</span>
+      <span className="flex flex-wrap gap-1 text-[10px]">
+        {variant.color_name && variant.color_name !== '-' ? <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-800">{String(variant.color_name)}</span> : null}
+        {variant.size_name && variant.size_name !== '-' ? (
+          <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-800">
+            {t('orders.size')}: {String(variant.size_name)}
+          </span>
+        ) : null}
+      </span>
+      <span className="mt-auto flex items-center justify-between">
+        <span className="text-sm font-bold text-emerald-700 dark:text-emerald-400">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>
+        <Plus className="h-4 w-4 text-emerald-600" aria-hidden />
+      </span>
+      <span className="block truncate">{known ? <StockLine available={available} /> : <span className="text-[11px] text-slate-400">…</span>}</span>
+    </button>
+  );
+}
+
+export function TerminalTiles({ entry }: { entry: SaleEntry }) {
+  const { t } = useTranslation();
+  const { total, variantAt } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const area = useRef<HTMLDivElement>(null);
+  const [height, setHeight] = useState(400);
+  const [columns, setColumns] = useState(() => tileColumns(globalThis.innerWidth));
+  useEffect(() => {
+    const box = area.current;
+    if (!box) return;
+    const fit = () => {
+      setHeight(Math.max(160, box.clientHeight));
+      setColumns(tileColumns(globalThis.innerWidth));
+    };
+    fit();
+    const watcher = typeof ResizeObserver === 'function' ? new ResizeObserver(fit) : undefined;
+    watcher?.observe(box);
+    globalThis.addEventListener('resize', fit);
+    return () => {
+      watcher?.disconnect();
+      globalThis.removeEventListener('resize', fit);
+    };
+  }, []);
+
+  return (
+    <div ref={area} className="min-h-0 flex-1 overscroll-contain">
+      {total === 0 ? (
+        <div className="flex h-full flex-col items-center justify-center gap-2 text-sm text-slate-500">
+          <Store className="h-10 w-10 text-slate-300 dark:text-slate-600" aria-hidden />
+          {t('orders.noProductsFound')}
+        </div>
+      ) : (
+        <VirtualList
+          count={Math.ceil(total / columns)}
+          rowHeight={ROW_HEIGHT}
+          maxHeight={height}
+          className="overscroll-contain"
+          aria-label={t('orders.fullscreenPos')}
+          renderRow={(row) => (
+            <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+              {Array.from({ length: columns }, (_, column) => {
+                const index = row * columns + column;
+                if (index >= total) return <span key={column} />;
+                const variant = variantAt(index);
+                return variant ? <Tile key={column} variant={variant} entry={entry} /> : <span key={column} className="h-[200px] animate-pulse rounded-xl bg-slate-200 dark:bg-slate-800" />;
+              })}
+            </div>
+          )}
+        />
+      )}
+    </div>
+  );
+}
