@@ -122,8 +122,10 @@ export class LocalReportsStorage implements ReportsOperations {
       sales.push({ order, day });
     }
     const ids = new Set(sales.map((s) => normalizeId(s.order.id)));
-    const lines = (await this.store.getItems('order_items')).filter((l) => ids.has(normalizeId(l.order_id)));
-    const variants = new Map((await this.store.getItems('product_variants')).map((v) => [normalizeId(v.id), v]));
+    // Only this organization's lines and variants: a line naming another shop's variant has no known cost.
+    const [orgLines, orgVariants] = await Promise.all([this.store.getItems('order_items', org), this.own('product_variants', org)]);
+    const lines = orgLines.filter((l) => ids.has(normalizeId(l.order_id)));
+    const variants = new Map(orgVariants.map((v) => [normalizeId(v.id), v]));
     const costs = new Map<number | undefined, { items: number; cost: number; unknown: number }>();
     for (const line of lines) {
       const key = normalizeId(line.order_id);
