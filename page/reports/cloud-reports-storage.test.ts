@@ -109,7 +109,7 @@ describe('reports from the service', () => {
     expect(params(orders!).get('filter')).toContain('"status":{"_in":["confirmed","processing","completed"]}');
     expect(params(orders!).get('filter')).toContain('"date_created":{"_gte":"2025-03-20","_lt":"2025-04-07"}');
     expect(params(orders!).get('fields')).not.toContain('*');
-    expect(params(lines!).get('filter')).toContain('"order_id":{"_and"');
+    expect(params(lines!).get('filter')).toContain('{"order_id":{"status":{"_in":["confirmed","processing","completed"]}}}');
   });
 
   it('answers from the local copy when the service is down', async () => {

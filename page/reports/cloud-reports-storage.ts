@@ -17,15 +17,17 @@ const isDay = (value: string | undefined): value is string => /^\d{4}-\d{2}-\d{2
 
 /**
  * The service's filter for the sales of a span: a sale status, not refunded, and a creation time wide
- * enough for any clock (the exact local day is checked on the page).
+ * enough for any clock (the exact local day is checked on the page). With `through`, the same filter on
+ * the order a record points at.
  */
-export function saleFilter(query: SalesSeriesQuery): Record<string, unknown> {
+export function saleFilter(query: SalesSeriesQuery, through?: string): Record<string, unknown> {
+  const on = (field: string, condition: unknown) => (through ? { [through]: { [field]: condition } } : { [field]: condition });
   const parts: Record<string, unknown>[] = [
-    { status: { _in: [...SALE_STATUSES] } },
-    { _or: [{ payment_status: { _null: true } }, { payment_status: { _neq: 'refunded' } }] },
+    on('status', { _in: [...SALE_STATUSES] }),
+    { _or: [on('payment_status', { _null: true }), on('payment_status', { _neq: 'refunded' })] },
   ];
   const span = { ...(isDay(query.from) ? { _gte: shiftDay(query.from, -1) } : {}), ...(isDay(query.to) ? { _lt: shiftDay(query.to, 2) } : {}) };
-  if (Object.keys(span).length) parts.push({ _or: [{ date_created: span }, { date_created: { _null: true } }] });
+  if (Object.keys(span).length) parts.push({ _or: [on('date_created', span), on('date_created', { _null: true })] });
   return { _and: parts };
 }
 
@@ -85,7 +87,7 @@ export class CloudReportsStorage implements ReportsOperations {
       const [orders, lines] = await Promise.all([
         this.sales(query, unreachable),
         // The lines of the same orders, each with its variant's cost (none for a variant the member may not see).
-        this.base.readList('order_items', options, { filter: { order_id: saleFilter(query) }, fields: LINE_FIELDS }, unreachable),
+        this.base.readList('order_items', options, { filter: saleFilter(query, 'order_id'), fields: LINE_FIELDS }, unreachable),
       ]);
       return saleRowsOf(salesInSpan(orders, query), lines, (line) => {
         const variant = line.variant_id;
