@@ -98,6 +98,8 @@ describe('reports from the service', () => {
     expect(expected.figures).toMatchObject({ totalOrdersCount: 3, totalSalesRevenue: 900 + 400 + 500, lowStockCount: 1, outOfStockCount: 1 });
     expect(expected.rows.map((r) => r.cost)).toEqual([150, 400, null]);
     expect(await reports(adapter, shop.orgId)).toEqual(expected);
+    const figures = await adapter.getDashboardFigures(shop.orgId);
+    expect({ ...figures, recentOrders: figures.recentOrders.map((o) => o.id), recentMovements: [], categories: [], warehouses: [] }).toEqual(expected.figures);
   });
 
   it('reads only the sales with the fields the reports need, and the lines of those sales', async () => {

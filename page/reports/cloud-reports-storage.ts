@@ -46,25 +46,30 @@ export class CloudReportsStorage implements ReportsOperations {
     return this.base.localAdapter as unknown as ReportsOperations;
   }
 
-  private async ask<T>(path: string, organizationId: unknown, fallback: () => Promise<T>): Promise<T> {
+  /** The service's answer to the path for the organization, made fit by `keep`; on any failure the fallback's. */
+  private async ask<T>(path: string, organizationId: unknown, keep: (answer: unknown, id: number) => T, fallback: () => Promise<T>): Promise<T> {
     const id = normalizeId(organizationId) ?? this.base.organizationFor();
     if (!id) return fallback();
     try {
-      const answer = await this.base.client.request<T>(`${path}${path.includes('?') ? '&' : '?'}organization_id=${id}`);
-      return answer ?? (await fallback());
+      const answer = await this.base.client.request<unknown>(`${path}${path.includes('?') ? '&' : '?'}organization_id=${id}`);
+      return answer && typeof answer === 'object' ? keep(answer, id) : await fallback();
     } catch {
       return fallback();
     }
   }
 
   getDashboardFigures(organizationId: unknown): Promise<DashboardSummary> {
-    return this.ask('/dashboard/summary', organizationId, () => this.local.getDashboardFigures(organizationId));
+    const keep = (answer: unknown, id: number) => {
+      const figures = answer as DashboardSummary;
+      const own = ownedBy(id);
+      return { ...figures, recentOrders: own(figures.recentOrders), recentMovements: own(figures.recentMovements), categories: own(figures.categories), warehouses: own(figures.warehouses) };
+    };
+    return this.ask('/dashboard/summary', organizationId, keep, () => this.local.getDashboardFigures(organizationId));
   }
 
-  async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
+  getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
     const limit = Math.max(1, Math.trunc(query.limit ?? 50));
-    const answer = await this.ask<unknown>(`/dashboard/low-stock?limit=${limit}`, query.organizationId, () => this.local.getLowStockVariants(query));
-    return Array.isArray(answer) ? (answer as StoredRecord[]) : [];
+    return this.ask(`/dashboard/low-stock?limit=${limit}`, query.organizationId, (answer, id) => ownedBy(id)(answer), () => this.local.getLowStockVariants(query));
   }
 
   private async sales(query: SalesSeriesQuery, fallback: () => Promise<never>): Promise<StoredRecord[]> {
@@ -98,6 +103,12 @@ export class CloudReportsStorage implements ReportsOperations {
     }
   }
 }
+
+/** Keeps only the organization's records of a list the service answered (none for a list that is not one). */
+const ownedBy =
+  (id: number) =>
+  (list: unknown): StoredRecord[] =>
+    Array.isArray(list) ? (list as StoredRecord[]).filter((r) => normalizeId(r.organization_id) === id) : [];
 
 /** Lets a failed read fail the whole operation, which then answers from the local copy. */
 const unreachable = (): Promise<never> => Promise.reject(new Error('The service did not answer'));

@@ -1,7 +1,7 @@
 // The dashboard and the reports against a real Directus peer: the service sums one shop's figures by the
 // sale rule and per variant, the page puts its sales on local days, and another shop is refused.
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { openShop, use, type PeerShop } from '../../tests/support/peer';
 import { inTimeZone } from '../../tests/support/timeZone';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
@@ -9,24 +9,7 @@ import { CloudRequestError, type CloudRecord } from '../store/cloud/directusClie
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
 import type { StorageAdapter } from '../store/adapter/operations';
 
-interface Shop {
-  device: Device;
-  orgId: number;
-}
-
-async function openShop(name: string): Promise<Shop> {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name,
-    last_name: 'Rahimi',
-    user_phone: '09120000000',
-    email: uniqueEmail(name),
-    password: `pass-${name}-12345`,
-    org_name: `فروشگاه ${name}`,
-    currency: 'TOMAN',
-  });
-  return { device, orgId: Number((answer.organization as CloudRecord).id) };
-}
+type Shop = PeerShop;
 
 const adapterOf = (shop: Shop) => {
   use(shop.device);
