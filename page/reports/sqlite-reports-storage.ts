@@ -156,12 +156,10 @@ export class SqliteReportsStorage implements ReportsOperations {
     const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
     const text =
       `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
-      // The organization's unit costs are read in one pass: looking a variant up for each line costs far more.
-      `units AS MATERIALIZED (SELECT v.id AS id, ${unitCost} AS unit FROM product_variants v WHERE v.organization_id = $1), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
       `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)) AS items, ` +
-      `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * u.unit) AS cost, SUM(u.unit IS NULL) AS unknown ` +
-      `FROM order_items li LEFT JOIN units u ON u.id = CAST(${j('variant_id', 'li')} AS INTEGER) GROUP BY 1) ` +
+      `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
+      `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
