@@ -6,8 +6,8 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { availableOf } from '../store/adapter/summaries';
 import { countsAsSale } from '../sales/order-rules';
-import { saleRevenue, unitCostOf } from '../accounting/figures';
-import { localDayText } from '../accounting/report-period';
+import { saleRevenue } from '../accounting/figures';
+import { orderDate, saleRowsOf, salesInSpan, seriesOf } from './sale-days';
 import {
   LOW_STOCK_LIMIT,
   RECENT_COUNT,
@@ -22,7 +22,6 @@ import {
 
 const num = (value: unknown) => Number(value) || 0;
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
-const orderDate = (o: StoredRecord) => text(o.date_created) || text(o.order_date) || undefined;
 /** Newest first by the date text, then by id, as the database orders them. */
 const newestFirst = (date: (r: StoredRecord) => string) => (a: StoredRecord, b: StoredRecord) =>
   date(b).localeCompare(date(a)) || num(normalizeId(b.id)) - num(normalizeId(a.id));
@@ -79,20 +78,7 @@ export class LocalReportsStorage implements ReportsOperations {
   }
 
   async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {
-    const org = organizationOf(query.organizationId) ?? 0;
-    const today = localDayText(new Date())!;
-    const days = new Map<string, SalesDay>();
-    for (const order of await this.own('orders', org)) {
-      if (!countsAsSale(order)) continue;
-      const date = orderDate(order);
-      const day = (date === undefined ? today : localDayText(date)) ?? date!.slice(0, 10);
-      if ((query.from && day < query.from) || (query.to && day > query.to)) continue;
-      const point = days.get(day) ?? { date: day, revenue: 0, ordersCount: 0 };
-      point.revenue += saleRevenue(order);
-      point.ordersCount += 1;
-      days.set(day, point);
-    }
-    return [...days.values()].sort((a, b) => a.date.localeCompare(b.date));
+    return seriesOf(salesInSpan(await this.own('orders', organizationOf(query.organizationId) ?? 0), query));
   }
 
   async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
@@ -112,43 +98,9 @@ export class LocalReportsStorage implements ReportsOperations {
 
   async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
     const org = organizationOf(query.organizationId) ?? 0;
-    const today = localDayText(new Date())!;
-    const sales: Array<{ order: StoredRecord; day: string }> = [];
-    for (const order of await this.own('orders', org)) {
-      if (!countsAsSale(order)) continue;
-      const date = orderDate(order);
-      const day = (date === undefined ? today : localDayText(date)) ?? date!.slice(0, 10);
-      if ((query.from && day < query.from) || (query.to && day > query.to)) continue;
-      sales.push({ order, day });
-    }
-    const ids = new Set(sales.map((s) => normalizeId(s.order.id)));
-    const lines = (await this.store.getItems('order_items')).filter((l) => ids.has(normalizeId(l.order_id)));
-    const variants = new Map((await this.store.getItems('product_variants')).map((v) => [normalizeId(v.id), v]));
-    const costs = new Map<number | undefined, { items: number; cost: number; unknown: number }>();
-    for (const line of lines) {
-      const key = normalizeId(line.order_id);
-      const entry = costs.get(key) ?? { items: 0, cost: 0, unknown: 0 };
-      const qty = num(line.quantity) || 1;
-      const unit = unitCostOf(variants.get(normalizeId(line.variant_id)));
-      entry.items += qty;
-      if (unit === undefined) entry.unknown += 1;
-      else entry.cost += qty * unit;
-      costs.set(key, entry);
-    }
-    return sales
-      .sort((a, b) => a.day.localeCompare(b.day) || num(normalizeId(a.order.id)) - num(normalizeId(b.order.id)))
-      .map(({ order, day }) => {
-        const c = costs.get(normalizeId(order.id));
-        return {
-          id: num(normalizeId(order.id)),
-          order_number: order.order_number == null ? '' : String(order.order_number),
-          day,
-          customer_name: order.customer_name == null ? '' : String(order.customer_name),
-          payment_status: text(order.payment_status),
-          items: c?.items ?? 0,
-          netSales: saleRevenue(order),
-          cost: !c || c.unknown > 0 ? null : c.cost,
-        };
-      });
+    // Only this organization's lines and variants: a line naming another shop's variant has no known cost.
+    const [orders, lines, variants] = await Promise.all([this.own('orders', org), this.store.getItems('order_items', org), this.own('product_variants', org)]);
+    const byId = new Map(variants.map((v) => [normalizeId(v.id), v]));
+    return saleRowsOf(salesInSpan(orders, query), lines, (line) => byId.get(normalizeId(line.variant_id)));
   }
 }

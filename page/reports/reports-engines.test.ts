@@ -22,6 +22,8 @@ const ORDERS: StoredRecord[] = [
   order(9, { status: 'completed', total: 300, date_created: '2025-03-10T07:30:00.000Z' }),
   // The amount in another field; 01:30 in Tehran on 6 April.
   order(10, { status: 'completed', total: 0, grand_total: 400, date_created: '2025-04-05T22:00:00.000Z' }),
+  // Dated only by its order date.
+  order(11, { status: 'completed', total: 50, date_created: '', order_date: '2025-03-25' }),
   { ...order(7, { status: 'completed', total: 99999, date_created: '2025-04-05T10:00:00.000Z' }), organization_id: 8 },
 ];
 const PRODUCTS: StoredRecord[] = [
@@ -37,11 +39,13 @@ const VARIANTS: StoredRecord[] = [
   { id: 5, organization_id: 8, product_id: 3, sku: 'X' },
 ];
 const LINES: StoredRecord[] = [
-  { id: 1, order_id: 1, variant_id: 1, quantity: 2 },
-  { id: 2, order_id: 2, variant_id: 1, quantity: 10 },
-  { id: 3, order_id: 4, variant_id: 1, quantity: 10 },
-  { id: 4, order_id: 5, variant_id: 2, quantity: 0 },
-  { id: 5, order_id: 6, variant_id: 3, quantity: 1 },
+  { organization_id: ORG, id: 1, order_id: 1, variant_id: 1, quantity: 2 },
+  { organization_id: ORG, id: 2, order_id: 2, variant_id: 1, quantity: 10 },
+  { organization_id: ORG, id: 3, order_id: 4, variant_id: 1, quantity: 10 },
+  { organization_id: ORG, id: 4, order_id: 5, variant_id: 2, quantity: 0 },
+  { organization_id: ORG, id: 5, order_id: 6, variant_id: 3, quantity: 1 },
+  // Another shop's variant: its cost is not this shop's to know.
+  { organization_id: ORG, id: 6, order_id: 10, variant_id: 5, quantity: 1 },
 ];
 const ITEMS: StoredRecord[] = [
   { id: 1, organization_id: ORG, variant_id: 1, warehouse_id: 1, quantity: 8, reserved_quantity: 2 },
@@ -64,10 +68,11 @@ const ZONES = [
       { date: '2025-03-10', revenue: 300, ordersCount: 1 },
       { date: '2025-03-20', revenue: 2000, ordersCount: 1 },
       { date: '2025-03-21', revenue: 900, ordersCount: 1 },
+      { date: '2025-03-25', revenue: 50, ordersCount: 1 },
       { date: '2025-04-05', revenue: 500, ordersCount: 1 },
       { date: '2025-04-06', revenue: 500, ordersCount: 2 },
     ],
-    window: ['2025-03-21', '2025-04-05', ['2025-03-21', '2025-04-05']],
+    window: ['2025-03-21', '2025-04-05', ['2025-03-21', '2025-03-25', '2025-04-05']],
   },
   {
     zone: 'America/Los_Angeles',
@@ -75,6 +80,7 @@ const ZONES = [
     days: [
       { date: '2025-03-10', revenue: 300, ordersCount: 1 },
       { date: '2025-03-20', revenue: 2900, ordersCount: 2 },
+      { date: '2025-03-25', revenue: 50, ordersCount: 1 },
       { date: '2025-04-05', revenue: 900, ordersCount: 2 },
       { date: '2025-04-06', revenue: 100, ordersCount: 1 },
     ],
@@ -105,11 +111,11 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       totalDamagedStock: 1,
       lowStockCount: 1,
       outOfStockCount: 2,
-      totalOrdersCount: 6,
-      totalSalesRevenue: 900 + 2000 + 500 + 100 + 300 + 400,
-      averageOrderValue: 700,
+      totalOrdersCount: 7,
+      totalSalesRevenue: 900 + 2000 + 500 + 100 + 300 + 400 + 50,
+      averageOrderValue: 607,
     });
-    expect(summary!.recentOrders.map((o) => o.id)).toEqual([8, 10, 6, 4, 3, 2, 1, 5, 9]);
+    expect(summary!.recentOrders.map((o) => o.id)).toEqual([8, 10, 6, 4, 3, 2, 11, 1, 5, 9]);
   });
 
   it('lists the variants running out, emptiest first, with their stock and product', async () => {
@@ -130,6 +136,7 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       expect(rows.map((r) => [r.id, r.day, r.netSales, r.items, r.cost])).toEqual([
         [5, '2025-03-20', 2000, 1, 150],
         [1, '2025-03-21', 900, 2, 400],
+        [11, '2025-03-25', 50, 0, null],
         [6, '2025-04-05', 500, 1, null],
       ]);
     });
@@ -139,6 +146,7 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       expect(rows.reduce((s, r) => s + r.netSales, 0)).toBe(summary!.totalSalesRevenue);
       expect(rows).toHaveLength(summary!.totalOrdersCount);
       expect(rows.find((r) => r.id === 9)).toMatchObject({ items: 0, cost: null });
+      expect(rows.find((r) => r.id === 10)).toMatchObject({ items: 1, cost: null });
     });
   });
 

@@ -44,6 +44,24 @@ const STOCK_BY_VARIANT =
   `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
   `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;
 
+const DAY_MS = 86_400_000;
+const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
+
+/**
+ * The sales of a span of local days: a condition on the stored date text that the index answers, wide enough
+ * for any clock (a timestamp's local day is within a day of its UTC one, a plain date is its own day), with
+ * the orders that carry no usable `date_created` always let through; the exact day is checked after.
+ */
+function saleCandidates(values: Values, query: SalesSeriesQuery): string {
+  const dated = j('date_created');
+  const from = /^\d{4}-\d{2}-\d{2}$/.test(query.from ?? '') ? query.from : undefined;
+  const to = /^\d{4}-\d{2}-\d{2}$/.test(query.to ?? '') ? query.to : undefined;
+  if (!from && !to) return '';
+  const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
+  const within = (condition: string) => `SELECT id FROM orders WHERE organization_id = $1 AND ${condition}`;
+  return ` AND id IN (${[within(span.join(' AND ')), within(`${dated} IS NULL`), within(`${dated} = ''`), within(`${dated} < ''`)].join(' UNION ALL ')})`;
+}
+
 const parse = (rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] =>
   rows.flatMap((row) => {
     try {
@@ -70,7 +88,12 @@ export class SqliteReportsStorage implements ReportsOperations {
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
       `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
     const columns = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
-    const recentOrders = `SELECT data FROM orders WHERE organization_id = $1 ORDER BY ${ORDER_DATE} DESC, id DESC LIMIT ${RECENT_COUNT}`;
+    // The newest dated orders come off the index; undated ones (dated by `order_date`) are few and read whole.
+    const dated = j('date_created');
+    const recentOrders =
+      `SELECT data FROM (SELECT * FROM (SELECT id, data FROM orders WHERE organization_id = $1 AND COALESCE(${dated}, '') <> '' ORDER BY ${dated} DESC, id DESC LIMIT ${RECENT_COUNT}) ` +
+      `UNION ALL SELECT id, data FROM orders WHERE organization_id = $1 AND ${dated} IS NULL UNION ALL SELECT id, data FROM orders WHERE organization_id = $1 AND ${dated} = '') ` +
+      `ORDER BY ${ORDER_DATE} DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const recentMovements = `SELECT data FROM inventory_movements WHERE organization_id = $1 ORDER BY ${j('created_at')} DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const [[row = {}], orders, movements, categories, warehouses] = await Promise.all([
       this.sqlite.selectRows(figures, values.list, columns),
@@ -106,7 +129,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const text =
-      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}) ` +
+      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)}) ` +
       `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n']);
     return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
@@ -132,11 +155,11 @@ export class SqliteReportsStorage implements ReportsOperations {
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
       `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)) AS items, ` +
       `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
-      `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) GROUP BY 1) ` +
+      `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);

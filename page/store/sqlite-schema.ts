@@ -56,6 +56,11 @@ const SUM_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = 
   ['treasury_transactions', 'source_sums', ['source_account_id', 'type', 'amount']],
   ['treasury_transactions', 'destination_sums', ['destination_account_id', 'type', 'amount']],
 ];
+/** Each organization's newest records first, read straight off the index (the dashboard's latest lists). */
+const NEWEST_INDEXES: ReadonlyArray<[CollectionName, string]> = [
+  ['orders', 'date_created'],
+  ['inventory_movements', 'created_at'],
+];
 /** Codes looked up ignoring case (a scanned SKU or barcode); queries spell the expression as `codeField`. */
 const CODE_INDEXES: ReadonlyArray<[CollectionName, string]> = [
   ['product_variants', 'sku'],
@@ -84,6 +89,7 @@ export function schemaStatements(): SqlStatement[] {
   for (const [name, field] of CODE_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${field}_code ON ${name} (${codeField(field)})`);
   for (const index of REPLACED_INDEXES) statements.push(`DROP INDEX IF EXISTS ${index}`);
   for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
+  for (const [name, field] of NEWEST_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_newest_${field} ON ${name} (organization_id, ${jsonField(field)})`);
   return statements.map((query) => ({ query, values: [] }));
 }
 

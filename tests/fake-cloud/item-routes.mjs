@@ -2,6 +2,7 @@
 import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
+import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
 
 function canSee(state, userId, collection, row) {
@@ -100,35 +101,64 @@ function inventorySummary(state, orgId, warehouseId) {
   };
 }
 
+const isSale = (order) => SALE_STATUSES.includes(order.status) && order.payment_status !== 'refunded';
+const revenueOf = (order) => (AMOUNT_FIELDS.map((f) => Number(order[f]) || 0).find((v) => v !== 0) ?? 0) - (Number(order.tax) || 0);
+const newestFirst = (field) => (a, b) => String(b[field] ?? '').localeCompare(String(a[field] ?? '')) || Number(b.id) - Number(a.id);
+
+/** Each variant of the organization with its units on hand, as the service's database sums them. */
+function variantStock(state, orgId) {
+  const units = new Map();
+  for (const item of orgRows(state, 'inventory_items', orgId)) {
+    const variant = refId(item.variant_id);
+    units.set(variant, (units.get(variant) ?? 0) + (Number(item.quantity) || 0));
+  }
+  return orgRows(state, 'product_variants', orgId).map((variant) => ({ variant, units: units.get(String(variant.id)) ?? 0 }));
+}
+
 function dashboardSummary(state, orgId) {
   const items = orgRows(state, 'inventory_items', orgId);
   const orders = orgRows(state, 'orders', orgId);
-  const revenue = sum(orders, 'total');
+  const sales = orders.filter(isSale);
+  const revenue = sales.reduce((total, o) => total + revenueOf(o), 0);
+  const stock = variantStock(state, orgId);
   return {
     totalProducts: orgRows(state, 'products', orgId).length,
-    totalVariants: orgRows(state, 'product_variants', orgId).length,
+    totalVariants: stock.length,
     totalStockCount: sum(items, 'quantity'),
-    totalAvailableStock: items.reduce((t, r) => t + Number(r.available_quantity ?? r.quantity ?? 0), 0),
+    totalAvailableStock: items.reduce((t, r) => t + (Number(r.available_quantity) || Number(r.quantity) || 0), 0),
     totalReservedStock: sum(items, 'reserved_quantity'),
     totalDamagedStock: sum(items, 'damaged_quantity'),
-    lowStockCount: items.filter((r) => Number(r.quantity) > 0 && Number(r.quantity) <= (Number(r.reorder_point) || 5)).length,
-    outOfStockCount: items.filter((r) => Number(r.quantity) <= 0).length,
-    totalOrdersCount: orders.length,
+    lowStockCount: stock.filter((s) => s.units > 0 && s.units <= LOW_STOCK_LIMIT).length,
+    outOfStockCount: stock.filter((s) => s.units <= 0).length,
+    totalOrdersCount: sales.length,
     totalSalesRevenue: revenue,
-    averageOrderValue: orders.length ? Math.round(revenue / orders.length) : 0,
-    recentOrders: orders.slice(-10).reverse(),
-    recentMovements: orgRows(state, 'inventory_movements', orgId).slice(-10).reverse(),
+    averageOrderValue: sales.length ? Math.round(revenue / sales.length) : 0,
+    recentOrders: [...orders].sort(newestFirst('date_created')).slice(0, RECENT_COUNT),
+    recentMovements: [...orgRows(state, 'inventory_movements', orgId)].sort(newestFirst('created_at')).slice(0, RECENT_COUNT),
     categories: orgRows(state, 'categories', orgId),
     warehouses: orgRows(state, 'warehouses', orgId),
   };
 }
 
+function lowStock(state, orgId, limit) {
+  const titles = new Map(orgRows(state, 'products', orgId).map((p) => [String(p.id), p.title]));
+  return variantStock(state, orgId)
+    .filter((s) => s.units <= LOW_STOCK_LIMIT)
+    .sort((a, b) => a.units - b.units || Number(a.variant.id) - Number(b.variant.id))
+    .slice(0, Math.min(positiveInt(limit) ?? 50, 200))
+    .map(({ variant, units }) => {
+      const title = titles.get(refId(variant.product_id));
+      return { ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) };
+    });
+}
+
 function summaryRoute(state, { method, path, params, requireSession }) {
-  if (method !== 'GET' || (path !== '/dashboard/summary' && path !== '/inventory/summary')) return undefined;
+  if (method !== 'GET' || !['/dashboard/summary', '/dashboard/low-stock', '/inventory/summary'].includes(path)) return undefined;
   const session = requireSession();
   const orgId = params.get('organization_id');
   if (!orgId || !memberOrgIds(state, session.user.id).has(orgId)) throw forbidden();
   if (path === '/dashboard/summary') return { data: dashboardSummary(state, orgId) };
+  if (path === '/dashboard/low-stock') return { data: lowStock(state, orgId, params.get('limit')) };
   return { data: inventorySummary(state, orgId, params.get('warehouse_id')) };
 }
 

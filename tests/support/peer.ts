@@ -72,3 +72,23 @@ export const TINY_PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
   'base64',
 );
+
+/** A shop newly registered by its owner on its own device. */
+export interface PeerShop {
+  device: Device;
+  orgId: number;
+}
+
+export async function openShop(name: string): Promise<PeerShop> {
+  const device = newDevice();
+  const answer = await device.client.register({
+    first_name: name,
+    last_name: 'Rahimi',
+    user_phone: '09120000000',
+    email: uniqueEmail(name),
+    password: `pass-${name}-12345`,
+    org_name: `فروشگاه ${name}`,
+    currency: 'TOMAN',
+  });
+  return { device, orgId: Number((answer.organization as { id: unknown }).id) };
+}

@@ -22,4 +22,5 @@ export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory
     const [{ CloudPurchasingStorage }, inventory] = await Promise.all([import('../../purchasing/cloud-purchasing-storage'), storeOf('inventory')]);
     return new CloudPurchasingStorage(base, { inventory });
   },
+  reports: async (base) => new (await import('../../reports/cloud-reports-storage')).CloudReportsStorage(base),
 };

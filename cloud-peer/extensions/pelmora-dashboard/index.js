@@ -1,0 +1,71 @@
+// GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
+// movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
+// variants running out. Only a member of the organization is answered. The sums are made by the database;
+// the records shown are read through the member's own permissions.
+import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
+import { RECENT_COUNT, dashboardFigures, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+
+const MOST_LISTED = 200;
+
+export default {
+  id: 'dashboard',
+  handler: (router, { database, services, getSchema }) => {
+    /** The organization asked for, once the caller is known to be its member. */
+    async function memberOrganization(req) {
+      const organizationId = positiveInt(req.query.organization_id);
+      if (!organizationId) throw new InvalidPayloadError({ reason: 'organization_id is required' });
+      const userId = req.accountability?.user;
+      if (!userId) throw new ForbiddenError();
+      const member = await database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
+      if (!member) throw new ForbiddenError();
+      return organizationId;
+    }
+
+    async function reader(req, collection) {
+      const schema = req.schema ?? (await getSchema());
+      return new services.ItemsService(collection, { schema, accountability: req.accountability, knex: database });
+    }
+
+    router.get('/summary', async (req, res, next) => {
+      try {
+        const organizationId = await memberOrganization(req);
+        const own = { organization_id: { _eq: organizationId } };
+        const [figures, orders, movements, categories, warehouses] = await Promise.all([
+          dashboardFigures(database, organizationId),
+          reader(req, 'orders').then((s) => s.readByQuery({ filter: own, sort: ['-date_created', '-id'], limit: RECENT_COUNT })),
+          reader(req, 'inventory_movements').then((s) => s.readByQuery({ filter: own, sort: ['-created_at', '-id'], limit: RECENT_COUNT })),
+          reader(req, 'categories').then((s) => s.readByQuery({ filter: own, limit: -1 })),
+          reader(req, 'warehouses').then((s) => s.readByQuery({ filter: own, limit: -1 })),
+        ]);
+        res.set('Cache-Control', 'no-store').json({ data: { ...figures, recentOrders: orders, recentMovements: movements, categories, warehouses } });
+      } catch (error) {
+        next(error);
+      }
+    });
+
+    router.get('/low-stock', async (req, res, next) => {
+      try {
+        const organizationId = await memberOrganization(req);
+        const limit = Math.min(positiveInt(req.query.limit) ?? 50, MOST_LISTED);
+        const low = await lowStockIds(database, organizationId, limit);
+        const ids = low.map((v) => v.id);
+        const productIds = [...new Set(low.map((v) => v.productId).filter((id) => id !== null))];
+        const [variants, products] = await Promise.all([
+          ids.length ? reader(req, 'product_variants').then((s) => s.readByQuery({ filter: { id: { _in: ids } }, limit: -1 })) : [],
+          productIds.length ? reader(req, 'products').then((s) => s.readByQuery({ filter: { id: { _in: productIds } }, fields: ['id', 'title'], limit: -1 })) : [],
+        ]);
+        const byId = new Map(variants.map((v) => [Number(v.id), v]));
+        const titles = new Map(products.map((p) => [Number(p.id), p.title]));
+        const data = low.flatMap(({ id, productId, units }) => {
+          const variant = byId.get(id);
+          if (!variant) return [];
+          const title = productId === null ? undefined : titles.get(productId);
+          return [{ ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) }];
+        });
+        res.set('Cache-Control', 'no-store').json({ data });
+      } catch (error) {
+        next(error);
+      }
+    });
+  },
+};

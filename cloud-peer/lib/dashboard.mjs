@@ -1,0 +1,94 @@
+// The dashboard's figures for one organization, summed by the database: sales by the sale rule (a sale
+// status, not refunded; the first non-zero amount less the stored tax), stock per variant for the low and
+// empty counts. The page and the test service follow the same rules.
+import { COLLECTIONS } from './schema.mjs';
+
+export const SALE_STATUSES = ['confirmed', 'processing', 'completed'];
+export const AMOUNT_FIELDS = ['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
+/** Units at or under which a variant counts as low. */
+export const LOW_STOCK_LIMIT = 5;
+export const RECENT_COUNT = 10;
+
+const ORDER_AMOUNTS = AMOUNT_FIELDS.filter((field) => field in COLLECTIONS.orders);
+const REVENUE = `COALESCE(${ORDER_AMOUNTS.map((field) => `NULLIF(${field}, 0)`).join(', ')}, 0) - COALESCE(tax, 0)`;
+const AVAILABLE = 'CASE WHEN COALESCE(available_quantity, 0) <> 0 THEN available_quantity ELSE COALESCE(quantity, 0) END';
+
+const num = (value) => Number(value) || 0;
+
+/** The orders that count as sales, for the database's query builder. */
+export function saleOrders(database, organizationId) {
+  return database('orders')
+    .where({ organization_id: organizationId })
+    .whereIn('status', SALE_STATUSES)
+    .where((q) => q.whereNull('payment_status').orWhereNot('payment_status', 'refunded'));
+}
+
+/** Each variant of the organization with its units on hand (0 without stock records). */
+function variantStock(database, organizationId) {
+  const stock = database('inventory_items')
+    .where({ organization_id: organizationId })
+    .groupBy('variant_id')
+    .select('variant_id', database.raw('SUM(COALESCE(quantity, 0)) AS units'));
+  return database('product_variants as v')
+    .leftJoin(stock.as('s'), 's.variant_id', 'v.id')
+    .where('v.organization_id', organizationId)
+    .select('v.id as id', 'v.product_id as product_id', database.raw('COALESCE(s.units, 0) AS units'));
+}
+
+/** The summed figures of the dashboard (the lists it shows are read by the caller). */
+export async function dashboardFigures(database, organizationId) {
+  const stock = variantStock(database, organizationId);
+  const [products, variants, items, sales] = await Promise.all([
+    database('products').where({ organization_id: organizationId }).count({ n: '*' }).first(),
+    database
+      .from(stock.as('k'))
+      .select(
+        database.raw('COUNT(*) AS variants'),
+        database.raw(`SUM(CASE WHEN units > 0 AND units <= ${LOW_STOCK_LIMIT} THEN 1 ELSE 0 END) AS low`),
+        database.raw('SUM(CASE WHEN units <= 0 THEN 1 ELSE 0 END) AS empty'),
+      )
+      .first(),
+    database('inventory_items')
+      .where({ organization_id: organizationId })
+      .select(
+        database.raw('SUM(COALESCE(quantity, 0)) AS units'),
+        database.raw(`SUM(${AVAILABLE}) AS available`),
+        database.raw('SUM(COALESCE(reserved_quantity, 0)) AS reserved'),
+        database.raw('SUM(COALESCE(damaged_quantity, 0)) AS damaged'),
+      )
+      .first(),
+    saleOrders(database, organizationId).select(database.raw('COUNT(*) AS sales'), database.raw(`SUM(${REVENUE}) AS revenue`)).first(),
+  ]);
+  const revenue = num(sales?.revenue);
+  const count = num(sales?.sales);
+  return {
+    totalProducts: num(products?.n),
+    totalVariants: num(variants?.variants),
+    totalStockCount: num(items?.units),
+    totalAvailableStock: num(items?.available),
+    totalReservedStock: num(items?.reserved),
+    totalDamagedStock: num(items?.damaged),
+    lowStockCount: num(variants?.low),
+    outOfStockCount: num(variants?.empty),
+    totalOrdersCount: count,
+    totalSalesRevenue: revenue,
+    averageOrderValue: count > 0 ? Math.round(revenue / count) : 0,
+  };
+}
+
+/** The ids and units of the variants with at most the low-stock units, emptiest first. */
+export async function lowStockIds(database, organizationId, limit) {
+  const rows = await database
+    .from(variantStock(database, organizationId).as('k'))
+    .where('units', '<=', LOW_STOCK_LIMIT)
+    .orderBy([{ column: 'units' }, { column: 'id' }])
+    .limit(limit)
+    .select('id', 'product_id', 'units');
+  return rows.map((row) => ({ id: num(row.id), productId: row.product_id == null ? null : num(row.product_id), units: num(row.units) }));
+}
+
+/** A positive whole number from a query parameter, else null. */
+export function positiveInt(value) {
+  const n = Number(value);
+  return Number.isInteger(n) && n > 0 ? n : null;
+}
