@@ -166,12 +166,12 @@ export function InventoryView() {
         subtitle={t('inventory.subtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
-            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" onChange={(e) => void checkWorkbook(e.currentTarget)} />
+            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="inventory-workbook-file" onChange={(e) => void checkWorkbook(e.currentTarget)} />
             <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => picker.current?.click()}>
-              ورود اکسل
+              {t('common.importWorkbook')}
             </Button>
             <Button variant="outline" icon={<Download className="h-4 w-4" />} onClick={() => void exportRows()}>
-              خروجی اکسل
+              {t('common.exportWorkbook')}
             </Button>
             {mayManage && (
               <Button icon={<SlidersHorizontal className="h-4 w-4" />} onClick={() => setAdjusting({ open: true, item: null })} data-testid="inventory-adjust">
