@@ -7,7 +7,7 @@ import { useMediaQuery } from '../../ui/useMediaQuery';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
-import { confirmAction } from '../../shell/confirmAction';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { ColorSwatch } from '../ColorSwatch';
@@ -91,7 +91,7 @@ export function VariantsView() {
       await reload();
     } catch (error) {
       console.error('[VariantsView] Error saving variant:', error);
-      window.alert(t('products.errorSavingProductAndVariants'));
+      void noticeAction(t('products.errorSavingProductAndVariants'));
     } finally {
       setSaving(false);
     }

@@ -5,7 +5,7 @@ import { I18nProvider } from '../../i18n';
 import type { StorageAdapter } from '../../store/adapter/operations';
 import { useProductList } from './useProductList';
 
-vi.mock('../../shell/confirmAction', () => ({ confirmAction: async () => true }));
+vi.mock('../../shell/confirmAction', () => ({ confirmAction: async () => true, noticeAction: async () => undefined }));
 vi.mock('../../account/OrganizationProvider', () => ({
   useOrganization: () => ({ activeOrganization: { id: 1 }, permissions: { canEditProducts: true, canDeleteProducts: false } }),
 }));

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatNumber, useTranslation } from '../../i18n';
-import { confirmAction } from '../../shell/confirmAction';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import type { StorageAdapter } from '../../store/adapter/operations';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
@@ -118,7 +118,7 @@ export function useProductList(adapterOf: () => StorageAdapter = () => storageMa
       await exportProductsToExcel(products, variants, attributes.categories, attributes.brands, attributes.colors, attributes.sizes);
     } catch (error) {
       console.error('[ProductsView] Error exporting products:', error);
-      window.alert(t('common.errorOccurred'));
+      void noticeAction(t('common.errorOccurred'));
     } finally {
       setExporting(false);
     }

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Gauge, Search, SlidersHorizontal, Upload } from 'lucide-react';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
+import { noticeAction } from '../../shell/confirmAction';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { ColorSwatch } from '../../catalog/ColorSwatch';
 import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
@@ -137,10 +138,10 @@ export function InventoryView() {
     try {
       const { parseInventoryExcel } = await import('../../shared/workbook');
       const result = await parseInventoryExcel(new Uint8Array(await file.arrayBuffer()));
-      if (!result.success) window.alert(result.errors.length > 0 ? result.errors.join('\n') : 'خطا در خواندن فایل اکسل');
-      else window.alert(`فایل اکسل موجودی انبار با موفقیت بررسی شد. ${result.importedCount} ردیف داده شناسایی گردید.`);
+      if (!result.success) void noticeAction(result.errors.length > 0 ? result.errors.join('\n') : t('common.workbookReadFailed'));
+      else void noticeAction(t('inventory.workbookChecked', { count: digits(result.importedCount) }));
     } catch (error) {
-      window.alert(`خطا در پردازش فایل اکسل: ${error instanceof Error ? error.message : String(error)}`);
+      void noticeAction(t('inventory.workbookProcessFailed', { message: error instanceof Error ? error.message : String(error) }));
     } finally {
       input.value = '';
     }
@@ -165,12 +166,12 @@ export function InventoryView() {
         subtitle={t('inventory.subtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
-            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" onChange={(e) => void checkWorkbook(e.currentTarget)} />
+            <input ref={picker} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="inventory-workbook-file" onChange={(e) => void checkWorkbook(e.currentTarget)} />
             <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => picker.current?.click()}>
-              ورود اکسل
+              {t('common.importWorkbook')}
             </Button>
             <Button variant="outline" icon={<Download className="h-4 w-4" />} onClick={() => void exportRows()}>
-              خروجی اکسل
+              {t('common.exportWorkbook')}
             </Button>
             {mayManage && (
               <Button icon={<SlidersHorizontal className="h-4 w-4" />} onClick={() => setAdjusting({ open: true, item: null })} data-testid="inventory-adjust">

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = process.env.PELMORA_SCREENSHOTS;
@@ -73,6 +74,25 @@ const stockOf = (page: Page, variant: number, warehouse: number) =>
 const movements = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_inventory_movements') ?? '[]') as Array<Record<string, unknown>>);
 
 describe('inventory screens', () => {
+  it.each([
+    ['fa', 'فایل اکسل موجودی انبار با موفقیت بررسی شد. ۲ ردیف داده شناسایی گردید.'],
+    ['en', 'The stock workbook was checked. Data rows found: 2.'],
+  ])('tells what a chosen stock workbook holds in the page, in %s', async (locale, told) => {
+    const page = await openShop({ locale });
+    const native: string[] = [];
+    page.on('dialog', (dialog) => {
+      native.push(dialog.message());
+      void dialog.dismiss();
+    });
+    await go(page, 'inventory/overview', 'inventory-view');
+    const csv = Buffer.from('SKU,Qty\r\nSHRT-1,4\r\nSHRT-2,6\r\n');
+    await page.getByTestId('inventory-workbook-file').setInputFiles({ name: 'stock.csv', mimeType: 'text/csv', buffer: csv });
+    await page.getByTestId('confirm-dialog').waitFor();
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `inventory-workbook-notice-${locale}.png`) });
+    expect([await answerQuestion(page), native]).toEqual([told, []]);
+    await page.close();
+  });
+
   it('adjusts a row to a count typed in Persian digits, once however often Save is pressed', async () => {
     const page = await openShop();
     await go(page, 'inventory/overview', 'inventory-view');

@@ -3,7 +3,7 @@
 // it with a contractor's fee and pays the contractor; then every page in Persian and English, light and
 // dark, at 1280 and 1024 px.
 import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
 
@@ -22,6 +22,12 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await pages?.close();
+});
+
+// The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
+const native: string[] = [];
+afterEach(() => {
+  expect(native.splice(0)).toEqual([]);
 });
 
 interface Look {
@@ -43,7 +49,10 @@ const SHOP = {
 async function openShop(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
-  page.on('dialog', (dialog) => void dialog.accept());
+  page.on('dialog', (dialog) => {
+    native.push(dialog.message());
+    void dialog.dismiss();
+  });
   await page.goto(pages.fixturePage(FIXTURE));
   await seedLocalShop(page, seed, { currency: 'TOMAN' });
   await page.evaluate(([locale, theme]) => {

@@ -2,13 +2,13 @@
 // a supplier, orders shirts, receives them with a double press and then deletes the order; then both
 // pages and the editor in Persian and English, light and dark, at 1280 and 1024 px.
 import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = 'test-results/screenshots';
-const CONFIRM = /delete/i;
 
 let pages: ComponentPages;
 let browser: Browser;
@@ -22,6 +22,12 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await pages?.close();
+});
+
+// The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
+const native: string[] = [];
+afterEach(() => {
+  expect(native.splice(0)).toEqual([]);
 });
 
 interface Look {
@@ -43,7 +49,10 @@ const SHOP = {
 async function openShop(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
   const page = await context.newPage();
-  page.on('dialog', (dialog) => void dialog.accept());
+  page.on('dialog', (dialog) => {
+    native.push(dialog.message());
+    void dialog.dismiss();
+  });
   await page.goto(pages.fixturePage(FIXTURE));
   await seedLocalShop(page, seed, { currency: 'TOMAN' });
   await page.evaluate(([locale, theme]) => {
@@ -99,13 +108,13 @@ describe('purchasing pages', () => {
     // The supplier has a document now: deleting it is refused with a message.
     await go(page, 'purchasing/suppliers');
     await press(page, 'Delete');
-    await page.getByTestId('confirm-dialog').getByRole('button', { name: CONFIRM }).click();
+    expect(await answerQuestion(page)).toBe('Are you sure you want to delete this supplier? (Novin Fabrics)');
     await page.getByRole('alert').waitFor();
     expect(await page.getByRole('alert').textContent()).toContain('cannot be deleted');
 
     await go(page, 'purchasing/orders');
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
-    await page.getByTestId('confirm-dialog').getByRole('button', { name: CONFIRM }).click();
+    expect(await answerQuestion(page)).toMatch(/^Are you sure you want to delete this purchase order\? \(PO-\d+\)$/);
     await expect.poll(async () => (await stored(page, 'purchase_orders')).length).toBe(0);
     expect(await onHand(page, 11)).toBe(0);
     expect((await stored(page, 'person_transactions')).map((e) => e.status)).toEqual(['cancelled']);

@@ -6,7 +6,7 @@ import { Download, History, Mail, MapPin, Pencil, Phone, Plus, Search, Trash2, U
 import { Button, Card, DataTable, Input, Modal, PageHeader, Pagination } from '../../ui';
 import { formatCurrency, formatDate, toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { confirmAction } from '../../shell/confirmAction';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { useNarrowWindow } from '../../shell/useNarrowWindow';
 import { useMediaQuery } from '../../ui/useMediaQuery';
 import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
@@ -149,7 +149,7 @@ export function CustomersView() {
       const adapter = storageManager.getAdapter();
       let list = search ? await adapter.getCustomers({ organization_id: organizationId, search }) : [];
       if (list.length === 0) list = await adapter.getCustomers({ organization_id: organizationId });
-      if (list.length === 0) return void window.alert(salesText('nothingToExport', locale));
+      if (list.length === 0) return void noticeAction(salesText('nothingToExport', locale));
       await exportCustomersToExcel(list);
     });
 
@@ -160,18 +160,18 @@ export function CustomersView() {
       try {
         const parsed = await parseCustomersExcel(new Uint8Array(await file.arrayBuffer()), { fileName: file.name });
         if (!parsed.success || parsed.items.length === 0) {
-          window.alert(parsed.errors.length ? parsed.errors.join('\n') : t('customers.importError'));
+          void noticeAction(parsed.errors.length ? parsed.errors.join('\n') : t('customers.importError'));
           return;
         }
         const answer = await customerWrites(permissions).importAll(parsed.items as unknown as R[], organizationId);
         await load();
         const skipped = skippedTelephoneMessages(parsed.rows, answer.skipped);
-        window.alert(
+        void noticeAction(
           [t('customers.importSuccess', { count: digits(answer.imported.length) }), ...(skipped.length ? [salesText('skippedRows', locale), ...skipped] : [])].join('\n'),
         );
       } catch (error) {
         console.error('[CustomersView] Excel import error:', error);
-        window.alert(`${t('customers.importError')}\n${salesErrorText(error, language)}`);
+        void noticeAction(`${t('customers.importError')}\n${salesErrorText(error, language)}`);
       } finally {
         if (fileInput.current) fileInput.current.value = '';
       }

@@ -6,7 +6,7 @@ import { Download, Eye, Plus, Printer, Search, Trash2, Upload, User, Wallet } fr
 import { Button, Card, DataTable, Input, PageHeader, Select } from '../../ui';
 import { formatCurrency, formatDate, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { confirmAction } from '../../shell/confirmAction';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { useNarrowWindow } from '../../shell/useNarrowWindow';
 import { useMediaQuery } from '../../ui/useMediaQuery';
 import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
@@ -214,10 +214,10 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
     if (!file) return;
     try {
       const answer = await parseOrdersExcel(new Uint8Array(await file.arrayBuffer()), { fileName: file.name });
-      if (!answer.success) window.alert(answer.errors.length ? answer.errors.join('\n') : salesText('readError', locale));
-      else window.alert(salesText('ordersChecked', locale, { count: answer.importedCount }));
+      if (!answer.success) void noticeAction(answer.errors.length ? answer.errors.join('\n') : salesText('readError', locale));
+      else void noticeAction(salesText('ordersChecked', locale, { count: answer.importedCount }));
     } catch (error) {
-      window.alert(salesText('processError', locale, { message: error instanceof Error ? error.message : String(error) }));
+      void noticeAction(salesText('processError', locale, { message: error instanceof Error ? error.message : String(error) }));
     } finally {
       if (fileInput.current) fileInput.current.value = '';
     }

@@ -11,6 +11,7 @@ import { OWNER } from '../../../tests/support/cloud';
 import { ROLES, type RoleName } from '../../account/roles';
 import { isDesktopHost } from '../../store/host';
 import { normalizeId, type StoredRecord } from '../../store/records';
+import { noticeAction } from '../../shell/confirmAction';
 import { SalesWriteDenied } from '../sales-write-guard';
 import { CustomersView } from './CustomersView';
 import { OrdersView } from './OrdersView';
@@ -24,7 +25,7 @@ const ORG = 1;
 const current = vi.hoisted(() => ({ adapter: null as unknown, role: 'owner' as string }));
 vi.mock('../../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 vi.mock('../../store/storage', async (importOriginal) => ({ ...(await importOriginal<object>()), storageManager: { getAdapter: () => current.adapter } }));
-vi.mock('../../shell/confirmAction', () => ({ confirmAction: vi.fn(async () => true) }));
+vi.mock('../../shell/confirmAction', () => ({ confirmAction: vi.fn(async () => true), noticeAction: vi.fn(async () => undefined) }));
 vi.mock('../../account/OrganizationProvider', async () => {
   const { ROLES: roles } = await import('../../account/roles');
   return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Shop' }, permissions: roles[current.role as RoleName].permissions }) };
@@ -252,15 +253,15 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
   const fresh = freshEngine(make, false);
 
   const importSheet = async (rows: readonly SheetRow[], sheetName = 'Sheet') => {
-    const alert = vi.fn();
-    vi.stubGlobal('alert', alert);
+    const notice = vi.mocked(noticeAction);
+    notice.mockClear();
     renderInLanguage(<CustomersView />, 'en');
     await screen.findByText('No customers found.');
     const bytes = await workbookBytes(await buildWorkbook(sheetName, rows));
     const file = new File([new Uint8Array(bytes)], 'customers.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' });
     fireEvent.change(screen.getByTestId('customers-import-file'), { target: { files: [file] } });
-    await waitFor(() => expect(alert).toHaveBeenCalled());
-    return String(alert.mock.calls[0]![0]);
+    await waitFor(() => expect(notice).toHaveBeenCalled());
+    return String(notice.mock.calls[0]![0]);
   };
   const stored = async () =>
     (await fresh.engine.all('customers')).sort((a, b) => Number(a.id) - Number(b.id)).map(({ name, phone, address, status }) => ({ name, phone, address, status }));
