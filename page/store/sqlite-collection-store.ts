@@ -584,6 +584,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (searched && search.walksInOrder(searched, words, query.orderBy?.field) && !query.search) {
       return this.shortWordsPage(collection, searched, words, query, page, size);
     }
+    if (searched && search.searchesWithParent(searched, words, query.orderBy?.field) && !query.search) {
+      return this.withParentPage(collection, searched, words, query, page, size);
+    }
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
     const order = orderClause(query.orderBy, paged);
     const filtered = Object.keys(query.where ?? {}).length > 0;
@@ -640,16 +643,52 @@ export class SqliteCollectionStore extends CollectionStoreBase {
    * A search of short words only: the search table walked in the list's order up to the page, so a word
    * that most records hold costs no pass over all of them. Exact page and total, as the other path gives.
    */
-  private async shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+  private shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+    const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
+    const order = { direction, byField: !!query.orderBy } as const;
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.shortWordsPage(add, searched, words, scope, rows, order, paged));
+  }
+
+  /**
+   * A search of records that belong to a parent (variants): a word that finds few records (counted first,
+   * up to a limit) gives the rows to check; otherwise one pass over the search table. Exact page and total.
+   */
+  private async withParentPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+    if (!this.db) return null;
+    const long = words.filter((w) => [...w].length >= 3);
+    let driving: string | null = null;
+    if (long.length > 0) {
+      try {
+        const params = new Params();
+        const [row] = await this.db.select<Record<string, number>>(search.hitEstimates((v) => params.add(v), searched, long), params.values);
+        let fewest = search.FEW_HITS + 1;
+        long.forEach((word, i) => {
+          const hits = Number(row?.[`e${i}`]);
+          if (hits < fewest) [fewest, driving] = [hits, word];
+        });
+      } catch (error) {
+        console.error(`${TAG} Error querying ${collection}:`, error);
+        return null;
+      }
+    }
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged));
+  }
+
+  /** A page and its total read through the collection's search table `s`: one statement, or two for a page past the end. */
+  private async searchTablePage(
+    collection: CollectionName,
+    query: PageQuery,
+    page: number,
+    size: number,
+    build: (add: (v: unknown) => string, scope: (column: string) => string, rows: (() => string) | null, paged: { limit: number; offset: number } | null) => string,
+  ): Promise<Page | null> {
     if (!this.db) return null;
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
       const scope = (column: string) => (query.organizationId === undefined ? '1' : organizationScope(params, query.organizationId, false, column));
       const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0 || !!query.atOrBelow;
       const rows = filtered ? () => pageWhere(params, { ...query, organizationId: undefined }).replace(/^ WHERE /, '') : null;
-      const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
-      const order = { direction, byField: !!query.orderBy } as const;
-      return search.shortWordsPage(add, searched, words, scope, rows, order, withPage ? { limit: size, offset: (page - 1) * size } : null);
+      return build(add, scope, rows, withPage ? { limit: size, offset: (page - 1) * size } : null);
     };
     try {
       const params = new Params();
