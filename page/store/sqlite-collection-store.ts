@@ -35,6 +35,9 @@ const TAG = '[SqliteStorageAdapter]';
 /** Largest copy (in characters) worth keeping in localStorage, whose whole quota is about 5 MB. */
 export const MIRROR_BUDGET = 2_000_000;
 
+/** Records read at a time when a search table is filled anew. */
+export const REBUILD_PART = 5000;
+
 export const DATA_RESTORED_EVENT = 'pelmora_data_restored';
 
 type Row = { data: string };
@@ -243,11 +246,24 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     };
   }
 
-  /** The search table of the collection filled anew from its records. */
+  /**
+   * The search table of the collection filled anew from its records, read a part at a time in id order:
+   * only their texts are kept, so a large catalog is never held whole in memory.
+   */
   private async rebuildSearch(searched: SearchedCollection): Promise<void> {
     if (!this.db) return;
-    const rows = parseRows(searched.collection, await this.db.select<Row>(sql.readAll(searched.collection)));
-    const searchRows = rows.filter((r) => Number.isInteger(foldId(r.id))).map((r) => this.searchRow(searched, r));
+    const searchRows: search.SearchRow[] = [];
+    for (let after = -Infinity; ; ) {
+      const part = await this.db.select<Row & { id: number }>(
+        `SELECT id, data FROM ${searched.collection}${after === -Infinity ? '' : ' WHERE id > $2'} ORDER BY id LIMIT $1`,
+        after === -Infinity ? [REBUILD_PART] : [REBUILD_PART, after],
+      );
+      for (const record of parseRows(searched.collection, part)) {
+        if (Number.isInteger(foldId(record.id))) searchRows.push(this.searchRow(searched, record));
+      }
+      if (part.length < REBUILD_PART) break;
+      after = Number(part[part.length - 1]!.id);
+    }
     await this.db.batch(search.rebuildSearchTable(searched.collection, searchRows, SEARCH_VERSION));
   }
 

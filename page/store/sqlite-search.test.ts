@@ -6,7 +6,7 @@ import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlit
 import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
 import type { FieldMatch } from './record-store';
 import type { StoredRecord } from './records';
-import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
+import { DATA_RESTORED_EVENT, REBUILD_PART, SqliteCollectionStore } from './sqlite-collection-store';
 import { schemaStatements } from './sqlite-schema';
 import { searchedCollection, searchWords } from './search-index';
 import { rebuildSearchTable, searchSchemaStatements, withParentPage } from './sqlite-search';
@@ -120,6 +120,20 @@ describe('SQLite engine search and bridge calls', () => {
       await vi.waitFor(async () => expect(await found(again, 'products', 'مانتو')).toEqual([5, 4]));
       // The restored table's largest id is read again, so new ids stay above it.
       await vi.waitFor(async () => expect(await again.nextId('products')).toBeGreaterThan(5));
+    });
+
+    it('is filled anew a part at a time, missing no record at the parts\' edges', async () => {
+      const count = REBUILD_PART * 2 + 1;
+      db().exec(
+        `WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < ${99 + count}) ` +
+          "INSERT INTO products (id, organization_id, data) SELECT i, 1, json_object('id', i, 'organization_id', 1, 'title', 'ژاکت k' || i || 'z') FROM n; " +
+          "UPDATE search_meta SET version = 'old' WHERE collection = 'products'",
+      );
+      const again = await start();
+      const edges = [100, 99 + REBUILD_PART, 100 + REBUILD_PART, 99 + count];
+      const hits = await Promise.all(edges.map(async (id) => (await found(again, 'products', `k${id}z`))[0]));
+      expect(hits).toEqual(edges);
+      expect((await again.queryPage('products', { organizationId: ORG, searched: 'ژاکت', limit: 1 })).totalCount).toBe(count);
     });
 
     it('pages a search with its total from one statement', async () => {
