@@ -1,6 +1,6 @@
 // The engine of the desktop program: one table per collection in "pelmora.db", the record as JSON text.
-// The database is the truth; the localStorage copies are best-effort mirrors, written at most once per
-// tick and collection, and a mirror that fails never fails the write.
+// The database is the truth; the localStorage copies are best-effort mirrors, written a moment after a change,
+// at most once a second per collection, and a mirror that fails never fails the write.
 import { COLLECTIONS, copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
@@ -34,6 +34,9 @@ const TAG = '[SqliteStorageAdapter]';
 
 /** Largest copy (in characters) worth keeping in localStorage, whose whole quota is about 5 MB. */
 export const MIRROR_BUDGET = 2_000_000;
+
+/** How long after a change its collection's local copy is written. */
+export const MIRROR_DELAY_MS = 1000;
 
 /** Records read at a time when a search table is filled anew. */
 export const REBUILD_PART = 5000;
@@ -327,10 +330,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private scheduleMirrors(collections: Iterable<CollectionName>): void {
     for (const collection of collections) if (!this.mirrorsOff.has(collection)) this.mirrorsDue.add(collection);
     if (this.mirrorsDue.size === 0 || this.mirrorTimer || !hasLocalStorage()) return;
+    // Written a moment after the first change, not after each: a busy counter's sales share one write,
+    // and the copy (the whole collection as JSON) is not written while the screen shows the sale.
     this.mirrorTimer = setTimeout(() => {
       this.mirrorTimer = null;
       void this.writeMirrors();
-    }, 0);
+    }, MIRROR_DELAY_MS);
   }
 
   /** Resolves once every scheduled mirror has been written (or given up). */
