@@ -12,7 +12,9 @@ it.each([
   ['products, first page', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, page: 1, limit: 25 }), 2],
   ['products, a search', (a: StorageAdapter) => a.getPaginatedProducts({ organization_id: 1, search: 'پیراهن', limit: 25 }), 2],
   ['variants, first page', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, page: 1, limit: 25 }), 2],
-  ['variants, colour and size words', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25 }), 2],
+  // A word of a trigram or more is counted first, up to a limit, to choose how the page is read.
+  ['variants, colour and size words', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25 }), 3],
+  ['variants, short words only', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'شک M', limit: 25 }), 2],
 ])('%s: a page of 25 in a fixed number of bridge calls', async (name, read, calls) => {
   const engine = await makeSqliteEngine();
   dispose = engine.dispose;

@@ -361,7 +361,7 @@ export abstract class RecordSalesStorage {
   saveOrder(order: R, lines?: R[]): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
       const id = normalizeId(order.id);
-      const stored = id === undefined ? null : await unit.getItemById(COLLECTION.orders, id);
+      const stored = id === undefined ? null : await this.readOrderAhead(unit, id, { order, lines });
       let saved: R;
       if (stored) {
         saved = { ...stored, ...withoutDisplayFields(order), id: stored.id };
@@ -369,6 +369,7 @@ export abstract class RecordSalesStorage {
         const org = this.writeOrg(order);
         const number = order.order_number ? String(order.order_number) : await this.drawNumber(unit, org);
         saved = { ...orderDefaults(org), order_number: number, ...withoutDisplayFields(order), organization_id: org, id: id ?? (await unit.nextId(COLLECTION.orders)) };
+        await this.readOrderAhead(unit, Number(saved.id), { order: saved, lines });
       }
       const given = Array.isArray(lines) && lines.length > 0;
       if (given && order.subtotal === undefined && order.total === undefined) {
@@ -514,25 +515,62 @@ export abstract class RecordSalesStorage {
    * records, deposit, ledger and the customer's entries), so the unit answers them without a call.
    */
   private readAhead(unit: UnitOfWork, sale: SaleInput, orderId: number, warehouse: number, customerId: number | undefined): Promise<unknown> {
-    const variants = [...new Set(sale.lines.map((line) => normalizeId(line.variant_id)).filter((v): v is number => v !== undefined))];
+    const variants = sale.lines.map((line) => normalizeId(line.variant_id));
+    return Promise.all([this.readsOfOrderId(unit, orderId), this.readsOfBooking(unit, variants, [warehouse], customerId)]);
+  }
+
+  /** The reads an order's id names: its lines, stock journal, deposit and ledger entries. */
+  private readsOfOrderId(unit: UnitOfWork, orderId: number): Promise<[R[], R[], R[], R[]]> {
     return Promise.all([
       unit.find(COLLECTION.lines, { order_id: orderId }),
       unit.findByReference('inventory_movements', ORDER_REFERENCE, orderId),
-      ...variants.flatMap((variant) => [
-        unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse }),
+      unit.findByReference('treasury_transactions', ORDER_REFERENCE, orderId),
+      unit.findByReference('person_transactions', ORDER_REFERENCE, orderId),
+    ]);
+  }
+
+  /** The reads booking makes for the variants in the warehouses and the customer: stock records, the customer's entries. */
+  private readsOfBooking(unit: UnitOfWork, variants: readonly (number | undefined)[], warehouses: readonly (number | undefined)[], customerId: number | undefined): Promise<unknown> {
+    const ids = <T>(list: readonly (T | undefined)[]) => [...new Set(list.filter((v): v is T => v !== undefined))];
+    return Promise.all([
+      ...ids(variants).flatMap((variant) => [
+        ...ids(warehouses).map((warehouse) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })),
         unit.find('inventory_items', { variant_id: variant }),
         unit.find('inventory_items', { variant_id: String(variant) }),
       ]),
-      unit.findByReference('treasury_transactions', ORDER_REFERENCE, orderId),
-      unit.findByReference('person_transactions', ORDER_REFERENCE, orderId),
-      ...(customerId !== undefined ? [unit.find('person_transactions', { customer_id: customerId })] : []),
+      ...(customerId !== undefined ? [unit.getItemById(COLLECTION.customers, customerId), unit.find('person_transactions', { customer_id: customerId })] : []),
     ]);
+  }
+
+  /**
+   * Everything booking the stored order (or its new form `next` with `lines`) reads, in two calls: what
+   * its id names, then what the order, its lines and journal name (stock records, customer, accounts).
+   * Later steps answer from the unit. Answers the stored order, if any.
+   */
+  private async readOrderAhead(unit: UnitOfWork, orderId: number, next?: { order: R; lines?: readonly R[] }): Promise<R | null> {
+    const [order, [stored, journal]] = await Promise.all([unit.getItemById(COLLECTION.orders, orderId), this.readsOfOrderId(unit, orderId)]);
+    const lines = next?.lines?.length ? next.lines : stored;
+    const orders = [order, next?.order].filter((o): o is R => !!o);
+    const org = normalizeId(next?.order.organization_id) ?? normalizeId(order?.organization_id) ?? getActiveOrgId();
+    await Promise.all([
+      this.readsOfBooking(
+        unit,
+        [...lines, ...journal].map((r) => normalizeId(r.variant_id)),
+        [...orders, ...journal].map((r) => normalizeId(r.warehouse_id)),
+        normalizeId(next?.order.customer_id ?? order?.customer_id),
+      ),
+      // Accounts are few: their list answers each balance the booking moves.
+      unit.getItems('financial_accounts', org),
+    ]);
+    return order;
   }
 
   /** Sets the order's status and books the difference it makes (completed → cancelled returns the stock). */
   changeOrderStatus(orderId: unknown, status: string): Promise<R> {
     if (!(ORDER_STATUSES as readonly string[]).includes(status)) return Promise.reject(new SalesError('unknownStatus'));
     return this.engine.unitOfWork(async (unit) => {
+      const id = normalizeId(orderId);
+      if (id !== undefined) await this.readOrderAhead(unit, id);
       const order = await this.ownOrderIn(unit, orderId);
       const saved = unit.put(COLLECTION.orders, { ...order, status, date_updated: nowIso() });
       await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
@@ -545,17 +583,26 @@ export abstract class RecordSalesStorage {
    * and the customer's receipt are booked with it. Settling a paid order again changes nothing.
    */
   async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
-    const order = await this.getOrderById(orderId);
-    if (!order) throw new SalesError('unknownOrder');
-    const accounts = await this.accountsOf(normalizeId(order.organization_id) ?? getActiveOrgId() ?? 1);
-    return this.engine.unitOfWork(async (unit) => {
-      const stored = await this.ownOrderIn(unit, orderId);
-      if (isPaid(stored)) return stored;
-      if (!countsAsSale(stored)) throw new SalesError('notSettleable');
-      const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
-      await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
-      return saved;
-    });
+    let org = getActiveOrgId() ?? 1;
+    const settle = (accountsMade: boolean) =>
+      this.engine.unitOfWork(async (unit) => {
+        const id = normalizeId(orderId);
+        if (id !== undefined) await this.readOrderAhead(unit, id);
+        const stored = await this.ownOrderIn(unit, orderId);
+        if (isPaid(stored)) return stored;
+        if (!countsAsSale(stored)) throw new SalesError('notSettleable');
+        org = normalizeId(stored.organization_id) ?? org;
+        const accounts = (await unit.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
+        if (accounts.length === 0 && !accountsMade) return null;
+        const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
+        await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+        return saved;
+      });
+    const settled = await settle(false);
+    if (settled) return settled;
+    // An organization's first settlement makes its accounts first: their own unit cannot nest in this one.
+    await this.accountsOf(org);
+    return (await settle(true))!;
   }
 
   private async ownOrderIn(unit: UnitOfWork, orderId: unknown): Promise<R> {
@@ -572,7 +619,7 @@ export abstract class RecordSalesStorage {
     await this.engine.unitOfWork(async (unit) => {
       const wanted = normalizeId(id);
       if (wanted === undefined) return;
-      const order = await unit.getItemById(COLLECTION.orders, wanted);
+      const order = await this.readOrderAhead(unit, wanted);
       const org = getActiveOrgId();
       const owner = normalizeId(order?.organization_id);
       if (order && org !== undefined && owner !== undefined && owner !== org) return;

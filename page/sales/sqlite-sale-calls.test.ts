@@ -1,6 +1,6 @@
 // A sale at the desktop counter costs a fixed number of bridge calls, however many lines it holds:
 // its reads sent together, then its writes as one batch.
-import { afterEach, beforeEach, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { SqliteStorageAdapter } from '../store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../store/adapter/operations';
@@ -51,4 +51,36 @@ it.each([
   expect(await Promise.all([ofOrder('inventory_movements', order.id), ofOrder('treasury_transactions', order.id), ofOrder('person_transactions', order.id)])).toEqual(booked);
   const stock = (await engine.store.getItems('inventory_items')).find((r) => normalizeId(r.variant_id) === 1)?.quantity;
   expect(stock).toBe(given.sale_key === 'first' ? 19 : 18);
+});
+
+describe('changes to a stored sale: reads in two calls, writes in one', () => {
+  const stockOf = async (variant: number) => (await engine.store.getItems('inventory_items')).find((r) => normalizeId(r.variant_id) === variant)?.quantity;
+  const counted = async (change: () => Promise<unknown>) => {
+    engine.bridge.calls.clear();
+    await change();
+    return [engine.bridge.calls.get('plugin:sql|select') ?? 0, engine.bridge.calls.get('plugin:sql|execute_batch') ?? 0];
+  };
+  let sold: { id: unknown; credit: unknown };
+  beforeEach(async () => {
+    const first = (await engine.store.find('orders', { sale_key: 'first' }))[0]!;
+    const credit = await adapter.submitSale(sale('credit', 'credit', 5));
+    await engine.store.flushMirrors();
+    sold = { id: first.id, credit: credit.order.id };
+  });
+
+  it.each([
+    // change, [selects, write batches], [movements, deposits, ledger entries] of the first sale, its variant 1's stock after
+    ['cancelled', () => adapter.changeOrderStatus(sold.id, 'cancelled'), [2, 1], [20, 0, 0], 19],
+    ['edited: ten lines of two units each', async () => adapter.saveOrder({ id: sold.id, notes: 'دو تا' }, Array.from({ length: 10 }, (_, i) => ({ variant_id: i + 1, quantity: 2, unit_price: 1000 }))), [2, 1], [20, 1, 2], 17],
+    ['deleted', () => adapter.deleteOrder(sold.id), [2, 1], [20, 0, 0], 19],
+  ] as const)('the first sale %s', async (_name, change, calls, booked, stock) => {
+    expect(await counted(change)).toEqual(calls);
+    expect(await Promise.all([ofOrder('inventory_movements', sold.id), ofOrder('treasury_transactions', sold.id), ofOrder('person_transactions', sold.id)])).toEqual(booked);
+    expect(await stockOf(1)).toBe(stock);
+  });
+
+  it('settles a sale on credit', async () => {
+    expect(await counted(() => adapter.settleOrder(sold.credit))).toEqual([2, 1]);
+    expect([await ofOrder('treasury_transactions', sold.credit), await ofOrder('person_transactions', sold.credit)]).toEqual([1, 2]);
+  });
 });

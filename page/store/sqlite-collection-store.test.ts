@@ -5,7 +5,7 @@ import { fillStorageFor, makeSqliteEngine } from '../../tests/support/store-engi
 import { setBridgeTransport } from '../platform/bridge';
 import { COLLECTIONS } from './collections';
 import { MAX_RECORD_ID } from './records';
-import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
+import { DATA_RESTORED_EVENT, MIRROR_DELAY_MS, SqliteCollectionStore } from './sqlite-collection-store';
 
 const copyOf = (collection: string) => JSON.parse(localStorage.getItem(`pelmora_db_${collection}`) ?? 'null');
 
@@ -124,6 +124,18 @@ describe('SQLite engine', () => {
       await store.flushMirrors();
       expect(setItem.mock.calls.filter(([key]) => key === 'pelmora_db_products')).toHaveLength(1);
       expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([4, 3, 2, 1]);
+    });
+
+    it('writes a copy once for a run of units in quick succession, a moment after the first', async () => {
+      const store = await start();
+      const setItem = vi.spyOn(localStorage, 'setItem');
+      const copies = () => setItem.mock.calls.filter(([key]) => key === 'pelmora_db_products').length;
+      const first = Date.now();
+      for (let id = 1; id <= 5; id++) await store.saveItem('products', { id, organization_id: 1 });
+      expect(copies()).toBe(0);
+      await vi.waitFor(() => expect(copies()).toBe(1), { timeout: 5000 });
+      expect(Date.now() - first).toBeGreaterThanOrEqual(MIRROR_DELAY_MS - 50);
+      expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([5, 4, 3, 2, 1]);
     });
 
     it('with localStorage full, saves still succeed and the database holds every record', async () => {

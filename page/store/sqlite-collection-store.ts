@@ -1,6 +1,6 @@
 // The engine of the desktop program: one table per collection in "pelmora.db", the record as JSON text.
-// The database is the truth; the localStorage copies are best-effort mirrors, written at most once per
-// tick and collection, and a mirror that fails never fails the write.
+// The database is the truth; the localStorage copies are best-effort mirrors, written a moment after a change,
+// at most once a second per collection, and a mirror that fails never fails the write.
 import { COLLECTIONS, copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
@@ -34,6 +34,12 @@ const TAG = '[SqliteStorageAdapter]';
 
 /** Largest copy (in characters) worth keeping in localStorage, whose whole quota is about 5 MB. */
 export const MIRROR_BUDGET = 2_000_000;
+
+/** How long after a change its collection's local copy is written. */
+export const MIRROR_DELAY_MS = 1000;
+
+/** Records read at a time when a search table is filled anew. */
+export const REBUILD_PART = 5000;
 
 export const DATA_RESTORED_EVENT = 'pelmora_data_restored';
 
@@ -243,11 +249,24 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     };
   }
 
-  /** The search table of the collection filled anew from its records. */
+  /**
+   * The search table of the collection filled anew from its records, read a part at a time in id order:
+   * only their texts are kept, so a large catalog is never held whole in memory.
+   */
   private async rebuildSearch(searched: SearchedCollection): Promise<void> {
     if (!this.db) return;
-    const rows = parseRows(searched.collection, await this.db.select<Row>(sql.readAll(searched.collection)));
-    const searchRows = rows.filter((r) => Number.isInteger(foldId(r.id))).map((r) => this.searchRow(searched, r));
+    const searchRows: search.SearchRow[] = [];
+    for (let after = -Infinity; ; ) {
+      const part = await this.db.select<Row & { id: number }>(
+        `SELECT id, data FROM ${searched.collection}${after === -Infinity ? '' : ' WHERE id > $2'} ORDER BY id LIMIT $1`,
+        after === -Infinity ? [REBUILD_PART] : [REBUILD_PART, after],
+      );
+      for (const record of parseRows(searched.collection, part)) {
+        if (Number.isInteger(foldId(record.id))) searchRows.push(this.searchRow(searched, record));
+      }
+      if (part.length < REBUILD_PART) break;
+      after = Number(part[part.length - 1]!.id);
+    }
     await this.db.batch(search.rebuildSearchTable(searched.collection, searchRows, SEARCH_VERSION));
   }
 
@@ -311,10 +330,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private scheduleMirrors(collections: Iterable<CollectionName>): void {
     for (const collection of collections) if (!this.mirrorsOff.has(collection)) this.mirrorsDue.add(collection);
     if (this.mirrorsDue.size === 0 || this.mirrorTimer || !hasLocalStorage()) return;
+    // Written a moment after the first change, not after each: a busy counter's sales share one write,
+    // and the copy (the whole collection as JSON) is not written while the screen shows the sale.
     this.mirrorTimer = setTimeout(() => {
       this.mirrorTimer = null;
       void this.writeMirrors();
-    }, 0);
+    }, MIRROR_DELAY_MS);
   }
 
   /** Resolves once every scheduled mirror has been written (or given up). */
@@ -584,6 +605,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (searched && search.walksInOrder(searched, words, query.orderBy?.field) && !query.search) {
       return this.shortWordsPage(collection, searched, words, query, page, size);
     }
+    if (searched && search.searchesWithParent(searched, words, query.orderBy?.field) && !query.search) {
+      return this.withParentPage(collection, searched, words, query, page, size);
+    }
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
     const order = orderClause(query.orderBy, paged);
     const filtered = Object.keys(query.where ?? {}).length > 0;
@@ -640,16 +664,52 @@ export class SqliteCollectionStore extends CollectionStoreBase {
    * A search of short words only: the search table walked in the list's order up to the page, so a word
    * that most records hold costs no pass over all of them. Exact page and total, as the other path gives.
    */
-  private async shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+  private shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+    const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
+    const order = { direction, byField: !!query.orderBy } as const;
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.shortWordsPage(add, searched, words, scope, rows, order, paged));
+  }
+
+  /**
+   * A search of records that belong to a parent (variants): a word that finds few records (counted first,
+   * up to a limit) gives the rows to check; otherwise one pass over the search table. Exact page and total.
+   */
+  private async withParentPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
+    if (!this.db) return null;
+    const long = words.filter((w) => [...w].length >= 3);
+    let driving: string | null = null;
+    if (long.length > 0) {
+      try {
+        const params = new Params();
+        const [row] = await this.db.select<Record<string, number>>(search.hitEstimates((v) => params.add(v), searched, long), params.values);
+        let fewest = search.FEW_HITS + 1;
+        long.forEach((word, i) => {
+          const hits = Number(row?.[`e${i}`]);
+          if (hits < fewest) [fewest, driving] = [hits, word];
+        });
+      } catch (error) {
+        console.error(`${TAG} Error querying ${collection}:`, error);
+        return null;
+      }
+    }
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged));
+  }
+
+  /** A page and its total read through the collection's search table `s`: one statement, or two for a page past the end. */
+  private async searchTablePage(
+    collection: CollectionName,
+    query: PageQuery,
+    page: number,
+    size: number,
+    build: (add: (v: unknown) => string, scope: (column: string) => string, rows: (() => string) | null, paged: { limit: number; offset: number } | null) => string,
+  ): Promise<Page | null> {
     if (!this.db) return null;
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
       const scope = (column: string) => (query.organizationId === undefined ? '1' : organizationScope(params, query.organizationId, false, column));
       const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0 || !!query.atOrBelow;
       const rows = filtered ? () => pageWhere(params, { ...query, organizationId: undefined }).replace(/^ WHERE /, '') : null;
-      const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
-      const order = { direction, byField: !!query.orderBy } as const;
-      return search.shortWordsPage(add, searched, words, scope, rows, order, withPage ? { limit: size, offset: (page - 1) * size } : null);
+      return build(add, scope, rows, withPage ? { limit: size, offset: (page - 1) * size } : null);
     };
     try {
       const params = new Params();

@@ -6,9 +6,10 @@ import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlit
 import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
 import type { FieldMatch } from './record-store';
 import type { StoredRecord } from './records';
-import { DATA_RESTORED_EVENT, SqliteCollectionStore } from './sqlite-collection-store';
+import { DATA_RESTORED_EVENT, REBUILD_PART, SqliteCollectionStore } from './sqlite-collection-store';
 import { schemaStatements } from './sqlite-schema';
-import { rebuildSearchTable, searchSchemaStatements } from './sqlite-search';
+import { searchedCollection, searchWords } from './search-index';
+import { rebuildSearchTable, searchSchemaStatements, withParentPage } from './sqlite-search';
 
 const ORG = 1;
 
@@ -121,6 +122,20 @@ describe('SQLite engine search and bridge calls', () => {
       await vi.waitFor(async () => expect(await again.nextId('products')).toBeGreaterThan(5));
     });
 
+    it('is filled anew a part at a time, missing no record at the parts\' edges', async () => {
+      const count = REBUILD_PART * 2 + 1;
+      db().exec(
+        `WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < ${99 + count}) ` +
+          "INSERT INTO products (id, organization_id, data) SELECT i, 1, json_object('id', i, 'organization_id', 1, 'title', 'ژاکت k' || i || 'z') FROM n; " +
+          "UPDATE search_meta SET version = 'old' WHERE collection = 'products'",
+      );
+      const again = await start();
+      const edges = [100, 99 + REBUILD_PART, 100 + REBUILD_PART, 99 + count];
+      const hits = await Promise.all(edges.map(async (id) => (await found(again, 'products', `k${id}z`))[0]));
+      expect(hits).toEqual(edges);
+      expect((await again.queryPage('products', { organizationId: ORG, searched: 'ژاکت', limit: 1 })).totalCount).toBe(count);
+    });
+
     it('pages a search with its total from one statement', async () => {
       sent = [];
       const page = await store.queryPage('products', { organizationId: ORG, searched: '1', limit: 1, page: 2 });
@@ -203,6 +218,70 @@ describe('SQLite engine search and bridge calls', () => {
     });
   });
 
+  describe('variants found through their own and their product\'s text', () => {
+    let store: SqliteCollectionStore;
+    beforeEach(async () => {
+      store = await start();
+      await seed(store, [
+        ['colors', { id: 1, name: 'قرمز' }],
+        ['colors', { id: 2, name: 'سبز' }],
+        ['products', { id: 1, title: 'پیراهن نخی', sku: 'P-100' }],
+        ['products', { id: 2, title: 'کت مردانه' }],
+        ['products', { id: 3, organization_id: 2, title: 'پیراهن' }],
+        ['product_variants', { id: 10, product_id: 1, sku: 'SH-1', color_id: 1 }],
+        ['product_variants', { id: 11, product_id: 1, sku: 'SH-2', color_id: 2 }],
+        ['product_variants', { id: 12, product_id: 2, sku: 'KT-43', color_id: 1 }],
+        ['product_variants', { id: 13, product_id: 2, sku: 'PX', barcode: '۴۳۲۱' }],
+        ['product_variants', { id: 14, organization_id: 2, product_id: 3, sku: 'ZR-1' }],
+        // Its product is gone: only its own text is searched.
+        ['product_variants', { id: 15, product_id: 99, sku: 'نخی-9' }],
+      ]);
+    });
+
+    const cases = [
+      ['a title word', 'پیراهن', [11, 10]],
+      ['a title word and a colour', 'پیراهن قرمز', [10]],
+      ['a colour alone', 'قرمز', [12, 10]],
+      ['a short title word and two digits of a SKU or a barcode', 'کت 43', [13, 12]],
+      ['own text, and a product of the word', 'نخی', [15, 11, 10]],
+      ['a title word and one digit, in a SKU or a barcode in Persian digits', 'مردانه 4', [13, 12]],
+      ['short words only', 'sh', [11, 10]],
+      ['a short word of a colour and one of a SKU', 'ق sh', [10]],
+      ['a word of the product of another organization', 'zr', []],
+      ['a word nothing holds', 'ابریشم', []],
+    ] as const;
+
+    it.each(cases)('finds by %s, with an exact total', async (_case, searched, expected) => {
+      const page = await store.queryPage('product_variants', { organizationId: ORG, searched, limit: 25 });
+      expect([page.items.map((v) => v.id), page.totalCount]).toEqual([expected, expected.length]);
+    });
+
+    it.each(cases)('finds by %s alike whether a word leads or one pass reads every row', async (_case, searched, expected) => {
+      const words = searchWords(searched);
+      const read = (driving: string | null) => {
+        const values: unknown[] = [];
+        const add = (v: unknown) => `$${values.push(v)}`;
+        const query = withParentPage(add, searchedCollection('product_variants')!, words, driving, (c) => `(${c} = ${add(ORG)} OR ${c} IS NULL)`, null, {
+          limit: 25,
+          offset: 0,
+        });
+        const rows = db().prepare(query).all(Object.fromEntries(values.map((v, i) => [i + 1, v]))) as Array<{ data: string; total: number }>;
+        return [rows.map((r) => (JSON.parse(r.data) as StoredRecord).id), rows[0]?.total ?? 0];
+      };
+      const ways = [null, ...words.filter((w) => [...w].length >= 3)];
+      expect(ways.map(read)).toEqual(ways.map(() => [expected, expected.length]));
+    });
+
+    it('narrows to a category, and pages with the total', async () => {
+      const inCategory = await store.queryPage('product_variants', { organizationId: ORG, searched: 'قرمز', whereIn: { product_id: [2] }, limit: 25 });
+      expect([inCategory.items.map((v) => v.id), inCategory.totalCount]).toEqual([[12], 1]);
+      const second = await store.queryPage('product_variants', { organizationId: ORG, searched: 'نخی', limit: 2, page: 2 });
+      expect([second.items.map((v) => v.id), second.totalCount, second.totalPages]).toEqual([[10], 3, 2]);
+      const past = await store.queryPage('product_variants', { organizationId: ORG, searched: 'نخی', limit: 2, page: 5 });
+      expect([past.items, past.totalCount]).toEqual([[], 3]);
+    });
+  });
+
   describe('bridge calls of a unit of work', () => {
     it('draws ids without asking the database, and sends reads made together as one call', async () => {
       const store = await start();
@@ -249,7 +328,7 @@ describe('SQLite engine search and bridge calls', () => {
     await store.queryPage('product_variants', { organizationId: ORG, searched: words, limit: 25 });
     await store.queryPage('orders', { organizationId: ORG, searched: 'ab ۱۲ x', where: { status: 'completed' }, orderBy: { field: 'date_created', direction: 'desc' }, limit: 25 });
     const statements = sent.filter((r) => r.command === 'plugin:sql|select').map((r) => r.body as { query: string; values: unknown[] });
-    expect(statements.filter((s) => s.query.includes('LIMIT'))).toHaveLength(3);
+    expect(statements.filter((s) => s.query.includes('OFFSET'))).toHaveLength(3);
     const script = `
 import json, sqlite3, sys
 given = json.load(sys.stdin)

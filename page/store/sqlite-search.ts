@@ -245,10 +245,22 @@ export function shortWordsPage(
   order: { direction: 'ASC' | 'DESC'; byField: boolean },
   page: { limit: number; offset: number } | null,
 ): string {
-  const collection = searched.collection;
+  return searchTablePage(add, searched.collection, () => words.map((w) => `instr(s.text, ${add(w)}) > 0`), scope, rows, order, page);
+}
+
+/** The page and total of the records of `collection` whose search rows `s` meet every condition. */
+function searchTablePage(
+  add: Add,
+  collection: CollectionName,
+  conditions: () => string[],
+  scope: (column: string) => string,
+  rows: (() => string) | null,
+  order: { direction: 'ASC' | 'DESC'; byField: boolean },
+  page: { limit: number; offset: number } | null,
+): string {
   const table = searchTable(collection);
   const hits = () => {
-    const parts = [scope('s.organization_id'), ...words.map((w) => `instr(s.text, ${add(w)}) > 0`)];
+    const parts = [scope('s.organization_id'), ...conditions()];
     // The filters' own indexes give the ids they keep; a lookup per hit would read every hit's row.
     if (rows) parts.push(`s.id IN (SELECT id FROM ${collection} WHERE ${rows()})`);
     return parts.join(' AND ');
@@ -261,4 +273,64 @@ export function shortWordsPage(
     `SELECT r.data, (${count}) AS total FROM (SELECT s.id, s.sort FROM ${table} s WHERE ${hits()} ORDER BY ${by('s')} ` +
     `LIMIT ${add(page.limit)} OFFSET ${add(page.offset)}) p JOIN ${collection} r ON r.id = p.id ORDER BY ${by('p')}`
   );
+}
+
+/**
+ * Whether a search takes the page of a collection whose records belong to a parent (variants of a
+ * product): its words are looked up once per parent, and the records' own texts read in one pass.
+ */
+export function searchesWithParent(searched: SearchedCollection, words: readonly string[], orderField: string | undefined): boolean {
+  return words.length > 0 && !!searched.parent && !!searchedCollection(searched.parent.collection) && !hasFamily(searched.collection) && orderField === undefined;
+}
+
+/** Up to this many records a word finds, its hits are looked up first and the rest of the search checked on them. */
+export const FEW_HITS = 20_000;
+
+/** Ids of the parents whose text holds the word. */
+function parentHits(add: Add, searched: SearchedCollection, word: string): string {
+  return ownHits(add, searched.parent!.collection, word);
+}
+
+/**
+ * For each word of a trigram or more: how many records it finds in their own or their parent's text,
+ * counted up to just past `FEW_HITS` (each index lookup stops there). One statement, columns e0, e1, ...
+ */
+export function hitEstimates(add: Add, searched: SearchedCollection, words: readonly string[]): string {
+  const table = searchTable(searched.collection);
+  const upTo = (query: string) => `(SELECT COUNT(*) FROM (${query} LIMIT ${FEW_HITS + 1}))`;
+  const columns = words.map(
+    (w, i) => `${upTo(ownHits(add, searched.collection, w))} + ${upTo(`SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, w)})`)} AS e${i}`,
+  );
+  return `SELECT ${columns.join(', ')}`;
+}
+
+/**
+ * One page of the records holding every word in their own or their parent's text, and their total, in
+ * one statement. Each word's parents are found once (a set), not per record. With `driving`, a word
+ * that finds few records, its hits are the only rows read; without, one pass over the search table in
+ * id order finds the page and stops when it is full, and the total is that pass over every row. The
+ * unary + keeps the planner from gathering every hit through an index and sorting them.
+ */
+export function withParentPage(
+  add: Add,
+  searched: SearchedCollection,
+  words: readonly string[],
+  driving: string | null,
+  scope: (column: string) => string,
+  rows: (() => string) | null,
+  page: { limit: number; offset: number } | null,
+): string {
+  const table = searchTable(searched.collection);
+  const conditions = () => {
+    const parts = words
+      .filter((w) => w !== driving)
+      .map((w) => `(instr(s.text, ${add(w)}) > 0 OR +s.parent_id IN (${parentHits(add, searched, w)}))`);
+    if (driving !== null) {
+      parts.unshift(
+        `s.id IN (${ownHits(add, searched.collection, driving)} UNION SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, driving)}))`,
+      );
+    }
+    return parts;
+  };
+  return searchTablePage(add, searched.collection, conditions, scope, rows, { direction: 'DESC', byField: false }, page);
 }

@@ -47,3 +47,39 @@ export async function recordBridgeCalls(desktop: Desktop, body: string, run: num
   if (!Array.isArray(recorded)) throw new Error(recorded.error);
   return recorded;
 }
+
+/**
+ * Like timedInPage, and how long each run waited on bridge calls (from the request sent to its answer
+ * read) and how long the local copies its writes left due took to write (timed after the run).
+ */
+export async function splitInPage(desktop: Desktop, body: string, runs: number): Promise<Array<{ total: number; bridge: number; calls: number; copies: number }>> {
+  const answer = await desktop.executeAsync<{ split?: Array<{ total: number; bridge: number; calls: number; copies: number }>; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+     const store = adapter.engine;
+     const task = async (run) => { ${body} };
+     const original = window.fetch;
+     let bridge = 0, calls = 0;
+     window.fetch = async (url, init) => {
+       const start = performance.now();
+       try { const answer = await original(url, init); await answer.clone().arrayBuffer(); return answer; }
+       finally { bridge += performance.now() - start; calls += 1; }
+     };
+     (async () => {
+       const split = [];
+       for (let run = 0; run < ${runs}; run++) {
+         bridge = 0; calls = 0;
+         const start = performance.now();
+         await task(run);
+         const total = performance.now() - start;
+         const seen = { bridge, calls };
+         const copiesStart = performance.now();
+         await store.flushMirrors?.();
+         split.push({ total, bridge: seen.bridge, calls: seen.calls, copies: performance.now() - copiesStart });
+       }
+       return split;
+     })().then((split) => { window.fetch = original; done({ split }); }, (error) => { window.fetch = original; done({ error: String(error && error.stack || error) }); });`,
+  );
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.split ?? [];
+}

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
 import { startDesktop } from '../../tests/support/desktop';
-import { median, ms, recordBridgeCalls, timedInPage } from './in-page';
+import { median, ms, recordBridgeCalls, splitInPage, timedInPage } from './in-page';
 import { CUSTOMERS, VARIANTS, salesRecords } from './sales-data';
 import { buildDatabase } from './shop-storage';
 
@@ -48,6 +48,10 @@ it('measures a sale, the orders list and reconciliation inside the program', asy
       const database = join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db');
       const floor = Number(execFileSync('build/bench/sale_floor', [database, statements, '50'], { encoding: 'utf8' }).trim());
       figure(`submitSale 10 lines, paid, named customer, at ${orders} orders: ${ms(sales[orders]!)} (floor ${ms(floor)}, ratio ${(sales[orders]! / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
+      // Where a sale's time goes: waiting on the bridge, the page's own work, and the local copies written after it.
+      const split = await splitInPage(desktop, SALE.replace("'bench-' + run", "'split-' + run"), 15);
+      const of = (pick: (s: (typeof split)[number]) => number) => ms(median(split.map(pick)));
+      figure(`  of which waiting on ${median(split.map((s) => s.calls))} bridge calls ${of((s) => s.bridge)}, the page's own work ${of((s) => s.total - s.bridge)}; local copies written after it ${of((s) => s.copies)}`);
       if (orders !== 100_000) continue;
       figure(`orders first page at 100000: ${ms(median(await timedInPage(desktop, 'await adapter.getPaginatedOrders({ organization_id: 1, page: 1, limit: 25 });', 15)))}`);
       figure(`orders search keystroke at 100000: ${ms(median(await timedInPage(desktop, "await adapter.getPaginatedOrders({ organization_id: 1, page: 1, limit: 25, search: String(100100 + run) });", 15)))}`);
