@@ -14,6 +14,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   production: async (engine) => new (await import('../../production/sqlite-production-storage')).SqliteProductionStorage(engine),
   procurement: async (engine) => new (await import('../../purchasing/sqlite-purchasing-storage')).SqlitePurchasingStorage(engine),
   reports: async (engine) => new (await import('../../reports/sqlite-reports-storage')).SqliteReportsStorage(engine),
+  analytics: async (engine) => new (await import('../../reports/sqlite-analytics-storage')).SqliteAnalyticsStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -25,4 +26,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   production: async (engine) => new (await import('../../production/local-production-storage')).LocalProductionStorage(engine),
   procurement: async (engine) => new (await import('../../purchasing/local-purchasing-storage')).LocalPurchasingStorage(engine),
   reports: async (engine) => new (await import('../../reports/local-reports-storage')).LocalReportsStorage(engine),
+  analytics: async (engine) => new (await import('../../reports/local-analytics-storage')).LocalAnalyticsStorage(engine),
 };
