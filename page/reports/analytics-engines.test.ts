@@ -1,11 +1,19 @@
 // One small apparel shop whose stock charts, apparel analytics and dead stock come out the same in the
 // SQLite and localStorage engines: only counted sales sell, stock is real stock per warehouse, and days
 // without a sale count from the last counted sale or from the variant's creation.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import 'fake-indexeddb/auto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { inTimeZone } from '../../tests/support/timeZone';
+import { isDesktopHost } from '../store/host';
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+
+const shop = useFakeShop();
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const ORG = 7;
 const OTHER = 8;
@@ -94,16 +102,20 @@ const SHOP: Partial<Record<CollectionName, StoredRecord[]>> = {
   ],
 };
 
-const ENGINES: Array<[string, (org: number) => Promise<InventoryEngine>]> = [
-  ['SQLite', sqliteInventory],
-  ['localStorage', localInventory],
+// The fake service is shared by the whole file: there the shop is the signed-in owner's organization.
+const ENGINES: Array<[string, () => Promise<{ engine: InventoryEngine; org: number }>]> = [
+  ['SQLite', async () => ({ engine: await sqliteInventory(ORG), org: ORG })],
+  ['localStorage', async () => ({ engine: await localInventory(ORG), org: ORG })],
+  ['cloud', async () => ({ engine: cloudInventory(shop.fake, shop.orgId), org: shop.orgId })],
 ];
 
 describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
   let engine: InventoryEngine;
+  let org: number;
   beforeEach(async () => {
-    engine = await make(ORG);
-    for (const [collection, records] of Object.entries(SHOP)) await engine.seed(collection as CollectionName, records);
+    ({ engine, org } = await make());
+    const owner = (r: StoredRecord) => (r.organization_id === ORG ? { ...r, organization_id: org } : r.organization_id === OTHER ? { ...r, organization_id: org + 1000 } : r);
+    for (const [collection, records] of Object.entries(SHOP)) await engine.seed(collection as CollectionName, records.map(owner));
   });
   afterEach(() => engine.dispose());
 
@@ -111,17 +123,17 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
     inTimeZone('Asia/Tehran', -210);
 
     it('sums stock in and out per local day by each movement’s signed effect', async () => {
-      expect(await engine.adapter.getStockFlowSeries({ organizationId: ORG })).toEqual([
+      expect(await engine.adapter.getStockFlowSeries({ organizationId: org })).toEqual([
         { date: '2025-05-30', inflow: 4, outflow: 4 },
         { date: '2025-05-31', inflow: 0, outflow: 4 },
         { date: '2025-06-01', inflow: 10, outflow: 2 },
       ]);
-      expect(await engine.adapter.getStockFlowSeries({ organizationId: ORG, from: '2025-05-31', to: '2025-05-31' })).toEqual([{ date: '2025-05-31', inflow: 0, outflow: 4 }]);
+      expect(await engine.adapter.getStockFlowSeries({ organizationId: org, from: '2025-05-31', to: '2025-05-31' })).toEqual([{ date: '2025-05-31', inflow: 0, outflow: 4 }]);
     });
   });
 
   it('splits real stock by category, warehouse and health, and ranks products by counted sales', async () => {
-    const picture = await engine.adapter.getStockPicture(ORG);
+    const picture = await engine.adapter.getStockPicture(org);
     expect(picture.categories).toEqual([
       { id: 1, name: 'کاپشن', units: 15, productCount: 1 },
       { id: 2, name: 'Empty', units: 0, productCount: 0 },
@@ -141,7 +153,7 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
   });
 
   it('counts sizes, colours and variants of counted sales only, colours named by the catalog', async () => {
-    const figures = await engine.adapter.getApparelFigures(ORG);
+    const figures = await engine.adapter.getApparelFigures(org);
     expect(figures).toMatchObject({ totalSoldQty: 7, totalSalesRev: 1800 + 1000 + 50 + 600 + 1000, stockedVariants: 5, soldVariants: 2 });
     // 7 sold against 25 on hand.
     expect(figures.sellThrough).toBe(21.9);
@@ -170,13 +182,13 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
     [200, [5]],
     [400, []],
   ])('lists the variants in stock without a counted sale for %i days, most capital first', async (threshold, listed) => {
-    const report = await engine.adapter.getDeadStock({ organizationId: ORG, thresholdDays: threshold, now: NOW });
+    const report = await engine.adapter.getDeadStock({ organizationId: org, thresholdDays: threshold, now: NOW });
     expect(report.rows.map((r) => r.variantId)).toEqual(listed);
     expect(report.count).toBe(listed.length);
   });
 
   it('gives tied-up capital from stored cost only and flags unknown cost', async () => {
-    const report = await engine.adapter.getDeadStock({ organizationId: ORG, thresholdDays: 0, now: NOW });
+    const report = await engine.adapter.getDeadStock({ organizationId: org, thresholdDays: 0, now: NOW });
     expect(report.rows.map((r) => [r.variantId, r.daysInactive, r.unitCost, r.tiedCapital, r.soldQty, r.lastSaleDate, r.colorName, r.sizeName, r.productTitle])).toEqual([
       [1, 0, 400, 4800, 2, '2025-05-31', 'مشکی', '40', 'کاپشن'],
       [2, 0, 300, 900, 2, '2025-05-31', 'Red', '38', 'کاپشن'],
@@ -185,8 +197,35 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
       [3, 12, null, null, 0, null, 'مشکی', 'M', 'هودی'],
     ]);
     expect(report).toMatchObject({ count: 5, totalDeadUnits: 25, totalTiedCapital: 5750, unknownCostCount: 1 });
-    const first = await engine.adapter.getDeadStock({ organizationId: ORG, thresholdDays: 0, now: NOW, limit: 1 });
+    const first = await engine.adapter.getDeadStock({ organizationId: org, thresholdDays: 0, now: NOW, limit: 1 });
     expect(first).toMatchObject({ count: 5, totalDeadUnits: 25, totalTiedCapital: 5750 });
     expect(first.rows).toHaveLength(1);
+  });
+});
+
+describe('analytics in a cloud session', () => {
+  it('reads only the organization’s records, sale orders’ lines filtered by the service, with the fields it needs', async () => {
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    for (const [collection, records] of Object.entries(SHOP)) await engine.seed(collection as CollectionName, records.map((r) => ({ ...r, organization_id: shop.orgId })));
+    shop.fake.control.clearRequests();
+    await engine.adapter.getApparelFigures(shop.orgId);
+    const reads = shop.fake.control.requests.filter((r) => r.path.startsWith('/items/')).map((r) => decodeURIComponent(r.query));
+    expect(reads.length).toBeGreaterThan(0);
+    for (const query of reads) {
+      expect(query).toMatch(/"organization_id":\{"_eq":\d+\}/);
+      expect(query).toMatch(/fields=/);
+    }
+    expect(reads.find((q) => q.includes('"order_id":{"status"'))).toBeDefined();
+  });
+
+  it('answers from the local copy when the service cannot be read', async () => {
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const local = await localInventory(shop.orgId);
+    await local.seed('inventory_items', [{ id: 1, organization_id: shop.orgId, variant_id: 1, warehouse_id: 1, quantity: 4 }]);
+    await local.seed('product_variants', [{ id: 1, organization_id: shop.orgId, product_id: 1, price: 10 }]);
+    shop.fake.control.setDown(true);
+    const picture = await engine.adapter.getStockPicture(shop.orgId);
+    expect(picture.health).toEqual({ adequate: 0, moderate: 0, low: 1, out_of_stock: 0 });
+    local.dispose();
   });
 });

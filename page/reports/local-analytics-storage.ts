@@ -41,11 +41,55 @@ const piecesOf = (line: R) => Math.max(0, num(line.quantity)) || 1;
 const lineRevenue = (line: R) => lineAmounts({ ...line, quantity: piecesOf(line) }).total;
 const byId = (records: readonly R[]) => new Map(records.map((r) => [idOf(r), r]));
 
-export class LocalAnalyticsStorage implements AnalyticsOperations {
-  constructor(private readonly store: LocalCollectionStore) {}
+/** Where the figures read their records: the local copies here, the service in the cloud. */
+export interface AnalyticsReader {
+  /** The organization's own records of a collection; `fields` are those the figures read. */
+  own(collection: CollectionName, organizationId: number, fields: readonly string[]): Promise<R[]>;
+  /** Records looked up by id (catalog names, prices). */
+  lookup(collection: CollectionName, organizationId: number, fields: readonly string[]): Promise<R[]>;
+  /** The organization's orders in a sale status, and the lines of those orders. */
+  saleOrders(organizationId: number): Promise<{ orders: R[]; lines: R[] }>;
+}
 
-  private async own(collection: CollectionName, organizationId: number): Promise<R[]> {
-    return (await this.store.getItems(collection, organizationId)).filter((r) => normalizeId(r.organization_id) === organizationId);
+/** The fields each read needs, so a reader can ask for no more. */
+export const ANALYTICS_FIELDS = {
+  inventory_items: ['variant_id', 'warehouse_id', 'quantity'],
+  inventory_movements: ['type', 'quantity', 'created_at', 'date_created'],
+  products: ['id', 'title', 'category_id', 'main_image'],
+  product_variants: ['id', 'product_id', 'sku', 'color_id', 'size_id', 'color_name', 'size_name', 'product_title', 'price', 'cost', 'buy_price', 'image', 'date_created', 'created_at'],
+  categories: ['id', 'name'],
+  warehouses: ['id', 'name'],
+  colors: ['id', 'name', 'hex_code', 'hex'],
+  sizes: ['id', 'name'],
+  orders: ['id', 'status', 'payment_status', 'order_date', 'date_created'],
+  order_items: ['id', 'order_id', 'variant_id', 'product_variant_id', 'quantity', 'unit_price', 'discount', 'color_id', 'size_id', 'color', 'size', 'sku', 'product_title'],
+} as const satisfies Partial<Record<CollectionName, readonly string[]>>;
+
+/** The local copies as the figures' records: lookups reach every copy, as the database's joins do. */
+export function localAnalyticsReader(store: LocalCollectionStore): AnalyticsReader {
+  return {
+    own: async (collection, organizationId) => (await store.getItems(collection, organizationId)).filter((r) => normalizeId(r.organization_id) === organizationId),
+    lookup: (collection) => store.getItems(collection),
+    saleOrders: async (organizationId) => {
+      const orders = (await store.getItems('orders', organizationId)).filter((o) => normalizeId(o.organization_id) === organizationId);
+      return { orders, lines: await store.getItems('order_items') };
+    },
+  };
+}
+
+export class LocalAnalyticsStorage implements AnalyticsOperations {
+  private readonly reader: AnalyticsReader;
+
+  constructor(source: LocalCollectionStore | AnalyticsReader) {
+    this.reader = 'saleOrders' in source ? source : localAnalyticsReader(source);
+  }
+
+  private own(collection: keyof typeof ANALYTICS_FIELDS, organizationId: number): Promise<R[]> {
+    return this.reader.own(collection, organizationId, ANALYTICS_FIELDS[collection]);
+  }
+
+  private lookup(collection: keyof typeof ANALYTICS_FIELDS, organizationId: number): Promise<R[]> {
+    return this.reader.lookup(collection, organizationId, ANALYTICS_FIELDS[collection]);
   }
 
   private async stockByVariant(organizationId: number): Promise<Map<number | undefined, number>> {
@@ -59,9 +103,10 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
 
   /** The lines of the organization's counted sales, with their orders. */
   private async saleLines(organizationId: number): Promise<Array<{ line: R; order: R }>> {
-    const orders = new Map((await this.own('orders', organizationId)).filter(countsAsSale).map((o) => [idOf(o), o]));
+    const sold = await this.reader.saleOrders(organizationId);
+    const orders = new Map(sold.orders.filter(countsAsSale).map((o) => [idOf(o), o]));
     const lines: Array<{ line: R; order: R }> = [];
-    for (const line of await this.store.getItems('order_items')) {
+    for (const line of sold.lines) {
       const order = orders.get(normalizeId(line.order_id));
       if (order) lines.push({ line, order });
     }
@@ -130,7 +175,7 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
       else health.out_of_stock += 1;
     }
 
-    const variantById = byId(await this.store.getItems('product_variants'));
+    const variantById = byId(await this.lookup('product_variants', org));
     const listed = new Set(warehouses.map(idOf));
     const perWarehouse = new Map<number | null, { units: number; variants: Set<number | undefined>; value: number }>();
     for (const item of items) {
@@ -185,10 +230,10 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
     const org = organizationOf(organizationId) ?? 0;
     const [sales, variants, products, colors, sizes, stock] = await Promise.all([
       this.saleLines(org),
-      this.store.getItems('product_variants'),
-      this.store.getItems('products'),
-      this.store.getItems('colors'),
-      this.store.getItems('sizes'),
+      this.lookup('product_variants', org),
+      this.lookup('products', org),
+      this.lookup('colors', org),
+      this.lookup('sizes', org),
       this.stockByVariant(org),
     ]);
     const variantById = byId(variants);
@@ -261,9 +306,9 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
     const threshold = Math.max(0, Math.trunc(query.thresholdDays));
     const [variants, products, colors, sizes, stock, sales] = await Promise.all([
       this.own('product_variants', org),
-      this.store.getItems('products'),
-      this.store.getItems('colors'),
-      this.store.getItems('sizes'),
+      this.lookup('products', org),
+      this.lookup('colors', org),
+      this.lookup('sizes', org),
       this.stockByVariant(org),
       this.saleLines(org),
     ]);

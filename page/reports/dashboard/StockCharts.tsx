@@ -28,10 +28,10 @@ export function StockFlowChart({ points, isPersian, labels }: StockFlowChartProp
           <Tooltip
             contentStyle={tooltipBox(isPersian)}
             labelFormatter={(label) => `${labels.date} ${String(label)}`}
-            formatter={(value, name) => [`${name === 'inflow' ? '+' : '-'}${formatNumber(Number(value) || 0, isPersian)} ${labels.units}`, name === 'inflow' ? labels.inflow : labels.outflow]}
+            formatter={(value, name, item) => [`${item?.dataKey === 'inflow' ? '+' : '-'}${formatNumber(Number(value) || 0, isPersian)} ${labels.units}`, String(name)]}
           />
-          <Bar dataKey="inflow" name="inflow" fill="#059669" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
-          <Bar dataKey="outflow" name="outflow" fill="#e11d48" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
+          <Bar dataKey="inflow" name={labels.inflow} fill="#059669" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
+          <Bar dataKey="outflow" name={labels.outflow} fill="#e11d48" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
         </BarChart>
       </ResponsiveContainer>
     </div>

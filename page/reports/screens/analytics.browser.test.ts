@@ -127,7 +127,7 @@ describe('the dashboard stock cards', () => {
     const box = (await page.getByTestId('stock-flow-chart').boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await expect.poll(() => page.locator('[data-testid="stock-flow-chart"] .recharts-tooltip-wrapper').textContent()).toMatch(digits(look));
-    await page.screenshot({ path: `${SHOTS}/dashboard-stock-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    await page.getByTestId('stock-panels').screenshot({ path: `${SHOTS}/dashboard-stock-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
 });
@@ -141,7 +141,7 @@ describe('the apparel report', () => {
     expect(await page.getByTestId('best-color').textContent()).toContain('مشکی');
     expect(await page.getByTestId('turnover').textContent()).toContain(look.locale === 'fa' ? '۸,۰۰۰,۰۰۰' : '8,000,000');
     expect(await page.getByTestId('sku-rows').locator('tbody tr').count()).toBe(2);
-    await page.screenshot({ path: `${SHOTS}/apparel-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    await page.getByTestId('apparel-report').screenshot({ path: `${SHOTS}/apparel-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
 });
@@ -154,7 +154,7 @@ describe('the dead-stock report', () => {
     expect(await page.getByTestId('tied-capital').textContent()).toContain(look.locale === 'fa' ? '۴,۰۰۰,۰۰۰' : '4,000,000');
     await page.getByTestId('threshold').selectOption('15');
     await expect.poll(() => page.getByTestId('dead-rows').locator('tbody tr').count()).toBe(1);
-    await page.screenshot({ path: `${SHOTS}/dead-stock-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    await page.getByTestId('dead-stock-report').screenshot({ path: `${SHOTS}/dead-stock-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
 
