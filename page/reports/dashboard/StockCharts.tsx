@@ -50,7 +50,7 @@ export function CategoryRing({ slices, isPersian, labels }: CategoryRingProps) {
       <ResponsiveContainer width="100%" height="100%">
         <PieChart>
           <Pie data={[...slices]} dataKey="value" nameKey="name" innerRadius={55} outerRadius={80} paddingAngle={3} isAnimationActive={false}>
-            {slices.map((s) => <Cell key={s.name} fill={s.color} />)}
+            {slices.map((s) => <Cell key={s.name} fill={s.color} className="stroke-white dark:stroke-neutral-500" />)}
           </Pie>
           <Tooltip
             contentStyle={tooltipBox(isPersian)}

@@ -47,7 +47,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
         )}
       </Card>
 
-      <div className="grid gap-4 lg:grid-cols-3">
+      <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
         <Card title={t('dashboard.categoryComposition')} subtitle={t('dashboard.categoryCompSubtitle')}>
           {sliceTotal === 0 ? (
             <p className={`py-12 text-center ${muted}`}>{t('dashboard.noCategoryData')}</p>
@@ -132,7 +132,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                 <div className="min-w-0 flex-1">
                   <div className="truncate font-medium text-neutral-800 dark:text-neutral-200">{p.title ?? (isPersian ? 'محصول بدون عنوان' : 'Untitled Product')}</div>
                   <div className="text-xs text-neutral-500 dark:text-neutral-400">
-                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} · {count(p.variantsCount)} {t('products.variantsCount')}
+                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} | {count(p.variantsCount)} {t('products.variantsCount')}
                   </div>
                 </div>
                 <div className="shrink-0 text-end text-xs">

@@ -127,6 +127,7 @@ describe('the dashboard stock cards', () => {
     const box = (await page.getByTestId('stock-flow-chart').boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await expect.poll(() => page.locator('[data-testid="stock-flow-chart"] .recharts-tooltip-wrapper').textContent()).toMatch(digits(look));
+    await page.setViewportSize({ width: look.width, height: 2400 });
     await page.getByTestId('stock-panels').screenshot({ path: `${SHOTS}/dashboard-stock-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
@@ -141,6 +142,7 @@ describe('the apparel report', () => {
     expect(await page.getByTestId('best-color').textContent()).toContain('مشکی');
     expect(await page.getByTestId('turnover').textContent()).toContain(look.locale === 'fa' ? '۸,۰۰۰,۰۰۰' : '8,000,000');
     expect(await page.getByTestId('sku-rows').locator('tbody tr').count()).toBe(2);
+    await page.setViewportSize({ width: look.width, height: 2400 });
     await page.getByTestId('apparel-report').screenshot({ path: `${SHOTS}/apparel-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
@@ -154,6 +156,7 @@ describe('the dead-stock report', () => {
     expect(await page.getByTestId('tied-capital').textContent()).toContain(look.locale === 'fa' ? '۴,۰۰۰,۰۰۰' : '4,000,000');
     await page.getByTestId('threshold').selectOption('15');
     await expect.poll(() => page.getByTestId('dead-rows').locator('tbody tr').count()).toBe(1);
+    await page.setViewportSize({ width: look.width, height: 2400 });
     await page.getByTestId('dead-stock-report').screenshot({ path: `${SHOTS}/dead-stock-${look.locale}-${look.theme}-${look.width}.png` });
     await page.context().close();
   });
