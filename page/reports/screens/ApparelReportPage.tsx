@@ -112,7 +112,7 @@ export function ApparelReportPage() {
         <div className="flex justify-center py-16"><Spinner /></div>
       ) : (
         <div className="space-y-5" id="apparel-report-container">
-          <div className="grid grid-cols-2 gap-4 xl:grid-cols-5">
+          <div className="grid grid-cols-2 gap-4 lg:grid-cols-3 xl:grid-cols-5">
             {card(t('reports.totalUnitsSold'), pieces(figures.totalSoldQty), t('reports.totalGarmentsDispatched'), 'total-units')}
             {card(t('reports.bestSellingSize'), topSize ? nameOf(topSize.name) : '---', topSize ? `${count(topSize.qty)} ${t('reports.unitsSold')}` : t('reports.noSalesRecorded'), 'best-size')}
             {card(

@@ -135,20 +135,30 @@ export function InventoryPerformancePage() {
               <div className="overflow-x-auto">
                 <table className="w-full text-sm" data-testid="dead-rows">
                   <thead>
-                    <tr className="text-xs text-neutral-500 dark:text-neutral-400">{header.map((h) => <th key={h} className="px-2 py-2 text-start font-medium">{h}</th>)}</tr>
+                    <tr className="text-xs text-neutral-500 dark:text-neutral-400">
+                      {header.map((h, i) => (
+                        <th key={h} className={`px-2 py-2 text-start font-medium ${i === 2 || i === 3 ? 'hidden xl:table-cell' : ''}`}>{h}</th>
+                      ))}
+                    </tr>
                   </thead>
                   <tbody className="divide-y divide-neutral-100 dark:divide-neutral-800">
                     {report.rows.map((r) => {
                       const status = deadStockStatus(r.daysInactive);
                       return (
                         <tr key={r.variantId} className="text-neutral-800 dark:text-neutral-200">
-                          <td className="px-2 py-2 font-mono text-xs" dir="ltr">{r.sku}</td>
-                          <td className="px-2 py-2">{title(r)}</td>
-                          <td className="px-2 py-2"><Badge>{r.colorName ?? unknown}</Badge></td>
-                          <td className="px-2 py-2"><Badge>{r.sizeName ?? unknown}</Badge></td>
+                          <td className="whitespace-nowrap px-2 py-2 font-mono text-xs" dir="ltr">{r.sku}</td>
+                          <td className="px-2 py-2">
+                            {title(r)}
+                            <div className="mt-1 flex gap-1 xl:hidden">
+                              <Badge size="sm">{r.colorName ?? unknown}</Badge>
+                              <Badge size="sm">{r.sizeName ?? unknown}</Badge>
+                            </div>
+                          </td>
+                          <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.colorName ?? unknown}</Badge></td>
+                          <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.sizeName ?? unknown}</Badge></td>
                           <td className="px-2 py-2">{count(r.stockQty)}</td>
-                          {financial && <td className={`px-2 py-2 ${r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}`}>{money(r.unitCost)}</td>}
-                          {financial && <td className="px-2 py-2 font-semibold">{money(r.tiedCapital)}</td>}
+                          {financial && <td className={`whitespace-nowrap px-2 py-2 ${r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}`}>{money(r.unitCost)}</td>}
+                          {financial && <td className="whitespace-nowrap px-2 py-2 font-semibold">{money(r.tiedCapital)}</td>}
                           <td className="px-2 py-2 whitespace-nowrap">{daysText(r)}</td>
                           <td className="px-2 py-2"><Badge variant={status.tone}>{t(status.key)}</Badge></td>
                         </tr>
