@@ -81,11 +81,14 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const variantStock =
       `SELECT v.id AS id, ${ref('product_id', 'v')} AS product, COALESCE(s.units, 0) AS units FROM product_variants v ` +
       `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1`;
+    // Joined by primary keys from each variant to its product and category, then summed per category.
+    const sums =
+      `SELECT c.id AS category, TOTAL(COALESCE(s.units, 0)) AS units, COUNT(DISTINCT ${ref('product_id', 'v')}) AS products FROM product_variants v ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
+      `LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
     const categories =
-      `WITH vs AS (${variantStock}), pc AS (SELECT p.id AS product, c.id AS category FROM products p ` +
-      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 WHERE p.organization_id = $1), ` +
-      `sums AS (SELECT pc.category AS category, TOTAL(vs.units) AS units, COUNT(DISTINCT vs.product) AS products FROM vs LEFT JOIN pc ON pc.product = vs.product GROUP BY pc.category) ` +
-      `SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
+      `WITH sums AS (${sums}) SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
       `LEFT JOIN sums ON sums.category = c.id WHERE c.organization_id = $1 ` +
       `UNION ALL SELECT NULL, NULL, units, products FROM sums WHERE category IS NULL`;
     const health =
