@@ -50,8 +50,8 @@ const PIECES = `COALESCE(NULLIF(MAX(COALESCE(${real('quantity', 'li')}, 0), 0), 
 const LINE_TOTAL =
   `(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0) - ` +
   `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
-/** The variant a line names: `variant_id`, else `product_variant_id`. */
-const LINE_VARIANT = `COALESCE(${ref('variant_id', 'li')}, ${ref('product_variant_id', 'li')})`;
+/** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
+const LINE_VARIANT = `CAST(COALESCE(${j('variant_id', 'li')}, ${j('product_variant_id', 'li')}) AS INTEGER)`;
 const STOCK_BY_VARIANT =
   `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
   `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;

@@ -157,9 +157,12 @@ export function InventoryPerformancePage() {
                           <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.colorName ?? unknown}</Badge></td>
                           <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.sizeName ?? unknown}</Badge></td>
                           <td className="px-2 py-2">{count(r.stockQty)}</td>
-                          {financial && <td className={`whitespace-nowrap px-2 py-2 ${r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}`}>{money(r.unitCost)}</td>}
+                          {financial && <td className={`px-2 py-2 ${r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}`}>{money(r.unitCost)}</td>}
                           {financial && <td className="whitespace-nowrap px-2 py-2 font-semibold">{money(r.tiedCapital)}</td>}
-                          <td className="px-2 py-2 whitespace-nowrap">{daysText(r)}</td>
+                          <td className="px-2 py-2">
+                            <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit')}`}</span>
+                            {r.soldQty === 0 && <div className="text-xs text-neutral-500 dark:text-neutral-400">{localText(NEVER_SOLD, locale)}</div>}
+                          </td>
                           <td className="px-2 py-2"><Badge variant={status.tone}>{t(status.key)}</Badge></td>
                         </tr>
                       );
