@@ -160,23 +160,27 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `FROM order_items li ` +
       `LEFT JOIN product_variants v ON v.id = ${LINE_VARIANT} LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
       `WHERE ${ref('order_id', 'li')} IN (${saleOrders(values)}))`;
-    const group = (field: 'color' | 'size', extra: string) =>
-      `${lines} SELECT ${field} AS name, ${extra} AS hex, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(order_id * 1e9 + line) AS first FROM lines GROUP BY ${field} ORDER BY first`;
-    const skus =
+    // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
+    const text =
       `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +
-      `SELECT l.variant AS variant, f.sku AS sku, f.title AS title, f.color AS color, f.size AS size, TOTAL(l.qty) AS qty, TOTAL(l.revenue) AS revenue ` +
-      `FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant ORDER BY qty DESC, l.variant LIMIT ${TOP_SKUS}`;
+      `SELECT 'color' AS kind, color AS name, MAX(hex) AS hex, NULL AS variant, NULL AS sku, NULL AS title, NULL AS color, NULL AS size, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(order_id * 1e9 + line) AS first FROM lines GROUP BY color ` +
+      `UNION ALL SELECT 'size', size, NULL, NULL, NULL, NULL, NULL, NULL, TOTAL(qty), TOTAL(revenue), MIN(order_id * 1e9 + line) FROM lines GROUP BY size ` +
+      `UNION ALL SELECT * FROM (SELECT 'sku', NULL, NULL, l.variant, f.sku, f.title, f.color, f.size, TOTAL(l.qty) AS qty, TOTAL(l.revenue), 0 ` +
+      `FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant ORDER BY qty DESC, l.variant LIMIT ${TOP_SKUS})`;
     const stockValues = new Values(organizationId);
     const turnover =
       `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
       `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
       `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
-    const [colorRows, sizeRows, skuRows, [stock = {}]] = await Promise.all([
-      this.sqlite.selectRows(group('color', 'MAX(hex)'), values.list, ['name', 'hex', 'qty', 'revenue']),
-      this.sqlite.selectRows(group('size', 'NULL'), values.list, ['name', 'hex', 'qty', 'revenue']),
-      this.sqlite.selectRows(skus, values.list, ['variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue']),
+    const [grouped, [stock = {}]] = await Promise.all([
+      this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first']),
       this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold']),
     ]);
+    const ofKind = (kind: string) => grouped.filter((r) => r.kind === kind);
+    const inSaleOrder = (kind: string) => ofKind(kind).sort((a, b) => num(a.first) - num(b.first));
+    const colorRows = inSaleOrder('color');
+    const sizeRows = inSaleOrder('size');
+    const skuRows = ofKind('sku').sort((a, b) => num(b.qty) - num(a.qty) || num(a.variant) - num(b.variant));
     const rows = (list: ReadonlyArray<Record<string, unknown>>): ApparelRow[] =>
       rankApparelRows(list.map((r) => ({ name: textOrNull(r.name), hex: textOrNull(r.hex), qty: num(r.qty), revenue: num(r.revenue) })));
     const sizes = rows(sizeRows);
