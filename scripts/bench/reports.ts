@@ -49,6 +49,13 @@ try {
     size = csvText(['#', 'date', 'customer', 'items', 'net', 'cost', 'profit', 'margin', 'payment'], rows.map((r) => [r.order_number, r.day, r.customer_name, r.items, r.netSales, r.cost ?? '', r.cost === null ? '' : r.netSales - r.cost, '', r.payment_status])).length;
   });
   console.log(`  CSV: ${(size / 1024 / 1024).toFixed(1)} MB; peak resident memory of the process: ${(peak / 1024 / 1024).toFixed(0)} MB`);
+  await measure('dashboard stock cards: stock flow 30 days and stock picture', 5, () =>
+    Promise.all([adapter.getStockFlowSeries({ organizationId: org, ...rangeDays('30d') }), adapter.getStockPicture(org)]),
+  );
+  await measure('getStockFlowSeries: all time', 5, () => adapter.getStockFlowSeries({ organizationId: org }));
+  await measure('apparel analytics (all counted sales)', 5, () => adapter.getApparelFigures(org));
+  await measure('dead stock: 30 days', 5, () => adapter.getDeadStock({ organizationId: org, thresholdDays: 30 }));
+  console.log(`  peak resident memory of the process after the analytics: ${(peak / 1024 / 1024).toFixed(0)} MB`);
   close();
 } finally {
   clearInterval(sample);

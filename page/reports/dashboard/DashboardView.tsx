@@ -11,6 +11,8 @@ import { orderAmount } from '../../sales/order-rules';
 import { Button, Card, Spinner } from '../../ui';
 import type { DashboardViewProps } from '../../shell/screen-contracts';
 import type { SalesDay } from '../report-records';
+import type { StockFlowDay, StockPicture } from '../analytics-records';
+import { StockPanels } from './StockPanels';
 import { TIME_RANGES, filledSeries, rangeDays, readCachedSummary, writeCachedSummary, type TimeRange } from './dashboardData';
 
 const SalesChart = lazy(() => import('./SalesChart').then((m) => ({ default: m.SalesChart })));
@@ -40,6 +42,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const [summary, setSummary] = useState<DashboardSummary | null>(() => (orgId === undefined ? null : readCachedSummary(orgId)));
   const [series, setSeries] = useState<SalesDay[]>([]);
   const [lowStock, setLowStock] = useState<StoredRecord[]>([]);
+  const [flow, setFlow] = useState<StockFlowDay[]>([]);
+  const [picture, setPicture] = useState<StockPicture | null>(null);
   const [loading, setLoading] = useState(true);
   const [range, setRange] = useState<TimeRange>('30d');
   const [seeding, setSeeding] = useState(false);
@@ -51,6 +55,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
       setSummary(null);
       setSeries([]);
       setLowStock([]);
+      setFlow([]);
+      setPicture(null);
       setLoading(false);
       return;
     }
@@ -63,13 +69,17 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
         setSummary(figures);
         writeCachedSummary(orgId, figures);
       }
-      const [days, low] = await Promise.all([
+      const [days, low, moved, stock] = await Promise.all([
         adapter.getSalesSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as SalesDay[]),
         adapter.getLowStockVariants({ organizationId: orgId, limit: 8 }).catch(() => [] as StoredRecord[]),
+        adapter.getStockFlowSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as StockFlowDay[]),
+        adapter.getStockPicture(orgId).catch(() => null),
       ]);
       if (request !== latest.current) return;
       setSeries(days);
       setLowStock(low);
+      setFlow(moved);
+      setPicture(stock);
     } catch (error) {
       console.error(`${TAG} Error loading metrics:`, error);
     } finally {
@@ -82,6 +92,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
     setSummary(orgId === undefined ? null : readCachedSummary(orgId));
     setSeries([]);
     setLowStock([]);
+    setFlow([]);
+    setPicture(null);
   }, [orgId]);
 
   useEffect(() => {
@@ -181,6 +193,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
           </Suspense>
         )}
       </Card>
+
+      <StockPanels flow={flow} picture={picture} range={range} loading={loading} currency={currency} canViewFinancials={financial} />
 
       <div className="grid gap-4 lg:grid-cols-2">
         <Card>

@@ -1,14 +1,15 @@
-// The reports section: sales and profit today; the apparel and dead-stock reports are not here yet.
+// The reports section: sales and profit, apparel analytics and dead stock, chosen by the route.
 import { useTranslation } from '../../i18n';
-import { ScreenNotReady } from '../../shell/ScreenNotReady';
 import type { ReportsModuleProps } from '../../shell/screen-contracts';
+import { ApparelReportPage } from './ApparelReportPage';
+import { InventoryPerformancePage } from './InventoryPerformancePage';
 import { SalesProfitPage } from './SalesProfitPage';
 
-const SALES_ROUTES = new Set(['reports', 'reports/sales', 'reports/sales-profit']);
-
-export function ReportsModule({ activeSubRoute = 'reports' }: ReportsModuleProps) {
+export function ReportsModule({ activeSubRoute = 'reports/sales' }: ReportsModuleProps) {
   const { t } = useTranslation();
-  if (!SALES_ROUTES.has(String(activeSubRoute))) return <ScreenNotReady route={String(activeSubRoute)} />;
+  const route = String(activeSubRoute);
+  if (/apparel|product|catalog/.test(route)) return <ApparelReportPage />;
+  if (/inventory|dead-stock/.test(route)) return <InventoryPerformancePage />;
   return (
     <div className="space-y-4 p-4 lg:p-6">
       <div>

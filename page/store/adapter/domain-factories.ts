@@ -15,6 +15,7 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   procurement: async (engine) => new (await import('../../purchasing/sqlite-purchasing-storage')).SqlitePurchasingStorage(engine),
   reports: async (engine) => new (await import('../../reports/sqlite-reports-storage')).SqliteReportsStorage(engine),
   woocommerce: async (engine) => new (await import('../../woocommerce/sqlite-woocommerce-storage')).SqliteWooCommerceStorage(engine),
+  analytics: async (engine) => new (await import('../../reports/sqlite-analytics-storage')).SqliteAnalyticsStorage(engine),
 };
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
@@ -27,4 +28,5 @@ export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   procurement: async (engine) => new (await import('../../purchasing/local-purchasing-storage')).LocalPurchasingStorage(engine),
   reports: async (engine) => new (await import('../../reports/local-reports-storage')).LocalReportsStorage(engine),
   woocommerce: async (engine) => new (await import('../../woocommerce/local-woocommerce-storage')).LocalWooCommerceStorage(engine),
+  analytics: async (engine) => new (await import('../../reports/local-analytics-storage')).LocalAnalyticsStorage(engine),
 };

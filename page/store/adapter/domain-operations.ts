@@ -8,6 +8,7 @@ import type {
   ProcurementOperations,
   ProductionOperations,
   ReportsOperations,
+  AnalyticsOperations,
   SalesOperations,
   WooCommerceOperations,
 } from './operations';
@@ -81,6 +82,8 @@ const production = [
 
 const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows'] as const satisfies readonly (keyof ReportsOperations)[];
 
+const analytics = ['getStockFlowSeries', 'getStockPicture', 'getApparelFigures', 'getDeadStock'] as const satisfies readonly (keyof AnalyticsOperations)[];
+
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {
   organization: organization satisfies Complete<OrganizationOperations, typeof organization>,
   catalog: catalog satisfies Complete<CatalogOperations, typeof catalog>,
@@ -91,6 +94,7 @@ export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] 
   woocommerce: woocommerce satisfies Complete<WooCommerceOperations, typeof woocommerce>,
   production: production satisfies Complete<ProductionOperations, typeof production>,
   reports: reports satisfies Complete<ReportsOperations, typeof reports>,
+  analytics: analytics satisfies Complete<AnalyticsOperations, typeof analytics>,
 };
 
 /** Operations an adapter does not offer (the others it forwards to its domain stores). */

@@ -7,7 +7,9 @@ import type { OnReference, StockAdjustment } from '../../inventory/stock-adjustm
 import type { CustomerImport, CustomerSaleFigures, SaleInput, SaleResult } from '../../sales/record-sales-storage';
 import type { DashboardSummary, InventorySummary } from './summaries';
 import type { ReportsOperations } from '../../reports/report-records';
+import type { AnalyticsOperations } from '../../reports/analytics-records';
 export type { ReportsOperations };
+export type { AnalyticsOperations };
 
 export type StorageMode = 'local_offline' | 'cloud_synced';
 
@@ -308,6 +310,7 @@ export type AccountingStore = AccountingOperations & Partial<Pick<SummaryOperati
 export type WooCommerceStore = WooCommerceOperations;
 export type ProductionStore = ProductionOperations;
 export type ReportsStore = ReportsOperations;
+export type AnalyticsStore = AnalyticsOperations;
 
 export interface DomainStores {
   organization: OrganizationStore;
@@ -319,6 +322,7 @@ export interface DomainStores {
   woocommerce: WooCommerceStore;
   production: ProductionStore;
   reports: ReportsStore;
+  analytics: AnalyticsStore;
 }
 
 export type DomainName = keyof DomainStores;
@@ -331,7 +335,8 @@ export type DomainOperations = OrganizationOperations &
   AccountingOperations &
   WooCommerceOperations &
   ProductionOperations &
-  ReportsOperations;
+  ReportsOperations &
+  AnalyticsOperations;
 
 /** One storage adapter: the domain operations, the paged lists and the summaries. */
 export interface StorageAdapter extends DomainOperations, SummaryOperations {

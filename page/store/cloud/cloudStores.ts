@@ -18,6 +18,7 @@ export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory
   },
   production: async (base) => new (await import('../../production/cloud-production-storage')).CloudProductionStorage(base),
   woocommerce: async (base) => new (await import('../../woocommerce/cloud-woocommerce-storage')).CloudWooCommerceStorage(base),
+  analytics: async (base) => new (await import('../../reports/cloud-analytics-storage')).CloudAnalyticsStorage(base),
   procurement: async (base, storeOf) => {
     const [{ CloudPurchasingStorage }, inventory] = await Promise.all([import('../../purchasing/cloud-purchasing-storage'), storeOf('inventory')]);
     return new CloudPurchasingStorage(base, { inventory });

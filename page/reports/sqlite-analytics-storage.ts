@@ -1,0 +1,259 @@
+// The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { jsonField as j } from '../store/sqlite-schema';
+import { SALE_STATUSES } from '../sales/order-rules';
+import { localDaySql, periodsForDays } from './local-day-sql';
+import { organizationOf, type SalesSeriesQuery } from './report-records';
+import {
+  DEAD_STOCK_ROWS,
+  DAY_MS,
+  HEALTH_BANDS,
+  TOP_PRODUCTS,
+  TOP_SKUS,
+  UNDATED_VARIANT_DAY,
+  rankApparelRows,
+  sellThroughOf,
+  type AnalyticsOperations,
+  type ApparelFigures,
+  type ApparelRow,
+  type DeadStockQuery,
+  type DeadStockReport,
+  type StockFlowDay,
+  type StockPicture,
+} from './analytics-records';
+
+const num = (value: unknown) => Number(value) || 0;
+const textOrNull = (value: unknown) => (value === null || value === undefined || value === '' ? null : String(value));
+const real = (field: string, table?: string) => `CAST(${j(field, table)} AS REAL)`;
+/** Rows of a list of records by id, the row of what the list does not name last. */
+const inIdOrder = (query: string) => `SELECT * FROM (${query}) ORDER BY id IS NULL, id`;
+const ref = (field: string, table?: string) => `CAST(${j(field, table)} AS INTEGER)`;
+
+/** Placeholders bound by number, counted from the organization's $1. */
+class Values {
+  readonly list: unknown[];
+  constructor(organizationId: unknown) {
+    this.list = [organizationOf(organizationId) ?? 0];
+  }
+  add = (value: unknown): string => `$${this.list.push(value)}`;
+}
+
+/** Orders of the organization that count as sales (a sale status, not refunded). */
+function saleOrders(values: Values): string {
+  const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
+  return `SELECT id FROM orders WHERE organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
+}
+
+/** Pieces of a line: its quantity, one when none is stored. */
+const PIECES = `COALESCE(NULLIF(MAX(COALESCE(${real('quantity', 'li')}, 0), 0), 0), 1)`;
+/** The line rule on those pieces: pieces × unit price less the per-unit discount, never below 0. */
+const LINE_TOTAL =
+  `(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0) - ` +
+  `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
+/** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
+const LINE_VARIANT = `CAST(COALESCE(${j('variant_id', 'li')}, ${j('product_variant_id', 'li')}) AS INTEGER)`;
+const STOCK_BY_VARIANT =
+  `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
+  `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;
+
+export class SqliteAnalyticsStorage implements AnalyticsOperations {
+  constructor(private readonly sqlite: SqliteCollectionStore) {}
+
+  async getStockFlowSeries(query: SalesSeriesQuery): Promise<StockFlowDay[]> {
+    const values = new Values(query.organizationId);
+    const created = `COALESCE(NULLIF(${j('created_at')}, ''), NULLIF(${j('date_created')}, ''))`;
+    const day = localDaySql(created, periodsForDays(query.from, query.to), values.add);
+    const q = `COALESCE(${real('quantity')}, 0)`;
+    const effect =
+      `CASE WHEN ${j('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
+      `WHEN ${j('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${j('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
+    const bounds = ['day IS NOT NULL', query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const text =
+      `SELECT day, TOTAL(MAX(effect, 0)) AS inflow, TOTAL(MAX(-effect, 0)) AS outflow FROM ` +
+      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements WHERE organization_id = $1) ` +
+      `WHERE ${bounds.join(' AND ')} GROUP BY day HAVING inflow > 0 OR outflow > 0 ORDER BY day`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow']);
+    return rows.map((r) => ({ date: String(r.day), inflow: num(r.inflow), outflow: num(r.outflow) }));
+  }
+
+  async getStockPicture(organizationId: unknown): Promise<StockPicture> {
+    const values = new Values(organizationId);
+    const variantStock =
+      `SELECT v.id AS id, ${ref('product_id', 'v')} AS product, COALESCE(s.units, 0) AS units FROM product_variants v ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1`;
+    // Joined by primary keys from each variant to its product and category, then summed per category.
+    const sums =
+      `SELECT c.id AS category, TOTAL(COALESCE(s.units, 0)) AS units, COUNT(DISTINCT ${ref('product_id', 'v')}) AS products FROM product_variants v ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
+      `LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
+    const categories =
+      `WITH sums AS (${sums}) SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
+      `LEFT JOIN sums ON sums.category = c.id WHERE c.organization_id = $1 ` +
+      `UNION ALL SELECT NULL, NULL, units, products FROM sums WHERE category IS NULL`;
+    const health =
+      `SELECT TOTAL(units > ${HEALTH_BANDS.adequateAbove}) AS adequate, TOTAL(units > ${HEALTH_BANDS.moderateAbove} AND units <= ${HEALTH_BANDS.adequateAbove}) AS moderate, ` +
+      `TOTAL(units > 0 AND units <= ${HEALTH_BANDS.moderateAbove}) AS low, TOTAL(units <= 0) AS empty FROM (${variantStock})`;
+    const byWarehouse =
+      `SELECT CAST(${j('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${j('quantity', 'i')} AS REAL)) AS units, ` +
+      `COUNT(DISTINCT CASE WHEN CAST(${j('quantity', 'i')} AS REAL) > 0 THEN CAST(${j('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
+      `TOTAL(CAST(${j('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+    const warehouses =
+      `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
+      `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
+      `UNION ALL SELECT NULL, NULL, TOTAL(units), TOTAL(variants), TOTAL(value) FROM w WHERE warehouse IS NULL OR warehouse NOT IN (SELECT id FROM warehouses WHERE organization_id = $1) HAVING TOTAL(units) <> 0`;
+    const topValues = new Values(organizationId);
+    const sold =
+      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
+    const top =
+      `WITH vs AS (${variantStock}), sold AS (${sold}), ` +
+      `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold, ` +
+      `MIN(CASE WHEN COALESCE(${j('image', 'v')}, '') <> '' THEN printf('%020d', v.id) || ${j('image', 'v')} END) AS image ` +
+      `FROM vs JOIN product_variants v ON v.id = vs.id LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product) ` +
+      `SELECT p.id AS id, ${j('title', 'p')} AS title, ${j('name', 'c')} AS category, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, ` +
+      `COALESCE(per.sold, 0) AS sold, COALESCE(NULLIF(${j('main_image', 'p')}, ''), substr(per.image, 21)) AS image FROM products p ` +
+      `LEFT JOIN per ON per.product = p.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
+      `WHERE p.organization_id = $1 ORDER BY sold DESC, units DESC, p.id LIMIT ${TOP_PRODUCTS}`;
+    const [categoryRows, [healthRow = {}], warehouseRows, topRows] = await Promise.all([
+      this.sqlite.selectRows(inIdOrder(categories), values.list, ['id', 'name', 'units', 'products']),
+      this.sqlite.selectRows(health, values.list, ['adequate', 'moderate', 'low', 'empty']),
+      this.sqlite.selectRows(inIdOrder(warehouses), values.list, ['id', 'name', 'units', 'variants', 'value']),
+      this.sqlite.selectRows(top, topValues.list, ['id', 'title', 'category', 'units', 'variants', 'sold', 'image']),
+    ]);
+    return {
+      categories: categoryRows.map((r) => ({ id: r.id == null ? null : num(r.id), name: textOrNull(r.name), units: num(r.units), productCount: num(r.products) })),
+      health: { adequate: num(healthRow.adequate), moderate: num(healthRow.moderate), low: num(healthRow.low), out_of_stock: num(healthRow.empty) },
+      warehouses: warehouseRows.map((r) => ({ id: r.id == null ? null : num(r.id), name: textOrNull(r.name), units: num(r.units), variantsCount: num(r.variants), value: num(r.value) })),
+      topProducts: topRows.map((r) => ({
+        id: num(r.id),
+        title: textOrNull(r.title),
+        categoryName: textOrNull(r.category),
+        totalStock: num(r.units),
+        variantsCount: num(r.variants),
+        soldCount: num(r.sold),
+        image: textOrNull(r.image),
+      })),
+    };
+  }
+
+  async getApparelFigures(organizationId: unknown): Promise<ApparelFigures> {
+    const values = new Values(organizationId);
+    // Each line with the names the catalog gives its colour and size: the record of the variant's
+    // reference (else the line's), else the variant's display name, else the line's own text.
+    const named = (kind: 'color' | 'size', table: 'colors' | 'sizes') => {
+      const id = `COALESCE(CASE WHEN v.id IS NOT NULL THEN ${ref(`${kind}_id`, 'v')} END, CASE WHEN v.id IS NULL THEN ${ref(`${kind}_id`, 'li')} END)`;
+      const record = `(SELECT x.data FROM ${table} x WHERE x.id = ${id})`;
+      const lineText = `CASE WHEN json_type(li.data, '$.${kind}') = 'text' THEN ${j(kind, 'li')} END`;
+      const lineRecordName = `CASE WHEN ${id} IS NULL AND json_type(li.data, '$.${kind}') = 'object' THEN json_extract(li.data, '$.${kind}.name') END`;
+      return {
+        name: `COALESCE(NULLIF(json_extract(${record}, '$.name'), ''), NULLIF(${lineRecordName}, ''), NULLIF(${j(`${kind}_name`, 'v')}, ''), NULLIF(${lineText}, ''))`,
+        hex: `COALESCE(NULLIF(json_extract(${record}, '$.hex_code'), ''), NULLIF(json_extract(${record}, '$.hex'), ''))`,
+      };
+    };
+    const color = named('color', 'colors');
+    const size = named('size', 'sizes');
+    const lines =
+      `WITH lines AS (SELECT ${ref('order_id', 'li')} AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, v.id AS found, ${PIECES} AS qty, ${LINE_TOTAL} AS revenue, ` +
+      `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(NULLIF(${j('sku', 'v')}, ''), NULLIF(${j('sku', 'li')}, '')) AS sku, ` +
+      `COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, ''), NULLIF(${j('product_title', 'li')}, '')) AS title ` +
+      `FROM order_items li ` +
+      `LEFT JOIN product_variants v ON v.id = ${LINE_VARIANT} LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
+      `WHERE ${ref('order_id', 'li')} IN (${saleOrders(values)}))`;
+    // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
+    const text =
+      `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +
+      `SELECT 'color' AS kind, color AS name, MAX(hex) AS hex, NULL AS variant, NULL AS sku, NULL AS title, NULL AS color, NULL AS size, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(order_id * 1e9 + line) AS first FROM lines GROUP BY color ` +
+      `UNION ALL SELECT 'size', size, NULL, NULL, NULL, NULL, NULL, NULL, TOTAL(qty), TOTAL(revenue), MIN(order_id * 1e9 + line) FROM lines GROUP BY size ` +
+      `UNION ALL SELECT * FROM (SELECT 'sku', NULL, NULL, l.variant, f.sku, f.title, f.color, f.size, TOTAL(l.qty) AS qty, TOTAL(l.revenue), 0 ` +
+      `FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant ORDER BY qty DESC, l.variant LIMIT ${TOP_SKUS})`;
+    const stockValues = new Values(organizationId);
+    const turnover =
+      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
+      `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
+      `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
+    const [grouped, [stock = {}]] = await Promise.all([
+      this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first']),
+      this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold']),
+    ]);
+    const ofKind = (kind: string) => grouped.filter((r) => r.kind === kind);
+    const inSaleOrder = (kind: string) => ofKind(kind).sort((a, b) => num(a.first) - num(b.first));
+    const colorRows = inSaleOrder('color');
+    const sizeRows = inSaleOrder('size');
+    const skuRows = ofKind('sku').sort((a, b) => num(b.qty) - num(a.qty) || num(a.variant) - num(b.variant));
+    const rows = (list: ReadonlyArray<Record<string, unknown>>): ApparelRow[] =>
+      rankApparelRows(list.map((r) => ({ name: textOrNull(r.name), hex: textOrNull(r.hex), qty: num(r.qty), revenue: num(r.revenue) })));
+    const sizes = rows(sizeRows);
+    const totalSoldQty = sizes.reduce((s, r) => s + r.qty, 0);
+    return {
+      totalSoldQty,
+      totalSalesRev: sizes.reduce((s, r) => s + r.revenue, 0),
+      sizes,
+      colors: rows(colorRows),
+      skus: skuRows.map((r) => ({
+        variantId: num(r.variant),
+        sku: textOrNull(r.sku) ?? `VAR-${num(r.variant)}`,
+        title: textOrNull(r.title),
+        color: textOrNull(r.color),
+        size: textOrNull(r.size),
+        qty: num(r.qty),
+        revenue: num(r.revenue),
+      })),
+      stockedVariants: num(stock.stocked),
+      soldVariants: num(stock.sold),
+      sellThrough: sellThroughOf(totalSoldQty, num(stock.onhand)),
+    };
+  }
+
+  async getDeadStock(query: DeadStockQuery): Promise<DeadStockReport> {
+    const values = new Values(query.organizationId);
+    const nowMs = query.now ? Date.parse(query.now) : Date.now();
+    const now = values.add(nowMs / DAY_MS + 2440587.5);
+    const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
+    const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
+    const orderDate = `COALESCE(NULLIF(${j('order_date', 'o')}, ''), NULLIF(${j('date_created', 'o')}, ''))`;
+    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
+    // Only counted sales reset a variant's days; a never-sold one counts from its creation.
+    const sold =
+      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS qty, MAX(julianday(${orderDate})) AS last, MAX(${orderDate}) AS last_text FROM order_items li ` +
+      `JOIN orders o ON o.id = ${ref('order_id', 'li')} WHERE o.organization_id = $1 AND ${j('status', 'o')} IN (${statuses}) AND COALESCE(${j('payment_status', 'o')}, '') <> 'refunded' GROUP BY variant`;
+    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const created = `julianday(COALESCE(NULLIF(${j('date_created', 'v')}, ''), NULLIF(${j('created_at', 'v')}, ''), '${UNDATED_VARIANT_DAY}'))`;
+    const name = (table: string, field: string, display: string) =>
+      `COALESCE(NULLIF((SELECT ${j('name', 'x')} FROM ${table} x WHERE x.id = ${ref(field, 'v')}), ''), NULLIF(${j(display, 'v')}, ''))`;
+    const text =
+      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (${sold}), ` +
+      `listed AS (SELECT v.id AS id, ${j('sku', 'v')} AS sku, COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, '')) AS title, ` +
+      `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size, s.units AS units, ${unitCost} AS cost, ` +
+      `CAST(floor(${now} - COALESCE(sold.last, ${created})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
+      `FROM product_variants v JOIN s ON s.variant = v.id LEFT JOIN sold ON sold.variant = v.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
+      `WHERE v.organization_id = $1 AND s.units > 0) ` +
+      `SELECT id, sku, title, color, size, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
+      `TOTAL(units * cost) OVER () AS capital, TOTAL(cost IS NULL) OVER () AS unknown FROM listed WHERE days >= ${threshold} ` +
+      `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'sku', 'title', 'color', 'size', 'units', 'cost', 'days', 'qty', 'last', 'n', 'dead_units', 'capital', 'unknown']);
+    const first = rows[0] ?? {};
+    return {
+      rows: rows.map((r) => {
+        const cost = r.cost == null ? null : num(r.cost);
+        return {
+          variantId: num(r.id),
+          sku: textOrNull(r.sku) ?? '',
+          productTitle: textOrNull(r.title),
+          colorName: textOrNull(r.color),
+          sizeName: textOrNull(r.size),
+          stockQty: num(r.units),
+          unitCost: cost,
+          tiedCapital: cost === null ? null : cost * num(r.units),
+          daysInactive: num(r.days),
+          soldQty: num(r.qty),
+          lastSaleDate: textOrNull(r.last),
+        };
+      }),
+      count: num(first.n),
+      totalDeadUnits: num(first.dead_units),
+      totalTiedCapital: num(first.capital),
+      unknownCostCount: num(first.unknown),
+    };
+  }
+}
