@@ -6,8 +6,10 @@
 //   const browser = await launchChromium();
 //   await page.goto(pages.fixturePage('page/i18n/JalaliDateInput.fixture.tsx', { value: '2024-03-20' }));
 //   await browser.close(); await pages.close();           // afterAll
+import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { AddressInfo } from 'node:net';
+import { afterAll, beforeAll } from 'vitest';
 import { createServer } from 'vite';
 import { chromium, type Browser, type Page } from 'playwright-core';
 
@@ -73,4 +75,70 @@ export async function seedLocalShop(page: Page, collections: Record<string, unkn
     },
     [collections, organization] as const,
   );
+}
+
+export interface ComponentBrowser {
+  readonly pages: ComponentPages;
+  readonly browser: Browser;
+}
+
+/**
+ * The component pages and chromium for a whole test file: started before its tests (with the screenshot
+ * folder made when one is given), closed after them.
+ */
+export function useComponentBrowser(options: { dependencies?: string[]; screenshots?: string } = {}): ComponentBrowser {
+  let started: ComponentBrowser | undefined;
+  beforeAll(async () => {
+    const pages = await startComponentPages(options.dependencies ?? ['driver.js', 'exceljs']);
+    started = { pages, browser: await launchChromium() };
+    if (options.screenshots) mkdirSync(options.screenshots, { recursive: true });
+  });
+  afterAll(async () => {
+    await started?.browser.close();
+    await started?.pages.close();
+  });
+  const ready = (): ComponentBrowser => {
+    if (!started) throw new Error('The component pages are started in beforeAll');
+    return started;
+  };
+  return {
+    get pages() {
+      return ready().pages;
+    },
+    get browser() {
+      return ready().browser;
+    },
+  };
+}
+
+/** What a shop owner last chose on this device; the default is Persian, light, 1280 px wide. */
+export interface ShellLook {
+  locale?: string;
+  theme?: string;
+  width?: number;
+}
+
+/**
+ * A new page showing `fixture` on a shop seeded with `collections` (see seedLocalShop), loaded again in the
+ * chosen language and theme.
+ */
+export async function openSeededShop(
+  run: ComponentBrowser,
+  fixture: string,
+  collections: Record<string, unknown[]>,
+  look: ShellLook = {},
+): Promise<Page> {
+  const page = await run.browser.newPage();
+  await page.setViewportSize({ width: look.width ?? 1280, height: 900 });
+  await page.goto(run.pages.fixturePage(fixture));
+  await seedLocalShop(page, collections);
+  await page.evaluate(
+    ([locale, theme]) => {
+      localStorage.setItem('pelmora_locale', locale!);
+      localStorage.setItem('pelmora_theme_mode', theme!);
+    },
+    [look.locale ?? 'fa', look.theme ?? 'light'] as const,
+  );
+  await page.reload();
+  return page;
 }

@@ -1,11 +1,10 @@
 // The inventory screens inside the shell on the device's own data: an adjustment typed in Persian
 // digits lands once, a transfer sent and delivered moves the stock, a warehouse holding stock stays,
 // and the journal shows the movements. Screenshots of each screen go to PELMORA_SCREENSHOTS when set.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openSeededShop, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
 import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
@@ -32,31 +31,10 @@ const TRANSFERS = [{ id: 1, organization_id: 1, from_warehouse_id: 1, to_warehou
 const TRANSFER_LINES = [{ id: 1, organization_id: 1, transfer_id: 1, variant_id: 2, quantity: 1 }];
 const LOCATIONS = [{ id: 1, warehouse_id: 1, name: 'قفسه الف', code: 'LOC-1001', type: 'shelf', barcode: '626LOC123456', status: 'active' }];
 
-let pages: ComponentPages;
-let browser: Browser;
+const run = useComponentBrowser({ screenshots: SHOTS });
 
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'exceljs']);
-  browser = await launchChromium();
-  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-async function openShop(options: { locale?: string; theme?: string; width?: number; history?: boolean } = {}): Promise<Page> {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: options.width ?? 1280, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, { warehouses: WAREHOUSES, products: PRODUCTS, colors: COLORS, sizes: SIZES, product_variants: VARIANTS, inventory_items: STOCK, warehouse_locations: LOCATIONS, ...(options.history ? { inventory_movements: MOVEMENTS, stock_transfers: TRANSFERS, stock_transfer_items: TRANSFER_LINES } : {}) });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale!);
-    localStorage.setItem('pelmora_theme_mode', theme!);
-  }, [options.locale ?? 'fa', options.theme ?? 'light'] as const);
-  await page.reload();
-  return page;
+function openShop(options: ShellLook & { history?: boolean } = {}): Promise<Page> {
+  return openSeededShop(run, FIXTURE, { warehouses: WAREHOUSES, products: PRODUCTS, colors: COLORS, sizes: SIZES, product_variants: VARIANTS, inventory_items: STOCK, warehouse_locations: LOCATIONS, ...(options.history ? { inventory_movements: MOVEMENTS, stock_transfers: TRANSFERS, stock_transfer_items: TRANSFER_LINES } : {}) }, options);
 }
 
 async function go(page: Page, route: string, view: string): Promise<void> {

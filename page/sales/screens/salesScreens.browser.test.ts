@@ -1,11 +1,10 @@
 // The orders and customers screens inside the shell on the device's own data: a search typed in Persian
 // digits finds an order, a status chosen in its details takes the stock once, and a customer is added.
 // Screenshots of each screen go to PELMORA_SCREENSHOTS when set.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openSeededShop, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = process.env.PELMORA_SCREENSHOTS;
@@ -36,25 +35,10 @@ const LINES = [
   { id: 2, organization_id: 1, order_id: 1, variant_id: 2, quantity: 1, unit_price: 160000, discount: 10000, total: 150000 },
 ];
 
-let pages: ComponentPages;
-let browser: Browser;
+const run = useComponentBrowser({ screenshots: SHOTS });
 
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'exceljs']);
-  browser = await launchChromium();
-  if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-async function openShop(options: { locale?: string; theme?: string; width?: number } = {}): Promise<Page> {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: options.width ?? 1280, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, {
+function openShop(look: ShellLook = {}): Promise<Page> {
+  return openSeededShop(run, FIXTURE, {
     warehouses: WAREHOUSES,
     products: PRODUCTS,
     product_variants: VARIANTS,
@@ -63,16 +47,7 @@ async function openShop(options: { locale?: string; theme?: string; width?: numb
     customers: CUSTOMERS,
     orders: ORDERS,
     order_items: LINES,
-  });
-  await page.evaluate(
-    ([locale, theme]) => {
-      localStorage.setItem('pelmora_locale', locale!);
-      localStorage.setItem('pelmora_theme_mode', theme!);
-    },
-    [options.locale ?? 'fa', options.theme ?? 'light'] as const,
-  );
-  await page.reload();
-  return page;
+  }, look);
 }
 
 async function go(page: Page, route: string, view: string): Promise<void> {
