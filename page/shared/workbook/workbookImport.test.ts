@@ -72,12 +72,20 @@ describe('an empty list', () => {
 
 describe('a workbook without sheets', () => {
   it.each([
-    [parseProductsExcel, 'فایل اکسل خالی است یا برگه معتبری ندارد.'],
-    [parseInventoryExcel, 'فایل اکسل خالی است.'],
-    [parseOrdersExcel, 'فایل اکسل خالی است.'],
-  ])('is refused by %o with its message', async (reader, message) => {
+    [parseProductsExcel, 'fa', 'فایل اکسل خالی است یا برگه معتبری ندارد.'],
+    [parseInventoryExcel, 'fa', 'فایل اکسل خالی است.'],
+    [parseOrdersExcel, 'fa', 'فایل اکسل خالی است.'],
+    [parseProductsExcel, 'en', 'The workbook is empty or has no valid sheet.'],
+    [parseInventoryExcel, 'en', 'The workbook is empty.'],
+    [parseOrdersExcel, 'en', 'The workbook is empty.'],
+  ])('is refused by %o in %s with its message', async (reader, language, message) => {
     const bytes = await workbookBytes(new ExcelJS.Workbook());
-    expect(await reader(bytes)).toMatchObject({ success: false, errors: [message], items: [] });
+    document.documentElement.lang = language;
+    try {
+      expect(await reader(bytes)).toMatchObject({ success: false, errors: [message], items: [] });
+    } finally {
+      document.documentElement.lang = 'fa';
+    }
   });
 });
 

@@ -1,4 +1,4 @@
-import { readFirstSheet, type ReadRow, type WorkbookFileOptions } from './sheetReader';
+import { inInterfaceLanguage, readFirstSheet, type ReadRow, type WorkbookFileOptions } from './sheetReader';
 
 export interface WorkbookImportResult {
   success: boolean;
@@ -27,21 +27,23 @@ async function importFirstSheet(
   return { success: true, importedCount: outcome.rows.length, updatedCount: 0, errors: [], items: outcome.rows };
 }
 
+const emptyWorkbook = () => inInterfaceLanguage('فایل اکسل خالی است.', 'The workbook is empty.');
+
 function failure(message: string): WorkbookImportResult {
   return { success: false, importedCount: 0, updatedCount: 0, errors: [message], items: [] };
 }
 
 export function parseProductsExcel(data: ArrayBuffer | Uint8Array, options: WorkbookFileOptions = {}) {
   return importFirstSheet(data, options, {
-    noSheetMessage: 'فایل اکسل خالی است یا برگه معتبری ندارد.',
-    noRowsMessage: 'هیچ ردیفی در فایل یافت نشد.',
+    noSheetMessage: inInterfaceLanguage('فایل اکسل خالی است یا برگه معتبری ندارد.', 'The workbook is empty or has no valid sheet.'),
+    noRowsMessage: inInterfaceLanguage('هیچ ردیفی در فایل یافت نشد.', 'No rows were found in the file.'),
   });
 }
 
 export function parseInventoryExcel(data: ArrayBuffer | Uint8Array, options: WorkbookFileOptions = {}) {
-  return importFirstSheet(data, options, { noSheetMessage: 'فایل اکسل خالی است.', noRowsMessage: null });
+  return importFirstSheet(data, options, { noSheetMessage: emptyWorkbook(), noRowsMessage: null });
 }
 
 export function parseOrdersExcel(data: ArrayBuffer | Uint8Array, options: WorkbookFileOptions = {}) {
-  return importFirstSheet(data, options, { noSheetMessage: 'فایل اکسل خالی است.', noRowsMessage: null });
+  return importFirstSheet(data, options, { noSheetMessage: emptyWorkbook(), noRowsMessage: null });
 }
