@@ -1,7 +1,7 @@
 // The money store against a real Directus peer: an expense books its withdrawal in the service under
 // its reference, and records made offline reach the service through the replay.
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { openShop, use, type PeerShop } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
@@ -14,27 +14,8 @@ import { TEMPORARY_ID_FLOOR, normalizeId } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-interface Shop {
-  device: Device;
-  orgId: number;
-}
-
-async function openShop(name: string): Promise<Shop> {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name,
-    last_name: 'Karimi',
-    user_phone: '09120000000',
-    email: uniqueEmail(name),
-    password: `pass-${name}-12345`,
-    org_name: `فروشگاه ${name}`,
-    currency: 'TOMAN',
-  });
-  return { device, orgId: Number((answer.organization as CloudRecord).id) };
-}
-
 /** The shop's cloud adapter; `client` replaces the device's (an unreachable one for offline work). */
-function adapterOf(shop: Shop, client: DirectusClient = shop.device.client): StorageAdapter {
+function adapterOf(shop: PeerShop, client: DirectusClient = shop.device.client): StorageAdapter {
   use(shop.device);
   return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
 }
@@ -42,7 +23,7 @@ function adapterOf(shop: Shop, client: DirectusClient = shop.device.client): Sto
 const scope = (orgId: number) => ({ filter: { organization_id: { _eq: orgId } } });
 
 describe('money in the service', () => {
-  let shop: Shop;
+  let shop: PeerShop;
   beforeAll(async () => {
     shop = await openShop('nima');
   });

@@ -1,9 +1,9 @@
 // Moving a small shop between the local database and a real Directus peer: up and down again equal,
 // a rerun that creates nothing, a run cut half-way that resumes, and what never travels.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { openShop, use, type PeerShop } from '../../tests/support/peer';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
-import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
+import type { DirectusClient } from '../store/cloud/directusClient';
 import type { CollectionName } from '../store/collections';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import type { StoredRecord } from '../store/records';
@@ -71,18 +71,10 @@ const expected = (): Record<string, StoredRecord[]> => {
   return all;
 };
 
-interface Keeper {
-  device: Device;
-  orgId: number;
-}
+type Keeper = PeerShop;
 
 async function register(name: string): Promise<Keeper> {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name),
-    password: `pass-${name}-12345`, org_name: `فروشگاه ${name}`, currency: 'TOMAN',
-  });
-  const orgId = Number((answer.organization as CloudRecord).id);
+  const { device, orgId } = await openShop(name);
   // The service starts an organization with a category and a warehouse; the move starts from none.
   for (const collection of ['categories', 'warehouses']) {
     for (const row of await device.client.getItems(collection, { filter: { organization_id: { _eq: orgId } } })) {

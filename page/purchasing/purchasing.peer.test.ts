@@ -1,10 +1,10 @@
 // The procurement store against a real Directus peer: an order made and received offline is replayed
 // and arrives once, with its lines, its material added once and its supplier invoiced once.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { openShop, use, type Device } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
-import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
+import { DirectusClient } from '../store/cloud/directusClient';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
 import type { InventoryOperations, ProcurementOperations, ProductionOperations, StorageAdapter } from '../store/adapter/operations';
 import { isDesktopHost } from '../store/host';
@@ -15,14 +15,6 @@ import { TEMPORARY_ID_FLOOR } from '../store/records';
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 type Adapter = StorageAdapter & ProcurementOperations & ProductionOperations & InventoryOperations;
-
-async function openShop(name: string): Promise<{ device: Device; orgId: number }> {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`, org_name: `پارچه‌سرای ${name}`, currency: 'TOMAN',
-  });
-  return { device, orgId: Number((answer.organization as CloudRecord).id) };
-}
 
 function adapterOf(shop: { device: Device }, client: DirectusClient = shop.device.client): Adapter {
   use(shop.device);

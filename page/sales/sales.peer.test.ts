@@ -2,7 +2,7 @@
 // ledger entries; a repeat answers it; a cancellation takes back what it booked; a customer and a sale
 // made offline reach the service once through the replay, the sale naming the customer's service id.
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { openShop as openEmptyShop, use, type PeerShop } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
@@ -16,25 +16,14 @@ import type { SaleInput } from './record-sales-storage';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-interface Shop {
-  device: Device;
-  orgId: number;
+interface Shop extends PeerShop {
   warehouse: number;
   variants: number[];
 }
 
+/** A new shop with a warehouse holding ten of each of a shirt's two variants. */
 async function openShop(name: string): Promise<Shop> {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name,
-    last_name: 'Karimi',
-    user_phone: '09120000000',
-    email: uniqueEmail(name),
-    password: `pass-${name}-12345`,
-    org_name: `فروشگاه ${name}`,
-    currency: 'TOMAN',
-  });
-  const orgId = Number((answer.organization as CloudRecord).id);
+  const { device, orgId } = await openEmptyShop(name);
   const client = use(device);
   const warehouse = await client.createItem<CloudRecord>('warehouses', { organization_id: orgId, name: 'شعبه مرکزی' });
   const product = await client.createItem<CloudRecord>('products', { organization_id: orgId, title: 'پیراهن' });

@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { startAppPage, type AppPage } from '../../tests/support/appPage';
 import { launchChromium } from '../../tests/support/componentPage';
-import { newDevice, uniqueEmail, use, type Device } from '../../tests/support/peer';
+import { newDevice, openShop, uniqueEmail, use, type Device } from '../../tests/support/peer';
 import { CloudOrgStorage } from '../account/cloudOrgStorage';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
@@ -184,15 +184,7 @@ describe('storefront settings saved through the cloud engine', () => {
 
 describe('purchase requests kept for the shop', () => {
   it('reach the shop\'s owner, who marks one handled and deletes it; another shop sees and changes nothing', async () => {
-    const register = async (name: string) => {
-      const mine = newDevice();
-      const answer = await mine.client.register({
-        first_name: name, last_name: 'Tehrani', user_phone: '09120000000', email: uniqueEmail(name), password: `pass-${name}-12345`,
-        org_name: `Shop of ${name}`, currency: 'TOMAN',
-      });
-      return { device: mine, orgId: Number((answer.organization as CloudRecord).id) };
-    };
-    const [owner, stranger] = [await register('sahar'), await register('kian')];
+    const [owner, stranger] = [await openShop('sahar'), await openShop('kian')];
     await admin.call('PATCH', `/items/organizations/${owner.orgId}`, { slug: `sahar-${Date.now().toString(36)}`, settings: { catalog_enabled: true } });
     const product = (await admin.post('/items/products', { organization_id: owner.orgId, title: 'Wool coat', status: 'published' })) as { id: number };
     const sent = await inquire({ organization_id: owner.orgId, product_id: product.id, customer_name: 'Mina', customer_phone: '09121112233', note: 'size L' });

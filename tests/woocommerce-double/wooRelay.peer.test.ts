@@ -1,7 +1,7 @@
 // The WooCommerce relay on the real peer against the double: the secrets are written but never read back,
 // the stock goes out, an order comes in once, a forged webhook and a stranger are refused.
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { newDevice, uniqueEmail, use, type Device } from '../support/peer';
+import { openShop, use, type Device } from '../support/peer';
 import type { CloudRecord } from '../../page/store/cloud/directusClient';
 import { startWooDouble, type WooDouble } from './server.mjs';
 
@@ -10,15 +10,6 @@ let shop: WooDouble;
 let owner: Device;
 let stranger: Device;
 let orgId: number;
-
-async function register(name: string) {
-  const device = newDevice();
-  const answer = await device.client.register({
-    first_name: name, last_name: 'Karimi', user_phone: '09120000000', email: uniqueEmail(name),
-    password: `pass-${name}-12345`, org_name: `فروشگاه ${name}`, currency: 'TOMAN',
-  });
-  return { device, orgId: Number((answer.organization as CloudRecord).id) };
-}
 
 async function relay(device: Device, action: string, body: Record<string, unknown> = {}) {
   const response = await fetch(`${inject('peerUrl')}/woocommerce/${action}`, {
@@ -31,8 +22,8 @@ async function relay(device: Device, action: string, body: Record<string, unknow
 
 beforeAll(async () => {
   shop = await startWooDouble({ secret: 'cs_peer_secret_456' });
-  ({ device: owner, orgId } = await register('roya'));
-  ({ device: stranger } = await register('bahar'));
+  ({ device: owner, orgId } = await openShop('roya'));
+  ({ device: stranger } = await openShop('bahar'));
   const client = use(owner);
   const [warehouse] = await client.getItems('warehouses', { filter: { organization_id: { _eq: orgId } } });
   const product = await client.createItem<CloudRecord>('products', { organization_id: orgId, title: 'Shirt' });
