@@ -337,7 +337,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             {entry.financialAccounts.length > 0 && entry.paymentType !== 'credit' && (
               <label className="flex items-center gap-2 text-xs">
                 <span className="whitespace-nowrap text-slate-500">{t('orders.settlementAccount')}</span>
-                <select className={`${field} h-8 min-w-0 flex-1 px-2`} disabled={entry.isAccountLocked} value={entry.selectedAccountId ?? ''} onChange={(e) => entry.setSelectedAccountId(Number(e.target.value))}>
+                <select className={`${field} h-8 min-w-0 flex-1 px-2`} disabled={entry.isAccountLocked} value={entry.selectedAccountId ?? ''} onChange={(e) => entry.chooseAccountForSale(Number(e.target.value))}>
                   {entry.financialAccounts.map((a) => (
                     <option key={String(a.id)} value={normalizeId(a.id)}>
                       {String(a.name ?? '')} ({t(a.type === 'cashbox' ? 'orders.cashbox' : 'orders.bankOrPos')})
