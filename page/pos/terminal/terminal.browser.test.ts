@@ -94,6 +94,11 @@ describe('the full-screen terminal', () => {
     await page.getByTestId('terminal-preset').nth(2).click();
     await expect.poll(() => page.getByTestId('terminal-cash').inputValue()).toMatch(/1[,٬]200[,٬]000|۱[,٬]۲۰۰[,٬]۰۰۰/);
     await shot(page, `${name}-cart`);
+    // The header holds one row: every shown part of it shares a line with every other.
+    const parts = await page.getByTestId('terminal-header').evaluate((header) =>
+      [...header.children].map((c) => c.getBoundingClientRect()).filter((r) => r.width > 0).map((r) => [r.top, r.bottom]),
+    );
+    expect(Math.max(...parts.map(([top]) => top!))).toBeLessThan(Math.min(...parts.map(([, bottom]) => bottom!)));
 
     await page.keyboard.press('F9');
     await page.getByTestId('pos-success').waitFor();
