@@ -33,7 +33,7 @@ function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
       }`}
     >
       {line && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{line.quantity}</span>}
-      <ProductThumbnail src={variant.image ?? variant.main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
+      <ProductThumbnail src={variant.image || variant.product_main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
       <span className="line-clamp-2 text-sm font-semibold leading-tight">{title}</span>
       <span dir="ltr" className="truncate text-[10px] text-slate-500">SKU: {String(variant.sku ?? '')}</span>
       <span className="flex flex-wrap gap-1 text-[10px]">
