@@ -4,6 +4,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import { localInventory, type InventoryEngine } from '../../../tests/support/inventory-engines';
+import { seedTillShop } from '../../../tests/support/tillShop';
 import { CreateOrderView } from '../CreateOrderView';
 import { cashPresets, terminalKeyEffect } from './terminal-keys';
 
@@ -51,16 +52,7 @@ describe('a sale in the terminal', () => {
     localStorage.clear();
     engine = await localInventory(1);
     current.engine = engine;
-    await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
-    await engine.seed('products', [{ id: 10, organization_id: 1, title: 'Linen shirt', status: 'published' }]);
-    await engine.seed('product_variants', [
-      { id: 11, organization_id: 1, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000, size_name: 'M' },
-      { id: 12, organization_id: 1, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
-    ]);
-    await engine.seed('inventory_items', [
-      { id: 1, organization_id: 1, variant_id: 11, warehouse_id: 2, quantity: 10 },
-      { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
-    ]);
+    await seedTillShop(engine);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
   });
 
@@ -75,7 +67,7 @@ describe('a sale in the terminal', () => {
   it('scans, sells by F9 under its dialog, leaves by Escape and puts the page back', async () => {
     document.body.style.overflow = 'clip';
     renderInLanguage(<CreateOrderView />, 'en');
-    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(2), { timeout: 15_000 });
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
     fireEvent.click(screen.getByTestId('pos-fullscreen'));
 
     const terminal = await screen.findByTestId('pos-terminal');
@@ -128,7 +120,7 @@ describe('a sale in the terminal', () => {
     ]);
     const remembered = () => Object.keys(localStorage).filter((k) => k.startsWith('pelmora_pos_account_'));
     renderInLanguage(<CreateOrderView />, 'en');
-    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(2), { timeout: 15_000 });
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
     fireEvent.click(screen.getByTestId('pos-fullscreen'));
     const terminal = await screen.findByTestId('pos-terminal');
     const account = await waitFor(() => within(terminal).getByRole('combobox', { name: 'Settlement Account' }) as HTMLSelectElement);
