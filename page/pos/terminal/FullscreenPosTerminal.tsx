@@ -2,8 +2,9 @@
 // changes is the sale entry's, so the sale in progress is the same here and in the normal layout.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { AlertCircle, ArrowLeftRight, Banknote, CalendarDays, CheckCircle2, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
+import { ArrowLeftRight, Banknote, CalendarDays, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
 import { PosCustomerPicker } from '../PosCustomerPicker';
+import { PosMessages } from '../PosMessages';
 import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import type { SalePaymentMethod } from '../../sales/sales-records';
@@ -171,18 +172,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
 
       {(entry.scannerToast || entry.errorMsg) && (
         <div className="space-y-1 px-4 pt-2">
-          {entry.scannerToast && (
-            <p role="status" data-testid="terminal-toast" className={`flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm ${entry.scannerToast.type === 'success' ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200' : 'bg-red-50 text-red-700 dark:bg-red-900/30 dark:text-red-200'}`}>
-              {entry.scannerToast.type === 'success' ? <CheckCircle2 className="h-4 w-4" aria-hidden /> : <AlertCircle className="h-4 w-4" aria-hidden />}
-              {entry.scannerToast.message}
-            </p>
-          )}
-          {entry.errorMsg && (
-            <p role="alert" data-testid="terminal-error" className="flex items-center gap-2 rounded-lg bg-red-50 px-3 py-1.5 text-sm text-red-700 dark:bg-red-900/30 dark:text-red-200">
-              <AlertCircle className="h-4 w-4" aria-hidden />
-              {entry.errorMsg}
-            </p>
-          )}
+          <PosMessages entry={entry} testIdPrefix="terminal" />
         </div>
       )}
 
