@@ -115,11 +115,11 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect(journal).toHaveLength(_name === 'SQLite' ? 1 : 0);
   });
 
-  it('pages the variants list newest first, searching SKU, barcode and product title', async () => {
+  it('pages the variants list newest first, searching SKU, barcode and product title, with the product picture', async () => {
     const { warehouse, product } = await shopWithWarehouse();
     const token = `Zq${freshId()}`;
     const titled = freshId();
-    await engine.seed('products', [{ id: titled, organization_id: shop.orgId, title: `Kimono ${token}` }]);
+    await engine.seed('products', [{ id: titled, organization_id: shop.orgId, title: `Kimono ${token}`, main_image: 'media_1765000000000_abc123.webp' }]);
     const ids = [freshId(), freshId(), freshId(), freshId()];
     await engine.seed('product_variants', [
       { id: ids[0], organization_id: shop.orgId, product_id: product, sku: `${token.toUpperCase()}-1`, barcode: '6260000' },
@@ -140,7 +140,8 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     const first = await page(token.toLowerCase(), 1, 2);
     expect([first.items.map((v) => v.id), first.totalCount, first.totalPages]).toEqual([[ids[2], ids[1]], 3, 2]);
     expect(first.items[1]).toMatchObject({ product_title: 'پیراهن کتان', stock_quantity: 5 });
-    expect(first.items[0]).toMatchObject({ product_title: `Kimono ${token}`, stock_quantity: 0 });
+    expect(first.items[0]).toMatchObject({ product_title: `Kimono ${token}`, stock_quantity: 0, product_main_image: 'media_1765000000000_abc123.webp' });
+    expect(first.items[1]).not.toHaveProperty('product_main_image');
     expect((await page(token.toLowerCase(), 2, 2)).items.map((v) => v.id)).toEqual([ids[0]]);
 
     // The middle of a barcode, and a variant without SKU does not break the search.

@@ -96,6 +96,8 @@ export function describeVariant(variant: R, lookups: VariantLookups): R {
     color_name: nameOr(color?.name, variant.color_name, NO_NAME),
     size_name: nameOr(size?.name, variant.size_name, NO_NAME),
     stock_quantity: lookups.stock.get(id) ?? 0,
+    // Where the product was read with its picture, a variant without one can show it.
+    ...(typeof product?.main_image === 'string' && product.main_image !== '' ? { product_main_image: product.main_image } : {}),
   };
 }
 

@@ -51,7 +51,7 @@ export const WITHOUT_ORGANIZATION: ReadonlySet<CollectionName> = new Set(['size_
 
 /** Fields computed at read time; a stored value is never trusted and never sent. */
 export const PRODUCT_READ_FIELDS = ['variants_count', 'total_stock'] as const;
-export const VARIANT_READ_FIELDS = ['product_title', 'color_name', 'size_name', 'stock_quantity', 'warehouse_stock'] as const;
+export const VARIANT_READ_FIELDS = ['product_title', 'color_name', 'size_name', 'stock_quantity', 'warehouse_stock', 'product_main_image'] as const;
 
 export const PRODUCT_REFERENCES = ['category_id', 'brand_id', 'collection_id', 'season_id', 'size_guide_template_id'] as const;
 

@@ -43,7 +43,7 @@ export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
 export const STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity'];
 
 const PRODUCT_DISPLAY_FIELDS = [...PRODUCT_READ_FIELDS, 'brand', 'category', 'collection', 'season', 'size_guide_template', 'variants'];
-const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'warehouse_stock', 'color_name', 'size_name', 'product_title', 'color', 'size', 'product', '_tempId'];
+const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'warehouse_stock', 'color_name', 'size_name', 'product_title', 'product_main_image', 'color', 'size', 'product', '_tempId'];
 
 /** An update the service refuses because it no longer has the record. */
 const isMissingRecord = (error: unknown) =>
@@ -259,7 +259,7 @@ export class CloudCatalogStorage {
     const productIds = [...new Set(page.items.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const variantIds = page.items.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
     const [products, colors, sizes, stock] = await Promise.all([
-      productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
+      productIds.length ? this.side('products', options, { fields: ['id', 'title', 'main_image'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
       this.side('colors', options, { fields: ['id', 'name', 'hex'] }),
       this.side('sizes', options, { fields: ['id', 'name'] }),
       variantIds.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', variantIds) }) : Promise.resolve([]),

@@ -90,7 +90,7 @@ export async function findByReferenceId(reader: RecordReader, collection: Collec
 const VARIANT_REFERENCES = ['product_id', 'color_id', 'size_id'];
 const ATTRIBUTE_REFERENCES = ['parent_id', 'size_group_id', 'template_id', 'size_id', 'measurement_id'];
 /** Display fields a caller may hand back with a variant; the readers compute them. */
-const VARIANT_CARRIED = ['stock_quantity', 'warehouse_stock', 'color', 'size', 'product', '_tempId'];
+const VARIANT_CARRIED = ['stock_quantity', 'warehouse_stock', 'product_main_image', 'color', 'size', 'product', '_tempId'];
 
 export abstract class RecordCatalogStorage {
   protected constructor(
@@ -309,7 +309,7 @@ export abstract class RecordCatalogStorage {
     if (variants.length === 0) return [];
     const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const [products, colors, sizes, stock] = await Promise.all([
-      this.engine.findIn('products', 'id', productIds, undefined, ['title']),
+      this.engine.findIn('products', 'id', productIds, undefined, ['title', 'main_image']),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
       this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, ['variant_id', 'warehouse_id', 'quantity']),

@@ -5,6 +5,7 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { localInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { seedTillShop } from '../../tests/support/tillShop';
 import { CreateOrderView } from './CreateOrderView';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -25,21 +26,7 @@ beforeEach(async () => {
   localStorage.clear();
   engine = await localInventory(1);
   current.engine = engine;
-  await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
-  await engine.seed('products', [
-    { id: 10, organization_id: 1, title: 'Linen shirt', status: 'published' },
-    { id: 20, organization_id: 1, title: 'Wool coat', status: 'published' },
-  ]);
-  await engine.seed('product_variants', [
-    { id: 11, organization_id: 1, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000, color_name: 'Blue', size_name: 'M' },
-    { id: 12, organization_id: 1, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
-    { id: 21, organization_id: 1, product_id: 20, sku: 'KT-201', barcode: '6269999999999', price: 900000 },
-  ]);
-  await engine.seed('inventory_items', [
-    { id: 1, organization_id: 1, variant_id: 11, warehouse_id: 2, quantity: 10 },
-    { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
-    { id: 3, organization_id: 1, variant_id: 21, warehouse_id: 2, quantity: 0 },
-  ]);
+  await seedTillShop(engine);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 

@@ -1,8 +1,9 @@
 // The till's title bar: the shift badge and the side actions, then the short message and the submission error.
-import { AlertCircle, CheckCircle2, Eye, Maximize2, Store, Trash2, UserPlus } from 'lucide-react';
+import { Eye, Maximize2, Store, Trash2, UserPlus } from 'lucide-react';
 import { Badge, Button } from '../ui';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
+import { PosMessages } from './PosMessages';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 
@@ -65,23 +66,7 @@ export function PosHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entr
           )}
         </div>
       </header>
-      {entry.scannerToast && (
-        <p
-          role="status"
-          data-testid="pos-toast"
-          data-kind={entry.scannerToast.type}
-          className={`flex items-center gap-2 rounded-xl px-3 py-2 text-sm ${entry.scannerToast.type === 'success' ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200' : 'bg-red-50 text-red-700 dark:bg-red-900/30 dark:text-red-200'}`}
-        >
-          {entry.scannerToast.type === 'success' ? <CheckCircle2 className="h-4 w-4" aria-hidden /> : <AlertCircle className="h-4 w-4" aria-hidden />}
-          {entry.scannerToast.message}
-        </p>
-      )}
-      {entry.errorMsg && (
-        <p role="alert" data-testid="pos-error" className="flex items-center gap-2 rounded-xl bg-red-50 px-3 py-2 text-sm text-red-700 dark:bg-red-900/30 dark:text-red-200">
-          <AlertCircle className="h-4 w-4" aria-hidden />
-          {entry.errorMsg}
-        </p>
-      )}
+      <PosMessages entry={entry} testIdPrefix="pos" />
     </div>
   );
 }

@@ -103,6 +103,22 @@ export function StockLine({ available }: { available: number }) {
   return <span className={`text-[11px] ${available > 5 ? 'text-emerald-600 dark:text-emerald-400' : 'font-bold text-amber-600 dark:text-amber-400'}`}>{t('orders.stockInCount', { count })}</span>;
 }
 
+/** The variant's colour and size as chips; a name left as "-" is not shown. */
+export function VariantChips({ variant, className }: { variant: R; className: string }) {
+  const { t } = useTranslation();
+  const chip = 'rounded bg-slate-100 px-1.5 dark:bg-slate-700 dark:text-slate-200';
+  return (
+    <span className={`flex flex-wrap gap-1 ${className}`}>
+      {variant.color_name && variant.color_name !== '-' ? <span className={chip}>{String(variant.color_name)}</span> : null}
+      {variant.size_name && variant.size_name !== '-' ? (
+        <span className={chip}>
+          {t('orders.size')}: {String(variant.size_name)}
+        </span>
+      ) : null}
+    </span>
+  );
+}
+
 interface CardProps {
   variant: R;
   /** Units of the variant in the cart, 0 when none. */
@@ -134,14 +150,7 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
         </span>
       )}
       <span className="line-clamp-2 text-sm font-semibold text-slate-800 dark:text-slate-100">{title}</span>
-      <span className="mt-1 flex flex-wrap gap-1 text-[11px]">
-        {variant.color_name && variant.color_name !== '-' ? <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-700 dark:text-slate-200">{String(variant.color_name)}</span> : null}
-        {variant.size_name && variant.size_name !== '-' ? (
-          <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-700 dark:text-slate-200">
-            {t('orders.size')}: {String(variant.size_name)}
-          </span>
-        ) : null}
-      </span>
+      <VariantChips variant={variant} className="mt-1 text-[11px]" />
       <span dir="ltr" className="mt-1 truncate text-[11px] text-slate-500 dark:text-slate-400">SKU: {String(variant.sku ?? '')}</span>
       <span className="mt-auto flex items-end justify-between gap-1">
         <span className="flex flex-col">

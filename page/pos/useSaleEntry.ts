@@ -251,6 +251,14 @@ export function useSaleEntry() {
     [financialAccounts, binding, selectedWarehouseId, remembered],
   );
 
+  // The terminal's choice holds for the sale in progress only; the till's is remembered on the device.
+  const chooseAccountForSale = useCallback(
+    (accountId: number) => {
+      if (!binding.isAccountLocked) setSelectedAccountIdState(accountId);
+    },
+    [binding.isAccountLocked],
+  );
+
   const setSelectedAccountId = useCallback(
     (accountId: number) => {
       if (binding.isAccountLocked) return;
@@ -516,6 +524,7 @@ export function useSaleEntry() {
     onPaymentTypeChange,
     selectedAccountId,
     setSelectedAccountId,
+    chooseAccountForSale,
     onRefreshAccounts: loadAccounts,
     cashReceived,
     setCashReceived,

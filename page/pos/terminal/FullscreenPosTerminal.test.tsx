@@ -1,9 +1,10 @@
 // The full-screen terminal on a real local store: its key table, a sale made there by scanner and F9, the
 // dialogs over it, the page it locks and puts back, and the cash presets.
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import { localInventory, type InventoryEngine } from '../../../tests/support/inventory-engines';
+import { seedTillShop } from '../../../tests/support/tillShop';
 import { CreateOrderView } from '../CreateOrderView';
 import { cashPresets, terminalKeyEffect } from './terminal-keys';
 
@@ -51,16 +52,7 @@ describe('a sale in the terminal', () => {
     localStorage.clear();
     engine = await localInventory(1);
     current.engine = engine;
-    await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
-    await engine.seed('products', [{ id: 10, organization_id: 1, title: 'Linen shirt', status: 'published' }]);
-    await engine.seed('product_variants', [
-      { id: 11, organization_id: 1, product_id: 10, sku: 'SH-101', barcode: '6261234567890', price: 150000, size_name: 'M' },
-      { id: 12, organization_id: 1, product_id: 10, sku: 'SH-102', barcode: '6261234567891', price: 150000 },
-    ]);
-    await engine.seed('inventory_items', [
-      { id: 1, organization_id: 1, variant_id: 11, warehouse_id: 2, quantity: 10 },
-      { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
-    ]);
+    await seedTillShop(engine);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
   });
 
@@ -75,7 +67,7 @@ describe('a sale in the terminal', () => {
   it('scans, sells by F9 under its dialog, leaves by Escape and puts the page back', async () => {
     document.body.style.overflow = 'clip';
     renderInLanguage(<CreateOrderView />, 'en');
-    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(2), { timeout: 15_000 });
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
     fireEvent.click(screen.getByTestId('pos-fullscreen'));
 
     const terminal = await screen.findByTestId('pos-terminal');
@@ -119,5 +111,38 @@ describe('a sale in the terminal', () => {
     // The scanner text is the sale entry's: it is there again when the terminal reopens.
     fireEvent.click(screen.getByTestId('pos-fullscreen'));
     expect(((await screen.findByTestId('terminal-scan')) as HTMLInputElement).value).toBe('SH-1');
+  });
+
+  it('sells to the account chosen in the terminal without remembering it; the till remembers its choice', async () => {
+    await engine.seed('financial_accounts', [
+      { id: 1, organization_id: 1, name: 'Front till', type: 'cashbox', warehouse_id: 2, status: 'active', opening_balance: 0 },
+      { id: 2, organization_id: 1, name: 'Card reader', type: 'pos', warehouse_id: 2, status: 'active', opening_balance: 0 },
+    ]);
+    const remembered = () => Object.keys(localStorage).filter((k) => k.startsWith('pelmora_pos_account_'));
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
+    fireEvent.click(screen.getByTestId('pos-fullscreen'));
+    const terminal = await screen.findByTestId('pos-terminal');
+    const account = await waitFor(() => within(terminal).getByRole('combobox', { name: 'Settlement Account' }) as HTMLSelectElement);
+    const other = account.value === '1' ? '2' : '1';
+    fireEvent.change(account, { target: { value: other } });
+    expect(account.value).toBe(other);
+    expect(remembered()).toEqual([]);
+
+    const scanner = screen.getByTestId('terminal-scan');
+    fireEvent.change(scanner, { target: { value: 'SH-101' } });
+    fireEvent.submit((scanner as HTMLInputElement).form!);
+    await waitFor(() => expect(terminalSkus()).toEqual(['SH-101']));
+    key('F9');
+    await screen.findByTestId('pos-success');
+    const [order] = await engine.all('orders');
+    expect(Number(order!.financial_account_id ?? order!.account_id)).toBe(Number(other));
+    expect(remembered()).toEqual([]);
+
+    key('Escape');
+    key('Escape');
+    await waitFor(() => expect(screen.queryByTestId('pos-terminal')).toBeNull());
+    fireEvent.change(document.getElementById('pos-account')!, { target: { value: '1' } });
+    expect(remembered()).toHaveLength(1);
   });
 });

@@ -2,8 +2,9 @@
 // changes is the sale entry's, so the sale in progress is the same here and in the normal layout.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { AlertCircle, ArrowLeftRight, Banknote, CalendarDays, CheckCircle2, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus } from 'lucide-react';
+import { ArrowLeftRight, Banknote, CalendarDays, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
 import { PosCustomerPicker } from '../PosCustomerPicker';
+import { PosMessages } from '../PosMessages';
 import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import type { SalePaymentMethod } from '../../sales/sales-records';
@@ -96,36 +97,37 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
       data-testid="pos-terminal"
       className="fixed inset-0 z-[1000] flex select-none flex-col overscroll-contain bg-slate-100 text-slate-800 dark:bg-slate-950 dark:text-slate-100"
     >
-      <header className="flex flex-wrap items-center justify-between gap-2 border-b border-slate-200 bg-white px-4 py-2 dark:border-slate-800 dark:bg-slate-900">
-        <div className="flex min-w-0 items-center gap-3">
-          <span className="rounded-xl bg-emerald-600 p-2 text-white">
+      <header data-testid="terminal-header" className="flex flex-wrap items-center justify-between gap-2 border-b lg:flex-nowrap border-slate-200 bg-white px-4 py-2 dark:border-slate-800 dark:bg-slate-900">
+        <div className="flex min-w-0 shrink items-center gap-3">
+          <span className="shrink-0 rounded-xl bg-emerald-600 p-2 text-white">
             <Store className="h-5 w-5" aria-hidden />
           </span>
           <div className="min-w-0">
             <div className="flex items-center gap-2">
               <span className="truncate font-bold">{entry.organizationName || localText(TERMINAL_TEXTS.organization, locale)}</span>
-              <span className="inline-flex items-center gap-1 rounded-full bg-emerald-50 px-2 py-0.5 text-[11px] font-semibold text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">
+              <span className="inline-flex shrink-0 items-center gap-1 whitespace-nowrap rounded-full bg-emerald-50 px-2 py-0.5 text-[11px] font-semibold text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">
                 <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-emerald-500" />
                 {t('orders.fullscreenPos')}
               </span>
             </div>
             {(userName || shift) && (
-              <p className="flex items-center gap-1 text-xs text-slate-500 dark:text-slate-400">
+              <p className="flex items-center gap-1 whitespace-nowrap text-xs text-slate-500 dark:text-slate-400">
                 {userName && (
                   <>
-                    <User className="h-3.5 w-3.5" aria-hidden />
-                    {t('orders.cashier')}: <b className="me-2 text-slate-700 dark:text-slate-200">{userName}</b>
+                    <User className="h-3.5 w-3.5 shrink-0" aria-hidden />
+                    {t('orders.cashier')}: <b className="me-2 truncate text-slate-700 dark:text-slate-200">{userName}</b>
                   </>
                 )}
-                {shift && <span className="rounded bg-emerald-100 px-1.5 font-semibold text-emerald-800 dark:bg-emerald-900/50 dark:text-emerald-200" data-testid="terminal-shift-tag">{localText(TERMINAL_TEXTS.shiftTag, locale, { id: String(shift.id) })}</span>}
+                {shift && <span className="shrink-0 rounded bg-emerald-100 px-1.5 font-semibold text-emerald-800 dark:bg-emerald-900/50 dark:text-emerald-200" data-testid="terminal-shift-tag">{localText(TERMINAL_TEXTS.shiftTag, locale, { id: String(shift.id) })}</span>}
               </p>
             )}
           </div>
         </div>
-        <div className="hidden items-center gap-2 text-xs md:flex">
-          <span className="text-slate-500 dark:text-slate-400">{t('orders.fulfillmentWarehouse')}</span>
+        <div className="hidden min-w-0 items-center gap-2 whitespace-nowrap text-xs md:flex" title={t('orders.fulfillmentWarehouse')}>
+          <Warehouse className="h-4 w-4 shrink-0 text-slate-500 xl:hidden" aria-hidden />
+          <span className="text-slate-500 max-xl:sr-only dark:text-slate-400">{t('orders.fulfillmentWarehouse')}</span>
           {entry.isWarehouseLocked || entry.warehouses.length <= 1 ? (
-            <b data-testid="terminal-warehouse">{warehouse ? String(warehouse.name ?? '') : t('orders.defaultWarehouse')}</b>
+            <b data-testid="terminal-warehouse" className="truncate">{warehouse ? String(warehouse.name ?? '') : t('orders.defaultWarehouse')}</b>
           ) : (
             <select aria-label={t('orders.fulfillmentWarehouse')} className={`${field} h-8 px-2`} value={entry.selectedWarehouseId} onChange={(e) => entry.onWarehouseChange(Number(e.target.value))}>
               {entry.warehouses.map((w) => (
@@ -136,14 +138,14 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             </select>
           )}
         </div>
-        <div className="hidden items-center gap-2 rounded-lg bg-slate-100 px-3 py-1.5 text-xs lg:flex dark:bg-slate-800" data-testid="terminal-clock">
+        <div className="hidden shrink-0 items-center gap-1.5 whitespace-nowrap rounded-lg bg-slate-100 px-2.5 py-1.5 text-xs lg:flex dark:bg-slate-800" data-testid="terminal-clock">
           <CalendarDays className="h-4 w-4 text-slate-500" aria-hidden />
           <span>{clock.date}</span>
           <span className="text-slate-400">•</span>
           <Clock className="h-4 w-4 text-slate-500" aria-hidden />
-          <span dir="ltr" className="font-mono tracking-widest">{clock.time}</span>
+          <span dir="ltr" className="font-mono tracking-wider xl:tracking-widest">{clock.time}</span>
         </div>
-        <div className="flex items-center gap-1.5">
+        <div className="flex shrink-0 items-center gap-1.5 whitespace-nowrap">
           <button type="button" title={t('orders.quickCustomer')} onClick={() => entry.setCustomerModalOpen(true)} className="inline-flex items-center gap-1.5 rounded-lg border border-slate-300 px-2.5 py-1.5 text-xs font-semibold hover:bg-slate-50 dark:border-slate-600 dark:hover:bg-slate-800">
             <UserPlus className="h-4 w-4" aria-hidden />
             <span className="hidden sm:inline">{t('orders.quickCustomer')}</span>
@@ -170,18 +172,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
 
       {(entry.scannerToast || entry.errorMsg) && (
         <div className="space-y-1 px-4 pt-2">
-          {entry.scannerToast && (
-            <p role="status" data-testid="terminal-toast" className={`flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm ${entry.scannerToast.type === 'success' ? 'bg-emerald-50 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200' : 'bg-red-50 text-red-700 dark:bg-red-900/30 dark:text-red-200'}`}>
-              {entry.scannerToast.type === 'success' ? <CheckCircle2 className="h-4 w-4" aria-hidden /> : <AlertCircle className="h-4 w-4" aria-hidden />}
-              {entry.scannerToast.message}
-            </p>
-          )}
-          {entry.errorMsg && (
-            <p role="alert" data-testid="terminal-error" className="flex items-center gap-2 rounded-lg bg-red-50 px-3 py-1.5 text-sm text-red-700 dark:bg-red-900/30 dark:text-red-200">
-              <AlertCircle className="h-4 w-4" aria-hidden />
-              {entry.errorMsg}
-            </p>
-          )}
+          <PosMessages entry={entry} testIdPrefix="terminal" />
         </div>
       )}
 
@@ -337,7 +328,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             {entry.financialAccounts.length > 0 && entry.paymentType !== 'credit' && (
               <label className="flex items-center gap-2 text-xs">
                 <span className="whitespace-nowrap text-slate-500">{t('orders.settlementAccount')}</span>
-                <select className={`${field} h-8 min-w-0 flex-1 px-2`} disabled={entry.isAccountLocked} value={entry.selectedAccountId ?? ''} onChange={(e) => entry.setSelectedAccountId(Number(e.target.value))}>
+                <select className={`${field} h-8 min-w-0 flex-1 px-2`} disabled={entry.isAccountLocked} value={entry.selectedAccountId ?? ''} onChange={(e) => entry.chooseAccountForSale(Number(e.target.value))}>
                   {entry.financialAccounts.map((a) => (
                     <option key={String(a.id)} value={normalizeId(a.id)}>
                       {String(a.name ?? '')} ({t(a.type === 'cashbox' ? 'orders.cashbox' : 'orders.bankOrPos')})

@@ -6,7 +6,7 @@ import { formatCurrency, useTranslation } from '../../i18n';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { VirtualList } from '../../ui/VirtualList';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { StockLine, usePaused, useVariantPages } from '../PosProductGrid';
+import { StockLine, usePaused, useVariantPages, VariantChips } from '../PosProductGrid';
 import type { SaleEntry } from '../useSaleEntry';
 
 const ROW_HEIGHT = 212;
@@ -33,17 +33,10 @@ function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
       }`}
     >
       {line && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{line.quantity}</span>}
-      <ProductThumbnail src={variant.image ?? variant.main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
+      <ProductThumbnail src={variant.image || variant.product_main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
       <span className="line-clamp-2 text-sm font-semibold leading-tight">{title}</span>
       <span dir="ltr" className="truncate text-[10px] text-slate-500">SKU: {String(variant.sku ?? '')}</span>
-      <span className="flex flex-wrap gap-1 text-[10px]">
-        {variant.color_name && variant.color_name !== '-' ? <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-800">{String(variant.color_name)}</span> : null}
-        {variant.size_name && variant.size_name !== '-' ? (
-          <span className="rounded bg-slate-100 px-1.5 dark:bg-slate-800">
-            {t('orders.size')}: {String(variant.size_name)}
-          </span>
-        ) : null}
-      </span>
+      <VariantChips variant={variant} className="text-[10px]" />
       <span className="mt-auto flex items-center justify-between">
         <span className="text-sm font-bold text-emerald-700 dark:text-emerald-400">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>
         <Plus className="h-4 w-4 text-emerald-600" aria-hidden />
