@@ -1,10 +1,9 @@
 // The till inside the shell on the device's own data, for the browser runs: a browser for the file, a
 // small clothing shop seeded into a fresh page, and the till opened in the chosen language, theme and width.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from './componentPage';
+import { expect } from 'vitest';
+import type { Page } from 'playwright-core';
+import { seedLocalShop, useComponentBrowser } from './componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = process.env.PELMORA_SCREENSHOTS;
@@ -37,22 +36,12 @@ export interface TillOptions {
 
 /** Starts the page server and the browser for the file; `open` gives a new page on the till. */
 export function tillBrowser() {
-  let pages: ComponentPages;
-  let browser: Browser;
-  beforeAll(async () => {
-    pages = await startComponentPages(['driver.js', 'exceljs']);
-    browser = await launchChromium();
-    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await pages?.close();
-  });
+  const run = useComponentBrowser({ screenshots: SHOTS });
 
   return async function openTill(options: TillOptions = {}): Promise<Page> {
-    const page = await browser.newPage();
+    const page = await run.browser.newPage();
     await page.setViewportSize({ width: options.width ?? 1280, height: options.height ?? 860 });
-    await page.goto(pages.fixturePage(FIXTURE));
+    await page.goto(run.pages.fixturePage(FIXTURE));
     await seedLocalShop(page, {
       warehouses: [{ id: 1, organization_id: 1, name: 'شعبه ونک', code: 'WH-101', status: 'active' }],
       categories: [
