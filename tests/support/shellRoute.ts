@@ -1,7 +1,11 @@
 // Opens one shell route on a seeded local shop in a fresh browser context, in the given language, theme
 // and window width. The caller closes page.context() when done.
+import { mkdirSync } from 'node:fs';
+import { afterAll, beforeAll } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { seedLocalShop, type ComponentPages } from './componentPage';
+import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from './componentPage';
+
+export const SHOTS = 'test-results/screenshots';
 
 /** The fixture that mounts the whole shell. */
 const SHELL_FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
@@ -31,4 +35,23 @@ export async function openShellRoute(
   await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
   return page;
+}
+
+/**
+ * For a test file: serves the page and starts Chromium before its tests and stops both after them.
+ * `extraDependencies` are bundled up front (see startComponentPages).
+ */
+export function shellPages(extraDependencies: string[] = []) {
+  let pages: ComponentPages | undefined;
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    pages = await startComponentPages(extraDependencies);
+    browser = await launchChromium();
+    mkdirSync(SHOTS, { recursive: true });
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await pages?.close();
+  });
+  return (route: string, look: Look, shop: Record<string, unknown[]>) => openShellRoute(browser!, pages!, route, look, shop);
 }

@@ -1,27 +1,12 @@
 // The dashboard inside the shell on the device's own data (owner by the mode): its figures count only
 // sales, its chart is drawn with a tooltip in the interface's digits, and an empty shop is offered the
 // demo data. Screenshots in Persian and English, light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
-import { openShellRoute, type Look } from '../../../tests/support/shellRoute';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
-const SHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'recharts']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const openShop = shellPages(['driver.js', 'recharts']);
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, total: number, when: string, extra: Record<string, unknown> = {}) => ({
@@ -51,7 +36,7 @@ const SHOP = {
 };
 
 
-const openRoute = (route: string, look: Look, seed: Record<string, unknown[]>) => openShellRoute(browser, pages, route, look, seed);
+const openRoute = openShop;
 
 async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
   const page = await openRoute('dashboard', look, seed);

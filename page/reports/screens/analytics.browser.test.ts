@@ -2,28 +2,13 @@
 // data: charts drawn with the interface's digits, only counted sales sell, and a report printed through
 // the print service with every record text escaped (saved as a PDF). Screenshots in Persian and English,
 // light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
-import { openShellRoute, type Look } from '../../../tests/support/shellRoute';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
-const SHOTS = 'test-results/screenshots';
 const HOSTILE = '<img src=x onerror="window.__hacked=1">';
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'recharts']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const openShop = shellPages(['driver.js', 'recharts']);
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, when: string, extra: Record<string, unknown> = {}) => ({
@@ -72,7 +57,7 @@ const LOOKS: Look[] = [
 const digits = (look: Look) => (look.locale === 'fa' ? /[۰-۹]/ : /[0-9]/);
 const foreignDigits = (look: Look) => (look.locale === 'fa' ? /[0-9]/ : /[۰-۹]/);
 
-const openRoute = (route: string, look: Look) => openShellRoute(browser, pages, route, look, SHOP);
+const openRoute = (route: string, look: Look) => openShop(route, look, SHOP);
 
 /** Keeps each print's markup and title instead of printing; the container stays until `finishPrint`. */
 async function catchPrints(page: Page): Promise<void> {
