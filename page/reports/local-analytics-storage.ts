@@ -9,6 +9,7 @@ import { unitCostOf } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
 import { signedStockEffect } from '../inventory/stock-rule';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
+import { unitsByVariant } from './local-reports-storage';
 import {
   DEAD_STOCK_ROWS,
   HEALTH_BANDS,
@@ -93,12 +94,7 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
   }
 
   private async stockByVariant(organizationId: number): Promise<Map<number | undefined, number>> {
-    const units = new Map<number | undefined, number>();
-    for (const item of await this.own('inventory_items', organizationId)) {
-      const variant = normalizeId(item.variant_id);
-      units.set(variant, (units.get(variant) ?? 0) + num(item.quantity));
-    }
-    return units;
+    return unitsByVariant(await this.own('inventory_items', organizationId));
   }
 
   /** The lines of the organization's counted sales, with their orders. */

@@ -26,6 +26,16 @@ const text = (value: unknown) => (typeof value === 'string' ? value : '');
 const newestFirst = (date: (r: StoredRecord) => string) => (a: StoredRecord, b: StoredRecord) =>
   date(b).localeCompare(date(a)) || num(normalizeId(b.id)) - num(normalizeId(a.id));
 
+/** Units on hand per variant, summed over every warehouse and location. */
+export function unitsByVariant(items: readonly StoredRecord[]): Map<number | undefined, number> {
+  const units = new Map<number | undefined, number>();
+  for (const item of items) {
+    const variant = normalizeId(item.variant_id);
+    units.set(variant, (units.get(variant) ?? 0) + num(item.quantity));
+  }
+  return units;
+}
+
 export class LocalReportsStorage implements ReportsOperations {
   constructor(private readonly store: LocalCollectionStore) {}
 
@@ -35,12 +45,7 @@ export class LocalReportsStorage implements ReportsOperations {
   }
 
   private async stockByVariant(organizationId: number): Promise<Map<number | undefined, number>> {
-    const units = new Map<number | undefined, number>();
-    for (const item of await this.own('inventory_items', organizationId)) {
-      const variant = normalizeId(item.variant_id);
-      units.set(variant, (units.get(variant) ?? 0) + num(item.quantity));
-    }
-    return units;
+    return unitsByVariant(await this.own('inventory_items', organizationId));
   }
 
   async getDashboardFigures(organizationId: unknown): Promise<DashboardSummary> {

@@ -35,6 +35,17 @@ describe('the sidebar entries', () => {
     ]);
     expect(offered('viewer').orders).toEqual(['orders/all', 'customers/all']);
   });
+
+  it('offer each report only to members the report route lets in', () => {
+    const none = Object.fromEntries(Object.keys(accessOf('owner').permissions).map((flag) => [flag, false]));
+    const reports = (granted: string[]) =>
+      sidebarEntries({ t, permissions: { ...none, ...Object.fromEntries(granted.map((f) => [f, true])) } as never, isOwner: false, desktop: false })
+        .find((e) => e.key === 'reports')?.items?.map((i) => i.route) ?? [];
+    // The apparel report counts sales: the catalog flag alone does not open it.
+    expect(reports(['canViewProducts'])).toEqual([]);
+    expect(reports(['canViewProducts', 'canViewOrders'])).toEqual(['reports/sales', 'reports/apparel']);
+    expect(reports(['canViewFinancials', 'canViewInventory'])).toEqual(['reports/sales', 'reports/apparel', 'reports/inventory']);
+  });
 });
 
 describe('the current entry', () => {
@@ -47,6 +58,7 @@ describe('the current entry', () => {
     ['sales/woocommerce/logs', 'woocommerce', ['sales/woocommerce', 'sales/woocommerce/logs']],
     ['reports', 'reports', ['reports/sales']],
     ['reports/sales-profit', 'reports', ['reports/sales']],
+    ['reports/dead-stock', 'reports', ['reports/inventory']],
     ['settings', 'settings', ['settings/org']],
     ['online_catalog', 'online_catalog', ['sales/catalog']],
     ['unknown/key', null, []],

@@ -166,7 +166,7 @@ const ENTRIES: readonly EntryRow[] = [
     offer: any('canViewOrders', 'canViewFinancials', 'canViewProducts', 'canViewInventory'),
     items: [
       item('reports/sales', 'salesProfitReport', 'فروش و سودآوری', 'trending-up', any('canViewOrders', 'canViewFinancials')),
-      item('reports/apparel', 'apparelReport', 'تحلیل اقلام و مد', 'shirt', any('canViewOrders', 'canViewProducts')),
+      item('reports/apparel', 'apparelReport', 'تحلیل اقلام و مد', 'shirt', any('canViewOrders', 'canViewFinancials')),
       item('reports/inventory', 'inventoryPerformanceReport', 'عملکرد انبار و راکدی', 'package-x', any('canViewInventory')),
     ],
   },
@@ -245,6 +245,7 @@ export function isItemCurrent(route: RouteKey, current: RouteKey): boolean {
   if (route === 'sales/woocommerce' && (current === 'woocommerce' || current === 'orders/woocommerce')) return true;
   if (route.startsWith('sales/woocommerce') && current.startsWith(route)) return true;
   if (route === 'sales/catalog' && (current === 'catalog' || current === 'online_catalog')) return true;
+  if (route === 'reports/inventory' && current === 'reports/dead-stock') return true;
   return route === 'reports/sales' && (current === 'reports' || current === 'reports/sales-profit');
 }
 

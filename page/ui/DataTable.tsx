@@ -19,14 +19,16 @@ export interface DataTableProps<Row> {
   actions?: (row: Row) => ReactNode;
   /** A screen's own card for a row in narrow windows; without it the card lists the columns. */
   card?: (row: Row) => ReactNode;
+  /** The media query from which rows show as a table; a table of many columns can ask for more room. */
+  wideQuery?: string;
 }
 
 // Wide windows get a table; below 768 px each row becomes a card.
 export const TABLE_MEDIA_QUERY = '(min-width: 768px)';
 
-export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false, emptyMessage, actions, card }: DataTableProps<Row>) {
+export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false, emptyMessage, actions, card, wideQuery = TABLE_MEDIA_QUERY }: DataTableProps<Row>) {
   const { t } = useTranslation();
-  const wide = useMediaQuery(TABLE_MEDIA_QUERY);
+  const wide = useMediaQuery(wideQuery);
 
   if (isLoading) {
     return (

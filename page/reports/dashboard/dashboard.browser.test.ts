@@ -1,27 +1,12 @@
 // The dashboard inside the shell on the device's own data (owner by the mode): its figures count only
 // sales, its chart is drawn with a tooltip in the interface's digits, and an empty shop is offered the
 // demo data. Screenshots in Persian and English, light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'recharts']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const openShop = shellPages(['driver.js', 'recharts']);
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, total: number, when: string, extra: Record<string, unknown> = {}) => ({
@@ -50,26 +35,8 @@ const SHOP = {
   ],
 };
 
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme: 'light' | 'dark';
-}
 
-async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, seed, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
-  return page;
-}
+const openRoute = openShop;
 
 async function openDashboard(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
   const page = await openRoute('dashboard', look, seed);
@@ -93,7 +60,7 @@ describe('the dashboard', () => {
     expect(ticks.join('')).not.toMatch(look.locale === 'fa' ? /[0-9]/ : /[۰-۹]/);
     const box = (await page.getByTestId('sales-chart').boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    const tooltip = page.locator('.recharts-tooltip-wrapper');
+    const tooltip = page.locator('[data-testid="sales-chart"] .recharts-tooltip-wrapper');
     await expect.poll(() => tooltip.textContent()).toMatch(look.locale === 'fa' ? /[۰-۹]/ : /[0-9]/);
     await page.screenshot({ path: `${SHOTS}/dashboard-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
     await page.context().close();
@@ -121,7 +88,11 @@ describe('the sales and profit report', () => {
     expect(await page.getByTestId('cogs').textContent()).toContain(look.locale === 'fa' ? '۸۰۰,۰۰۰' : '800,000');
     await page.getByTestId('unknown-cost').waitFor();
     await page.locator('[data-testid="sales-chart"] svg .recharts-area').first().waitFor();
-    await page.screenshot({ path: `${SHOTS}/sales-profit-${look.locale}-${look.theme}-${look.width}.png`, fullPage: true });
+    // Nine columns need a wide window; at 1024 px each order is a card.
+    const saleRows = page.getByTestId('sale-rows');
+    expect(await (look.width >= 1280 ? saleRows.locator('tbody tr') : saleRows.getByTestId('report-row-card')).count()).toBe(3);
+    await page.setViewportSize({ width: look.width, height: 2400 });
+    await page.getByTestId('sales-profit').screenshot({ path: `${SHOTS}/sales-profit-${look.locale}-${look.theme}-${look.width}.png` });
     const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('export-csv').click()]);
     expect(download.suggestedFilename()).toBe('pelmora_sales_profit__.csv');
     const text = await (await import('node:fs/promises')).readFile((await download.path())!, 'utf8');

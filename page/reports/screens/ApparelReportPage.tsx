@@ -7,9 +7,10 @@ import { localText } from '../../i18n/localTexts';
 import { hexColorOr } from '../../shared/markup';
 import { storageManager } from '../../store/storage';
 import { normalizeId } from '../../store/records';
-import { Badge, Button, Card, PageHeader, Spinner } from '../../ui';
-import type { ApparelFigures, ApparelRow } from '../analytics-records';
+import { Badge, Button, Card, DataTable, PageHeader, Spinner, type DataTableColumn } from '../../ui';
+import type { ApparelFigures, ApparelRow, ApparelSkuRow } from '../analytics-records';
 import { printReport } from './reportPrint';
+import { ReportRowCard } from './ReportRowCard';
 import { useReportData } from './useReportData';
 
 const SHOWN_ROWS = 8;
@@ -43,6 +44,14 @@ export function ApparelReportPage() {
   const topSize = figures.sizes[0];
   const topColor = figures.colors[0];
   const skuHeader = [t('reports.colSku'), t('reports.colProduct'), t('reports.colColor'), t('reports.colSize'), t('reports.colUnitsSold'), t('reports.colTotalRevenue')];
+  const skuColumns: DataTableColumn<ApparelSkuRow>[] = [
+    { key: 'sku', header: skuHeader[0], className: 'font-mono text-xs', render: (r) => <span dir="ltr">{r.sku}</span> },
+    { key: 'title', header: skuHeader[1], render: (r) => r.title ?? t('reports.defaultProductTitle') },
+    { key: 'color', header: skuHeader[2], render: (r) => <Badge>{nameOf(r.color)}</Badge> },
+    { key: 'size', header: skuHeader[3], render: (r) => <Badge>{nameOf(r.size)}</Badge> },
+    { key: 'qty', header: skuHeader[4], render: (r) => count(r.qty) },
+    { key: 'revenue', header: skuHeader[5], className: 'whitespace-nowrap', render: (r) => money(r.revenue) },
+  ];
   const sellThroughNote = localText(SELL_THROUGH_NOTE, locale, { sold: count(figures.soldVariants), stocked: count(figures.stockedVariants) });
 
   const print = () =>
@@ -138,29 +147,22 @@ export function ApparelReportPage() {
           </div>
 
           <Card title={t('reports.topSkusTitle')} subtitle={t('reports.topSkusSubtitle')} action={<Badge variant="info">{t('reports.top10Badge')}</Badge>}>
-            {figures.skus.length === 0 ? (
-              <p className="text-sm text-neutral-500 dark:text-neutral-400">{t('reports.noDataRecorded')}</p>
-            ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-sm" data-testid="sku-rows">
-                  <thead>
-                    <tr className="text-xs text-neutral-500 dark:text-neutral-400">{skuHeader.map((h) => <th key={h} className="px-2 py-2 text-start font-medium">{h}</th>)}</tr>
-                  </thead>
-                  <tbody className="divide-y divide-neutral-100 dark:divide-neutral-800">
-                    {figures.skus.map((r) => (
-                      <tr key={r.variantId} className="text-neutral-800 dark:text-neutral-200">
-                        <td className="px-2 py-2 font-mono text-xs" dir="ltr">{r.sku}</td>
-                        <td className="px-2 py-2">{r.title ?? t('reports.defaultProductTitle')}</td>
-                        <td className="px-2 py-2"><Badge>{nameOf(r.color)}</Badge></td>
-                        <td className="px-2 py-2"><Badge>{nameOf(r.size)}</Badge></td>
-                        <td className="px-2 py-2">{count(r.qty)}</td>
-                        <td className="px-2 py-2">{money(r.revenue)}</td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </div>
-            )}
+            <div data-testid="sku-rows">
+            <DataTable
+              columns={skuColumns}
+              data={figures.skus}
+              keyExtractor={(r) => r.variantId}
+              emptyMessage={t('reports.noDataRecorded')}
+              card={(r) => (
+                <ReportRowCard
+                  title={r.title ?? t('reports.defaultProductTitle')}
+                  caption={<span className="font-mono" dir="ltr">{r.sku}</span>}
+                  tags={<><Badge size="sm">{nameOf(r.color)}</Badge><Badge size="sm">{nameOf(r.size)}</Badge></>}
+                  figures={[[t('reports.colUnitsSold'), pieces(r.qty)], [t('reports.colTotalRevenue'), money(r.revenue)]]}
+                />
+              )}
+            />
+            </div>
           </Card>
         </div>
       )}

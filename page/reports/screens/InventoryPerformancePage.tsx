@@ -7,9 +7,10 @@ import { formatCurrency, formatNumber, useTranslation } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import { storageManager } from '../../store/storage';
 import { normalizeId } from '../../store/records';
-import { Badge, Button, Card, PageHeader, Select, Spinner } from '../../ui';
+import { Badge, Button, Card, DataTable, PageHeader, Select, Spinner, type DataTableColumn } from '../../ui';
 import type { DeadStockReport, DeadStockRow } from '../analytics-records';
 import { printReport } from './reportPrint';
+import { ReportRowCard } from './ReportRowCard';
 import { useReportData } from './useReportData';
 
 const THRESHOLDS = [
@@ -26,6 +27,9 @@ const UNKNOWN = { fa: 'نامعلوم', en: 'Unknown' };
 const NEVER_SOLD = { fa: 'بدون فروش', en: 'Never sold' };
 const MORE_ROWS = { fa: '{shown} ردیف از {count} ردیف نشان داده شده است.', en: 'Showing {shown} of {count} rows.' };
 const PRINTED_ON = { fa: 'تاریخ چاپ', en: 'Printed' };
+const DEAD_STOCK = { fa: 'موجودی راکد', en: 'Stagnant stock' };
+const PIECES = { fa: 'عدد', en: 'pcs' };
+const TIED_CAPITAL = { fa: 'سرمایه بلوکه‌شده', en: 'Blocked capital' };
 
 /** Tone and text key of a row's status by its days without a sale. */
 export function deadStockStatus(days: number): { tone: 'danger' | 'warning' | 'neutral'; key: string } {
@@ -72,6 +76,62 @@ export function InventoryPerformancePage() {
     ...(financial ? [money(r.unitCost), money(r.tiedCapital)] : []),
     daysText(r),
     t(deadStockStatus(r.daysInactive).key),
+  ];
+  const wideOnly = 'hidden xl:table-cell';
+  const columns: DataTableColumn<DeadStockRow>[] = [
+    { key: 'sku', header: header[0], className: 'whitespace-nowrap font-mono text-xs', render: (r) => <span dir="ltr">{r.sku}</span> },
+    {
+      key: 'product',
+      header: header[1],
+      className: '[overflow-wrap:anywhere]',
+      render: (r) => (
+        <>
+          {title(r)}
+          <div className="mt-1 flex gap-1 xl:hidden">
+            <Badge size="sm">{r.colorName ?? unknown}</Badge>
+            <Badge size="sm">{r.sizeName ?? unknown}</Badge>
+          </div>
+        </>
+      ),
+    },
+    { key: 'color', header: header[2], className: wideOnly, render: (r) => <Badge>{r.colorName ?? unknown}</Badge> },
+    { key: 'size', header: header[3], className: wideOnly, render: (r) => <Badge>{r.sizeName ?? unknown}</Badge> },
+    { key: 'stock', header: header[4], render: (r) => count(r.stockQty) },
+    ...(financial
+      ? [
+          { key: 'unitCost', header: header[5], className: wideOnly, render: (r: DeadStockRow) => <span className={r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}>{money(r.unitCost)}</span> },
+          {
+            key: 'capital',
+            header: header[6],
+            render: (r: DeadStockRow) => (
+              <>
+                <span className="whitespace-nowrap font-semibold">{money(r.tiedCapital)}</span>
+                <div className="text-xs text-neutral-500 xl:hidden dark:text-neutral-400">{`${header[5]}: ${money(r.unitCost)}`}</div>
+              </>
+            ),
+          },
+        ]
+      : []),
+    {
+      key: 'days',
+      header: header[financial ? 7 : 5],
+      render: (r) => (
+        <>
+          <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit')}`}</span>
+          {r.soldQty === 0 && <div className="text-xs text-neutral-500 dark:text-neutral-400">{localText(NEVER_SOLD, locale)}</div>}
+          <div className="mt-1 xl:hidden"><Badge size="sm" variant={deadStockStatus(r.daysInactive).tone}>{t(deadStockStatus(r.daysInactive).key)}</Badge></div>
+        </>
+      ),
+    },
+    {
+      key: 'status',
+      header: header[financial ? 8 : 6],
+      className: wideOnly,
+      render: (r) => {
+        const status = deadStockStatus(r.daysInactive);
+        return <Badge variant={status.tone}>{t(status.key)}</Badge>;
+      },
+    },
   ];
   const figures = [
     ...(financial ? [{ label: t('reports.tiedCapitalTitle'), value: money(report.totalTiedCapital), note: t('reports.tiedCapitalDesc'), testId: 'tied-capital' }] : []),
@@ -132,43 +192,28 @@ export function InventoryPerformancePage() {
             {report.rows.length === 0 ? (
               <p className="py-8 text-center text-sm text-neutral-500 dark:text-neutral-400">{t('reports.noDeadStockFound')}</p>
             ) : (
-              <div className="overflow-x-auto">
-                <table className="w-full text-sm" data-testid="dead-rows">
-                  <thead>
-                    <tr className="text-xs text-neutral-500 dark:text-neutral-400">
-                      {header.map((h, i) => (
-                        <th key={h} className={`px-2 py-2 text-start font-medium ${i === 2 || i === 3 ? 'hidden xl:table-cell' : ''}`}>{h}</th>
-                      ))}
-                    </tr>
-                  </thead>
-                  <tbody className="divide-y divide-neutral-100 dark:divide-neutral-800">
-                    {report.rows.map((r) => {
-                      const status = deadStockStatus(r.daysInactive);
-                      return (
-                        <tr key={r.variantId} className="text-neutral-800 dark:text-neutral-200">
-                          <td className="whitespace-nowrap px-2 py-2 font-mono text-xs" dir="ltr">{r.sku}</td>
-                          <td className="px-2 py-2">
-                            {title(r)}
-                            <div className="mt-1 flex gap-1 xl:hidden">
-                              <Badge size="sm">{r.colorName ?? unknown}</Badge>
-                              <Badge size="sm">{r.sizeName ?? unknown}</Badge>
-                            </div>
-                          </td>
-                          <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.colorName ?? unknown}</Badge></td>
-                          <td className="hidden px-2 py-2 xl:table-cell"><Badge>{r.sizeName ?? unknown}</Badge></td>
-                          <td className="px-2 py-2">{count(r.stockQty)}</td>
-                          {financial && <td className={`px-2 py-2 ${r.unitCost === null ? 'text-amber-700 dark:text-amber-400' : ''}`}>{money(r.unitCost)}</td>}
-                          {financial && <td className="whitespace-nowrap px-2 py-2 font-semibold">{money(r.tiedCapital)}</td>}
-                          <td className="px-2 py-2">
-                            <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit')}`}</span>
-                            {r.soldQty === 0 && <div className="text-xs text-neutral-500 dark:text-neutral-400">{localText(NEVER_SOLD, locale)}</div>}
-                          </td>
-                          <td className="px-2 py-2"><Badge variant={status.tone}>{t(status.key)}</Badge></td>
-                        </tr>
-                      );
-                    })}
-                  </tbody>
-                </table>
+              <div data-testid="dead-rows">
+                <DataTable
+                  columns={columns}
+                  data={report.rows}
+                  keyExtractor={(r) => r.variantId}
+                  card={(r) => {
+                    const status = deadStockStatus(r.daysInactive);
+                    return (
+                      <ReportRowCard
+                        title={title(r)}
+                        badge={<Badge size="sm" variant={status.tone}>{t(status.key)}</Badge>}
+                        caption={<span className="font-mono" dir="ltr">{r.sku}</span>}
+                        tags={<><Badge size="sm">{r.colorName ?? unknown}</Badge><Badge size="sm">{r.sizeName ?? unknown}</Badge></>}
+                        figures={[
+                          [t('reports.colInactiveDays'), daysText(r)],
+                          [localText(DEAD_STOCK, locale), `${count(r.stockQty)} ${localText(PIECES, locale)}`],
+                          ...(financial ? [[localText(TIED_CAPITAL, locale), money(r.tiedCapital)] as const] : []),
+                        ]}
+                      />
+                    );
+                  }}
+                />
                 {report.count > report.rows.length && (
                   <p className="mt-2 text-xs text-neutral-500 dark:text-neutral-400">{localText(MORE_ROWS, locale, { shown: report.rows.length, count: report.count })}</p>
                 )}

@@ -6,7 +6,8 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { storageManager } from '../../store/storage';
 import { normalizeId } from '../../store/records';
-import { Button, Card, Spinner } from '../../ui';
+import { Badge, Button, Card, DataTable, Spinner, type DataTableColumn } from '../../ui';
+import { ReportRowCard } from './ReportRowCard';
 import { downloadCsv } from '../../shared/csv';
 import { interfaceCalendar, periodRange } from '../../accounting/report-period';
 import { localText } from '../../i18n/localTexts';
@@ -23,11 +24,22 @@ const PRESETS = [
 ] as const;
 type Preset = (typeof PRESETS)[number][0];
 const SHOWN_ROWS = 100;
+// Nine columns need the room of a wide window beside the sidebar; narrower windows get one card per order.
+const ORDER_TABLE_QUERY = '(min-width: 1280px)';
 const UNKNOWN_COST = {
   fa: '{count} فروش بهای خرید ثبت‌شده ندارد؛ سود آن‌ها نامعلوم است و در سود ناخالص حساب نشده است.',
   en: '{count} sales have no recorded cost; their profit is unknown and left out of the gross profit.',
 };
 const UNKNOWN = { fa: 'نامعلوم', en: 'Unknown' };
+const SALE = { fa: 'فروش', en: 'Sales' };
+const COST = { fa: 'بهای خرید', en: 'Cost' };
+const PROFIT = { fa: 'سود خالص', en: 'Profit' };
+const PAYMENT = {
+  paid: { tone: 'success', text: { fa: 'تسویه', en: 'Paid' } },
+  partially_paid: { tone: 'warning', text: { fa: 'ناقص', en: 'Partly paid' } },
+  unpaid: { tone: 'neutral', text: { fa: 'پرداخت‌نشده', en: 'Unpaid' } },
+} as const;
+const orderNumber = (row: SaleRow) => row.order_number || `#${row.id}`;
 
 /** Profit of a row, null while its cost is unknown. */
 const profitOf = (row: SaleRow) => (row.cost === null ? null : row.netSales - row.cost);
@@ -86,6 +98,26 @@ export function SalesProfitPage() {
 
   const money = (value: number) => formatCurrency(value, currency, isPersian);
   const header = [t('reports.colOrderNumber'), t('reports.colDate'), t('reports.colCustomer'), t('reports.colItems'), t('reports.colNetSales'), t('reports.colCogs'), t('reports.colProfit'), t('reports.colMargin'), t('reports.colPaymentStatus')];
+  const paymentBadge = (r: SaleRow) => {
+    const state = r.payment_status === 'paid' || r.payment_status === 'partially_paid' ? PAYMENT[r.payment_status] : PAYMENT.unpaid;
+    return <Badge size="sm" variant={state.tone}>{localText(state.text, locale)}</Badge>;
+  };
+  const unknownOr = (value: number | null, show: (n: number) => string) => (value === null ? localText(UNKNOWN, locale) : show(value));
+  const columns: DataTableColumn<SaleRow>[] = [
+    { key: 'number', header: header[0], render: (r) => <span dir="ltr">{orderNumber(r)}</span> },
+    { key: 'date', header: header[1], className: 'whitespace-nowrap', render: (r) => formatDate(r.day, isPersian) },
+    { key: 'customer', header: header[2], render: (r) => r.customer_name || '---' },
+    { key: 'items', header: header[3], className: 'hidden 2xl:table-cell', render: (r) => formatNumber(r.items || 1, isPersian) },
+    { key: 'net', header: header[4], className: 'whitespace-nowrap', render: (r) => money(r.netSales) },
+    ...(financial
+      ? [
+          { key: 'cost', header: header[5], className: 'whitespace-nowrap', render: (r: SaleRow) => unknownOr(r.cost, money) },
+          { key: 'profit', header: header[6], className: 'whitespace-nowrap', render: (r: SaleRow) => unknownOr(profitOf(r), money) },
+          { key: 'margin', header: header[7], render: (r: SaleRow) => { const p = profitOf(r); return p === null ? '—' : `${toPersianDigits(marginOf(p, r.netSales).toFixed(1))}%`; } },
+        ]
+      : []),
+    { key: 'payment', header: header[8], render: paymentBadge },
+  ];
   const exportCsv = () => {
     const from = 'from' in range ? range.from : '';
     const to = 'to' in range ? range.to : '';
@@ -94,7 +126,7 @@ export function SalesProfitPage() {
       financial ? header : header.filter((_, i) => i < 5 || i === 8),
       rows.map((r) => {
         const profit = profitOf(r);
-        const base = [r.order_number || `#${r.id}`, r.day, r.customer_name || '---', r.items || 1, r.netSales];
+        const base = [orderNumber(r), r.day, r.customer_name || '---', r.items || 1, r.netSales];
         const money = financial ? [r.cost ?? '', profit ?? '', profit === null ? '' : `${marginOf(profit, r.netSales)}%`] : [];
         return [...base, ...money, r.payment_status || 'unpaid'];
       }),
@@ -153,32 +185,32 @@ export function SalesProfitPage() {
 
       {rows.length > 0 && (
         <Card>
-          <div className="overflow-x-auto">
-            <table className="w-full text-sm" data-testid="sale-rows">
-              <thead>
-                <tr className="text-start text-xs text-neutral-500 dark:text-neutral-400">
-                  {(financial ? header : header.filter((_, i) => i < 5 || i === 8)).map((h) => <th key={h} className="px-2 py-2 text-start font-medium">{h}</th>)}
-                </tr>
-              </thead>
-              <tbody className="divide-y divide-neutral-100 dark:divide-neutral-800">
-                {rows.slice(0, SHOWN_ROWS).map((r) => {
-                  const profit = profitOf(r);
-                  return (
-                    <tr key={r.id} className="text-neutral-800 dark:text-neutral-200">
-                      <td className="px-2 py-2" dir="ltr">{r.order_number || `#${r.id}`}</td>
-                      <td className="px-2 py-2">{formatDate(r.day, isPersian)}</td>
-                      <td className="px-2 py-2">{r.customer_name || '---'}</td>
-                      <td className="px-2 py-2">{formatNumber(r.items || 1, isPersian)}</td>
-                      <td className="px-2 py-2">{money(r.netSales)}</td>
-                      {financial && <td className="px-2 py-2">{r.cost === null ? localText(UNKNOWN, locale) : money(r.cost)}</td>}
-                      {financial && <td className="px-2 py-2">{profit === null ? localText(UNKNOWN, locale) : money(profit)}</td>}
-                      {financial && <td className="px-2 py-2">{profit === null ? '—' : `${toPersianDigits(marginOf(profit, r.netSales).toFixed(1))}%`}</td>}
-                      <td className="px-2 py-2">{r.payment_status || 'unpaid'}</td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+          <div data-testid="sale-rows">
+            <DataTable
+              columns={columns}
+              data={rows.slice(0, SHOWN_ROWS)}
+              keyExtractor={(r) => r.id}
+              wideQuery={ORDER_TABLE_QUERY}
+              card={(r) => {
+                const profit = profitOf(r);
+                return (
+                  <ReportRowCard
+                    title={<span dir="ltr">{orderNumber(r)}</span>}
+                    badge={paymentBadge(r)}
+                    caption={`${r.customer_name || '---'} · ${formatDate(r.day, isPersian)}`}
+                    figures={[
+                      [localText(SALE, locale), money(r.netSales)],
+                      ...(financial
+                        ? [
+                            [localText(COST, locale), r.cost === null ? localText(UNKNOWN, locale) : money(r.cost)] as const,
+                            [localText(PROFIT, locale), profit === null ? localText(UNKNOWN, locale) : money(profit)] as const,
+                          ]
+                        : []),
+                    ]}
+                  />
+                );
+              }}
+            />
           </div>
         </Card>
       )}

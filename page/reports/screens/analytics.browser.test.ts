@@ -2,28 +2,13 @@
 // data: charts drawn with the interface's digits, only counted sales sell, and a report printed through
 // the print service with every record text escaped (saved as a PDF). Screenshots in Persian and English,
 // light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
 const HOSTILE = '<img src=x onerror="window.__hacked=1">';
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'recharts']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const openShop = shellPages(['driver.js', 'recharts']);
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, when: string, extra: Record<string, unknown> = {}) => ({
@@ -63,11 +48,6 @@ const SHOP = {
   ],
 };
 
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme: 'light' | 'dark';
-}
 const LOOKS: Look[] = [
   { locale: 'fa', width: 1280, theme: 'light' },
   { locale: 'en', width: 1024, theme: 'dark' },
@@ -77,20 +57,7 @@ const LOOKS: Look[] = [
 const digits = (look: Look) => (look.locale === 'fa' ? /[۰-۹]/ : /[0-9]/);
 const foreignDigits = (look: Look) => (look.locale === 'fa' ? /[0-9]/ : /[۰-۹]/);
 
-async function openRoute(route: string, look: Look): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, SHOP, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
-  return page;
-}
+const openRoute = (route: string, look: Look) => openShop(route, look, SHOP);
 
 /** Keeps each print's markup and title instead of printing; the container stays until `finishPrint`. */
 async function catchPrints(page: Page): Promise<void> {
@@ -190,6 +157,34 @@ describe('the dead-stock report', () => {
     expect(printed!.text).toContain('JK-40');
     expect(printed!.html).toContain('dir="rtl"');
     await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    await page.context().close();
+  });
+});
+
+describe('the report tables in a narrow window', () => {
+  const NARROW: Look[] = [
+    { locale: 'fa', width: 640, theme: 'light' },
+    { locale: 'en', width: 640, theme: 'dark' },
+  ];
+  it.each(NARROW)('show one card per row instead of a table (%j)', async (look) => {
+    const reports = [
+      ['reports/sales', 'sale-rows', 'sales-profit', 2],
+      ['reports/apparel', 'sku-rows', 'apparel-report', 2],
+      ['reports/dead-stock', 'dead-rows', 'dead-stock-report', 1],
+    ] as const;
+    const page = await openRoute('dashboard', look);
+    for (const [route, rows, screen, count] of reports) {
+      await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
+      const cards = page.getByTestId(rows).getByTestId('report-row-card');
+      await expect.poll(() => cards.count(), { timeout: 20_000 }).toBe(count);
+      expect(await page.getByTestId(rows).locator('table').count()).toBe(0);
+      expect(await cards.first().textContent()).toMatch(digits(look));
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+      expect(wide, `${route} scrolls sideways`).toBe(false);
+      await page.setViewportSize({ width: look.width, height: 2400 });
+      await page.getByTestId(screen).screenshot({ path: `${SHOTS}/${screen}-narrow-${look.locale}-${look.theme}.png` });
+      await page.setViewportSize({ width: look.width, height: 900 });
+    }
     await page.context().close();
   });
 });
