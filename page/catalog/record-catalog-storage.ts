@@ -298,6 +298,7 @@ export abstract class RecordCatalogStorage {
       organizationId,
       page: options.page,
       limit: options.limit,
+      ...(options.totalCap !== undefined ? { totalCap: options.totalCap } : {}),
       ...(search ? { searched: search } : {}),
       ...(category !== undefined ? { whereIn: { product_id: ofCategory.flatMap((p) => [Number(p.id), String(p.id)]) } } : {}),
     });

@@ -35,6 +35,8 @@ export interface ListOptions {
 export interface PageOptions extends ListOptions {
   page?: number;
   limit?: number;
+  /** Where the store may stop counting: past it the page answers the cap with `totalIsCapped`. */
+  totalCap?: number;
 }
 
 export interface OrganizationOperations {
