@@ -14,6 +14,7 @@ import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
 import { buildDatabase, openSqlite, sqliteLibrary } from './shop-storage';
 
+const TILL_CAP = 240;
 const SIZE: ShopSize = { products: 10_000, orders: 0, movements: 0 };
 const storage = new QuotaStorage(4 * 1024 * 1024 * 1024);
 Object.assign(globalThis, { localStorage: storage });
@@ -31,6 +32,13 @@ try {
       total = (await adapter.getPaginatedVariants({ organization_id: 1, search: typed, page: 1, limit: 60 })).totalCount;
     });
     console.log(`    total ${total}`);
+    // The till's own request: its total counted no further than a few pages.
+    let capped = '';
+    await measure(`  the same, total capped at ${TILL_CAP}`, 5, async () => {
+      const page = await adapter.getPaginatedVariants({ organization_id: 1, search: typed, page: 1, limit: 60, totalCap: TILL_CAP });
+      capped = `${page.totalIsCapped ? 'more than ' : ''}${page.totalCount}`;
+    });
+    console.log(`    total ${capped}`);
   }
   await measure('exact code lookup (SKU)', 10, (run) => adapter.findVariantsByCode(`SKU-${100000 + 37 * run + 5}-3`, { organization_id: 1 }));
   await measure('exact code lookup (barcode, Persian digits)', 10, (run) =>
