@@ -24,7 +24,7 @@ import {
   type AttributeCollection,
 } from './catalog-records';
 import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
-import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
+import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, stockItemIn, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
 import { carriesCode, codeSpellings } from './variant-codes';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
@@ -281,12 +281,14 @@ export class CloudCatalogStorage {
     const exact = found.filter((v) => carriesCode(v, code));
     const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const warehouse = normalizeId(options?.warehouse_id);
+    const fields = warehouse === undefined ? STOCK_FIELDS : [...STOCK_FIELDS, 'reserved_quantity', 'damaged_quantity'];
     const [products, stock] = await Promise.all([
       productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
-      ids.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+      ids.length ? this.side('inventory_items', options, { fields, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
     ]);
     const lookups = { products: byId(products), colors: new Map(), sizes: new Map(), stock: stockByVariant(stock) };
-    return exact.map((v) => describeVariant(v, lookups));
+    return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

@@ -218,4 +218,28 @@ describe('the grid of a catalog larger than its count goes', () => {
     toEnd(101);
     await waitFor(() => expect(card('SH-101')).toBeDefined());
   });
+
+  it("a scan of a variant not in view takes its stock from the lookup's own read", async () => {
+    await engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
+    // Stock reads of the scanned variant (id 11) on their own, whichever read the store offers.
+    const stockReads: unknown[] = [];
+    const adapter = engine.adapter as unknown as Record<string, unknown>;
+    current.engine = {
+      adapter: new Proxy(adapter, {
+        get: (target, name) => {
+          const member = Reflect.get(target, name) as unknown;
+          if ((name !== 'getInventoryItem' && name !== 'getInventoryItems') || typeof member !== 'function') return member;
+          return (...args: unknown[]) => {
+            if (String(args[0]) === '11' || String((args[0] as { variant_id?: unknown })?.variant_id) === '11') stockReads.push(args);
+            return (member as (...a: unknown[]) => unknown).apply(target, args);
+          };
+        },
+      }),
+    };
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getByTestId('pos-count').textContent).toMatch(/more than/), { timeout: 15_000 });
+    await scanInField('SH-101');
+    await waitFor(() => expect(cartSkus()).toEqual(['SH-101×1']));
+    expect(stockReads).toEqual([]);
+  });
 });

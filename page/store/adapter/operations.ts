@@ -76,7 +76,10 @@ export interface CatalogOperations {
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;
-  /** Variants whose SKU or barcode is the code (ignoring case and the digit set), through an index. */
+  /**
+   * Variants whose SKU or barcode is the code (ignoring case and the digit set), through an index. With
+   * `warehouse_id`, each carries `warehouse_item`, its stock record there (null: none), from the same read.
+   */
   findVariantsByCode(code: string, options?: ListOptions): Promise<R[]>;
   saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteVariant(id: Id): Promise<boolean>;
