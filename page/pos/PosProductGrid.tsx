@@ -44,6 +44,8 @@ interface Window {
   /** There are more than `total` variants; the total grows as later pages are read. */
   capped: boolean;
   pages: Map<number, R[]>;
+  /** The search the pages answer (null: none answered yet). */
+  answered: string | null;
 }
 
 /** The total after one more page's answer: an exact one stands, a capped one only ever grows. */
@@ -56,7 +58,7 @@ function mergedTotal(w: Window, answer: Page): Pick<Window, 'total' | 'capped'> 
 /** The variants of one search, page by page; only the answer to the latest search is kept. */
 export function useVariantPages(entry: SaleEntry, search: string) {
   const { organizationId, selectedCategoryId, loadStock } = entry;
-  const [window, setWindow] = useState<Window>({ total: 0, capped: false, pages: new Map() });
+  const [window, setWindow] = useState<Window>({ total: 0, capped: false, pages: new Map(), answered: null });
   const [isSearching, setSearching] = useState(true);
   const generation = useRef(0);
   const asked = useRef(new Set<number>());
@@ -75,7 +77,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
           ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}),
         });
         if (ticket !== generation.current) return;
-        setWindow((w) => ({ ...mergedTotal(w, result), pages: new Map(w.pages).set(page, result.items) }));
+        setWindow((w) => ({ ...mergedTotal(w, result), pages: new Map(w.pages).set(page, result.items), answered: search }));
         void loadStock(result.items.map((v) => normalizeId(v.id) ?? -1));
       } catch (error) {
         console.error('[PosProductGrid] Could not read variants:', error);
@@ -91,7 +93,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     const ticket = ++generation.current;
     asked.current = new Set();
     setSearching(true);
-    setWindow({ total: 0, capped: false, pages: new Map() });
+    setWindow({ total: 0, capped: false, pages: new Map(), answered: null });
     void fetchPage(1, ticket);
   }, [fetchPage, entry.stockVersion]);
 
@@ -109,7 +111,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     [window, fetchPage],
   );
 
-  return { total: window.total, capped: window.capped, variantAt, isSearching };
+  return { total: window.total, capped: window.capped, answered: window.answered, variantAt, isSearching };
 }
 
 export function StockLine({ available }: { available: number }) {
@@ -172,7 +174,7 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
 
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
-  const { total, capped, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const { total, capped, answered, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
   const [height, setHeight] = useState(560);
   const [columns, setColumns] = useState(3);
   const rows = Math.ceil(total / columns);
@@ -230,7 +232,7 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
             </button>
           ))}
         </div>
-        <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400" data-testid="pos-count">
+        <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400" data-testid="pos-count" data-search={answered ?? undefined}>
           {countText}
         </span>
       </div>
