@@ -336,7 +336,8 @@ export function useSaleEntry() {
         [variant] = await adapter.findVariantsByCode(code, { ...options, ...(warehouseId ? { warehouse_id: warehouseId } : {}) });
         if (variant && 'warehouse_item' in variant) primeStock(warehouseId, normalizeId(variant.id) ?? -1, variant.warehouse_item as R | null);
         if (!variant) {
-          const shown = await adapter.getPaginatedVariants({ ...options, search: code, page: 1, limit: 2, ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}) });
+          const shown = await adapter.getPaginatedVariants({ ...options, search: code, page: 1, limit: 2, totalCap: 2, ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}) });
+          // Only whether it is one: the count stops past two.
           if (shown.totalCount === 1) variant = shown.items[0];
         }
       } catch (error) {
