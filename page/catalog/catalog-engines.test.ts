@@ -149,6 +149,19 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect((await page(`${token} ابریشم`)).totalCount).toBe(0);
   });
 
+  it('counts a capped variant page no further than the cap, and exactly below it', async () => {
+    const { product } = await shopWithWarehouse();
+    const token = `Cap${freshId()}`;
+    const ids = [freshId(), freshId(), freshId()];
+    await engine.seed('product_variants', ids.map((id) => ({ id, organization_id: shop.orgId, product_id: product, sku: `${token}-${id}` })));
+    const page = (totalCap?: number) => engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, search: token, page: 1, limit: 1, ...(totalCap ? { totalCap } : {}) });
+    const exact = await page();
+    expect([exact.items.map((v) => v.id), exact.totalCount, exact.totalIsCapped]).toEqual([[ids[2]], 3, undefined]);
+    expect(await page(3)).toEqual(exact);
+    const capped = await page(2);
+    expect([capped.items, capped.totalCount, capped.totalPages, capped.totalIsCapped]).toEqual([exact.items, 2, 2, true]);
+  });
+
   describe('product search', () => {
     let coat: number;
     let shirt: number;

@@ -25,6 +25,17 @@ export function stockByVariant(stock: readonly R[]): Map<number, number> {
   return sums;
 }
 
+/**
+ * The variant's stock record in one warehouse (null: none), as a single stock read gives it; the first
+ * of several, in id order.
+ */
+export function stockItemIn(stock: readonly R[], variantId: unknown, warehouseId: unknown): R | null {
+  const variant = normalizeId(variantId);
+  const warehouse = normalizeId(warehouseId);
+  const held = stock.filter((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse);
+  return held.sort((a, b) => Number(a.id) - Number(b.id))[0] ?? null;
+}
+
 /** On-hand stock per variant and warehouse: variant id → { warehouse id: quantity }. */
 export function stockByWarehouse(stock: readonly R[]): Map<number, Record<number, number>> {
   const out = new Map<number, Record<number, number>>();

@@ -5,6 +5,7 @@ import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
 import type { Page } from '../store/record-store';
+import { capTotal, countLimit } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { newStockRecord } from '../inventory/stock-rule';
@@ -23,7 +24,7 @@ import {
   type AttributeCollection,
 } from './catalog-records';
 import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
-import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
+import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, stockItemIn, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
 import { carriesCode, codeSpellings } from './variant-codes';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
@@ -255,7 +256,9 @@ export class CloudCatalogStorage {
         return this.base.localAdapter.getPaginatedVariants(options);
       },
     );
-    if (local || page.items.length === 0) return page;
+    if (local) return page;
+    // The service counts exactly; a capped total answers the same as the local engines.
+    if (page.items.length === 0) return capTotal(page, countLimit(options));
     const productIds = [...new Set(page.items.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const variantIds = page.items.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
     const [products, colors, sizes, stock] = await Promise.all([
@@ -265,7 +268,7 @@ export class CloudCatalogStorage {
       variantIds.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', variantIds) }) : Promise.resolve([]),
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
-    return { ...page, items: page.items.map((v) => describeVariant(v, lookups)) };
+    return capTotal({ ...page, items: page.items.map((v) => describeVariant(v, lookups)) }, countLimit(options));
   }
 
   /** Variants whose SKU or barcode is the code (ignoring case), asked of the service; the local copy when it fails. */
@@ -278,12 +281,14 @@ export class CloudCatalogStorage {
     const exact = found.filter((v) => carriesCode(v, code));
     const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const warehouse = normalizeId(options?.warehouse_id);
+    const fields = warehouse === undefined ? STOCK_FIELDS : [...STOCK_FIELDS, 'reserved_quantity', 'damaged_quantity'];
     const [products, stock] = await Promise.all([
       productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
-      ids.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+      ids.length ? this.side('inventory_items', options, { fields, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
     ]);
     const lookups = { products: byId(products), colors: new Map(), sizes: new Map(), stock: stockByVariant(stock) };
-    return exact.map((v) => describeVariant(v, lookups));
+    return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

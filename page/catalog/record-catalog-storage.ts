@@ -30,6 +30,7 @@ import {
   describeVariant,
   stockByVariant,
   stockByWarehouse,
+  stockItemIn,
   variantsByProduct,
   withProductTotals,
 } from './catalog-read-fields';
@@ -283,7 +284,7 @@ export abstract class RecordCatalogStorage {
       found = [...bySku, ...byBarcode].filter((v) => !seen.has(v.id) && seen.add(v.id));
     }
     const exact = found.filter((v) => carriesCode(v, wanted)).sort((a, b) => Number(a.id) - Number(b.id));
-    return this.describeFew(exact, organizationId);
+    return this.describeFew(exact, organizationId, normalizeId(options?.warehouse_id));
   }
 
   /** One page of the organization's variants, newest first, searched and paged by the engine. */
@@ -298,25 +299,33 @@ export abstract class RecordCatalogStorage {
       organizationId,
       page: options.page,
       limit: options.limit,
+      ...(options.totalCap !== undefined ? { totalCap: options.totalCap } : {}),
       ...(search ? { searched: search } : {}),
       ...(category !== undefined ? { whereIn: { product_id: ofCategory.flatMap((p) => [Number(p.id), String(p.id)]) } } : {}),
     });
     return { ...page, items: await this.describeFew(page.items, organizationId) };
   }
 
-  /** The read-time fields of a few variants: their products' titles, the names and their stock, read together. */
-  private async describeFew(variants: R[], organizationId?: number): Promise<R[]> {
+  /**
+   * The read-time fields of a few variants: their products' titles, the names and their stock, read
+   * together; with a warehouse, also each one's stock record there.
+   */
+  private async describeFew(variants: R[], organizationId?: number, warehouse?: number): Promise<R[]> {
     if (variants.length === 0) return [];
     const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const [products, colors, sizes, stock] = await Promise.all([
       this.engine.findIn('products', 'id', productIds, undefined, ['title', 'main_image']),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
-      this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, ['variant_id', 'warehouse_id', 'quantity']),
+      this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, ['id', 'variant_id', 'warehouse_id', 'quantity', 'reserved_quantity', 'damaged_quantity']),
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     const perWarehouse = stockByWarehouse(stock);
-    return variants.map((v) => ({ ...describeVariant(v, lookups), warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {} }));
+    return variants.map((v) => ({
+      ...describeVariant(v, lookups),
+      warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {},
+      ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}),
+    }));
   }
 
   /**

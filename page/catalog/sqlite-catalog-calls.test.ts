@@ -4,6 +4,8 @@ import { afterEach, expect, it } from 'vitest';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { SqliteStorageAdapter } from '../store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../store/adapter/operations';
+import type { StoredRecord } from '../store/records';
+import { sellableUnits } from '../pos/sale-cart';
 
 let dispose = () => undefined as void;
 afterEach(() => dispose());
@@ -38,4 +40,33 @@ it.each([
   expect([page.items.length, page.totalCount]).toEqual([25, name.startsWith('products') ? 30 : 90]);
   expect(engine.bridge.calls.get('plugin:sql|select')).toBe(calls);
   if (name.startsWith('products')) expect(page.items[0]).toMatchObject({ id: 30, variants_count: 3, total_stock: 6 });
+});
+
+it("a scan's lookup gives the variant and its stock in the selected warehouse in two bridge calls", async () => {
+  const engine = await makeSqliteEngine();
+  dispose = engine.dispose;
+  await engine.store.unitOfWork((u) => {
+    u.put('products', { id: 1, organization_id: 1, title: 'پیراهن' });
+    u.put('product_variants', { id: 10, organization_id: 1, product_id: 1, sku: 'SH-10', barcode: '6260010' });
+    u.put('product_variants', { id: 11, organization_id: 1, product_id: 1, sku: 'SH-11' });
+    u.put('inventory_items', { id: 1, organization_id: 1, variant_id: 10, warehouse_id: 1, quantity: 9 });
+    u.put('inventory_items', { id: 2, organization_id: 1, variant_id: '10', warehouse_id: 2, quantity: 7, reserved_quantity: 2, damaged_quantity: 1 });
+  });
+  const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
+  await engine.store.flushMirrors();
+  // [code, warehouse, the stock record's id there (null: none)]
+  const cases: Array<[string, number, number | null]> = [
+    ['sh-10', 2, 2],
+    ['۶۲۶۰۰۱۰', 1, 1],
+    ['SH-11', 2, null],
+  ];
+  for (const [code, warehouse, item] of cases) {
+    engine.bridge.calls.clear();
+    const [variant] = await adapter.findVariantsByCode(code, { organization_id: 1, warehouse_id: warehouse });
+    expect(engine.bridge.calls.get('plugin:sql|select')).toBe(2);
+    const alone = await adapter.getInventoryItem!(variant!.id, warehouse);
+    expect([(variant!.warehouse_item as { id?: number } | null)?.id ?? null, alone?.id ?? null]).toEqual([item, item]);
+    expect(sellableUnits(variant!.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
+  }
+  expect((await adapter.findVariantsByCode('SH-10', { organization_id: 1 }))[0]).not.toHaveProperty('warehouse_item');
 });

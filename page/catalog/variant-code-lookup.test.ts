@@ -6,6 +6,8 @@ import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { SqliteCatalogStorage } from './sqlite-catalog-storage';
+import { sellableUnits } from '../pos/sale-cart';
+import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
@@ -55,6 +57,24 @@ describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
     const found = (await engine.adapter.findVariantsByCode(code(), { organization_id: shop.orgId })).map((v) => v.id);
     expect(found).toEqual(expected === 'none' ? [] : [expected === 'shirt' ? shirt : coat]);
     if (found.length) expect((await engine.adapter.findVariantsByCode(code(), { organization_id: shop.orgId }))[0]!.product_title).toBe('پیراهن کتان');
+  });
+
+  it('with a warehouse, gives each variant its stock record there as a stock read gives it', async () => {
+    await seed();
+    const [here, there] = [nextId++, nextId++];
+    await engine.seed('inventory_items', [
+      { id: nextId++, organization_id: shop.orgId, variant_id: shirt, warehouse_id: here, quantity: 9, reserved_quantity: 2, damaged_quantity: 1 },
+      { id: nextId++, organization_id: shop.orgId, variant_id: String(shirt), warehouse_id: there, quantity: 4 },
+    ]);
+    for (const warehouse of [here, there, nextId++]) {
+      const [variant] = await engine.adapter.findVariantsByCode(shirtSku, { organization_id: shop.orgId, warehouse_id: warehouse });
+      // The till's own read of one variant's stock, where the store has none by id.
+      const alone = engine.adapter.getInventoryItem
+        ? await engine.adapter.getInventoryItem(shirt, warehouse)
+        : (await engine.adapter.getInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, variant_id: shirt }))[0];
+      expect(sellableUnits(variant!.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
+      expect(normalizeId((variant!.warehouse_item as StoredRecord | null)?.id) ?? null).toBe(normalizeId(alone?.id) ?? null);
+    }
   });
 });
 

@@ -183,3 +183,50 @@ describe('the invoice customer', () => {
     expect((await engine.all('orders')).map((o) => [o.customer_id, o.payment_status])).toEqual([[6, 'pending']]);
   });
 });
+
+describe('the grid of a catalog larger than its count goes', () => {
+  it.each<['fa' | 'en', RegExp, RegExp]>([
+    ['en', /more than 240 items/, /Catalog items: 303 items/],
+    ['fa', /بیش از ۲۴۰ قلم/, /۳۰۳ قلم/],
+  ])('says "more than" in %s, and grows to the exact count as it is scrolled past the cap', async (locale, more, exact) => {
+    await engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
+    renderInLanguage(<CreateOrderView />, locale);
+    const count = () => screen.getByTestId('pos-count').textContent ?? '';
+    await waitFor(() => expect(count()).toMatch(more), { timeout: 15_000 });
+    // Scrolled to the end of the counted rows (cards in rows of three): their last page is read, and with it the rest is counted.
+    const list = await screen.findByLabelText(more);
+    const toEnd = (rows: number) => {
+      Object.defineProperty(list, 'scrollTop', { value: rows * 156 - list.clientHeight, writable: true, configurable: true });
+      fireEvent.scroll(list);
+    };
+    toEnd(80);
+    await waitFor(() => expect(count()).toMatch(exact));
+    expect(list.scrollTop).toBeGreaterThan(0);
+    toEnd(101);
+    await waitFor(() => expect(card('SH-101')).toBeDefined());
+  });
+
+  it("a scan of a variant not in view takes its stock from the lookup's own read", async () => {
+    await engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
+    // Stock reads of the scanned variant (id 11) on their own, whichever read the store offers.
+    const stockReads: unknown[] = [];
+    const adapter = engine.adapter as unknown as Record<string, unknown>;
+    current.engine = {
+      adapter: new Proxy(adapter, {
+        get: (target, name) => {
+          const member = Reflect.get(target, name) as unknown;
+          if ((name !== 'getInventoryItem' && name !== 'getInventoryItems') || typeof member !== 'function') return member;
+          return (...args: unknown[]) => {
+            if (String(args[0]) === '11' || String((args[0] as { variant_id?: unknown })?.variant_id) === '11') stockReads.push(args);
+            return (member as (...a: unknown[]) => unknown).apply(target, args);
+          };
+        },
+      }),
+    };
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getByTestId('pos-count').textContent).toMatch(/more than/), { timeout: 15_000 });
+    await scanInField('SH-101');
+    await waitFor(() => expect(cartSkus()).toEqual(['SH-101×1']));
+    expect(stockReads).toEqual([]);
+  });
+});

@@ -7,6 +7,7 @@ import { VirtualList } from '../ui/VirtualList';
 import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { normalizeId, type StoredRecord } from '../store/records';
+import type { Page } from '../store/record-store';
 import { storageManager } from '../store/storage';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
@@ -14,6 +15,11 @@ import type { SaleEntry } from './useSaleEntry';
 type R = StoredRecord;
 
 const PAGE_SIZE = 60;
+/**
+ * The store counts a search's variants only this many pages past the page asked: a word that every
+ * product holds then costs no count of the whole catalog, and the list grows as its pages are read.
+ */
+const PAGES_AHEAD = 3;
 /**
  * The grid searches once typing pauses: a scanner's burst and its Enter come well inside this, so a scan
  * never waits behind a search for the code it is typing.
@@ -35,13 +41,24 @@ const CARD_MIN_WIDTH = 190;
 
 interface Window {
   total: number;
+  /** There are more than `total` variants; the total grows as later pages are read. */
+  capped: boolean;
   pages: Map<number, R[]>;
+  /** The search the pages answer (null: none answered yet). */
+  answered: string | null;
+}
+
+/** The total after one more page's answer: an exact one stands, a capped one only ever grows. */
+function mergedTotal(w: Window, answer: Page): Pick<Window, 'total' | 'capped'> {
+  if (!answer.totalIsCapped) return { total: answer.totalCount, capped: false };
+  if (w.pages.size > 0 && !w.capped) return { total: w.total, capped: false };
+  return { total: Math.max(w.total, answer.totalCount), capped: true };
 }
 
 /** The variants of one search, page by page; only the answer to the latest search is kept. */
 export function useVariantPages(entry: SaleEntry, search: string) {
   const { organizationId, selectedCategoryId, loadStock } = entry;
-  const [window, setWindow] = useState<Window>({ total: 0, pages: new Map() });
+  const [window, setWindow] = useState<Window>({ total: 0, capped: false, pages: new Map(), answered: null });
   const [isSearching, setSearching] = useState(true);
   const generation = useRef(0);
   const asked = useRef(new Set<number>());
@@ -56,10 +73,11 @@ export function useVariantPages(entry: SaleEntry, search: string) {
           search,
           page,
           limit: PAGE_SIZE,
+          totalCap: (page + PAGES_AHEAD) * PAGE_SIZE,
           ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}),
         });
         if (ticket !== generation.current) return;
-        setWindow((w) => ({ total: result.totalCount, pages: new Map(w.pages).set(page, result.items) }));
+        setWindow((w) => ({ ...mergedTotal(w, result), pages: new Map(w.pages).set(page, result.items), answered: search }));
         void loadStock(result.items.map((v) => normalizeId(v.id) ?? -1));
       } catch (error) {
         console.error('[PosProductGrid] Could not read variants:', error);
@@ -75,7 +93,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     const ticket = ++generation.current;
     asked.current = new Set();
     setSearching(true);
-    setWindow({ total: 0, pages: new Map() });
+    setWindow({ total: 0, capped: false, pages: new Map(), answered: null });
     void fetchPage(1, ticket);
   }, [fetchPage, entry.stockVersion]);
 
@@ -93,7 +111,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     [window, fetchPage],
   );
 
-  return { total: window.total, variantAt, isSearching };
+  return { total: window.total, capped: window.capped, answered: window.answered, variantAt, isSearching };
 }
 
 export function StockLine({ available }: { available: number }) {
@@ -165,10 +183,11 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
 
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
-  const { total, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const { total, capped, answered, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
   const [height, setHeight] = useState(560);
   const [columns, setColumns] = useState(3);
   const rows = Math.ceil(total / columns);
+  const countText = capped ? localText(POS_TEXTS.moreItemsCount, locale, { count: total }) : t('orders.availableItemsCount', { count: isPersian ? toPersianDigits(total, true) : total });
   const inCart = useMemo(() => new Map(entry.cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [entry.cart]);
   const area = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -222,8 +241,8 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
             </button>
           ))}
         </div>
-        <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400" data-testid="pos-count">
-          {t('orders.availableItemsCount', { count: isPersian ? toPersianDigits(total, true) : total })}
+        <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400" data-testid="pos-count" data-search={answered ?? undefined}>
+          {countText}
         </span>
       </div>
       <div ref={area}>
@@ -236,7 +255,8 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
             count={rows}
             rowHeight={ROW_HEIGHT}
             maxHeight={height}
-            aria-label={t('orders.availableItemsCount', { count: total })}
+            grows
+            aria-label={countText}
             renderRow={(row) => (
               <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
                 {Array.from({ length: columns }, (_, column) => {

@@ -21,6 +21,7 @@ export const POS_TEXTS = {
   warehouseDefault: { fa: '- پیش‌فرض انبار', en: '- warehouse default' },
   generalDefault: { fa: '(پیش‌فرض عمومی)', en: '(general default)' },
   clear: { fa: 'پاک کردن', en: 'Clear' },
+  moreItemsCount: { fa: 'موجودی کالاها: بیش از {count} قلم', en: 'Catalog items: more than {count} items' },
   empty: { fa: 'خالی', en: 'Empty' },
   quickCustomerTitle: { fa: 'مشتری جدید', en: 'New customer' },
   customerName: { fa: 'نام و نام خانوادگی', en: 'Full name' },

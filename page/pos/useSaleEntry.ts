@@ -140,6 +140,13 @@ export function useSaleEntry() {
     [adapter, organizationId],
   );
 
+  /** A variant's stock record read along with it: taken as `loadStock` would read it, unless already read. */
+  const primeStock = useCallback((warehouseId: number, variantId: number, record: R | null) => {
+    if (stockWarehouse.current !== warehouseId || stockRef.current.has(variantId)) return;
+    stockRef.current.set(variantId, sellableUnits(record));
+    setStockState(new Map(stockRef.current));
+  }, []);
+
   const availableOf = useCallback((variantId: unknown) => stockRef.current.get(normalizeId(variantId) ?? -1) ?? 0, []);
 
   // ----- loading
@@ -330,11 +337,15 @@ export function useSaleEntry() {
       const code = typed.trim();
       if (!code) return 'refused';
       const options = { organization_id: organizationId };
+      const warehouseId = stockWarehouse.current;
       let variant: R | undefined;
       try {
-        [variant] = await adapter.findVariantsByCode(code, options);
+        // The variant and its stock in the selected warehouse in one read, where the store gives both.
+        [variant] = await adapter.findVariantsByCode(code, { ...options, ...(warehouseId ? { warehouse_id: warehouseId } : {}) });
+        if (variant && 'warehouse_item' in variant) primeStock(warehouseId, normalizeId(variant.id) ?? -1, variant.warehouse_item as R | null);
         if (!variant) {
-          const shown = await adapter.getPaginatedVariants({ ...options, search: code, page: 1, limit: 2, ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}) });
+          const shown = await adapter.getPaginatedVariants({ ...options, search: code, page: 1, limit: 2, totalCap: 2, ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}) });
+          // Only whether it is one: the count stops past two.
           if (shown.totalCount === 1) variant = shown.items[0];
         }
       } catch (error) {
@@ -353,7 +364,7 @@ export function useSaleEntry() {
       showToast('success', t('orders.itemAddedToCart', { title: titleOf(variant) }));
       return 'added';
     },
-    [adapter, organizationId, selectedCategoryId, loadStock, availableOf, onAddToCart, showToast, t, titleOf],
+    [adapter, organizationId, selectedCategoryId, loadStock, primeStock, availableOf, onAddToCart, showToast, t, titleOf],
   );
 
   /** The search field's form: the field is emptied at once so the next burst starts clean; a miss gives the text back. */

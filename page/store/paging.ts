@@ -14,6 +14,23 @@ export function pageResult<T>(items: T[], totalCount: number, page: number, size
   return { items, totalCount, page, pageSize: size, totalPages: totalCount === 0 ? 1 : Math.ceil(totalCount / size) };
 }
 
+/**
+ * How far a capped total counts: the cap, or the end of the page asked when that is further, so a page
+ * past the cap still has a total that holds it. Undefined when the total is exact.
+ */
+export function countLimit(query: { page?: unknown; limit?: unknown; totalCap?: unknown }): number | undefined {
+  const cap = Number(query.totalCap);
+  if (!(cap > 0)) return undefined;
+  const { page, size } = pageNumbers(query.page, query.limit);
+  return Math.max(Math.floor(cap), page * size);
+}
+
+/** A page whose total, past the limit, becomes the limit with `totalIsCapped` (a count may stop at limit + 1). */
+export function capTotal<T>(page: Page<T>, limit: number | undefined): Page<T> {
+  if (limit === undefined || page.totalCount <= limit) return page;
+  return { ...pageResult(page.items, limit, page.page, page.pageSize), totalIsCapped: true };
+}
+
 /** Cuts one page out of a whole list. */
 export function paginate<T>(list: readonly T[], options: { page?: unknown; limit?: unknown }): Page<T> {
   const { page, size } = pageNumbers(options.page, options.limit);
@@ -29,5 +46,5 @@ export function pageOfRecords(records: readonly StoredRecord[], query: PageQuery
   const field = orderBy?.field ?? 'id';
   const sign = (orderBy?.direction ?? (orderBy ? 'asc' : 'desc')) === 'desc' ? -1 : 1;
   list = [...list].sort((a, b) => sign * compareByField(a, b, field) || sign * compareByField(a, b, 'id'));
-  return paginate(list, query);
+  return capTotal(paginate(list, query), countLimit(query));
 }

@@ -40,6 +40,8 @@ export interface PageQuery {
    * than their index, and stops once it is full. The count still uses their index.
    */
   broadFilters?: readonly string[];
+  /** Count no further than this (or the end of the page asked, if further): see `capTotal`. */
+  totalCap?: number;
 }
 
 /** Figures over the records in scope: sums of fields and counts of records that pass a limit rule. */
@@ -58,6 +60,8 @@ export interface Page<T = StoredRecord> {
   page: number;
   pageSize: number;
   totalPages: number;
+  /** The total stopped counting: there are more than `totalCount` records. */
+  totalIsCapped?: boolean;
 }
 
 /** Reads that see committed data (or, inside a unit of work, its pending changes too). */

@@ -7,7 +7,7 @@ import { errorText, StorageError } from './errors';
 import { isDesktopHost } from './host';
 import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesSearch, pickFields, recordsIn } from './matching';
-import { pageNumbers, pageOfRecords, pageResult } from './paging';
+import { capTotal, countLimit, pageNumbers, pageOfRecords, pageResult } from './paging';
 import type { AtOrBelow, FieldMatch, Page, PageQuery, ReferencedCollection, Scalar, TotalsQuery } from './record-store';
 import { firstFreeId, foldId, hasId, MAX_RECORD_ID, nextIdFor, normalizeId, organizationColumn, type StoredRecord } from './records';
 import { DATABASE_NAME, SqlConnection, type SqlStatement } from './sql-connection';
@@ -625,7 +625,11 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         }
         return where;
       };
-      const count = `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`;
+      const upTo = countLimit(query);
+      const count =
+        upTo === undefined
+          ? `SELECT COUNT(*) AS total FROM ${collection}${conditions(false)}`
+          : `SELECT COUNT(*) AS total FROM (SELECT 1 FROM ${collection}${conditions(false)} LIMIT ${add(upTo + 1)})`;
       if (!withPage) return found + count;
       const where = conditions(true);
       return `${found}SELECT data, (${count}) AS total FROM ${collection}${where}${order} LIMIT ${add(size)} OFFSET ${add((page - 1) * size)}`;
@@ -640,7 +644,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
           const countParams = new Params();
           total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
         }
-        return pageResult(parseRows(collection, rows), Number(total ?? 0), page, size);
+        return capTotal(pageResult(parseRows(collection, rows), Number(total ?? 0), page, size), countLimit(query));
       }
       const params = new Params();
       const where = pageWhere(params, query, true, true);
@@ -653,7 +657,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       );
       const matched = candidates.filter((row) => matchesSearch(fields.map((_, i) => row[`f${i}`]), text, fold));
       const ids = matched.slice((page - 1) * size, page * size).map((row) => Number(row.id));
-      return pageResult(await this.rowsByIds(collection, ids), matched.length, page, size);
+      return capTotal(pageResult(await this.rowsByIds(collection, ids), matched.length, page, size), countLimit(query));
     } catch (error) {
       console.error(`${TAG} Error querying ${collection}:`, error);
       return null;
@@ -667,7 +671,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   private shortWordsPage(collection: CollectionName, searched: SearchedCollection, words: string[], query: PageQuery, page: number, size: number): Promise<Page | null> {
     const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
     const order = { direction, byField: !!query.orderBy } as const;
-    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.shortWordsPage(add, searched, words, scope, rows, order, paged));
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.shortWordsPage(add, searched, words, scope, rows, order, paged, countLimit(query)));
   }
 
   /**
@@ -692,7 +696,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         return null;
       }
     }
-    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged));
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query)));
   }
 
   /** A page and its total read through the collection's search table `s`: one statement, or two for a page past the end. */
@@ -719,7 +723,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         const countParams = new Params();
         total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
       }
-      return pageResult(parseRows(collection, rows), Number(total ?? 0), page, size);
+      return capTotal(pageResult(parseRows(collection, rows), Number(total ?? 0), page, size), countLimit(query));
     } catch (error) {
       console.error(`${TAG} Error querying ${collection}:`, error);
       return null;

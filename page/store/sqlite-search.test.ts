@@ -164,7 +164,7 @@ describe('SQLite engine search and bridge calls', () => {
       ]);
     });
     const newestFirst = { field: 'date_created', direction: 'desc' } as const;
-    const orders = (searched: string, more: { where?: FieldMatch; page?: number; limit?: number } = {}) =>
+    const orders = (searched: string, more: { where?: FieldMatch; page?: number; limit?: number; totalCap?: number } = {}) =>
       store.queryPage('orders', { organizationId: ORG, searched, orderBy: newestFirst, limit: 25, ...more });
 
     it.each([
@@ -202,6 +202,12 @@ describe('SQLite engine search and bridge calls', () => {
       expect([completed.items.map((o) => o.id), completed.totalCount]).toEqual([[12, 10], 2]);
       const drafts = await orders('ی', { where: { status: 'draft' } });
       expect([drafts.items.map((o) => o.id), drafts.totalCount]).toEqual([[11], 1]);
+    });
+
+    it('counts short words no further than a cap, the page unchanged', async () => {
+      const capped = await orders('ی', { limit: 1, totalCap: 1 });
+      expect([capped.items.map((o) => o.id), capped.totalCount, capped.totalIsCapped]).toEqual([[11], 1, true]);
+      expect((await orders('ی', { limit: 1, totalCap: 2 })).totalIsCapped).toBeUndefined();
     });
 
     it('follows a changed date and name, and rebuilds a table an older version left', async () => {
@@ -270,6 +276,26 @@ describe('SQLite engine search and bridge calls', () => {
       };
       const ways = [null, ...words.filter((w) => [...w].length >= 3)];
       expect(ways.map(read)).toEqual(ways.map(() => [expected, expected.length]));
+    });
+
+    // Pages of one, so the cap (not the page's end) is where counting stops; a page past the cap counts to its end.
+    it.each([
+      ['a word with a parent, counted to the cap', 'نخی', 2, 1],
+      ['a word with a parent, exactly the cap', 'پیراهن', 2, 1],
+      ['short words only, one pass', 'sh', 1, 1],
+      ['a word nothing holds', 'ابریشم', 1, 1],
+      ['no search', '', 3, 1],
+      ['no search, a page past the cap', '', 2, 4],
+      ['a word with a parent, a page past the cap', 'نخی', 1, 2],
+    ] as const)('a capped total: %s', async (_case, searched, cap, number) => {
+      const query = { organizationId: ORG, ...(searched ? { searched } : {}), limit: 1, page: number };
+      const exact = await store.queryPage('product_variants', query);
+      const capped = await store.queryPage('product_variants', { ...query, totalCap: cap });
+      const stop = Math.max(cap, number);
+      expect(capped.items).toEqual(exact.items);
+      expect([capped.totalCount, capped.totalIsCapped, capped.totalPages]).toEqual(
+        exact.totalCount > stop ? [stop, true, stop] : [exact.totalCount, undefined, exact.totalPages],
+      );
     });
 
     it('narrows to a category, and pages with the total', async () => {

@@ -244,11 +244,15 @@ export function shortWordsPage(
   rows: (() => string) | null,
   order: { direction: 'ASC' | 'DESC'; byField: boolean },
   page: { limit: number; offset: number } | null,
+  countUpTo?: number,
 ): string {
-  return searchTablePage(add, searched.collection, () => words.map((w) => `instr(s.text, ${add(w)}) > 0`), scope, rows, order, page);
+  return searchTablePage(add, searched.collection, () => words.map((w) => `instr(s.text, ${add(w)}) > 0`), scope, rows, order, page, countUpTo);
 }
 
-/** The page and total of the records of `collection` whose search rows `s` meet every condition. */
+/**
+ * The page and total of the records of `collection` whose search rows `s` meet every condition. With
+ * `countUpTo` the count stops one past it, so a word most records hold costs no pass over all of them.
+ */
 function searchTablePage(
   add: Add,
   collection: CollectionName,
@@ -257,6 +261,7 @@ function searchTablePage(
   rows: (() => string) | null,
   order: { direction: 'ASC' | 'DESC'; byField: boolean },
   page: { limit: number; offset: number } | null,
+  countUpTo?: number,
 ): string {
   const table = searchTable(collection);
   const hits = () => {
@@ -265,7 +270,10 @@ function searchTablePage(
     if (rows) parts.push(`s.id IN (SELECT id FROM ${collection} WHERE ${rows()})`);
     return parts.join(' AND ');
   };
-  const count = `SELECT COUNT(*) FROM ${table} s WHERE ${hits()}`;
+  const count =
+    countUpTo === undefined
+      ? `SELECT COUNT(*) FROM ${table} s WHERE ${hits()}`
+      : `SELECT COUNT(*) FROM (SELECT 1 FROM ${table} s WHERE ${hits()} LIMIT ${add(countUpTo + 1)})`;
   if (!page) return `SELECT (${count}) AS total`;
   const d = order.direction;
   const by = (of: string) => (order.byField ? `${of}.sort ${d}, ${of}.id ${d}` : `${of}.id ${d}`);
@@ -319,6 +327,7 @@ export function withParentPage(
   scope: (column: string) => string,
   rows: (() => string) | null,
   page: { limit: number; offset: number } | null,
+  countUpTo?: number,
 ): string {
   const table = searchTable(searched.collection);
   const conditions = () => {
@@ -332,5 +341,5 @@ export function withParentPage(
     }
     return parts;
   };
-  return searchTablePage(add, searched.collection, conditions, scope, rows, { direction: 'DESC', byField: false }, page);
+  return searchTablePage(add, searched.collection, conditions, scope, rows, { direction: 'DESC', byField: false }, page, countUpTo);
 }

@@ -12,6 +12,8 @@ export interface VirtualListProps {
   /** Rows drawn beyond each edge, so a quick scroll shows no gap. */
   overscan?: number;
   className?: string;
+  /** A list that grows as it is scrolled keeps its place when it grows; it still starts again when it shrinks. */
+  grows?: boolean;
   id?: string;
   role?: string;
   'aria-label'?: string;
@@ -26,16 +28,20 @@ export function visibleRange(scrollTop: number, viewport: number, rowHeight: num
 }
 
 /** A scrolling list that draws only the rows in view, so tens of thousands of rows stay light. */
-export function VirtualList({ count, rowHeight, maxHeight, renderRow, activeIndex, overscan = 6, className = '', id, role, 'aria-label': ariaLabel }: VirtualListProps) {
+export function VirtualList({ count, rowHeight, maxHeight, renderRow, activeIndex, overscan = 6, className = '', grows = false, id, role, 'aria-label': ariaLabel }: VirtualListProps) {
   const area = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(maxHeight, count * rowHeight);
+  const counted = useRef(count);
 
   // A shorter list (a new search) starts again at its top.
   useEffect(() => {
+    const grew = count > counted.current;
+    counted.current = count;
+    if (grows && grew) return;
     if (area.current) area.current.scrollTop = 0;
     setScrollTop(0);
-  }, [count]);
+  }, [count, grows]);
 
   useEffect(() => {
     const node = area.current;

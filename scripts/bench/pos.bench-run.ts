@@ -113,10 +113,10 @@ it('measures the till inside the program', async () => {
   const keystrokes = await inPage<number[]>(`
     const times = [];
     for (const text of ['مدل 4', 'مدل 43', 'مدل 432', 'مدل 4321', 'پیراهن', 'پیراهن مردانه']) {
-      const before = count();
       const start = performance.now();
       setField(text);
-      const end = await until(() => count() !== before, 3000).catch(() => null);
+      // The count may read the same for two searches ("more than 240"): the grid names the search it shows.
+      const end = await until(() => document.querySelector('[data-testid=pos-count]')?.dataset.search === text, 3000).catch(() => null);
       if (end !== null) times.push(end - start);
     }
     setField('');

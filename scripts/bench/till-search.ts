@@ -14,6 +14,8 @@ import { measure } from './measure';
 import { shopRecords, type ShopSize } from './shop-data';
 import { buildDatabase, openSqlite, sqliteLibrary } from './shop-storage';
 
+const TILL_CAP = 240;
+const RUNS = Number(process.env.BENCH_RUNS) || 7;
 const SIZE: ShopSize = { products: 10_000, orders: 0, movements: 0 };
 const storage = new QuotaStorage(4 * 1024 * 1024 * 1024);
 Object.assign(globalThis, { localStorage: storage });
@@ -27,15 +29,29 @@ try {
   const adapter = new SqliteStorageAdapter(store) as unknown as StorageAdapter;
   for (const typed of ['م', 'مد', 'مدل', 'مدل 4', 'مدل 43', 'مدل 432', 'مدل 4321', 'پیراهن', 'پیراهن مردانه', 'SKU-1', 'zzz']) {
     let total = 0;
-    await measure(`variant search page of 60, "${typed}"`, 5, async () => {
+    await measure(`variant search page of 60, "${typed}"`, RUNS, async () => {
       total = (await adapter.getPaginatedVariants({ organization_id: 1, search: typed, page: 1, limit: 60 })).totalCount;
     });
     console.log(`    total ${total}`);
+    // The till's own request: its total counted no further than a few pages.
+    let capped = '';
+    await measure(`  the same, total capped at ${TILL_CAP}`, RUNS, async () => {
+      const page = await adapter.getPaginatedVariants({ organization_id: 1, search: typed, page: 1, limit: 60, totalCap: TILL_CAP });
+      capped = `${page.totalIsCapped ? 'more than ' : ''}${page.totalCount}`;
+    });
+    console.log(`    total ${capped}`);
   }
   await measure('exact code lookup (SKU)', 10, (run) => adapter.findVariantsByCode(`SKU-${100000 + 37 * run + 5}-3`, { organization_id: 1 }));
   await measure('exact code lookup (barcode, Persian digits)', 10, (run) =>
     adapter.findVariantsByCode(`626${String(100000000 + 4000 * run + 7).slice(-9)}0`.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d))), { organization_id: 1 }),
   );
+  // A scan as the till makes it: the variant, then its stock in the selected warehouse; or both in one read.
+  const sku = (run: number) => `SKU-${100000 + 53 * run + 11}-2`;
+  await measure('scan: code lookup, then its stock read', 10, async (run) => {
+    const [variant] = await adapter.findVariantsByCode(sku(run), { organization_id: 1 });
+    await adapter.getInventoryItem!(variant!.id, 1);
+  });
+  await measure('scan: code lookup with its stock in the warehouse', 10, (run) => adapter.findVariantsByCode(sku(run + 20), { organization_id: 1, warehouse_id: 1 }));
   close();
 } finally {
   rmSync(directory, { recursive: true, force: true });

@@ -35,6 +35,8 @@ export interface ListOptions {
 export interface PageOptions extends ListOptions {
   page?: number;
   limit?: number;
+  /** Where the store may stop counting: past it the page answers the cap with `totalIsCapped`. */
+  totalCap?: number;
 }
 
 export interface OrganizationOperations {
@@ -74,7 +76,10 @@ export interface CatalogOperations {
   deleteProduct(id: Id): Promise<boolean>;
   getVariants(options?: ListOptions): Promise<R[]>;
   getVariantsByProductId(productId: Id): Promise<R[]>;
-  /** Variants whose SKU or barcode is the code (ignoring case and the digit set), through an index. */
+  /**
+   * Variants whose SKU or barcode is the code (ignoring case and the digit set), through an index. With
+   * `warehouse_id`, each carries `warehouse_item`, its stock record there (null: none), from the same read.
+   */
   findVariantsByCode(code: string, options?: ListOptions): Promise<R[]>;
   saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteVariant(id: Id): Promise<boolean>;
