@@ -1,9 +1,7 @@
 // Opens one shell route on a seeded local shop in a fresh browser context, in the given language, theme
 // and window width. The caller closes page.context() when done.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from './componentPage';
+import { seedLocalShop, useComponentBrowser, type ComponentPages } from './componentPage';
 
 export const SHOTS = 'test-results/screenshots';
 
@@ -42,16 +40,6 @@ export async function openShellRoute(
  * `extraDependencies` are bundled up front (see startComponentPages).
  */
 export function shellPages(extraDependencies: string[] = []) {
-  let pages: ComponentPages | undefined;
-  let browser: Browser | undefined;
-  beforeAll(async () => {
-    pages = await startComponentPages(extraDependencies);
-    browser = await launchChromium();
-    mkdirSync(SHOTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await pages?.close();
-  });
-  return (route: string, look: Look, shop: Record<string, unknown[]>) => openShellRoute(browser!, pages!, route, look, shop);
+  const run = useComponentBrowser({ dependencies: extraDependencies, screenshots: SHOTS });
+  return (route: string, look: Look, shop: Record<string, unknown[]>) => openShellRoute(run.browser, run.pages, route, look, shop);
 }

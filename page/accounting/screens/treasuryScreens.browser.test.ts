@@ -1,53 +1,21 @@
 // The accounts, cheques and landed-cost pages inside the shell on the device's own data, in Persian and
 // English, light and dark, at 1280 and 1024 px: balances are computed, opening a page only reads, a
 // refused write is told in the interface language and a double press books once.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
-
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme: 'light' | 'dark';
-}
+const openShell = shellPages(['driver.js']);
 
 async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; native: string[] }> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
+  const page = await openShell(route, look, seed);
   // The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
   const native: string[] = [];
   page.on('dialog', (dialog) => {
     native.push(dialog.message());
     void dialog.dismiss();
   });
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, seed, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
   return { page, native };
 }
 
