@@ -15,7 +15,11 @@ export function hasLocalStorage(): boolean {
 /** The parsed copy of a collection, or null when it is missing, empty, broken or not an array. */
 export function readCopy(collection: CollectionName): StoredRecord[] | null {
   if (!hasLocalStorage()) return null;
-  const text = localStorage.getItem(copyKey(collection));
+  return parseCopy(localStorage.getItem(copyKey(collection)));
+}
+
+/** A copy's stored text parsed, or null when it is missing, empty, broken or not an array. */
+export function parseCopy(text: string | null): StoredRecord[] | null {
   if (!text) return null;
   try {
     const parsed: unknown = JSON.parse(text);
@@ -23,6 +27,20 @@ export function readCopy(collection: CollectionName): StoredRecord[] | null {
   } catch {
     return null;
   }
+}
+
+/** A deep copy of a parsed JSON value: plain objects, arrays and primitives. */
+export function copyOfJson<T>(value: T): T {
+  if (value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) return value.map(copyOfJson) as T;
+  const copy: Record<string, unknown> = {};
+  for (const key of Object.keys(value)) {
+    const field = copyOfJson((value as Record<string, unknown>)[key]);
+    // JSON may hold a "__proto__" field; assigning it would set the copy's prototype instead.
+    if (key === '__proto__') Object.defineProperty(copy, key, { value: field, enumerable: true, writable: true, configurable: true });
+    else copy[key] = field;
+  }
+  return copy as T;
 }
 
 /** Applies queued changes to a collection's list; the list given is left as it was. */
@@ -46,10 +64,12 @@ export function groupByCollection(changes: readonly Change[]): Map<CollectionNam
 
 /**
  * Writes each collection's copy once. When one write fails (storage full), the copies already written
- * are put back, so the unit leaves every copy as it was, and the failure is reported.
+ * are put back, so the unit leaves every copy as it was, and the failure is reported. Answers the texts
+ * written (none without localStorage).
  */
-export function writeCopiesTogether(lists: ReadonlyMap<CollectionName, readonly StoredRecord[]>): void {
-  if (!hasLocalStorage()) return;
+export function writeCopiesTogether(lists: ReadonlyMap<CollectionName, readonly StoredRecord[]>): Map<CollectionName, string> {
+  const written = new Map<CollectionName, string>();
+  if (!hasLocalStorage()) return written;
   const before: Array<[string, string | null]> = [];
   let current: CollectionName | undefined;
   try {
@@ -59,6 +79,7 @@ export function writeCopiesTogether(lists: ReadonlyMap<CollectionName, readonly 
       const text = JSON.stringify(list);
       before.push([key, localStorage.getItem(key)]);
       localStorage.setItem(key, text);
+      written.set(collection, text);
     }
   } catch (error) {
     for (const [key, text] of before.reverse()) {
@@ -72,4 +93,5 @@ export function writeCopiesTogether(lists: ReadonlyMap<CollectionName, readonly 
     const names = [...lists.keys()];
     throw new StorageError(`Could not save to ${current ?? names.join(', ')}: ${errorText(error)}`, names, error);
   }
+  return written;
 }
