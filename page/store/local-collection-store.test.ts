@@ -22,18 +22,18 @@ describe('localStorage engine: whole arrays', () => {
 });
 
 describe('localStorage engine: collections held parsed', () => {
-  const ORDERS = 'pelmora_db_orders';
-  const order = (id: number, extra: Record<string, unknown> = {}): StoredRecord => ({
+  const MOVEMENTS = 'pelmora_db_inventory_movements';
+  const movement = (id: number, extra: Record<string, unknown> = {}): StoredRecord => ({
     id, organization_id: 1, status: 'pending', reference_type: 'shift', reference_id: '7', lines: [{ variant_id: 3, quantity: 1 }], ...extra,
   });
-  const stored = (key = ORDERS) => JSON.parse(localStorage.getItem(key) ?? 'null') as unknown;
+  const stored = (key = MOVEMENTS) => JSON.parse(localStorage.getItem(key) ?? 'null') as unknown;
 
-  /** Counts the parses of the orders' stored text. */
+  /** Counts the parses of the movements' stored text. */
   function countParses() {
     const parse = JSON.parse.bind(JSON);
     let count = 0;
     const spy = vi.spyOn(JSON, 'parse').mockImplementation((text: string, reviver?: Parameters<typeof JSON.parse>[1]) => {
-      if (text === localStorage.getItem(ORDERS)) count++;
+      if (text === localStorage.getItem(MOVEMENTS)) count++;
       return parse(text, reviver) as unknown;
     });
     return { count: () => count, restore: () => spy.mockRestore() };
@@ -42,112 +42,112 @@ describe('localStorage engine: collections held parsed', () => {
   afterEach(() => vi.restoreAllMocks());
 
   it('parses a collection once while its stored text is unchanged, also after its own writes', async () => {
-    localStorage.setItem(ORDERS, JSON.stringify([order(1), order(2)]));
+    localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1), movement(2)]));
     const store = new LocalCollectionStore();
     const parses = countParses();
-    await store.getItems('orders', 1);
-    await store.find('orders', { status: 'pending' }, 1);
-    await store.getItemById('orders', 2);
-    await store.queryPage('orders', { organizationId: 1, page: 1, limit: 1 });
-    await store.findByReference('orders', 'shift', 7, 1);
-    await store.count('orders', 1);
-    await store.nextId('orders');
+    await store.getItems('inventory_movements', 1);
+    await store.find('inventory_movements', { status: 'pending' }, 1);
+    await store.getItemById('inventory_movements', 2);
+    await store.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 1 });
+    await store.findByReference('inventory_movements', 'shift', 7, 1);
+    await store.count('inventory_movements', 1);
+    await store.nextId('inventory_movements');
     expect(parses.count()).toBe(1);
 
-    await store.saveItem('orders', order(3));
-    await store.deleteItem('orders', 1);
-    expect((await store.getItems('orders')).map((r) => r.id)).toEqual([3, 2]);
+    await store.saveItem('inventory_movements', movement(3));
+    await store.deleteItem('inventory_movements', 1);
+    expect((await store.getItems('inventory_movements')).map((r) => r.id)).toEqual([3, 2]);
     expect(parses.count()).toBe(1);
-    expect(stored()).toEqual([order(3), order(2)]);
+    expect(stored()).toEqual([movement(3), movement(2)]);
   });
 
   it.each([
     ['another tab writes it', (text: string) => {
-      const oldValue = localStorage.getItem(ORDERS);
-      localStorage.setItem(ORDERS, text);
-      window.dispatchEvent(new StorageEvent('storage', { key: ORDERS, oldValue, newValue: text }));
+      const oldValue = localStorage.getItem(MOVEMENTS);
+      localStorage.setItem(MOVEMENTS, text);
+      window.dispatchEvent(new StorageEvent('storage', { key: MOVEMENTS, oldValue, newValue: text }));
     }],
-    ['the page writes the key itself (an import)', (text: string) => new LocalCollectionStore().setItem('orders', JSON.parse(text))],
-    ['the page removes it (clearing)', () => localStorage.removeItem(ORDERS)],
+    ['the page writes the key itself (an import)', (text: string) => new LocalCollectionStore().setItem('inventory_movements', JSON.parse(text))],
+    ['the page removes it (clearing)', () => localStorage.removeItem(MOVEMENTS)],
     ['the whole storage is cleared', () => localStorage.clear()],
   ])('sees the stored copy again once %s', async (_label, change) => {
-    localStorage.setItem(ORDERS, JSON.stringify([order(1)]));
+    localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1)]));
     const store = new LocalCollectionStore();
-    expect(await store.getItemById('orders', 1)).toEqual(order(1));
+    expect(await store.getItemById('inventory_movements', 1)).toEqual(movement(1));
 
-    change(JSON.stringify([order(1, { status: 'completed' }), order(2)]));
+    change(JSON.stringify([movement(1, { status: 'completed' }), movement(2)]));
     const expected = (stored() as StoredRecord[] | null) ?? [];
-    expect(await store.getItems('orders')).toEqual(expected);
-    expect(await store.count('orders')).toBe(expected.length);
-    expect(await store.nextId('orders')).toBe(expected.length + 1);
+    expect(await store.getItems('inventory_movements')).toEqual(expected);
+    expect(await store.count('inventory_movements')).toBe(expected.length);
+    expect(await store.nextId('inventory_movements')).toBe(expected.length + 1);
   });
 
   it("sees another engine's unit (the cloud side's copies) and a restore's bulk write", async () => {
-    localStorage.setItem(ORDERS, JSON.stringify([order(1)]));
+    localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1)]));
     const store = new LocalCollectionStore();
     const other = new LocalCollectionStore();
-    expect(await store.count('orders')).toBe(1);
+    expect(await store.count('inventory_movements')).toBe(1);
     await other.unitOfWork(async (u) => {
-      u.remove('orders', 1);
-      for (const id of [5, 6]) u.put('orders', order(id));
+      u.remove('inventory_movements', 1);
+      for (const id of [5, 6]) u.put('inventory_movements', movement(id));
     });
-    expect((await store.getItems('orders')).map((r) => r.id)).toEqual([6, 5]);
-    expect(await store.nextId('orders')).toBe(7);
+    expect((await store.getItems('inventory_movements')).map((r) => r.id)).toEqual([6, 5]);
+    expect(await store.nextId('inventory_movements')).toBe(7);
   });
 
   it('keeps what is stored when a write of the unit is refused (storage full)', async () => {
-    localStorage.setItem(ORDERS, JSON.stringify([order(1)]));
-    localStorage.setItem('pelmora_db_order_items', JSON.stringify([{ id: 1, order_id: 1 }]));
+    localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1)]));
+    localStorage.setItem('pelmora_db_warehouses', JSON.stringify([{ id: 1, name: 'Store' }]));
     const store = new LocalCollectionStore();
-    await store.getItems('orders');
-    await store.getItems('order_items');
-    const undo = fillStorageFor('pelmora_db_order_items');
+    await store.getItems('inventory_movements');
+    await store.getItems('warehouses');
+    const undo = fillStorageFor('pelmora_db_warehouses');
     await expect(
       store.unitOfWork(async (u) => {
-        u.put('orders', order(1, { status: 'completed' }));
-        u.put('orders', order(2));
-        u.put('order_items', { id: 2, order_id: 2 });
+        u.put('inventory_movements', movement(1, { status: 'completed' }));
+        u.put('inventory_movements', movement(2));
+        u.put('warehouses', { id: 2, name: 'Shop' });
       }),
-    ).rejects.toThrow(/order_items/);
+    ).rejects.toThrow(/warehouses/);
     undo();
 
-    expect(stored()).toEqual([order(1)]);
-    expect(await store.getItems('orders')).toEqual([order(1)]);
-    expect(await store.getItems('order_items')).toEqual([{ id: 1, order_id: 1 }]);
-    expect(await store.nextId('orders')).toBe(2);
+    expect(stored()).toEqual([movement(1)]);
+    expect(await store.getItems('inventory_movements')).toEqual([movement(1)]);
+    expect(await store.getItems('warehouses')).toEqual([{ id: 1, name: 'Store' }]);
+    expect(await store.nextId('inventory_movements')).toBe(2);
   });
 
   it.each([
-    ['getItems', (s: LocalCollectionStore) => s.getItems('orders', 1).then((r) => r[0])],
-    ['getItemById', (s: LocalCollectionStore) => s.getItemById('orders', 1)],
-    ['find', (s: LocalCollectionStore) => s.find('orders', { status: 'pending' }).then((r) => r[0])],
-    ['findByReference', (s: LocalCollectionStore) => s.findByReference('orders', 'shift', '7').then((r) => r[0])],
-    ['findIn', (s: LocalCollectionStore) => s.findIn('orders', 'id', [1]).then((r) => r[0])],
-    ['findIn with fields', (s: LocalCollectionStore) => s.findIn('orders', 'id', [1], 1, ['lines']).then((r) => r[0])],
-    ['queryPage', (s: LocalCollectionStore) => s.queryPage('orders', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
-    ['getItem', (s: LocalCollectionStore) => Promise.resolve(s.getItem<StoredRecord[]>('orders', [])[0])],
-    ['a unit read', (s: LocalCollectionStore) => s.unitOfWork((u) => u.getItemById('orders', 1))],
+    ['getItems', (s: LocalCollectionStore) => s.getItems('inventory_movements', 1).then((r) => r[0])],
+    ['getItemById', (s: LocalCollectionStore) => s.getItemById('inventory_movements', 1)],
+    ['find', (s: LocalCollectionStore) => s.find('inventory_movements', { status: 'pending' }).then((r) => r[0])],
+    ['findByReference', (s: LocalCollectionStore) => s.findByReference('inventory_movements', 'shift', '7').then((r) => r[0])],
+    ['findIn', (s: LocalCollectionStore) => s.findIn('inventory_movements', 'id', [1]).then((r) => r[0])],
+    ['findIn with fields', (s: LocalCollectionStore) => s.findIn('inventory_movements', 'id', [1], 1, ['lines']).then((r) => r[0])],
+    ['queryPage', (s: LocalCollectionStore) => s.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
+    ['getItem', (s: LocalCollectionStore) => Promise.resolve(s.getItem<StoredRecord[]>('inventory_movements', [])[0])],
+    ['a unit read', (s: LocalCollectionStore) => s.unitOfWork((u) => u.getItemById('inventory_movements', 1))],
   ])('a record from %s changed by its caller leaves the store as it was', async (_label, read) => {
-    localStorage.setItem(ORDERS, JSON.stringify([order(1)]));
+    localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1)]));
     const store = new LocalCollectionStore();
     const record = (await read(store))!;
     record.status = 'changed';
     (record.lines as Array<Record<string, unknown>>)[0]!.quantity = 99;
-    expect(await store.getItemById('orders', 1)).toEqual(order(1));
-    expect(await store.queryPage('orders', { organizationId: 1, page: 1, limit: 5 })).toMatchObject({ items: [order(1)] });
+    expect(await store.getItemById('inventory_movements', 1)).toEqual(movement(1));
+    expect(await store.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 })).toMatchObject({ items: [movement(1)] });
   });
 
   it("a saved record changed by its caller after the unit leaves the store as it was", async () => {
     const store = new LocalCollectionStore();
-    const mine = order(1);
+    const mine = movement(1);
     const read = await store.unitOfWork(async (u) => {
-      u.put('orders', mine);
-      return u.getItemById('orders', 1);
+      u.put('inventory_movements', mine);
+      return u.getItemById('inventory_movements', 1);
     });
     mine.status = 'changed';
     read!.status = 'changed';
     (read!.lines as Array<Record<string, unknown>>)[0]!.quantity = 99;
-    expect(await store.getItems('orders')).toEqual([order(1)]);
-    expect(stored()).toEqual([order(1)]);
+    expect(await store.getItems('inventory_movements')).toEqual([movement(1)]);
+    expect(stored()).toEqual([movement(1)]);
   });
 });
