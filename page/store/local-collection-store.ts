@@ -10,7 +10,7 @@ import {
   parseCopy,
   writeCopiesTogether,
 } from './local-copies';
-import { matchesFields, matchesReference, pickFields, recordsIn } from './matching';
+import { fieldIn, matchesFields, matchesReference, pickFields } from './matching';
 import { pageOfRecords } from './paging';
 import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { filterByOrg, hasId, largestId, MAX_RECORD_ID, type OrgOptions, type StoredRecord } from './records';
@@ -104,8 +104,10 @@ export class LocalCollectionStore extends CollectionStoreBase {
     return heldCopy(collection)?.records ?? [];
   }
 
-  private scoped(collection: CollectionName, organizationId?: number): StoredRecord[] {
-    const records = this.all(collection);
+  /** The collection's records in the organization; `keep` (the read's own match) is applied first. */
+  private scoped(collection: CollectionName, organizationId?: number, keep?: (record: StoredRecord) => boolean): StoredRecord[] {
+    const all = this.all(collection);
+    const records = keep ? all.filter(keep) : all;
     return organizationId === undefined ? records : filterByOrg(records, { organization_id: organizationId });
   }
 
@@ -123,7 +125,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
-    return copies(this.scoped(collection, organizationId).filter((r) => matchesFields(r, where)));
+    return copies(this.scoped(collection, organizationId, (r) => matchesFields(r, where)));
   }
 
   async findByReference(
@@ -132,7 +134,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
     referenceId: unknown,
     organizationId?: number,
   ): Promise<StoredRecord[]> {
-    return copies(this.scoped(collection, organizationId).filter((r) => matchesReference(r, referenceType, referenceId)));
+    return copies(this.scoped(collection, organizationId, (r) => matchesReference(r, referenceType, referenceId)));
   }
 
   async nextId(collection: CollectionName): Promise<number> {
@@ -155,7 +157,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
   }
 
   async findIn(collection: CollectionName, field: string, values: readonly Scalar[], organizationId?: number, fields?: readonly string[]): Promise<StoredRecord[]> {
-    return copies(pickFields(recordsIn(this.scoped(collection, organizationId), field, values), fields));
+    return copies(pickFields(this.scoped(collection, organizationId, fieldIn(field, values)), fields));
   }
 
   async count(collection: CollectionName, organizationId?: number): Promise<number> {

@@ -73,8 +73,13 @@ export function matchesAtOrBelow(record: StoredRecord, rule: AtOrBelow | undefin
 
 /** Records whose field holds one of the values, compared as stored. */
 export function recordsIn(records: readonly StoredRecord[], field: string, values: readonly Scalar[]): StoredRecord[] {
+  return records.filter(fieldIn(field, values));
+}
+
+/** Whether a record's field holds one of the values, compared as stored. */
+export function fieldIn(field: string, values: readonly Scalar[]): (record: StoredRecord) => boolean {
   const wanted = new Set<unknown>(values);
-  return records.filter((r) => wanted.has(r[field]));
+  return (record) => wanted.has(record[field]);
 }
 
 /** Only the named top-level fields (and the id) of each record; all of them without names. */
