@@ -10,7 +10,7 @@ import {
   parseCopy,
   writeCopiesTogether,
 } from './local-copies';
-import { fieldIn, matchesFields, matchesReference, pickFields } from './matching';
+import { fieldIn, fieldsMatcher, matchesReference, pickFields } from './matching';
 import { pageOfRecords } from './paging';
 import type { FieldMatch, Page, PageQuery, ReferencedCollection, Scalar } from './record-store';
 import { filterByOrg, hasId, largestId, MAX_RECORD_ID, type OrgOptions, type StoredRecord } from './records';
@@ -125,7 +125,7 @@ export class LocalCollectionStore extends CollectionStoreBase {
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
-    return copies(this.scoped(collection, organizationId, (r) => matchesFields(r, where)));
+    return copies(this.scoped(collection, organizationId, fieldsMatcher(where)));
   }
 
   async findByReference(

@@ -21,6 +21,12 @@ export function matchesFields(record: StoredRecord, where: FieldMatch | undefine
   return Object.entries(where).every(([field, value]) => sameValue(record[checkFieldName(field)], value));
 }
 
+/** matchesFields with the names checked once, for filtering many records. */
+export function fieldsMatcher(where: FieldMatch): (record: StoredRecord) => boolean {
+  const wanted = Object.entries(where).map(([field, value]) => [checkFieldName(field), value] as const);
+  return (record) => wanted.every(([field, value]) => sameValue(record[field], value));
+}
+
 export function matchesReference(record: StoredRecord, referenceType: string, referenceId: unknown): boolean {
   return record.reference_type === referenceType && String(record.reference_id ?? '') === String(referenceId ?? '');
 }
