@@ -1,15 +1,22 @@
 // Texts a screen keeps beside its code, outside the shared dictionaries, in both languages.
 import { toPersianDigits } from './formatting';
-import { fillPlaceholders } from './translate';
+import { fillPlaceholders, pluralForm, type PluralForms } from './translate';
 
 export interface TwoLanguageText {
   readonly fa: string;
   readonly en: string;
 }
 
+/** A text naming a count: English has its plural forms, picked by the `count` parameter; Persian one text. */
+export interface CountedText {
+  readonly fa: string;
+  readonly en: PluralForms;
+}
+
 /** The text in the interface's language with its placeholders filled, numbers in that language's digits. */
-export function localText(text: TwoLanguageText, locale: string, params: Readonly<Record<string, string | number>> = {}): string {
+export function localText(text: TwoLanguageText | CountedText, locale: string, params: Readonly<Record<string, string | number>> = {}): string {
   const english = locale === 'en';
   const shown = Object.fromEntries(Object.entries(params).map(([name, value]) => [name, english ? String(value) : toPersianDigits(value, true)]));
-  return fillPlaceholders(english ? text.en : text.fa, shown);
+  if (!english) return fillPlaceholders(text.fa, shown);
+  return fillPlaceholders(typeof text.en === 'string' ? text.en : pluralForm(text.en, 'en', params.count), shown);
 }

@@ -38,7 +38,7 @@ export function ApparelReportPage() {
   const count = (n: number) => formatNumber(n, isPersian);
   const money = (n: number) => formatCurrency(n, currency, isPersian);
   const percent = (n: number) => `${toPersianDigits(n.toFixed(1), isPersian)}%`;
-  const pieces = (n: number) => `${count(n)} ${t('reports.unitsUnit')}`;
+  const pieces = (n: number) => `${count(n)} ${t('reports.unitsUnit', { count: n })}`;
 
   const figures = data ?? { totalSoldQty: 0, totalSalesRev: 0, sizes: [], colors: [], skus: [], stockedVariants: 0, soldVariants: 0, sellThrough: 0 };
   const topSize = figures.sizes[0];

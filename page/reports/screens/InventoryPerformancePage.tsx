@@ -66,7 +66,7 @@ export function InventoryPerformancePage() {
     t('reports.colInactiveDays'),
     t('reports.colStatus'),
   ];
-  const daysText = (r: DeadStockRow) => `${count(r.daysInactive)} ${t('reports.daysUnit')}${r.soldQty === 0 ? ` (${localText(NEVER_SOLD, locale)})` : ''}`;
+  const daysText = (r: DeadStockRow) => `${count(r.daysInactive)} ${t('reports.daysUnit', { count: r.daysInactive })}${r.soldQty === 0 ? ` (${localText(NEVER_SOLD, locale)})` : ''}`;
   const cells = (r: DeadStockRow) => [
     r.sku,
     title(r),
@@ -117,7 +117,7 @@ export function InventoryPerformancePage() {
       header: header[financial ? 7 : 5],
       render: (r) => (
         <>
-          <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit')}`}</span>
+          <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit', { count: r.daysInactive })}`}</span>
           {r.soldQty === 0 && <div className="text-xs text-neutral-500 dark:text-neutral-400">{localText(NEVER_SOLD, locale)}</div>}
           <div className="mt-1 xl:hidden"><Badge size="sm" variant={deadStockStatus(r.daysInactive).tone}>{t(deadStockStatus(r.daysInactive).key)}</Badge></div>
         </>
@@ -135,7 +135,7 @@ export function InventoryPerformancePage() {
   ];
   const figures = [
     ...(financial ? [{ label: t('reports.tiedCapitalTitle'), value: money(report.totalTiedCapital), note: t('reports.tiedCapitalDesc'), testId: 'tied-capital' }] : []),
-    { label: t('reports.totalDeadUnitsTitle'), value: `${count(report.totalDeadUnits)} ${t('reports.unitsUnit')}`, note: t('reports.totalDeadUnitsDesc'), testId: 'dead-units' },
+    { label: t('reports.totalDeadUnitsTitle'), value: `${count(report.totalDeadUnits)} ${t('reports.unitsUnit', { count: report.totalDeadUnits })}`, note: t('reports.totalDeadUnitsDesc'), testId: 'dead-units' },
     { label: t('reports.inactiveVariantsTitle'), value: `${count(report.count)} ${t('reports.variantsUnit')}`, note: t('reports.inactiveVariantsDesc'), testId: 'dead-variants' },
   ];
 
