@@ -13,10 +13,15 @@ export interface CountedText {
   readonly en: PluralForms;
 }
 
+/** The text of one language, a counted English text in its form for `count`; placeholders left as they are. */
+export function languageText(text: TwoLanguageText | CountedText, english: boolean, count?: unknown): string {
+  if (!english) return text.fa;
+  return typeof text.en === 'string' ? text.en : pluralForm(text.en, 'en', count);
+}
+
 /** The text in the interface's language with its placeholders filled, numbers in that language's digits. */
 export function localText(text: TwoLanguageText | CountedText, locale: string, params: Readonly<Record<string, string | number>> = {}): string {
   const english = locale === 'en';
   const shown = Object.fromEntries(Object.entries(params).map(([name, value]) => [name, english ? String(value) : toPersianDigits(value, true)]));
-  if (!english) return fillPlaceholders(text.fa, shown);
-  return fillPlaceholders(typeof text.en === 'string' ? text.en : pluralForm(text.en, 'en', params.count), shown);
+  return fillPlaceholders(languageText(text, english, params.count), shown);
 }

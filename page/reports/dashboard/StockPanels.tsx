@@ -81,7 +81,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                     {band.name}
                   </span>
                   <span className="text-xs text-neutral-500 dark:text-neutral-400">
-                    {count(band.value)} {t('products.variantsCount')} ({toPersianDigits(band.percentage, isPersian)}%)
+                    {count(band.value)} {t('products.variantUnit', { count: band.value })} ({toPersianDigits(band.percentage, isPersian)}%)
                   </span>
                 </div>
                 <div className="mt-1 h-1.5 rounded-full bg-neutral-100 dark:bg-neutral-800">
@@ -132,7 +132,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                 <div className="min-w-0 flex-1">
                   <div className="truncate font-medium text-neutral-800 dark:text-neutral-200">{p.title ?? (isPersian ? 'محصول بدون عنوان' : 'Untitled Product')}</div>
                   <div className="text-xs text-neutral-500 dark:text-neutral-400">
-                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} | {count(p.variantsCount)} {t('products.variantsCount')}
+                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} | {count(p.variantsCount)} {t('products.variantUnit', { count: p.variantsCount })}
                   </div>
                 </div>
                 <div className="shrink-0 text-end text-xs">
