@@ -6,7 +6,7 @@ import { AlertTriangle, CheckCircle2, Database, Download, FileSpreadsheet, Trash
 import { useOrganization } from '../account/OrganizationProvider';
 import { useSinglePress } from '../accounting/useSinglePress';
 import { formatDate, toPersianDigits, useTranslation } from '../i18n';
-import { localText, type TwoLanguageText } from '../i18n/localTexts';
+import { localText, type CountedText, type TwoLanguageText } from '../i18n/localTexts';
 import type { CollectionName } from '../store/collections';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { Button, Card, Modal } from '../ui';
@@ -65,7 +65,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   const { activeOrganization, isOwner, refreshOrganizations } = useOrganization();
   const manager = useMemo(() => given ?? new BackupManager(), [given]);
   const organizationId = activeOrganization?.id !== undefined && activeOrganization?.id !== null ? Number(activeOrganization.id) : undefined;
-  const say = useCallback((text: TwoLanguageText, params: Record<string, string | number> = {}) => localText(text, locale, params), [locale]);
+  const say = useCallback((text: TwoLanguageText | CountedText, params: Record<string, string | number> = {}) => localText(text, locale, params), [locale]);
   const sayError = useCallback((error: BackupMessage) => say(BACKUP_TEXTS[error.key], error.params), [say]);
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : n.toLocaleString('en'));
 
@@ -168,7 +168,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
           mode,
           organizationId,
           bringIntoActive: foreign && bringIn,
-          onProgress: (done, total) => setProgress({ text: say(PAGE_TEXTS.restoreProgress, { done, total }), share: total ? done / total : 1 }),
+          onProgress: (done, total) => setProgress({ text: say(PAGE_TEXTS.restoreProgress, { done, total, count: total }), share: total ? done / total : 1 }),
         },
         owner,
       );

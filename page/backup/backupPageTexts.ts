@@ -1,5 +1,5 @@
 // Texts of the backup page beside the shared dictionaries, in both languages.
-import type { TwoLanguageText } from '../i18n/localTexts';
+import type { CountedText, TwoLanguageText } from '../i18n/localTexts';
 
 export const PAGE_TEXTS = {
   backupDone: {
@@ -12,10 +12,13 @@ export const PAGE_TEXTS = {
   csvEmpty: { fa: 'داده‌ای در این بخش برای خروجی اکسل وجود ندارد.', en: 'There is nothing in this section to export.' },
   csvFailed: { fa: 'خطا در دانلود خروجی اکسل: {reason}', en: 'Could not export the CSV file: {reason}' },
   invalidFile: { fa: 'فایل نامعتبر است.', en: 'The file is not valid.' },
-  restored: { fa: 'اطلاعات با موفقیت بازیابی شد ({count} رکورد بازگردانی شد).', en: 'Restore complete ({count} records restored).' },
+  restored: { fa: 'اطلاعات با موفقیت بازیابی شد ({count} رکورد بازگردانی شد).', en: { one: 'Restore complete ({count} record restored).', other: 'Restore complete ({count} records restored).' } },
   renumbered: {
     fa: '{count} رکورد که شناسه‌اش در سازمان دیگری به کار رفته بود، شناسهٔ تازه گرفت.',
-    en: '{count} records whose ids another organization uses were given new ids.',
+    en: {
+      one: '{count} record whose id another organization uses was given a new id.',
+      other: '{count} records whose ids another organization uses were given new ids.',
+    },
   },
   cleared: { fa: 'اطلاعات محلی سازمان با موفقیت پاکسازی شد.', en: "The organization's local data was cleared." },
   seeded: { fa: 'داده‌های دموی صنف پوشاک با موفقیت در پایگاه داده محلی بارگذاری شد.', en: 'The apparel demo data was loaded into the local database.' },
@@ -31,7 +34,7 @@ export const PAGE_TEXTS = {
   },
   bringIntoActive: { fa: 'رکوردها را به سازمان فعال بیاور', en: 'Bring the records into the active organization' },
   backupProgress: { fa: 'در حال تهیهٔ پشتیبان… ({done} از {total} بخش)', en: 'Making the backup… ({done} of {total} sections)' },
-  restoreProgress: { fa: 'در حال بازیابی… ({done} از {total} رکورد)', en: 'Restoring… ({done} of {total} records)' },
+  restoreProgress: { fa: 'در حال بازیابی… ({done} از {total} رکورد)', en: { one: 'Restoring… ({done} of {total} record)', other: 'Restoring… ({done} of {total} records)' } },
   reading: { fa: 'در حال بررسی فایل…', en: 'Checking the file…' },
   close: { fa: 'بستن', en: 'Close' },
-} as const satisfies Record<string, TwoLanguageText>;
+} as const satisfies Record<string, TwoLanguageText | CountedText>;

@@ -1,6 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
+import { pluralForm } from '../i18n/translate';
 import { FieldError, FieldLabel } from '../ui/FieldParts';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { onListKey } from '../ui/listKeys';
@@ -203,7 +204,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
             </div>
           )}
           <div className="flex items-center justify-between border-t border-neutral-100 px-3 py-1.5 text-xs text-neutral-500 dark:border-neutral-800" data-testid="variant-picker-count">
-            <span>{isPersian ? `${toPersianDigits(String(results.length), true)} کالا` : `${results.length} items`}</span>
+            <span>{isPersian ? `${toPersianDigits(String(results.length), true)} کالا` : `${results.length} ${pluralForm({ one: 'item', other: 'items' }, 'en', results.length)}`}</span>
             <span dir="ltr">{`ESC: ${t('common.close')}`}</span>
           </div>
         </div>

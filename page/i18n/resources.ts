@@ -82,9 +82,16 @@ const en = {
   production: enProduction,
 } as const;
 
+// A text: a string, or a group holding only plural forms ("one", "other"...), which counts as one key.
+type IsText<Value> = Value extends string
+  ? true
+  : Value extends { readonly other: string }
+    ? [Exclude<keyof Value, Intl.LDMLPluralRule>] extends [never] ? true : false
+    : false;
+
 // Dotted keys of a dictionary tree, namespace first ("onboarding.dashboard.welcome.title").
 type KeysOf<Tree> = {
-  [Segment in keyof Tree & string]: Tree[Segment] extends string ? Segment : `${Segment}.${KeysOf<Tree[Segment]>}`;
+  [Segment in keyof Tree & string]: IsText<Tree[Segment]> extends true ? Segment : `${Segment}.${KeysOf<Tree[Segment]>}`;
 }[keyof Tree & string];
 
 type Expect<Missing extends never> = Missing;

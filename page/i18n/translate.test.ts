@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { translate, type TranslationTable } from './translate';
+import { localText, type CountedText } from './localTexts';
 
 const products = { title: 'محصولات', count: '{count} کالا' };
 const table: TranslationTable = {
@@ -47,6 +48,48 @@ describe('translate', () => {
     ['__proto__', 'products.title', undefined, undefined, 'محصولات'],
   ])('%s %s %j %j gives %j', (locale, key, second, third, expected) => {
     expect(t(locale, key, second, third)).toBe(expected);
+  });
+
+  // English picks the form by its plural rules; Persian keeps its one text (a number with a singular noun).
+  const counted: TranslationTable = {
+    fa: { customers: { orders: '{count} سفارش', label: 'سفارش', parties: { other: 'سایر', own: 'خودی' } } },
+    en: {
+      customers: {
+        orders: { one: '{count} order', other: '{count} orders' },
+        label: { one: 'order', other: 'orders' },
+        parties: { other: 'Other party', own: 'Own' },
+      },
+    },
+  };
+  const note: CountedText = { fa: '{count} سفارش ثبت شد.', en: { one: '{count} order was saved.', other: '{count} orders were saved.' } };
+
+  it.each<[unknown, string, string, string, string]>([
+    [0, '0 orders', '0 سفارش', '0 orders were saved.', '۰ سفارش ثبت شد.'],
+    [1, '1 order', '1 سفارش', '1 order was saved.', '۱ سفارش ثبت شد.'],
+    [2, '2 orders', '2 سفارش', '2 orders were saved.', '۲ سفارش ثبت شد.'],
+    [21, '21 orders', '21 سفارش', '21 orders were saved.', '۲۱ سفارش ثبت شد.'],
+    [1.5, '1.5 orders', '1.5 سفارش', '1.5 orders were saved.', '۱.۵ سفارش ثبت شد.'],
+    ['۱', '۱ order', '۱ سفارش', '۱ order was saved.', '۱ سفارش ثبت شد.'], // already in Persian digits
+    ['1,000', '1,000 orders', '1,000 سفارش', '1,000 orders were saved.', '۱,۰۰۰ سفارش ثبت شد.'],
+    ['many', 'many orders', 'many سفارش', 'many orders were saved.', 'many سفارش ثبت شد.'], // unreadable: the general form
+  ])('count %j: en %j, fa %j; local texts en %j, fa %j', (count, english, persian, localEnglish, localPersian) => {
+    expect(translate(counted, 'en', 'customers.orders', { count })).toBe(english);
+    expect(translate(counted, 'fa', 'customers.orders', { count })).toBe(persian);
+    expect(localText(note, 'en', { count: count as string | number })).toBe(localEnglish);
+    expect(localText(note, 'fa', { count: count as string | number })).toBe(localPersian);
+  });
+
+  it.each<[string, string, unknown, string]>([
+    ['en', 'customers.label', { count: 1 }, 'order'], // a label beside a number drawn elsewhere
+    ['en', 'customers.label', { count: 3 }, 'orders'],
+    ['en', 'customers.label', undefined, 'orders'], // no count: the general form
+    ['en', 'customers.orders', { total: 1 }, '{count} orders'],
+    ['de', 'customers.orders', { count: 1 }, '1 سفارش'], // no dictionary: Persian's one text
+    ['en', 'customers.orders.one', undefined, '{count} order'],
+    ['en', 'customers.parties', undefined, 'customers.parties'], // a group that merely has an "other" key
+    ['en', 'customers.parties.other', undefined, 'Other party'],
+  ])('%s %s %j gives %j', (locale, key, params, expected) => {
+    expect(translate(counted, locale, key, params)).toBe(expected);
   });
 
   it('inserts values literally and in one pass', () => {

@@ -1,10 +1,47 @@
 // The translation lookup as a pure function over a resource table, so it can be checked with small tables.
+import { readNumber } from './numberEntry';
 
 export type TranslationTree = { readonly [segment: string]: string | TranslationTree };
 export type TranslationTable = { readonly [locale: string]: TranslationTree | undefined };
 export type TranslationParams = Readonly<Record<string, unknown>>;
 
 const FALLBACK_LOCALE = 'fa';
+
+/**
+ * A text that names a count, one form per plural category of its language ("1 order", "2 orders"); the
+ * `count` parameter picks the form. Persian keeps one plain text: its numbers take a singular noun.
+ */
+export type PluralForms = { readonly other: string } & { readonly [form in Exclude<Intl.LDMLPluralRule, 'other'>]?: string };
+
+const PLURAL_CATEGORIES: ReadonlySet<string> = new Set<Intl.LDMLPluralRule>(['zero', 'one', 'two', 'few', 'many', 'other']);
+
+/** A group holding only plural forms, `other` among them, is one text rather than a group of keys. */
+export function isPluralForms(value: unknown): value is PluralForms {
+  if (typeof value !== 'object' || value === null || typeof (value as { other?: unknown }).other !== 'string') return false;
+  return Object.entries(value).every(([form, text]) => PLURAL_CATEGORIES.has(form) && typeof text === 'string');
+}
+
+const pluralRules = new Map<string, Intl.PluralRules>();
+
+/** The count as a number: callers may hand it over already written in Persian digits or grouped ("۱", "1,200"). */
+function countOf(value: unknown): number | undefined {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : undefined;
+  if (typeof value !== 'string') return undefined;
+  const reading = readNumber(value);
+  return reading.kind === 'number' ? reading.value : undefined;
+}
+
+/** The form of the texts for the count under the language's plural rules; `other` without a readable count. */
+export function pluralForm(forms: PluralForms, language: string, count: unknown): string {
+  const value = countOf(count);
+  if (value === undefined) return forms.other;
+  let rules = pluralRules.get(language);
+  if (!rules) {
+    rules = new Intl.PluralRules(language);
+    pluralRules.set(language, rules);
+  }
+  return forms[rules.select(value)] ?? forms.other;
+}
 
 function isGroup(value: unknown): value is TranslationTree {
   return typeof value === 'object' && value !== null;
@@ -43,12 +80,7 @@ export function translate(
   const orDefault = defaultText || key;
   const segments = String(key).split('.');
   const own = Object.hasOwn(table, locale) ? walk(table[locale], segments) : undefined;
-  let text: string;
-  if (own === undefined) {
-    const persian = walk(table[FALLBACK_LOCALE], segments);
-    text = typeof persian === 'string' ? persian : orDefault;
-  } else {
-    text = typeof own === 'string' ? own : orDefault;
-  }
+  const [found, language] = own === undefined ? [walk(table[FALLBACK_LOCALE], segments), FALLBACK_LOCALE] : [own, locale];
+  const text = typeof found === 'string' ? found : isPluralForms(found) ? pluralForm(found, language, params?.count) : orDefault;
   return params ? fillPlaceholders(text, params) : text;
 }

@@ -28,6 +28,6 @@ export const CloudMigrationManager = {
 
 /** A progress line or message in the interface's language. */
 export function migrationText(message: MigrationMessage | MigrationProgress, locale: string): string {
-  const params: Record<string, string | number> = 'done' in message ? { collection: message.collection ?? '', done: message.done, total: message.total } : { ...message.params };
+  const params: Record<string, string | number> = 'done' in message ? { collection: message.collection ?? '', done: message.done, total: message.total, count: message.done } : { ...message.params };
   return localText(MIGRATION_TEXTS[message.key], locale, params);
 }

@@ -1,12 +1,12 @@
 // Progress and error messages of the move between the local store and the service, in both languages.
-import type { TwoLanguageText } from '../i18n/localTexts';
+import type { CountedText, TwoLanguageText } from '../i18n/localTexts';
 
 export const MIGRATION_TEXTS = {
   reading: { fa: 'خواندن اطلاعات محلی…', en: 'Reading the local records…' },
   sending: { fa: 'ارسال «{collection}» به سرور ابری: {done} از {total}', en: 'Sending "{collection}" to the cloud: {done} of {total}' },
-  fetching: { fa: 'دریافت «{collection}» از سرور ابری: {done} رکورد', en: 'Fetching "{collection}" from the cloud: {done} records' },
+  fetching: { fa: 'دریافت «{collection}» از سرور ابری: {done} رکورد', en: { one: 'Fetching "{collection}" from the cloud: {done} record', other: 'Fetching "{collection}" from the cloud: {done} records' } },
   saving: { fa: 'ذخیره‌سازی اطلاعات در پایگاه‌داده محلی…', en: 'Saving the records into the local database…' },
-  done: { fa: 'انتقال با موفقیت پایان یافت: {total} رکورد.', en: 'The move finished: {total} records.' },
+  done: { fa: 'انتقال با موفقیت پایان یافت: {total} رکورد.', en: { one: 'The move finished: {total} record.', other: 'The move finished: {total} records.' } },
   ownerOnly: { fa: 'فقط مالک سازمان می‌تواند اطلاعات را جابه‌جا کند.', en: 'Only the organization owner can move its records.' },
   noOrganization: { fa: 'سازمان محلی یا ابری مشخص نیست.', en: 'The local or the cloud organization is not set.' },
   notSignedIn: { fa: 'برای انتقال ابتدا وارد حساب ابری شوید.', en: 'Sign in to the cloud first to move the records.' },
@@ -20,7 +20,7 @@ export const MIGRATION_TEXTS = {
   },
   saveFailed: { fa: 'ذخیرهٔ اطلاعات دریافتی انجام نشد: {reason}', en: 'Saving the fetched records failed: {reason}' },
   cloudEmpty: { fa: 'سازمان ابری رکوردی برای انتقال ندارد.', en: 'The cloud organization holds no records to move.' },
-} as const satisfies Record<string, TwoLanguageText>;
+} as const satisfies Record<string, TwoLanguageText | CountedText>;
 
 export type MigrationTextKey = keyof typeof MIGRATION_TEXTS;
 

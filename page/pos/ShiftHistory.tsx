@@ -98,7 +98,7 @@ export function ShiftHistory({ organizationId, warehouses, currency, version, on
         </label>
       </div>
       <div className="flex flex-wrap gap-4 text-xs text-slate-600 dark:text-slate-300">
-        <span data-testid="shift-history-count">{text('historyCount', { n: result.totalCount })}</span>
+        <span data-testid="shift-history-count">{text('historyCount', { count: result.totalCount })}</span>
         <span>{own('pageTotals')}:</span>
         <span>
           {text('cashSales')} {money(totals.cash)}

@@ -1,8 +1,8 @@
 // Texts of the till that the shared dictionaries do not hold, in both languages.
-import type { TwoLanguageText } from '../i18n/localTexts';
+import type { CountedText, TwoLanguageText } from '../i18n/localTexts';
 
 export const POS_TEXTS = {
-  warehouseShort: { fa: 'توجه: موجودی {count} قلم از کالاهای سبد خرید در انبار انتخابی کافی نیست.', en: 'Note: {count} cart items are short in the selected warehouse.' },
+  warehouseShort: { fa: 'توجه: موجودی {count} قلم از کالاهای سبد خرید در انبار انتخابی کافی نیست.', en: { one: 'Note: {count} cart item is short in the selected warehouse.', other: 'Note: {count} cart items are short in the selected warehouse.' } },
   warehouseLocked: { fa: 'شما فقط از انبار اختصاصی خود می‌فروشید.', en: 'You sell only from your own warehouse.' },
   accountLocked: { fa: 'وجه فروش شما فقط به صندوق اختصاصی‌تان واریز می‌شود.', en: 'Your sales are paid only into your own cashbox.' },
   organizationRequired: { fa: 'ابتدا یک سازمان را انتخاب کنید.', en: 'Choose an organization first.' },
@@ -35,7 +35,7 @@ export const POS_TEXTS = {
   noCustomerFound: { fa: 'مشتری‌ای با این مشخصات پیدا نشد.', en: 'No customer matches.' },
   close: { fa: 'بستن', en: 'Close' },
   moreCustomers: { fa: 'برای دیدن بقیه، دقیق‌تر جستجو کنید.', en: 'Type more to narrow the list.' },
-} satisfies Record<string, TwoLanguageText>;
+} satisfies Record<string, TwoLanguageText | CountedText>;
 
 /** Texts of the shift dialog. */
 export const SHIFT_TEXTS = {
@@ -76,7 +76,7 @@ export const SHIFT_TEXTS = {
   countRequired: { fa: 'لطفاً موجودی نقد شمارش شده پایان شیفت را وارد کنید.', en: 'Please enter counted cash balance.' },
   closeError: { fa: 'خطا در بستن شیفت: ', en: 'Error closing shift: ' },
   closeQuestion: { fa: 'آیا از بستن شیفت صندوق #{id} ({cashier}) با موجودی شمارش شده {amount} اطمینان دارید؟', en: 'Are you sure you want to close shift #{id} with counted balance of {amount}?' },
-  historyCount: { fa: '{n} شیفت', en: '{n} shifts' },
+  historyCount: { fa: '{count} شیفت', en: { one: '{count} shift', other: '{count} shifts' } },
   id: { fa: 'شماره', en: 'No.' },
   openedAt: { fa: 'زمان افتتاح', en: 'Opened' },
   difference: { fa: 'مغایرت', en: 'Difference' },
@@ -85,4 +85,4 @@ export const SHIFT_TEXTS = {
   statusClosed: { fa: 'بسته', en: 'Closed' },
   cancel: { fa: 'انصراف', en: 'Cancel' },
   confirm: { fa: 'بله، بسته شود', en: 'Yes, close it' },
-} satisfies Record<string, TwoLanguageText>;
+} satisfies Record<string, TwoLanguageText | CountedText>;

@@ -222,7 +222,7 @@ export function BarcodePrintView() {
       say('success', 'batchBarcodeSuccess', { count: done.stored });
     } catch (error) {
       console.error('Error batch generating barcodes:', error);
-      say('error', done.stored > 0 ? 'batchBarcodePartly' : barcodeFailure(error), { saved: done.stored });
+      say('error', done.stored > 0 ? 'batchBarcodePartly' : barcodeFailure(error), { count: done.stored });
     } finally {
       setBusy(null);
     }

@@ -2,10 +2,13 @@ import { localText } from '../i18n/localTexts';
 
 // Texts of the label screen that the shared dictionaries do not hold, in both languages.
 const TEXTS = {
-  batchBarcodeSuccess: { fa: 'بارکد تازه برای {count} تنوع ساخته و ذخیره شد.', en: 'New barcodes were made and saved for {count} variants.' },
+  batchBarcodeSuccess: { fa: 'بارکد تازه برای {count} تنوع ساخته و ذخیره شد.', en: { one: 'A new barcode was made and saved for {count} variant.', other: 'New barcodes were made and saved for {count} variants.' } },
   batchBarcodePartly: {
-    fa: 'برای {saved} تنوع بارکد ذخیره شد؛ ذخیره بقیه انجام نشد. دوباره تلاش کنید.',
-    en: 'Barcodes were saved for {saved} variants; the rest could not be saved. Try again.',
+    fa: 'برای {count} تنوع بارکد ذخیره شد؛ ذخیره بقیه انجام نشد. دوباره تلاش کنید.',
+    en: {
+      one: 'A barcode was saved for {count} variant; the rest could not be saved. Try again.',
+      other: 'Barcodes were saved for {count} variants; the rest could not be saved. Try again.',
+    },
   },
   barcodeNotSaved: { fa: 'بارکد ذخیره نشد. دوباره تلاش کنید.', en: 'The barcode was not saved. Try again.' },
   barcodeNotAllowed: { fa: 'شما اجازه تغییر بارکد کالاها را ندارید.', en: 'You are not allowed to change product barcodes.' },

@@ -27,7 +27,8 @@ describe('manual synchronisation line', () => {
   it.each([
     ['an empty queue', nothing, true, 'همگام‌سازی انجام شد: ۰ رکورد داده موفق، ۰ ناموفق.'],
     ['images moved', { ...nothing, success: 2, mediaSynced: 3 }, false, 'Synchronised: 2 records succeeded, 0 failed. (3 images moved to the cloud)'],
-    ['stuck changes', { ...nothing, success: 1, stuck: 2 }, false, 'Synchronised: 1 records succeeded, 0 failed. 2 stuck changes were not sent: retry or discard them in the list below.'],
+    ['stuck changes', { ...nothing, success: 1, stuck: 2 }, false, 'Synchronised: 1 record succeeded, 0 failed. 2 stuck changes were not sent: retry or discard them in the list below.'],
+    ['one of each', { ...nothing, success: 1, stuck: 1, mediaSynced: 1 }, false, 'Synchronised: 1 record succeeded, 0 failed. (1 image moved to the cloud) 1 stuck change was not sent: retry or discard it in the list below.'],
   ])('%s', (_name, result, persian, line) => {
     expect(syncResultLine(result, persian)).toBe(line);
   });

@@ -1,5 +1,6 @@
 // The settings page's tabs, the tab a route opens, and the line a manual synchronisation leaves.
 import { toPersianDigits } from '../i18n/formatting';
+import { pluralForm } from '../i18n/translate';
 import type { SyncResult } from '../store/sync/SyncManager';
 
 export const SETTINGS_TABS = ['org', 'members', 'sync', 'appearance', 'updater'] as const;
@@ -32,14 +33,14 @@ export function syncResultLine(result: SyncResult, persian: boolean): string {
   const n = (value: number) => (persian ? toPersianDigits(value, true) : String(value));
   let line = persian
     ? `همگام‌سازی انجام شد: ${n(result.success)} رکورد داده موفق، ${n(result.failed)} ناموفق.`
-    : `Synchronised: ${n(result.success)} records succeeded, ${n(result.failed)} failed.`;
+    : `Synchronised: ${n(result.success)} ${pluralForm({ one: 'record', other: 'records' }, 'en', result.success)} succeeded, ${n(result.failed)} failed.`;
   if (result.mediaSynced > 0 || result.mediaFailed > 0) {
-    line += persian ? ` (${n(result.mediaSynced)} تصویر به فضای ابری منتقل شد)` : ` (${n(result.mediaSynced)} images moved to the cloud)`;
+    line += persian ? ` (${n(result.mediaSynced)} تصویر به فضای ابری منتقل شد)` : ` (${n(result.mediaSynced)} ${pluralForm({ one: 'image', other: 'images' }, 'en', result.mediaSynced)} moved to the cloud)`;
   }
   if (result.stuck > 0) {
     line += persian
       ? ` ${n(result.stuck)} تغییر گیر کرده و ارسال نشد؛ آن‌ها را در فهرست زیر دوباره امتحان کنید یا کنار بگذارید.`
-      : ` ${n(result.stuck)} stuck changes were not sent: retry or discard them in the list below.`;
+      : ` ${n(result.stuck)} ${pluralForm({ one: 'stuck change was not sent: retry or discard it', other: 'stuck changes were not sent: retry or discard them' }, 'en', result.stuck)} in the list below.`;
   }
   return line;
 }

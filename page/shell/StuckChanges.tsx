@@ -30,7 +30,7 @@ export type StuckQueue = Pick<typeof SyncManager, 'getStuck' | 'retry' | 'discar
 /** A warning in the header while changes are stuck, and the list where each is retried or discarded. */
 export function StuckChanges({ count, queue = SyncManager }: { count: number; queue?: StuckQueue }) {
   const { locale, t: translate } = useTranslation();
-  const t = (key: ShellText) => shellText(key, locale);
+  const t = (key: ShellText, count?: number) => shellText(key, locale, count);
   const listName = (collection: string) => {
     const key = LIST_NAMES[collection];
     return key ? translate(`navigation.${key}`, collection) : collection;
@@ -69,7 +69,7 @@ export function StuckChanges({ count, queue = SyncManager }: { count: number; qu
     });
 
   if (count === 0 && !open) return null;
-  const label = `${toPersianDigits(count)} ${t('syncStuck')}`;
+  const label = `${toPersianDigits(count)} ${t('syncStuck', count)}`;
   return (
     <>
       <button

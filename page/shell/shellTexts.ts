@@ -1,11 +1,13 @@
 // Texts of the shell's own slots that the shared dictionaries do not hold, in both languages.
+import { languageText } from '../i18n/localTexts';
+
 const TEXTS = {
   notReadyTitle: { fa: 'این بخش هنوز در دسترس نیست', en: 'This section is not available yet' },
   notReadyText: {
     fa: 'این صفحه در نسخه‌ای بعدی پلمورا اضافه می‌شود. از منوی کناری بخش دیگری را انتخاب کنید.',
     en: 'This page arrives in a later version of PELMORA. Choose another section from the sidebar.',
   },
-  syncStuck: { fa: 'تغییر ارسال نشد', en: 'changes could not be sent' },
+  syncStuck: { fa: 'تغییر ارسال نشد', en: { one: 'change could not be sent', other: 'changes could not be sent' } },
   syncStuckTitle: { fa: 'تغییرهایی که ارسال نشدند', en: 'Changes that could not be sent' },
   syncStuckHelp: {
     fa: 'این تغییرها پنج بار ارسال نشدند. دوباره امتحان کنید، یا تغییری را که دیگر لازم ندارید کنار بگذارید.',
@@ -29,6 +31,7 @@ const TEXTS = {
 
 export type ShellText = keyof typeof TEXTS;
 
-export function shellText(key: ShellText, locale: string): string {
-  return locale === 'en' ? TEXTS[key].en : TEXTS[key].fa;
+/** `count` picks the English form of a text that follows a number. */
+export function shellText(key: ShellText, locale: string, count?: number): string {
+  return languageText(TEXTS[key], locale === 'en', count);
 }

@@ -124,7 +124,7 @@ function TemplateDetails({ guides, template }: { guides: SizeGuidesState; templa
         <Button size="sm" variant="secondary" onClick={() => setSizePickerOpen(true)}>{t('sizeguides.selectTemplateSizes')}</Button>
       }>
         <p className="mb-3 text-xs text-neutral-500">
-          {chosen.length > 0 ? `${toPersianDigits(chosen.length)} ${t('sizeguides.selectedSizesCount')}` : t('sizeguides.noSizesSelectedForTemplate')}
+          {chosen.length > 0 ? `${toPersianDigits(chosen.length)} ${t('sizeguides.selectedSizesCount', { count: chosen.length })}` : t('sizeguides.noSizesSelectedForTemplate')}
         </p>
         {chosen.length > 0 ? (
           <div className="flex flex-wrap gap-2" data-testid="chosen-sizes">

@@ -55,7 +55,7 @@ export function SizePickerDialog({ isOpen, onClose, sizes, chosen, onChange }: S
         </div>
         <div className="flex items-center justify-between">
           <span className="text-sm text-neutral-500">
-            {toPersianDigits(chosen.length)} {t('sizeguides.selectedSizesCount')}
+            {toPersianDigits(chosen.length)} {t('sizeguides.selectedSizesCount', { count: chosen.length })}
           </span>
           <Button onClick={onClose}>{t('sizeguides.applySelectedSizes')}</Button>
         </div>

@@ -33,7 +33,7 @@ export function TemplateList({ templates, loading, selectedId, onSelect, onEdit,
   const iconButton = 'rounded p-1 text-neutral-500 hover:bg-neutral-200 hover:text-neutral-900 dark:hover:bg-neutral-800 dark:hover:text-neutral-100';
 
   return (
-    <Card title={t('sizeguides.templatesList')} subtitle={`${toPersianDigits(listed.length)} ${t('sizeguides.templatesCountSuffix')}`}>
+    <Card title={t('sizeguides.templatesList')} subtitle={`${toPersianDigits(listed.length)} ${t('sizeguides.templatesCountSuffix', { count: listed.length })}`}>
       <div className="space-y-3">
         <Input
           icon={<Search size={16} />}

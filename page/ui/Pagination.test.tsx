@@ -43,9 +43,12 @@ describe('Pagination', () => {
     expect(container.textContent).toBe('');
   });
 
-  it('shows the range and the size box but no page buttons for a single page', () => {
-    drawPager({ totalItems: 5 });
-    expect(screen.getByTestId('pagination-range').textContent).toBe('Showing 1 to 5 of 5 entries');
+  it.each([
+    [5, 'Showing 1 to 5 of 5 entries'],
+    [1, 'Showing 1 to 1 of 1 entry'],
+  ])('shows the range of %d items and the size box but no page buttons for a single page', (totalItems, range) => {
+    drawPager({ totalItems });
+    expect(screen.getByTestId('pagination-range').textContent).toBe(range);
     expect(screen.getByRole('combobox')).toBeTruthy();
     expect(screen.queryByRole('navigation')).toBeNull();
   });

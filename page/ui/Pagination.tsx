@@ -1,5 +1,6 @@
 import { useId } from 'react';
 import { toPersianDigits, useTranslation } from '../i18n';
+import { pluralForm } from '../i18n/translate';
 import { pageList } from './pageList';
 
 export interface PaginationProps {
@@ -48,7 +49,7 @@ export function Pagination({
         {isPersian ? (
           <>نمایش {number(first)} تا {number(last)} از {number(totalItems)} مورد</>
         ) : (
-          <>Showing {number(first)} to {number(last)} of {number(totalItems)} entries</>
+          <>Showing {number(first)} to {number(last)} of {number(totalItems)} {pluralForm({ one: 'entry', other: 'entries' }, 'en', totalItems)}</>
         )}
       </p>
       <div className="flex flex-wrap items-center gap-3">

@@ -222,7 +222,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
               <p className="mt-1 text-xs text-neutral-500">{noSite ? x.needsAddress : x.ready}</p>
             </Card>
             <Card title={x.variantsCard}>
-              <p className="text-2xl font-bold">{toPersianDigits(counts.all)} <span className="text-sm font-normal">{x.items}</span></p>
+              <p className="text-2xl font-bold">{toPersianDigits(counts.all)} <span className="text-sm font-normal">{x.items(counts.all)}</span></p>
               <p className="mt-1 text-xs text-neutral-500">{toPersianDigits(counts.syncable)} {x.withSku}</p>
             </Card>
             <Card title={x.warehouseCard}>
@@ -230,7 +230,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
               <p className="mt-1 text-xs text-neutral-500">{x.autoDeduct}</p>
             </Card>
             <Card title={x.logsCard}>
-              <p className="text-2xl font-bold">{toPersianDigits(lists.logs.length)} <span className="text-sm font-normal">{x.records}</span></p>
+              <p className="text-2xl font-bold">{toPersianDigits(lists.logs.length)} <span className="text-sm font-normal">{x.records(lists.logs.length)}</span></p>
               <p className="mt-1 text-xs text-neutral-500">{x.latest}{lists.logs[0] ? formatDate(lists.logs[0].date_created) : x.none}</p>
             </Card>
           </div>

@@ -1,6 +1,10 @@
 // The WooCommerce page's texts in Persian and English (the tab labels, title and save message come from
 // the shared tables). Counts in the result texts are inserted as the service sends them.
 import { useTranslation } from '../i18n';
+import { pluralForm } from '../i18n/translate';
+
+// English nouns after a count take the singular for one; Persian keeps one form.
+const forCount = (count: number | string, one: string, other: string) => pluralForm({ one, other }, 'en', count);
 
 const fa = {
   configured: 'پیکربندی شده',
@@ -20,13 +24,13 @@ const fa = {
   needsAddress: 'نیازمند تکمیل آدرس',
   ready: 'آماده همگام‌سازی',
   variantsCard: 'کل تنوع‌های کالا',
-  items: 'قلم',
+  items: (_count: number) => 'قلم',
   withSku: 'دارای کد SKU',
   warehouseCard: 'انبار متصل فروش',
   allWarehouses: 'همه انبارها',
   autoDeduct: 'کسر خودکار موجودی',
   logsCard: 'رویدادها و لاگ‌ها',
-  records: 'رکورد',
+  records: (_count: number) => 'رکورد',
   latest: 'آخرین: ',
   none: 'ندارد',
   actionsPanel: 'عملیات همگام‌سازی دستی و آنی',
@@ -131,13 +135,13 @@ const en: WooTexts = {
   needsAddress: 'Needs the store address',
   ready: 'Ready to sync',
   variantsCard: 'Product variants',
-  items: 'items',
+  items: (count) => forCount(count, 'item', 'items'),
   withSku: 'with a SKU',
   warehouseCard: 'Linked warehouse',
   allWarehouses: 'All warehouses',
   autoDeduct: 'Stock deducted automatically',
   logsCard: 'Events and logs',
-  records: 'records',
+  records: (count) => forCount(count, 'record', 'records'),
   latest: 'Latest: ',
   none: 'None',
   actionsPanel: 'Manual synchronization',
@@ -215,9 +219,11 @@ const en: WooTexts = {
   outbound: 'To WooCommerce',
   actions: { sync_stock: 'Stock sync', sync_prices: 'Price sync', import_orders: 'Order import', webhook_order: 'Live order webhook', test_connection: 'Connection test' },
   testOk: (store, version) => `Connected: ${store} (${version})`,
-  stockOk: (updated, missing) => `Stock sent: ${updated} products/variants updated in WooCommerce (${missing} items had no SKU).`,
-  pricesOk: (updated) => `Prices sent: ${updated} products updated.`,
-  importOk: (imported, skipped) => `Online orders checked: ${imported} new orders received (${skipped} were recorded before).`,
+  stockOk: (updated, missing) =>
+    `Stock sent: ${updated} ${forCount(updated, 'product/variant', 'products/variants')} updated in WooCommerce (${missing} ${forCount(missing, 'item', 'items')} had no SKU).`,
+  pricesOk: (updated) => `Prices sent: ${updated} ${forCount(updated, 'product', 'products')} updated.`,
+  importOk: (imported, skipped) =>
+    `Online orders checked: ${imported} new ${forCount(imported, 'order', 'orders')} received (${skipped} ${forCount(skipped, 'was', 'were')} recorded before).`,
   refused: { test: 'Could not connect to WooCommerce.', stock: 'The stock could not be sent to the store.', prices: 'The prices could not be sent to the store.', import: 'The orders could not be imported from the store.' },
   failedRequest: { test: 'Could not reach the server.', stock: 'Sending the stock failed.', prices: 'Sending the prices failed.', import: 'Importing the orders failed.' },
 };

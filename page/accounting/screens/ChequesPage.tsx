@@ -78,9 +78,9 @@ export function ChequesPage() {
   const dueText = (c: R) => {
     const { days_until_due: days } = chequeDue(c);
     if (!PENDING.has(String(c.status))) return null;
-    if (days < 0) return <span className="text-xs text-red-600 dark:text-red-400">{tt('overdue', { days: digits(-days) })}</span>;
+    if (days < 0) return <span className="text-xs text-red-600 dark:text-red-400">{tt('overdue', { count: digits(-days) })}</span>;
     if (days === 0) return <span className="text-xs text-amber-600">{tt('dueToday')}</span>;
-    return <span className="text-xs text-neutral-500">{tt('daysLeft', { days: digits(days) })}</span>;
+    return <span className="text-xs text-neutral-500">{tt('daysLeft', { count: digits(days) })}</span>;
   };
 
   const changeStatus = (cheque: R, status: string) => {

@@ -13,7 +13,10 @@ const TEXTS = {
   workingCaption: { fa: 'خالص مطالبات منهای تعهدات', en: 'Receivables less payables' },
   unknownCost: {
     fa: '{count} ردیف فروش بهای خرید ثبت‌شده ندارد و در بهای کالای فروش‌رفته حساب نشده است.',
-    en: '{count} sold lines have no recorded cost and are left out of the cost of goods sold.',
+    en: {
+      one: '{count} sold line has no recorded cost and is left out of the cost of goods sold.',
+      other: '{count} sold lines have no recorded cost and are left out of the cost of goods sold.',
+    },
   },
   localFallback: {
     fa: 'ارتباط با سرور برقرار نشد؛ ارقام از داده‌های همین دستگاه است و ممکن است کامل نباشد.',
@@ -42,8 +45,8 @@ const TEXTS = {
   refresh: { fa: 'تازه‌سازی', en: 'Refresh' },
   yearWord: { fa: ' سال ', en: ' year ' },
   storedTaxNote: { fa: 'فقط مالیات ثبت‌شده روی فاکتورها', en: 'Stored invoice tax only' },
-  countSales: { fa: 'تعداد: {count} فاکتور فروش', en: '{count} sales invoices' },
-  countPurchases: { fa: 'تعداد: {count} فاکتور خرید', en: '{count} purchase invoices' },
+  countSales: { fa: 'تعداد: {count} فاکتور فروش', en: { one: '{count} sales invoice', other: '{count} sales invoices' } },
+  countPurchases: { fa: 'تعداد: {count} فاکتور خرید', en: { one: '{count} purchase invoice', other: '{count} purchase invoices' } },
   salesVatCaption: { fa: 'مالیات وصول‌شده از خریداران', en: 'Tax collected from buyers' },
   purchasesVatCaption: { fa: 'اعتبار مالیاتی پرداختی', en: 'Tax paid on purchases' },
   payableCaption: { fa: 'مبلغ نهایی قابل واریز به حساب سازمان امور مالیاتی کشور', en: 'To be paid to the tax authority' },
@@ -71,7 +74,7 @@ const TEXTS = {
   layoutJournal: { fa: 'دفتر روزنامه دوبل', en: 'Double-entry journal' },
   layoutJournalNote: { fa: 'آرتیکل‌های تراز شده بدهکار و بستانکار عمومی', en: 'Balanced debit and credit lines' },
   periodQuarter: { fa: 'فصل جاری', en: 'This Quarter' },
-  lineCount: { fa: '({count} آرتیکل مالی)', en: '({count} journal lines)' },
+  lineCount: { fa: '({count} آرتیکل مالی)', en: { one: '({count} journal line)', other: '({count} journal lines)' } },
   colEntry: { fa: 'شماره سند / تاریخ', en: 'Entry / date' },
   colDescription: { fa: 'شرح آرتیکل سند', en: 'Description' },
   debitShort: { fa: 'بدهکار: ', en: 'Debit: ' },

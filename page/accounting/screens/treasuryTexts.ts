@@ -1,5 +1,6 @@
 // Texts of the treasury, cheque and landed-cost pages, in both languages.
 import { fillPlaceholders } from '../../i18n/translate';
+import { languageText } from '../../i18n/localTexts';
 import { useTranslation } from '../../i18n';
 
 const TEXTS = {
@@ -97,9 +98,9 @@ const TEXTS = {
   noCheques: { fa: 'چکی ثبت نشده است.', en: 'No cheques recorded yet.' },
   sayadInvalid: { fa: 'شناسه صیاد باید ۱۶ رقم باشد.', en: 'The Sayad id must be 16 digits.' },
   clearingNeedsAccount: { fa: 'برای وصول چک، حساب وصول را انتخاب کنید.', en: 'Choose the clearing account to clear the cheque.' },
-  daysLeft: { fa: '{days} روز تا سررسید', en: '{days} days to due' },
+  daysLeft: { fa: '{count} روز تا سررسید', en: { one: '{count} day to due', other: '{count} days to due' } },
   dueToday: { fa: 'سررسید امروز', en: 'Due today' },
-  overdue: { fa: '{days} روز گذشته از سررسید', en: '{days} days overdue' },
+  overdue: { fa: '{count} روز گذشته از سررسید', en: { one: '{count} day overdue', other: '{count} days overdue' } },
   receivedTotal: { fa: 'چک‌های دریافتی در جریان', en: 'Received cheques pending' },
   issuedTotal: { fa: 'چک‌های پرداختی در جریان', en: 'Issued cheques pending' },
   dueSoon: { fa: 'سررسید نزدیک', en: 'Due soon' },
@@ -136,7 +137,7 @@ const TEXTS = {
   saveLanded: { fa: 'ثبت و اعمال تسهیم', en: 'Save allocation' },
   saveChanges: { fa: 'ذخیره تغییرات', en: 'Save changes' },
   applyBtn: { fa: 'به‌روزرسانی بهای خرید', en: 'Update buy prices' },
-  applied: { fa: '{count} واریانت با قیمت خرید مؤثر جدید به‌روزرسانی شدند.', en: '{count} variants updated with the new effective buy price.' },
+  applied: { fa: '{count} واریانت با قیمت خرید مؤثر جدید به‌روزرسانی شدند.', en: { one: '{count} variant updated with the new effective buy price.', other: '{count} variants updated with the new effective buy price.' } },
   appliedBadge: { fa: 'اعمال شده', en: 'Applied' },
   noLanded: { fa: 'هنوز هزینه سرباری ثبت نشده است.', en: 'No landed costs have been recorded yet.' },
   totalLanded: { fa: 'جمع هزینه‌های سربار', en: 'Total landed costs' },
@@ -163,7 +164,7 @@ export type TreasuryTexts = (key: TreasuryText, params?: Record<string, string |
 export function useTreasuryTexts(): TreasuryTexts {
   const { isPersian } = useTranslation();
   return (key, params) => {
-    const text: string = TEXTS[key][isPersian ? 'fa' : 'en'];
+    const text = languageText(TEXTS[key], !isPersian, params?.count);
     return params ? fillPlaceholders(text, params) : text;
   };
 }

@@ -58,7 +58,7 @@ function ChipLine({ kind, records, selected, search, setSearch, onToggle, onSele
     <div className="space-y-2" data-testid={`${kind}-chips`}>
       <div className="flex flex-wrap items-center justify-between gap-2">
         <span className="text-sm font-semibold text-neutral-800 dark:text-neutral-200">
-          {t(texts.line)} ({digits(selected.length)} {t('products.selectedOf')} {digits(records.length)} {t(texts.chosen)})
+          {t(texts.line)} ({digits(selected.length)} {t('products.selectedOf')} {digits(records.length)} {t(texts.chosen, { count: records.length })})
         </span>
         <div className="flex items-center gap-3">
           <button type="button" className={link} onClick={onSelectAll} data-testid={`${kind}-select-all`}>

@@ -196,7 +196,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
       <div className="flex flex-wrap items-start justify-between gap-2">
         <div>
           <h3 className="text-base font-bold text-neutral-900 dark:text-neutral-100">
-            {t('products.productVariantsAndStock')} ({digits(rows.length)} {t('products.variantUnit')})
+            {t('products.productVariantsAndStock')} ({digits(rows.length)} {t('products.variantUnit', { count: rows.length })})
           </h3>
           <p className="text-sm text-neutral-500 dark:text-neutral-400">{t('products.variantsTableSubtitle')}</p>
         </div>
@@ -236,7 +236,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
           {t('products.totalVariantsCount')} {digits(totals.count)} SKU
         </span>
         <span data-testid="variant-total-stock">
-          {t('products.totalWarehouseStock')} {digits(totals.stock)} {t('products.unitItems')}
+          {t('products.totalWarehouseStock')} {digits(totals.stock)} {t('products.unitItems', { count: totals.stock })}
         </span>
         <span>
           {t('products.averageSellingPrice')} {formatCurrency(totals.averagePrice, props.currency as CurrencyCode, isPersian)}

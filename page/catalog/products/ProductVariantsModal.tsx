@@ -91,11 +91,11 @@ export function ProductVariantsModal({ isOpen, onClose, product, colors, sizes, 
           <div className="flex gap-3 text-center">
             <div className="rounded-lg bg-white px-3 py-2 dark:bg-neutral-950">
               <div className="text-xs text-neutral-500">{t('products.skuCount')}</div>
-              <div className="font-semibold" data-testid="variants-count">{`${digits(variants.length)} ${t('products.variantUnit')}`}</div>
+              <div className="font-semibold" data-testid="variants-count">{`${digits(variants.length)} ${t('products.variantUnit', { count: variants.length })}`}</div>
             </div>
             <div className="rounded-lg bg-white px-3 py-2 dark:bg-neutral-950">
               <div className="text-xs text-neutral-500">{t('products.inventoryStock')}</div>
-              <div className="font-semibold" data-testid="variants-total-stock">{`${digits(figures.total)} ${t('products.unitItems')}`}</div>
+              <div className="font-semibold" data-testid="variants-total-stock">{`${digits(figures.total)} ${t('products.unitItems', { count: figures.total })}`}</div>
             </div>
           </div>
           {edit && (
@@ -144,7 +144,7 @@ export function ProductVariantsModal({ isOpen, onClose, product, colors, sizes, 
                 header: t('products.inventoryStock'),
                 render: (row) => {
                   const quantity = figures.stockOf(row);
-                  return <span className={`whitespace-nowrap font-semibold ${quantity > 0 ? 'text-amber-600 dark:text-amber-400' : 'text-red-600 dark:text-red-400'}`} data-testid="variant-stock">{`${digits(quantity)} ${t('products.unitItems')}`}</span>;
+                  return <span className={`whitespace-nowrap font-semibold ${quantity > 0 ? 'text-amber-600 dark:text-amber-400' : 'text-red-600 dark:text-red-400'}`} data-testid="variant-stock">{`${digits(quantity)} ${t('products.unitItems', { count: quantity })}`}</span>;
                 },
               },
               {

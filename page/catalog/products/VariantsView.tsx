@@ -157,7 +157,7 @@ export function VariantsView() {
             header: t('products.stockHeader'),
             render: (row) => {
               const stock = Number(row.stock_quantity) || 0;
-              return <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems')}`}</Badge>;
+              return <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems', { count: stock })}`}</Badge>;
             },
           },
         ]}
@@ -173,7 +173,7 @@ export function VariantsView() {
                 <div className="min-w-0 flex-1">
                   <div className="flex items-start justify-between gap-2">
                     <span className="font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</span>
-                    <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems')}`}</Badge>
+                    <Badge variant={stock > 0 ? 'success' : 'danger'}>{`${digits(stock)} ${t('products.unitItems', { count: stock })}`}</Badge>
                   </div>
                   <div className="text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
                 </div>

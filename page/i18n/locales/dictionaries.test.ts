@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { DictionaryTree } from '../resources';
+import { isPluralForms, type PluralForms } from '../translate';
 
 // The fixture holds, per namespace, the agreed key order of both languages, the texts whose wording is
 // fixed (as handed over, without zero-width non-joiners) and the keys that take parameters.
@@ -26,10 +27,19 @@ const english = import.meta.glob<DictionaryTree>('./en/*.json', { eager: true, i
 const ZWNJ = /\u200C/g;
 const ARABIC_YEH_OR_KAF = /[\u064A\u0643]/;
 
+// A text with plural forms is one key; its "other" form stands for it in the checks below.
 function flatten(tree: DictionaryTree, prefix = ''): [string, string][] {
-  return Object.entries(tree).flatMap(([segment, value]): [string, string][] =>
-    typeof value === 'string' ? [[prefix + segment, value]] : flatten(value, `${prefix}${segment}.`),
-  );
+  return Object.entries(tree).flatMap(([segment, value]): [string, string][] => {
+    if (typeof value === 'string') return [[prefix + segment, value]];
+    return isPluralForms(value) ? [[prefix + segment, value.other]] : flatten(value, `${prefix}${segment}.`);
+  });
+}
+
+function pluralTexts(tree: DictionaryTree, prefix = ''): [string, PluralForms][] {
+  return Object.entries(tree).flatMap(([segment, value]): [string, PluralForms][] => {
+    if (typeof value === 'string') return [];
+    return isPluralForms(value) ? [[prefix + segment, value]] : pluralTexts(value, `${prefix}${segment}.`);
+  });
 }
 
 function placeholderNames(text: string): string[] {
@@ -114,5 +124,14 @@ describe.each(NAMESPACES)('the %s dictionaries', (namespace) => {
       expect(text.trim(), `empty text of ${key}`).not.toBe('');
     }
     for (const [key, text] of enEntries) expect(text.trim(), `empty English text of ${key}`).not.toBe('');
+  });
+
+  it('write a counted English text in its two forms with the same parameters, and Persian in one', () => {
+    expect(pluralTexts(fa).map(([key]) => key), 'Persian plural forms').toEqual([]);
+    for (const [key, forms] of pluralTexts(en)) {
+      expect(Object.keys(forms).sort(), `forms of ${key}`).toEqual(['one', 'other']);
+      expect(placeholderNames(forms.one ?? ''), `parameters of ${key}`).toEqual(placeholderNames(forms.other));
+      expect(forms.one?.trim(), `empty singular of ${key}`).not.toBe('');
+    }
   });
 });

@@ -1,8 +1,9 @@
 // Texts of the production pages in both languages, and the labels of the production value sets.
 import { useTranslation } from '../../i18n';
-import { localText, type TwoLanguageText } from '../../i18n/localTexts';
+import { localText, type CountedText, type TwoLanguageText } from '../../i18n/localTexts';
 
 const t = (fa: string, en: string): TwoLanguageText => ({ fa, en });
+const counted = (fa: string, one: string, other: string): CountedText => ({ fa, en: { one, other } });
 
 export const MATERIAL_CATEGORY_LABELS: Record<string, TwoLanguageText> = {
   fabric: t('پارچه (متر / طاقه)', 'Fabric (metre / bolt)'),
@@ -70,7 +71,7 @@ const TEXTS = {
   close: t('بستن', 'Close'),
   actions: t('عملیات', 'Actions'),
   productCode: t('محصول کد {id}', 'Product #{id}'),
-  pieces: t('{count} عدد', '{count} pcs'),
+  pieces: counted('{count} عدد', '{count} pc', '{count} pcs'),
   saveFailed: t('ذخیره انجام نشد: {reason}', 'Could not save: {reason}'),
   deleteFailed: t('حذف انجام نشد: {reason}', 'Could not delete: {reason}'),
   loadFailed: t('دریافت اطلاعات انجام نشد. دوباره تلاش کنید.', 'Could not load the data. Please try again.'),
@@ -157,7 +158,7 @@ const TEXTS = {
   colBomName: t('عنوان فرمول ساخت', 'Formula'),
   colLinkedProduct: t('محصول مرتبط', 'Product'),
   colLineCount: t('تعداد قلم متریال', 'Materials'),
-  lineCount: t('{count} آیتم', '{count} items'),
+  lineCount: counted('{count} آیتم', '{count} item', '{count} items'),
   colWaste: t('ضایعات', 'Waste'),
   colPieceCost: t('هزینه متریال ۱ عدد', 'Material cost of 1 piece'),
   details: t('جزئیات', 'Details'),

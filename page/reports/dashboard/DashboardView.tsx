@@ -209,7 +209,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
                     {String(v.product_title ?? '')} <span className="text-xs text-neutral-500" dir="ltr">{String(v.sku ?? '')}</span>
                   </span>
                   <span className={Number(v.stock_quantity) <= 0 ? 'font-semibold text-red-600 dark:text-red-400' : 'font-semibold text-amber-600 dark:text-amber-400'}>
-                    {formatNumber(Number(v.stock_quantity) || 0, isPersian)} {t('dashboard.unitsRemaining')}
+                    {formatNumber(Number(v.stock_quantity) || 0, isPersian)} {t('dashboard.unitsRemaining', { count: Number(v.stock_quantity) || 0 })}
                   </span>
                 </li>
               ))}

@@ -10,7 +10,7 @@ import type { CategorySlice } from './stockFigures';
 export interface StockFlowChartProps {
   points: readonly StockFlowDay[];
   isPersian: boolean;
-  labels: { inflow: string; outflow: string; date: string; units: string };
+  labels: { inflow: string; outflow: string; date: string; units: (count: number) => string };
 }
 
 const tooltipBox = (isPersian: boolean) => ({ direction: isPersian ? ('rtl' as const) : ('ltr' as const), borderRadius: 8, fontSize: 12 });
@@ -28,7 +28,7 @@ export function StockFlowChart({ points, isPersian, labels }: StockFlowChartProp
           <Tooltip
             contentStyle={tooltipBox(isPersian)}
             labelFormatter={(label) => `${labels.date} ${String(label)}`}
-            formatter={(value, name, item) => [`${item?.dataKey === 'inflow' ? '+' : '-'}${formatNumber(Number(value) || 0, isPersian)} ${labels.units}`, String(name)]}
+            formatter={(value, name, item) => [`${item?.dataKey === 'inflow' ? '+' : '-'}${formatNumber(Number(value) || 0, isPersian)} ${labels.units(Number(value) || 0)}`, String(name)]}
           />
           <Bar dataKey="inflow" name={labels.inflow} fill="#059669" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
           <Bar dataKey="outflow" name={labels.outflow} fill="#e11d48" maxBarSize={28} radius={[4, 4, 0, 0]} isAnimationActive={false} legendType="circle" />
@@ -41,7 +41,7 @@ export function StockFlowChart({ points, isPersian, labels }: StockFlowChartProp
 export interface CategoryRingProps {
   slices: readonly CategorySlice[];
   isPersian: boolean;
-  labels: { totalStock: string; models: string; modelsLabel: string; units: string };
+  labels: { totalStock: string; models: (count: number) => string; modelsLabel: string; units: (count: number) => string };
 }
 
 export function CategoryRing({ slices, isPersian, labels }: CategoryRingProps) {
@@ -57,7 +57,7 @@ export function CategoryRing({ slices, isPersian, labels }: CategoryRingProps) {
             formatter={(value, name, item) => {
               const slice = item?.payload as CategorySlice | undefined;
               return [
-                `${labels.totalStock} ${formatNumber(Number(value) || 0, isPersian)} ${labels.units} · ${labels.modelsLabel} ${formatNumber(slice?.productCount ?? 0, isPersian)} ${labels.models}`,
+                `${labels.totalStock} ${formatNumber(Number(value) || 0, isPersian)} ${labels.units(Number(value) || 0)} · ${labels.modelsLabel} ${formatNumber(slice?.productCount ?? 0, isPersian)} ${labels.models(slice?.productCount ?? 0)}`,
                 String(name),
               ];
             }}

@@ -24,7 +24,7 @@ export interface StockPanelsProps {
 export function StockPanels({ flow, picture, range, loading, currency, canViewFinancials }: StockPanelsProps) {
   const { t, isPersian } = useTranslation();
   const count = (n: number) => formatNumber(n, isPersian);
-  const units = t('dashboard.unitsCount');
+  const units = (n: number) => t('dashboard.unitsCount', { count: n });
   const points = filledFlow(flow, range);
   const slices = categorySlices(picture?.categories ?? [], isPersian);
   const sliceTotal = slices.reduce((s, x) => s + x.value, 0);
@@ -53,7 +53,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
             <p className={`py-12 text-center ${muted}`}>{t('dashboard.noCategoryData')}</p>
           ) : (
             <Suspense fallback={chartFallback('h-48')}>
-              <CategoryRing slices={slices} isPersian={isPersian} labels={{ totalStock: t('dashboard.totalStockLabel'), modelsLabel: t('dashboard.modelsCountLabel'), models: t('dashboard.modelsCount'), units }} />
+              <CategoryRing slices={slices} isPersian={isPersian} labels={{ totalStock: t('dashboard.totalStockLabel'), modelsLabel: t('dashboard.modelsCountLabel'), models: (n) => t('dashboard.modelsCount', { count: n }), units }} />
             </Suspense>
           )}
           <ul className="mt-2 space-y-1.5 text-sm" data-testid="category-list">
@@ -64,7 +64,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                   <span className="truncate">{s.name}</span>
                 </span>
                 <span className="shrink-0 text-xs text-neutral-500 dark:text-neutral-400">
-                  {count(s.value)} {units} ({toPersianDigits(sliceTotal > 0 ? Math.round((s.value / sliceTotal) * 100) : 0, isPersian)}%)
+                  {count(s.value)} {units(s.value)} ({toPersianDigits(sliceTotal > 0 ? Math.round((s.value / sliceTotal) * 100) : 0, isPersian)}%)
                 </span>
               </li>
             ))}
@@ -81,7 +81,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                     {band.name}
                   </span>
                   <span className="text-xs text-neutral-500 dark:text-neutral-400">
-                    {count(band.value)} {t('products.variantsCount')} ({toPersianDigits(band.percentage, isPersian)}%)
+                    {count(band.value)} {t('products.variantUnit', { count: band.value })} ({toPersianDigits(band.percentage, isPersian)}%)
                   </span>
                 </div>
                 <div className="mt-1 h-1.5 rounded-full bg-neutral-100 dark:bg-neutral-800">
@@ -104,10 +104,10 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                 <li key={String(w.id)} className="rounded-lg border border-neutral-200 p-2.5 text-sm dark:border-neutral-800">
                   <div className="flex items-center justify-between gap-2">
                     <span className="font-medium text-neutral-800 dark:text-neutral-200">{warehouseName(w, listed, isPersian)}</span>
-                    <Badge size="sm">{`${count(w.variantsCount)} ${t('dashboard.activeVariantsCount')}`}</Badge>
+                    <Badge size="sm">{`${count(w.variantsCount)} ${t('dashboard.activeVariantsCount', { count: w.variantsCount })}`}</Badge>
                   </div>
                   <div className="mt-1 text-xs text-neutral-500 dark:text-neutral-400">
-                    {t('dashboard.stockQuantityLabel')} {count(w.units)} {units}
+                    {t('dashboard.stockQuantityLabel')} {count(w.units)} {units(w.units)}
                   </div>
                   {canViewFinancials && w.value > 0 && (
                     <div className="text-xs text-neutral-500 dark:text-neutral-400">
@@ -132,7 +132,7 @@ export function StockPanels({ flow, picture, range, loading, currency, canViewFi
                 <div className="min-w-0 flex-1">
                   <div className="truncate font-medium text-neutral-800 dark:text-neutral-200">{p.title ?? (isPersian ? 'محصول بدون عنوان' : 'Untitled Product')}</div>
                   <div className="text-xs text-neutral-500 dark:text-neutral-400">
-                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} | {count(p.variantsCount)} {t('products.variantsCount')}
+                    {p.categoryName ?? (isPersian ? 'دسته‌بندی نشده' : 'Uncategorized')} | {count(p.variantsCount)} {t('products.variantUnit', { count: p.variantsCount })}
                   </div>
                 </div>
                 <div className="shrink-0 text-end text-xs">

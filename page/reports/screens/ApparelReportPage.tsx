@@ -17,7 +17,7 @@ const SHOWN_ROWS = 8;
 const SELL_THROUGH = { fa: 'نرخ فروش موجودی', en: 'Sell-through' };
 const SELL_THROUGH_NOTE = {
   fa: '{sold} از {stocked} مدل موجود دست‌کم یک بار فروش رفته است',
-  en: '{sold} of {stocked} variants in stock sold at least once',
+  en: { one: '{sold} of {stocked} variant in stock sold at least once', other: '{sold} of {stocked} variants in stock sold at least once' },
 };
 const PRINTED_ON = { fa: 'تاریخ چاپ', en: 'Printed' };
 
@@ -38,7 +38,7 @@ export function ApparelReportPage() {
   const count = (n: number) => formatNumber(n, isPersian);
   const money = (n: number) => formatCurrency(n, currency, isPersian);
   const percent = (n: number) => `${toPersianDigits(n.toFixed(1), isPersian)}%`;
-  const pieces = (n: number) => `${count(n)} ${t('reports.unitsUnit')}`;
+  const pieces = (n: number) => `${count(n)} ${t('reports.unitsUnit', { count: n })}`;
 
   const figures = data ?? { totalSoldQty: 0, totalSalesRev: 0, sizes: [], colors: [], skus: [], stockedVariants: 0, soldVariants: 0, sellThrough: 0 };
   const topSize = figures.sizes[0];
@@ -52,7 +52,7 @@ export function ApparelReportPage() {
     { key: 'qty', header: skuHeader[4], render: (r) => count(r.qty) },
     { key: 'revenue', header: skuHeader[5], className: 'whitespace-nowrap', render: (r) => money(r.revenue) },
   ];
-  const sellThroughNote = localText(SELL_THROUGH_NOTE, locale, { sold: count(figures.soldVariants), stocked: count(figures.stockedVariants) });
+  const sellThroughNote = localText(SELL_THROUGH_NOTE, locale, { sold: count(figures.soldVariants), stocked: count(figures.stockedVariants), count: figures.stockedVariants });
 
   const print = () =>
     void printReport(

@@ -21,14 +21,17 @@ const THRESHOLDS = [
 ] as const;
 const UNKNOWN_COST = {
   fa: '{count} مدل بهای خرید ثبت‌شده ندارد؛ سرمایهٔ آن‌ها نامعلوم است و در جمع حساب نشده است.',
-  en: '{count} variants have no recorded cost; their capital is unknown and left out of the total.',
+  en: {
+    one: '{count} variant has no recorded cost; its capital is unknown and left out of the total.',
+    other: '{count} variants have no recorded cost; their capital is unknown and left out of the total.',
+  },
 };
 const UNKNOWN = { fa: 'نامعلوم', en: 'Unknown' };
 const NEVER_SOLD = { fa: 'بدون فروش', en: 'Never sold' };
 const MORE_ROWS = { fa: '{shown} ردیف از {count} ردیف نشان داده شده است.', en: 'Showing {shown} of {count} rows.' };
 const PRINTED_ON = { fa: 'تاریخ چاپ', en: 'Printed' };
 const DEAD_STOCK = { fa: 'موجودی راکد', en: 'Stagnant stock' };
-const PIECES = { fa: 'عدد', en: 'pcs' };
+const PIECES = { fa: 'عدد', en: { one: 'pc', other: 'pcs' } };
 const TIED_CAPITAL = { fa: 'سرمایه بلوکه‌شده', en: 'Blocked capital' };
 
 /** Tone and text key of a row's status by its days without a sale. */
@@ -66,7 +69,7 @@ export function InventoryPerformancePage() {
     t('reports.colInactiveDays'),
     t('reports.colStatus'),
   ];
-  const daysText = (r: DeadStockRow) => `${count(r.daysInactive)} ${t('reports.daysUnit')}${r.soldQty === 0 ? ` (${localText(NEVER_SOLD, locale)})` : ''}`;
+  const daysText = (r: DeadStockRow) => `${count(r.daysInactive)} ${t('reports.daysUnit', { count: r.daysInactive })}${r.soldQty === 0 ? ` (${localText(NEVER_SOLD, locale)})` : ''}`;
   const cells = (r: DeadStockRow) => [
     r.sku,
     title(r),
@@ -117,7 +120,7 @@ export function InventoryPerformancePage() {
       header: header[financial ? 7 : 5],
       render: (r) => (
         <>
-          <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit')}`}</span>
+          <span className="whitespace-nowrap">{`${count(r.daysInactive)} ${t('reports.daysUnit', { count: r.daysInactive })}`}</span>
           {r.soldQty === 0 && <div className="text-xs text-neutral-500 dark:text-neutral-400">{localText(NEVER_SOLD, locale)}</div>}
           <div className="mt-1 xl:hidden"><Badge size="sm" variant={deadStockStatus(r.daysInactive).tone}>{t(deadStockStatus(r.daysInactive).key)}</Badge></div>
         </>
@@ -135,7 +138,7 @@ export function InventoryPerformancePage() {
   ];
   const figures = [
     ...(financial ? [{ label: t('reports.tiedCapitalTitle'), value: money(report.totalTiedCapital), note: t('reports.tiedCapitalDesc'), testId: 'tied-capital' }] : []),
-    { label: t('reports.totalDeadUnitsTitle'), value: `${count(report.totalDeadUnits)} ${t('reports.unitsUnit')}`, note: t('reports.totalDeadUnitsDesc'), testId: 'dead-units' },
+    { label: t('reports.totalDeadUnitsTitle'), value: `${count(report.totalDeadUnits)} ${t('reports.unitsUnit', { count: report.totalDeadUnits })}`, note: t('reports.totalDeadUnitsDesc'), testId: 'dead-units' },
     { label: t('reports.inactiveVariantsTitle'), value: `${count(report.count)} ${t('reports.variantsUnit')}`, note: t('reports.inactiveVariantsDesc'), testId: 'dead-variants' },
   ];
 
@@ -188,7 +191,7 @@ export function InventoryPerformancePage() {
           {financial && report.unknownCostCount > 0 && (
             <p className="text-xs text-amber-700 dark:text-amber-400" data-testid="unknown-cost">{localText(UNKNOWN_COST, locale, { count: report.unknownCostCount })}</p>
           )}
-          <Card title={t('reports.deadStockTableTitle')} subtitle={t('reports.deadStockTableSubtitle')} action={<Badge>{`${count(report.count)} ${t('reports.itemsBadge')}`}</Badge>}>
+          <Card title={t('reports.deadStockTableTitle')} subtitle={t('reports.deadStockTableSubtitle')} action={<Badge>{`${count(report.count)} ${t('reports.itemsBadge', { count: report.count })}`}</Badge>}>
             {report.rows.length === 0 ? (
               <p className="py-8 text-center text-sm text-neutral-500 dark:text-neutral-400">{t('reports.noDeadStockFound')}</p>
             ) : (
@@ -207,7 +210,7 @@ export function InventoryPerformancePage() {
                         tags={<><Badge size="sm">{r.colorName ?? unknown}</Badge><Badge size="sm">{r.sizeName ?? unknown}</Badge></>}
                         figures={[
                           [t('reports.colInactiveDays'), daysText(r)],
-                          [localText(DEAD_STOCK, locale), `${count(r.stockQty)} ${localText(PIECES, locale)}`],
+                          [localText(DEAD_STOCK, locale), `${count(r.stockQty)} ${localText(PIECES, locale, { count: r.stockQty })}`],
                           ...(financial ? [[localText(TIED_CAPITAL, locale), money(r.tiedCapital)] as const] : []),
                         ]}
                       />

@@ -28,7 +28,10 @@ const SHOWN_ROWS = 100;
 const ORDER_TABLE_QUERY = '(min-width: 1280px)';
 const UNKNOWN_COST = {
   fa: '{count} فروش بهای خرید ثبت‌شده ندارد؛ سود آن‌ها نامعلوم است و در سود ناخالص حساب نشده است.',
-  en: '{count} sales have no recorded cost; their profit is unknown and left out of the gross profit.',
+  en: {
+    one: '{count} sale has no recorded cost; its profit is unknown and left out of the gross profit.',
+    other: '{count} sales have no recorded cost; their profit is unknown and left out of the gross profit.',
+  },
 };
 const UNKNOWN = { fa: 'نامعلوم', en: 'Unknown' };
 const SALE = { fa: 'فروش', en: 'Sales' };

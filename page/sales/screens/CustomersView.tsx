@@ -321,7 +321,7 @@ export function CustomersView() {
               <div data-testid="customer-figures">
                 <div className="whitespace-nowrap font-bold">{money(figureOf(row).total)}</div>
                 <div className="text-xs text-neutral-500">
-                  {digits(figureOf(row).count)} {t('customers.ordersCountLabel')}
+                  {digits(figureOf(row).count)} {t('customers.ordersCountLabel', { count: figureOf(row).count })}
                 </div>
               </div>
             ),
@@ -346,7 +346,7 @@ export function CustomersView() {
                 {t('customers.totalSpent')}: <b>{money(figureOf(row).total)}</b>
               </span>
               <span>
-                {digits(figureOf(row).count)} {t('customers.ordersCountLabel')}
+                {digits(figureOf(row).count)} {t('customers.ordersCountLabel', { count: figureOf(row).count })}
               </span>
             </div>
           </div>

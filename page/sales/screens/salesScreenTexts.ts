@@ -1,5 +1,5 @@
 // Texts of the orders and customers screens that the shared dictionaries do not hold, in both languages.
-import { localText, type TwoLanguageText } from '../../i18n/localTexts';
+import { localText, type CountedText, type TwoLanguageText } from '../../i18n/localTexts';
 
 const TEXTS = {
   settle: { fa: 'تسویه', en: 'Settle' },
@@ -23,7 +23,7 @@ const TEXTS = {
   exportExcel: { fa: 'خروجی اکسل', en: 'Export Excel' },
   importShort: { fa: 'ورود', en: 'Import' },
   exportShort: { fa: 'خروجی', en: 'Export' },
-  ordersChecked: { fa: 'فایل اکسل سفارشات با موفقیت بررسی شد. {count} ردیف سفارش شناسایی گردید.', en: 'The orders workbook was checked: {count} order rows found.' },
+  ordersChecked: { fa: 'فایل اکسل سفارشات با موفقیت بررسی شد. {count} ردیف سفارش شناسایی گردید.', en: { one: 'The orders workbook was checked: {count} order row found.', other: 'The orders workbook was checked: {count} order rows found.' } },
   readError: { fa: 'خطا در خواندن فایل اکسل', en: 'Could not read the workbook.' },
   processError: { fa: 'خطا در پردازش فایل اکسل: {message}', en: 'Could not process the workbook: {message}' },
   nothingToExport: { fa: 'مشتری‌ای جهت خروجی اکسل وجود ندارد.', en: 'There are no customers to export.' },
@@ -31,7 +31,7 @@ const TEXTS = {
   skippedRows: { fa: 'این ردیف‌ها وارد نشدند:', en: 'These rows were not imported:' },
   invalidEmail: { fa: 'نشانی ایمیل معتبر نیست.', en: 'The e-mail address is not valid.' },
   loadFailed: { fa: 'خواندن فهرست انجام نشد. دوباره تلاش کنید.', en: 'Could not load the list. Try again.' },
-} as const satisfies Record<string, TwoLanguageText>;
+} as const satisfies Record<string, TwoLanguageText | CountedText>;
 
 export type SalesScreenText = keyof typeof TEXTS;
 

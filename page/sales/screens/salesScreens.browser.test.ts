@@ -92,6 +92,10 @@ describe('sales screens', () => {
     await page.getByTestId('customers-search').fill('tex');
     await expect.poll(() => page.getByTestId('customer-row').count()).toBe(1);
     expect(await page.getByTestId('customer-figures').textContent()).toBe('0 Toman0 orders');
+    // Sara's one sale reads as one order, not "1 orders".
+    await page.getByTestId('customers-search').fill('sara');
+    await expect.poll(() => page.getByTestId('customer-row').count()).toBe(1);
+    expect(await page.getByTestId('customer-figures').textContent()).toBe('90,000 Toman1 order');
     await page.close();
   });
 

@@ -279,7 +279,7 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
     [
       'English headers, a mobile typed as a number kept as text',
       () => importSheet([{ name: 'Ali', phone: '02144556677', mobile: 9351112233, city: 'Tehran', address: 'Street 5' }]),
-      /^1 customers imported/,
+      /^1 customer imported/,
       [{ name: 'Ali', phone: '09351112233', address: 'Tehran - Street 5', status: 'active' }],
     ],
     ['no row with a name: the rows named, nothing saved', () => importSheet([{ name: ' ', phone: '1' }, { phone: '2' }]), /^Row 2: .*\nRow 3: /, []],

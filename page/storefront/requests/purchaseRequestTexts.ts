@@ -25,7 +25,7 @@ const TEXTS = {
   saveFailed: { fa: 'تغییر ذخیره نشد. اتصال را بررسی کنید و دوباره تلاش کنید.', en: 'The change was not saved. Check the connection and try again.' },
   noPermission: { fa: 'شما اجازه تغییر درخواست‌های خرید را ندارید (نیاز به دسترسی ویرایش سفارش‌ها).', en: 'You may not change purchase requests (it needs the permission to edit orders).' },
   noOrganization: { fa: 'ابتدا یک سازمان را فعال کنید.', en: 'Choose an active organization first.' },
-  total: { fa: '{count} درخواست', en: '{count} requests' },
+  total: { fa: '{count} درخواست', en: { one: '{count} request', other: '{count} requests' } },
 } as const;
 
 export type PurchaseRequestText = keyof typeof TEXTS;
