@@ -5,7 +5,7 @@
 // service did not take is kept in the local copy with its lines and queued whole; one that landed but
 // whose bookings failed is queued to finish and the caller is told the save is incomplete.
 import type { DomainName, ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
@@ -41,13 +41,6 @@ const message = (error: unknown) => (error instanceof Error ? error.message : St
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
-/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
-function serviceRef(value: unknown): number | null {
-  const id = cleanInt(normalizeId(value));
-  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
-  return id;
-}
-
 function picked(record: R, fields: readonly string[]): R {
   const out: R = {};
   for (const field of fields) if (record[field] !== undefined) out[field] = record[field];
@@ -63,9 +56,6 @@ const orderForCloud = (order: R): R => ({
 
 const supplierForCloud = (supplier: R): R => ({ id: supplier.id, ...picked(supplier, FIELDS.suppliers) });
 
-const sameValue = (a: unknown, b: unknown) =>
-  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
-
 export class CloudPurchasingStorage {
   constructor(
     private readonly base: CloudStorageBase,
@@ -77,9 +67,7 @@ export class CloudPurchasingStorage {
   }
 
   private get inventory(): CloudInventoryStorage {
-    const store = this.stores.inventory as CloudInventoryStorage | undefined;
-    if (!store) throw new Error('The cloud inventory store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'inventory');
   }
 
   /**
@@ -107,9 +95,7 @@ export class CloudPurchasingStorage {
   }
 
   private org(options?: OrgOptions | null, record?: R): number {
-    const id = this.base.organizationFor(options, record);
-    if (!id) throw new Error('Active organization ID required');
-    return id;
+    return this.base.requireOrganization(options, record);
   }
 
   private scope(organizationId: number) {
@@ -118,9 +104,7 @@ export class CloudPurchasingStorage {
 
   /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
   private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    return this.client
-      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
-      .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
+    return this.base.fetchOwn(collection, organizationId, query);
   }
 
   // ----- suppliers

@@ -5,7 +5,7 @@
 // before the order landed is kept in the local copy under a temporary id and queued; one that failed
 // after it landed is queued to finish and the caller is told the save is incomplete.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import type { DomainName } from '../store/adapter/operations';
@@ -54,13 +54,6 @@ const LINE_CLOUD_FIELDS = ['variant_id', 'quantity', 'unit_price', 'unit_cost', 
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'party_name', 'reference_number', 'description', 'financial_account_id'];
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
-/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
-function serviceRef(value: unknown): number | null {
-  const id = cleanInt(normalizeId(value));
-  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
-  return id;
-}
-
 function picked(record: R, fields: readonly string[], references: readonly string[] = []): R {
   const out: R = {};
   for (const field of fields) if (field in record && record[field] !== undefined) out[field] = references.includes(field) ? serviceRef(record[field]) : record[field];
@@ -76,9 +69,6 @@ function lineFromCloud(line: R): R {
   return { ...line, unit_price: price, price };
 }
 
-const sameValue = (a: unknown, b: unknown) =>
-  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
-
 export class CloudSalesStorage {
   constructor(
     private readonly base: CloudStorageBase,
@@ -90,15 +80,11 @@ export class CloudSalesStorage {
   }
 
   private get inventory(): CloudInventoryStorage {
-    const store = this.stores.inventory as CloudInventoryStorage | undefined;
-    if (!store) throw new Error('The cloud inventory store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'inventory');
   }
 
   private get accounting(): CloudAccountingStorage {
-    const store = this.stores.accounting as CloudAccountingStorage | undefined;
-    if (!store) throw new Error('The cloud accounting store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'accounting');
   }
 
   private get client() {
@@ -106,17 +92,12 @@ export class CloudSalesStorage {
   }
 
   private org(options?: OrgOptions | null, record?: R): number {
-    const id = this.base.organizationFor(options, record);
-    if (!id) throw new Error('Active organization ID required');
-    return id;
+    return this.base.requireOrganization(options, record);
   }
 
   /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
   private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    const through = collection === COLLECTION.lines;
-    return this.client
-      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter(through ? { organizationId, through: 'order_id' } : { organizationId }, query.filter) })
-      .then((rows) => (through ? rows : rows.filter((r) => normalizeId(r.organization_id) === organizationId)));
+    return this.base.fetchOwn(collection, organizationId, query, collection === COLLECTION.lines ? 'order_id' : undefined);
   }
 
   private scope(organizationId: number) {
