@@ -2,9 +2,10 @@
 // balance rules as the other engines, and the local copy for failed reads and queued writes. The
 // withdrawal of an expense and the clearing of a cheque are booked in the service under their reference.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, serviceRef, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import type { Page } from '../store/record-store';
-import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { normalizeId, type StoredRecord } from '../store/records';
 import {
   ACCOUNT_DISPLAY_FIELDS,
   CHEQUE_DISPLAY_FIELDS,
@@ -105,27 +106,12 @@ function mustBePositive(record: R, amount: number): void {
   if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
 }
 
-export class CloudAccountingStorage {
+export class CloudAccountingStorage extends CloudDomainStore {
   /** Default categories and accounts being made in the service, one run per organization. */
   private readonly making = new Map<string, Promise<R[]>>();
 
-  constructor(private readonly base: CloudStorageBase) {}
-
   private get local(): LocalAccountingStorage {
     return this.base.localAdapter.accountingStorage as unknown as LocalAccountingStorage;
-  }
-
-  private get client() {
-    return this.base.client;
-  }
-
-  private org(options?: OrgOptions | null, record?: R): number {
-    return this.base.requireOrganization(options, record);
-  }
-
-  /** A read straight from the service (scoped), whose failure reaches the caller. */
-  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION] | 'orders' | 'order_items' | 'product_variants' | 'products' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    return this.base.fetchOwn(collection, organizationId, query);
   }
 
   /**

@@ -4,8 +4,9 @@
 // the order calls for by difference against what the service holds under its reference. An order the
 // service did not take is kept in the local copy with its lines and queued whole; one that landed but
 // whose bookings failed is queued to finish and the caller is told the save is incomplete.
-import type { DomainName, ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
@@ -56,11 +57,7 @@ const orderForCloud = (order: R): R => ({
 
 const supplierForCloud = (supplier: R): R => ({ id: supplier.id, ...picked(supplier, FIELDS.suppliers) });
 
-export class CloudPurchasingStorage {
-  constructor(
-    private readonly base: CloudStorageBase,
-    private readonly stores: Partial<Record<DomainName, object>> = {},
-  ) {}
+export class CloudPurchasingStorage extends CloudDomainStore {
 
   private get local(): LocalPurchasingStorage {
     return this.base.localAdapter.procurementStorage as unknown as LocalPurchasingStorage;
@@ -88,23 +85,6 @@ export class CloudPurchasingStorage {
         if (kept) unit.put('raw_materials', { ...kept, current_stock: saved?.current_stock ?? stock, ...(cost ? { unit_cost: cost } : {}) });
       })
       .catch(() => undefined);
-  }
-
-  private get client() {
-    return this.base.client;
-  }
-
-  private org(options?: OrgOptions | null, record?: R): number {
-    return this.base.requireOrganization(options, record);
-  }
-
-  private scope(organizationId: number) {
-    return this.base.scopeFilter({ organizationId });
-  }
-
-  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
-  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    return this.base.fetchOwn(collection, organizationId, query);
   }
 
   // ----- suppliers

@@ -5,10 +5,10 @@
 // before the order landed is kept in the local copy under a temporary id and queued; one that failed
 // after it landed is queued to finish and the caller is told the save is incomplete.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import type { DomainName } from '../store/adapter/operations';
 import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
@@ -69,11 +69,7 @@ function lineFromCloud(line: R): R {
   return { ...line, unit_price: price, price };
 }
 
-export class CloudSalesStorage {
-  constructor(
-    private readonly base: CloudStorageBase,
-    private readonly stores: Partial<Record<DomainName, object>> = {},
-  ) {}
+export class CloudSalesStorage extends CloudDomainStore {
 
   private get local(): LocalSalesStorage {
     return this.base.localAdapter.salesStorage as unknown as LocalSalesStorage;
@@ -87,21 +83,9 @@ export class CloudSalesStorage {
     return pluggedStore(this.stores, 'accounting');
   }
 
-  private get client() {
-    return this.base.client;
-  }
-
-  private org(options?: OrgOptions | null, record?: R): number {
-    return this.base.requireOrganization(options, record);
-  }
-
-  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
-  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
+  /** Order lines name no organization: they are kept to it through their order. */
+  protected override fetch(collection: string, organizationId: number, query: CloudRead): Promise<R[]> {
     return this.base.fetchOwn(collection, organizationId, query, collection === COLLECTION.lines ? 'order_id' : undefined);
-  }
-
-  private scope(organizationId: number) {
-    return this.base.scopeFilter({ organizationId });
   }
 
   // ----- customers
