@@ -7,8 +7,8 @@
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
+import { CloudOrders } from '../store/cloud/cloudOrders';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
@@ -38,7 +38,6 @@ type R = StoredRecord;
 
 const TAG = '[CloudPurchasingStorage]';
 const eq = (value: unknown) => ({ _eq: value });
-const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
@@ -66,6 +65,9 @@ export class CloudPurchasingStorage extends CloudDomainStore {
   private get inventory(): CloudInventoryStorage {
     return pluggedStore(this.stores, 'inventory');
   }
+
+  /** The local copy of orders and their lines (plain writes: the service books, the copy only mirrors). */
+  private readonly orders = new CloudOrders(this.base, { orders: COLLECTION.orders, lines: COLLECTION.lines, parent: 'purchase_order_id', tag: TAG, name: 'purchase order' });
 
   /**
    * Moves a material's stock in the service by a delta, read just before. Written here rather than
@@ -284,38 +286,17 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       }
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
-      await this.copyOrder(held, items, true);
+      await this.orders.copy(held, items, true);
       return { ...held, items };
     } catch (error) {
       if (replay || error instanceof PurchasingError) throw error;
-      if (!held) {
-        console.warn(`${TAG} Cloud savePurchaseOrder failed, keeping it locally:`, message(error));
-        return this.keepOrderLocally(record, given);
-      }
-      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
-      throw new IncompleteSaveError(`The purchase order was saved but not all it books: ${message(error)}`, held, error);
+      const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder' });
+      return { ...kept.order, items: kept.items };
     }
   }
 
   receivePurchaseOrder(id: unknown): Promise<R> {
     return this.savePurchaseOrder({ id, status: 'received' });
-  }
-
-  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
-  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
-    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
-    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
-    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
-    const items = await this.copyOrder(local, lines);
-    const created = isTemporaryId(local.id);
-    await this.base.syncManager.enqueue({
-      action: created ? 'CREATE' : 'UPDATE',
-      collection: COLLECTION.orders,
-      payload: created ? local : { ...order, id: local.id },
-      ...(lines ? { children: [items] } : {}),
-    });
-    return { ...local, items };
   }
 
   /** What an order the service holds still lacks: its lines when given, then its bookings. Answers the lines held. */
@@ -438,27 +419,12 @@ export class CloudPurchasingStorage extends CloudDomainStore {
    * Takes back in the service what the order booked, removes its lines, then the order. When the
    * service does not answer, the local copy drops it and the deletion is queued.
    */
-  async deletePurchaseOrder(id: unknown): Promise<boolean> {
-    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
-    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
-    if (mapped && !isTemporaryId(mapped)) {
-      try {
-        const org = this.org();
-        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
-        if (order) {
-          const lines = await this.serviceLines(mapped, org);
-          await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
-          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
-        }
-      } catch (error) {
-        if (replay) throw error;
-        console.warn(`${TAG} deletePurchaseOrder failed, queued:`, message(error));
-        await this.removeCopy(id);
-        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
-        return true;
-      }
-    }
-    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deletePurchaseOrder' } });
+  deletePurchaseOrder(id: unknown): Promise<boolean> {
+    return this.orders.delete(id, 'deletePurchaseOrder', async (order, org, serviceId) => {
+      const lines = await this.serviceLines(serviceId, org);
+      await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
+      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
+    });
   }
 
   // ----- single lines (the editor saves lines with their order)
@@ -484,41 +450,6 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       return true;
     }
     await this.savePurchaseOrder({ id: line.purchase_order_id }, rest);
-    return true;
-  }
-
-  // ----- the local copy (plain writes: the service books, the copy only mirrors)
-
-  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
-    const orderId = normalizeId(order.id);
-    try {
-      return await this.base.copies.unitOfWork(async (unit) => {
-        const { items: _items, ...plain } = order;
-        unit.put(COLLECTION.orders, plain);
-        if (!lines) return [];
-        for (const old of await unit.find(COLLECTION.lines, { purchase_order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
-        const written: R[] = [];
-        for (const line of lines) {
-          const own = normalizeId(line.id);
-          const lineId = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
-          written.push(unit.put(COLLECTION.lines, { ...line, id: lineId, purchase_order_id: orderId, organization_id: order.organization_id }));
-        }
-        return written;
-      });
-    } catch (error) {
-      if (!quiet) throw error;
-      console.warn(`${TAG} Local copy of the purchase order not updated:`, message(error));
-      return [...(lines ?? [])];
-    }
-  }
-
-  private async removeCopy(id: unknown): Promise<boolean> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return true;
-    await this.base.copies.unitOfWork(async (unit) => {
-      for (const line of await unit.find(COLLECTION.lines, { purchase_order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
-      unit.remove(COLLECTION.orders, wanted);
-    });
     return true;
   }
 }

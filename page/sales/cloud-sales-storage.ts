@@ -7,9 +7,9 @@
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
+import { CloudOrders } from '../store/cloud/cloudOrders';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
@@ -82,6 +82,9 @@ export class CloudSalesStorage extends CloudDomainStore {
   private get accounting(): CloudAccountingStorage {
     return pluggedStore(this.stores, 'accounting');
   }
+
+  /** The local copy of orders and their lines (plain writes: the service books, the copy only mirrors). */
+  private readonly orders = new CloudOrders(this.base, { orders: COLLECTION.orders, lines: COLLECTION.lines, parent: 'order_id', tag: TAG, name: 'order' });
 
   /** Order lines name no organization: they are kept to it through their order. */
   protected override fetch(collection: string, organizationId: number, query: CloudRead): Promise<R[]> {
@@ -319,11 +322,11 @@ export class CloudSalesStorage extends CloudDomainStore {
     // The account is picked in the service when the sale lands; local ids mean nothing there.
     const { order: drafted, lines } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
-    const items = await this.copyOrder(order, lines);
+    const items = await this.orders.copy(order, lines);
     try {
       await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items] });
     } catch (error) {
-      await this.removeCopy(order.id);
+      await this.orders.removeCopy(order.id);
       throw error;
     }
     return { order, items, repeated: false };
@@ -353,34 +356,12 @@ export class CloudSalesStorage extends CloudDomainStore {
       if (!replay) await this.checkBefore(record, given, org);
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const kept = await this.finish(held, given, false);
-      await this.copyOrder({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
+      await this.orders.copy({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
       return held;
     } catch (error) {
       if (replay || error instanceof SalesError) throw error;
-      if (!held) {
-        console.warn(`${TAG} Cloud saveOrder failed, using local adapter:`, message(error));
-        return this.keepOrderLocally(record, given);
-      }
-      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
-      throw new IncompleteSaveError(`The order was saved but not all it books: ${message(error)}`, held, error);
+      return (await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'saveOrder' })).order;
     }
-  }
-
-  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
-  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
-    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
-    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
-    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
-    const items = await this.copyOrder(local, lines);
-    const created = isTemporaryId(local.id);
-    await this.base.syncManager.enqueue({
-      action: created ? 'CREATE' : 'UPDATE',
-      collection: COLLECTION.orders,
-      payload: created ? local : { ...order, id: local.id },
-      ...(lines ? { children: [items] } : {}),
-    });
-    return local;
   }
 
   /**
@@ -536,27 +517,12 @@ export class CloudSalesStorage extends CloudDomainStore {
    * Takes back in the service what the order booked, removes its lines, then the order. When the
    * service does not answer, the local copy drops it and the deletion is queued.
    */
-  async deleteOrder(id: unknown): Promise<boolean> {
-    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
-    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
-    if (mapped && !isTemporaryId(mapped)) {
-      try {
-        const org = this.org();
-        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
-        if (order) {
-          await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
-          const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(mapped) }, fields: ['id'] });
-          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
-        }
-      } catch (error) {
-        if (replay) throw error;
-        console.warn(`${TAG} deleteOrder failed, fallback to local:`, message(error));
-        await this.removeCopy(id);
-        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
-        return true;
-      }
-    }
-    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deleteOrder' } });
+  deleteOrder(id: unknown): Promise<boolean> {
+    return this.orders.delete(id, 'deleteOrder', async (order, org, serviceId) => {
+      await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
+      const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(serviceId) }, fields: ['id'] });
+      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+    });
   }
 
   private readonly reconciling = new Map<number, Promise<void>>();
@@ -592,41 +558,6 @@ export class CloudSalesStorage extends CloudDomainStore {
       const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, names.get(normalizeId(order.customer_id)));
       await this.accounting.bookReferenceMoney(ORDER_REFERENCE, order.id, deposit, org);
     }
-  }
-
-  // ----- the local copy (plain writes: the service books, the copy only mirrors)
-
-  /** The order (and, when given, its only lines) in the local copy; answers the lines written. */
-  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
-    const orderId = normalizeId(order.id);
-    try {
-      return await this.base.copies.unitOfWork(async (unit) => {
-        unit.put(COLLECTION.orders, order);
-        if (!lines) return [];
-        for (const old of await unit.find(COLLECTION.lines, { order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
-        const written: R[] = [];
-        for (const line of lines) {
-          const own = normalizeId(line.id);
-          const id = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
-          written.push(unit.put(COLLECTION.lines, { ...line, id, order_id: orderId, organization_id: order.organization_id }));
-        }
-        return written;
-      });
-    } catch (error) {
-      if (!quiet) throw error;
-      console.warn(`${TAG} Local copy of the order not updated:`, message(error));
-      return [...(lines ?? [])];
-    }
-  }
-
-  private async removeCopy(id: unknown): Promise<boolean> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return true;
-    await this.base.copies.unitOfWork(async (unit) => {
-      for (const line of await unit.find(COLLECTION.lines, { order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
-      unit.remove(COLLECTION.orders, wanted);
-    });
-    return true;
   }
 
   // ----- cash-register shifts
