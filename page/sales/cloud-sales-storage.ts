@@ -26,7 +26,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
+import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
@@ -627,15 +627,7 @@ export class CloudSalesStorage extends CloudDomainStore {
 
   /** The seller's open shift in the warehouse; else the warehouse's, else the seller's, else the newest open one. */
   async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
-    const open = await this.getPosShifts({ status: 'open' });
-    const wanted = normalizeId(warehouse);
-    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
-    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
-    const hasUser = user !== undefined && user !== null && user !== '';
-    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
-    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
-    if (hasUser) return open.find(ofUser) ?? null;
-    return open[0] ?? null;
+    return activeShiftOf(await this.getPosShifts({ status: 'open' }), user, warehouse);
   }
 
   /**
