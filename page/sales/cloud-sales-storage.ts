@@ -24,7 +24,7 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
@@ -152,20 +152,10 @@ export class CloudSalesStorage extends CloudDomainStore {
   async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     const org = this.org(options);
     const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
-    const held = new Set(stored.map((c) => telephoneKey(c.phone)).filter(Boolean));
+    const { rows, skipped } = customerImportRows(items, stored.map((c) => c.phone));
     const imported: R[] = [];
-    const skipped: CustomerImport['skipped'] = [];
     try {
-      for (const [index, item] of items.entries()) {
-        const key = telephoneKey(item.phone);
-        if (key && held.has(key)) {
-          skipped.push({ index, phone: String(item.phone) });
-          continue;
-        }
-        if (key) held.add(key);
-        const { id: _id, organization_id: _org, ...fields } = item;
-        imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
-      }
+      for (const fields of rows) imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
     } catch (error) {
       for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
       throw error;

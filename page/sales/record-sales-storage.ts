@@ -71,6 +71,27 @@ export function telephoneKey(phone: unknown): string {
   return digits;
 }
 
+/**
+ * The rows of a customer import to make, as fields without id or organization; a row whose telephone is
+ * held (or came earlier in the import) is skipped.
+ */
+export function customerImportRows(items: readonly R[], heldPhones: readonly unknown[]): { rows: R[]; skipped: CustomerImport['skipped'] } {
+  const held = new Set(heldPhones.map(telephoneKey).filter(Boolean));
+  const rows: R[] = [];
+  const skipped: CustomerImport['skipped'] = [];
+  for (const [index, item] of items.entries()) {
+    const key = telephoneKey(item.phone);
+    if (key && held.has(key)) {
+      skipped.push({ index, phone: String(item.phone) });
+      continue;
+    }
+    if (key) held.add(key);
+    const { id: _id, organization_id: _org, ...fields } = item;
+    rows.push(fields);
+  }
+  return { rows, skipped };
+}
+
 export interface SaleResult {
   order: R;
   items: R[];
@@ -242,19 +263,9 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const org = writeOrganization(options ?? {});
       const stored = await unit.getItems(COLLECTION.customers, org);
-      const held = new Set(stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => telephoneKey(c.phone)).filter(Boolean));
+      const { rows, skipped } = customerImportRows(items, stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => c.phone));
       const imported: R[] = [];
-      const skipped: CustomerImport['skipped'] = [];
-      for (const [index, item] of items.entries()) {
-        const key = telephoneKey(item.phone);
-        if (key && held.has(key)) {
-          skipped.push({ index, phone: String(item.phone) });
-          continue;
-        }
-        if (key) held.add(key);
-        const { id: _id, organization_id: _org, ...fields } = item;
-        imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
-      }
+      for (const fields of rows) imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
       return { imported, skipped };
     });
   }
