@@ -2,9 +2,10 @@
 // balance rules as the other engines, and the local copy for failed reads and queued writes. The
 // withdrawal of an expense and the clearing of a cheque are booked in the service under their reference.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import type { Page } from '../store/record-store';
-import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
+import { normalizeId, type StoredRecord } from '../store/records';
 import {
   ACCOUNT_DISPLAY_FIELDS,
   CHEQUE_DISPLAY_FIELDS,
@@ -83,16 +84,6 @@ const cloudId = (value: unknown): number | null => {
   return id !== null && !isTemporaryId(id) ? id : null;
 };
 
-/**
- * A reference as the service gets it. A temporary id is never sent: the write fails, so the change is
- * queued with the temporary id and the replay rewrites it once its record has landed.
- */
-function serviceRef(value: unknown): number | null {
-  const id = cleanInt(normalizeId(value));
-  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
-  return id;
-}
-
 /** The given reference fields as the service gets them; fields the caller left out stay out. */
 function serviceRefs(record: R, fields: readonly string[]): R {
   const out: R = {};
@@ -115,31 +106,12 @@ function mustBePositive(record: R, amount: number): void {
   if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
 }
 
-export class CloudAccountingStorage {
+export class CloudAccountingStorage extends CloudDomainStore {
   /** Default categories and accounts being made in the service, one run per organization. */
   private readonly making = new Map<string, Promise<R[]>>();
 
-  constructor(private readonly base: CloudStorageBase) {}
-
   private get local(): LocalAccountingStorage {
     return this.base.localAdapter.accountingStorage as unknown as LocalAccountingStorage;
-  }
-
-  private get client() {
-    return this.base.client;
-  }
-
-  private org(options?: OrgOptions | null, record?: R): number {
-    const id = this.base.organizationFor(options, record);
-    if (!id) throw new Error('Active organization ID required');
-    return id;
-  }
-
-  /** A read straight from the service (scoped), whose failure reaches the caller. */
-  private fetch(collection: (typeof COLLECTION)[keyof typeof COLLECTION] | 'orders' | 'order_items' | 'product_variants' | 'products' | 'purchase_orders' | 'customers' | 'suppliers', organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    return this.client
-      .getItems<R>(collection, { ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
-      .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
   }
 
   /**

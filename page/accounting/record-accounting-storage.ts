@@ -56,7 +56,7 @@ import {
   newLandedCost,
   sharesChanged,
 } from './landed-costs';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftTotals } from './shift-rule';
+import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftTotals } from './shift-rule';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import type { CollectionName } from '../store/collections';
 
@@ -779,15 +779,7 @@ export abstract class RecordAccountingStorage {
 
   /** The user's open shift in the warehouse; else the warehouse's, else the user's, else the newest open one. */
   async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
-    const open = await this.getPosShifts({ status: 'open' });
-    const wanted = normalizeId(warehouse);
-    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
-    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
-    const hasUser = user !== undefined && user !== null && user !== '';
-    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
-    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
-    if (hasUser) return open.find(ofUser) ?? null;
-    return open[0] ?? null;
+    return activeShiftOf(await this.getPosShifts({ status: 'open' }), user, warehouse);
   }
 
   /** Opens (or edits) a shift; opening while the same user's shift in the warehouse is open answers that one. */

@@ -1,6 +1,6 @@
 // The shift rule: the user matched exactly, totals only from orders stamped with the shift.
 import { describe, expect, it } from 'vitest';
-import { isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { activeShiftOf, isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
 
 describe('whose shift it is', () => {
   it.each([
@@ -20,6 +20,24 @@ describe('whose shift it is', () => {
     ];
     expect(openShiftOf(shifts, 'u-1', 2)?.id).toBe(3);
     expect(openShiftOf(shifts, 'u-1', 5)).toBeNull();
+  });
+
+  describe('the active shift of a till', () => {
+    const open = [
+      { id: 1, user_id: 'u-2', warehouse_id: 1, status: 'open' },
+      { id: 2, user_id: 'u-1', warehouse_id: 2, status: 'open' },
+      { id: 3, user_id: 'u-3', user_email: 'sara@shop.ir', warehouse_id: 3, status: 'open' },
+    ];
+    it.each([
+      ['the user\'s in the warehouse', 'u-1', 2, 2],
+      ['none when the user has none in the warehouse', 'u-1', 1, null],
+      ['the warehouse\'s without a user', '', 1, 1],
+      ['the user\'s without a warehouse', 'u-1', undefined, 2],
+      ['the user\'s by e-mail', 'sara@shop.ir', 3, 3],
+      ['the first without either', null, undefined, 1],
+    ])('%s', (_case, user, warehouse, expected) => {
+      expect(activeShiftOf(open, user, warehouse)?.id ?? null).toBe(expected);
+    });
   });
 });
 

@@ -31,6 +31,18 @@ export function openShiftOf(shifts: readonly R[], userId: unknown, warehouseId: 
   );
 }
 
+/** Of the open shifts, the user's in the warehouse; else the warehouse's, else the user's (by id or e-mail), else the first. */
+export function activeShiftOf(open: readonly R[], user: unknown, warehouse: unknown): R | null {
+  const wanted = normalizeId(warehouse);
+  const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
+  const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
+  const hasUser = user !== undefined && user !== null && user !== '';
+  if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
+  if (wanted !== undefined) return open.find(inWarehouse) ?? null;
+  if (hasUser) return open.find(ofUser) ?? null;
+  return open[0] ?? null;
+}
+
 export function isStampedWith(order: R, shift: R): boolean {
   const id = normalizeId(shift.id);
   return id !== undefined && normalizeId(order.pos_shift_id) === id;

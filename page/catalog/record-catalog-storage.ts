@@ -5,7 +5,7 @@ import type { CollectionName } from '../store/collections';
 import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';
 import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '../store/record-store';
-import { listRecords } from '../store/record-family';
+import { isOwnRecord, listRecords } from '../store/record-family';
 import { RecordInUseError } from '../store/errors';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
@@ -110,12 +110,6 @@ export abstract class RecordCatalogStorage {
     return this.flavour.readFields ? this.flavour.readFields(collection, fields, organizationId) : this.engine.getItems(collection, organizationId);
   }
 
-  private inActiveOrganization(record: R): boolean {
-    const org = getActiveOrgId();
-    const owner = normalizeId(record.organization_id);
-    return org === undefined || owner === undefined || owner === org;
-  }
-
   // ----- products
 
   async getProducts(options?: ListOptions): Promise<R[]> {
@@ -174,7 +168,7 @@ export abstract class RecordCatalogStorage {
     const wanted = keptId({ id });
     if (wanted === undefined) return null;
     const product = await this.engine.getItemById('products', wanted);
-    if (!product || !this.inActiveOrganization(product)) return null;
+    if (!product || !isOwnRecord(product)) return null;
     const [withFields] = await this.withTotals([product]);
     return withFields ?? null;
   }
@@ -464,7 +458,7 @@ export abstract class RecordCatalogStorage {
     const wanted = keptId({ id });
     if (wanted === undefined) return null;
     const template = await this.engine.getItemById('size_guide_templates', wanted);
-    return template && this.inActiveOrganization(template) ? template : null;
+    return template && isOwnRecord(template) ? template : null;
   }
 
   getSizeGuideMeasurements(templateId?: Id): Promise<R[]> {

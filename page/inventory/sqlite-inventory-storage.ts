@@ -1,6 +1,7 @@
 // The inventory store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { getActiveOrgId, type StoredRecord } from '../store/records';
+import { isOwnRecord } from '../store/record-family';
 import type { ListOptions } from '../store/adapter/operations';
 import { RecordInventoryStorage, type LocalFlavour } from './record-inventory-storage';
 import { fourDigitTransferNumber } from './inventory-numbers';
@@ -25,8 +26,6 @@ export class SqliteInventoryStorage extends RecordInventoryStorage {
   /** Only a warehouse of the active organization (or of none). */
   override async getWarehouseById(id: unknown): Promise<StoredRecord | null> {
     const warehouse = await super.getWarehouseById(id);
-    const org = getActiveOrgId();
-    const owner = normalizeId(warehouse?.organization_id);
-    return warehouse && (org === undefined || owner === undefined || owner === org) ? warehouse : null;
+    return isOwnRecord(warehouse) ? warehouse : null;
   }
 }

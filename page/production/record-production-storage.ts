@@ -4,8 +4,8 @@
 // what it has already credited, so a repeat credits nothing twice.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
-import { ORGANIZATION_REQUIRED } from '../store/record-family';
-import type { Page, RecordReader, RecordStore, Scalar, UnitOfWork } from '../store/record-store';
+import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
+import type { Page, RecordStore, Scalar, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { growingDocumentNumber } from '../store/document-numbers';
 import type { CollectionName } from '../store/collections';
@@ -60,31 +60,10 @@ export abstract class RecordProductionStorage {
 
   // ----- scope
 
-  private writeOrg(record: { organization_id?: unknown }): number {
-    const org = normalizeId(record.organization_id) ?? getActiveOrgId();
-    if (org === undefined) throw new Error(ORGANIZATION_REQUIRED);
-    return org;
-  }
-
-  /** A record may be read and changed by the active organization when it is its own or names none. */
-  private isOwn(record: R | null | undefined): record is R {
-    if (!record) return false;
-    const org = getActiveOrgId();
-    const owner = normalizeId(record.organization_id);
-    return org === undefined || owner === undefined || owner === org;
-  }
-
   private async listOf(collection: CollectionName, options?: ListOptions | null): Promise<R[] | null> {
     const org = getActiveOrgId(options);
     if (org === undefined && options && 'organization_id' in options) return null;
     return this.engine.getItems(collection, org);
-  }
-
-  private async ownById(reader: RecordReader, collection: CollectionName, id: unknown): Promise<R | null> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return null;
-    const record = await reader.getItemById(collection, wanted);
-    return this.isOwn(record) ? record : null;
   }
 
   /**
@@ -97,12 +76,12 @@ export abstract class RecordProductionStorage {
     const given = storedFields(collection, record);
     delete given.id;
     const stored = id === undefined ? null : await unit.getItemById(collection, id);
-    if (id !== undefined && stored && this.isOwn(stored)) {
-      const org = normalizeId(given.organization_id) ?? normalizeId(stored.organization_id) ?? this.writeOrg(given);
+    if (id !== undefined && stored && isOwnRecord(stored)) {
+      const org = normalizeId(given.organization_id) ?? normalizeId(stored.organization_id) ?? writeOrganization(given);
       return { saved: unit.put(collection, { ...stored, ...given, id: stored.id, organization_id: org, date_updated: nowIso() }), before: stored };
     }
     if (id !== undefined && mode !== 'copy') throw new ProductionError('unknownRecord');
-    const org = this.writeOrg(given);
+    const org = writeOrganization(given);
     const created: R = {
       ...withDefaults(collection, given),
       organization_id: org,
@@ -160,7 +139,7 @@ export abstract class RecordProductionStorage {
 
   /** Whether the active organization holds a record of the collection under this id. */
   async holds(collection: CollectionName, id: unknown): Promise<boolean> {
-    return (await this.ownById(this.engine, collection, id)) !== null;
+    return (await ownRecordById(this.engine, collection, id)) !== null;
   }
 
   // ----- raw materials
@@ -172,7 +151,7 @@ export abstract class RecordProductionStorage {
   }
 
   getRawMaterialById(id: unknown): Promise<R | null> {
-    return this.ownById(this.engine, COLLECTION.materials, id);
+    return ownRecordById(this.engine, COLLECTION.materials, id);
   }
 
   saveRawMaterial(material: R, options: SaveMode = {}): Promise<R> {
@@ -180,7 +159,7 @@ export abstract class RecordProductionStorage {
       const isNew = normalizeId(material.id) === undefined;
       const record = { ...material };
       if (isNew) {
-        const org = this.writeOrg(record);
+        const org = writeOrganization(record);
         const code = String(record.code ?? '').trim();
         const taken = code ? (await unit.find(COLLECTION.materials, { code }, org)).length > 0 : true;
         if (taken) record.code = await growingDocumentNumber(unit, COLLECTION.materials, 'code', MATERIAL_CODE_PREFIX, org);
@@ -194,7 +173,7 @@ export abstract class RecordProductionStorage {
     const change = Number(delta);
     if (!Number.isFinite(change)) return Promise.reject(new ProductionError('amountNotPositive'));
     return this.engine.unitOfWork(async (unit) => {
-      const material = await this.ownById(unit, COLLECTION.materials, id);
+      const material = await ownRecordById(unit, COLLECTION.materials, id);
       if (!material) throw new ProductionError('unknownRecord');
       const stock = Math.max(0, (Number(material.current_stock) || 0) + change);
       return unit.put(COLLECTION.materials, { ...material, current_stock: stock, date_updated: nowIso() });
@@ -203,7 +182,7 @@ export abstract class RecordProductionStorage {
 
   async deleteRawMaterial(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const material = await this.ownById(unit, COLLECTION.materials, id);
+      const material = await ownRecordById(unit, COLLECTION.materials, id);
       if (material) unit.remove(COLLECTION.materials, material.id);
     });
     return true;
@@ -268,7 +247,7 @@ export abstract class RecordProductionStorage {
 
   async deleteBillOfMaterials(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const bill = await this.ownById(unit, COLLECTION.boms, id);
+      const bill = await ownRecordById(unit, COLLECTION.boms, id);
       if (!bill) return;
       for (const line of await unit.find(COLLECTION.bomLines, { bom_id: Number(bill.id) })) unit.remove(COLLECTION.bomLines, line.id);
       unit.remove(COLLECTION.boms, bill.id);
@@ -289,7 +268,7 @@ export abstract class RecordProductionStorage {
   }
 
   getContractorById(id: unknown): Promise<R | null> {
-    return this.ownById(this.engine, COLLECTION.contractors, id);
+    return ownRecordById(this.engine, COLLECTION.contractors, id);
   }
 
   saveContractor(contractor: R, options: SaveMode = {}): Promise<R> {
@@ -298,7 +277,7 @@ export abstract class RecordProductionStorage {
 
   async deleteContractor(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const contractor = await this.ownById(unit, COLLECTION.contractors, id);
+      const contractor = await ownRecordById(unit, COLLECTION.contractors, id);
       if (contractor) unit.remove(COLLECTION.contractors, contractor.id);
     });
     return true;
@@ -314,7 +293,7 @@ export abstract class RecordProductionStorage {
     const key = String(input.settlement_key ?? '').trim();
     if (!key) return Promise.reject(new ProductionError('settlementNeedsKey'));
     return this.engine.unitOfWork(async (unit) => {
-      const contractor = await this.ownById(unit, COLLECTION.contractors, input.contractor_id);
+      const contractor = await ownRecordById(unit, COLLECTION.contractors, input.contractor_id);
       if (!contractor) throw new ProductionError('unknownRecord');
       const booked = await unit.findByReference('treasury_transactions', SETTLEMENT_REFERENCE, key);
       if (contractor.last_settlement_key === key || booked.length > 0) return contractor;
@@ -422,7 +401,7 @@ export abstract class RecordProductionStorage {
   }
 
   async getProductionOrderById(id: unknown): Promise<R | null> {
-    const order = await this.ownById(this.engine, COLLECTION.orders, id);
+    const order = await ownRecordById(this.engine, COLLECTION.orders, id);
     if (!order) return null;
     const [enriched] = await this.enrichOrders([order], normalizeId(order.organization_id));
     return enriched ?? null;
@@ -441,7 +420,7 @@ export abstract class RecordProductionStorage {
       const record = { ...order };
       const isNew = normalizeId(record.id) === undefined;
       if (isNew) {
-        const org = this.writeOrg(record);
+        const org = writeOrganization(record);
         const number = String(record.order_number ?? '').trim();
         const taken = number ? (await unit.find(COLLECTION.orders, { order_number: number }, org)).length > 0 : true;
         if (taken) record.order_number = await growingDocumentNumber(unit, COLLECTION.orders, 'order_number', cutNumberPrefix(), org);
@@ -470,7 +449,7 @@ export abstract class RecordProductionStorage {
 
   /** The material cost of one piece by the bill's lines at the materials' current cost; 0 without a bill. */
   private async billUnitCost(unit: UnitOfWork, bomId: unknown): Promise<number> {
-    const bill = await this.ownById(unit, COLLECTION.boms, bomId);
+    const bill = await ownRecordById(unit, COLLECTION.boms, bomId);
     if (!bill) return 0;
     const lines = await unit.find(COLLECTION.bomLines, { bom_id: Number(bill.id) });
     const materials = await Promise.all(ids(lines.map((l) => l.raw_material_id)).map((id) => unit.getItemById(COLLECTION.materials, id)));
@@ -487,7 +466,7 @@ export abstract class RecordProductionStorage {
     const booked: Record<string, number> = Object.fromEntries(credited);
     changed.forEach((id, i) => {
       const contractor = contractors[i];
-      if (!contractor || !this.isOwn(contractor)) return; // a contractor that is gone earns nothing
+      if (!contractor || !isOwnRecord(contractor)) return; // a contractor that is gone earns nothing
       const delta = (owed.get(id) ?? 0) - (credited.get(id) ?? 0);
       unit.put(COLLECTION.contractors, { ...contractor, current_balance: (Number(contractor.current_balance) || 0) + delta, date_updated: nowIso() });
       if (owed.has(id)) booked[id] = owed.get(id)!;
@@ -499,7 +478,7 @@ export abstract class RecordProductionStorage {
   /** Removes the order with its lines and stages; the fees it credited go back off the balances. */
   async deleteProductionOrder(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const order = await this.ownById(unit, COLLECTION.orders, id);
+      const order = await ownRecordById(unit, COLLECTION.orders, id);
       if (!order) return;
       await this.creditFees(unit, order, []);
       const parent = { production_order_id: Number(order.id) };

@@ -4,10 +4,11 @@
 // the order calls for by difference against what the service holds under its reference. An order the
 // service did not take is kept in the local copy with its lines and queued whole; one that landed but
 // whose bookings failed is queued to finish and the caller is told the save is incomplete.
-import type { DomainName, ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
+import { CloudOrders } from '../store/cloud/cloudOrders';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
@@ -37,16 +38,8 @@ type R = StoredRecord;
 
 const TAG = '[CloudPurchasingStorage]';
 const eq = (value: unknown) => ({ _eq: value });
-const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
-
-/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
-function serviceRef(value: unknown): number | null {
-  const id = cleanInt(normalizeId(value));
-  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
-  return id;
-}
 
 function picked(record: R, fields: readonly string[]): R {
   const out: R = {};
@@ -63,24 +56,18 @@ const orderForCloud = (order: R): R => ({
 
 const supplierForCloud = (supplier: R): R => ({ id: supplier.id, ...picked(supplier, FIELDS.suppliers) });
 
-const sameValue = (a: unknown, b: unknown) =>
-  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
-
-export class CloudPurchasingStorage {
-  constructor(
-    private readonly base: CloudStorageBase,
-    private readonly stores: Partial<Record<DomainName, object>> = {},
-  ) {}
+export class CloudPurchasingStorage extends CloudDomainStore {
 
   private get local(): LocalPurchasingStorage {
     return this.base.localAdapter.procurementStorage as unknown as LocalPurchasingStorage;
   }
 
   private get inventory(): CloudInventoryStorage {
-    const store = this.stores.inventory as CloudInventoryStorage | undefined;
-    if (!store) throw new Error('The cloud inventory store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'inventory');
   }
+
+  /** The local copy of orders and their lines (plain writes: the service books, the copy only mirrors). */
+  private readonly orders = new CloudOrders(this.base, { orders: COLLECTION.orders, lines: COLLECTION.lines, parent: 'purchase_order_id', tag: TAG, name: 'purchase order' });
 
   /**
    * Moves a material's stock in the service by a delta, read just before. Written here rather than
@@ -100,27 +87,6 @@ export class CloudPurchasingStorage {
         if (kept) unit.put('raw_materials', { ...kept, current_stock: saved?.current_stock ?? stock, ...(cost ? { unit_cost: cost } : {}) });
       })
       .catch(() => undefined);
-  }
-
-  private get client() {
-    return this.base.client;
-  }
-
-  private org(options?: OrgOptions | null, record?: R): number {
-    const id = this.base.organizationFor(options, record);
-    if (!id) throw new Error('Active organization ID required');
-    return id;
-  }
-
-  private scope(organizationId: number) {
-    return this.base.scopeFilter({ organizationId });
-  }
-
-  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
-  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    return this.client
-      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter({ organizationId }, query.filter) })
-      .then((rows) => rows.filter((r) => normalizeId(r.organization_id) === organizationId));
   }
 
   // ----- suppliers
@@ -320,38 +286,17 @@ export class CloudPurchasingStorage {
       }
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
-      await this.copyOrder(held, items, true);
+      await this.orders.copy(held, items, true);
       return { ...held, items };
     } catch (error) {
       if (replay || error instanceof PurchasingError) throw error;
-      if (!held) {
-        console.warn(`${TAG} Cloud savePurchaseOrder failed, keeping it locally:`, message(error));
-        return this.keepOrderLocally(record, given);
-      }
-      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
-      throw new IncompleteSaveError(`The purchase order was saved but not all it books: ${message(error)}`, held, error);
+      const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder' });
+      return { ...kept.order, items: kept.items };
     }
   }
 
   receivePurchaseOrder(id: unknown): Promise<R> {
     return this.savePurchaseOrder({ id, status: 'received' });
-  }
-
-  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
-  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
-    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
-    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
-    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
-    const items = await this.copyOrder(local, lines);
-    const created = isTemporaryId(local.id);
-    await this.base.syncManager.enqueue({
-      action: created ? 'CREATE' : 'UPDATE',
-      collection: COLLECTION.orders,
-      payload: created ? local : { ...order, id: local.id },
-      ...(lines ? { children: [items] } : {}),
-    });
-    return { ...local, items };
   }
 
   /** What an order the service holds still lacks: its lines when given, then its bookings. Answers the lines held. */
@@ -474,27 +419,12 @@ export class CloudPurchasingStorage {
    * Takes back in the service what the order booked, removes its lines, then the order. When the
    * service does not answer, the local copy drops it and the deletion is queued.
    */
-  async deletePurchaseOrder(id: unknown): Promise<boolean> {
-    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
-    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
-    if (mapped && !isTemporaryId(mapped)) {
-      try {
-        const org = this.org();
-        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
-        if (order) {
-          const lines = await this.serviceLines(mapped, org);
-          await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
-          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
-        }
-      } catch (error) {
-        if (replay) throw error;
-        console.warn(`${TAG} deletePurchaseOrder failed, queued:`, message(error));
-        await this.removeCopy(id);
-        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
-        return true;
-      }
-    }
-    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deletePurchaseOrder' } });
+  deletePurchaseOrder(id: unknown): Promise<boolean> {
+    return this.orders.delete(id, 'deletePurchaseOrder', async (order, org, serviceId) => {
+      const lines = await this.serviceLines(serviceId, org);
+      await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
+      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
+    });
   }
 
   // ----- single lines (the editor saves lines with their order)
@@ -520,41 +450,6 @@ export class CloudPurchasingStorage {
       return true;
     }
     await this.savePurchaseOrder({ id: line.purchase_order_id }, rest);
-    return true;
-  }
-
-  // ----- the local copy (plain writes: the service books, the copy only mirrors)
-
-  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
-    const orderId = normalizeId(order.id);
-    try {
-      return await this.base.copies.unitOfWork(async (unit) => {
-        const { items: _items, ...plain } = order;
-        unit.put(COLLECTION.orders, plain);
-        if (!lines) return [];
-        for (const old of await unit.find(COLLECTION.lines, { purchase_order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
-        const written: R[] = [];
-        for (const line of lines) {
-          const own = normalizeId(line.id);
-          const lineId = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
-          written.push(unit.put(COLLECTION.lines, { ...line, id: lineId, purchase_order_id: orderId, organization_id: order.organization_id }));
-        }
-        return written;
-      });
-    } catch (error) {
-      if (!quiet) throw error;
-      console.warn(`${TAG} Local copy of the purchase order not updated:`, message(error));
-      return [...(lines ?? [])];
-    }
-  }
-
-  private async removeCopy(id: unknown): Promise<boolean> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return true;
-    await this.base.copies.unitOfWork(async (unit) => {
-      for (const line of await unit.find(COLLECTION.lines, { purchase_order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
-      unit.remove(COLLECTION.orders, wanted);
-    });
     return true;
   }
 }

@@ -4,8 +4,8 @@
 // after a failure, or deleting a received order each book only the difference.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
-import { ORGANIZATION_REQUIRED } from '../store/record-family';
-import type { Page, RecordReader, RecordStore, Scalar, UnitOfWork } from '../store/record-store';
+import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
+import type { Page, RecordStore, Scalar, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
@@ -47,26 +47,6 @@ export abstract class RecordPurchasingStorage {
 
   // ----- scope
 
-  private writeOrg(record: { organization_id?: unknown }): number {
-    const org = normalizeId(record.organization_id) ?? getActiveOrgId();
-    if (org === undefined) throw new Error(ORGANIZATION_REQUIRED);
-    return org;
-  }
-
-  private isOwn(record: R | null | undefined): record is R {
-    if (!record) return false;
-    const org = getActiveOrgId();
-    const owner = normalizeId(record.organization_id);
-    return org === undefined || owner === undefined || owner === org;
-  }
-
-  private async ownById(reader: RecordReader, collection: string, id: unknown): Promise<R | null> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return null;
-    const record = await reader.getItemById(collection as typeof COLLECTION.orders, wanted);
-    return this.isOwn(record) ? record : null;
-  }
-
   // ----- suppliers
 
   async getSuppliers(options?: ListOptions): Promise<R[]> {
@@ -80,7 +60,7 @@ export abstract class RecordPurchasingStorage {
   }
 
   getSupplierById(id: unknown): Promise<R | null> {
-    return this.ownById(this.engine, COLLECTION.suppliers, id);
+    return ownRecordById(this.engine, COLLECTION.suppliers, id);
   }
 
   /** Saves a supplier; an edit keeps its balance (computed from its ledger) and its creation date. */
@@ -91,11 +71,11 @@ export abstract class RecordPurchasingStorage {
       delete given.id;
       delete given.balance;
       if (id !== undefined) {
-        const stored = await this.ownById(unit, COLLECTION.suppliers, id);
+        const stored = await ownRecordById(unit, COLLECTION.suppliers, id);
         if (!stored) throw new PurchasingError('unknownRecord');
         return unit.put(COLLECTION.suppliers, { ...stored, ...given, id: stored.id, organization_id: stored.organization_id, date_updated: nowIso() });
       }
-      const org = this.writeOrg(given);
+      const org = writeOrganization(given);
       const name = String(given.name ?? '').trim();
       return unit.put(COLLECTION.suppliers, {
         ...supplierDefaults({ ...given, ...(name ? { name } : { name: undefined }) }),
@@ -111,7 +91,7 @@ export abstract class RecordPurchasingStorage {
   /** Removes a supplier that no purchase order, ledger entry or cheque names. */
   async deleteSupplier(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const supplier = await this.ownById(unit, COLLECTION.suppliers, id);
+      const supplier = await ownRecordById(unit, COLLECTION.suppliers, id);
       if (!supplier) return;
       const org = normalizeId(supplier.organization_id);
       const named = { supplier_id: Number(supplier.id) };
@@ -167,7 +147,7 @@ export abstract class RecordPurchasingStorage {
   }
 
   async getPurchaseOrderById(id: unknown): Promise<R | null> {
-    const order = await this.ownById(this.engine, COLLECTION.orders, id);
+    const order = await ownRecordById(this.engine, COLLECTION.orders, id);
     if (!order) return null;
     const [named] = await this.withNames([order], normalizeId(order.organization_id));
     return named ?? null;
@@ -177,7 +157,7 @@ export abstract class RecordPurchasingStorage {
   async getPurchaseOrderItems(purchaseOrderId?: unknown): Promise<R[]> {
     const org = getActiveOrgId();
     const wanted = normalizeId(purchaseOrderId);
-    if (wanted !== undefined && !(await this.ownById(this.engine, COLLECTION.orders, wanted))) return [];
+    if (wanted !== undefined && !(await ownRecordById(this.engine, COLLECTION.orders, wanted))) return [];
     const lines = wanted === undefined ? await this.engine.getItems(COLLECTION.lines, org) : await this.engine.find(COLLECTION.lines, { purchase_order_id: wanted });
     const variants = await this.engine.findIn('product_variants', 'id', asScalars(ids(lines.map((l) => l.variant_id))), org, ['sku']);
     const sku = new Map(variants.map((v) => [normalizeId(v.id), v.sku]));
@@ -200,7 +180,7 @@ export abstract class RecordPurchasingStorage {
       delete fields.id;
       let stored: R | null = null;
       if (id !== undefined) {
-        stored = await this.ownById(unit, COLLECTION.orders, id);
+        stored = await ownRecordById(unit, COLLECTION.orders, id);
         if (!stored) throw new PurchasingError('unknownRecord');
       }
       const amounts = orderAmounts(order, given, stored);
@@ -208,7 +188,7 @@ export abstract class RecordPurchasingStorage {
       if (stored) {
         saved = { ...stored, ...fields, ...amounts, id: stored.id, organization_id: stored.organization_id, date_updated: nowIso() };
       } else {
-        const org = this.writeOrg(fields);
+        const org = writeOrganization(fields);
         const number = String(fields.purchase_number ?? '').trim();
         const taken = !number || (await unit.find(COLLECTION.orders, { purchase_number: number }, org)).length > 0;
         saved = {
@@ -284,7 +264,7 @@ export abstract class RecordPurchasingStorage {
   }
 
   private async priceMaterial(unit: UnitOfWork, materialId: unknown, cost: number): Promise<void> {
-    const material = await this.ownById(unit, 'raw_materials', materialId);
+    const material = await ownRecordById(unit, 'raw_materials', materialId);
     if (material && material.unit_cost !== cost) unit.put('raw_materials', { ...material, unit_cost: cost, date_updated: nowIso() });
   }
 
@@ -314,7 +294,7 @@ export abstract class RecordPurchasingStorage {
       if (line.raw_material_booked !== wanted) unit.put(COLLECTION.lines, { ...line, raw_material_booked: wanted });
     }
     const supplier = normalizeId(order.supplier_id) === undefined ? null : await unit.getItemById(COLLECTION.suppliers, order.supplier_id);
-    const entry = receiptLedgerEntry(order, supplier && this.isOwn(supplier) ? supplier : null);
+    const entry = receiptLedgerEntry(order, supplier && isOwnRecord(supplier) ? supplier : null);
     const booked = await unit.findByReference('person_transactions', PURCHASE_REFERENCE, id);
     // The invoice stays in the ledger once booked; leaving "received" cancels it rather than removing it.
     if (entry || booked.length > 0) {
@@ -325,7 +305,7 @@ export abstract class RecordPurchasingStorage {
   /** Removes the order with its lines; a received order's stock and material go back and its invoice is cancelled. */
   async deletePurchaseOrder(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
-      const order = await this.ownById(unit, COLLECTION.orders, id);
+      const order = await ownRecordById(unit, COLLECTION.orders, id);
       if (!order) return;
       const lines = await unit.find(COLLECTION.lines, { purchase_order_id: Number(order.id) });
       await this.bookReceipt(unit, { ...order, status: 'deleted' }, lines, isReceived(order));
@@ -339,7 +319,7 @@ export abstract class RecordPurchasingStorage {
 
   savePurchaseOrderItem(line: R): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
-      const order = await this.ownById(unit, COLLECTION.orders, line.purchase_order_id);
+      const order = await ownRecordById(unit, COLLECTION.orders, line.purchase_order_id);
       if (!order) throw new PurchasingError('unknownRecord');
       const stored = normalizeId(line.id) === undefined ? null : await unit.getItemById(COLLECTION.lines, line.id);
       if (stored && normalizeId(stored.purchase_order_id) !== normalizeId(order.id)) throw new PurchasingError('unknownRecord');
@@ -359,7 +339,7 @@ export abstract class RecordPurchasingStorage {
   async deletePurchaseOrderItem(id: unknown): Promise<boolean> {
     await this.engine.unitOfWork(async (unit) => {
       const line = normalizeId(id) === undefined ? null : await unit.getItemById(COLLECTION.lines, id);
-      if (!line || !(await this.ownById(unit, COLLECTION.orders, line.purchase_order_id))) return;
+      if (!line || !(await ownRecordById(unit, COLLECTION.orders, line.purchase_order_id))) return;
       unit.remove(COLLECTION.lines, line.id);
     });
     return true;

@@ -11,7 +11,7 @@ import { orderDate, saleRowsOf, salesInSpan, seriesOf } from './sale-days';
 import {
   LOW_STOCK_LIMIT,
   RECENT_COUNT,
-  averageOf,
+  dashboardFigures,
   organizationOf,
   type LowStockQuery,
   type ReportsOperations,
@@ -63,23 +63,24 @@ export class LocalReportsStorage implements ReportsOperations {
     const sales = orders.filter(countsAsSale);
     const revenue = sales.reduce((sum, o) => sum + saleRevenue(o), 0);
     const unitsOf = (v: StoredRecord) => stock.get(normalizeId(v.id)) ?? 0;
-    return {
-      totalProducts: products.length,
-      totalVariants: variants.length,
-      totalStockCount: items.reduce((s, i) => s + num(i.quantity), 0),
-      totalAvailableStock: items.reduce((s, i) => s + availableOf(i), 0),
-      totalReservedStock: items.reduce((s, i) => s + num(i.reserved_quantity), 0),
-      totalDamagedStock: items.reduce((s, i) => s + num(i.damaged_quantity), 0),
-      lowStockCount: variants.filter((v) => unitsOf(v) > 0 && unitsOf(v) <= LOW_STOCK_LIMIT).length,
-      outOfStockCount: variants.filter((v) => unitsOf(v) <= 0).length,
-      totalOrdersCount: sales.length,
-      totalSalesRevenue: revenue,
-      averageOrderValue: averageOf(revenue, sales.length),
+    const counts = {
+      products: products.length,
+      variants: variants.length,
+      units: items.reduce((s, i) => s + num(i.quantity), 0),
+      available: items.reduce((s, i) => s + availableOf(i), 0),
+      reserved: items.reduce((s, i) => s + num(i.reserved_quantity), 0),
+      damaged: items.reduce((s, i) => s + num(i.damaged_quantity), 0),
+      low: variants.filter((v) => unitsOf(v) > 0 && unitsOf(v) <= LOW_STOCK_LIMIT).length,
+      empty: variants.filter((v) => unitsOf(v) <= 0).length,
+      sales: sales.length,
+      revenue,
+    };
+    return dashboardFigures(counts, {
       recentOrders: [...orders].sort(newestFirst((o) => orderDate(o) ?? '')).slice(0, RECENT_COUNT),
       recentMovements: [...movements].sort(newestFirst((m) => text(m.created_at))).slice(0, RECENT_COUNT),
       categories,
       warehouses,
-    };
+    });
   }
 
   async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {

@@ -59,3 +59,38 @@ export function organizationOf(value: unknown): number | undefined {
 
 /** The average sale, whole number, halves up; 0 without sales. */
 export const averageOf = (revenue: number, count: number): number => (count > 0 ? Math.round(revenue / count) : 0);
+
+/** The dashboard's counts as an engine sums them: stock units, variants low and out of stock, sales and their revenue. */
+export interface DashboardCounts {
+  products: number;
+  variants: number;
+  units: number;
+  available: number;
+  reserved: number;
+  damaged: number;
+  low: number;
+  empty: number;
+  sales: number;
+  revenue: number;
+}
+
+/** The dashboard's figures from an engine's counts and the recent records and lists it shows. */
+export function dashboardFigures(counts: DashboardCounts, lists: Pick<DashboardSummary, 'recentOrders' | 'recentMovements' | 'categories' | 'warehouses'>): DashboardSummary {
+  return {
+    totalProducts: counts.products,
+    totalVariants: counts.variants,
+    totalStockCount: counts.units,
+    totalAvailableStock: counts.available,
+    totalReservedStock: counts.reserved,
+    totalDamagedStock: counts.damaged,
+    lowStockCount: counts.low,
+    outOfStockCount: counts.empty,
+    totalOrdersCount: counts.sales,
+    totalSalesRevenue: counts.revenue,
+    averageOrderValue: averageOf(counts.revenue, counts.sales),
+    recentOrders: lists.recentOrders,
+    recentMovements: lists.recentMovements,
+    categories: lists.categories,
+    warehouses: lists.warehouses,
+  };
+}

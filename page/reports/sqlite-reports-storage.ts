@@ -9,8 +9,9 @@ import { localDaySql, periodsForDays } from './local-day-sql';
 import {
   LOW_STOCK_LIMIT,
   RECENT_COUNT,
-  averageOf,
+  dashboardFigures,
   organizationOf,
+  type DashboardCounts,
   type LowStockQuery,
   type ReportsOperations,
   type SalesDay,
@@ -87,7 +88,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       `kept AS (SELECT COUNT(*) AS variants, TOTAL(units > 0 AND units <= ${LOW_STOCK_LIMIT}) AS low, TOTAL(units <= 0) AS empty FROM stock) ` +
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
       `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
-    const columns = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
+    const columns: (keyof DashboardCounts)[] = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
     // The newest dated orders come off the index; undated ones (dated by `order_date`) are few and read whole.
     const dated = j('date_created');
     const recentOrders =
@@ -102,25 +103,9 @@ export class SqliteReportsStorage implements ReportsOperations {
       this.sqlite.getItems('categories', org),
       this.sqlite.getItems('warehouses', org),
     ]);
-    const revenue = num(row.revenue);
-    const sales = num(row.sales);
-    return {
-      totalProducts: num(row.products),
-      totalVariants: num(row.variants),
-      totalStockCount: num(row.units),
-      totalAvailableStock: num(row.available),
-      totalReservedStock: num(row.reserved),
-      totalDamagedStock: num(row.damaged),
-      lowStockCount: num(row.low),
-      outOfStockCount: num(row.empty),
-      totalOrdersCount: sales,
-      totalSalesRevenue: revenue,
-      averageOrderValue: averageOf(revenue, sales),
-      recentOrders: parse(orders),
-      recentMovements: parse(movements),
-      categories,
-      warehouses,
-    };
+    const counts = {} as DashboardCounts;
+    for (const column of columns) counts[column] = num(row[column]);
+    return dashboardFigures(counts, { recentOrders: parse(orders), recentMovements: parse(movements), categories, warehouses });
   }
 
   async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {

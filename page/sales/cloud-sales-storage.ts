@@ -5,11 +5,11 @@
 // before the order landed is kept in the local copy under a temporary id and queued; one that failed
 // after it landed is queued to finish and the caller is told the save is incomplete.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { cleanInt, isTemporaryId, type CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
+import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
+import { CloudOrders } from '../store/cloud/cloudOrders';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import type { DomainName } from '../store/adapter/operations';
-import { IncompleteSaveError } from '../store/errors';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
@@ -24,9 +24,9 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, telephoneKey, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
-import { describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
+import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
@@ -54,13 +54,6 @@ const LINE_CLOUD_FIELDS = ['variant_id', 'quantity', 'unit_price', 'unit_cost', 
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'party_name', 'reference_number', 'description', 'financial_account_id'];
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
-/** A reference as the service takes it; one to a record made offline fails the write, which then waits in the queue. */
-function serviceRef(value: unknown): number | null {
-  const id = cleanInt(normalizeId(value));
-  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
-  return id;
-}
-
 function picked(record: R, fields: readonly string[], references: readonly string[] = []): R {
   const out: R = {};
   for (const field of fields) if (field in record && record[field] !== undefined) out[field] = references.includes(field) ? serviceRef(record[field]) : record[field];
@@ -76,51 +69,26 @@ function lineFromCloud(line: R): R {
   return { ...line, unit_price: price, price };
 }
 
-const sameValue = (a: unknown, b: unknown) =>
-  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
-
-export class CloudSalesStorage {
-  constructor(
-    private readonly base: CloudStorageBase,
-    private readonly stores: Partial<Record<DomainName, object>> = {},
-  ) {}
+export class CloudSalesStorage extends CloudDomainStore {
 
   private get local(): LocalSalesStorage {
     return this.base.localAdapter.salesStorage as unknown as LocalSalesStorage;
   }
 
   private get inventory(): CloudInventoryStorage {
-    const store = this.stores.inventory as CloudInventoryStorage | undefined;
-    if (!store) throw new Error('The cloud inventory store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'inventory');
   }
 
   private get accounting(): CloudAccountingStorage {
-    const store = this.stores.accounting as CloudAccountingStorage | undefined;
-    if (!store) throw new Error('The cloud accounting store is not plugged in');
-    return store;
+    return pluggedStore(this.stores, 'accounting');
   }
 
-  private get client() {
-    return this.base.client;
-  }
+  /** The local copy of orders and their lines (plain writes: the service books, the copy only mirrors). */
+  private readonly orders = new CloudOrders(this.base, { orders: COLLECTION.orders, lines: COLLECTION.lines, parent: 'order_id', tag: TAG, name: 'order' });
 
-  private org(options?: OrgOptions | null, record?: R): number {
-    const id = this.base.organizationFor(options, record);
-    if (!id) throw new Error('Active organization ID required');
-    return id;
-  }
-
-  /** A read straight from the service, scoped to the organization; its failure reaches the caller. */
-  private fetch(collection: string, organizationId: number, query: { filter?: Record<string, unknown>; fields?: string[]; sort?: string; limit?: number }): Promise<R[]> {
-    const through = collection === COLLECTION.lines;
-    return this.client
-      .getItems<R>(collection as never, { limit: -1, ...query, filter: this.base.scopeFilter(through ? { organizationId, through: 'order_id' } : { organizationId }, query.filter) })
-      .then((rows) => (through ? rows : rows.filter((r) => normalizeId(r.organization_id) === organizationId)));
-  }
-
-  private scope(organizationId: number) {
-    return this.base.scopeFilter({ organizationId });
+  /** Order lines name no organization: they are kept to it through their order. */
+  protected override fetch(collection: string, organizationId: number, query: CloudRead): Promise<R[]> {
+    return this.base.fetchOwn(collection, organizationId, query, collection === COLLECTION.lines ? 'order_id' : undefined);
   }
 
   // ----- customers
@@ -184,20 +152,10 @@ export class CloudSalesStorage {
   async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     const org = this.org(options);
     const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
-    const held = new Set(stored.map((c) => telephoneKey(c.phone)).filter(Boolean));
+    const { rows, skipped } = customerImportRows(items, stored.map((c) => c.phone));
     const imported: R[] = [];
-    const skipped: CustomerImport['skipped'] = [];
     try {
-      for (const [index, item] of items.entries()) {
-        const key = telephoneKey(item.phone);
-        if (key && held.has(key)) {
-          skipped.push({ index, phone: String(item.phone) });
-          continue;
-        }
-        if (key) held.add(key);
-        const { id: _id, organization_id: _org, ...fields } = item;
-        imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
-      }
+      for (const fields of rows) imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
     } catch (error) {
       for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
       throw error;
@@ -354,11 +312,11 @@ export class CloudSalesStorage {
     // The account is picked in the service when the sale lands; local ids mean nothing there.
     const { order: drafted, lines } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
-    const items = await this.copyOrder(order, lines);
+    const items = await this.orders.copy(order, lines);
     try {
       await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items] });
     } catch (error) {
-      await this.removeCopy(order.id);
+      await this.orders.removeCopy(order.id);
       throw error;
     }
     return { order, items, repeated: false };
@@ -388,34 +346,12 @@ export class CloudSalesStorage {
       if (!replay) await this.checkBefore(record, given, org);
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const kept = await this.finish(held, given, false);
-      await this.copyOrder({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
+      await this.orders.copy({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
       return held;
     } catch (error) {
       if (replay || error instanceof SalesError) throw error;
-      if (!held) {
-        console.warn(`${TAG} Cloud saveOrder failed, using local adapter:`, message(error));
-        return this.keepOrderLocally(record, given);
-      }
-      // The order is in the service; what it still lacks is queued, and the caller hears it is incomplete.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.orders, payload: { ...order, id: held.id }, ...(given ? { children: [given] } : {}) });
-      throw new IncompleteSaveError(`The order was saved but not all it books: ${message(error)}`, held, error);
+      return (await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'saveOrder' })).order;
     }
-  }
-
-  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
-  private async keepOrderLocally(order: R, lines: R[] | undefined): Promise<R> {
-    const given = await SyncManager.withServiceIds(COLLECTION.orders, order);
-    const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(COLLECTION.orders, given.id) : null;
-    const local = await this.base.withTemporaryId(COLLECTION.orders, { ...(stored ?? {}), ...given });
-    const items = await this.copyOrder(local, lines);
-    const created = isTemporaryId(local.id);
-    await this.base.syncManager.enqueue({
-      action: created ? 'CREATE' : 'UPDATE',
-      collection: COLLECTION.orders,
-      payload: created ? local : { ...order, id: local.id },
-      ...(lines ? { children: [items] } : {}),
-    });
-    return local;
   }
 
   /**
@@ -571,27 +507,12 @@ export class CloudSalesStorage {
    * Takes back in the service what the order booked, removes its lines, then the order. When the
    * service does not answer, the local copy drops it and the deletion is queued.
    */
-  async deleteOrder(id: unknown): Promise<boolean> {
-    const mapped = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(normalizeId(id));
-    const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(COLLECTION.orders, mapped);
-    if (mapped && !isTemporaryId(mapped)) {
-      try {
-        const org = this.org();
-        const [order] = await this.fetch(COLLECTION.orders, org, { filter: { id: eq(mapped) }, limit: 1 });
-        if (order) {
-          await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
-          const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(mapped) }, fields: ['id'] });
-          for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
-        }
-      } catch (error) {
-        if (replay) throw error;
-        console.warn(`${TAG} deleteOrder failed, fallback to local:`, message(error));
-        await this.removeCopy(id);
-        await this.base.syncManager.enqueue({ action: 'DELETE', collection: COLLECTION.orders, payload: { id: mapped } });
-        return true;
-      }
-    }
-    return this.base.deleteOrQueue({ collection: COLLECTION.orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag: TAG, operation: 'deleteOrder' } });
+  deleteOrder(id: unknown): Promise<boolean> {
+    return this.orders.delete(id, 'deleteOrder', async (order, org, serviceId) => {
+      await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
+      const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(serviceId) }, fields: ['id'] });
+      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+    });
   }
 
   private readonly reconciling = new Map<number, Promise<void>>();
@@ -627,41 +548,6 @@ export class CloudSalesStorage {
       const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, names.get(normalizeId(order.customer_id)));
       await this.accounting.bookReferenceMoney(ORDER_REFERENCE, order.id, deposit, org);
     }
-  }
-
-  // ----- the local copy (plain writes: the service books, the copy only mirrors)
-
-  /** The order (and, when given, its only lines) in the local copy; answers the lines written. */
-  private async copyOrder(order: R, lines: readonly R[] | undefined, quiet = false): Promise<R[]> {
-    const orderId = normalizeId(order.id);
-    try {
-      return await this.base.copies.unitOfWork(async (unit) => {
-        unit.put(COLLECTION.orders, order);
-        if (!lines) return [];
-        for (const old of await unit.find(COLLECTION.lines, { order_id: orderId as number })) unit.remove(COLLECTION.lines, old.id);
-        const written: R[] = [];
-        for (const line of lines) {
-          const own = normalizeId(line.id);
-          const id = own !== undefined && !isTemporaryId(orderId) ? own : await unit.nextId(COLLECTION.lines);
-          written.push(unit.put(COLLECTION.lines, { ...line, id, order_id: orderId, organization_id: order.organization_id }));
-        }
-        return written;
-      });
-    } catch (error) {
-      if (!quiet) throw error;
-      console.warn(`${TAG} Local copy of the order not updated:`, message(error));
-      return [...(lines ?? [])];
-    }
-  }
-
-  private async removeCopy(id: unknown): Promise<boolean> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return true;
-    await this.base.copies.unitOfWork(async (unit) => {
-      for (const line of await unit.find(COLLECTION.lines, { order_id: wanted })) unit.remove(COLLECTION.lines, line.id);
-      unit.remove(COLLECTION.orders, wanted);
-    });
-    return true;
   }
 
   // ----- cash-register shifts
@@ -731,15 +617,7 @@ export class CloudSalesStorage {
 
   /** The seller's open shift in the warehouse; else the warehouse's, else the seller's, else the newest open one. */
   async getActivePosShift(user?: unknown, warehouse?: unknown): Promise<R | null> {
-    const open = await this.getPosShifts({ status: 'open' });
-    const wanted = normalizeId(warehouse);
-    const inWarehouse = (s: R) => normalizeId(s.warehouse_id) === wanted;
-    const ofUser = (s: R) => isShiftOfUser(s, user) || isShiftOfUser({ user_id: s.user_email }, user);
-    const hasUser = user !== undefined && user !== null && user !== '';
-    if (hasUser && wanted !== undefined) return open.find((s) => ofUser(s) && inWarehouse(s)) ?? null;
-    if (wanted !== undefined) return open.find(inWarehouse) ?? null;
-    if (hasUser) return open.find(ofUser) ?? null;
-    return open[0] ?? null;
+    return activeShiftOf(await this.getPosShifts({ status: 'open' }), user, warehouse);
   }
 
   /**

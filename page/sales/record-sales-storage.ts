@@ -4,7 +4,7 @@
 // deletion moves the booked effects with it.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
-import { ORGANIZATION_REQUIRED, saveRecord } from '../store/record-family';
+import { ORGANIZATION_REQUIRED, ownRecordById, saveRecord, writeOrganization } from '../store/record-family';
 import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { sixRandomDigits, uniqueDocumentNumber } from '../store/document-numbers';
@@ -69,6 +69,27 @@ export function telephoneKey(phone: unknown): string {
   if (digits.startsWith('0098')) return `0${digits.slice(4)}`;
   if (digits.startsWith('98') && digits.length === 12) return `0${digits.slice(2)}`;
   return digits;
+}
+
+/**
+ * The rows of a customer import to make, as fields without id or organization; a row whose telephone is
+ * held (or came earlier in the import) is skipped.
+ */
+export function customerImportRows(items: readonly R[], heldPhones: readonly unknown[]): { rows: R[]; skipped: CustomerImport['skipped'] } {
+  const held = new Set(heldPhones.map(telephoneKey).filter(Boolean));
+  const rows: R[] = [];
+  const skipped: CustomerImport['skipped'] = [];
+  for (const [index, item] of items.entries()) {
+    const key = telephoneKey(item.phone);
+    if (key && held.has(key)) {
+      skipped.push({ index, phone: String(item.phone) });
+      continue;
+    }
+    if (key) held.add(key);
+    const { id: _id, organization_id: _org, ...fields } = item;
+    rows.push(fields);
+  }
+  return { rows, skipped };
 }
 
 export interface SaleResult {
@@ -200,27 +221,10 @@ export abstract class RecordSalesStorage {
     private readonly accounting: RecordAccountingStorage,
   ) {}
 
-  /** Organization of a write: the record's, else the active one; refused without any. */
-  private writeOrg(record: { organization_id?: unknown }): number {
-    const org = normalizeId(record.organization_id) ?? getActiveOrgId();
-    if (org === undefined) throw new Error(ORGANIZATION_REQUIRED);
-    return org;
-  }
-
   /** Scope of a list: the option's organization, else the active one; nothing for an option naming none. */
   private scope(options?: ListOptions | null): { organizationId?: number; none: boolean } {
     const organizationId = getActiveOrgId(options);
     return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };
-  }
-
-  /** A record of the active organization (or of none) by id, else null. */
-  private async ownRecord(collection: 'customers' | 'orders', id: unknown): Promise<R | null> {
-    const wanted = normalizeId(id);
-    if (wanted === undefined) return null;
-    const record = await this.engine.getItemById(collection, wanted);
-    const org = getActiveOrgId();
-    const owner = normalizeId(record?.organization_id);
-    return record && (org === undefined || owner === undefined || owner === org) ? record : null;
   }
 
   // ----- customers
@@ -240,13 +244,13 @@ export abstract class RecordSalesStorage {
   }
 
   getCustomerById(id: unknown): Promise<R | null> {
-    return this.ownRecord(COLLECTION.customers, id);
+    return ownRecordById(this.engine, COLLECTION.customers, id);
   }
 
   saveCustomer(customer: R): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(customer.id) === undefined;
-      const org = isNew ? this.writeOrg(customer) : undefined;
+      const org = isNew ? writeOrganization(customer) : undefined;
       return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
     });
   }
@@ -257,21 +261,11 @@ export abstract class RecordSalesStorage {
    */
   importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     return this.engine.unitOfWork(async (unit) => {
-      const org = this.writeOrg(options ?? {});
+      const org = writeOrganization(options ?? {});
       const stored = await unit.getItems(COLLECTION.customers, org);
-      const held = new Set(stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => telephoneKey(c.phone)).filter(Boolean));
+      const { rows, skipped } = customerImportRows(items, stored.filter((c) => (normalizeId(c.organization_id) ?? org) === org).map((c) => c.phone));
       const imported: R[] = [];
-      const skipped: CustomerImport['skipped'] = [];
-      for (const [index, item] of items.entries()) {
-        const key = telephoneKey(item.phone);
-        if (key && held.has(key)) {
-          skipped.push({ index, phone: String(item.phone) });
-          continue;
-        }
-        if (key) held.add(key);
-        const { id: _id, organization_id: _org, ...fields } = item;
-        imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
-      }
+      for (const fields of rows) imported.push(unit.put(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org, id: await unit.nextId(COLLECTION.customers) }));
       return { imported, skipped };
     });
   }
@@ -331,7 +325,7 @@ export abstract class RecordSalesStorage {
   }
 
   getOrderById(id: unknown): Promise<R | null> {
-    return this.ownRecord(COLLECTION.orders, id);
+    return ownRecordById(this.engine, COLLECTION.orders, id);
   }
 
   /** The order's lines in the order they were written. */
@@ -366,7 +360,7 @@ export abstract class RecordSalesStorage {
       if (stored) {
         saved = { ...stored, ...withoutDisplayFields(order), id: stored.id };
       } else {
-        const org = this.writeOrg(order);
+        const org = writeOrganization(order);
         const number = order.order_number ? String(order.order_number) : await this.drawNumber(unit, org);
         saved = { ...orderDefaults(org), order_number: number, ...withoutDisplayFields(order), organization_id: org, id: id ?? (await unit.nextId(COLLECTION.orders)) };
         await this.readOrderAhead(unit, Number(saved.id), { order: saved, lines });
@@ -465,7 +459,7 @@ export abstract class RecordSalesStorage {
    * deposit of a paid sale, and the named customer's ledger entries. A key already sold answers that sale.
    */
   async submitSale(sale: SaleInput): Promise<SaleResult> {
-    const org = this.writeOrg(sale);
+    const org = writeOrganization(sale);
     const checked = checkSale(sale);
     const sold = await this.engine.unitOfWork((unit) => this.sell(unit, sale, org, checked, false));
     if (sold) return sold;

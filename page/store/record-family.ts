@@ -5,6 +5,29 @@ import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from 
 
 export const ORGANIZATION_REQUIRED = 'Active organization ID required';
 
+/** Organization of a write: the record's, else the active one; refused without any. */
+export function writeOrganization(record: { organization_id?: unknown }, message = ORGANIZATION_REQUIRED): number {
+  const org = normalizeId(record.organization_id) ?? getActiveOrgId();
+  if (org === undefined) throw new Error(message);
+  return org;
+}
+
+/** A record the active organization may read and change: its own, or one that names none. */
+export function isOwnRecord(record: StoredRecord | null | undefined): record is StoredRecord {
+  if (!record) return false;
+  const org = getActiveOrgId();
+  const owner = normalizeId(record.organization_id);
+  return org === undefined || owner === undefined || owner === org;
+}
+
+/** The record with this id when the active organization may see it, else null. */
+export async function ownRecordById(reader: RecordReader, collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
+  const wanted = normalizeId(id);
+  if (wanted === undefined) return null;
+  const record = await reader.getItemById(collection, wanted);
+  return isOwnRecord(record) ? record : null;
+}
+
 export interface SaveRules {
   /** Fields a new record starts with; the caller's fields win over them. */
   defaults?: StoredRecord;

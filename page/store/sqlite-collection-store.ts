@@ -635,17 +635,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       return `${found}SELECT data, (${count}) AS total FROM ${collection}${where}${order} LIMIT ${add(size)} OFFSET ${add((page - 1) * size)}`;
     };
     try {
-      if (!query.search || query.search.text.trim() === '') {
-        // The page and its total: one statement, one bridge call.
-        const params = new Params();
-        const rows = await this.db.select<Row & { total: number }>(statement(params, true), params.values);
-        let total = rows[0]?.total;
-        if (rows.length === 0) {
-          const countParams = new Params();
-          total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
-        }
-        return capTotal(pageResult(parseRows(collection, rows), Number(total ?? 0), page, size), countLimit(query));
-      }
+      // The page and its total: one statement, one bridge call.
+      if (!query.search || query.search.text.trim() === '') return await this.pageWithTotal(this.db, collection, query, page, size, statement);
       const params = new Params();
       const where = pageWhere(params, query, true, true);
       // Search folds texts the way the page does, so only the searched fields travel, then one page of rows.
@@ -699,6 +690,18 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query)));
   }
 
+  /** A page and its total from one statement (its rows carry `total`); a page past the end asks for the total alone. */
+  private async pageWithTotal(db: SqlConnection, collection: CollectionName, query: PageQuery, page: number, size: number, statement: (params: Params, withPage: boolean) => string): Promise<Page> {
+    const params = new Params();
+    const rows = await db.select<Row & { total: number }>(statement(params, true), params.values);
+    let total = rows[0]?.total;
+    if (rows.length === 0) {
+      const countParams = new Params();
+      total = (await db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
+    }
+    return capTotal(pageResult(parseRows(collection, rows), Number(total ?? 0), page, size), countLimit(query));
+  }
+
   /** A page and its total read through the collection's search table `s`: one statement, or two for a page past the end. */
   private async searchTablePage(
     collection: CollectionName,
@@ -716,14 +719,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       return build(add, scope, rows, withPage ? { limit: size, offset: (page - 1) * size } : null);
     };
     try {
-      const params = new Params();
-      const rows = await this.db.select<Row & { total: number }>(statement(params, true), params.values);
-      let total = rows[0]?.total;
-      if (rows.length === 0) {
-        const countParams = new Params();
-        total = (await this.db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
-      }
-      return capTotal(pageResult(parseRows(collection, rows), Number(total ?? 0), page, size), countLimit(query));
+      return await this.pageWithTotal(this.db, collection, query, page, size, statement);
     } catch (error) {
       console.error(`${TAG} Error querying ${collection}:`, error);
       return null;

@@ -1,7 +1,7 @@
 // The WooCommerce store of the SQLite and localStorage engines: one settings record per organization, the
 // exchange log (cut to the organization's newest lines) and the mappings. Secrets are never kept here.
 import type { ListOptions } from '../store/adapter/operations';
-import { ORGANIZATION_REQUIRED } from '../store/record-family';
+import { writeOrganization } from '../store/record-family';
 import type { RecordStore } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { WOO_LOG_CAP, newLog, newMapping, newSettings, newestFirst, nowIso, withoutSecrets } from './woocommerce-records';
@@ -15,12 +15,6 @@ export class RecordWooCommerceStorage {
     return getActiveOrgId(options);
   }
 
-  private writeOrg(record: R, message = ORGANIZATION_REQUIRED): number {
-    const org = normalizeId(record.organization_id) ?? getActiveOrgId();
-    if (org === undefined) throw new Error(message);
-    return org;
-  }
-
   async getWooCommerceSettings(options?: ListOptions): Promise<R | null> {
     const org = this.readOrg(options);
     if (org === undefined) return null;
@@ -29,7 +23,7 @@ export class RecordWooCommerceStorage {
   }
 
   async saveWooCommerceSettings(settings: R): Promise<R> {
-    const org = this.writeOrg(settings);
+    const org = writeOrganization(settings);
     return this.engine.unitOfWork(async (uow) => {
       const [stored] = await uow.getItems('woocommerce_settings', org);
       const record = stored
@@ -46,7 +40,7 @@ export class RecordWooCommerceStorage {
   }
 
   async addWooCommerceLog(entry: R): Promise<R> {
-    const org = this.writeOrg(entry, 'Active organization ID required for log');
+    const org = writeOrganization(entry, 'Active organization ID required for log');
     return this.engine.unitOfWork(async (uow) => {
       const log = uow.put('woocommerce_logs', newLog(withoutSecrets(entry), org, await uow.nextId('woocommerce_logs')));
       const kept = (await uow.getItems('woocommerce_logs', org)).sort(newestFirst);
@@ -62,7 +56,7 @@ export class RecordWooCommerceStorage {
   }
 
   async saveIntegrationMapping(mapping: R): Promise<R> {
-    const org = this.writeOrg(mapping);
+    const org = writeOrganization(mapping);
     return this.engine.unitOfWork(async (uow) => {
       const type = (mapping.entity_type as string | undefined) || 'variant';
       const stored = (await uow.getItems('woocommerce_mappings', org)).find(

@@ -2,6 +2,7 @@
 // local copy for fallbacks, the value cleaners, and the read and write frame. Every request is scoped
 // to one organization, and rows the service answers for another organization are dropped.
 import { PARENT_OWNED_COLLECTIONS, type CollectionName } from '../collections';
+import type { DomainName } from '../adapter/operations';
 import { REPLAY_STEPS, collectionsPointingAt, referencesOf } from '../sync/replaySteps';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { LocalCollectionStore } from '../local-collection-store';
@@ -32,6 +33,27 @@ export function cleanInt(value: unknown): number | null {
 }
 
 export const isTemporaryId = (id: unknown) => (cleanInt(id) ?? 0) >= TEMPORARY_ID_FLOOR;
+
+/**
+ * A reference as the service takes it. A temporary id is never sent: the write fails, so the change is
+ * queued with the temporary id and the replay rewrites it once its record has landed.
+ */
+export function serviceRef(value: unknown): number | null {
+  const id = cleanInt(normalizeId(value));
+  if (id !== null && isTemporaryId(id)) throw new Error(`reference ${id} has not reached the cloud yet`);
+  return id;
+}
+
+/** Whether a stored field already holds the wanted value: ids in either form, absent and null alike, numbers as text. */
+export const sameValue = (a: unknown, b: unknown) =>
+  a === b || ((a ?? null) === null && (b ?? null) === null) || (normalizeId(a) !== undefined && normalizeId(a) === normalizeId(b)) || (typeof a !== 'object' && String(a ?? '') === String(b ?? ''));
+
+/** Another area's cloud store that a store books through; a missing one is a wiring fault. */
+export function pluggedStore<T>(stores: Partial<Record<DomainName, object>>, domain: DomainName): T {
+  const store = stores[domain] as T | undefined;
+  if (!store) throw new Error(`The cloud ${domain} store is not plugged in`);
+  return store;
+}
 
 /** The scope of a request: the organization it is for, and the field that names it. */
 export interface Scope {
@@ -108,9 +130,15 @@ export class CloudStorageBase {
     return normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
   }
 
-  private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
+  /** The organization of a write or a direct read; refused without one. */
+  requireOrganization(options?: OrgOptions | null, record?: R): number {
     const organizationId = this.organizationFor(options, record);
     if (!organizationId) throw new Error('Active organization ID required');
+    return organizationId;
+  }
+
+  private requireScope(options?: OrgOptions | null, record?: R, collection?: string): Scope {
+    const organizationId = this.requireOrganization(options, record);
     const through = collection ? PARENT_OWNED_COLLECTIONS[collection as CollectionName] : undefined;
     if (through) return { organizationId, through };
     return { organizationId, field: collection === 'organizations' ? 'id' : 'organization_id' };
@@ -138,6 +166,12 @@ export class CloudStorageBase {
   }
 
   // ----- reads
+
+  /** Rows straight from the service for one organization (`through` a parent for records that name none); its failure reaches the caller. */
+  fetchOwn(collection: string, organizationId: number, query: CloudRead = {}, through?: string): Promise<R[]> {
+    const scope: Scope = through ? { organizationId, through } : { organizationId };
+    return this.client.getItems<R>(collection, { ...query, filter: this.scopeFilter(scope, query.filter) }).then((rows) => rows.filter((row) => this.inScope(row, scope)));
+  }
 
   /** A list from the service for one organization; on any failure the local answer. */
   async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
