@@ -18,7 +18,7 @@ beforeEach(async () => {
 });
 afterEach(() => engine.dispose());
 
-const ids = (records: Array<{ id: unknown }>) => records.map((r) => Number(r.id)).sort((a, b) => a - b);
+const ids = (records: ReadonlyArray<{ id?: unknown }>) => records.map((r) => Number(r.id)).sort((a, b) => a - b);
 
 it.each<[string, FieldMatch, FieldMatch, number | undefined]>([
   ['a variant in a warehouse', { variant_id: 7 }, { variant_id: 7, warehouse_id: 1 }, undefined],
