@@ -282,6 +282,14 @@ TEST_F(SqlPluginTest, BatchIsAllOrNothing) {
             "error: FOREIGN KEY constraint failed");
   EXPECT_EQ(select("SELECT id FROM parents"), R"([{"id":5}])") << "the first statement was undone too";
 
+  // A statement without a text repeats the one before it; the first must have one.
+  EXPECT_EQ(batch({{{"query", "INSERT INTO parents (id) VALUES ($1)"}, {"values", {10}}}, {{"values", {11}}}, {{"values", {12}}},
+                   {{"query", "INSERT INTO children (id, parent_id) VALUES ($1, $2)"}, {"values", {3, 10}}}, {{"values", {4, 12}}}}),
+            "[[1,10],[1,11],[1,12],[1,3],[1,4]]");
+  EXPECT_EQ(batch({{{"values", {13}}}}), "error: missing text argument `query`");
+  run("DELETE FROM children");
+  run("DELETE FROM parents WHERE id >= 10");
+
   // Inside a transaction the page opened itself, a failed batch undoes only its own statements.
   run("BEGIN");
   run("INSERT INTO parents (id) VALUES (7)");
