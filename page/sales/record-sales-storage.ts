@@ -527,10 +527,11 @@ export abstract class RecordSalesStorage {
   private readsOfBooking(unit: UnitOfWork, variants: readonly (number | undefined)[], warehouses: readonly (number | undefined)[], customerId: number | undefined): Promise<unknown> {
     const ids = <T>(list: readonly (T | undefined)[]) => [...new Set(list.filter((v): v is T => v !== undefined))];
     return Promise.all([
+      // The variant's records first: its record in each warehouse is then taken out of them.
       ...ids(variants).flatMap((variant) => [
-        ...ids(warehouses).map((warehouse) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })),
         unit.find('inventory_items', { variant_id: variant }),
         unit.find('inventory_items', { variant_id: String(variant) }),
+        ...ids(warehouses).map((warehouse) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })),
       ]),
       ...(customerId !== undefined ? [unit.getItemById(COLLECTION.customers, customerId), unit.find('person_transactions', { customer_id: customerId })] : []),
     ]);

@@ -9,6 +9,14 @@ export interface SqlStatement {
   values: unknown[];
 }
 
+/**
+ * A statement with the text of the one before it is sent without its text (the host reuses the previous
+ * one): a unit's writes repeat a few texts many times, and the request's size is part of its cost.
+ */
+export function withoutRepeatedTexts(statements: readonly SqlStatement[]): Array<Partial<SqlStatement>> {
+  return statements.map((s, i) => (i > 0 && s.query === statements[i - 1]!.query ? { values: s.values } : s));
+}
+
 /** JSON carries no booleans SQLite can bind, and no undefined. */
 function bindable(values: readonly unknown[]): unknown[] {
   return values.map((v) => (v === undefined ? null : typeof v === 'boolean' ? (v ? 1 : 0) : v));
@@ -34,7 +42,7 @@ export class SqlConnection {
   batch(statements: readonly SqlStatement[]): Promise<Array<[number, number]>> {
     return sendBatch(
       statements.map((s) => ({ query: s.query, values: bindable(s.values) })),
-      (part) => invoke('plugin:sql|execute_batch', { db: this.name, statements: part }),
+      (part) => invoke('plugin:sql|execute_batch', { db: this.name, statements: withoutRepeatedTexts(part) }),
       (query) => this.execute(query),
     );
   }

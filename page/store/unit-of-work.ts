@@ -118,8 +118,27 @@ export class PendingUnit implements UnitOfWork {
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
-    const base = await this.read(collection, `find\u0000${matchKey(where)}\u0000${String(organizationId)}`, () => this.backend.find(collection, where, organizationId));
+    const base = await this.read(collection, this.findMemo(where, organizationId), () => this.narrowed(collection, where, organizationId) ?? this.backend.find(collection, where, organizationId));
     return this.overlay(collection, base, (r) => matchesFields(r, where) && this.backend.inScope(r, organizationId));
+  }
+
+  private findMemo(where: FieldMatch, organizationId: number | undefined): string {
+    return `find\u0000${matchKey(where)}\u0000${String(organizationId)}`;
+  }
+
+  /**
+   * A find this unit already asked with fewer of the same fields answers this one by filtering: a stock
+   * record by variant and warehouse comes out of the variant's records, at no cost on the bridge.
+   */
+  private narrowed(collection: CollectionName, where: FieldMatch, organizationId: number | undefined): Promise<StoredRecord[]> | undefined {
+    const fields = Object.entries(where);
+    if (fields.length < 2) return undefined;
+    for (let leave = 0; leave < fields.length; leave++) {
+      const broader = Object.fromEntries(fields.filter((_, i) => i !== leave));
+      const answer = this.answered.get(`${collection}\u0000${this.findMemo(broader, organizationId)}`) as Promise<StoredRecord[]> | undefined;
+      if (answer) return answer.then((records) => records.filter((r) => matchesFields(r, where)));
+    }
+    return undefined;
   }
 
   async findByReference(

@@ -66,7 +66,11 @@ int main(int argc, char** argv) {
     for (const Json& call : calls) {
       if (call["command"] == "execute_batch") {
         check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr));
-        for (const Json& statement : call["statements"]) run(statement["query"], statement["values"]);
+        std::string query;  // a statement without a text repeats the one before it
+        for (const Json& statement : call["statements"]) {
+          if (statement.contains("query")) query = statement["query"];
+          run(query, statement["values"]);
+        }
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
       } else {
         run(call["query"], call["values"]);

@@ -48,8 +48,11 @@ def answer(command, body):
         db.execute('SAVEPOINT pelmora_batch')
         try:
             results = []
+            query = None
             for statement in body.get('statements', []):
-                cursor, _ = run(db, statement['query'], statement.get('values'))
+                # A statement without a text repeats the one before it, as the host takes it.
+                query = statement.get('query', query)
+                cursor, _ = run(db, query, statement.get('values'))
                 results.append([cursor.rowcount, cursor.lastrowid or 0])
             db.execute('RELEASE pelmora_batch')
             return results

@@ -78,7 +78,9 @@ export function createSqliteBridge(options: { directory?: string; extra?: Record
     'plugin:sql|execute_batch': (body) => {
       const db = connection(body.db);
       const statements = Array.isArray(body.statements) ? (body.statements as Array<Record<string, unknown>>) : [];
-      return db.transaction(() => statements.map((s) => run(db, s.query, s.values, false)))();
+      // A statement without a text repeats the one before it, as the host takes it.
+      let query: unknown;
+      return db.transaction(() => statements.map((s) => run(db, (query = s.query ?? query), s.values, false)))();
     },
     'plugin:sql|close': (body) => {
       const file = fileOf(body.db);

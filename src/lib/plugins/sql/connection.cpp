@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -15,6 +16,22 @@ struct StatementCloser {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+// A cached statement lent for one run: reset and unbound when the run ends, however it ends.
+struct Lent {
+  sqlite3_stmt* statement;
+  ~Lent() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+bool only_blank(const char* text) {
+  for (; *text; ++text) {
+    if (!std::isspace(static_cast<unsigned char>(*text))) return false;
+  }
+  return true;
+}
 
 [[noreturn]] void fail(sqlite3* db) { throw SqlError(sqlite3_errmsg(db)); }
 
@@ -112,7 +129,40 @@ Connection::Connection(const std::filesystem::path& file) {
   }
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+  forget_cached();
+  sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Connection::cached(const std::string& query, bool& transaction_control) {
+  if (auto found = by_text_.find(query); found != by_text_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second);
+    transaction_control = found->second->second.transaction_control;
+    return found->second->second.statement;
+  }
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  saw_transaction_control_ = false;
+  check(db_, sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail));
+  Statement statement(raw);
+  // Texts of several statements (or none) are prepared one statement at a time by the caller.
+  if (!statement || !only_blank(tail)) return nullptr;
+  transaction_control = saw_transaction_control_;
+  recent_.emplace_front(query, Prepared{statement.release(), transaction_control});
+  by_text_.emplace(recent_.front().first, recent_.begin());
+  if (recent_.size() > kCachedStatements) {
+    by_text_.erase(recent_.back().first);
+    sqlite3_finalize(recent_.back().second.statement);
+    recent_.pop_back();
+  }
+  return recent_.front().second.statement;
+}
+
+void Connection::forget_cached() {
+  by_text_.clear();
+  for (auto& [text, prepared] : recent_) sqlite3_finalize(prepared.statement);
+  recent_.clear();
+}
 
 // Keeps the page's SQL inside its own database file: no other file is attached (VACUUM INTO attaches its
 // target; a plain VACUUM attaches a nameless temporary one, which stays allowed) and no extension is loaded.
@@ -133,6 +183,12 @@ int Connection::authorize(void* self, int action, const char* first, const char*
 
 void Connection::for_each_statement(const std::string& query, const Json& values,
                                     const std::function<void(sqlite3_stmt*)>& step_all) {
+  bool transaction_control = false;
+  if (sqlite3_stmt* statement = cached(query, transaction_control)) {
+    Lent lent{statement};
+    bind_values(db_, statement, values);
+    return step_all(statement);
+  }
   const char* rest = query.c_str();
   const char* end = rest + query.size();
   while (rest < end) {
@@ -159,9 +215,10 @@ ExecuteResult Connection::execute(const std::string& query, const Json& values) 
 }
 
 void Connection::step_rows(sqlite3_stmt* statement, Json& rows) {
-  const int columns = sqlite3_column_count(statement);
+  int columns = -1;  // counted at the first row: a kept statement re-prepared for a changed table may have more
   int code;
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (columns < 0) columns = sqlite3_column_count(statement);
     Json row = Json::object();
     for (int column = 0; column < columns; ++column) {
       row[sqlite3_column_name(statement, column)] = column_value(statement, column);
@@ -178,6 +235,15 @@ Json Connection::select(const std::string& query, const Json& values) {
 }
 
 std::optional<Json> Connection::select_if_read_only(const std::string& query, const Json& values) {
+  bool transaction_control = false;
+  if (sqlite3_stmt* statement = cached(query, transaction_control)) {
+    if (!sqlite3_stmt_readonly(statement) || transaction_control) return std::nullopt;
+    Lent lent{statement};
+    Json rows = Json::array();
+    bind_values(db_, statement, values);
+    step_rows(statement, rows);
+    return rows;
+  }
   // Every statement is prepared before any runs, and only once.
   std::vector<Statement> statements;
   const char* rest = query.c_str();

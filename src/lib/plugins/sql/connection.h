@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +51,11 @@ class Connection {
   sqlite3* handle() const { return db_; }
 
  private:
+  // A statement kept prepared for its next use, and what preparing it showed.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    bool transaction_control = false;
+  };
   // Prepares each statement of `query` in turn, binds `values` and hands it to `step_all`.
   void for_each_statement(const std::string& query, const Json& values,
                           const std::function<void(sqlite3_stmt*)>& step_all);
@@ -55,8 +63,16 @@ class Connection {
   void step_rows(sqlite3_stmt* statement, Json& rows);
   static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
+  // A single-statement text run again skips SQLite's parse and plan: the page sends the same texts over
+  // and over. Kept in least-recently-used order; the oldest is finalized past kCachedStatements.
+  static constexpr std::size_t kCachedStatements = 96;
+  sqlite3_stmt* cached(const std::string& query, bool& transaction_control);
+  void forget_cached();
+
   sqlite3* db_ = nullptr;
   bool saw_transaction_control_ = false;  // set while a statement is prepared
+  std::list<std::pair<std::string, Prepared>> recent_;  // most recently used first
+  std::unordered_map<std::string_view, std::list<std::pair<std::string, Prepared>>::iterator> by_text_;
 };
 
 }  // namespace pelmora::plugins::sql

@@ -26,12 +26,22 @@ Statement statement_from(const Json& args) {
   return statement;
 }
 
+// A statement sent without a text repeats the text of the one before it.
 std::vector<Statement> statements_from(const Json& args) {
   if (!args.contains("statements") || !args["statements"].is_array()) {
     throw std::invalid_argument("missing list argument `statements`");
   }
   std::vector<Statement> statements;
-  for (const auto& entry : args["statements"]) statements.push_back(statement_from(entry));
+  for (const auto& entry : args["statements"]) {
+    if (!statements.empty() && entry.is_object() && !entry.contains("query")) {
+      Json values = entry.value("values", Json::array());
+      if (values.is_null()) values = Json::array();
+      if (!values.is_array()) throw std::invalid_argument("`values` must be a list");
+      statements.push_back({statements.back().query, std::move(values)});
+    } else {
+      statements.push_back(statement_from(entry));
+    }
+  }
   return statements;
 }
 

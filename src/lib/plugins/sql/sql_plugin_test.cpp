@@ -212,8 +212,10 @@ TEST_F(SqlPluginTest, TransactionStatementsThroughSelectRunOnTheWriter) {
         {"select", "RELEASE page_unit", "[]"},
         {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
   };
+  // Twice: the second round runs every text again, as kept prepared from the first.
+  for (int round = 1; round <= 2; ++round)
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + std::string(" round ") + std::to_string(round));
     run("DELETE FROM items");
     run("INSERT INTO items (id, a) VALUES (1, 'before')");
     for (const auto& step : c.steps) {
@@ -225,6 +227,40 @@ TEST_F(SqlPluginTest, TransactionStatementsThroughSelectRunOnTheWriter) {
     for (int i = 0; i < 9; ++i) reads.push_back(send("plugin:sql|select", read));
     for (auto& answer : reads) EXPECT_EQ(shown(answer.get()), R"([{"a":"after"}])");
   }
+}
+
+// Texts are kept prepared between runs: a text run again must answer as if it were new.
+TEST_F(SqlPluginTest, TextsRunAgainAnswerAsNewOnes) {
+  const std::string shapes = "SELECT * FROM shapes ORDER BY a";
+  run("CREATE TABLE shapes (a INTEGER)");
+  run("INSERT INTO shapes (a) VALUES (1)");
+  EXPECT_EQ(select(shapes), R"([{"a":1}])");
+  run("DROP TABLE shapes");
+  run("CREATE TABLE shapes (a INTEGER, b TEXT)");
+  run("INSERT INTO shapes (a, b) VALUES (2, 'new')");
+  EXPECT_EQ(select(shapes), R"([{"a":2,"b":"new"}])") << "a changed table is read in its new shape";
+
+  const std::string insert = "INSERT INTO items (id, a) VALUES ($1, $2)";
+  EXPECT_EQ(run(insert, {1}), "error: no value given for placeholder $2");
+  EXPECT_EQ(run(insert, {1, "x"}), "[1,1]") << "a run that failed binding leaves nothing bound";
+  EXPECT_EQ(run(insert, {1, "y"}), "error: UNIQUE constraint failed: items.id");
+  EXPECT_EQ(run(insert, {2, "y"}), "[1,2]");
+  EXPECT_EQ(run(insert, {3, nullptr}), "[1,3]");
+  EXPECT_EQ(select("SELECT id, a FROM items ORDER BY id"), R"([{"a":"x","id":1},{"a":"y","id":2},{"a":null,"id":3}])");
+
+  // A select that fails on its second row, then runs again once that row is gone.
+  const std::string failing = "SELECT CASE WHEN id = 2 THEN abs(-9223372036854775807 - 1) ELSE id END AS v FROM items ORDER BY id";
+  EXPECT_EQ(select(failing), "error: integer overflow");
+  run("DELETE FROM items WHERE id = 2");
+  EXPECT_EQ(select(failing), R"([{"v":1},{"v":3}])");
+  EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (4, 'written after')"), "[1,4]") << "the failed select holds no lock";
+
+  // More texts than are kept: the first still runs after the others pushed it out.
+  for (int i = 0; i < 300; ++i) select("SELECT " + std::to_string(i) + " AS n");
+  EXPECT_EQ(select(shapes), R"([{"a":2,"b":"new"}])");
+  EXPECT_EQ(select("SELECT 0 AS n"), R"([{"n":0}])");
+  EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (5, 'e'); INSERT INTO items (id, a) VALUES (6, 'f')"), "[2,6]")
+      << "a text of several statements runs them all";
 }
 
 TEST_F(SqlPluginTest, ASelectThatWritesTakesItsTurnOnTheWriter) {
@@ -245,6 +281,14 @@ TEST_F(SqlPluginTest, BatchIsAllOrNothing) {
                    {{"query", "INSERT INTO children (id, parent_id) VALUES (2, 404)"}}}),
             "error: FOREIGN KEY constraint failed");
   EXPECT_EQ(select("SELECT id FROM parents"), R"([{"id":5}])") << "the first statement was undone too";
+
+  // A statement without a text repeats the one before it; the first must have one.
+  EXPECT_EQ(batch({{{"query", "INSERT INTO parents (id) VALUES ($1)"}, {"values", {10}}}, {{"values", {11}}}, {{"values", {12}}},
+                   {{"query", "INSERT INTO children (id, parent_id) VALUES ($1, $2)"}, {"values", {3, 10}}}, {{"values", {4, 12}}}}),
+            "[[1,10],[1,11],[1,12],[1,3],[1,4]]");
+  EXPECT_EQ(batch({{{"values", {13}}}}), "error: missing text argument `query`");
+  run("DELETE FROM children");
+  run("DELETE FROM parents WHERE id >= 10");
 
   // Inside a transaction the page opened itself, a failed batch undoes only its own statements.
   run("BEGIN");
