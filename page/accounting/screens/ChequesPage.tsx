@@ -1,6 +1,6 @@
 // Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useMemo, useState, type FormEvent } from 'react';
 import { FileCheck, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
@@ -16,6 +16,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { AmountField } from './AmountField';
 import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
@@ -36,31 +37,17 @@ export function ChequesPage() {
 
   const [cheques, setCheques] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [typeFilter, setTypeFilter] = useState('all');
   const [statusFilter, setStatusFilter] = useState('all');
   const [form, setForm] = useState<R | null>(null);
   const [saving, write] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [c, a] = await Promise.all([adapter.getCheques({ organization_id: orgId }), adapter.getFinancialAccounts({ organization_id: orgId })]);
-      setCheques(c ?? []);
-      setAccounts(a ?? []);
-    } catch (error) {
-      console.error(`${TAG} Error loading cheques:`, error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading cheques:`, async (adapter, options) => {
+    const [c, a] = await Promise.all([adapter.getCheques(options), adapter.getFinancialAccounts(options)]);
+    setCheques(c ?? []);
+    setAccounts(a ?? []);
+  });
 
   const shown = useMemo(() => {
     const text = latinDigits(search.trim()).toLowerCase();

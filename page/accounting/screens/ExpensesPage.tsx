@@ -1,7 +1,7 @@
 // The expenses of the organization: filtered by category and text, recorded, edited and deleted, each
 // optionally paid from an account (the store books and moves its withdrawal), and the categories in a
 // dialog of their own.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useMemo, useState, type FormEvent } from 'react';
 import { Pencil, Plus, Receipt, Search, Tags, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
@@ -14,6 +14,7 @@ import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -67,7 +68,6 @@ export function ExpensesPage() {
   const [categories, setCategories] = useState<R[]>([]);
   const [expenses, setExpenses] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [categoryFilter, setCategoryFilter] = useState('all');
   const [editing, setEditing] = useState<R | null>(null);
@@ -75,26 +75,13 @@ export function ExpensesPage() {
   const [categoriesOpen, setCategoriesOpen] = useState(false);
   const [saving, write] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: orgId };
-      const loadedCategories = await adapter.getExpenseCategories(options);
-      const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
-      setCategories(loadedCategories ?? []);
-      setExpenses(loadedExpenses ?? []);
-      setAccounts(loadedAccounts ?? []);
-    } catch (error) {
-      console.error(`${TAG} Error loading data:`, error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading data:`, async (adapter, options) => {
+    const loadedCategories = await adapter.getExpenseCategories(options);
+    const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
+    setCategories(loadedCategories ?? []);
+    setExpenses(loadedExpenses ?? []);
+    setAccounts(loadedAccounts ?? []);
+  });
 
   const shown = useMemo(() => {
     const text = search.trim() === '' ? '' : search.toLowerCase();

@@ -1,7 +1,7 @@
 // Cashboxes and bank accounts: balances as the store computes them (opening balance plus transactions),
 // the four liquidity totals, deposits, withdrawals and transfers, and the accounts themselves. Opening
 // the page only reads.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
@@ -15,6 +15,7 @@ import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
@@ -53,7 +54,6 @@ export function FinancialAccountsPage() {
   const [accounts, setAccounts] = useState<R[]>([]);
   const [transactions, setTransactions] = useState<R[]>([]);
   const [warehouses, setWarehouses] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [typeFilter, setTypeFilter] = useState('all');
   const [search, setSearch] = useState('');
   const [accountForm, setAccountForm] = useState<R | null>(null);
@@ -61,26 +61,12 @@ export function FinancialAccountsPage() {
   const [historyOf, setHistoryOf] = useState<R | null>(null);
   const [saving, write] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: orgId };
-      const [a, t, w] = await Promise.all([adapter.getFinancialAccounts(options), adapter.getTreasuryTransactions(options), adapter.getWarehouses(options)]);
-      setAccounts(a ?? []);
-      setTransactions(t ?? []);
-      setWarehouses(w ?? []);
-    } catch (error) {
-      console.error('Error loading financial accounts:', error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, 'Error loading financial accounts:', async (adapter, options) => {
+    const [a, t, w] = await Promise.all([adapter.getFinancialAccounts(options), adapter.getTreasuryTransactions(options), adapter.getWarehouses(options)]);
+    setAccounts(a ?? []);
+    setTransactions(t ?? []);
+    setWarehouses(w ?? []);
+  });
 
   const totals = useMemo(() => {
     const sum = (types: readonly string[] | null) => accounts.filter((a) => !types || types.includes(String(a.type))).reduce((s, a) => s + balanceOf(a), 0);

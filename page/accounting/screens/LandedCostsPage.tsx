@@ -1,7 +1,7 @@
 // Landed costs: freight, customs and other costs spread over the lines of a purchase order. Shares by
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Calculator, Eye, Pencil, Plus, Scale, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
@@ -18,6 +18,7 @@ import { useSinglePress } from '../useSinglePress';
 import { AmountField } from './AmountField';
 import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
@@ -76,7 +77,6 @@ export function LandedCostsPage() {
 
   const [costs, setCosts] = useState<R[]>([]);
   const [orders, setOrders] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [typeFilter, setTypeFilter] = useState('all');
   const [form, setForm] = useState<Form | null>(null);
@@ -88,24 +88,11 @@ export function LandedCostsPage() {
   const [saving, write] = useMoneyWrite(TAG);
   const [, once] = useSinglePress();
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [c, o] = await Promise.all([adapter.getLandedCosts({ organization_id: orgId }), adapter.getPurchaseOrders({ organization_id: orgId })]);
-      setCosts(c ?? []);
-      setOrders(o ?? []);
-    } catch (error) {
-      console.error('Failed to load landed costs data', error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, 'Failed to load landed costs data', async (adapter, options) => {
+    const [c, o] = await Promise.all([adapter.getLandedCosts(options), adapter.getPurchaseOrders(options)]);
+    setCosts(c ?? []);
+    setOrders(o ?? []);
+  });
 
   const chooseOrder = async (orderId: string) => {
     setManual({});
