@@ -18,6 +18,7 @@ import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
+import { StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -113,18 +114,14 @@ export function ChequesPage() {
         )}
       </TreasuryHeader>
 
-      <div className="grid gap-4 sm:grid-cols-3">
-        {[
-          [tt('receivedTotal'), money(pendingTotal('received'))],
-          [tt('issuedTotal'), money(pendingTotal('issued'))],
-          [tt('dueSoon'), digits(dueSoon)],
-        ].map(([title, value]) => (
-          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
-          </div>
-        ))}
-      </div>
+      <StatTiles
+        columns="sm:grid-cols-3"
+        tiles={[
+          { title: tt('receivedTotal'), value: money(pendingTotal('received')) },
+          { title: tt('issuedTotal'), value: money(pendingTotal('issued')) },
+          { title: tt('dueSoon'), value: digits(dueSoon) },
+        ]}
+      />
 
       <div className="flex flex-wrap items-end gap-3">
         <div className="min-w-[14rem] flex-1">

@@ -17,6 +17,7 @@ import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
+import { StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -145,16 +146,7 @@ export function FinancialAccountsPage() {
         )}
       </TreasuryHeader>
 
-      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-        {totals.map(([key, value]) => (
-          <div key={key} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{tt(key)}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100" data-testid={`total-${key}`}>
-              {money(value)}
-            </div>
-          </div>
-        ))}
-      </div>
+      <StatTiles columns="sm:grid-cols-2 xl:grid-cols-4" tiles={totals.map(([key, value]) => ({ title: tt(key), value: money(value), testId: `total-${key}` }))} />
 
       <div className="flex flex-wrap items-center gap-2">
         {['all', 'cashbox', 'bank', 'pos', 'petty_cash'].map((type) => (

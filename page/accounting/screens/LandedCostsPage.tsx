@@ -20,6 +20,7 @@ import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
+import { StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -242,18 +243,14 @@ export function LandedCostsPage() {
       </TreasuryHeader>
       {banner && <div className="rounded-lg border border-emerald-300 bg-emerald-50 p-3 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="landed-banner">{banner}</div>}
 
-      <div className="grid gap-4 sm:grid-cols-3">
-        {[
-          [tt('totalLanded'), money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0))],
-          [tt('ordersWithCosts'), digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size)],
-          [tt('recordsCount'), digits(costs.length)],
-        ].map(([title, value]) => (
-          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
-          </div>
-        ))}
-      </div>
+      <StatTiles
+        columns="sm:grid-cols-3"
+        tiles={[
+          { title: tt('totalLanded'), value: money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0)) },
+          { title: tt('ordersWithCosts'), value: digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size) },
+          { title: tt('recordsCount'), value: digits(costs.length) },
+        ]}
+      />
 
       <div className="flex flex-wrap items-end gap-3">
         <div className="min-w-[14rem] flex-1">
