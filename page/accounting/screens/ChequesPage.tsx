@@ -1,7 +1,7 @@
 // Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
 import { useMemo, useState, type FormEvent } from 'react';
-import { FileCheck, Pencil, Plus, Search, Trash2 } from 'lucide-react';
+import { FileCheck, Plus, Search } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
@@ -18,7 +18,7 @@ import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { StatTiles } from './TreasuryParts';
+import { EditDeleteButtons, StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -189,12 +189,7 @@ export function ChequesPage() {
         actions={(c) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} data-testid="cheque-edit">
-                <Pencil className="h-4 w-4" />
-              </button>
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="cheque-delete">
-                <Trash2 className="h-4 w-4" />
-              </button>
+              <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} onDelete={() => remove(c)} busy={saving} testId="cheque" />
             </div>
           ) : null
         }

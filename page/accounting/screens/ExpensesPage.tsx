@@ -15,6 +15,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
+import { EditDeleteButtons } from './TreasuryParts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -211,12 +212,7 @@ export function ExpensesPage() {
         actions={(e) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={mt('edit')} aria-label={mt('edit')} onClick={() => openExpense(e)} data-testid="expense-edit">
-                <Pencil className="h-4 w-4" />
-              </button>
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={mt('delete')} aria-label={mt('delete')} disabled={saving} onClick={() => deleteExpense(e)} data-testid="expense-delete">
-                <Trash2 className="h-4 w-4" />
-              </button>
+              <EditDeleteButtons labels={{ edit: mt('edit'), delete: mt('delete') }} onEdit={() => openExpense(e)} onDelete={() => deleteExpense(e)} busy={saving} testId="expense" />
             </div>
           ) : null
         }

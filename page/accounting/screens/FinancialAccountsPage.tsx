@@ -17,7 +17,7 @@ import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { StatTiles } from './TreasuryParts';
+import { RowButton, StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -210,15 +210,15 @@ export function FinancialAccountsPage() {
               <div className="flex flex-wrap gap-1">
                 {mayWrite && (
                   <>
-                    <IconButton label={tt('deposit')} onClick={() => openMovement('deposit', a)} testId="account-deposit"><ArrowDownCircle className="h-4 w-4 text-emerald-600" /></IconButton>
-                    <IconButton label={tt('withdrawal')} onClick={() => openMovement('withdrawal', a)} testId="account-withdraw"><ArrowUpCircle className="h-4 w-4 text-amber-600" /></IconButton>
+                    <RowButton tone="card" label={tt('deposit')} onClick={() => openMovement('deposit', a)} testId="account-deposit"><ArrowDownCircle className="h-4 w-4 text-emerald-600" /></RowButton>
+                    <RowButton tone="card" label={tt('withdrawal')} onClick={() => openMovement('withdrawal', a)} testId="account-withdraw"><ArrowUpCircle className="h-4 w-4 text-amber-600" /></RowButton>
                   </>
                 )}
-                <IconButton label={tt('history')} onClick={() => setHistoryOf(a)} testId="account-history"><History className="h-4 w-4" /></IconButton>
+                <RowButton tone="card" label={tt('history')} onClick={() => setHistoryOf(a)} testId="account-history"><History className="h-4 w-4" /></RowButton>
                 {mayWrite && (
                   <>
-                    <IconButton label={tt('edit')} onClick={() => setAccountForm(a)} testId="account-edit"><Pencil className="h-4 w-4" /></IconButton>
-                    <IconButton label={tt('delete')} onClick={() => deleteAccount(a)} disabled={saving} testId="account-delete"><Trash2 className="h-4 w-4 text-red-500" /></IconButton>
+                    <RowButton tone="card" label={tt('edit')} onClick={() => setAccountForm(a)} testId="account-edit"><Pencil className="h-4 w-4" /></RowButton>
+                    <RowButton tone="card" label={tt('delete')} onClick={() => deleteAccount(a)} disabled={saving} testId="account-delete"><Trash2 className="h-4 w-4 text-red-500" /></RowButton>
                   </>
                 )}
               </div>
@@ -278,14 +278,6 @@ export function FinancialAccountsPage() {
 
 export function accountOptions(accounts: readonly R[], none: string, money: (v: unknown) => string) {
   return [{ value: '', label: none }, ...accounts.map((a) => ({ value: idText(a.id), label: `${String(a.name ?? '')} (${money(a.current_balance)})` }))];
-}
-
-function IconButton({ label, onClick, disabled, testId, children }: { label: string; onClick: () => void; disabled?: boolean; testId: string; children: React.ReactNode }) {
-  return (
-    <button type="button" title={label} aria-label={label} disabled={disabled} onClick={onClick} data-testid={testId} className="rounded-lg p-2 text-neutral-600 hover:bg-neutral-100 disabled:opacity-50 dark:text-neutral-300 dark:hover:bg-neutral-800">
-      {children}
-    </button>
-  );
 }
 
 function AccountHistoryModal({ account, transactions, onClose, money, isPersian }: { account: R | null; transactions: readonly R[]; onClose: () => void; money: (v: unknown) => string; isPersian: boolean }) {

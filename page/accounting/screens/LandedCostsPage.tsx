@@ -2,7 +2,7 @@
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Calculator, Eye, Pencil, Plus, Scale, Search, Trash2 } from 'lucide-react';
+import { Calculator, Eye, Plus, Scale, Search } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
@@ -20,7 +20,7 @@ import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { StatTiles } from './TreasuryParts';
+import { EditDeleteButtons, RowButton, StatTiles } from './TreasuryParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -275,20 +275,15 @@ export function LandedCostsPage() {
         ]}
         actions={(c) => (
           <div className="flex items-center gap-1">
-            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('details')} aria-label={tt('details')} onClick={() => view(c)}>
+            <RowButton label={tt('details')} onClick={() => view(c)}>
               <Eye className="h-4 w-4" />
-            </button>
+            </RowButton>
             {mayWrite && (
               <>
-                <button type="button" className="rounded-lg p-2 text-emerald-600 hover:bg-neutral-100 disabled:opacity-50 dark:hover:bg-neutral-800" title={tt('applyBtn')} aria-label={tt('applyBtn')} disabled={saving} onClick={() => apply(c)} data-testid="landed-apply">
+                <RowButton label={tt('applyBtn')} tone="apply" disabled={saving} onClick={() => apply(c)} testId="landed-apply">
                   <Calculator className="h-4 w-4" />
-                </button>
-                <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => open(c)} data-testid="landed-edit">
-                  <Pencil className="h-4 w-4" />
-                </button>
-                <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="landed-delete">
-                  <Trash2 className="h-4 w-4" />
-                </button>
+                </RowButton>
+                <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => open(c)} onDelete={() => remove(c)} busy={saving} testId="landed" />
               </>
             )}
           </div>

@@ -1,5 +1,6 @@
 // Small pieces the treasury pages (accounts, cheques, landed costs) and the expense page share.
 import type { ReactNode } from 'react';
+import { Pencil, Trash2 } from 'lucide-react';
 
 export interface Tile {
   title: string;
@@ -20,5 +21,53 @@ export function StatTiles({ tiles, columns }: { tiles: readonly Tile[]; columns:
         </div>
       ))}
     </div>
+  );
+}
+
+const ROW_TONES = {
+  plain: 'text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800',
+  apply: 'text-emerald-600 hover:bg-neutral-100 disabled:opacity-50 dark:hover:bg-neutral-800',
+  danger: 'text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950',
+  card: 'text-neutral-600 hover:bg-neutral-100 disabled:opacity-50 dark:text-neutral-300 dark:hover:bg-neutral-800',
+};
+
+interface RowButtonProps {
+  label: string;
+  onClick: () => void;
+  tone?: keyof typeof ROW_TONES;
+  disabled?: boolean;
+  testId?: string;
+  children: ReactNode;
+}
+
+/** An icon button on a row or card, named by its label for a screen reader and on hover. */
+export function RowButton({ label, onClick, tone = 'plain', disabled, testId, children }: RowButtonProps) {
+  return (
+    <button type="button" className={`rounded-lg p-2 ${ROW_TONES[tone]}`} title={label} aria-label={label} disabled={disabled} onClick={onClick} data-testid={testId}>
+      {children}
+    </button>
+  );
+}
+
+interface EditDeleteProps {
+  labels: { edit: string; delete: string };
+  onEdit: () => void;
+  onDelete: () => void;
+  /** A write under way: deleting waits for it. */
+  busy: boolean;
+  /** The row's test id; the buttons are `<testId>-edit` and `<testId>-delete`. */
+  testId: string;
+}
+
+export function EditDeleteButtons({ labels, onEdit, onDelete, busy, testId }: EditDeleteProps) {
+  return (
+    <>
+      <RowButton label={labels.edit} onClick={onEdit} testId={`${testId}-edit`}>
+        <Pencil className="h-4 w-4" />
+      </RowButton>
+      <RowButton label={labels.delete} tone="danger" disabled={busy} onClick={onDelete} testId={`${testId}-delete`}>
+        <Trash2 className="h-4 w-4" />
+      </RowButton>
+    </>
   );
 }
