@@ -18,7 +18,7 @@ import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, StatTiles } from './TreasuryParts';
+import { EditDeleteButtons, FormButtons, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -211,10 +211,7 @@ export function ChequesPage() {
               <Select label={tt('targetAccount')} value={String(form.target_account_id ?? '')} onChange={(e) => change({ target_account_id: e.target.value })} options={accountOptions(accounts, tt('noTarget'), money)} data-testid="cheque-account" />
             </div>
             <Input label={tt('notes')} value={String(form.notes ?? '')} onChange={(e) => change({ notes: e.target.value })} />
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="cheque-save">{tt('saveCheque')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={tt('saveCheque')} saving={saving} testId="cheque-save" />
           </form>
         )}
       </Modal>

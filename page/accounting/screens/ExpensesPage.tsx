@@ -15,7 +15,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
-import { EditDeleteButtons } from './TreasuryParts';
+import { EditDeleteButtons, FormButtons } from './MoneyParts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -264,14 +264,7 @@ export function ExpensesPage() {
               <span className="mb-1 block font-medium">{mt('fieldDescription')}</span>
               <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={3} value={form.description} placeholder={mt('fieldDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={closeExpense}>
-                {mt('cancel')}
-              </Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="expense-save">
-                {editing ? mt('submitEditExpense') : mt('submitNewExpense')}
-              </Button>
-            </div>
+            <FormButtons cancel={mt('cancel')} onCancel={closeExpense} save={editing ? mt('submitEditExpense') : mt('submitNewExpense')} saving={saving} testId="expense-save" />
           </form>
         )}
       </Modal>

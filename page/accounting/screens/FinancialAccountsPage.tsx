@@ -17,7 +17,7 @@ import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { RowButton, StatTiles } from './TreasuryParts';
+import { FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -251,10 +251,7 @@ export function FinancialAccountsPage() {
               <Input label={tt('trackingCode')} dir="ltr" value={movement.tracking} onChange={(e) => setMovement({ ...movement, tracking: e.target.value })} />
             </div>
             <Input label={tt('description')} value={movement.description} onChange={(e) => setMovement({ ...movement, description: e.target.value })} />
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setMovement(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="movement-save">{tt('saveMovement')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setMovement(null)} save={tt('saveMovement')} saving={saving} testId="movement-save" />
           </form>
         )}
       </Modal>
@@ -393,10 +390,7 @@ function FinancialAccountModal({ account, warehouses, firstAccount, saving, onCl
           <input type="checkbox" checked={form.is_default === true} onChange={(e) => change({ is_default: e.target.checked })} />
           {tt('isDefault')}
         </label>
-        <div className="flex justify-end gap-2">
-          <Button type="button" variant="ghost" onClick={onClose}>{tt('cancel')}</Button>
-          <Button type="submit" isLoading={saving} disabled={saving} data-testid="account-save">{editing ? tt('updateAccount') : tt('saveAccount')}</Button>
-        </div>
+        <FormButtons cancel={tt('cancel')} onCancel={onClose} save={editing ? tt('updateAccount') : tt('saveAccount')} saving={saving} testId="account-save" />
       </form>
     </Modal>
   );

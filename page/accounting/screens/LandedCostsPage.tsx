@@ -20,7 +20,7 @@ import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, RowButton, StatTiles } from './TreasuryParts';
+import { EditDeleteButtons, FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -378,10 +378,7 @@ export function LandedCostsPage() {
                 </div>
               )}
             </div>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving || !complete} data-testid="landed-save">{form.id !== undefined ? tt('saveChanges') : tt('saveLanded')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={form.id !== undefined ? tt('saveChanges') : tt('saveLanded')} saving={saving} blocked={!complete} testId="landed-save" />
           </form>
         )}
       </Modal>

@@ -18,6 +18,7 @@ import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { AmountField, currencyLabel } from './AmountField';
 import { METHOD_LABEL_KEYS } from './ExpensesPage';
+import { FormButtons } from './MoneyParts';
 
 type R = StoredRecord;
 const TAG = '[PersonLedgersPage]';
@@ -448,14 +449,7 @@ export function PersonLedgersPage() {
               <span className="mb-1 block font-medium">{mt('fieldEntryDescription')}</span>
               <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={2} value={form.description} placeholder={mt('fieldEntryDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>
-                {mt('cancel')}
-              </Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="entry-save">
-                {mt('submitEntry')}
-              </Button>
-            </div>
+            <FormButtons cancel={mt('cancel')} onCancel={() => setForm(null)} save={mt('submitEntry')} saving={saving} testId="entry-save" />
           </form>
         )}
       </Modal>

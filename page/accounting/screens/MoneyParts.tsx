@@ -1,6 +1,7 @@
-// Small pieces the treasury pages (accounts, cheques, landed costs) and the expense page share.
+// Small pieces the money pages (accounts, cheques, landed costs, expenses, ledgers) share.
 import type { ReactNode } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
+import { Button } from '../../ui';
 
 export interface Tile {
   title: string;
@@ -69,5 +70,29 @@ export function EditDeleteButtons({ labels, onEdit, onDelete, busy, testId }: Ed
         <Trash2 className="h-4 w-4" />
       </RowButton>
     </>
+  );
+}
+
+interface FormButtonsProps {
+  cancel: string;
+  onCancel: () => void;
+  save: string;
+  saving: boolean;
+  /** The form is not complete yet. */
+  blocked?: boolean;
+  testId: string;
+}
+
+/** The foot of a money form: cancel, then the save that shows the write under way. */
+export function FormButtons({ cancel, onCancel, save, saving, blocked = false, testId }: FormButtonsProps) {
+  return (
+    <div className="flex justify-end gap-2">
+      <Button type="button" variant="ghost" onClick={onCancel}>
+        {cancel}
+      </Button>
+      <Button type="submit" isLoading={saving} disabled={saving || blocked} data-testid={testId}>
+        {save}
+      </Button>
+    </div>
   );
 }
