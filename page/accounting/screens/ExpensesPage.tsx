@@ -15,7 +15,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
-import { EditDeleteButtons, FormButtons } from './MoneyParts';
+import { EditDeleteButtons, FormButtons, IconTitle } from './MoneyParts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -142,12 +142,7 @@ export function ExpensesPage() {
   return (
     <div className="space-y-6" data-testid="expenses-page">
       <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Receipt className="h-6 w-6" aria-hidden="true" />
-            {t('accounting.expensesTitle')}
-          </span>
-        }
+        title={<IconTitle icon={Receipt} title={t('accounting.expensesTitle')} />}
         subtitle={t('accounting.expensesSubtitle')}
         actions={
           <div className="flex flex-wrap gap-2">

@@ -1,5 +1,5 @@
 // Small pieces the money pages (accounts, cheques, landed costs, expenses, ledgers) share.
-import type { ReactNode } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { Button } from '../../ui';
 
@@ -94,5 +94,17 @@ export function FormButtons({ cancel, onCancel, save, saving, blocked = false, t
         {save}
       </Button>
     </div>
+  );
+}
+
+export type TitleIcon = ComponentType<{ className?: string; 'aria-hidden'?: boolean | 'true' }>;
+
+/** A page title with its icon before it. */
+export function IconTitle({ icon: Icon, title }: { icon: TitleIcon; title: string }) {
+  return (
+    <span className="flex items-center gap-2">
+      <Icon className="h-6 w-6" aria-hidden="true" />
+      {title}
+    </span>
   );
 }

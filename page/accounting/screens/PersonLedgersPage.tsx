@@ -18,7 +18,7 @@ import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { AmountField, currencyLabel } from './AmountField';
 import { METHOD_LABEL_KEYS } from './ExpensesPage';
-import { FormButtons } from './MoneyParts';
+import { FormButtons, IconTitle } from './MoneyParts';
 
 type R = StoredRecord;
 const TAG = '[PersonLedgersPage]';
@@ -255,12 +255,7 @@ export function PersonLedgersPage() {
   return (
     <div className="space-y-6" data-testid="person-ledgers-page">
       <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Users className="h-6 w-6" aria-hidden="true" />
-            {t('accounting.personsTitle')}
-          </span>
-        }
+        title={<IconTitle icon={Users} title={t('accounting.personsTitle')} />}
         subtitle={t('accounting.personsSubtitle')}
         actions={
           mayWrite ? (
