@@ -6,7 +6,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
@@ -42,7 +42,7 @@ export function ChequesPage() {
   const [typeFilter, setTypeFilter] = useState('all');
   const [statusFilter, setStatusFilter] = useState('all');
   const [form, setForm] = useState<R | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading cheques:`, async (adapter, options) => {
     const [c, a] = await Promise.all([adapter.getCheques(options), adapter.getFinancialAccounts(options)]);
@@ -92,9 +92,7 @@ export function ChequesPage() {
   };
 
   const remove = (cheque: R) => {
-    void confirmAction(t('accounting.deleteChequeConfirm'), '').then((yes) => {
-      if (yes) write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
-    });
+    removeAsking(t('accounting.deleteChequeConfirm'), 'delete cheque', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
   };
 
   const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));

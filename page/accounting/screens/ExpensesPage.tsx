@@ -7,7 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
@@ -74,7 +74,7 @@ export function ExpensesPage() {
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<ExpenseForm | null>(null);
   const [categoriesOpen, setCategoriesOpen] = useState(false);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading data:`, async (adapter, options) => {
     const loadedCategories = await adapter.getExpenseCategories(options);
@@ -129,9 +129,7 @@ export function ExpensesPage() {
 
   const deleteExpense = (expense: R) => {
     if (normalizeId(expense.id) === undefined) return;
-    void confirmAction(t('accounting.deleteExpenseConfirm'), '').then((yes) => {
-      if (yes) write('delete expense', 'deleteFailed', () => storageManager.getAdapter().deleteExpense(expense.id), load);
-    });
+    removeAsking(t('accounting.deleteExpenseConfirm'), 'delete expense', () => storageManager.getAdapter().deleteExpense(expense.id), load);
   };
 
   // An expense whose category is gone shows the translated "other expenses", not a stored name.
@@ -284,7 +282,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
   const [editing, setEditing] = useState<R | null>(null);
   const [title, setTitle] = useState('');
   const [code, setCode] = useState('');
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const reset = () => {
     setEditing(null);
@@ -312,9 +310,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
     });
   };
   const remove = (category: R) => {
-    void confirmAction(t('accounting.deleteCategoryConfirm'), '').then((yes) => {
-      if (yes) write('delete category', 'deleteFailed', () => storageManager.getAdapter().deleteExpenseCategory(category.id), onChanged);
-    });
+    removeAsking(t('accounting.deleteCategoryConfirm'), 'delete category', () => storageManager.getAdapter().deleteExpenseCategory(category.id), onChanged);
   };
 
   return (

@@ -7,7 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, CopyButton, Input, Modal, Select } from '../../ui';
 import { latinDigits } from '../../i18n/numberEntry';
@@ -60,7 +60,7 @@ export function FinancialAccountsPage() {
   const [accountForm, setAccountForm] = useState<R | null>(null);
   const [movement, setMovement] = useState<Movement | null>(null);
   const [historyOf, setHistoryOf] = useState<R | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const [loading, load] = useOrgLoad(orgId, 'Error loading financial accounts:', async (adapter, options) => {
     const [a, t, w] = await Promise.all([adapter.getFinancialAccounts(options), adapter.getTreasuryTransactions(options), adapter.getWarehouses(options)]);
@@ -126,9 +126,7 @@ export function FinancialAccountsPage() {
   };
 
   const deleteAccount = (account: R) => {
-    void confirmAction(t('accounting.deleteAccountConfirm'), '').then((yes) => {
-      if (yes) write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
-    });
+    removeAsking(t('accounting.deleteAccountConfirm'), 'delete account', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
   };
 
   return (

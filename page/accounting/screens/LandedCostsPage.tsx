@@ -86,7 +86,7 @@ export function LandedCostsPage() {
   const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
   const [banner, setBanner] = useState('');
   const [accounts, setAccounts] = useState<R[] | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
   const [, once] = useSinglePress();
 
   const [loading, load] = useOrgLoad(orgId, 'Failed to load landed costs data', async (adapter, options) => {
@@ -205,9 +205,7 @@ export function LandedCostsPage() {
   };
 
   const remove = (cost: R) => {
-    void confirmAction(t('accounting.deleteLandedCostConfirm'), '').then((yes) => {
-      if (yes) write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
-    });
+    removeAsking(t('accounting.deleteLandedCostConfirm'), 'delete landed cost', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
   };
 
   const view = (cost: R) =>

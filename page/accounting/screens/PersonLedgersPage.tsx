@@ -7,7 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS, type PartyType } from '../accounting-records';
@@ -119,7 +119,7 @@ export function PersonLedgersPage() {
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<PartyFilter>('all');
   const [form, setForm] = useState<EntryForm | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
   const latestLedger = useRef(0);
 
   const loadParties = useCallback(async () => {
@@ -226,12 +226,9 @@ export function PersonLedgersPage() {
   };
 
   const deleteEntry = (entry: R) => {
-    void confirmAction(mt('deleteEntryConfirm'), '').then((yes) => {
-      if (!yes) return;
-      write('delete transaction', 'deleteFailed', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
-        await loadParties();
-        await loadLedger(selected);
-      });
+    removeAsking(mt('deleteEntryConfirm'), 'delete transaction', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
+      await loadParties();
+      await loadLedger(selected);
     });
   };
 
