@@ -18,7 +18,7 @@ import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, FormButtons, StatTiles } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -56,7 +56,7 @@ export function ChequesPage() {
       (c) =>
         (typeFilter === 'all' || c.type === typeFilter) &&
         (statusFilter === 'all' || c.status === statusFilter) &&
-        (!text || [c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name].some((f) => String(f ?? '').toLowerCase().includes(text))),
+        (!text || fieldsHold([c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name], text)),
     );
   }, [cheques, search, typeFilter, statusFilter]);
 

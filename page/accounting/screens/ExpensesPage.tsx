@@ -15,7 +15,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
-import { EditDeleteButtons, FormButtons, IconTitle } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle } from './MoneyParts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -89,7 +89,7 @@ export function ExpensesPage() {
     return expenses.filter((e) => {
       if (categoryFilter !== 'all' && idText(e.category_id) !== categoryFilter) return false;
       if (!text) return true;
-      return [e.title, e.description, e.paid_to, e.reference_code].some((f) => String(f ?? '').toLowerCase().includes(text));
+      return fieldsHold([e.title, e.description, e.paid_to, e.reference_code], text);
     });
   }, [expenses, search, categoryFilter]);
   const total = shown.reduce((sum, e) => sum + (Number(e.amount) || 0), 0);

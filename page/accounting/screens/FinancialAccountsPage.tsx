@@ -17,7 +17,7 @@ import { AmountField, currencyLabel } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { FormButtons, RowButton, StatTiles } from './MoneyParts';
+import { fieldsHold, FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -84,7 +84,7 @@ export function FinancialAccountsPage() {
     return accounts.filter(
       (a) =>
         (typeFilter === 'all' || a.type === typeFilter) &&
-        (!text || [a.name, a.bank_name, a.account_number, a.card_number, a.shaba_number].some((f) => String(f ?? '').toLowerCase().includes(text))),
+        (!text || fieldsHold([a.name, a.bank_name, a.account_number, a.card_number, a.shaba_number], text)),
     );
   }, [accounts, typeFilter, search]);
 

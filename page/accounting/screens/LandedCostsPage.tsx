@@ -20,7 +20,7 @@ import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, FormButtons, RowButton, StatTiles } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -225,7 +225,7 @@ export function LandedCostsPage() {
 
   const shown = costs.filter((c) => {
     const text = search.trim().toLowerCase();
-    return (typeFilter === 'all' || c.cost_type === typeFilter) && (!text || [c.title, c.purchase_number, c.supplier_name].some((f) => String(f ?? '').toLowerCase().includes(text)));
+    return (typeFilter === 'all' || c.cost_type === typeFilter) && (!text || fieldsHold([c.title, c.purchase_number, c.supplier_name], text));
   });
   const orderLabel = (o: R) => `${String(o.purchase_number || `PO-${idText(o.id)}`)} - ${String(o.supplier_name || tt('supplierFallback'))} (${money(o.total)})`;
   const change = (fields: Partial<Form>) => setForm((f) => (f ? { ...f, ...fields } : f));

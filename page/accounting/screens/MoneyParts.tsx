@@ -108,3 +108,8 @@ export function IconTitle({ icon: Icon, title }: { icon: TitleIcon; title: strin
     </span>
   );
 }
+
+/** Whether any of a row's fields holds the search text (already folded by the page). */
+export function fieldsHold(fields: readonly unknown[], text: string): boolean {
+  return fields.some((f) => String(f ?? '').toLowerCase().includes(text));
+}
