@@ -1,7 +1,7 @@
 // Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
 import { useMemo, useState, type FormEvent } from 'react';
-import { FileCheck, Plus, Search } from 'lucide-react';
+import { FileCheck, Plus } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
@@ -18,7 +18,7 @@ import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, fieldsHold, FormButtons, StatTiles } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, SearchRow, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -121,17 +121,14 @@ export function ChequesPage() {
         ]}
       />
 
-      <div className="flex flex-wrap items-end gap-3">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchCheques')} value={search} onChange={(e) => setSearch(e.target.value)} />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={tt('searchCheques')}>
         <div className="w-40">
           <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...CHEQUE_TYPES.map((t) => ({ value: t, label: tt(`cheque_${t}`) }))]} />
         </div>
         <div className="w-44">
           <Select value={statusFilter} onChange={(e) => setStatusFilter(e.target.value)} options={[{ value: 'all', label: tt('allStatuses') }, ...statusOptions]} />
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}

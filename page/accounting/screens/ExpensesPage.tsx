@@ -2,7 +2,7 @@
 // optionally paid from an account (the store books and moves its withdrawal), and the categories in a
 // dialog of their own.
 import { useMemo, useState, type FormEvent } from 'react';
-import { Pencil, Plus, Receipt, Search, Tags, Trash2 } from 'lucide-react';
+import { Pencil, Plus, Receipt, Tags, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
@@ -15,7 +15,7 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
-import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle, SearchRow } from './MoneyParts';
 import { AmountField, currencyLabel } from './AmountField';
 
 type R = StoredRecord;
@@ -157,10 +157,7 @@ export function ExpensesPage() {
         }
       />
 
-      <div className="flex flex-wrap items-end gap-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={mt('searchExpenses')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="expense-search" />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={mt('searchExpenses')} testId="expense-search" framed>
         <div className="w-56">
           <Select
             value={categoryFilter}
@@ -172,7 +169,7 @@ export function ExpensesPage() {
         <div className="ms-auto text-sm text-neutral-600 dark:text-neutral-300" data-testid="expense-total">
           {mt('shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}

@@ -2,7 +2,7 @@
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Calculator, Eye, Plus, Scale, Search } from 'lucide-react';
+import { Calculator, Eye, Plus, Scale } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
@@ -20,7 +20,7 @@ import { useOrgMoney } from './FinancialAccountsPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, StatTiles } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, SearchRow, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -250,14 +250,11 @@ export function LandedCostsPage() {
         ]}
       />
 
-      <div className="flex flex-wrap items-end gap-3">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchLanded')} value={search} onChange={(e) => setSearch(e.target.value)} />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={tt('searchLanded')}>
         <div className="w-56">
           <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...COST_TYPES.map((t) => ({ value: t, label: tt(costTypeKey(t)) }))]} />
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}

@@ -1,7 +1,7 @@
 // Small pieces the money pages (accounts, cheques, landed costs, expenses, ledgers) share.
 import type { ComponentType, ReactNode } from 'react';
-import { Pencil, Trash2 } from 'lucide-react';
-import { Button } from '../../ui';
+import { Pencil, Search, Trash2 } from 'lucide-react';
+import { Button, Input } from '../../ui';
 
 export interface Tile {
   title: string;
@@ -112,4 +112,26 @@ export function IconTitle({ icon: Icon, title }: { icon: TitleIcon; title: strin
 /** Whether any of a row's fields holds the search text (already folded by the page). */
 export function fieldsHold(fields: readonly unknown[], text: string): boolean {
   return fields.some((f) => String(f ?? '').toLowerCase().includes(text));
+}
+
+interface SearchRowProps {
+  search: string;
+  onSearch: (text: string) => void;
+  placeholder: string;
+  testId?: string;
+  /** Drawn in a box of its own. */
+  framed?: boolean;
+  /** The list's filters after the search. */
+  children?: ReactNode;
+}
+
+export function SearchRow({ search, onSearch, placeholder, testId, framed = false, children }: SearchRowProps) {
+  return (
+    <div className={`flex flex-wrap items-end gap-3${framed ? ' rounded-xl border border-neutral-200 p-4 dark:border-neutral-800' : ''}`}>
+      <div className="min-w-[14rem] flex-1">
+        <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={placeholder} value={search} onChange={(e) => onSearch(e.target.value)} data-testid={testId} />
+      </div>
+      {children}
+    </div>
+  );
 }
