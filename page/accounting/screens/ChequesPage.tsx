@@ -2,8 +2,7 @@
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
 import { useMemo, useState, type FormEvent } from 'react';
 import { FileCheck, Plus } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
@@ -12,14 +11,14 @@ import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
 import { latinDigits } from '../amount-text';
 import { chequeDue } from '../balance-rules';
-import { mayWriteMoney } from '../money-write-guard';
 import { AmountField } from './AmountField';
-import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
+import { accountOptions } from './FinancialAccountsPage';
+import { useTreasuryPage } from './useTreasuryPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
 import { EditDeleteButtons, fieldsHold, FormButtons, SearchRow, StatTiles } from './MoneyParts';
-import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+import type { TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
 const TAG = '[ChequesPage]';
@@ -28,13 +27,7 @@ const PENDING = new Set(['registered', 'in_bank']);
 const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'> = { cleared: 'success', bounced: 'danger', returned: 'danger', in_bank: 'warning' };
 
 export function ChequesPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
-  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite, digits } = useTreasuryPage();
 
   const [cheques, setCheques] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);

@@ -4,7 +4,7 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { Pencil, Plus, Receipt, Tags, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
@@ -16,7 +16,8 @@ import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle, SearchRow } from './MoneyParts';
-import { AmountField, currencyLabel } from './AmountField';
+import { AmountField } from './AmountField';
+import { useOrgMoney } from './useTreasuryPage';
 
 type R = StoredRecord;
 const TAG = '[ExpensesPage]';
@@ -62,8 +63,7 @@ export function ExpensesPage() {
   const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id) ?? 1;
-  const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
-  const money = (value: unknown) => formatCurrency(Number(value) || 0, currency, isPersian);
+  const { currency, money, label } = useOrgMoney();
   const mayWrite = mayWriteMoney(permissions);
 
   const [categories, setCategories] = useState<R[]>([]);
@@ -213,7 +213,7 @@ export function ExpensesPage() {
           <form className="space-y-4" onSubmit={saveExpense} data-testid="expense-form">
             <Input label={mt('fieldTitle')} required value={form.title} placeholder={mt('fieldTitlePlaceholder')} onChange={(e) => change({ title: e.target.value })} data-testid="expense-title" />
             <div className="grid gap-4 md:grid-cols-2">
-              <AmountField label={mt('fieldAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
+              <AmountField label={mt('fieldAmount', { currency: label })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
               <Select
                 label={mt('fieldCategory')}
                 required

@@ -3,8 +3,7 @@
 // the page only reads.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, Search, Trash2 } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
@@ -12,10 +11,10 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, CopyButton, Input, Modal, Select } from '../../ui';
 import { latinDigits } from '../../i18n/numberEntry';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
-import { mayWriteMoney } from '../money-write-guard';
-import { AmountField, currencyLabel } from './AmountField';
+import { AmountField } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
+import { useOrgMoney, useTreasuryPage } from './useTreasuryPage';
 import { TreasuryHeader } from './TreasuryHeader';
 import { fieldsHold, FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
@@ -26,13 +25,6 @@ const idText = (value: unknown) => String(normalizeId(value) ?? '');
 const balanceOf = (a: R) => Number(a.current_balance) || 0;
 /** A card or Shaba number as a bank form takes it: Latin digits, no spaces or dashes. */
 const copyable = (value: unknown) => latinDigits(String(value ?? '')).replace(/[\s-]/g, '').toUpperCase();
-
-export function useOrgMoney() {
-  const { isPersian } = useTranslation();
-  const { activeOrganization } = useOrganization();
-  const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
-  return { currency, money: (value: unknown) => formatCurrency(Number(value) || 0, currency, isPersian), label: currencyLabel(currency, isPersian) };
-}
 
 interface Movement {
   type: string;
@@ -45,12 +37,7 @@ interface Movement {
 }
 
 export function FinancialAccountsPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite } = useTreasuryPage();
 
   const [accounts, setAccounts] = useState<R[]>([]);
   const [transactions, setTransactions] = useState<R[]>([]);

@@ -3,8 +3,7 @@
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Calculator, Eye, Plus, Scale } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
@@ -13,15 +12,14 @@ import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { parseAmount } from '../amount-text';
 import { amountOf } from '../balance-rules';
 import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
-import { mayWriteMoney } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
 import { AmountField } from './AmountField';
-import { useOrgMoney } from './FinancialAccountsPage';
+import { useTreasuryPage } from './useTreasuryPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
 import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, SearchRow, StatTiles } from './MoneyParts';
-import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+import type { TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
 const TAG = '[LandedCostsPage]';
@@ -68,13 +66,7 @@ interface Form {
 }
 
 export function LandedCostsPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
-  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite, digits } = useTreasuryPage();
 
   const [costs, setCosts] = useState<R[]>([]);
   const [orders, setOrders] = useState<R[]>([]);
