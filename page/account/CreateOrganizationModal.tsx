@@ -1,10 +1,11 @@
 import { useState, type FormEvent } from 'react';
-import { CircleAlert, Plus } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { useTranslation } from '../i18n';
 import { Button, Input, Modal, Select } from '../ui';
 import { useOrganization } from './OrganizationProvider';
 import { organizationSlug } from './organizationSlug';
 import { RequiredLabel } from './RequiredLabel';
+import { FormMessage } from './FormMessage';
 
 const TIME_ZONES = ['Asia/Tehran', 'UTC', 'Asia/Dubai', 'Europe/Istanbul'];
 const INITIAL = { name: '', slug: '', currency: 'TOMAN', timezone: 'Asia/Tehran' };
@@ -61,12 +62,7 @@ export function CreateOrganizationModal({ isOpen, onClose, onSuccess }: CreateOr
   return (
     <Modal isOpen={isOpen} onClose={onClose} title={t('settings.createOrgTitle', 'ایجاد سازمان / فروشگاه جدید')} maxWidth="md">
       <form onSubmit={create} noValidate className="space-y-4">
-        {error && (
-          <p role="alert" className="flex items-center gap-2 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
-            <CircleAlert className="h-4 w-4 shrink-0" aria-hidden />
-            {error}
-          </p>
-        )}
+        <FormMessage tone="error" text={error} />
         <Input label={<RequiredLabel text={nameLabel} />} placeholder={nameLabel} required {...field('name')} />
         <div>
           <Input label={`${t('settings.orgSlug', 'شناسه یکتا (Slug)')} ${t('settings.slugOptional', '(اختیاری)')}`} placeholder="boutique-slug" dir="ltr" {...field('slug')} />
