@@ -2,7 +2,7 @@
 // checks the owner again where the change is written.
 import { useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from '../i18n';
-import { Button, Input, Modal, Select } from '../ui';
+import { Button, Input, Modal } from '../ui';
 import { ImageUpload } from '../ui/ImageUpload';
 import type { StoredRecord } from '../store/records';
 import { failureText } from './memberRole';
@@ -10,8 +10,8 @@ import { useOrganization } from './OrganizationProvider';
 import { organizationSlug } from './organizationSlug';
 import { RequiredLabel } from './RequiredLabel';
 import { FormMessage } from './FormMessage';
+import { OrganizationRegionFields } from './OrganizationRegionFields';
 
-const TIME_ZONES = ['Asia/Tehran', 'UTC', 'Asia/Dubai', 'Europe/Istanbul'];
 const CLOSE_AFTER_MS = 700;
 const MAX_IMAGE_MB = 5;
 const SLUG_TAKEN = ['این شناسه (Slug) را سازمان دیگری دارد؛ شناسه دیگری انتخاب کنید.', 'Another organization already uses this slug: choose another one.'] as const;
@@ -120,12 +120,6 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
     }
   };
 
-  const currencies = [
-    { value: 'TOMAN', label: t('settings.currencyToman') },
-    { value: 'IRR', label: t('settings.currencyRial') },
-    { value: 'USD', label: t('settings.currencyUsd') },
-    { value: 'EUR', label: t('settings.currencyEur') },
-  ];
   const nameLabel = t('settings.orgName');
 
   return (
@@ -142,10 +136,7 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
           <Input label={<RequiredLabel text={nameLabel} />} placeholder={nameLabel} required {...field('name')} />
           <Input label={t('settings.orgSlug')} placeholder="slug-name" dir="ltr" {...field('slug')} />
         </div>
-        <div className="grid gap-3 sm:grid-cols-2">
-          <Select label={t('settings.orgCurrency')} options={currencies} {...field('currency')} />
-          <Select label={t('settings.mainTimezone')} options={TIME_ZONES.map((zone) => ({ value: zone, label: zone }))} dir="ltr" {...field('timezone')} />
-        </div>
+        <OrganizationRegionFields currency={field('currency')} timezone={field('timezone')} />
         <fieldset className="rounded-lg border border-neutral-200 p-3 dark:border-neutral-800">
           <legend className="px-1 text-sm font-medium">{t('settings.brandAssetsTitle')}</legend>
           <div className="grid gap-4 sm:grid-cols-2">
