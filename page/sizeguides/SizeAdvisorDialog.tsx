@@ -6,6 +6,7 @@ import { Sparkles, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { recommendSize, type FitMeasurement, type FitPreference, type FitSize, type FitTemplate, type FitValue, type Gender } from './fitEngine';
 import { estimatedBodyValues, ofTemplate, startingBodyValues, type BodyValues } from './advisorBody';
+import { DialogBackdrop } from './DialogBackdrop';
 
 export interface SizeAdvisorDialogProps<S extends FitSize = FitSize> {
   isOpen: boolean;
@@ -81,10 +82,7 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
   };
 
   return createPortal(
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
-    >
+    <DialogBackdrop onClose={onClose}>
       <div
         dir="rtl"
         role="dialog"
@@ -182,7 +180,7 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
           </button>
         </footer>
       </div>
-    </div>,
+    </DialogBackdrop>,
     document.body,
   );
 }

@@ -7,6 +7,7 @@ import type { GuideRecord } from './sizeGuideRecords';
 import { cellKey } from './sizeGuideRecords';
 import { chartCells, chartCopyText, shownSizes, unitLabelKey, type ChartMeasurement, type ChartSize, type ChartTemplate } from './sizeChart';
 import './sizeChart.css';
+import { DialogBackdrop } from './DialogBackdrop';
 
 export interface SizeChartCardProps {
   isOpen: boolean;
@@ -50,11 +51,7 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
   };
 
   return (
-    <div
-      id="size-chart-modal-backdrop"
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
-    >
+    <DialogBackdrop id="size-chart-modal-backdrop" onClose={onClose}>
       <div
         id="size-chart-printable-card"
         role="dialog"
@@ -131,6 +128,6 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
           </div>
         </div>
       </div>
-    </div>
+    </DialogBackdrop>
   );
 }
