@@ -1,12 +1,13 @@
 import { useState, type FormEvent } from 'react';
-import { CircleAlert, Plus } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { useTranslation } from '../i18n';
-import { Button, Input, Modal, Select } from '../ui';
+import { Button, Input, Modal } from '../ui';
 import { useOrganization } from './OrganizationProvider';
 import { organizationSlug } from './organizationSlug';
 import { RequiredLabel } from './RequiredLabel';
+import { FormMessage } from './FormMessage';
+import { OrganizationRegionFields } from './OrganizationRegionFields';
 
-const TIME_ZONES = ['Asia/Tehran', 'UTC', 'Asia/Dubai', 'Europe/Istanbul'];
 const INITIAL = { name: '', slug: '', currency: 'TOMAN', timezone: 'Asia/Tehran' };
 
 export interface CreateOrganizationModalProps {
@@ -50,32 +51,18 @@ export function CreateOrganizationModal({ isOpen, onClose, onSuccess }: CreateOr
     }
   };
 
-  const currencies = [
-    { value: 'TOMAN', label: t('settings.currencyToman', 'تومان ایران (TOMAN)') },
-    { value: 'IRR', label: t('settings.currencyRial', 'ریال ایران (IRR)') },
-    { value: 'USD', label: t('settings.currencyUsd', 'دلار آمریکا (USD $)') },
-    { value: 'EUR', label: t('settings.currencyEur', 'یورو (EUR €)') },
-  ];
   const nameLabel = t('settings.orgName', 'نام سازمان / فروشگاه');
 
   return (
     <Modal isOpen={isOpen} onClose={onClose} title={t('settings.createOrgTitle', 'ایجاد سازمان / فروشگاه جدید')} maxWidth="md">
       <form onSubmit={create} noValidate className="space-y-4">
-        {error && (
-          <p role="alert" className="flex items-center gap-2 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
-            <CircleAlert className="h-4 w-4 shrink-0" aria-hidden />
-            {error}
-          </p>
-        )}
+        <FormMessage tone="error" text={error} />
         <Input label={<RequiredLabel text={nameLabel} />} placeholder={nameLabel} required {...field('name')} />
         <div>
           <Input label={`${t('settings.orgSlug', 'شناسه یکتا (Slug)')} ${t('settings.slugOptional', '(اختیاری)')}`} placeholder="boutique-slug" dir="ltr" {...field('slug')} />
           <p className="mt-1 text-xs text-neutral-500">{t('settings.slugAutoHelp', 'در صورت خالی بودن، شناسه یکتا به صورت خودکار ایجاد می‌گردد.')}</p>
         </div>
-        <div className="grid gap-3 sm:grid-cols-2">
-          <Select label={t('settings.orgCurrency', 'واحد پول')} options={currencies} {...field('currency')} />
-          <Select label={t('settings.mainTimezone', 'منطقه زمانی')} options={TIME_ZONES.map((zone) => ({ value: zone, label: zone }))} dir="ltr" {...field('timezone')} />
-        </div>
+        <OrganizationRegionFields currency={field('currency')} timezone={field('timezone')} />
         <div className="flex justify-end gap-2">
           <Button type="button" variant="secondary" onClick={onClose} disabled={saving}>
             {t('common.cancel', 'انصراف')}

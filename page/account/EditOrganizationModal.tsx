@@ -1,17 +1,17 @@
 // The owner's editor of the active organization's profile. Everyone else sees it read-only; the context
 // checks the owner again where the change is written.
 import { useEffect, useState, type FormEvent } from 'react';
-import { CircleAlert, CircleCheck } from 'lucide-react';
 import { useTranslation } from '../i18n';
-import { Button, Input, Modal, Select } from '../ui';
+import { Button, Input, Modal } from '../ui';
 import { ImageUpload } from '../ui/ImageUpload';
 import type { StoredRecord } from '../store/records';
 import { failureText } from './memberRole';
 import { useOrganization } from './OrganizationProvider';
 import { organizationSlug } from './organizationSlug';
 import { RequiredLabel } from './RequiredLabel';
+import { FormMessage } from './FormMessage';
+import { OrganizationRegionFields } from './OrganizationRegionFields';
 
-const TIME_ZONES = ['Asia/Tehran', 'UTC', 'Asia/Dubai', 'Europe/Istanbul'];
 const CLOSE_AFTER_MS = 700;
 const MAX_IMAGE_MB = 5;
 const SLUG_TAKEN = ['این شناسه (Slug) را سازمان دیگری دارد؛ شناسه دیگری انتخاب کنید.', 'Another organization already uses this slug: choose another one.'] as const;
@@ -120,12 +120,6 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
     }
   };
 
-  const currencies = [
-    { value: 'TOMAN', label: t('settings.currencyToman') },
-    { value: 'IRR', label: t('settings.currencyRial') },
-    { value: 'USD', label: t('settings.currencyUsd') },
-    { value: 'EUR', label: t('settings.currencyEur') },
-  ];
   const nameLabel = t('settings.orgName');
 
   return (
@@ -136,26 +130,13 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
             {t('settings.ownerOnlyEdit')}
           </p>
         )}
-        {error && (
-          <p role="alert" className="flex items-center gap-2 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
-            <CircleAlert className="h-4 w-4 shrink-0" aria-hidden />
-            {error}
-          </p>
-        )}
-        {success && (
-          <p role="status" className="flex items-center gap-2 rounded-lg border border-green-200 bg-green-50 p-3 text-sm text-green-700 dark:border-green-900 dark:bg-green-950 dark:text-green-300">
-            <CircleCheck className="h-4 w-4 shrink-0" aria-hidden />
-            {success}
-          </p>
-        )}
+        <FormMessage tone="error" text={error} />
+        <FormMessage tone="success" text={success} />
         <div className="grid gap-3 sm:grid-cols-2">
           <Input label={<RequiredLabel text={nameLabel} />} placeholder={nameLabel} required {...field('name')} />
           <Input label={t('settings.orgSlug')} placeholder="slug-name" dir="ltr" {...field('slug')} />
         </div>
-        <div className="grid gap-3 sm:grid-cols-2">
-          <Select label={t('settings.orgCurrency')} options={currencies} {...field('currency')} />
-          <Select label={t('settings.mainTimezone')} options={TIME_ZONES.map((zone) => ({ value: zone, label: zone }))} dir="ltr" {...field('timezone')} />
-        </div>
+        <OrganizationRegionFields currency={field('currency')} timezone={field('timezone')} />
         <fieldset className="rounded-lg border border-neutral-200 p-3 dark:border-neutral-800">
           <legend className="px-1 text-sm font-medium">{t('settings.brandAssetsTitle')}</legend>
           <div className="grid gap-4 sm:grid-cols-2">

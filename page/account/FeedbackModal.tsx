@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from 'react';
-import { CircleAlert, CircleCheck, Info, MessageSquare, Send } from 'lucide-react';
+import { CircleCheck, Info, MessageSquare, Send } from 'lucide-react';
 import { useTranslation } from '../i18n';
 import { APP_VERSION } from '../store/host';
 import { storageManager } from '../store/storage';
@@ -7,6 +7,7 @@ import { Button, Input, Modal } from '../ui';
 import { useAuth } from './AuthProvider';
 import { FEEDBACK_TYPES, feedbackRecord, type FeedbackType } from './feedbackRecord';
 import { RequiredLabel } from './RequiredLabel';
+import { FormMessage } from './FormMessage';
 
 export interface FeedbackModalProps {
   isOpen: boolean;
@@ -75,12 +76,7 @@ export function FeedbackModal({ isOpen, onClose }: FeedbackModalProps) {
         </div>
       ) : (
         <form onSubmit={send} noValidate className="space-y-4">
-          {error && (
-            <p role="alert" className="flex items-center gap-2 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
-              <CircleAlert className="h-4 w-4 shrink-0" aria-hidden />
-              {error}
-            </p>
-          )}
+          <FormMessage tone="error" text={error} />
           <fieldset>
             <legend className="mb-1.5 text-xs font-medium text-neutral-700 dark:text-neutral-300">نوع بازخورد:</legend>
             <div className="grid grid-cols-2 gap-2 sm:grid-cols-4">

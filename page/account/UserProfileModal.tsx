@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import { Briefcase, CircleAlert, CircleCheck, Cloud, HardDrive, Key, Mail, Shield, User } from 'lucide-react';
+import { Briefcase, Cloud, HardDrive, Key, Mail, Shield, User } from 'lucide-react';
 import { useTranslation } from '../i18n';
 import { Badge, Button, Input, Modal } from '../ui';
 import { ImageUpload } from '../ui/ImageUpload';
@@ -9,6 +9,7 @@ import { useAuth, type ProfileChanges } from './AuthProvider';
 import { useOrganization } from './OrganizationProvider';
 import { PasswordField } from './PasswordField';
 import { RequiredLabel } from './RequiredLabel';
+import { FormMessage } from './FormMessage';
 
 type Tab = 'profile' | 'security';
 
@@ -160,18 +161,8 @@ export function UserProfileModal({ isOpen, onClose }: UserProfileModalProps) {
       </div>
 
       <form id="user-profile-form" onSubmit={save} noValidate={tab === 'security'} className="space-y-4">
-        {success && (
-          <p role="status" className="flex items-center gap-2 rounded-lg border border-green-200 bg-green-50 p-3 text-sm text-green-700 dark:border-green-900 dark:bg-green-950 dark:text-green-300">
-            <CircleCheck className="h-4 w-4 shrink-0" aria-hidden />
-            {success}
-          </p>
-        )}
-        {error && (
-          <p role="alert" className="flex items-center gap-2 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
-            <CircleAlert className="h-4 w-4 shrink-0" aria-hidden />
-            {error}
-          </p>
-        )}
+        <FormMessage tone="success" text={success} />
+        <FormMessage tone="error" text={error} />
         {tab === 'profile' ? (
           <>
             <div className="grid grid-cols-2 gap-3">

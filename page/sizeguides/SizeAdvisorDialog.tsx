@@ -6,6 +6,7 @@ import { Sparkles, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { recommendSize, type FitMeasurement, type FitPreference, type FitSize, type FitTemplate, type FitValue, type Gender } from './fitEngine';
 import { estimatedBodyValues, ofTemplate, startingBodyValues, type BodyValues } from './advisorBody';
+import { SizeDialog } from './SizeDialog';
 
 export interface SizeAdvisorDialogProps<S extends FitSize = FitSize> {
   isOpen: boolean;
@@ -81,17 +82,12 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
   };
 
   return createPortal(
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
+    <SizeDialog
+      onClose={onClose}
+      dir="rtl"
+      labelledBy="size-advisor-title"
+      className="max-h-[92vh] w-full max-w-xl space-y-5 overflow-y-auto rounded-2xl bg-white p-6 text-neutral-900 shadow-2xl dark:bg-neutral-950 dark:text-neutral-100"
     >
-      <div
-        dir="rtl"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="size-advisor-title"
-        className="max-h-[92vh] w-full max-w-xl space-y-5 overflow-y-auto rounded-2xl bg-white p-6 text-neutral-900 shadow-2xl dark:bg-neutral-950 dark:text-neutral-100"
-      >
         <header className="flex items-start justify-between gap-4">
           <div>
             <h2 id="size-advisor-title" className="flex items-center gap-2 text-lg font-bold">
@@ -181,8 +177,7 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
             بستن
           </button>
         </footer>
-      </div>
-    </div>,
+    </SizeDialog>,
     document.body,
   );
 }

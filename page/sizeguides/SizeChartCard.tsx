@@ -7,6 +7,7 @@ import type { GuideRecord } from './sizeGuideRecords';
 import { cellKey } from './sizeGuideRecords';
 import { chartCells, chartCopyText, shownSizes, unitLabelKey, type ChartMeasurement, type ChartSize, type ChartTemplate } from './sizeChart';
 import './sizeChart.css';
+import { SizeDialog } from './SizeDialog';
 
 export interface SizeChartCardProps {
   isOpen: boolean;
@@ -50,18 +51,13 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
   };
 
   return (
-    <div
-      id="size-chart-modal-backdrop"
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
+    <SizeDialog
+      onClose={onClose}
+      backdropId="size-chart-modal-backdrop"
+      id="size-chart-printable-card"
+      labelledBy="size-chart-title"
+      className="max-h-[90vh] w-full max-w-3xl overflow-y-auto rounded-2xl border border-neutral-200 bg-white shadow-2xl dark:border-neutral-800 dark:bg-neutral-950"
     >
-      <div
-        id="size-chart-printable-card"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="size-chart-title"
-        className="max-h-[90vh] w-full max-w-3xl overflow-y-auto rounded-2xl border border-neutral-200 bg-white shadow-2xl dark:border-neutral-800 dark:bg-neutral-950"
-      >
         <header className="chart-header relative bg-gradient-to-l from-neutral-900 to-neutral-700 p-6 text-white">
           <button
             type="button"
@@ -130,7 +126,6 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
             </Button>
           </div>
         </div>
-      </div>
-    </div>
+    </SizeDialog>
   );
 }

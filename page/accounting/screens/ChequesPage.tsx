@@ -1,23 +1,24 @@
 // Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { FileCheck, Pencil, Plus, Search, Trash2 } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { useMemo, useState, type FormEvent } from 'react';
+import { FileCheck, Plus } from 'lucide-react';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
 import { latinDigits } from '../amount-text';
 import { chequeDue } from '../balance-rules';
-import { mayWriteMoney } from '../money-write-guard';
 import { AmountField } from './AmountField';
-import { accountOptions, useOrgMoney } from './FinancialAccountsPage';
+import { accountOptions } from './FinancialAccountsPage';
+import { useTreasuryPage } from './useTreasuryPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+import { EditDeleteButtons, fieldsHold, FormButtons, SearchRow, StatTiles } from './MoneyParts';
+import type { TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
 const TAG = '[ChequesPage]';
@@ -26,41 +27,21 @@ const PENDING = new Set(['registered', 'in_bank']);
 const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'> = { cleared: 'success', bounced: 'danger', returned: 'danger', in_bank: 'warning' };
 
 export function ChequesPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
-  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite, digits } = useTreasuryPage();
 
   const [cheques, setCheques] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [typeFilter, setTypeFilter] = useState('all');
   const [statusFilter, setStatusFilter] = useState('all');
   const [form, setForm] = useState<R | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [c, a] = await Promise.all([adapter.getCheques({ organization_id: orgId }), adapter.getFinancialAccounts({ organization_id: orgId })]);
-      setCheques(c ?? []);
-      setAccounts(a ?? []);
-    } catch (error) {
-      console.error(`${TAG} Error loading cheques:`, error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading cheques:`, async (adapter, options) => {
+    const [c, a] = await Promise.all([adapter.getCheques(options), adapter.getFinancialAccounts(options)]);
+    setCheques(c ?? []);
+    setAccounts(a ?? []);
+  });
 
   const shown = useMemo(() => {
     const text = latinDigits(search.trim()).toLowerCase();
@@ -68,7 +49,7 @@ export function ChequesPage() {
       (c) =>
         (typeFilter === 'all' || c.type === typeFilter) &&
         (statusFilter === 'all' || c.status === statusFilter) &&
-        (!text || [c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name].some((f) => String(f ?? '').toLowerCase().includes(text))),
+        (!text || fieldsHold([c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name], text)),
     );
   }, [cheques, search, typeFilter, statusFilter]);
 
@@ -104,9 +85,7 @@ export function ChequesPage() {
   };
 
   const remove = (cheque: R) => {
-    void confirmAction(t('accounting.deleteChequeConfirm'), '').then((yes) => {
-      if (yes) write('delete cheque', 'deleteFailed', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
-    });
+    removeAsking(t('accounting.deleteChequeConfirm'), 'delete cheque', () => storageManager.getAdapter().deleteCheque(cheque.id), load);
   };
 
   const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));
@@ -126,30 +105,23 @@ export function ChequesPage() {
         )}
       </TreasuryHeader>
 
-      <div className="grid gap-4 sm:grid-cols-3">
-        {[
-          [tt('receivedTotal'), money(pendingTotal('received'))],
-          [tt('issuedTotal'), money(pendingTotal('issued'))],
-          [tt('dueSoon'), digits(dueSoon)],
-        ].map(([title, value]) => (
-          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
-          </div>
-        ))}
-      </div>
+      <StatTiles
+        columns="sm:grid-cols-3"
+        tiles={[
+          { title: tt('receivedTotal'), value: money(pendingTotal('received')) },
+          { title: tt('issuedTotal'), value: money(pendingTotal('issued')) },
+          { title: tt('dueSoon'), value: digits(dueSoon) },
+        ]}
+      />
 
-      <div className="flex flex-wrap items-end gap-3">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchCheques')} value={search} onChange={(e) => setSearch(e.target.value)} />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={tt('searchCheques')}>
         <div className="w-40">
           <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...CHEQUE_TYPES.map((t) => ({ value: t, label: tt(`cheque_${t}`) }))]} />
         </div>
         <div className="w-44">
           <Select value={statusFilter} onChange={(e) => setStatusFilter(e.target.value)} options={[{ value: 'all', label: tt('allStatuses') }, ...statusOptions]} />
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}
@@ -205,12 +177,7 @@ export function ChequesPage() {
         actions={(c) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} data-testid="cheque-edit">
-                <Pencil className="h-4 w-4" />
-              </button>
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="cheque-delete">
-                <Trash2 className="h-4 w-4" />
-              </button>
+              <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} onDelete={() => remove(c)} busy={saving} testId="cheque" />
             </div>
           ) : null
         }
@@ -232,10 +199,7 @@ export function ChequesPage() {
               <Select label={tt('targetAccount')} value={String(form.target_account_id ?? '')} onChange={(e) => change({ target_account_id: e.target.value })} options={accountOptions(accounts, tt('noTarget'), money)} data-testid="cheque-account" />
             </div>
             <Input label={tt('notes')} value={String(form.notes ?? '')} onChange={(e) => change({ notes: e.target.value })} />
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="cheque-save">{tt('saveCheque')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={tt('saveCheque')} saving={saving} testId="cheque-save" />
           </form>
         )}
       </Modal>

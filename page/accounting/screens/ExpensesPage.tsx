@@ -1,20 +1,23 @@
 // The expenses of the organization: filtered by category and text, recorded, edited and deleted, each
 // optionally paid from an account (the store books and moves its withdrawal), and the categories in a
 // dialog of their own.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Pencil, Plus, Receipt, Search, Tags, Trash2 } from 'lucide-react';
+import { useMemo, useState, type FormEvent } from 'react';
+import { Pencil, Plus, Receipt, Tags, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
-import { AmountField, currencyLabel } from './AmountField';
+import { useOrgLoad } from './useOrgLoad';
+import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle, SearchRow } from './MoneyParts';
+import { AmountField } from './AmountField';
+import { useOrgMoney } from './useTreasuryPage';
 
 type R = StoredRecord;
 const TAG = '[ExpensesPage]';
@@ -60,48 +63,33 @@ export function ExpensesPage() {
   const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id) ?? 1;
-  const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
-  const money = (value: unknown) => formatCurrency(Number(value) || 0, currency, isPersian);
+  const { currency, money, label } = useOrgMoney();
   const mayWrite = mayWriteMoney(permissions);
 
   const [categories, setCategories] = useState<R[]>([]);
   const [expenses, setExpenses] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [categoryFilter, setCategoryFilter] = useState('all');
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<ExpenseForm | null>(null);
   const [categoriesOpen, setCategoriesOpen] = useState(false);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: orgId };
-      const loadedCategories = await adapter.getExpenseCategories(options);
-      const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
-      setCategories(loadedCategories ?? []);
-      setExpenses(loadedExpenses ?? []);
-      setAccounts(loadedAccounts ?? []);
-    } catch (error) {
-      console.error(`${TAG} Error loading data:`, error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading data:`, async (adapter, options) => {
+    const loadedCategories = await adapter.getExpenseCategories(options);
+    const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
+    setCategories(loadedCategories ?? []);
+    setExpenses(loadedExpenses ?? []);
+    setAccounts(loadedAccounts ?? []);
+  });
 
   const shown = useMemo(() => {
     const text = search.trim() === '' ? '' : search.toLowerCase();
     return expenses.filter((e) => {
       if (categoryFilter !== 'all' && idText(e.category_id) !== categoryFilter) return false;
       if (!text) return true;
-      return [e.title, e.description, e.paid_to, e.reference_code].some((f) => String(f ?? '').toLowerCase().includes(text));
+      return fieldsHold([e.title, e.description, e.paid_to, e.reference_code], text);
     });
   }, [expenses, search, categoryFilter]);
   const total = shown.reduce((sum, e) => sum + (Number(e.amount) || 0), 0);
@@ -141,9 +129,7 @@ export function ExpensesPage() {
 
   const deleteExpense = (expense: R) => {
     if (normalizeId(expense.id) === undefined) return;
-    void confirmAction(t('accounting.deleteExpenseConfirm'), '').then((yes) => {
-      if (yes) write('delete expense', 'deleteFailed', () => storageManager.getAdapter().deleteExpense(expense.id), load);
-    });
+    removeAsking(t('accounting.deleteExpenseConfirm'), 'delete expense', () => storageManager.getAdapter().deleteExpense(expense.id), load);
   };
 
   // An expense whose category is gone shows the translated "other expenses", not a stored name.
@@ -154,12 +140,7 @@ export function ExpensesPage() {
   return (
     <div className="space-y-6" data-testid="expenses-page">
       <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Receipt className="h-6 w-6" aria-hidden="true" />
-            {t('accounting.expensesTitle')}
-          </span>
-        }
+        title={<IconTitle icon={Receipt} title={t('accounting.expensesTitle')} />}
         subtitle={t('accounting.expensesSubtitle')}
         actions={
           <div className="flex flex-wrap gap-2">
@@ -176,10 +157,7 @@ export function ExpensesPage() {
         }
       />
 
-      <div className="flex flex-wrap items-end gap-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={mt('searchExpenses')} value={search} onChange={(e) => setSearch(e.target.value)} data-testid="expense-search" />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={mt('searchExpenses')} testId="expense-search" framed>
         <div className="w-56">
           <Select
             value={categoryFilter}
@@ -191,7 +169,7 @@ export function ExpensesPage() {
         <div className="ms-auto text-sm text-neutral-600 dark:text-neutral-300" data-testid="expense-total">
           {mt('shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}
@@ -224,12 +202,7 @@ export function ExpensesPage() {
         actions={(e) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={mt('edit')} aria-label={mt('edit')} onClick={() => openExpense(e)} data-testid="expense-edit">
-                <Pencil className="h-4 w-4" />
-              </button>
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={mt('delete')} aria-label={mt('delete')} disabled={saving} onClick={() => deleteExpense(e)} data-testid="expense-delete">
-                <Trash2 className="h-4 w-4" />
-              </button>
+              <EditDeleteButtons labels={{ edit: mt('edit'), delete: mt('delete') }} onEdit={() => openExpense(e)} onDelete={() => deleteExpense(e)} busy={saving} testId="expense" />
             </div>
           ) : null
         }
@@ -240,7 +213,7 @@ export function ExpensesPage() {
           <form className="space-y-4" onSubmit={saveExpense} data-testid="expense-form">
             <Input label={mt('fieldTitle')} required value={form.title} placeholder={mt('fieldTitlePlaceholder')} onChange={(e) => change({ title: e.target.value })} data-testid="expense-title" />
             <div className="grid gap-4 md:grid-cols-2">
-              <AmountField label={mt('fieldAmount', { currency: currencyLabel(currency, isPersian) })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
+              <AmountField label={mt('fieldAmount', { currency: label })} value={form.amount} onChange={(amount) => change({ amount })} currency={currency} testId="expense-amount-input" />
               <Select
                 label={mt('fieldCategory')}
                 required
@@ -281,14 +254,7 @@ export function ExpensesPage() {
               <span className="mb-1 block font-medium">{mt('fieldDescription')}</span>
               <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={3} value={form.description} placeholder={mt('fieldDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={closeExpense}>
-                {mt('cancel')}
-              </Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="expense-save">
-                {editing ? mt('submitEditExpense') : mt('submitNewExpense')}
-              </Button>
-            </div>
+            <FormButtons cancel={mt('cancel')} onCancel={closeExpense} save={editing ? mt('submitEditExpense') : mt('submitNewExpense')} saving={saving} testId="expense-save" />
           </form>
         )}
       </Modal>
@@ -313,7 +279,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
   const [editing, setEditing] = useState<R | null>(null);
   const [title, setTitle] = useState('');
   const [code, setCode] = useState('');
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const reset = () => {
     setEditing(null);
@@ -341,9 +307,7 @@ function ExpenseCategoriesDialog({ isOpen, onClose, categories, orgId, mayWrite,
     });
   };
   const remove = (category: R) => {
-    void confirmAction(t('accounting.deleteCategoryConfirm'), '').then((yes) => {
-      if (yes) write('delete category', 'deleteFailed', () => storageManager.getAdapter().deleteExpenseCategory(category.id), onChanged);
-    });
+    removeAsking(t('accounting.deleteCategoryConfirm'), 'delete category', () => storageManager.getAdapter().deleteExpenseCategory(category.id), onChanged);
   };
 
   return (

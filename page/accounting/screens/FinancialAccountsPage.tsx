@@ -1,21 +1,22 @@
 // Cashboxes and bank accounts: balances as the store computes them (opening balance plus transactions),
 // the four liquidity totals, deposits, withdrawals and transfers, and the accounts themselves. Opening
 // the page only reads.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { ArrowDownCircle, ArrowLeftRight, ArrowUpCircle, History, Landmark, Pencil, Plus, Search, Trash2 } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, JalaliDateInput, useTranslation } from '../../i18n';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, CopyButton, Input, Modal, Select } from '../../ui';
 import { latinDigits } from '../../i18n/numberEntry';
 import { ACCOUNT_TYPES, TREASURY_TX_TYPES } from '../accounting-records';
-import { mayWriteMoney } from '../money-write-guard';
-import { AmountField, currencyLabel } from './AmountField';
+import { AmountField } from './AmountField';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
+import { useOrgMoney, useTreasuryPage } from './useTreasuryPage';
 import { TreasuryHeader } from './TreasuryHeader';
+import { fieldsHold, FormButtons, RowButton, StatTiles } from './MoneyParts';
 import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -24,13 +25,6 @@ const idText = (value: unknown) => String(normalizeId(value) ?? '');
 const balanceOf = (a: R) => Number(a.current_balance) || 0;
 /** A card or Shaba number as a bank form takes it: Latin digits, no spaces or dashes. */
 const copyable = (value: unknown) => latinDigits(String(value ?? '')).replace(/[\s-]/g, '').toUpperCase();
-
-export function useOrgMoney() {
-  const { isPersian } = useTranslation();
-  const { activeOrganization } = useOrganization();
-  const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
-  return { currency, money: (value: unknown) => formatCurrency(Number(value) || 0, currency, isPersian), label: currencyLabel(currency, isPersian) };
-}
 
 interface Movement {
   type: string;
@@ -43,44 +37,24 @@ interface Movement {
 }
 
 export function FinancialAccountsPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite } = useTreasuryPage();
 
   const [accounts, setAccounts] = useState<R[]>([]);
   const [transactions, setTransactions] = useState<R[]>([]);
   const [warehouses, setWarehouses] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [typeFilter, setTypeFilter] = useState('all');
   const [search, setSearch] = useState('');
   const [accountForm, setAccountForm] = useState<R | null>(null);
   const [movement, setMovement] = useState<Movement | null>(null);
   const [historyOf, setHistoryOf] = useState<R | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: orgId };
-      const [a, t, w] = await Promise.all([adapter.getFinancialAccounts(options), adapter.getTreasuryTransactions(options), adapter.getWarehouses(options)]);
-      setAccounts(a ?? []);
-      setTransactions(t ?? []);
-      setWarehouses(w ?? []);
-    } catch (error) {
-      console.error('Error loading financial accounts:', error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, 'Error loading financial accounts:', async (adapter, options) => {
+    const [a, t, w] = await Promise.all([adapter.getFinancialAccounts(options), adapter.getTreasuryTransactions(options), adapter.getWarehouses(options)]);
+    setAccounts(a ?? []);
+    setTransactions(t ?? []);
+    setWarehouses(w ?? []);
+  });
 
   const totals = useMemo(() => {
     const sum = (types: readonly string[] | null) => accounts.filter((a) => !types || types.includes(String(a.type))).reduce((s, a) => s + balanceOf(a), 0);
@@ -97,7 +71,7 @@ export function FinancialAccountsPage() {
     return accounts.filter(
       (a) =>
         (typeFilter === 'all' || a.type === typeFilter) &&
-        (!text || [a.name, a.bank_name, a.account_number, a.card_number, a.shaba_number].some((f) => String(f ?? '').toLowerCase().includes(text))),
+        (!text || fieldsHold([a.name, a.bank_name, a.account_number, a.card_number, a.shaba_number], text)),
     );
   }, [accounts, typeFilter, search]);
 
@@ -139,9 +113,7 @@ export function FinancialAccountsPage() {
   };
 
   const deleteAccount = (account: R) => {
-    void confirmAction(t('accounting.deleteAccountConfirm'), '').then((yes) => {
-      if (yes) write('delete account', 'deleteFailed', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
-    });
+    removeAsking(t('accounting.deleteAccountConfirm'), 'delete account', () => storageManager.getAdapter().deleteFinancialAccount(account.id), load);
   };
 
   return (
@@ -159,16 +131,7 @@ export function FinancialAccountsPage() {
         )}
       </TreasuryHeader>
 
-      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-        {totals.map(([key, value]) => (
-          <div key={key} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{tt(key)}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100" data-testid={`total-${key}`}>
-              {money(value)}
-            </div>
-          </div>
-        ))}
-      </div>
+      <StatTiles columns="sm:grid-cols-2 xl:grid-cols-4" tiles={totals.map(([key, value]) => ({ title: tt(key), value: money(value), testId: `total-${key}` }))} />
 
       <div className="flex flex-wrap items-center gap-2">
         {['all', 'cashbox', 'bank', 'pos', 'petty_cash'].map((type) => (
@@ -232,15 +195,15 @@ export function FinancialAccountsPage() {
               <div className="flex flex-wrap gap-1">
                 {mayWrite && (
                   <>
-                    <IconButton label={tt('deposit')} onClick={() => openMovement('deposit', a)} testId="account-deposit"><ArrowDownCircle className="h-4 w-4 text-emerald-600" /></IconButton>
-                    <IconButton label={tt('withdrawal')} onClick={() => openMovement('withdrawal', a)} testId="account-withdraw"><ArrowUpCircle className="h-4 w-4 text-amber-600" /></IconButton>
+                    <RowButton tone="card" label={tt('deposit')} onClick={() => openMovement('deposit', a)} testId="account-deposit"><ArrowDownCircle className="h-4 w-4 text-emerald-600" /></RowButton>
+                    <RowButton tone="card" label={tt('withdrawal')} onClick={() => openMovement('withdrawal', a)} testId="account-withdraw"><ArrowUpCircle className="h-4 w-4 text-amber-600" /></RowButton>
                   </>
                 )}
-                <IconButton label={tt('history')} onClick={() => setHistoryOf(a)} testId="account-history"><History className="h-4 w-4" /></IconButton>
+                <RowButton tone="card" label={tt('history')} onClick={() => setHistoryOf(a)} testId="account-history"><History className="h-4 w-4" /></RowButton>
                 {mayWrite && (
                   <>
-                    <IconButton label={tt('edit')} onClick={() => setAccountForm(a)} testId="account-edit"><Pencil className="h-4 w-4" /></IconButton>
-                    <IconButton label={tt('delete')} onClick={() => deleteAccount(a)} disabled={saving} testId="account-delete"><Trash2 className="h-4 w-4 text-red-500" /></IconButton>
+                    <RowButton tone="card" label={tt('edit')} onClick={() => setAccountForm(a)} testId="account-edit"><Pencil className="h-4 w-4" /></RowButton>
+                    <RowButton tone="card" label={tt('delete')} onClick={() => deleteAccount(a)} disabled={saving} testId="account-delete"><Trash2 className="h-4 w-4 text-red-500" /></RowButton>
                   </>
                 )}
               </div>
@@ -273,10 +236,7 @@ export function FinancialAccountsPage() {
               <Input label={tt('trackingCode')} dir="ltr" value={movement.tracking} onChange={(e) => setMovement({ ...movement, tracking: e.target.value })} />
             </div>
             <Input label={tt('description')} value={movement.description} onChange={(e) => setMovement({ ...movement, description: e.target.value })} />
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setMovement(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="movement-save">{tt('saveMovement')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setMovement(null)} save={tt('saveMovement')} saving={saving} testId="movement-save" />
           </form>
         )}
       </Modal>
@@ -300,14 +260,6 @@ export function FinancialAccountsPage() {
 
 export function accountOptions(accounts: readonly R[], none: string, money: (v: unknown) => string) {
   return [{ value: '', label: none }, ...accounts.map((a) => ({ value: idText(a.id), label: `${String(a.name ?? '')} (${money(a.current_balance)})` }))];
-}
-
-function IconButton({ label, onClick, disabled, testId, children }: { label: string; onClick: () => void; disabled?: boolean; testId: string; children: React.ReactNode }) {
-  return (
-    <button type="button" title={label} aria-label={label} disabled={disabled} onClick={onClick} data-testid={testId} className="rounded-lg p-2 text-neutral-600 hover:bg-neutral-100 disabled:opacity-50 dark:text-neutral-300 dark:hover:bg-neutral-800">
-      {children}
-    </button>
-  );
 }
 
 function AccountHistoryModal({ account, transactions, onClose, money, isPersian }: { account: R | null; transactions: readonly R[]; onClose: () => void; money: (v: unknown) => string; isPersian: boolean }) {
@@ -423,10 +375,7 @@ function FinancialAccountModal({ account, warehouses, firstAccount, saving, onCl
           <input type="checkbox" checked={form.is_default === true} onChange={(e) => change({ is_default: e.target.checked })} />
           {tt('isDefault')}
         </label>
-        <div className="flex justify-end gap-2">
-          <Button type="button" variant="ghost" onClick={onClose}>{tt('cancel')}</Button>
-          <Button type="submit" isLoading={saving} disabled={saving} data-testid="account-save">{editing ? tt('updateAccount') : tt('saveAccount')}</Button>
-        </div>
+        <FormButtons cancel={tt('cancel')} onCancel={onClose} save={editing ? tt('updateAccount') : tt('saveAccount')} saving={saving} testId="account-save" />
       </form>
     </Modal>
   );

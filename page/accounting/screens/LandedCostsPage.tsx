@@ -1,10 +1,9 @@
 // Landed costs: freight, customs and other costs spread over the lines of a purchase order. Shares by
 // value or quantity come by largest remainder, so they add up to the amount exactly; manual shares must
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Calculator, Eye, Pencil, Plus, Scale, Search, Trash2 } from 'lucide-react';
-import { useOrganization } from '../../account/OrganizationProvider';
-import { formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
+import { useEffect, useMemo, useState, type FormEvent } from 'react';
+import { Calculator, Eye, Plus, Scale } from 'lucide-react';
+import { formatDate, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
@@ -13,13 +12,14 @@ import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { parseAmount } from '../amount-text';
 import { amountOf } from '../balance-rules';
 import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
-import { mayWriteMoney } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
 import { AmountField } from './AmountField';
-import { useOrgMoney } from './FinancialAccountsPage';
+import { useTreasuryPage } from './useTreasuryPage';
 import { useMoneyWrite } from './useMoneyWrite';
+import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { useTreasuryTexts, type TreasuryText } from './treasuryTexts';
+import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, SearchRow, StatTiles } from './MoneyParts';
+import type { TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
 const TAG = '[LandedCostsPage]';
@@ -66,17 +66,10 @@ interface Form {
 }
 
 export function LandedCostsPage() {
-  const tt = useTreasuryTexts();
-  const { t, isPersian } = useTranslation();
-  const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id);
-  const { money, currency, label } = useOrgMoney();
-  const mayWrite = mayWriteMoney(permissions);
-  const digits = (n: number) => (isPersian ? toPersianDigits(String(n)) : String(n));
+  const { tt, t, isPersian, orgId, money, currency, label, mayWrite, digits } = useTreasuryPage();
 
   const [costs, setCosts] = useState<R[]>([]);
   const [orders, setOrders] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [search, setSearch] = useState('');
   const [typeFilter, setTypeFilter] = useState('all');
   const [form, setForm] = useState<Form | null>(null);
@@ -85,27 +78,14 @@ export function LandedCostsPage() {
   const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
   const [banner, setBanner] = useState('');
   const [accounts, setAccounts] = useState<R[] | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
   const [, once] = useSinglePress();
 
-  const load = useCallback(async () => {
-    if (orgId === undefined) return;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [c, o] = await Promise.all([adapter.getLandedCosts({ organization_id: orgId }), adapter.getPurchaseOrders({ organization_id: orgId })]);
-      setCosts(c ?? []);
-      setOrders(o ?? []);
-    } catch (error) {
-      console.error('Failed to load landed costs data', error);
-    } finally {
-      setLoading(false);
-    }
-  }, [orgId]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const [loading, load] = useOrgLoad(orgId, 'Failed to load landed costs data', async (adapter, options) => {
+    const [c, o] = await Promise.all([adapter.getLandedCosts(options), adapter.getPurchaseOrders(options)]);
+    setCosts(c ?? []);
+    setOrders(o ?? []);
+  });
 
   const chooseOrder = async (orderId: string) => {
     setManual({});
@@ -217,9 +197,7 @@ export function LandedCostsPage() {
   };
 
   const remove = (cost: R) => {
-    void confirmAction(t('accounting.deleteLandedCostConfirm'), '').then((yes) => {
-      if (yes) write('delete landed cost', 'deleteFailed', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
-    });
+    removeAsking(t('accounting.deleteLandedCostConfirm'), 'delete landed cost', () => storageManager.getAdapter().deleteLandedCost(cost.id), load);
   };
 
   const view = (cost: R) =>
@@ -239,7 +217,7 @@ export function LandedCostsPage() {
 
   const shown = costs.filter((c) => {
     const text = search.trim().toLowerCase();
-    return (typeFilter === 'all' || c.cost_type === typeFilter) && (!text || [c.title, c.purchase_number, c.supplier_name].some((f) => String(f ?? '').toLowerCase().includes(text)));
+    return (typeFilter === 'all' || c.cost_type === typeFilter) && (!text || fieldsHold([c.title, c.purchase_number, c.supplier_name], text));
   });
   const orderLabel = (o: R) => `${String(o.purchase_number || `PO-${idText(o.id)}`)} - ${String(o.supplier_name || tt('supplierFallback'))} (${money(o.total)})`;
   const change = (fields: Partial<Form>) => setForm((f) => (f ? { ...f, ...fields } : f));
@@ -255,27 +233,20 @@ export function LandedCostsPage() {
       </TreasuryHeader>
       {banner && <div className="rounded-lg border border-emerald-300 bg-emerald-50 p-3 text-sm text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950 dark:text-emerald-300" data-testid="landed-banner">{banner}</div>}
 
-      <div className="grid gap-4 sm:grid-cols-3">
-        {[
-          [tt('totalLanded'), money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0))],
-          [tt('ordersWithCosts'), digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size)],
-          [tt('recordsCount'), digits(costs.length)],
-        ].map(([title, value]) => (
-          <div key={title} className="rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-900">
-            <div className="text-sm text-neutral-500 dark:text-neutral-400">{title}</div>
-            <div className="mt-1 text-xl font-bold text-neutral-900 dark:text-neutral-100">{value}</div>
-          </div>
-        ))}
-      </div>
+      <StatTiles
+        columns="sm:grid-cols-3"
+        tiles={[
+          { title: tt('totalLanded'), value: money(costs.reduce((s, c) => s + (Number(c.amount) || 0), 0)) },
+          { title: tt('ordersWithCosts'), value: digits(new Set(costs.map((c) => idText(c.purchase_order_id))).size) },
+          { title: tt('recordsCount'), value: digits(costs.length) },
+        ]}
+      />
 
-      <div className="flex flex-wrap items-end gap-3">
-        <div className="min-w-[14rem] flex-1">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={tt('searchLanded')} value={search} onChange={(e) => setSearch(e.target.value)} />
-        </div>
+      <SearchRow search={search} onSearch={setSearch} placeholder={tt('searchLanded')}>
         <div className="w-56">
           <Select value={typeFilter} onChange={(e) => setTypeFilter(e.target.value)} options={[{ value: 'all', label: tt('allTypes') }, ...COST_TYPES.map((t) => ({ value: t, label: tt(costTypeKey(t)) }))]} />
         </div>
-      </div>
+      </SearchRow>
 
       <DataTable<R>
         data={shown}
@@ -291,20 +262,15 @@ export function LandedCostsPage() {
         ]}
         actions={(c) => (
           <div className="flex items-center gap-1">
-            <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('details')} aria-label={tt('details')} onClick={() => view(c)}>
+            <RowButton label={tt('details')} onClick={() => view(c)}>
               <Eye className="h-4 w-4" />
-            </button>
+            </RowButton>
             {mayWrite && (
               <>
-                <button type="button" className="rounded-lg p-2 text-emerald-600 hover:bg-neutral-100 disabled:opacity-50 dark:hover:bg-neutral-800" title={tt('applyBtn')} aria-label={tt('applyBtn')} disabled={saving} onClick={() => apply(c)} data-testid="landed-apply">
+                <RowButton label={tt('applyBtn')} tone="apply" disabled={saving} onClick={() => apply(c)} testId="landed-apply">
                   <Calculator className="h-4 w-4" />
-                </button>
-                <button type="button" className="rounded-lg p-2 text-neutral-500 hover:bg-neutral-100 dark:hover:bg-neutral-800" title={tt('edit')} aria-label={tt('edit')} onClick={() => open(c)} data-testid="landed-edit">
-                  <Pencil className="h-4 w-4" />
-                </button>
-                <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 disabled:opacity-50 dark:hover:bg-red-950" title={tt('delete')} aria-label={tt('delete')} disabled={saving} onClick={() => remove(c)} data-testid="landed-delete">
-                  <Trash2 className="h-4 w-4" />
-                </button>
+                </RowButton>
+                <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => open(c)} onDelete={() => remove(c)} busy={saving} testId="landed" />
               </>
             )}
           </div>
@@ -399,10 +365,7 @@ export function LandedCostsPage() {
                 </div>
               )}
             </div>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>{tt('cancel')}</Button>
-              <Button type="submit" isLoading={saving} disabled={saving || !complete} data-testid="landed-save">{form.id !== undefined ? tt('saveChanges') : tt('saveLanded')}</Button>
-            </div>
+            <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={form.id !== undefined ? tt('saveChanges') : tt('saveLanded')} saving={saving} blocked={!complete} testId="landed-save" />
           </form>
         )}
       </Modal>

@@ -7,7 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, JalaliDateInput, toPersianDigits, useTranslation } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
-import { confirmAction, noticeAction } from '../../shell/confirmAction';
+import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS, type PartyType } from '../accounting-records';
@@ -18,6 +18,7 @@ import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { AmountField, currencyLabel } from './AmountField';
 import { METHOD_LABEL_KEYS } from './ExpensesPage';
+import { FormButtons, IconTitle } from './MoneyParts';
 
 type R = StoredRecord;
 const TAG = '[PersonLedgersPage]';
@@ -118,7 +119,7 @@ export function PersonLedgersPage() {
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<PartyFilter>('all');
   const [form, setForm] = useState<EntryForm | null>(null);
-  const [saving, write] = useMoneyWrite(TAG);
+  const [saving, write, removeAsking] = useMoneyWrite(TAG);
   const latestLedger = useRef(0);
 
   const loadParties = useCallback(async () => {
@@ -225,12 +226,9 @@ export function PersonLedgersPage() {
   };
 
   const deleteEntry = (entry: R) => {
-    void confirmAction(mt('deleteEntryConfirm'), '').then((yes) => {
-      if (!yes) return;
-      write('delete transaction', 'deleteFailed', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
-        await loadParties();
-        await loadLedger(selected);
-      });
+    removeAsking(mt('deleteEntryConfirm'), 'delete transaction', () => storageManager.getAdapter().deletePersonTransaction(entry.id), async () => {
+      await loadParties();
+      await loadLedger(selected);
     });
   };
 
@@ -254,12 +252,7 @@ export function PersonLedgersPage() {
   return (
     <div className="space-y-6" data-testid="person-ledgers-page">
       <PageHeader
-        title={
-          <span className="flex items-center gap-2">
-            <Users className="h-6 w-6" aria-hidden="true" />
-            {t('accounting.personsTitle')}
-          </span>
-        }
+        title={<IconTitle icon={Users} title={t('accounting.personsTitle')} />}
         subtitle={t('accounting.personsSubtitle')}
         actions={
           mayWrite ? (
@@ -448,14 +441,7 @@ export function PersonLedgersPage() {
               <span className="mb-1 block font-medium">{mt('fieldEntryDescription')}</span>
               <textarea className="w-full rounded-lg border border-neutral-300 bg-transparent p-2 dark:border-neutral-700" rows={2} value={form.description} placeholder={mt('fieldEntryDescriptionPlaceholder')} onChange={(e) => change({ description: e.target.value })} />
             </label>
-            <div className="flex justify-end gap-2">
-              <Button type="button" variant="ghost" onClick={() => setForm(null)}>
-                {mt('cancel')}
-              </Button>
-              <Button type="submit" isLoading={saving} disabled={saving} data-testid="entry-save">
-                {mt('submitEntry')}
-              </Button>
-            </div>
+            <FormButtons cancel={mt('cancel')} onCancel={() => setForm(null)} save={mt('submitEntry')} saving={saving} testId="entry-save" />
           </form>
         )}
       </Modal>

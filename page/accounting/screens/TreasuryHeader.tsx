@@ -1,12 +1,13 @@
 // The header of the treasury pages: an icon beside the title, the subtitle, a refresh button (off while
 // loading) and the page's own buttons after it.
-import type { ComponentType, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { RefreshCw } from 'lucide-react';
 import { Button, PageHeader } from '../../ui';
+import { IconTitle, type TitleIcon } from './MoneyParts';
 import { useTreasuryTexts } from './treasuryTexts';
 
 export interface TreasuryHeaderProps {
-  icon: ComponentType<{ className?: string; 'aria-hidden'?: boolean | 'true' }>;
+  icon: TitleIcon;
   title: string;
   subtitle: string;
   loading: boolean;
@@ -15,16 +16,11 @@ export interface TreasuryHeaderProps {
   children?: ReactNode;
 }
 
-export function TreasuryHeader({ icon: Icon, title, subtitle, loading, onRefresh, children }: TreasuryHeaderProps) {
+export function TreasuryHeader({ icon, title, subtitle, loading, onRefresh, children }: TreasuryHeaderProps) {
   const tt = useTreasuryTexts();
   return (
     <PageHeader
-      title={
-        <span className="flex items-center gap-2">
-          <Icon className="h-6 w-6" aria-hidden="true" />
-          {title}
-        </span>
-      }
+      title={<IconTitle icon={icon} title={title} />}
       subtitle={subtitle}
       actions={
         <div className="flex flex-wrap gap-2">

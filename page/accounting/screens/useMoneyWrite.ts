@@ -1,18 +1,22 @@
 // One money write per press: the member's flag checked where the write is made, then what follows a
-// success; a failure is logged under the screen's tag and told in the interface language.
+// success; a failure is logged under the screen's tag and told in the interface language. A delete asks
+// first.
 import { useOrganization } from '../../account/OrganizationProvider';
 import { guardedMoneyWrite, moneyErrorText } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
 import { useMoneyTexts } from './moneyTexts';
-import { noticeAction } from '../../shell/confirmAction';
+import { confirmAction, noticeAction } from '../../shell/confirmAction';
 
 type Failure = 'saveFailed' | 'deleteFailed';
+type After = () => Promise<unknown> | void;
+type Write = (what: string, failure: Failure, write: () => Promise<unknown>, after: After) => void;
+type DeleteAsking = (question: string, what: string, remove: () => Promise<unknown>, after: After) => void;
 
-export function useMoneyWrite(tag: string): [boolean, (what: string, failure: Failure, write: () => Promise<unknown>, after: () => Promise<unknown> | void) => void] {
+export function useMoneyWrite(tag: string): [boolean, Write, DeleteAsking] {
   const { permissions } = useOrganization();
   const text = useMoneyTexts();
   const [busy, once] = useSinglePress();
-  const run = (what: string, failure: Failure, write: () => Promise<unknown>, after: () => Promise<unknown> | void) =>
+  const run: Write = (what, failure, write, after) =>
     void once(async () => {
       try {
         await guardedMoneyWrite(permissions, write);
@@ -23,5 +27,9 @@ export function useMoneyWrite(tag: string): [boolean, (what: string, failure: Fa
       }
       await after();
     });
-  return [busy, run];
+  const removeAsking: DeleteAsking = (question, what, remove, after) =>
+    void confirmAction(question, '').then((yes) => {
+      if (yes) run(what, 'deleteFailed', remove, after);
+    });
+  return [busy, run, removeAsking];
 }

@@ -2,7 +2,7 @@
 // filter (both applied in the store before paging), the adjustment and thresholds dialogs.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Gauge, Search, SlidersHorizontal, Upload } from 'lucide-react';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Pagination, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { toPersianDigits, useTranslation } from '../../i18n';
 import { noticeAction } from '../../shell/confirmAction';
 import { useOrganization } from '../../account/OrganizationProvider';
@@ -20,6 +20,7 @@ import { guardedInventoryWrite, mayManageInventory } from './inventoryWrites';
 import { StockAdjustmentModal } from './StockAdjustmentModal';
 import { byId, pageFigures, skuOf, stockStatus, swatchOf } from './stockRows';
 import { useLatestRequest } from './useLatestRequest';
+import { PagedFooter, usePagedRows } from './usePagedRows';
 import { useOnePress } from './useOnePress';
 
 type R = StoredRecord;
@@ -38,20 +39,14 @@ export function InventoryView() {
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = normalizeId(activeOrganization?.id);
   const mayManage = mayManageInventory(permissions);
-  const [rows, setRows] = useState<R[]>([]);
-  const [total, setTotal] = useState(0);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
   const [searchText, setSearchText] = useState('');
   const search = useDebouncedValue(searchText, 150);
   const [warehouseFilter, setWarehouseFilter] = useState('');
   const [lowOnly, setLowOnly] = useState(false);
-  const [isLoading, setLoading] = useState(true);
   const [summary, setSummary] = useState<InventorySummary | null>(null);
   const [lookups, setLookups] = useState<Lookups>(NO_LOOKUPS);
   const [adjusting, setAdjusting] = useState<{ open: boolean; item: R | null }>({ open: false, item: null });
   const [thresholdsOf, setThresholdsOf] = useState<R | null>(null);
-  const rowsRequest = useLatestRequest();
   const summaryRequest = useLatestRequest();
   const picker = useRef<HTMLInputElement>(null);
 
@@ -83,35 +78,25 @@ export function InventoryView() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [organizationId, warehouseFilter]);
 
-  const loadRows = useCallback(async () => {
-    const ticket = rowsRequest.start();
-    setLoading(true);
-    try {
-      const answer = await storageManager.getAdapter().getPaginatedInventoryItems({
+  const list = usePagedRows(
+    [organizationId, warehouseFilter, search, lowOnly],
+    (page, limit) =>
+      storageManager.getAdapter().getPaginatedInventoryItems({
         organization_id: organizationId,
         ...(warehouseFilter ? { warehouse_id: Number(warehouseFilter) } : {}),
         ...(search.trim() ? { search: search.trim() } : {}),
         ...(lowOnly ? { low_stock: true } : {}),
         page,
-        limit: pageSize,
-      });
-      if (!rowsRequest.isLatest(ticket)) return;
-      setRows(answer.items);
-      setTotal(answer.totalCount || answer.items.length);
-    } catch (error) {
-      console.error('[InventoryView] Error loading inventory data:', error);
-    } finally {
-      if (rowsRequest.isLatest(ticket)) setLoading(false);
-    }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [organizationId, warehouseFilter, search, lowOnly, page, pageSize]);
+        limit,
+      }),
+    '[InventoryView] Error loading inventory data:',
+  );
+  const { rows, isLoading } = list;
 
   useEffect(() => void loadSummary(), [loadSummary]);
-  useEffect(() => void loadRows(), [loadRows]);
-  useEffect(() => setPage(1), [organizationId, warehouseFilter, search, lowOnly]);
 
   const reloadAfterWrite = () => {
-    void loadRows();
+    void list.reload();
     void loadSummary();
   };
 
@@ -268,9 +253,7 @@ export function InventoryView() {
         ]}
         actions={mayManage ? rowActions : undefined}
       />
-      {total > 0 && (
-        <Pagination currentPage={page} totalPages={Math.max(1, Math.ceil(total / pageSize))} totalItems={total} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={setPageSize} />
-      )}
+      <PagedFooter list={list} />
       <StockAdjustmentModal
         isOpen={adjusting.open}
         onClose={() => setAdjusting({ open: false, item: null })}

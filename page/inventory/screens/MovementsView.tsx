@@ -1,14 +1,14 @@
 // The read-only journal of stock movements, paged, searched and filtered in the store. Dates are the
 // local calendar day of each movement.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { ArrowDownLeft, ArrowUpRight, Scale, Search } from 'lucide-react';
-import { Badge, DataTable, Input, PageHeader, Pagination, Select, type BadgeVariant } from '../../ui';
+import { Badge, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { formatDate, toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
-import { useLatestRequest } from './useLatestRequest';
+import { PagedFooter, usePagedRows } from './usePagedRows';
 
 type R = StoredRecord;
 
@@ -44,17 +44,11 @@ export function MovementsView() {
   const { t, isPersian } = useTranslation();
   const { activeOrganization } = useOrganization();
   const organizationId = normalizeId(activeOrganization?.id);
-  const [rows, setRows] = useState<R[]>([]);
-  const [total, setTotal] = useState(0);
   const [warehouses, setWarehouses] = useState<R[]>([]);
   const [searchText, setSearchText] = useState('');
   const search = useDebouncedValue(searchText, 150);
   const [warehouseFilter, setWarehouseFilter] = useState('');
   const [typeFilter, setTypeFilter] = useState('');
-  const [isLoading, setLoading] = useState(true);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
-  const request = useLatestRequest();
 
   useEffect(() => {
     storageManager
@@ -64,31 +58,19 @@ export function MovementsView() {
       .catch((error) => console.error('[MovementsView] Error loading movements:', error));
   }, [organizationId]);
 
-  const load = useCallback(async () => {
-    const ticket = request.start();
-    setLoading(true);
-    try {
-      const answer = await storageManager.getAdapter().getPaginatedInventoryMovements({
+  const list = usePagedRows(
+    [organizationId, warehouseFilter, typeFilter, search],
+    (page, limit) =>
+      storageManager.getAdapter().getPaginatedInventoryMovements({
         organization_id: organizationId,
         ...(warehouseFilter ? { warehouse_id: Number(warehouseFilter) } : {}),
         ...(typeFilter ? { type: typeFilter } : {}),
         ...(search.trim() ? { search: search.trim() } : {}),
         page,
-        limit: pageSize,
-      });
-      if (!request.isLatest(ticket)) return;
-      setRows(answer.items);
-      setTotal(answer.totalCount);
-    } catch (error) {
-      console.error('[MovementsView] Error loading movements:', error);
-    } finally {
-      if (request.isLatest(ticket)) setLoading(false);
-    }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [organizationId, warehouseFilter, typeFilter, search, page, pageSize]);
-
-  useEffect(() => void load(), [load]);
-  useEffect(() => setPage(1), [organizationId, warehouseFilter, typeFilter, search]);
+        limit,
+      }),
+    '[MovementsView] Error loading movements:',
+  );
 
   const sku = (row: R) => String(row.sku ?? `VAR-#${String(normalizeId(row.variant_id) ?? '')}`);
   const warehouseName = (row: R) => String(row.warehouse_name ?? t('inventory.mainWarehouseDefault'));
@@ -113,8 +95,8 @@ export function MovementsView() {
         />
       </div>
       <DataTable<R>
-        data={rows}
-        isLoading={isLoading}
+        data={list.rows}
+        isLoading={list.isLoading}
         keyExtractor={(row) => String(row.id)}
         columns={[
           { key: 'created_at', header: t('inventory.dateTime'), render: (row) => <span data-testid="movement-date">{formatDate(row.created_at, isPersian)}</span> },
@@ -125,9 +107,7 @@ export function MovementsView() {
           { key: 'note', header: t('inventory.movementNote'), className: 'max-w-xs', render: (row) => <span className="block max-w-xs truncate" title={String(row.note ?? '')}>{String(row.note || '-')}</span> },
         ]}
       />
-      {total > 0 && (
-        <Pagination currentPage={page} totalPages={Math.max(1, Math.ceil(total / pageSize))} totalItems={total} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={setPageSize} />
-      )}
+      <PagedFooter list={list} />
     </div>
   );
 }
