@@ -1,13 +1,10 @@
 // The backup panel in the signed-in shell on the device's own data (localStorage engine): figures, a
 // file of another organization that must be brought in on purpose, a restore and its banner, in both
 // languages, light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
-
-const FIXTURE = 'page/backup/Backup.fixture.tsx';
-const SCREENSHOTS = 'test-results/screenshots';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, openSeededShop, useComponentBrowser } from '../../tests/support/componentPage';
+import { SHELL_FIXTURE, SHOTS as SCREENSHOTS } from '../../tests/support/shellRoute';
 
 const shop = {
   products: [
@@ -23,32 +20,11 @@ const otherShopFile = JSON.stringify({
   data: { organizations: [{ id: 7, name: 'بوتیک دیگر' }], products: [{ id: 40, organization_id: 7, title: 'کت پاییزه' }] },
 });
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
 
 async function openBackup(width: number, locale: 'fa' | 'en', theme: 'light' | 'dark'): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width, height: 1000 } });
-  const page = await context.newPage();
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, shop);
-  await page.evaluate(([stored, mode]) => {
-    localStorage.setItem('pelmora_locale', stored);
-    localStorage.setItem('pelmora_theme_mode', mode);
-  }, [locale, theme] as const);
-  await page.reload();
-  await page.locator('#tour-nav-settings').click();
-  await page.locator('[data-route="settings/sync"]').click();
+  const page = await openSeededShop(run, SHELL_FIXTURE, shop, { locale, theme, width, height: 1000 });
+  await openFromSidebar(page, 'settings', 'settings/sync');
   await page.getByTestId('backup-page').waitFor();
   return page;
 }

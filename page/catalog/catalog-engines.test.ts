@@ -2,21 +2,12 @@
 // cascade, and searches that fold Persian typed on an Arabic keyboard.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { isDesktopHost } from '../store/host';
+import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-const shop = useFakeShop();
-beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
-
-const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId)],
-  ['localStorage', () => localInventory(shop.orgId)],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
-];
+const { shop, engines: ENGINES } = useInventoryEngines();
 
 /** The fake service lives through the whole file, so every test works on ids of its own. */
 let nextId = 1000;

@@ -2,24 +2,15 @@
 // and codes typed with Persian or Arabic digits are stored so that a scanner and either digit set find them.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import type { StorageAdapter } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { RecordInUseError } from '../store/errors';
-import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-const shop = useFakeShop();
-beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
-
-const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId)],
-  ['localStorage', () => localInventory(shop.orgId)],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
-];
+const { shop, engines: ENGINES } = useInventoryEngines();
 
 let nextId = 7000;
 const freshId = () => nextId++;

@@ -2,8 +2,7 @@
 // set, in all three engines; a part of a code finds nothing. The SQLite store finds it through an index.
 import 'fake-indexeddb/auto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { SqliteCatalogStorage } from './sqlite-catalog-storage';
 import { sellableUnits } from '../pos/sale-cart';
@@ -11,13 +10,7 @@ import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-const shop = useFakeShop();
-
-const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId)],
-  ['localStorage', () => localInventory(shop.orgId)],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
-];
+const { shop, engines: ENGINES } = useInventoryEngines();
 
 const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
 let nextId = 5000;

@@ -1,35 +1,16 @@
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startIn, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/i18n/JalaliDateInput.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages();
-  browser = await launchChromium();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
 
 async function openFixture(locale: 'fa' | 'en', value: string, theme = 'light'): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 900, height: 760 } });
-  await page.addInitScript(
-    ([storedLocale, storedTheme]) => {
-      localStorage.setItem('pelmora_locale', storedLocale);
-      localStorage.setItem('pelmora_theme_mode', storedTheme);
-    },
-    [locale, theme],
-  );
-  await page.goto(pages.fixturePage(FIXTURE, { value }));
+  const page = await run.browser.newPage({ viewport: { width: 900, height: 760 } });
+  await startIn(page, locale, theme);
+  await page.goto(run.pages.fixturePage(FIXTURE, { value }));
   await page.getByTestId('value').waitFor();
   return page;
 }

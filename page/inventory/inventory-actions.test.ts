@@ -2,24 +2,15 @@
 // status, hand adjustments that a retry books once, and the low-stock filter applied before paging.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
-import { isDesktopHost } from '../store/host';
+import { useInventoryEngines, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { InventoryError } from './inventory-errors';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-const shop = useFakeShop();
-beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
-
 type Engine = InventoryEngine & Refusing;
 
-const ENGINES: Array<[string, () => Promise<Engine>]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId)],
-  ['localStorage', () => localInventory(shop.orgId)],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
-];
+const { shop, engines: ENGINES } = useInventoryEngines();
 
 /** Each test works on variants and warehouses of its own, as the fake service lives through the whole file. */
 let next = 1000;

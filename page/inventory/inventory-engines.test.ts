@@ -1,22 +1,13 @@
 // The stock rule and the inventory operations, the same in all three engines.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { isDesktopHost } from '../store/host';
+import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { ORDER_TYPES, transferBooking, type StockBooking } from './stock-booking';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
-const shop = useFakeShop();
-beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
-
-const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId)],
-  ['localStorage', () => localInventory(shop.orgId)],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
-];
+const { shop, engines: ENGINES } = useInventoryEngines();
 
 /** Each test works on variants of its own, as the fake service lives through the whole file. */
 let nextVariant = 100;

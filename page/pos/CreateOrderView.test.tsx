@@ -2,10 +2,9 @@
 // being written, and a scanned code finds its variant (exactly, in either digit set, or not at all), also
 // while the last sale's dialog is open.
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
-import { localInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { seedTillShop } from '../../tests/support/tillShop';
+import { useTillShop } from '../../tests/support/tillShop';
 import { CreateOrderView } from './CreateOrderView';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -20,20 +19,7 @@ vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current
 
 const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
 
-let engine: InventoryEngine;
-
-beforeEach(async () => {
-  localStorage.clear();
-  engine = await localInventory(1);
-  current.engine = engine;
-  await seedTillShop(engine);
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  engine.dispose();
-  vi.restoreAllMocks();
-});
+const till = useTillShop(current);
 
 async function openTill(locale: 'fa' | 'en' = 'en') {
   renderInLanguage(<CreateOrderView />, locale);
@@ -73,7 +59,7 @@ describe('one press, one sale', () => {
   ];
 
   it.each(presses)('%s stores one order and books its stock once', async (_case, press) => {
-    const submit = vi.spyOn(engine.adapter, 'submitSale');
+    const submit = vi.spyOn(till.engine.adapter, 'submitSale');
     await openTill();
     fireEvent.click(card('SH-101'));
     fireEvent.click(card('SH-101'));
@@ -81,18 +67,18 @@ describe('one press, one sale', () => {
     await screen.findByTestId('pos-success');
     await waitFor(() => expect((screen.getByTestId('pos-submit') as HTMLButtonElement).disabled).toBe(true));
     expect(submit).toHaveBeenCalledTimes(1);
-    const orders = await engine.all('orders');
+    const orders = await till.engine.all('orders');
     expect(orders).toHaveLength(1);
     expect(orders[0]).toMatchObject({ status: 'completed', payment_status: 'paid', subtotal: 300000, total: 300000 });
-    const sales = (await engine.all('inventory_movements')).filter((m) => m.type === 'sale');
+    const sales = (await till.engine.all('inventory_movements')).filter((m) => m.type === 'sale');
     expect(sales.map((m) => [m.variant_id, Math.abs(Number(m.quantity))])).toEqual([[11, 2]]);
     expect(cartSkus()).toEqual([]);
   });
 
   it('a retry after a failed write completes the same sale, never a second one', async () => {
-    const real = engine.adapter.submitSale.bind(engine.adapter);
+    const real = till.engine.adapter.submitSale.bind(till.engine.adapter);
     const keys: string[] = [];
-    const submit = vi.spyOn(engine.adapter, 'submitSale').mockImplementation(async (sale) => {
+    const submit = vi.spyOn(till.engine.adapter, 'submitSale').mockImplementation(async (sale) => {
       keys.push(sale.sale_key);
       if (keys.length === 1) {
         await real(sale);
@@ -109,7 +95,7 @@ describe('one press, one sale', () => {
     await screen.findByTestId('pos-success');
     expect(submit).toHaveBeenCalledTimes(2);
     expect(keys[0]).toBe(keys[1]);
-    expect(await engine.all('orders')).toHaveLength(1);
+    expect(await till.engine.all('orders')).toHaveLength(1);
   });
 });
 
@@ -140,7 +126,7 @@ describe('scanning', () => {
     fireEvent.keyDown(focused, { key: 'Enter' });
     await waitFor(() => expect(cartSkus()).toEqual(['SH-102×1']));
     expect(screen.queryByTestId('pos-success')).not.toBeNull();
-    expect(await engine.all('orders')).toHaveLength(1);
+    expect(await till.engine.all('orders')).toHaveLength(1);
   });
 
   it('bursts 10 ms apart are each their own line, none lost or merged', async () => {
@@ -157,13 +143,13 @@ describe('scanning', () => {
 
 describe('the invoice customer', () => {
   it('is searched in the store as the cashier types; Enter picks it without selling, and the sale names it', async () => {
-    await engine.seed('customers', [
+    await till.engine.seed('customers', [
       { id: 5, organization_id: 1, name: 'Ola Rad', phone: '09121112233' },
       { id: 6, organization_id: 1, name: 'Omid Rad', phone: '09124445566' },
       { id: 7, organization_id: 1, name: 'Sara Nik', phone: '09127778899' },
     ]);
-    const whole = vi.spyOn(engine.adapter, 'getCustomers');
-    const searched = vi.spyOn(engine.adapter, 'getPaginatedCustomers');
+    const whole = vi.spyOn(till.engine.adapter, 'getCustomers');
+    const searched = vi.spyOn(till.engine.adapter, 'getPaginatedCustomers');
     await openTill('fa');
     fireEvent.click(card('SH-101'));
     fireEvent.click(screen.getByTestId('pos-customer'));
@@ -180,7 +166,7 @@ describe('the invoice customer', () => {
     fireEvent.click(screen.getByTestId('pos-pay-credit'));
     fireEvent.click(screen.getByTestId('pos-submit'));
     await screen.findByTestId('pos-success');
-    expect((await engine.all('orders')).map((o) => [o.customer_id, o.payment_status])).toEqual([[6, 'pending']]);
+    expect((await till.engine.all('orders')).map((o) => [o.customer_id, o.payment_status])).toEqual([[6, 'pending']]);
   });
 });
 
@@ -189,7 +175,7 @@ describe('the grid of a catalog larger than its count goes', () => {
     ['en', /more than 240 items/, /Catalog items: 303 items/],
     ['fa', /بیش از ۲۴۰ قلم/, /۳۰۳ قلم/],
   ])('says "more than" in %s, and grows to the exact count as it is scrolled past the cap', async (locale, more, exact) => {
-    await engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
+    await till.engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
     renderInLanguage(<CreateOrderView />, locale);
     const count = () => screen.getByTestId('pos-count').textContent ?? '';
     await waitFor(() => expect(count()).toMatch(more), { timeout: 15_000 });
@@ -207,10 +193,10 @@ describe('the grid of a catalog larger than its count goes', () => {
   });
 
   it("a scan of a variant not in view takes its stock from the lookup's own read", async () => {
-    await engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
+    await till.engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
     // Stock reads of the scanned variant (id 11) on their own, whichever read the store offers.
     const stockReads: unknown[] = [];
-    const adapter = engine.adapter as unknown as Record<string, unknown>;
+    const adapter = till.engine.adapter as unknown as Record<string, unknown>;
     current.engine = {
       adapter: new Proxy(adapter, {
         get: (target, name) => {

@@ -1,14 +1,8 @@
 // Browser-test fixture: the signed-in shell on the device's own data, where the label screen is reached
 // through the sidebar as a shop owner reaches it. With "?variants=N" (the benchmark) the catalog reads
 // answer N generated variants instead of the stored ones.
-import { AuthProvider } from '../account/AuthProvider';
-import { OrganizationProvider } from '../account/OrganizationProvider';
-import { I18nProvider, ThemeProvider } from '../i18n';
-import { AppRouter } from '../shell/AppRouter';
-import { GlobalConfirmDialog } from '../shell/GlobalConfirmDialog';
 import type { StorageAdapter } from '../store/adapter/operations';
 import { storageManager } from '../store/storage';
-import '../shell/shell.css';
 
 function answerGeneratedCatalog(count: number): void {
   const products = Array.from({ length: Math.ceil(count / 20) }, (_, i) => ({ id: i + 1, organization_id: 1, title: `پیراهن مدل ${i + 1}`, brand_id: (i % 7) + 1, category_id: (i % 5) + 1 }));
@@ -42,17 +36,4 @@ function answerGeneratedCatalog(count: number): void {
 const generated = Number(new URLSearchParams(location.search).get('variants'));
 if (generated > 0) answerGeneratedCatalog(generated);
 
-export default function BarcodePrintFixture() {
-  return (
-    <ThemeProvider>
-      <I18nProvider>
-        <AuthProvider>
-          <OrganizationProvider>
-            <AppRouter />
-          </OrganizationProvider>
-          <GlobalConfirmDialog />
-        </AuthProvider>
-      </I18nProvider>
-    </ThemeProvider>
-  );
-}
+export { default } from '../catalog/attributes/AttributeScreens.fixture';

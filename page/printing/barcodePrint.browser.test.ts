@@ -1,10 +1,9 @@
 // The label screen in the signed-in shell on the device's own data, and the print service in a real
 // browser: a generated barcode that is already taken is drawn again, labels print through the print
 // service, and two prints started 50 ms apart both print.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, openSeededShop, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/printing/BarcodePrint.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
@@ -24,19 +23,7 @@ const shop = {
   warehouses: [{ id: 1, organization_id: 1, name: 'انبار مرکزی', status: 'active' }],
 };
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
 
 /** Records what each print shows (the print container's labels and text, the title) instead of printing. */
 const RECORD_PRINTS = () => {
@@ -51,18 +38,9 @@ const RECORD_PRINTS = () => {
 const prints = (page: Page) => page.evaluate(() => (window as unknown as { __prints: Array<{ labels: number; text: string; title: string }> }).__prints);
 
 async function openLabels(width = 1280, locale: 'fa' | 'en' = 'fa', theme: 'light' | 'dark' = 'light'): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, shop);
-  await page.evaluate(([stored, mode]) => {
-    localStorage.setItem('pelmora_locale', stored);
-    localStorage.setItem('pelmora_theme_mode', mode);
-  }, [locale, theme] as const);
-  await page.reload();
+  const page = await openSeededShop(run, FIXTURE, shop, { locale, theme, width });
   await page.evaluate(RECORD_PRINTS);
-  await page.locator('#tour-nav-inventory').click();
-  await page.locator('[data-route="inventory/barcodes"]').click();
+  await openFromSidebar(page, 'inventory', 'inventory/barcodes');
   await page.getByTestId('barcode-print-view').waitFor();
   await expect.poll(() => page.getByTestId('label-row').count()).toBe(2);
   return page;

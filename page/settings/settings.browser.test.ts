@@ -1,56 +1,28 @@
 // The settings page in chromium against the fake cloud service: the members tab with the owner rules as
 // a manager meets them, the organization editor and the appearance switches, in both languages.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { startAppPage, type AppPage } from '../../tests/support/appPage';
-import { launchChromium } from '../../tests/support/componentPage';
-import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
-import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useCloudApp } from '../../tests/support/appPage';
+import { cloudProfilePage, signInOnForm, type CloudProfileLook } from '../../tests/support/signedInPage';
 
 const SCREENSHOTS = 'test-results/screenshots';
 const PASSWORD = 'secret-pass-1';
 
-let app: AppPage;
-let cloud: FakeCloud;
-let browser: Browser;
-
-beforeAll(async () => {
-  [app, cloud, browser] = await Promise.all([startAppPage(), startFakeCloud(), launchChromium()]);
-  const owner = cloud.control.addUser({ email: 'owner@shop.test', password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-  const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'arya' }, owner.id);
-  for (const [email, role, first] of [['manager@shop.test', 'manager', 'رضا'], ['clerk@shop.test', 'sales', 'مینا']] as const) {
-    const user = cloud.control.addUser({ email, password: PASSWORD, first_name: first });
-    cloud.control.addMember(shop.id, user.id, role);
-  }
-  mkdirSync(SCREENSHOTS, { recursive: true });
+const run = useCloudApp({
+  seed: (cloud) => {
+    const owner = cloud.control.addUser({ email: 'owner@shop.test', password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
+    const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'arya' }, owner.id);
+    for (const [email, role, first] of [['manager@shop.test', 'manager', 'رضا'], ['clerk@shop.test', 'sales', 'مینا']] as const) {
+      const user = cloud.control.addUser({ email, password: PASSWORD, first_name: first });
+      cloud.control.addMember(shop.id, user.id, role);
+    }
+  },
+  screenshots: SCREENSHOTS,
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await cloud?.stop();
-  await app?.close();
-});
-
-async function signedIn(email: string, options: { width?: number; locale?: string; theme?: string } = {}): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: options.width ?? 1280, height: 900 } });
-  await context.addInitScript(
-    ([url, locale, theme]) => {
-      if (sessionStorage.getItem('pelmora_test_started')) return;
-      sessionStorage.setItem('pelmora_test_started', '1');
-      localStorage.setItem('pelmora_cloud_url', url!);
-      localStorage.setItem('pelmora_locale', locale!);
-      localStorage.setItem('pelmora_theme_mode', theme!);
-    },
-    [cloud.url, options.locale ?? 'fa', options.theme ?? 'light'],
-  );
-  const page = await context.newPage();
-  await page.goto(app.url('/'));
-  await page.locator('input[type=email]').fill(email);
-  await page.locator('input[type=password]').fill(PASSWORD);
-  await page.locator('form button[type=submit]').click();
-  await page.getByTestId('app-layout').waitFor({ timeout: 20_000 });
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+async function signedIn(email: string, look: CloudProfileLook = {}): Promise<Page> {
+  const page = await cloudProfilePage(run.browser, run.cloud.url, run.app.url('/'), look);
+  await signInOnForm(page, email, PASSWORD);
   return page;
 }
 
@@ -74,7 +46,7 @@ describe('members tab', () => {
     await page.getByRole('button', { name: 'ذخیره تغییرات عضو' }).click();
     await expect.poll(() => page.getByRole('alert').textContent()).toContain('فقط مالک سازمان');
     await page.screenshot({ path: `${SCREENSHOTS}/settings-member-refused-fa.png` });
-    expect(cloud.control.items('organization_users').find((m) => m.role === 'owner' && m.user_id !== undefined && String(m.user_id).length > 0 && m.id !== undefined && (m as { email?: string }).email === 'clerk@shop.test')).toBeUndefined();
+    expect(run.cloud.control.items('organization_users').find((m) => m.role === 'owner' && m.user_id !== undefined && String(m.user_id).length > 0 && m.id !== undefined && (m as { email?: string }).email === 'clerk@shop.test')).toBeUndefined();
     await page.context().close();
   });
 
@@ -108,7 +80,7 @@ describe('organization and appearance tabs', () => {
     await slug.fill('  Arya Shop ');
     await page.screenshot({ path: `${SCREENSHOTS}/settings-org-editor-fa.png` });
     await page.getByTestId('edit-organization').locator('button[type=submit]').click();
-    await expect.poll(() => cloud.control.items('organizations').find((o) => o.name === 'پوشاک آریا')?.slug).toBe('arya-shop');
+    await expect.poll(() => run.cloud.control.items('organizations').find((o) => o.name === 'پوشاک آریا')?.slug).toBe('arya-shop');
 
     await open(page, 'settings/appearance');
     await page.getByTestId('language-en').click();

@@ -1,12 +1,9 @@
 // The whole page in chromium against the fake cloud service: sign-in, the guard per role, the sidebar per
 // role, the palette, the synchronisation badge and the storefront address.
-import { mkdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { startAppPage, type AppPage } from '../../tests/support/appPage';
-import { launchChromium } from '../../tests/support/componentPage';
-import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
-import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
+import type { Page } from 'playwright-core';
+import { useCloudApp } from '../../tests/support/appPage';
+import { cloudProfilePage, signInOnForm, type CloudProfileLook } from '../../tests/support/signedInPage';
 import type { RoleName } from '../account/roles';
 
 const SCREENSHOTS = 'test-results/screenshots';
@@ -14,55 +11,24 @@ const PASSWORD = 'secret-pass-1';
 const ROLES: RoleName[] = ['owner', 'manager', 'warehouse', 'sales', 'viewer'];
 const emailOf = (role: RoleName) => `${role}@shop-a.test`;
 
-let app: AppPage;
-let cloud: FakeCloud;
-let browser: Browser;
-
-beforeAll(async () => {
-  [app, cloud, browser] = await Promise.all([startAppPage(), startFakeCloud(), launchChromium()]);
-  const owner = cloud.control.addUser({ email: emailOf('owner'), password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-  const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'shop-a' }, owner.id);
-  cloud.control.addOrganization({ name: 'شعبه دوم', slug: 'shop-b' }, owner.id);
-  for (const role of ROLES.slice(1)) {
-    const user = cloud.control.addUser({ email: emailOf(role), password: PASSWORD, first_name: role });
-    cloud.control.addMember(shop.id, user.id, role);
-  }
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await cloud?.stop();
-  await app?.close();
+const run = useCloudApp({
+  seed: (cloud) => {
+    const owner = cloud.control.addUser({ email: emailOf('owner'), password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
+    const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'shop-a' }, owner.id);
+    cloud.control.addOrganization({ name: 'شعبه دوم', slug: 'shop-b' }, owner.id);
+    for (const role of ROLES.slice(1)) {
+      const user = cloud.control.addUser({ email: emailOf(role), password: PASSWORD, first_name: role });
+      cloud.control.addMember(shop.id, user.id, role);
+    }
+  },
+  screenshots: SCREENSHOTS,
 });
 
 /** A page of a fresh browser profile that talks to the fake cloud, in the given language and theme. */
-async function openPage(options: { width?: number; locale?: string; theme?: string; path?: string } = {}): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: options.width ?? 1280, height: 800 } });
-  await context.addInitScript(
-    ([url, locale, theme]) => {
-      if (sessionStorage.getItem('pelmora_test_started')) return;
-      sessionStorage.setItem('pelmora_test_started', '1');
-      localStorage.setItem('pelmora_cloud_url', url!);
-      localStorage.setItem('pelmora_locale', locale!);
-      localStorage.setItem('pelmora_theme_mode', theme!);
-    },
-    [cloud.url, options.locale ?? 'fa', options.theme ?? 'light'],
-  );
-  const page = await context.newPage();
-  await page.goto(app.url(options.path ?? '/'));
-  return page;
-}
+const openPage = (options: CloudProfileLook & { path?: string } = {}): Promise<Page> =>
+  cloudProfilePage(run.browser, run.cloud.url, run.app.url(options.path ?? '/'), { height: 800, ...options });
 
-/** Signs in on the sign-in page and waits for the signed-in application. */
-async function signIn(page: Page, role: RoleName): Promise<void> {
-  await page.locator('input[type=email]').fill(emailOf(role));
-  await page.locator('input[type=password]').fill(PASSWORD);
-  await page.locator('form button[type=submit]').click();
-  await page.getByTestId('app-layout').waitFor({ timeout: 20_000 });
-  // The member rows decide the role once loaded.
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-}
+const signIn = (page: Page, role: RoleName): Promise<void> => signInOnForm(page, emailOf(role), PASSWORD);
 
 async function openRoute(page: Page, route: string): Promise<'denied' | 'page'> {
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);

@@ -1,8 +1,8 @@
 // The shell on the device's own data (owner by the mode) with a dashboard probe that carries the tour's
 // anchors: the guided tour, the confirmation question, the drawer and the icon rail.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/shell/Shell.fixture.tsx';
 const ORGANIZATIONS = [
@@ -10,27 +10,14 @@ const ORGANIZATIONS = [
   { id: 2, name: 'شعبه دو', slug: 'branch-2', status: 'active' },
 ];
 
-let pages: ComponentPages;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  context = await browser.newContext();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'] });
 
 /** A fresh page on two local organizations, with its timers under the test's control. */
 async function openShell(width: number, { tourSeen = false } = {}): Promise<Page> {
-  const page = await context.newPage();
+  const page = await run.context.newPage();
   await page.setViewportSize({ width, height: 800 });
   await page.clock.install();
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await page.evaluate(
     ([orgs, seen]) => {
       localStorage.clear();
@@ -137,8 +124,7 @@ describe('the sidebar', () => {
     await page.locator('#tour-mobile-menu-btn').click();
     expect(await sidebar.getAttribute('data-open')).toBe('true');
     expect(await page.evaluate(() => getComputedStyle(document.body).overflow)).toBe('hidden');
-    await page.locator('#tour-nav-products').click();
-    await page.locator('[data-route="products/sizes"]').click();
+    await openFromSidebar(page, 'products', 'products/sizes');
     await page.locator('[data-testid=page-area][data-route="products/sizes"]').waitFor();
     expect(await sidebar.getAttribute('data-open')).toBe('false');
     expect(await page.evaluate(() => getComputedStyle(document.body).overflow)).toBe('visible');

@@ -1,8 +1,8 @@
 // The size-guide page in the signed-in shell on the device's own data: a template is defined and filled in,
 // the size advisor recommends from it, and the chart card copies it as text.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/sizeguides/SizeGuides.fixture.tsx';
 const SIZES = [
@@ -11,29 +11,17 @@ const SIZES = [
   { id: 3, organization_id: 1, name: 'L', status: 'active' },
 ];
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'] });
 
 async function openSizeGuides(): Promise<Page> {
-  const context = await browser.newContext();
+  const context = await run.browser.newContext();
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const page = await context.newPage();
   await page.setViewportSize({ width: 1366, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(page, { sizes: SIZES });
   await page.reload();
-  await page.locator('#tour-nav-products').click();
-  await page.locator('[data-route="products/size-guides"]').click();
+  await openFromSidebar(page, 'products', 'products/size-guides');
   await page.getByTestId('size-guides-page').waitFor();
   return page;
 }

@@ -1,34 +1,19 @@
-import { mkdirSync, readFileSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { readFileSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startIn, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/ui/ImageUpload.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 const MB = 1024 * 1024;
 
-let pages: ComponentPages;
-let browser: Browser;
-// One context for the file: its pages share the HTTP cache, so only the first one waits for the modules.
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages();
-  browser = await launchChromium();
-  context = await browser.newContext();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
 
 async function openFixture(query: Record<string, string>, locale: 'fa' | 'en' = 'fa'): Promise<Page> {
-  const page = await context.newPage();
-    await page.setViewportSize({ width: 800, height: 700 });
-  await page.addInitScript((stored) => localStorage.setItem('pelmora_locale', stored), locale);
-  await page.goto(pages.fixturePage(FIXTURE, query));
+  const page = await run.context.newPage();
+  await page.setViewportSize({ width: 800, height: 700 });
+  await startIn(page, locale);
+  await page.goto(run.pages.fixturePage(FIXTURE, query));
   await page.getByTestId('value').waitFor({ state: 'attached' });
   return page;
 }

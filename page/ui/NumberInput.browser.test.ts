@@ -1,38 +1,17 @@
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startIn, useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/ui/NumberInput.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages();
-  browser = await launchChromium();
-  context = await browser.newContext();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
 
 async function openFixture(locale: 'fa' | 'en', theme = 'light'): Promise<Page> {
-  const page = await context.newPage();
+  const page = await run.context.newPage();
   await page.setViewportSize({ width: 700, height: 500 });
-  await page.addInitScript(
-    ([storedLocale, storedTheme]) => {
-      localStorage.setItem('pelmora_locale', storedLocale);
-      localStorage.setItem('pelmora_theme_mode', storedTheme);
-    },
-    [locale, theme],
-  );
-  await page.goto(pages.fixturePage(FIXTURE));
+  await startIn(page, locale, theme);
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await page.getByTestId('values').waitFor();
   return page;
 }

@@ -1,33 +1,16 @@
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import { useComponentBrowser } from '../../tests/support/componentPage';
 
 const FIXTURE = 'page/ui/UiKit.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
-// One context for the file: its pages share the HTTP cache, so only the first one waits for the modules.
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages();
-  browser = await launchChromium();
-  context = await browser.newContext();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
 
 describe('UI kit in chromium', () => {
   it('stacks the dialog above the sales terminal, locks the page and hands focus to the field', async () => {
-    const page = await context.newPage();
+    const page = await run.context.newPage();
     await page.setViewportSize({ width: 1024, height: 700 });
-    await page.goto(pages.fixturePage(FIXTURE));
+    await page.goto(run.pages.fixturePage(FIXTURE));
     await page.getByText('open dialog').click();
     const backdrop = page.locator('.pelmora-modal-backdrop');
     expect(await backdrop.evaluate((element) => getComputedStyle(element).zIndex)).toBe('100000');
@@ -46,9 +29,9 @@ describe('UI kit in chromium', () => {
     [767, 0, 1],
     [768, 1, 0],
   ])('at %d px wide draws %d tables and %d card lists', async (width, tables, cardLists) => {
-    const page = await context.newPage();
+    const page = await run.context.newPage();
     await page.setViewportSize({ width, height: 700 });
-    await page.goto(pages.fixturePage(FIXTURE));
+    await page.goto(run.pages.fixturePage(FIXTURE));
     await page.getByText('M-100-S').first().waitFor();
     expect([await page.locator('table').count(), await page.getByTestId('data-cards').count()]).toEqual([tables, cardLists]);
     await page.screenshot({ path: `${SCREENSHOTS}/ui-kit-list-${width}.png` });

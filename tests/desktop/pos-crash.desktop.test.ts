@@ -1,40 +1,23 @@
 // A sale at the till survives the program being killed at any moment after the press: the database holds
 // the whole sale (order, line, stock movement, lowered stock) or none of it, and a sale whose success
 // dialog was shown is always there. Driven through the real window; the program is killed with SIGKILL.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import Database from 'better-sqlite3';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { FakeCloud } from '../fake-cloud/server.d.mts';
+import { describe, expect, it } from 'vitest';
 import type { Desktop } from '../support/desktop';
+import { useKeptFolders, useOwnerCloud } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'cashier@crash.test';
-const PASSWORD = 'secret-pass-1';
 const STOCK = 40;
 
 /** Milliseconds between the press and the kill; "ack" kills right after the success dialog shows. */
 const KILLS: Array<number | 'ack'> = [0, 5, 20, 60, 150, 'ack', 'ack'];
 
 describe.skipIf(!hostBuilt)('a sale at the till and a killed program', () => {
-  let home = '';
-  let env: Record<string, string> = {};
-  let cloud: FakeCloud;
-
-  beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'pelmora-pos-crash-'));
-    env = { XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
-    const { startFakeCloud } = await import('../fake-cloud/server.mjs');
-    cloud = await startFakeCloud();
-    const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-    cloud.control.addOrganization({ name: 'پوشاک نمونه', slug: 'crash' }, owner.id);
-  });
-
-  afterAll(async () => {
-    await cloud?.stop();
-    if (home) rmSync(home, { recursive: true, force: true });
-  });
+  const shop = useOwnerCloud(EMAIL, { name: 'پوشاک نمونه', slug: 'crash' });
+  const folders = useKeptFolders('pelmora-pos-crash-');
 
   const inPage = async <T,>(desktop: Desktop, body: string): Promise<T> => {
     const answer = await desktop.executeAsync<{ value?: T; error?: string }>(
@@ -48,9 +31,8 @@ describe.skipIf(!hostBuilt)('a sale at the till and a killed program', () => {
   /** Starts the program on the kept folders, in the device's own storage, at the till. */
   async function openTill(first: boolean): Promise<Desktop> {
     const { startDesktop } = await import('../support/desktop');
-    const { signInWithCloud } = await import('../support/desktopSteps');
-    const desktop = await startDesktop({ env });
-    if (first) await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
+    const desktop = await startDesktop({ env: folders.env });
+    if (first) await shop.signIn(desktop);
     await desktop.waitFor(`return !!window.__pelmoraAutomation && !!window.__pelmoraShell && !!document.querySelector('[data-testid=app-layout]')`, 60_000);
     await inPage(
       desktop,
@@ -74,7 +56,7 @@ describe.skipIf(!hostBuilt)('a sale at the till and a killed program', () => {
   }
 
   function readDatabase() {
-    const db = new Database(join(env.XDG_CONFIG_HOME!, 'com.pelmora.app', 'pelmora.db'));
+    const db = new Database(join(folders.env.XDG_CONFIG_HOME!, 'com.pelmora.app', 'pelmora.db'));
     try {
       const rows = (table: string) => db.prepare(`SELECT data FROM ${table}`).all().map((r) => JSON.parse((r as { data: string }).data) as Record<string, unknown>);
       return { orders: rows('orders'), items: rows('order_items'), movements: rows('inventory_movements'), stock: rows('inventory_items') };

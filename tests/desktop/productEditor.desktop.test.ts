@@ -3,56 +3,31 @@
 //
 // Needs the host window (tests/support/desktop.ts, build/pelmora); skipped until the host is built.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startFakeCloud } from '../fake-cloud/server.mjs';
-import type { FakeCloud } from '../fake-cloud/server.d.mts';
-import { startDesktop, type Desktop } from '../support/desktop';
-import { click, present, signInWithCloud, TYPE } from '../support/desktopSteps';
+import { describe, expect, it } from 'vitest';
+import { click, onDeviceDatabase, present, sidebarTo, TYPE, useDesktopWindow, useOwnerCloud } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'owner@shop-editor.test';
-const PASSWORD = 'secret-pass-1';
 
 describe.skipIf(!hostBuilt)('the product editor in the desktop host', () => {
-  let cloud: FakeCloud;
-  let desktop: Desktop | undefined;
-
-  beforeAll(async () => {
-    cloud = await startFakeCloud();
-    const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-    cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'shop-editor' }, owner.id);
-    desktop = await startDesktop();
-  });
-
-  afterAll(async () => {
-    await desktop?.quit();
-    await cloud?.stop();
-  });
+  const shop = useOwnerCloud(EMAIL, { name: 'پوشاک آریا', slug: 'shop-editor' });
+  const run = useDesktopWindow();
 
   it('saves a product with 2 × 2 variants and their stock and lists it', async () => {
-    const window = desktop!;
-    await signInWithCloud(window, cloud.url, EMAIL, PASSWORD);
+    const window = run.window;
+    await shop.signIn(window);
 
     // Work on the device's database, with the colours, sizes and a warehouse of the organization.
-    const seeded = await window.executeAsync<string>(
-      `const done = arguments[arguments.length - 1];
-       const manager = window.__pelmoraAutomation.storageManager;
-       manager.setMode('local_offline');
-       const adapter = manager.getAdapter();
-       const org = Number(localStorage.getItem('pelmora_active_org_id'));
-       (async () => {
-         await adapter.init();
-         await adapter.saveWarehouse({ organization_id: org, name: 'فروشگاه', status: 'active' });
-         for (const name of ['مشکی', 'سفید']) await adapter.saveColor({ organization_id: org, name, hex: '#222222' });
-         for (const name of ['S', 'M']) await adapter.saveSize({ organization_id: org, name });
-         return manager.isDesktopSqlite() ? 'sqlite' : 'other';
-       })().then(done, (error) => done(String(error)));`,
+    const seeded = await onDeviceDatabase<string>(
+      window,
+      `await adapter.saveWarehouse({ organization_id: org, name: 'فروشگاه', status: 'active' });
+       for (const name of ['مشکی', 'سفید']) await adapter.saveColor({ organization_id: org, name, hex: '#222222' });
+       for (const name of ['S', 'M']) await adapter.saveSize({ organization_id: org, name });
+       return manager.isDesktopSqlite() ? 'sqlite' : 'other';`,
     );
     expect(seeded).toBe('sqlite');
 
-    await window.execute(click('#tour-nav-products'));
-    await window.waitFor(present('[data-route="products/all"]'));
-    await window.execute(click('[data-route="products/all"]'));
+    await sidebarTo(window, 'products', 'products/all');
     await window.waitFor(present('[data-testid=products-create]'), 30_000);
     await window.execute(click('[data-testid=products-create]'));
     await window.waitFor(present('[data-testid=product-title]'), 30_000);

@@ -7,12 +7,11 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { FakeCloud } from '../fake-cloud/server.d.mts';
 import type { Desktop } from '../support/desktop';
+import { useOwnerCloud } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'cashier@shift.test';
-const PASSWORD = 'secret-pass-1';
 
 /** Helpers the page steps get: wait for an element, click it, type into a field as a person does. */
 const HELPERS = `
@@ -32,7 +31,7 @@ const HELPERS = `
 `;
 
 describe.skipIf(!hostBuilt)('a shift and its Z-report through the desktop host', () => {
-  let cloud: FakeCloud;
+  const shop = useOwnerCloud(EMAIL, { name: 'پوشاک نمونه', slug: 'shift' });
   let desktop: Desktop;
 
   const inPage = async <T,>(body: string): Promise<T> => {
@@ -46,20 +45,14 @@ describe.skipIf(!hostBuilt)('a shift and its Z-report through the desktop host',
   };
 
   beforeAll(async () => {
-    const { startFakeCloud } = await import('../fake-cloud/server.mjs');
-    cloud = await startFakeCloud();
-    const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-    cloud.control.addOrganization({ name: 'پوشاک نمونه', slug: 'shift' }, owner.id);
     const { startDesktop } = await import('../support/desktop');
-    const { signInWithCloud } = await import('../support/desktopSteps');
     desktop = await startDesktop({ printToPdf: true });
-    await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
+    await shop.signIn(desktop);
     await desktop.waitFor(`return !!window.__pelmoraAutomation && !!document.querySelector('[data-testid=app-layout]')`, 60_000);
   });
 
   afterAll(async () => {
     await desktop?.quit();
-    await cloud?.stop();
   });
 
   it('opens, sells, closes with a count of ۱۶۵۰۰۰۰ and prints the right figures', async () => {

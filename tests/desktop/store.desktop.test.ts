@@ -3,20 +3,12 @@
 //
 // Needs the host window (tests/support/desktop.ts, build/pelmora) and its SQL plugin; skipped until the
 // host is built.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { existsSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import type { Desktop } from '../support/desktop';
+import { useKeptFolders } from '../support/desktopSteps';
 
-interface Desktop {
-  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
-  waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
-  quit(): Promise<void>;
-}
-type StartDesktop = (options: { env?: Record<string, string> }) => Promise<Desktop>;
-
-const SUPPORT = '../support/desktop';
-const hostBuilt = existsSync('build/pelmora') && existsSync('tests/support/desktop.ts');
+const hostBuilt = existsSync('build/pelmora');
 
 /** Runs `body` (an async function body with `manager`, `adapter` and `args` in scope) in the page. */
 async function inPage<T>(desktop: Desktop, body: string, ...args: unknown[]): Promise<T> {
@@ -35,34 +27,10 @@ async function inPage<T>(desktop: Desktop, body: string, ...args: unknown[]): Pr
 
 describe.skipIf(!hostBuilt)('the record store in the desktop host', () => {
   // One set of folders for every start, so the database and the web storage outlive each program run.
-  let home = '';
-  let env: Record<string, string> = {};
-  let desktop: Desktop | undefined;
-
-  beforeAll(() => {
-    home = mkdtempSync(join(tmpdir(), 'pelmora-store-'));
-    env = { XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
-  });
-
-  const start = async (): Promise<Desktop> => {
-    const { startDesktop } = (await import(/* @vite-ignore */ SUPPORT)) as { startDesktop: StartDesktop };
-    desktop = await startDesktop({ env });
-    await desktop.waitFor('return !!window.__pelmoraAutomation');
-    return desktop;
-  };
-  const restart = async (): Promise<Desktop> => {
-    await desktop?.quit();
-    desktop = undefined;
-    return start();
-  };
-
-  afterAll(async () => {
-    await desktop?.quit();
-    if (home) rmSync(home, { recursive: true, force: true });
-  });
+  const program = useKeptFolders('pelmora-store-');
 
   it('works on the database file and keeps records across a restart', async () => {
-    let page = await start();
+    let page = await program.start();
     const opened = await inPage<{ database: boolean; sqliteActive: boolean }>(
       page,
       'return { database: adapter.engine.hasDatabase, sqliteActive: manager.isDesktopSqlite() };',
@@ -78,7 +46,7 @@ describe.skipIf(!hostBuilt)('the record store in the desktop host', () => {
        await adapter.engine.flushMirrors();`,
     );
 
-    page = await restart();
+    page = await program.start();
     const after = await inPage<{ products: number; customer: unknown }>(
       page,
       `return {
@@ -90,7 +58,7 @@ describe.skipIf(!hostBuilt)('the record store in the desktop host', () => {
   });
 
   it('with localStorage full, saves still succeed and a restart shows every record', async () => {
-    let page = desktop ?? (await start());
+    let page = program.current ?? (await program.start());
     const saved = await inPage<{ saved: number; stillFull: boolean }>(
       page,
       `for (const size of [256 * 1024, 16 * 1024, 1024, 64]) {
@@ -110,7 +78,7 @@ describe.skipIf(!hostBuilt)('the record store in the desktop host', () => {
     );
     expect(saved).toEqual({ saved: 50, stillFull: true });
 
-    page = await restart();
+    page = await program.start();
     const after = await inPage<{ orders: number; title: unknown }>(
       page,
       `return {

@@ -3,20 +3,12 @@
 //
 // Needs the host window (tests/support/desktop.ts, build/pelmora) and its SQL plugin; skipped until the
 // host is built.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { existsSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import type { Desktop } from '../support/desktop';
+import { useKeptFolders } from '../support/desktopSteps';
 
-interface Desktop {
-  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
-  waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
-  quit(): Promise<void>;
-}
-type StartDesktop = (options: { env?: Record<string, string> }) => Promise<Desktop>;
-
-const SUPPORT = '../support/desktop';
-const hostBuilt = existsSync('build/pelmora') && existsSync('tests/support/desktop.ts');
+const hostBuilt = existsSync('build/pelmora');
 
 /** Runs `body` (an async function body with `sync` and `cloud` in scope) in the page. */
 async function inPage<T>(desktop: Desktop, body: string): Promise<T> {
@@ -32,30 +24,11 @@ async function inPage<T>(desktop: Desktop, body: string): Promise<T> {
 }
 
 describe.skipIf(!hostBuilt)('the change queue in the desktop host', () => {
-  let home = '';
-  let env: Record<string, string> = {};
-  let desktop: Desktop | undefined;
-
-  beforeAll(() => {
-    home = mkdtempSync(join(tmpdir(), 'pelmora-queue-'));
-    env = { XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
-  });
-
-  const start = async (): Promise<Desktop> => {
-    await desktop?.quit();
-    const { startDesktop } = (await import(/* @vite-ignore */ SUPPORT)) as { startDesktop: StartDesktop };
-    desktop = await startDesktop({ env });
-    await desktop.waitFor('return !!window.__pelmoraAutomation');
-    return desktop;
-  };
-
-  afterAll(async () => {
-    await desktop?.quit();
-    if (home) rmSync(home, { recursive: true, force: true });
-  });
+  // One set of folders for every start, so the database and the web storage outlive each program run.
+  const program = useKeptFolders('pelmora-queue-');
 
   it('moves an old queue into the database once and keeps the queue and the copies across a restart', async () => {
-    let page = await start();
+    let page = await program.start();
     await inPage(
       page,
       `localStorage.setItem('pelmora_sync_queue', JSON.stringify([
@@ -63,7 +36,7 @@ describe.skipIf(!hostBuilt)('the change queue in the desktop host', () => {
          { id: 'sync_2_bbbbb', collection: 'colors', action: 'UPDATE', payload: { id: 8, hex: '#ff0000' }, timestamp: '' },
        ]));`,
     );
-    page = await start();
+    page = await program.start();
     const moved = await inPage<{ queue: unknown[]; old: string | null }>(
       page,
       `const queue = (await sync.getQueue()).map((e) => [e.collection, e.action, e.payload.id]);
@@ -73,7 +46,7 @@ describe.skipIf(!hostBuilt)('the change queue in the desktop host', () => {
     );
     expect(moved).toEqual({ queue: [['brands', 'CREATE', 1000000003], ['colors', 'UPDATE', 8]], old: null });
 
-    page = await start();
+    page = await program.start();
     const after = await inPage<{ queue: number; color: unknown; mirror: boolean }>(
       page,
       `return {

@@ -10,16 +10,13 @@ import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startFakeCloud } from '../fake-cloud/server.mjs';
-import type { FakeCloud } from '../fake-cloud/server.d.mts';
 import { HOST_BINARY, startDesktop, type Desktop } from '../support/desktop';
-import { click, present, signInWithCloud } from '../support/desktopSteps';
+import { click, present, sidebarTo, useOwnerCloud } from '../support/desktopSteps';
 
 // A Release build has no test update server setting; there is nothing to run then.
 const cache = existsSync('build/CMakeCache.txt') ? readFileSync('build/CMakeCache.txt', 'utf8') : '';
 const hostBuilt = existsSync(HOST_BINARY) && cache.includes('PELMORA_TEST_UPDATE_SERVER:BOOL=ON');
 const EMAIL = 'owner@shop-a.test';
-const PASSWORD = 'secret-pass-1';
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** A certificate authority, a server certificate for 127.0.0.1 signed by it, and a minisign key pair. */
@@ -44,7 +41,7 @@ function sign(folder: string, file: string, keys: string): string {
 describe.skipIf(!hostBuilt)('updating the desktop program', () => {
   let folder: string;
   let server: Server;
-  let cloud: FakeCloud;
+  const shop = useOwnerCloud(EMAIL, { name: 'پوشاک آریا', slug: 'shop-a' });
   let desktop: Desktop | undefined;
   let program: string;
   const files = new Map<string, Buffer | string>();
@@ -80,9 +77,6 @@ describe.skipIf(!hostBuilt)('updating the desktop program', () => {
     files.set('/other-program', readFileSync(signedElsewhere));
     files.set('/latest.json', manifest({ 'linux-x86_64': { url: `${base}/other-program`, signature: sign(folder, signedElsewhere, 'other-keys') } }));
 
-    cloud = await startFakeCloud();
-    const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
-    cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'shop-a' }, owner.id);
     desktop = await startDesktop({
       binary: program,
       env: {
@@ -95,7 +89,6 @@ describe.skipIf(!hostBuilt)('updating the desktop program', () => {
 
   afterAll(async () => {
     await desktop?.quit().catch(() => {});
-    await cloud?.stop();
     server?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
@@ -119,10 +112,8 @@ describe.skipIf(!hostBuilt)('updating the desktop program', () => {
 
     // A release without a Linux file: the manual check says so plainly.
     files.set('/latest.json', manifest({ 'windows-x86_64': { url: `${base}/setup.exe`, signature: 'x' } }));
-    await signInWithCloud(window, cloud.url, EMAIL, PASSWORD);
-    await window.execute(click('#tour-nav-settings'));
-    await window.waitFor(present('[data-route="settings/updater"]'));
-    await window.execute(click('[data-route="settings/updater"]'));
+    await shop.signIn(window);
+    await sidebarTo(window, 'settings', 'settings/updater');
     await window.waitFor(present('[data-testid=update-check]'));
     await window.execute(click('[data-testid=update-check]'));
     await window.waitFor(present('[data-testid=update-line]'), 30_000);

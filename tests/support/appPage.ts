@@ -5,12 +5,16 @@
 //   await page.goto(app.url('/c/shop-a'));
 //   await app.close();                                     // afterAll
 // With `apiTarget`, "/api/..." is passed on to that service without the "/api", as the public site does.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
+import type { Browser } from 'playwright-core';
+import { startFakeCloud, type FakeCloud } from '../fake-cloud/server.mjs';
+import { launchChromium } from './componentPage';
+import { useStarted } from './fileScope';
 
 export interface AppPage {
   url(path?: string): string;
@@ -44,4 +48,32 @@ export async function startAppPage(options: { apiTarget?: string } = {}): Promis
       rmSync(outDir, { recursive: true, force: true });
     },
   };
+}
+
+export interface CloudApp {
+  readonly app: AppPage;
+  readonly cloud: FakeCloud;
+  readonly browser: Browser;
+}
+
+/**
+ * For a test file: the built page, the fake cloud service (given its first records by `seed`) and
+ * chromium, started before its tests with the screenshot folder made, stopped after them. With
+ * `throughApi` the page passes "/api/..." on to the service, as the public site does.
+ */
+export function useCloudApp(options: { seed?: (cloud: FakeCloud) => void; throughApi?: boolean; screenshots?: string } = {}): CloudApp {
+  return useStarted(
+    async () => {
+      const cloud = await startFakeCloud();
+      const [app, browser] = await Promise.all([startAppPage(options.throughApi ? { apiTarget: cloud.url } : {}), launchChromium()]);
+      options.seed?.(cloud);
+      if (options.screenshots) mkdirSync(options.screenshots, { recursive: true });
+      return { app, cloud, browser };
+    },
+    async ({ app, cloud, browser }) => {
+      await browser.close();
+      await cloud.stop();
+      await app.close();
+    },
+  );
 }

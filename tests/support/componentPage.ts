@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll } from 'vitest';
 import { createServer } from 'vite';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -80,6 +80,8 @@ export async function seedLocalShop(page: Page, collections: Record<string, unkn
 export interface ComponentBrowser {
   readonly pages: ComponentPages;
   readonly browser: Browser;
+  /** One context for the file: its pages share the HTTP cache, so only the first one waits for the modules. */
+  readonly context: BrowserContext;
 }
 
 /**
@@ -90,7 +92,8 @@ export function useComponentBrowser(options: { dependencies?: string[]; screensh
   let started: ComponentBrowser | undefined;
   beforeAll(async () => {
     const pages = await startComponentPages(options.dependencies ?? ['driver.js', 'exceljs']);
-    started = { pages, browser: await launchChromium() };
+    const browser = await launchChromium();
+    started = { pages, browser, context: await browser.newContext() };
     if (options.screenshots) mkdirSync(options.screenshots, { recursive: true });
   });
   afterAll(async () => {
@@ -108,14 +111,45 @@ export function useComponentBrowser(options: { dependencies?: string[]; screensh
     get browser() {
       return ready().browser;
     },
+    get context() {
+      return ready().context;
+    },
   };
 }
 
-/** What a shop owner last chose on this device; the default is Persian, light, 1280 px wide. */
+/** Every load of the page starts in the given language (and theme), as on a device where they were chosen. */
+export async function startIn(page: Page, locale: string, theme?: string): Promise<void> {
+  await page.addInitScript(
+    ([storedLocale, storedTheme]) => {
+      localStorage.setItem('pelmora_locale', storedLocale!);
+      if (storedTheme) localStorage.setItem('pelmora_theme_mode', storedTheme);
+    },
+    [locale, theme ?? ''],
+  );
+}
+
+/** Opens a route as a shop owner does: its group in the sidebar, then its entry. */
+export async function openFromSidebar(page: Page, group: string, route: string): Promise<void> {
+  await page.locator(`#tour-nav-${group}`).click();
+  await page.locator(`[data-route="${route}"]`).click();
+}
+
+/**
+ * Runs `open` in a 1280 px window, where the sidebar shows every group, and then narrows the window to
+ * `width`, as a shop owner does who opens a screen and then makes the window smaller.
+ */
+export async function openThenNarrow(page: Page, width: number, open: () => Promise<void>): Promise<void> {
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await open();
+  await page.setViewportSize({ width, height: 900 });
+}
+
+/** What a shop owner last chose on this device; the default is Persian, light, 1280 × 900 px. */
 export interface ShellLook {
   locale?: string;
   theme?: string;
   width?: number;
+  height?: number;
 }
 
 /**
@@ -129,7 +163,7 @@ export async function openSeededShop(
   look: ShellLook = {},
 ): Promise<Page> {
   const page = await run.browser.newPage();
-  await page.setViewportSize({ width: look.width ?? 1280, height: 900 });
+  await page.setViewportSize({ width: look.width ?? 1280, height: look.height ?? 900 });
   await page.goto(run.pages.fixturePage(fixture));
   await seedLocalShop(page, collections);
   await page.evaluate(

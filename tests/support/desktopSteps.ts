@@ -1,6 +1,13 @@
 // Steps the desktop tests share: scripts that look for and press page elements, fields filled the way
-// React sees a user's typing, and a sign-in against a cloud service at a given address.
-import type { Desktop } from './desktop';
+// React sees a user's typing, a sign-in against a cloud service at a given address, the fake service with
+// a shop owner to sign in as, the window for a whole file and work on the device's own database.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll } from 'vitest';
+import { startFakeCloud, type FakeCloud } from '../fake-cloud/server.mjs';
+import { startDesktop, type Desktop, type DesktopOptions } from './desktop';
+import { useStarted } from './fileScope';
 
 export const present = (selector: string) => `return document.querySelector(${JSON.stringify(selector)}) !== null`;
 export const click = (selector: string) => `document.querySelector(${JSON.stringify(selector)}).click()`;
@@ -28,4 +35,105 @@ export async function signInWithCloud(window: Desktop, cloudUrl: string, email: 
     password,
   );
   await window.waitFor(present('[data-testid=app-layout]'), 30_000);
+}
+
+/** Opens a route as a shop owner does: its group in the sidebar, then its entry once shown. */
+export async function sidebarTo(window: Desktop, group: string, route: string): Promise<void> {
+  await window.execute(click(`#tour-nav-${group}`));
+  await window.waitFor(present(`[data-route="${route}"]`));
+  await window.execute(click(`[data-route="${route}"]`));
+}
+
+export interface OwnerCloud {
+  readonly cloud: FakeCloud;
+  /** Signs the window in as the owner (see signInWithCloud). */
+  signIn(window: Desktop): Promise<void>;
+}
+
+/** For a test file: the fake cloud service holding one shop owner (`email`) and the owner's organization. */
+export function useOwnerCloud(email: string, organization: { name: string; slug: string }): OwnerCloud {
+  const password = 'secret-pass-1';
+  const started = useStarted(
+    async () => {
+      const cloud = await startFakeCloud();
+      const owner = cloud.control.addUser({ email, password, first_name: 'سارا', last_name: 'احمدی' });
+      cloud.control.addOrganization(organization, owner.id);
+      return { cloud };
+    },
+    ({ cloud }) => cloud.stop(),
+  );
+  return {
+    get cloud() {
+      return started.cloud;
+    },
+    signIn: (window) => signInWithCloud(window, started.cloud.url, email, password),
+  };
+}
+
+/** For a test file: one program window, started before its tests and ended after them. */
+export function useDesktopWindow(options: DesktopOptions = {}): { readonly window: Desktop } {
+  return useStarted(
+    async () => ({ window: await startDesktop(options) }),
+    ({ window }) => window.quit(),
+  );
+}
+
+export interface KeptFolders {
+  /** The environment that points the program at the kept folders. */
+  readonly env: Record<string, string>;
+  /** The program started here last, while it runs. */
+  readonly current: Desktop | undefined;
+  /** Ends the program started here, if one runs, and starts it again on the kept folders, its automation ready. */
+  start(): Promise<Desktop>;
+}
+
+/**
+ * For a test file: one set of XDG folders for every start of the program, so that its database and web
+ * storage outlive each run. The program started last is ended and the folders removed after the tests.
+ */
+export function useKeptFolders(prefix: string): KeptFolders {
+  let home = '';
+  let env: Record<string, string> = {};
+  let desktop: Desktop | undefined;
+  beforeAll(() => {
+    home = mkdtempSync(join(tmpdir(), prefix));
+    env = { XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
+  });
+  afterAll(async () => {
+    await desktop?.quit();
+    if (home) rmSync(home, { recursive: true, force: true });
+  });
+  return {
+    get env() {
+      return env;
+    },
+    get current() {
+      return desktop;
+    },
+    async start() {
+      await desktop?.quit();
+      desktop = undefined;
+      desktop = await startDesktop({ env });
+      await desktop.waitFor('return !!window.__pelmoraAutomation');
+      return desktop;
+    },
+  };
+}
+
+/**
+ * Puts the page on the device's own database and runs `body` there: an async function body with
+ * `manager` (the storage manager), `adapter` (its adapter, ready) and `org` (the active organization's id)
+ * in scope. Answers its value; a failure in the page fails the caller with the page's error.
+ */
+export async function onDeviceDatabase<T = unknown>(window: Desktop, body: string): Promise<T> {
+  const answer = await window.executeAsync<{ value?: T; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     const manager = window.__pelmoraAutomation.storageManager;
+     manager.setMode('local_offline');
+     const adapter = manager.getAdapter();
+     const org = Number(localStorage.getItem('pelmora_active_org_id'));
+     (async () => { await adapter.init(); ${body} })().then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
+  );
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.value as T;
 }

@@ -9,7 +9,9 @@ import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
 import { copyKey, type CollectionName } from '../../page/store/collections';
 import type { FakeCloud } from '../fake-cloud/server.mjs';
-import { signedInClient } from './cloud';
+import { beforeEach, vi } from 'vitest';
+import { isDesktopHost } from '../../page/store/host';
+import { signedInClient, useFakeShop, type FakeShop } from './cloud';
 import { fillStorageFor, makeSqliteEngine } from './store-engines';
 
 export interface InventoryEngine {
@@ -82,5 +84,24 @@ export function cloudInventory(fake: FakeCloud, organizationId: number): Invento
     refuseWrites: (collection) => fake.control.fail({ path: `/items/${collection}`, method: 'POST', status: 503 }),
     acceptWrites: () => fake.control.clearFaults(),
     dispose: () => undefined,
+  };
+}
+
+export type EngineMakers = Array<[string, () => Promise<InventoryEngine & Refusing>]>;
+
+/**
+ * For a test file that mocks '../store/host': the fake shop and the three engines over it (for
+ * describe.each), with the page taken to run outside the desktop host before each test.
+ */
+export function useInventoryEngines(): { shop: FakeShop; engines: EngineMakers } {
+  const shop = useFakeShop();
+  beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+  return {
+    shop,
+    engines: [
+      ['SQLite', () => sqliteInventory(shop.orgId)],
+      ['localStorage', () => localInventory(shop.orgId)],
+      ['cloud', async () => cloudInventory(shop.fake, shop.orgId)],
+    ],
   };
 }

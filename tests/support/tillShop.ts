@@ -1,5 +1,6 @@
 // A small shop for the till's tests: one warehouse, two shirts in stock and a coat that is not.
-import type { InventoryEngine } from './inventory-engines';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { localInventory, type InventoryEngine } from './inventory-engines';
 
 export async function seedTillShop(engine: InventoryEngine): Promise<void> {
   await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
@@ -17,4 +18,29 @@ export async function seedTillShop(engine: InventoryEngine): Promise<void> {
     { id: 2, organization_id: 1, variant_id: 12, warehouse_id: 2, quantity: 10 },
     { id: 3, organization_id: 1, variant_id: 21, warehouse_id: 2, quantity: 0 },
   ]);
+}
+
+/**
+ * For a test file or group: before each test a fresh local store holding the till's shop, handed to
+ * `current` for the mocked storage manager, with console errors silenced; disposed and mocks restored after.
+ */
+export function useTillShop(current: { engine: unknown }): { readonly engine: InventoryEngine } {
+  let engine: InventoryEngine | undefined;
+  beforeEach(async () => {
+    localStorage.clear();
+    engine = await localInventory(1);
+    current.engine = engine;
+    await seedTillShop(engine);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    engine?.dispose();
+    vi.restoreAllMocks();
+  });
+  return {
+    get engine() {
+      if (!engine) throw new Error('The till shop is made in beforeEach');
+      return engine;
+    },
+  };
 }

@@ -1,55 +1,19 @@
 // The expenses and ledger screens inside the shell on the device's own data (owner by the mode), in
 // Persian and English, at 1280 and 1024 px: an expense paid from an account moves its withdrawal with
 // it, and a receipt lowers a customer's balance in the list and in the ledger alike.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { nativeBoxes, shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const LEDGER_FIXTURE = 'page/accounting/screens/LedgerScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
 
-let pages: ComponentPages;
-let browser: Browser;
+const openShell = shellPages(['driver.js']);
+// The screens ask through the in-app question; a box of the browser's own fails the test.
+const native = nativeBoxes();
 
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme?: 'light' | 'dark';
-}
-
-async function openRoute(route: string, look: Look, seed: Record<string, unknown[]> = {}, fixture = FIXTURE): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
-  // The screens ask through the in-app question; a box of the browser's own fails the test.
-  page.on('dialog', (dialog) => {
-    void dialog.dismiss();
-    throw new Error(`The browser's own box was shown: ${dialog.message()}`);
-  });
-  await page.goto(pages.fixturePage(fixture));
-  await seedLocalShop(page, seed, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme ?? 'light'] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
-  return page;
-}
+const openRoute = (route: string, look: Look, seed: Record<string, unknown[]> = {}, fixture?: string): Promise<Page> =>
+  openShell(route, look, seed, { fixture, native });
 
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);

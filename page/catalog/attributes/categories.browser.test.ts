@@ -1,35 +1,20 @@
 // The categories screen inside the shell on the device's own data (owner by the mode): create, nest,
 // edit, delete, and a ring of parents from a restored file that must not hang the screen.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 
-let pages: ComponentPages;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  context = await browser.newContext();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: 'test-results/screenshots' });
 
 async function openCategories(categories: unknown[] = []): Promise<Page> {
-  const page = await context.newPage();
+  const page = await run.context.newPage();
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(page, { categories });
   await page.reload();
-  await page.locator('#tour-nav-products').click();
-  await page.locator('[data-route="products/categories"]').click();
+  await openFromSidebar(page, 'products', 'products/categories');
   await page.getByTestId('attribute-search').waitFor();
   return page;
 }
@@ -52,7 +37,6 @@ describe('the categories screen', () => {
     await page.getByText('(men-jackets)').waitFor();
     await createCategory(page, 'Winter', 'Men Jackets');
     await expect.poll(() => rowNames(page)).toEqual(['Men Jackets', 'Winter']);
-    mkdirSync('test-results/screenshots', { recursive: true });
     await page.screenshot({ path: 'test-results/screenshots/categories-tree.png' });
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_categories') ?? '[]'));
     const men = stored.find((c: { name: string }) => c.name === 'Men Jackets');

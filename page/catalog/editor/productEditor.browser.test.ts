@@ -1,8 +1,8 @@
 // The product editor inside the shell on the device's own data: a size × colour matrix saved with its
 // stock, a title-only save that moves no stock, and a save that failed at a variant and was repeated.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/editor/ProductEditor.fixture.tsx';
 const COLORS = [
@@ -20,27 +20,15 @@ const WAREHOUSES = [
 ];
 type Seed = Record<string, unknown[]>;
 
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'] });
 
 async function openProducts(seed: Seed, query: Record<string, string> = {}): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await run.browser.newPage();
   await page.setViewportSize({ width: 1400, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(page, { colors: COLORS, sizes: SIZES, warehouses: WAREHOUSES, ...seed }, { currency: 'TOMAN' });
-  await page.goto(pages.fixturePage(FIXTURE, query));
-  await page.locator('#tour-nav-products').click();
-  await page.locator('[data-route="products/all"]').click();
+  await page.goto(run.pages.fixturePage(FIXTURE, query));
+  await openFromSidebar(page, 'products', 'products/all');
   await page.getByTestId('products-view').waitFor();
   return page;
 }

@@ -1,10 +1,9 @@
 // The product editor's variant table in the window sizes a shop uses, in both languages and themes:
 // every column shows at 1280 px; at 1024 px the table scrolls inside its card keeping its first columns
 // in view; amounts show whole.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/editor/ProductEditor.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
@@ -28,26 +27,12 @@ const VARIANTS = COLORS.flatMap((color) =>
 );
 const STOCK = VARIANTS.map((v, i) => ({ id: i + 1, organization_id: 1, variant_id: v.id, warehouse_id: 1, quantity: 1200 }));
 
-let pages: ComponentPages;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  context = await browser.newContext();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
 
 async function openEditor(width: number, locale: 'fa' | 'en', theme: 'light' | 'dark'): Promise<Page> {
-  const page = await context.newPage();
+  const page = await run.context.newPage();
   await page.setViewportSize({ width, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(
     page,
     {
@@ -67,9 +52,8 @@ async function openEditor(width: number, locale: 'fa' | 'en', theme: 'light' | '
     },
     [locale, theme] as const,
   );
-  await page.goto(pages.fixturePage(FIXTURE));
-  await page.locator('#tour-nav-products').click();
-  await page.locator('[data-route="products/all"]').click();
+  await page.goto(run.pages.fixturePage(FIXTURE));
+  await openFromSidebar(page, 'products', 'products/all');
   await page.getByTestId('product-row').getByRole('button', { name: 'Wool Coat' }).click();
   await page.getByTestId('product-editor').waitFor();
   await expect.poll(() => page.getByTestId('variant-edit-row').count()).toBe(6);

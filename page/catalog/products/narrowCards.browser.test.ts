@@ -1,9 +1,8 @@
 // The catalog lists in a narrow window show their own cards (picture, tiles, chips, a labelled edit
 // button), and a colour that variants use is kept with a message that says how many.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
@@ -17,32 +16,17 @@ const SEED = {
   warehouses: [{ id: 1, organization_id: 1, name: 'فروشگاه', status: 'active' }],
 };
 
-let pages: ComponentPages;
-let browser: Browser;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  context = await browser.newContext();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
 
 /** Opens a catalog route in a wide window, then narrows it to 700 px. */
 async function openNarrow(route: string, locale: 'fa' | 'en'): Promise<Page> {
-  const page = await context.newPage();
+  const page = await run.context.newPage();
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(pages.fixturePage(FIXTURE));
+  await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(page, SEED, { currency: 'TOMAN' });
   await page.evaluate((stored) => localStorage.setItem('pelmora_locale', stored), locale);
-  await page.goto(pages.fixturePage(FIXTURE));
-  await page.locator('#tour-nav-products').click();
-  await page.locator(`[data-route="${route}"]`).click();
+  await page.goto(run.pages.fixturePage(FIXTURE));
+  await openFromSidebar(page, 'products', route);
   await page.setViewportSize({ width: 700, height: 900 });
   return page;
 }

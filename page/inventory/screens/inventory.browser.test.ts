@@ -4,7 +4,7 @@
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { openSeededShop, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
+import { openSeededShop, openThenNarrow, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
 import { answerQuestion } from '../../../tests/support/question';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
@@ -125,15 +125,11 @@ describe('inventory screens', () => {
     for (const [locale, theme, width] of [['fa', 'light', 1280], ['en', 'dark', 1024], ['fa', 'dark', 1024], ['en', 'light', 1280], ['fa', 'light', 700]] as const) {
       const page = await openShop({ locale, theme, history: true });
       for (const [route, view] of routes) {
-        await page.setViewportSize({ width: 1280, height: 900 });
-        await go(page, route, view);
-        await page.setViewportSize({ width, height: 900 });
+        await openThenNarrow(page, width, () => go(page, route, view));
         await page.waitForTimeout(300);
         await page.screenshot({ path: join(SHOTS!, `${view}-${locale}-${theme}-${width}.png`) });
       }
-      await page.setViewportSize({ width: 1280, height: 900 });
-      await go(page, 'inventory/overview', 'inventory-view');
-      await page.setViewportSize({ width, height: 900 });
+      await openThenNarrow(page, width, () => go(page, 'inventory/overview', 'inventory-view'));
       await page.getByTestId(width < 768 ? 'inventory-adjust' : 'stock-adjust').first().click();
       await page.waitForTimeout(200);
       await page.screenshot({ path: join(SHOTS!, `adjustment-${locale}-${theme}-${width}.png`) });

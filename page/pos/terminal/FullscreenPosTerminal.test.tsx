@@ -1,10 +1,9 @@
 // The full-screen terminal on a real local store: its key table, a sale made there by scanner and F9, the
 // dialogs over it, the page it locks and puts back, and the cash presets.
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
-import { localInventory, type InventoryEngine } from '../../../tests/support/inventory-engines';
-import { seedTillShop } from '../../../tests/support/tillShop';
+import { useTillShop } from '../../../tests/support/tillShop';
 import { CreateOrderView } from '../CreateOrderView';
 import { cashPresets, terminalKeyEffect } from './terminal-keys';
 
@@ -46,20 +45,7 @@ describe('cash presets', () => {
 });
 
 describe('a sale in the terminal', () => {
-  let engine: InventoryEngine;
-
-  beforeEach(async () => {
-    localStorage.clear();
-    engine = await localInventory(1);
-    current.engine = engine;
-    await seedTillShop(engine);
-    vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  });
-
-  afterEach(() => {
-    engine.dispose();
-    vi.restoreAllMocks();
-  });
+  const till = useTillShop(current);
 
   const terminalSkus = () => screen.queryAllByTestId('terminal-line').map((l) => l.dataset.sku);
   const key = (name: string) => fireEvent.keyDown(document.activeElement ?? window, { key: name });
@@ -89,7 +75,7 @@ describe('a sale in the terminal', () => {
 
     key('F9');
     await screen.findByTestId('pos-success');
-    const orders = await engine.all('orders');
+    const orders = await till.engine.all('orders');
     expect(orders).toHaveLength(1);
     expect(orders[0]).toMatchObject({ total: 150000 });
     expect(terminalSkus()).toEqual([]);
@@ -104,7 +90,7 @@ describe('a sale in the terminal', () => {
     key('F9');
     key('Escape');
     await waitFor(() => expect(screen.queryByTestId('pos-terminal')).toBeNull());
-    expect(await engine.all('orders')).toHaveLength(1);
+    expect(await till.engine.all('orders')).toHaveLength(1);
     expect(document.body.classList.contains('pos-fullscreen-active')).toBe(false);
     expect(document.body.style.overflow).toBe('clip');
 
@@ -114,7 +100,7 @@ describe('a sale in the terminal', () => {
   });
 
   it('sells to the account chosen in the terminal without remembering it; the till remembers its choice', async () => {
-    await engine.seed('financial_accounts', [
+    await till.engine.seed('financial_accounts', [
       { id: 1, organization_id: 1, name: 'Front till', type: 'cashbox', warehouse_id: 2, status: 'active', opening_balance: 0 },
       { id: 2, organization_id: 1, name: 'Card reader', type: 'pos', warehouse_id: 2, status: 'active', opening_balance: 0 },
     ]);
@@ -135,7 +121,7 @@ describe('a sale in the terminal', () => {
     await waitFor(() => expect(terminalSkus()).toEqual(['SH-101']));
     key('F9');
     await screen.findByTestId('pos-success');
-    const [order] = await engine.all('orders');
+    const [order] = await till.engine.all('orders');
     expect(Number(order!.financial_account_id ?? order!.account_id)).toBe(Number(other));
     expect(remembered()).toEqual([]);
 

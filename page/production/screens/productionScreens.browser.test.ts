@@ -2,39 +2,12 @@
 // adds a material and its stock, a contractor, issues a work order split over three variants, completes
 // it with a contractor's fee and pays the contractor; then every page in Persian and English, light and
 // dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS } from '../../../tests/support/shellRoute';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
-
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-// The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
-const native: string[] = [];
-afterEach(() => {
-  expect(native.splice(0)).toEqual([]);
-});
-
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme?: 'light' | 'dark';
-}
+const openShell = shellPages(['driver.js']);
+const native = nativeBoxes();
 
 const SHOP = {
   products: [{ id: 1, organization_id: 1, title: 'Linen shirt' }],
@@ -46,24 +19,6 @@ const SHOP = {
   warehouses: [{ id: 1, organization_id: 1, name: 'Main store', is_default: true }],
 };
 
-async function openShop(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
-  page.on('dialog', (dialog) => {
-    native.push(dialog.message());
-    void dialog.dismiss();
-  });
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, seed, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme ?? 'light'] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  return page;
-}
-
 const go = (page: Page, route: string) => page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
@@ -71,9 +26,8 @@ const press = (page: Page, name: string) => page.getByRole('button', { name, exa
 
 describe('production pages', () => {
   it('take a new shop from its first material to a paid contractor, booking each effect once', async () => {
-    const page = await openShop({ locale: 'en', width: 1280 }, SHOP);
+    const page = await openShell('production/materials', { locale: 'en', width: 1280 }, SHOP, { native });
 
-    await go(page, 'production/materials');
     await press(page, 'Add material');
     await page.getByLabel('Material name *').fill('Crepe fabric');
     await page.getByLabel('Unit cost (Toman)').fill('200000');
@@ -134,10 +88,6 @@ describe('production pages', () => {
     await page.context().close();
   });
 
-  const LOOKS: Look[] = [
-    { locale: 'fa', width: 1280, theme: 'light' },
-    { locale: 'en', width: 1024, theme: 'dark' },
-  ];
   const SEEDED = {
     ...SHOP,
     raw_materials: [
@@ -153,8 +103,8 @@ describe('production pages', () => {
     production_orders: [{ id: 1, organization_id: 1, order_number: 'CUT-2026-123', product_id: 1, total_quantity: 100, status: 'cutting', target_warehouse_id: 1 }],
   };
 
-  it.each(LOOKS)('show every page in $locale at $width px ($theme)', async (look) => {
-    const page = await openShop(look, SEEDED);
+  it.each(BOTH_LOOKS)('show every page in $locale at $width px ($theme)', async (look) => {
+    const page = await openShell('production/overview', look, SEEDED, { native });
     for (const route of ['overview', 'materials', 'boms', 'orders', 'contractors']) {
       await go(page, `production/${route}`);
       await page.getByRole('heading', { level: 1 }).waitFor();

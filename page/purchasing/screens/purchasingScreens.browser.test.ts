@@ -1,40 +1,13 @@
 // The purchasing pages inside the shell on the device's own data (owner by the mode): a shop owner adds
 // a supplier, orders shirts, receives them with a double press and then deletes the order; then both
 // pages and the editor in Persian and English, light and dark, at 1280 and 1024 px.
-import { mkdirSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
 
-const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
-const SHOTS = 'test-results/screenshots';
-
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages(['driver.js']);
-  browser = await launchChromium();
-  mkdirSync(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
-
-// The pages ask and tell through the in-app dialog; a box of the browser's own is a fault.
-const native: string[] = [];
-afterEach(() => {
-  expect(native.splice(0)).toEqual([]);
-});
-
-interface Look {
-  locale: 'fa' | 'en';
-  width: number;
-  theme?: 'light' | 'dark';
-}
+const openShell = shellPages(['driver.js']);
+const native = nativeBoxes();
 
 const SHOP = {
   products: [{ id: 1, organization_id: 1, title: 'Linen shirt' }],
@@ -46,24 +19,6 @@ const SHOP = {
   raw_materials: [{ id: 1, organization_id: 1, name: 'پارچه کرپ', code: 'MAT-101', unit: 'متر', category: 'fabric', current_stock: 4, unit_cost: 200000 }],
 };
 
-async function openShop(look: Look, seed: Record<string, unknown[]>): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: look.width, height: 900 } });
-  const page = await context.newPage();
-  page.on('dialog', (dialog) => {
-    native.push(dialog.message());
-    void dialog.dismiss();
-  });
-  await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, seed, { currency: 'TOMAN' });
-  await page.evaluate(([locale, theme]) => {
-    localStorage.setItem('pelmora_locale', locale);
-    localStorage.setItem('pelmora_theme_mode', theme);
-  }, [look.locale, look.theme ?? 'light'] as const);
-  await page.reload();
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
-  return page;
-}
-
 const go = (page: Page, route: string) => page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
@@ -72,9 +27,8 @@ const onHand = async (page: Page, variant: number) => (await stored(page, 'inven
 
 describe('purchasing pages', () => {
   it('take a new supplier to a received order, booking it once on a double press, and delete it back', async () => {
-    const page = await openShop({ locale: 'en', width: 1280 }, SHOP);
+    const page = await openShell('purchasing/suppliers', { locale: 'en', width: 1280 }, SHOP, { native });
 
-    await go(page, 'purchasing/suppliers');
     await press(page, 'Add New Supplier');
     await page.getByLabel('Company / Manufacturer Name', { exact: true }).fill('Novin Fabrics');
     await page.getByLabel('Contact Person', { exact: true }).fill('Mr Ahmadi');
@@ -121,10 +75,6 @@ describe('purchasing pages', () => {
     await page.context().close();
   });
 
-  const LOOKS: Look[] = [
-    { locale: 'fa', width: 1280, theme: 'light' },
-    { locale: 'en', width: 1024, theme: 'dark' },
-  ];
   const SEEDED = {
     ...SHOP,
     suppliers: [
@@ -140,8 +90,8 @@ describe('purchasing pages', () => {
     ],
   };
 
-  it.each(LOOKS)('show both pages and the editor in $locale at $width px ($theme)', async (look) => {
-    const page = await openShop(look, SEEDED);
+  it.each(BOTH_LOOKS)('show both pages and the editor in $locale at $width px ($theme)', async (look) => {
+    const page = await openShell('purchasing/suppliers', look, SEEDED, { native });
     for (const route of ['suppliers', 'orders']) {
       await go(page, `purchasing/${route}`);
       await page.getByRole('heading', { level: 1 }).waitFor();

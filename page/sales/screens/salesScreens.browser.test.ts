@@ -4,7 +4,7 @@
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { openSeededShop, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
+import { openSeededShop, openThenNarrow, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = process.env.PELMORA_SCREENSHOTS;
@@ -103,15 +103,11 @@ describe('sales screens', () => {
     for (const [locale, theme, width] of [['fa', 'light', 1280], ['en', 'dark', 1024], ['fa', 'dark', 1024], ['en', 'light', 1280], ['fa', 'light', 700]] as const) {
       const page = await openShop({ locale, theme });
       for (const [route, view] of [['orders/all', 'orders-view'], ['customers/all', 'customers-view']] as const) {
-        await page.setViewportSize({ width: 1280, height: 900 });
-        await go(page, route, view);
-        await page.setViewportSize({ width, height: 900 });
+        await openThenNarrow(page, width, () => go(page, route, view));
         await page.waitForTimeout(300);
         await page.screenshot({ path: join(SHOTS!, `${view}-${locale}-${theme}-${width}.png`) });
       }
-      await page.setViewportSize({ width: 1280, height: 900 });
-      await go(page, 'orders/all', 'orders-view');
-      await page.setViewportSize({ width, height: 900 });
+      await openThenNarrow(page, width, () => go(page, 'orders/all', 'orders-view'));
       // The second row is the order with lines (the newest has none).
       await page.locator('[data-testid="order-details-open"]:visible').nth(1).click();
       await page.getByTestId('order-items').waitFor();

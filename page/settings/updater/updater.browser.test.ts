@@ -1,37 +1,18 @@
 // The updater tab and the start-up card in Chromium: outside the desktop host a check says the installed
 // version is the latest; a card shows its download progress. Persian and English, light and dark.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startIn, useComponentBrowser } from '../../../tests/support/componentPage';
 
 const FIXTURE = 'page/settings/updater/Updater.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
-let pages: ComponentPages;
-let browser: Browser;
-
-beforeAll(async () => {
-  pages = await startComponentPages();
-  browser = await launchChromium();
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
 
 async function open(locale: string, theme: string, width: number, card: boolean): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width, height: 800 } });
+  const context = await run.browser.newContext({ viewport: { width, height: 800 } });
   const page = await context.newPage();
-  await page.addInitScript(
-    ([storedLocale, storedTheme]) => {
-      localStorage.setItem('pelmora_locale', storedLocale!);
-      localStorage.setItem('pelmora_theme_mode', storedTheme!);
-    },
-    [locale, theme],
-  );
-  await page.goto(pages.fixturePage(FIXTURE, card ? { card: '1' } : {}));
+  await startIn(page, locale, theme);
+  await page.goto(run.pages.fixturePage(FIXTURE, card ? { card: '1' } : {}));
   await page.getByTestId('update-check').waitFor();
   return page;
 }

@@ -1,50 +1,18 @@
 // The purchase-requests screen in Chromium against the fake service: the shop's open requests only, one
 // marked handled and one deleted after the question, in Persian and in English.
-import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { startAppPage, type AppPage } from '../../../tests/support/appPage';
-import { launchChromium } from '../../../tests/support/componentPage';
-import { startFakeCloud } from '../../../tests/fake-cloud/server.mjs';
-import type { FakeCloud } from '../../../tests/fake-cloud/server.d.mts';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useCloudApp } from '../../../tests/support/appPage';
+import { cloudProfilePage, signInOnForm } from '../../../tests/support/signedInPage';
 
 const SCREENSHOTS = 'test-results/screenshots';
 const PASSWORD = 'secret-pass-1';
-let cloud: FakeCloud;
-let app: AppPage;
-let browser: Browser;
 
-beforeAll(async () => {
-  cloud = await startFakeCloud();
-  [app, browser] = await Promise.all([startAppPage({ apiTarget: cloud.url }), launchChromium()]);
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await app?.close();
-  await cloud?.stop();
-});
+const run = useCloudApp({ throughApi: true, screenshots: SCREENSHOTS });
 
 async function openRequests(email: string, locale: string, theme: string, width: number): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width, height: 900 } });
-  await context.addInitScript(
-    ([url, language, mode]) => {
-      if (sessionStorage.getItem('pelmora_test_started')) return;
-      sessionStorage.setItem('pelmora_test_started', '1');
-      localStorage.setItem('pelmora_cloud_url', url!);
-      localStorage.setItem('pelmora_locale', language!);
-      localStorage.setItem('pelmora_theme_mode', mode!);
-    },
-    [cloud.url, locale, theme],
-  );
-  const page = await context.newPage();
-  await page.goto(app.url('/'));
-  await page.locator('input[type=email]').fill(email);
-  await page.locator('input[type=password]').fill(PASSWORD);
-  await page.locator('form button[type=submit]').click();
-  await page.getByTestId('app-layout').waitFor({ timeout: 20_000 });
-  await page.waitForFunction(() => typeof window.__pelmoraShell?.navigate === 'function');
+  const page = await cloudProfilePage(run.browser, run.cloud.url, run.app.url('/'), { locale, theme, width });
+  await signInOnForm(page, email, PASSWORD);
   await page.evaluate(() => window.__pelmoraShell!.navigate('sales/catalog/requests'));
   await page.getByTestId('purchase-requests').waitFor();
   return page;
@@ -52,13 +20,13 @@ async function openRequests(email: string, locale: string, theme: string, width:
 
 describe('purchase requests of the shop', () => {
   it('lists the open requests, marks one handled and deletes one after the question', async () => {
-    const owner = cloud.control.addUser({ email: 'owner@aria.test', password: PASSWORD, first_name: 'سارا' });
-    const shop = cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'aria' }, owner.id);
-    const other = cloud.control.addOrganization({ name: 'Other shop', slug: 'other' }, cloud.control.addUser({ email: 'x@y.test', password: PASSWORD }).id);
+    const owner = run.cloud.control.addUser({ email: 'owner@aria.test', password: PASSWORD, first_name: 'سارا' });
+    const shop = run.cloud.control.addOrganization({ name: 'پوشاک آریا', slug: 'aria' }, owner.id);
+    const other = run.cloud.control.addOrganization({ name: 'Other shop', slug: 'other' }, run.cloud.control.addUser({ email: 'x@y.test', password: PASSWORD }).id);
     const request = (organization_id: number, customer_name: string, status: string, date_created: string) => ({
       organization_id, product_id: 1, product_title: 'پیراهن کتان', size_name: 'M', customer_name, customer_phone: '0912 111 2233', note: 'رنگ آبی', status, date_created,
     });
-    cloud.control.seed('catalog_inquiries', [
+    run.cloud.control.seed('catalog_inquiries', [
       request(shop.id, 'مینا رضایی', 'new', '2026-12-16T09:00:00Z'),
       request(shop.id, 'علی نوری', 'new', '2026-12-17T09:00:00Z'),
       request(shop.id, 'رضا قدیمی', 'handled', '2026-12-10T09:00:00Z'),
@@ -73,11 +41,11 @@ describe('purchase requests of the shop', () => {
 
     await page.getByTestId('purchase-request').filter({ hasText: 'علی نوری' }).getByTestId('purchase-request-toggle').click();
     await expect.poll(() => names(page)).toEqual(['مینا رضایی']);
-    expect(cloud.control.items('catalog_inquiries').find((row) => row.customer_name === 'علی نوری')?.status).toBe('handled');
+    expect(run.cloud.control.items('catalog_inquiries').find((row) => row.customer_name === 'علی نوری')?.status).toBe('handled');
 
     await page.getByTestId('purchase-request').filter({ hasText: 'مینا رضایی' }).getByTestId('purchase-request-delete').click();
     await page.getByTestId('confirm-dialog').getByRole('button').last().click();
-    await expect.poll(() => cloud.control.items('catalog_inquiries').some((row) => row.customer_name === 'مینا رضایی')).toBe(false);
+    await expect.poll(() => run.cloud.control.items('catalog_inquiries').some((row) => row.customer_name === 'مینا رضایی')).toBe(false);
     await page.getByRole('tab', { name: 'رسیدگی‌شده' }).click();
     await expect.poll(() => names(page)).toEqual(['علی نوری', 'رضا قدیمی']);
     await page.context().close();
