@@ -33,7 +33,7 @@ interface TillLayoutProps {
   onOpenSheet: (open: boolean) => void;
   onCloseSheet: () => void;
   scanField: RefObject<HTMLInputElement | null>;
-  onOpenShifts: (open: boolean) => void;
+  onOpenShifts: () => void;
   onOpenTerminal: () => void;
 }
 
@@ -49,7 +49,7 @@ const TillLayout = memo(
     );
     return (
       <>
-        <PosHeader entry={entry} onOpenShifts={() => onOpenShifts(true)} onToggleFullscreenPos={onOpenTerminal} />
+        <PosHeader entry={entry} onOpenShifts={onOpenShifts} onToggleFullscreenPos={onOpenTerminal} />
         {isWide ? (
           <div className="grid grid-cols-12 gap-3">
             <div className="col-span-7">
@@ -89,6 +89,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
     if (soldOrder && soldOrder.id !== 0) setSheetOpen(false);
   }, [soldOrder]);
   const terminal = useTerminalState();
+  const openShifts = useCallback(() => setShiftOpen(true), []);
 
   useEffect(() => {
     scanField.current?.focus();
@@ -120,7 +121,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
         onOpenSheet={setSheetOpen}
         onCloseSheet={closeSheet}
         scanField={scanField}
-        onOpenShifts={setShiftOpen}
+        onOpenShifts={openShifts}
         onOpenTerminal={terminal.open}
       />
       {terminal.isOpen && <FullscreenPosTerminal entry={entry} terminal={terminal} onOpenShiftModal={() => setShiftOpen(true)} userName={userNameOf(user)} />}

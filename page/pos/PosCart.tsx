@@ -8,6 +8,7 @@ import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
 import { normalizeId } from '../store/records';
 import { lineTotal, type CartLine } from './sale-cart';
 import type { SaleEntry } from './useSaleEntry';
+import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
 
 interface LineProps {
   line: CartLine;
@@ -88,7 +89,7 @@ const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPr
   );
 });
 
-export function PosCart({ entry }: { entry: SaleEntry }) {
+function PosCartPanel({ entry }: { entry: SaleEntry }) {
   const { t, isPersian } = useTranslation();
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
@@ -129,3 +130,5 @@ export function PosCart({ entry }: { entry: SaleEntry }) {
     </section>
   );
 }
+
+export const PosCart = drawnOnChangeOf(PosCartPanel, [...SEARCH_AND_STOCK, 'scannerToast']);

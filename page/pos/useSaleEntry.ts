@@ -501,6 +501,8 @@ export function useSaleEntry() {
     setSuccessOpen(true);
   }, [organizationId, selectedWarehouseId, totals, customerName, warehouseName]);
 
+  const closeSuccess = useCallback(() => setSuccessOpen(false), []);
+
   const onCustomerCreated = useCallback((customer: R) => {
     setCustomers((list) => [customer, ...list]);
     setSelectedCustomerId(normalizeId(customer.id) ?? 0);
@@ -561,7 +563,7 @@ export function useSaleEntry() {
     showToast,
     lastSavedOrder,
     isSuccessOpen,
-    closeSuccess: () => setSuccessOpen(false),
+    closeSuccess,
     receiptType,
     setReceiptType,
     isCustomerModalOpen,

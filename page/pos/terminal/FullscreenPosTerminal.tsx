@@ -25,7 +25,10 @@ const FOCUS_DELAY_MS = 150;
 export function useTerminalState() {
   const [isOpen, setOpen] = useState(false);
   const [barcodeQuery, setBarcodeQuery] = useState('');
-  return { isOpen, open: () => setOpen(true), close: () => setOpen(false), barcodeQuery, setBarcodeQuery };
+  // Stable, so the till's panels that take them are not drawn again for them.
+  const open = useCallback(() => setOpen(true), []);
+  const close = useCallback(() => setOpen(false), []);
+  return { isOpen, open, close, barcodeQuery, setBarcodeQuery };
 }
 export type TerminalState = ReturnType<typeof useTerminalState>;
 
