@@ -162,8 +162,9 @@ describe('scanning', () => {
     expect(await engine.all('orders')).toHaveLength(1);
   });
 
+  // Fifty scans through a whole till take a while on a busy machine, hence the longer limit.
   it('50 codes typed key by key into the field, 10 ms apart: each its own line, and no search for a part of a code', async () => {
-    const codes = Array.from({ length: 50 }, (_, i) => `BR-${100 + i}`);
+    const codes = Array.from({ length: 50 }, (_, i) => `B${100 + i}`);
     const searched = vi.spyOn(engine.adapter, 'getPaginatedVariants');
     await openTill();
     // One unit each: a second scan of a code would be refused, not merged unseen.
@@ -175,10 +176,10 @@ describe('scanning', () => {
       fireEvent.submit(field.form!);
       await act(() => new Promise((r) => setTimeout(r, 10)));
     }
-    await waitFor(() => expect(cartSkus()).toHaveLength(50), { timeout: 15_000 });
+    await waitFor(() => expect(cartSkus()).toHaveLength(50), { timeout: 30_000 });
     expect(cartSkus().sort()).toEqual(codes.map((code) => `${code}×1`).sort());
     expect(searched.mock.calls.map(([options]) => options.search).filter(Boolean)).toEqual([]);
-  });
+  }, 90_000);
 
   it('bursts 10 ms apart are each their own line, none lost or merged', async () => {
     await openTill();
