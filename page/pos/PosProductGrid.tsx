@@ -153,7 +153,8 @@ export function VariantChips({ variant, className }: { variant: R; className: st
   );
 }
 
-interface CardProps {
+/** What a variant's card or tile shows beside the variant itself. */
+export interface CardProps {
   variant: R;
   /** Units of the variant in the cart, 0 when none. */
   inCart: number;

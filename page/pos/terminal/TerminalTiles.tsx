@@ -5,8 +5,8 @@ import { Plus, Store } from 'lucide-react';
 import { formatCurrency, useTranslation } from '../../i18n';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { VirtualList } from '../../ui/VirtualList';
-import { normalizeId, type StoredRecord } from '../../store/records';
-import { StockLine, usePaused, useVariantPages, VariantChips } from '../PosProductGrid';
+import { normalizeId } from '../../store/records';
+import { StockLine, usePaused, useVariantPages, VariantChips, type CardProps } from '../PosProductGrid';
 import type { SaleEntry } from '../useSaleEntry';
 
 const ROW_HEIGHT = 212;
@@ -14,17 +14,8 @@ const ROW_HEIGHT = 212;
 /** Tiles to a row by the window's width: 2, 3 from 768 px, 4 from 1,280 px. */
 export const tileColumns = (width: number) => (width >= 1280 ? 4 : width >= 768 ? 3 : 2);
 
-interface TileProps {
-  variant: StoredRecord;
-  /** Units of the variant in the cart, 0 when none. */
-  inCart: number;
-  known: boolean;
-  available: number;
-  onAdd: (variant: StoredRecord) => void;
-}
-
 // A tile draws again only when its own figures change, not on every scan or keystroke elsewhere.
-const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: TileProps) {
+const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: CardProps) {
   const { t, isPersian } = useTranslation();
   const out = known && available <= 0;
   const title = typeof variant.product_title === 'string' && variant.product_title ? variant.product_title : t('orders.untitledProduct');
