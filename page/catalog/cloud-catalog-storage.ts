@@ -42,6 +42,8 @@ export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'c
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
 export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
 export const STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity'];
+/** The stock fields a read needs; with a warehouse, also what makes its record's sellable units. */
+const stockFields = (warehouse: number | undefined) => (warehouse === undefined ? STOCK_FIELDS : [...STOCK_FIELDS, 'reserved_quantity', 'damaged_quantity']);
 
 const PRODUCT_DISPLAY_FIELDS = [...PRODUCT_READ_FIELDS, 'brand', 'category', 'collection', 'season', 'size_guide_template', 'variants'];
 const VARIANT_DISPLAY_FIELDS = ['stock_quantity', 'warehouse_stock', 'color_name', 'size_name', 'product_title', 'product_main_image', 'color', 'size', 'product', '_tempId'];
@@ -261,14 +263,16 @@ export class CloudCatalogStorage {
     if (page.items.length === 0) return capTotal(page, countLimit(options));
     const productIds = [...new Set(page.items.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const variantIds = page.items.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const warehouse = normalizeId(options.warehouse_id);
     const [products, colors, sizes, stock] = await Promise.all([
       productIds.length ? this.side('products', options, { fields: ['id', 'title', 'main_image'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
       this.side('colors', options, { fields: ['id', 'name', 'hex'] }),
       this.side('sizes', options, { fields: ['id', 'name'] }),
-      variantIds.length ? this.side('inventory_items', options, { fields: STOCK_FIELDS, filter: eitherIn('variant_id', variantIds) }) : Promise.resolve([]),
+      variantIds.length ? this.side('inventory_items', options, { fields: stockFields(warehouse), filter: eitherIn('variant_id', variantIds) }) : Promise.resolve([]),
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
-    return capTotal({ ...page, items: page.items.map((v) => describeVariant(v, lookups)) }, countLimit(options));
+    const items = page.items.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
+    return capTotal({ ...page, items }, countLimit(options));
   }
 
   /** Variants whose SKU or barcode is the code (ignoring case), asked of the service; the local copy when it fails. */
@@ -282,10 +286,9 @@ export class CloudCatalogStorage {
     const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
     const warehouse = normalizeId(options?.warehouse_id);
-    const fields = warehouse === undefined ? STOCK_FIELDS : [...STOCK_FIELDS, 'reserved_quantity', 'damaged_quantity'];
     const [products, stock] = await Promise.all([
       productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
-      ids.length ? this.side('inventory_items', options, { fields, filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+      ids.length ? this.side('inventory_items', options, { fields: stockFields(warehouse), filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
     ]);
     const lookups = { products: byId(products), colors: new Map(), sizes: new Map(), stock: stockByVariant(stock) };
     return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));

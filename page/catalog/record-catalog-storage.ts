@@ -281,7 +281,10 @@ export abstract class RecordCatalogStorage {
     return this.describeFew(exact, organizationId, normalizeId(options?.warehouse_id));
   }
 
-  /** One page of the organization's variants, newest first, searched and paged by the engine. */
+  /**
+   * One page of the organization's variants, newest first, searched and paged by the engine; with
+   * `warehouse_id`, each carries its stock record there from the page's own read.
+   */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
@@ -297,7 +300,7 @@ export abstract class RecordCatalogStorage {
       ...(search ? { searched: search } : {}),
       ...(category !== undefined ? { whereIn: { product_id: ofCategory.flatMap((p) => [Number(p.id), String(p.id)]) } } : {}),
     });
-    return { ...page, items: await this.describeFew(page.items, organizationId) };
+    return { ...page, items: await this.describeFew(page.items, organizationId, normalizeId(options.warehouse_id)) };
   }
 
   /**

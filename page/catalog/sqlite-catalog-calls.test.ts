@@ -17,6 +17,8 @@ it.each([
   // A word of a trigram or more is counted first, up to a limit, to choose how the page is read.
   ['variants, colour and size words', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25 }), 3],
   ['variants, short words only', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'شک M', limit: 25 }), 2],
+  // The till's page: each variant's stock in its warehouse comes with the page's own reads.
+  ['variants, a search with the stock in a warehouse', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25, totalCap: 100, warehouse_id: 1 }), 3],
 ])('%s: a page of 25 in a fixed number of bridge calls', async (name, read, calls) => {
   const engine = await makeSqliteEngine();
   dispose = engine.dispose;
@@ -40,6 +42,7 @@ it.each([
   expect([page.items.length, page.totalCount]).toEqual([25, name.startsWith('products') ? 30 : 90]);
   expect(engine.bridge.calls.get('plugin:sql|select')).toBe(calls);
   if (name.startsWith('products')) expect(page.items[0]).toMatchObject({ id: 30, variants_count: 3, total_stock: 6 });
+  if (name.endsWith('warehouse')) expect(page.items.every((v) => (v.warehouse_item as StoredRecord).quantity === 2)).toBe(true);
 });
 
 it("a scan's lookup gives the variant and its stock in the selected warehouse in two bridge calls", async () => {

@@ -52,22 +52,33 @@ describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
     if (found.length) expect((await engine.adapter.findVariantsByCode(code(), { organization_id: shop.orgId }))[0]!.product_title).toBe('پیراهن کتان');
   });
 
-  it('with a warehouse, gives each variant its stock record there as a stock read gives it', async () => {
+  // The scan's lookup and the grid's search page: each variant's stock record in the warehouse, from their own read.
+  it.each<[string, (warehouse: number) => Promise<StoredRecord[]>]>([
+    ['a scan', (warehouse) => engine.adapter.findVariantsByCode(shirtSku, { organization_id: shop.orgId, warehouse_id: warehouse })],
+    ['a search page', async (warehouse) => (await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, search: 'کتان', limit: 10, totalCap: 20, warehouse_id: warehouse })).items],
+  ])('with a warehouse, %s gives each variant its stock record there as a stock read gives it', async (_read, read) => {
     await seed();
     const [here, there] = [nextId++, nextId++];
     await engine.seed('inventory_items', [
       { id: nextId++, organization_id: shop.orgId, variant_id: shirt, warehouse_id: here, quantity: 9, reserved_quantity: 2, damaged_quantity: 1 },
       { id: nextId++, organization_id: shop.orgId, variant_id: String(shirt), warehouse_id: there, quantity: 4 },
+      { id: nextId++, organization_id: shop.orgId, variant_id: coat, warehouse_id: there, quantity: 6, damaged_quantity: 6 },
     ]);
     for (const warehouse of [here, there, nextId++]) {
-      const [variant] = await engine.adapter.findVariantsByCode(shirtSku, { organization_id: shop.orgId, warehouse_id: warehouse });
-      // The till's own read of one variant's stock, where the store has none by id.
-      const alone = engine.adapter.getInventoryItem
-        ? await engine.adapter.getInventoryItem(shirt, warehouse)
-        : (await engine.adapter.getInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, variant_id: shirt }))[0];
-      expect(sellableUnits(variant!.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
-      expect(normalizeId((variant!.warehouse_item as StoredRecord | null)?.id) ?? null).toBe(normalizeId(alone?.id) ?? null);
+      const variants = await read(warehouse);
+      expect(variants.length).toBeGreaterThan(0);
+      for (const variant of variants) {
+        // The till's own read of one variant's stock, where the store has none by id.
+        const alone = engine.adapter.getInventoryItem
+          ? await engine.adapter.getInventoryItem(variant.id, warehouse)
+          : (await engine.adapter.getInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, variant_id: variant.id }))[0];
+        expect(variant).toHaveProperty('warehouse_item');
+        expect(sellableUnits(variant.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
+        expect(normalizeId((variant.warehouse_item as StoredRecord | null)?.id) ?? null).toBe(normalizeId(alone?.id) ?? null);
+      }
     }
+    // Without a warehouse the answer carries no stock record.
+    expect((await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, search: 'کتان', limit: 10 })).items[0]).not.toHaveProperty('warehouse_item');
   });
 });
 

@@ -34,6 +34,25 @@ async function scanInField(code: string) {
   fireEvent.submit(field.form!);
 }
 
+/** Records the till's own stock reads (of the variants `which` picks), whichever read the store offers. */
+function watchStockReads(which: (variantId: string) => boolean = () => true): unknown[][] {
+  const reads: unknown[][] = [];
+  const adapter = till.engine.adapter as unknown as Record<string, unknown>;
+  current.engine = {
+    adapter: new Proxy(adapter, {
+      get: (target, name) => {
+        const member = Reflect.get(target, name) as unknown;
+        if ((name !== 'getInventoryItem' && name !== 'getInventoryItems') || typeof member !== 'function') return member;
+        return (...args: unknown[]) => {
+          if (which(String(name === 'getInventoryItem' ? args[0] : (args[0] as { variant_id?: unknown })?.variant_id))) reads.push(args);
+          return (member as (...a: unknown[]) => unknown).apply(target, args);
+        };
+      },
+    }),
+  };
+  return reads;
+}
+
 const card = (sku: string) => screen.getAllByTestId('pos-card').find((c) => c.dataset.sku === sku)!;
 const cartSkus = () => screen.queryAllByTestId('pos-line').map((l) => `${l.dataset.sku}×${(within(l).getByTestId('pos-qty') as HTMLInputElement).value}`);
 
@@ -129,6 +148,25 @@ describe('scanning', () => {
     expect(await till.engine.all('orders')).toHaveLength(1);
   });
 
+  // Fifty scans through a whole till take a while on a busy machine, hence the longer limit.
+  it('50 codes typed key by key into the field, 10 ms apart: each its own line, and no search for a part of a code', async () => {
+    const codes = Array.from({ length: 50 }, (_, i) => `B${100 + i}`);
+    const searched = vi.spyOn(till.engine.adapter, 'getPaginatedVariants');
+    await openTill();
+    // One unit each: a second scan of a code would be refused, not merged unseen.
+    await till.engine.seed('product_variants', codes.map((sku, i) => ({ id: 3000 + i, organization_id: 1, product_id: 10, sku, price: 1000 })));
+    await till.engine.seed('inventory_items', codes.map((_, i) => ({ id: 3000 + i, organization_id: 1, variant_id: 3000 + i, warehouse_id: 2, quantity: 1 })));
+    const field = screen.getByTestId('pos-scan') as HTMLInputElement;
+    for (const code of codes) {
+      for (let end = 1; end <= code.length; end++) fireEvent.change(field, { target: { value: code.slice(0, end) } });
+      fireEvent.submit(field.form!);
+      await act(() => new Promise((r) => setTimeout(r, 10)));
+    }
+    await waitFor(() => expect(cartSkus()).toHaveLength(50), { timeout: 30_000 });
+    expect(cartSkus().sort()).toEqual(codes.map((code) => `${code}×1`).sort());
+    expect(searched.mock.calls.map(([options]) => options.search).filter(Boolean)).toEqual([]);
+  }, 90_000);
+
   it('bursts 10 ms apart are each their own line, none lost or merged', async () => {
     await openTill();
     const codes = ['SH-101', 'SH-102', 'SH-101', 'SH-101', 'SH-102'];
@@ -170,6 +208,24 @@ describe('the invoice customer', () => {
   });
 });
 
+describe("the grid's stock", () => {
+  it.each<['fa' | 'en', string, RegExp]>([
+    ['en', 'linen', /Stock: 10 pcs/],
+    ['fa', 'Linen', /۱۰/],
+  ])('comes with each search page in %s: the till makes no stock read of its own', async (locale, typed, inStock) => {
+    const reads = watchStockReads();
+    await openTill(locale);
+    fireEvent.change(screen.getByTestId('pos-scan'), { target: { value: typed } });
+    await waitFor(() => expect(screen.getByTestId('pos-count').dataset.search).toBe(typed));
+    expect(screen.getAllByTestId('pos-card').map((c) => [c.dataset.sku, (c as HTMLButtonElement).disabled])).toEqual([
+      ['SH-102', false],
+      ['SH-101', false],
+    ]);
+    expect(card('SH-101').textContent).toMatch(inStock);
+    expect(reads).toEqual([]);
+  });
+});
+
 describe('the grid of a catalog larger than its count goes', () => {
   it.each<['fa' | 'en', RegExp, RegExp]>([
     ['en', /more than 240 items/, /Catalog items: 303 items/],
@@ -194,21 +250,8 @@ describe('the grid of a catalog larger than its count goes', () => {
 
   it("a scan of a variant not in view takes its stock from the lookup's own read", async () => {
     await till.engine.seed('product_variants', Array.from({ length: 300 }, (_, i) => ({ id: 1001 + i, organization_id: 1, product_id: 10, sku: `BULK-${1001 + i}`, price: 1000 })));
-    // Stock reads of the scanned variant (id 11) on their own, whichever read the store offers.
-    const stockReads: unknown[] = [];
-    const adapter = till.engine.adapter as unknown as Record<string, unknown>;
-    current.engine = {
-      adapter: new Proxy(adapter, {
-        get: (target, name) => {
-          const member = Reflect.get(target, name) as unknown;
-          if ((name !== 'getInventoryItem' && name !== 'getInventoryItems') || typeof member !== 'function') return member;
-          return (...args: unknown[]) => {
-            if (String(args[0]) === '11' || String((args[0] as { variant_id?: unknown })?.variant_id) === '11') stockReads.push(args);
-            return (member as (...a: unknown[]) => unknown).apply(target, args);
-          };
-        },
-      }),
-    };
+    // Stock reads of the scanned variant (id 11) on their own.
+    const stockReads = watchStockReads((id) => id === '11');
     renderInLanguage(<CreateOrderView />, 'en');
     await waitFor(() => expect(screen.getByTestId('pos-count').textContent).toMatch(/more than/), { timeout: 15_000 });
     await scanInField('SH-101');

@@ -1,7 +1,7 @@
 // The till: the product grid beside the cart and checkout, which form one sale form. A scanner's bursts are
 // read wherever the focus is not in a text field, also under the success dialog (the code goes into the new
 // cart and the dialog stays open); F9 submits the sale.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useAuth } from '../account/AuthProvider';
 import type { CreateOrderViewProps } from '../shell/screen-contracts';
 import { useOrganization } from '../account/OrganizationProvider';
@@ -15,7 +15,7 @@ import { PosProductGrid } from './PosProductGrid';
 import { QuickCustomerModal } from './QuickCustomerModal';
 import { ShiftDialog } from './ShiftDialog';
 import { useScannerBursts } from './scanner-bursts';
-import { useSaleEntry } from './useSaleEntry';
+import { useSaleEntry, type SaleEntry } from './useSaleEntry';
 import { FullscreenPosTerminal, useTerminalState } from './terminal/FullscreenPosTerminal';
 
 /** The cashier's name as the terminal shows it: first and last name, else the e-mail. */
@@ -23,6 +23,56 @@ function userNameOf(user: Record<string, unknown> | null | undefined): string | 
   const name = [user?.first_name, user?.last_name].filter((part) => typeof part === 'string' && part.trim()).join(' ').trim();
   return name || (typeof user?.email === 'string' ? user.email : undefined);
 }
+
+interface TillLayoutProps {
+  entry: SaleEntry;
+  /** The full-screen terminal is over the till and shows the same sale. */
+  covered: boolean;
+  isWide: boolean;
+  isSheetOpen: boolean;
+  onOpenSheet: (open: boolean) => void;
+  onCloseSheet: () => void;
+  scanField: RefObject<HTMLInputElement | null>;
+  onOpenShifts: () => void;
+  onOpenTerminal: () => void;
+}
+
+// Under the terminal the till is not drawn again (nor does its grid read pages the terminal's tiles
+// read too); it catches up with the sale when the terminal closes.
+const TillLayout = memo(
+  function TillLayout({ entry, isWide, isSheetOpen, onOpenSheet, onCloseSheet, scanField, onOpenShifts, onOpenTerminal }: TillLayoutProps) {
+    const saleForm = (
+      <form onSubmit={(e) => void entry.onSubmitOrder(e)} className="space-y-3" data-testid="pos-sale-form">
+        <PosCart entry={entry} />
+        <PosCheckoutPanel entry={entry} />
+      </form>
+    );
+    return (
+      <>
+        <PosHeader entry={entry} onOpenShifts={onOpenShifts} onToggleFullscreenPos={onOpenTerminal} />
+        {isWide ? (
+          <div className="grid grid-cols-12 gap-3">
+            <div className="col-span-7">
+              <PosProductGrid entry={entry} inputRef={scanField} />
+            </div>
+            <div className="sticky top-3 col-span-5 self-start">{saleForm}</div>
+          </div>
+        ) : (
+          <>
+            <div className="pb-20">
+              <PosProductGrid entry={entry} inputRef={scanField} />
+            </div>
+            <PosCartBar entry={entry} onOpen={() => onOpenSheet(true)} />
+            <PosCartSheet entry={entry} isOpen={isSheetOpen} onClose={onCloseSheet}>
+              {saleForm}
+            </PosCartSheet>
+          </>
+        )}
+      </>
+    );
+  },
+  (_before, after) => after.covered,
+);
 
 export function CreateOrderView(_props: CreateOrderViewProps) {
   const entry = useSaleEntry();
@@ -39,6 +89,7 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
     if (soldOrder && soldOrder.id !== 0) setSheetOpen(false);
   }, [soldOrder]);
   const terminal = useTerminalState();
+  const openShifts = useCallback(() => setShiftOpen(true), []);
 
   useEffect(() => {
     scanField.current?.focus();
@@ -60,34 +111,19 @@ export function CreateOrderView(_props: CreateOrderViewProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, [dialogOpen]);
 
-  const saleForm = (
-    <form onSubmit={(e) => void entry.onSubmitOrder(e)} className="space-y-3" data-testid="pos-sale-form">
-      <PosCart entry={entry} />
-      <PosCheckoutPanel entry={entry} />
-    </form>
-  );
-
   return (
     <div className="space-y-3 p-3 sm:p-4" data-testid="pos-view">
-      <PosHeader entry={entry} onOpenShifts={() => setShiftOpen(true)} onToggleFullscreenPos={terminal.open} />
-      {isWide ? (
-        <div className="grid grid-cols-12 gap-3">
-          <div className="col-span-7">
-            <PosProductGrid entry={entry} inputRef={scanField} />
-          </div>
-          <div className="sticky top-3 col-span-5 self-start">{saleForm}</div>
-        </div>
-      ) : (
-        <>
-          <div className="pb-20">
-            <PosProductGrid entry={entry} inputRef={scanField} />
-          </div>
-          <PosCartBar entry={entry} onOpen={() => setSheetOpen(true)} />
-          <PosCartSheet entry={entry} isOpen={isSheetOpen} onClose={closeSheet}>
-            {saleForm}
-          </PosCartSheet>
-        </>
-      )}
+      <TillLayout
+        entry={entry}
+        covered={terminal.isOpen}
+        isWide={isWide}
+        isSheetOpen={isSheetOpen}
+        onOpenSheet={setSheetOpen}
+        onCloseSheet={closeSheet}
+        scanField={scanField}
+        onOpenShifts={openShifts}
+        onOpenTerminal={terminal.open}
+      />
       {terminal.isOpen && <FullscreenPosTerminal entry={entry} terminal={terminal} onOpenShiftModal={() => setShiftOpen(true)} userName={userNameOf(user)} />}
       <OrderSuccessModal
         isOpen={entry.isSuccessOpen}

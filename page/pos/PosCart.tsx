@@ -1,14 +1,95 @@
 // The invoice being written: a block per line with its quantity and price, then the invoice discount and
 // the value-added tax. Every change goes to the view, which applies the stock limits.
+import { memo } from 'react';
 import { Minus, Plus, RotateCcw, ShoppingCart, Trash2 } from 'lucide-react';
 import { Badge } from '../ui';
 import { NumberInput } from '../ui/NumberInput';
 import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
 import { normalizeId } from '../store/records';
-import { lineTotal } from './sale-cart';
+import { lineTotal, type CartLine } from './sale-cart';
 import type { SaleEntry } from './useSaleEntry';
+import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
 
-export function PosCart({ entry }: { entry: SaleEntry }) {
+interface LineProps {
+  line: CartLine;
+  onRemove: (variantId: unknown) => void;
+  onQuantity: (variantId: unknown, quantity: number) => void;
+  onPrice: (variantId: unknown, price: unknown) => void;
+}
+
+// A line draws again only when it changes: a scan into a long cart draws one line, not all of them.
+const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPrice }: LineProps) {
+  const { t, isPersian } = useTranslation();
+  const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
+  const id = normalizeId(line.variant.id) ?? 0;
+  const catalogPrice = Number(line.variant.price) > 0 ? Number(line.variant.price) : 0;
+  const custom = line.unitPrice !== catalogPrice;
+  return (
+    <li data-testid="pos-line" data-sku={String(line.variant.sku ?? '')} className="rounded-xl border border-slate-100 p-2 dark:border-slate-800">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <p className="truncate text-sm font-semibold text-slate-800 dark:text-slate-100">{line.productTitle}</p>
+          <p className="truncate text-[11px] text-slate-500">
+            SKU: {String(line.variant.sku ?? '')}
+            {line.variant.size_name && line.variant.size_name !== '-' ? ` | ${t('orders.size')}: ${String(line.variant.size_name)}` : ''}
+            {line.variant.color_name && line.variant.color_name !== '-' ? ` | ${t('orders.color')}: ${String(line.variant.color_name)}` : ''}
+          </p>
+        </div>
+        <button type="button" title={t('orders.removeFromCart')} onClick={() => onRemove(id)} className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600">
+          <Trash2 className="h-4 w-4" aria-hidden />
+        </button>
+      </div>
+      <div className="mt-1.5 flex items-center justify-between gap-2">
+        <div className="flex items-center gap-1">
+          <button type="button" aria-label="-" onClick={() => onQuantity(id, line.quantity - 1)} className="rounded-lg border border-slate-200 p-1 dark:border-slate-700">
+            <Minus className="h-3.5 w-3.5" aria-hidden />
+          </button>
+          <NumberInput
+            bare
+            whole
+            notNegative
+            grouped={false}
+            data-testid="pos-qty"
+            value={line.quantity}
+            onValueChange={(v) => onQuantity(id, v && v > 0 ? v : 1)}
+            className="h-7 w-12 rounded-lg border border-slate-200 text-center text-sm dark:border-slate-700 dark:bg-slate-800"
+          />
+          <button type="button" aria-label="+" onClick={() => onQuantity(id, line.quantity + 1)} className="rounded-lg border border-slate-200 p-1 dark:border-slate-700">
+            <Plus className="h-3.5 w-3.5" aria-hidden />
+          </button>
+        </div>
+        <span className="text-sm font-bold text-slate-800 dark:text-slate-100" data-testid="pos-line-total">
+          {money(lineTotal(line))}
+        </span>
+      </div>
+      <div className="mt-1.5 flex flex-wrap items-center gap-1.5 text-xs text-slate-500">
+        <span>{t('orders.unitPrice')}:</span>
+        <NumberInput
+          bare
+          notNegative
+          title={t('orders.editUnitPrice')}
+          value={line.unitPrice}
+          onValueChange={(v) => onPrice(id, v ?? 0)}
+          className="h-7 w-28 rounded-lg border border-slate-200 px-1 text-sm dark:border-slate-700 dark:bg-slate-800"
+        />
+        <span>{isPersian ? 'تومان' : 'Toman'}</span>
+        {custom && (
+          <>
+            <span title={`${t('orders.defaultPrice')}: ${money(catalogPrice)}`}>
+              <Badge variant="warning">{t('orders.customPriceNotice')}</Badge>
+            </span>
+            <button type="button" title={`${t('orders.resetPrice')} (${money(catalogPrice)})`} onClick={() => onPrice(id, catalogPrice)} className="inline-flex items-center gap-1 text-indigo-600">
+              <RotateCcw className="h-3 w-3" aria-hidden />
+              {t('orders.resetPrice')}
+            </button>
+          </>
+        )}
+      </div>
+    </li>
+  );
+});
+
+function PosCartPanel({ entry }: { entry: SaleEntry }) {
   const { t, isPersian } = useTranslation();
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
@@ -23,74 +104,9 @@ export function PosCart({ entry }: { entry: SaleEntry }) {
         <p className="py-6 text-center text-sm text-slate-500">{t('orders.emptyCartHint')}</p>
       ) : (
         <ul className="max-h-[38vh] space-y-2 overflow-y-auto" data-testid="pos-cart">
-          {entry.cart.map((line) => {
-            const id = normalizeId(line.variant.id) ?? 0;
-            const catalogPrice = Number(line.variant.price) > 0 ? Number(line.variant.price) : 0;
-            const custom = line.unitPrice !== catalogPrice;
-            return (
-              <li key={id} data-testid="pos-line" data-sku={String(line.variant.sku ?? '')} className="rounded-xl border border-slate-100 p-2 dark:border-slate-800">
-                <div className="flex items-start justify-between gap-2">
-                  <div className="min-w-0">
-                    <p className="truncate text-sm font-semibold text-slate-800 dark:text-slate-100">{line.productTitle}</p>
-                    <p className="truncate text-[11px] text-slate-500">
-                      SKU: {String(line.variant.sku ?? '')}
-                      {line.variant.size_name && line.variant.size_name !== '-' ? ` | ${t('orders.size')}: ${String(line.variant.size_name)}` : ''}
-                      {line.variant.color_name && line.variant.color_name !== '-' ? ` | ${t('orders.color')}: ${String(line.variant.color_name)}` : ''}
-                    </p>
-                  </div>
-                  <button type="button" title={t('orders.removeFromCart')} onClick={() => entry.onRemoveLine(id)} className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600">
-                    <Trash2 className="h-4 w-4" aria-hidden />
-                  </button>
-                </div>
-                <div className="mt-1.5 flex items-center justify-between gap-2">
-                  <div className="flex items-center gap-1">
-                    <button type="button" aria-label="-" onClick={() => entry.onUpdateQty(id, line.quantity - 1)} className="rounded-lg border border-slate-200 p-1 dark:border-slate-700">
-                      <Minus className="h-3.5 w-3.5" aria-hidden />
-                    </button>
-                    <NumberInput
-                      bare
-                      whole
-                      notNegative
-                      grouped={false}
-                      data-testid="pos-qty"
-                      value={line.quantity}
-                      onValueChange={(v) => entry.onUpdateQty(id, v && v > 0 ? v : 1)}
-                      className="h-7 w-12 rounded-lg border border-slate-200 text-center text-sm dark:border-slate-700 dark:bg-slate-800"
-                    />
-                    <button type="button" aria-label="+" onClick={() => entry.onUpdateQty(id, line.quantity + 1)} className="rounded-lg border border-slate-200 p-1 dark:border-slate-700">
-                      <Plus className="h-3.5 w-3.5" aria-hidden />
-                    </button>
-                  </div>
-                  <span className="text-sm font-bold text-slate-800 dark:text-slate-100" data-testid="pos-line-total">
-                    {money(lineTotal(line))}
-                  </span>
-                </div>
-                <div className="mt-1.5 flex flex-wrap items-center gap-1.5 text-xs text-slate-500">
-                  <span>{t('orders.unitPrice')}:</span>
-                  <NumberInput
-                    bare
-                    notNegative
-                    title={t('orders.editUnitPrice')}
-                    value={line.unitPrice}
-                    onValueChange={(v) => entry.onUpdatePrice(id, v ?? 0)}
-                    className="h-7 w-28 rounded-lg border border-slate-200 px-1 text-sm dark:border-slate-700 dark:bg-slate-800"
-                  />
-                  <span>{isPersian ? 'تومان' : 'Toman'}</span>
-                  {custom && (
-                    <>
-                      <span title={`${t('orders.defaultPrice')}: ${money(catalogPrice)}`}>
-                        <Badge variant="warning">{t('orders.customPriceNotice')}</Badge>
-                      </span>
-                      <button type="button" title={`${t('orders.resetPrice')} (${money(catalogPrice)})`} onClick={() => entry.onUpdatePrice(id, catalogPrice)} className="inline-flex items-center gap-1 text-indigo-600">
-                        <RotateCcw className="h-3 w-3" aria-hidden />
-                        {t('orders.resetPrice')}
-                      </button>
-                    </>
-                  )}
-                </div>
-              </li>
-            );
-          })}
+          {entry.cart.map((line) => (
+            <PosCartLine key={normalizeId(line.variant.id) ?? 0} line={line} onRemove={entry.onRemoveLine} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} />
+          ))}
         </ul>
       )}
       <div className="mt-3 grid grid-cols-2 gap-2 border-t border-slate-100 pt-3 dark:border-slate-800">
@@ -114,3 +130,5 @@ export function PosCart({ entry }: { entry: SaleEntry }) {
     </section>
   );
 }
+
+export const PosCart = drawnOnChangeOf(PosCartPanel, [...SEARCH_AND_STOCK, 'scannerToast']);

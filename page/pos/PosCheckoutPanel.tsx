@@ -10,6 +10,7 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { PosCustomerPicker } from './PosCustomerPicker';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
+import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
 
 type R = StoredRecord;
 
@@ -24,7 +25,7 @@ const selectClass =
   'h-10 w-full rounded-lg border border-slate-300 bg-white px-2 text-sm disabled:bg-slate-100 disabled:text-slate-500 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-100 dark:disabled:bg-slate-900';
 const warehouseOf = (a: R) => normalizeId(a.warehouse_id && typeof a.warehouse_id === 'object' ? (a.warehouse_id as R).id : a.warehouse_id);
 
-export function PosCheckoutPanel({ entry }: { entry: SaleEntry }) {
+function CheckoutPanel({ entry }: { entry: SaleEntry }) {
   const { t, locale, isPersian } = useTranslation();
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
   const { totals, financialAccounts: accounts, selectedWarehouseId } = entry;
@@ -178,3 +179,5 @@ export function PosCheckoutPanel({ entry }: { entry: SaleEntry }) {
     </section>
   );
 }
+
+export const PosCheckoutPanel = drawnOnChangeOf(CheckoutPanel, [...SEARCH_AND_STOCK, 'scannerToast']);

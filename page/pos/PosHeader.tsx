@@ -6,8 +6,9 @@ import { localText } from '../i18n/localTexts';
 import { PosMessages } from './PosMessages';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
+import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
 
-export function PosHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
+function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
   return (
@@ -70,3 +71,6 @@ export function PosHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entr
     </div>
   );
 }
+
+// Its message line shows the scanner's toast, so that is read.
+export const PosHeader = drawnOnChangeOf(TillHeader, SEARCH_AND_STOCK);

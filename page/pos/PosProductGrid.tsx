@@ -21,16 +21,27 @@ const PAGE_SIZE = 60;
  */
 const PAGES_AHEAD = 3;
 /**
- * The grid searches once typing pauses: a scanner's burst and its Enter come well inside this, so a scan
- * never waits behind a search for the code it is typing.
+ * The text searches this long after a person's key. A scanner types its next key sooner than this, so the
+ * first key of its burst starts no search.
  */
-const SEARCH_PAUSE_MS = 120;
+export const SEARCH_PAUSE_MS = 25;
+/**
+ * Keys closer together than SEARCH_PAUSE_MS are a scanner's burst: the text searches only after this
+ * long without a key, by when the burst's Enter has emptied the field. A scan then never shares the
+ * store or the page with a search for a part of its own code.
+ */
+export const BURST_PAUSE_MS = 120;
 
+/** The text once typing pauses (an emptied field at once); see SEARCH_PAUSE_MS and BURST_PAUSE_MS. */
 export function usePaused(text: string): string {
   const [settled, setSettled] = useState(text);
+  const change = useRef({ text, at: -Infinity, gap: Infinity });
   useEffect(() => {
+    const now = performance.now();
+    if (text !== change.current.text) change.current = { text, at: now, gap: now - change.current.at };
     if (text === settled) return;
-    const timer = setTimeout(() => setSettled(text), text === '' ? 0 : SEARCH_PAUSE_MS);
+    const pause = text === '' ? 0 : change.current.gap < SEARCH_PAUSE_MS ? BURST_PAUSE_MS : SEARCH_PAUSE_MS;
+    const timer = setTimeout(() => setSettled(text), pause);
     return () => clearTimeout(timer);
   }, [text, settled]);
   return settled;
@@ -57,7 +68,7 @@ function mergedTotal(w: Window, answer: Page): Pick<Window, 'total' | 'capped'> 
 
 /** The variants of one search, page by page; only the answer to the latest search is kept. */
 export function useVariantPages(entry: SaleEntry, search: string) {
-  const { organizationId, selectedCategoryId, loadStock } = entry;
+  const { organizationId, selectedCategoryId, loadStock, primeStock, stockWarehouseId } = entry;
   const [window, setWindow] = useState<Window>({ total: 0, capped: false, pages: new Map(), answered: null });
   const [isSearching, setSearching] = useState(true);
   const generation = useRef(0);
@@ -67,6 +78,8 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     async (page: number, ticket: number) => {
       if (asked.current.has(page)) return;
       asked.current.add(page);
+      // The page brings each variant's stock in the till's warehouse: the cards need no read of their own.
+      const warehouseId = stockWarehouseId();
       try {
         const result = await storageManager.getAdapter().getPaginatedVariants({
           organization_id: organizationId,
@@ -75,9 +88,12 @@ export function useVariantPages(entry: SaleEntry, search: string) {
           limit: PAGE_SIZE,
           totalCap: (page + PAGES_AHEAD) * PAGE_SIZE,
           ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}),
+          ...(warehouseId ? { warehouse_id: warehouseId } : {}),
         });
         if (ticket !== generation.current) return;
+        primeStock(warehouseId, result.items);
         setWindow((w) => ({ ...mergedTotal(w, result), pages: new Map(w.pages).set(page, result.items), answered: search }));
+        // Only what the answer did not bring (no warehouse chosen, or a store without it).
         void loadStock(result.items.map((v) => normalizeId(v.id) ?? -1));
       } catch (error) {
         console.error('[PosProductGrid] Could not read variants:', error);
@@ -86,7 +102,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
         if (ticket === generation.current && page === 1) setSearching(false);
       }
     },
-    [organizationId, search, selectedCategoryId, loadStock],
+    [organizationId, search, selectedCategoryId, loadStock, primeStock, stockWarehouseId],
   );
 
   useEffect(() => {
@@ -137,7 +153,8 @@ export function VariantChips({ variant, className }: { variant: R; className: st
   );
 }
 
-interface CardProps {
+/** What a variant's card or tile shows beside the variant itself. */
+export interface CardProps {
   variant: R;
   /** Units of the variant in the cart, 0 when none. */
   inCart: number;

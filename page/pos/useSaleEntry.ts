@@ -140,11 +140,23 @@ export function useSaleEntry() {
     [adapter, organizationId],
   );
 
-  /** A variant's stock record read along with it: taken as `loadStock` would read it, unless already read. */
-  const primeStock = useCallback((warehouseId: number, variantId: number, record: R | null) => {
-    if (stockWarehouse.current !== warehouseId || stockRef.current.has(variantId)) return;
-    stockRef.current.set(variantId, sellableUnits(record));
-    setStockState(new Map(stockRef.current));
+  /** The warehouse whose stock the till holds (0: none); a read asks for it to bring the stock along. */
+  const stockWarehouseId = useCallback(() => stockWarehouse.current, []);
+
+  /**
+   * Variants read with their stock record in the warehouse (`warehouse_item`): taken as `loadStock` would
+   * read them, unless already read or the warehouse has changed since.
+   */
+  const primeStock = useCallback((warehouseId: number, variants: readonly R[]) => {
+    if (stockWarehouse.current !== warehouseId) return;
+    let taken = false;
+    for (const variant of variants) {
+      const id = normalizeId(variant.id);
+      if (id === undefined || stockRef.current.has(id) || !('warehouse_item' in variant)) continue;
+      stockRef.current.set(id, sellableUnits(variant.warehouse_item as R | null));
+      taken = true;
+    }
+    if (taken) setStockState(new Map(stockRef.current));
   }, []);
 
   const availableOf = useCallback((variantId: unknown) => stockRef.current.get(normalizeId(variantId) ?? -1) ?? 0, []);
@@ -342,7 +354,7 @@ export function useSaleEntry() {
       try {
         // The variant and its stock in the selected warehouse in one read, where the store gives both.
         [variant] = await adapter.findVariantsByCode(code, { ...options, ...(warehouseId ? { warehouse_id: warehouseId } : {}) });
-        if (variant && 'warehouse_item' in variant) primeStock(warehouseId, normalizeId(variant.id) ?? -1, variant.warehouse_item as R | null);
+        if (variant) primeStock(warehouseId, [variant]);
         if (!variant) {
           const shown = await adapter.getPaginatedVariants({ ...options, search: code, page: 1, limit: 2, totalCap: 2, ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}) });
           // Only whether it is one: the count stops past two.
@@ -489,6 +501,8 @@ export function useSaleEntry() {
     setSuccessOpen(true);
   }, [organizationId, selectedWarehouseId, totals, customerName, warehouseName]);
 
+  const closeSuccess = useCallback(() => setSuccessOpen(false), []);
+
   const onCustomerCreated = useCallback((customer: R) => {
     setCustomers((list) => [customer, ...list]);
     setSelectedCustomerId(normalizeId(customer.id) ?? 0);
@@ -549,7 +563,7 @@ export function useSaleEntry() {
     showToast,
     lastSavedOrder,
     isSuccessOpen,
-    closeSuccess: () => setSuccessOpen(false),
+    closeSuccess,
     receiptType,
     setReceiptType,
     isCustomerModalOpen,
@@ -559,6 +573,8 @@ export function useSaleEntry() {
     onPickCustomer,
     stock,
     stockVersion,
+    stockWarehouseId,
+    primeStock,
     loadStock,
     availableOf,
     onAddToCart,

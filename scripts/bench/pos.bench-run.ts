@@ -124,29 +124,46 @@ it('measures the till inside the program', async () => {
     return times;`);
   figure(`search keystroke: median ${ms(median(keystrokes))}, worst ${ms(Math.max(...keystrokes))} (${keystrokes.length} keystrokes)`);
 
-  // The store's share of those: the search page, the stock of a page's variants, the exact code lookup.
-  const parts = await inPage<{ search: number; stock: number; code: number }>(`
+  // The store's share of those: the search page, the till's own request (capped, each variant's stock in
+  // the warehouse with it), a separate read of a page's stock (what the till did before), the code lookup.
+  const parts = await inPage<{ search: number; till: number; stock: number; code: number }>(`
     const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
     const time = async (work) => { const start = performance.now(); await work(); return performance.now() - start; };
-    const search = await time(() => adapter.getPaginatedVariants({ organization_id: 1, search: 'مدل 432', page: 1, limit: 60 }));
+    const times = async (work) => { const all = []; for (let i = 0; i < ${RUNS}; i++) all.push(await time(() => work(i))); return all.sort((a, b) => a - b)[Math.floor(all.length / 2)]; };
+    const texts = ['مدل 4', 'مدل 43', 'مدل 432', 'پیراهن', 'پیراهن مردانه'];
+    const search = await times(() => adapter.getPaginatedVariants({ organization_id: 1, search: 'مدل 432', page: 1, limit: 60 }));
+    const till = await times((i) => adapter.getPaginatedVariants({ organization_id: 1, search: texts[i % texts.length], page: 1, limit: 60, totalCap: 240, warehouse_id: 1 }));
     const page = await adapter.getPaginatedVariants({ organization_id: 1, page: 1, limit: 60 });
-    const stock = await time(() => Promise.all(page.items.map((v) => adapter.getInventoryItem(v.id, 1))));
-    const code = await time(() => adapter.findVariantsByCode('${skuOf(sellable(7))}', { organization_id: 1 }));
-    return { search, stock, code };`);
-  figure(`  of which the store: search page ${ms(parts.search)}, stock of 60 variants ${ms(parts.stock)}, exact code lookup ${ms(parts.code)}`);
+    const stock = await times(() => Promise.all(page.items.map((v) => adapter.getInventoryItem(v.id, 1))));
+    const code = await times((i) => adapter.findVariantsByCode('${skuOf(sellable(7))}'.replace(/-[0-9]+$/, '-' + (i % 5)), { organization_id: 1, warehouse_id: 1 }));
+    return { search, till, stock, code };`);
+  figure(
+    `  of which the store (medians): search page ${ms(parts.search)}, the till's page with its stock ${ms(parts.till)}, a separate stock read of 60 variants ${ms(parts.stock)}, code lookup with its stock ${ms(parts.code)}`,
+  );
 
   // Enter of a scanned code to the drawn cart line, by SKU and by barcode in Persian digits.
   const codes = Array.from({ length: RUNS }, (_, i) => sellable(i + 100));
-  const enter = await inPage<number[]>(`
+  // The lookup's answer is timed where the till receives it: the rest is the page's own work and drawing.
+  const LOOKUP_TIMER = `
+    const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+    const lookup = adapter.findVariantsByCode;
+    let answered = 0;
+    adapter.findVariantsByCode = (...args) => lookup.apply(adapter, args).finally(() => { answered = performance.now(); });
+    const restore = () => { adapter.findVariantsByCode = lookup; };`;
+  const enter = await inPage<Array<[number, number]>>(`
+    ${LOOKUP_TIMER}
     const persian = (t) => t.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
     const times = [];
-    for (const [i, [sku, barcode]] of ${JSON.stringify(codes.map((id) => [skuOf(id), barcodeOf(id)]))}.entries()) {
-      const start = performance.now();
-      scan(i % 2 ? persian(barcode) : sku);
-      times.push((await until(() => lineOf(sku))) - start);
-    }
+    try {
+      for (const [i, [sku, barcode]] of ${JSON.stringify(codes.map((id) => [skuOf(id), barcodeOf(id)]))}.entries()) {
+        const start = performance.now();
+        scan(i % 2 ? persian(barcode) : sku);
+        times.push([(await until(() => lineOf(sku))) - start, answered - start]);
+      }
+    } finally { restore(); }
     return times;`);
-  figure(`Enter of a scanned code to its cart line: median ${ms(median(enter))}, worst ${ms(Math.max(...enter))}`);
+  const enterTotal = enter.map(([total]) => total);
+  figure(`Enter of a scanned code to its cart line: median ${ms(median(enterTotal))}, worst ${ms(Math.max(...enterTotal))} (lookup answered after ${ms(median(enter.map(([, lookup]) => lookup)))})`);
 
   // 50 scans 10 ms apart into a fresh cart: every code its own line of one unit.
   await inPage(`for (const b of document.querySelectorAll('[data-testid=pos-line] button[title]')) b.click(); await until(() => !document.querySelector('[data-testid=pos-line]'));`);
@@ -168,19 +185,25 @@ it('measures the till inside the program', async () => {
     document.querySelector('[data-testid=pos-fullscreen]').click();
     await until(() => document.querySelector('[data-testid=terminal-scan]'));`);
   const terminalCodes = Array.from({ length: RUNS }, (_, i) => sellable(i + 600));
-  const inTerminal = await inPage<number[]>(`
+  const inTerminal = await inPage<Array<[number, number]>>(`
+    ${LOOKUP_TIMER}
     const scanner = () => document.querySelector('[data-testid=terminal-scan]');
     const times = [];
-    for (const sku of ${JSON.stringify(terminalCodes.map(skuOf))}) {
-      const start = performance.now();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(scanner(), sku);
-      scanner().dispatchEvent(new Event('input', { bubbles: true }));
-      scanner().form.requestSubmit();
-      times.push((await until(() => document.querySelector('[data-testid=terminal-line][data-sku="' + sku + '"]'))) - start);
-    }
+    try {
+      for (const sku of ${JSON.stringify(terminalCodes.map(skuOf))}) {
+        const start = performance.now();
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(scanner(), sku);
+        scanner().dispatchEvent(new Event('input', { bubbles: true }));
+        scanner().form.requestSubmit();
+        times.push([(await until(() => document.querySelector('[data-testid=terminal-line][data-sku="' + sku + '"]'))) - start, answered - start]);
+      }
+    } finally { restore(); }
     document.querySelector('#pos-exit-fullscreen-btn').click();
     return times;`);
-  figure(`terminal: Enter of a scanned code to its cart line: median ${ms(median(inTerminal))}, worst ${ms(Math.max(...inTerminal))}`);
+  const terminalTotal = inTerminal.map(([total]) => total);
+  figure(
+    `terminal: Enter of a scanned code to its cart line: median ${ms(median(terminalTotal))}, worst ${ms(Math.max(...terminalTotal))} (lookup answered after ${ms(median(inTerminal.map(([, lookup]) => lookup)))})`,
+  );
 
   figure(`memory of all processes: ${pssMb(programTree(desktop)).toFixed(0)} MB PSS (${beforeTill.toFixed(0)} MB signed in, database open, before the till)`);
   figure(`load average during the run: ${loadavg().map((n) => n.toFixed(1)).join(' ')}`);

@@ -40,6 +40,14 @@ try {
       capped = `${page.totalIsCapped ? 'more than ' : ''}${page.totalCount}`;
     });
     console.log(`    total ${capped}`);
+    // What a keystroke costs the till: the capped page with each variant's stock in the warehouse in the
+    // same read, against the page and then a stock read of its variants apart (as the till did before).
+    const tillPage = { organization_id: 1, search: typed, page: 1, limit: 60, totalCap: TILL_CAP };
+    await measure(`  the till's page with its stock in the warehouse`, RUNS, () => adapter.getPaginatedVariants({ ...tillPage, warehouse_id: 1 }));
+    await measure(`  the page, then its stock read apart`, RUNS, async () => {
+      const page = await adapter.getPaginatedVariants(tillPage);
+      await Promise.all(page.items.map((v) => adapter.getInventoryItem!(v.id, 1)));
+    });
   }
   await measure('exact code lookup (SKU)', 10, (run) => adapter.findVariantsByCode(`SKU-${100000 + 37 * run + 5}-3`, { organization_id: 1 }));
   await measure('exact code lookup (barcode, Persian digits)', 10, (run) =>

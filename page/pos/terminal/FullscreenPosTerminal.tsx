@@ -1,6 +1,6 @@
 // The cashier's full-screen layout of the till. It keeps no sale of its own: everything it shows and
 // changes is the sale entry's, so the sale in progress is the same here and in the normal layout.
-import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { ArrowLeftRight, Banknote, CalendarDays, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
 import { PosCustomerPicker } from '../PosCustomerPicker';
@@ -10,7 +10,7 @@ import { localText } from '../../i18n/localTexts';
 import type { SalePaymentMethod } from '../../sales/sales-records';
 import { NumberInput } from '../../ui/NumberInput';
 import { normalizeId } from '../../store/records';
-import { lineTotal } from '../sale-cart';
+import { lineTotal, type CartLine } from '../sale-cart';
 import type { SaleEntry } from '../useSaleEntry';
 import { cashPresets, terminalKeyEffect } from './terminal-keys';
 import { TerminalTiles } from './TerminalTiles';
@@ -20,12 +20,16 @@ import { useTerminalClock } from './useTerminalClock';
 
 export const TERMINAL_ID = 'fullscreen-pos-terminal';
 const FOCUS_DELAY_MS = 150;
+const field = 'rounded-lg border border-slate-300 bg-white text-sm outline-none focus:border-emerald-500 focus:ring-2 focus:ring-emerald-200 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-100 dark:focus:ring-emerald-900';
 
 /** The terminal's flag and scanner text, held by the sale entry view so both outlive the terminal. */
 export function useTerminalState() {
   const [isOpen, setOpen] = useState(false);
   const [barcodeQuery, setBarcodeQuery] = useState('');
-  return { isOpen, open: () => setOpen(true), close: () => setOpen(false), barcodeQuery, setBarcodeQuery };
+  // Stable, so the till's panels that take them are not drawn again for them.
+  const open = useCallback(() => setOpen(true), []);
+  const close = useCallback(() => setOpen(false), []);
+  return { isOpen, open, close, barcodeQuery, setBarcodeQuery };
 }
 export type TerminalState = ReturnType<typeof useTerminalState>;
 
@@ -43,6 +47,59 @@ export interface FullscreenPosTerminalProps {
   onOpenShiftModal: () => void;
   userName?: string;
 }
+
+interface LineProps {
+  line: CartLine;
+  onQuantity: (variantId: unknown, quantity: number) => void;
+  onPrice: (variantId: unknown, price: unknown) => void;
+  onRemove: (variantId: unknown) => void;
+}
+
+// A line draws again only when it changes: a scan into a long cart draws one line, not all of them.
+const TerminalLine = memo(function TerminalLine({ line, onQuantity, onPrice, onRemove }: LineProps) {
+  const { t, isPersian } = useTranslation();
+  const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
+  const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
+  const id = normalizeId(line.variant.id) ?? 0;
+  const listPrice = Number(line.variant.price) > 0 ? Number(line.variant.price) : 0;
+  const size = line.variant.size_name && line.variant.size_name !== '-' ? `${t('orders.size')}: ${String(line.variant.size_name)}` : '';
+  const color = line.variant.color_name && line.variant.color_name !== '-' ? String(line.variant.color_name) : '';
+  return (
+    <li data-testid="terminal-line" data-sku={String(line.variant.sku ?? '')} className="rounded-xl border border-slate-100 p-2 dark:border-slate-800">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <p className="truncate text-sm font-semibold">{line.productTitle}</p>
+          {(size || color) && <p className="text-[11px] text-slate-500">{[size, color].filter(Boolean).join(' · ')}</p>}
+        </div>
+        <span className="whitespace-nowrap text-sm font-bold">{money(lineTotal(line))}</span>
+      </div>
+      <div className="mt-1.5 flex flex-wrap items-center justify-between gap-2 text-xs">
+        <label className="flex items-center gap-1 text-slate-500">
+          {t('orders.unitPrice')}:
+          <NumberInput bare notNegative value={line.unitPrice} title={t('orders.editUnitPrice')} onValueChange={(v) => onPrice(id, v && v > 0 ? v : 0)} className={`${field} h-7 w-28 select-text px-1.5 text-xs`} />
+          {t('accounting.toman')}
+        </label>
+        {line.unitPrice !== listPrice && (
+          <button type="button" title={t('orders.resetPrice')} onClick={() => onPrice(id, listPrice)} className="text-amber-700 hover:underline dark:text-amber-400">
+            {t('orders.resetPrice')} ({formatNumber(listPrice, isPersian)})
+          </button>
+        )}
+        <span className="flex items-center gap-1">
+          <button type="button" aria-label="-" onClick={() => onQuantity(id, line.quantity - 1)} className="h-7 w-7 rounded-lg border border-slate-200 font-bold dark:border-slate-700">
+            −
+          </button>
+          <span className="w-8 text-center font-bold" data-testid="terminal-qty">{digits(line.quantity)}</span>
+          <button type="button" aria-label="+" onClick={() => onQuantity(id, line.quantity + 1)} className="h-7 w-7 rounded-lg border border-slate-200 font-bold dark:border-slate-700">
+            +
+          </button>
+          <button type="button" title={t('orders.removeFromCart')} onClick={() => onRemove(id)} className="ms-1 rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600">
+            <Trash2 className="h-4 w-4" aria-hidden />
+          </button>
+        </span>
+      </div>
+    </li>
+  );
+});
 
 export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userName }: FullscreenPosTerminalProps) {
   const { t, locale, isPersian } = useTranslation();
@@ -84,11 +141,9 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
   );
 
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
-  const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
   const shift = entry.activeShift;
   const warehouse = entry.warehouses.find((w) => normalizeId(w.id) === entry.selectedWarehouseId);
   const total = entry.totals.total;
-  const field = 'rounded-lg border border-slate-300 bg-white text-sm outline-none focus:border-emerald-500 focus:ring-2 focus:ring-emerald-200 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-100 dark:focus:ring-emerald-900';
 
   return createPortal(
     <div
@@ -243,47 +298,9 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
               </div>
             ) : (
               <ul className="space-y-2">
-                {entry.cart.map((line) => {
-                  const id = normalizeId(line.variant.id) ?? 0;
-                  const listPrice = Number(line.variant.price) > 0 ? Number(line.variant.price) : 0;
-                  const size = line.variant.size_name && line.variant.size_name !== '-' ? `${t('orders.size')}: ${String(line.variant.size_name)}` : '';
-                  const color = line.variant.color_name && line.variant.color_name !== '-' ? String(line.variant.color_name) : '';
-                  return (
-                    <li key={id} data-testid="terminal-line" data-sku={String(line.variant.sku ?? '')} className="rounded-xl border border-slate-100 p-2 dark:border-slate-800">
-                      <div className="flex items-start justify-between gap-2">
-                        <div className="min-w-0">
-                          <p className="truncate text-sm font-semibold">{line.productTitle}</p>
-                          {(size || color) && <p className="text-[11px] text-slate-500">{[size, color].filter(Boolean).join(' · ')}</p>}
-                        </div>
-                        <span className="whitespace-nowrap text-sm font-bold">{money(lineTotal(line))}</span>
-                      </div>
-                      <div className="mt-1.5 flex flex-wrap items-center justify-between gap-2 text-xs">
-                        <label className="flex items-center gap-1 text-slate-500">
-                          {t('orders.unitPrice')}:
-                          <NumberInput bare notNegative value={line.unitPrice} title={t('orders.editUnitPrice')} onValueChange={(v) => entry.onUpdatePrice(id, v && v > 0 ? v : 0)} className={`${field} h-7 w-28 select-text px-1.5 text-xs`} />
-                          {t('accounting.toman')}
-                        </label>
-                        {line.unitPrice !== listPrice && (
-                          <button type="button" title={t('orders.resetPrice')} onClick={() => entry.onUpdatePrice(id, listPrice)} className="text-amber-700 hover:underline dark:text-amber-400">
-                            {t('orders.resetPrice')} ({formatNumber(listPrice, isPersian)})
-                          </button>
-                        )}
-                        <span className="flex items-center gap-1">
-                          <button type="button" aria-label="-" onClick={() => entry.onUpdateQty(id, line.quantity - 1)} className="h-7 w-7 rounded-lg border border-slate-200 font-bold dark:border-slate-700">
-                            −
-                          </button>
-                          <span className="w-8 text-center font-bold" data-testid="terminal-qty">{digits(line.quantity)}</span>
-                          <button type="button" aria-label="+" onClick={() => entry.onUpdateQty(id, line.quantity + 1)} className="h-7 w-7 rounded-lg border border-slate-200 font-bold dark:border-slate-700">
-                            +
-                          </button>
-                          <button type="button" title={t('orders.removeFromCart')} onClick={() => entry.onRemoveLine(id)} className="ms-1 rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600">
-                            <Trash2 className="h-4 w-4" aria-hidden />
-                          </button>
-                        </span>
-                      </div>
-                    </li>
-                  );
-                })}
+                {entry.cart.map((line) => (
+                  <TerminalLine key={normalizeId(line.variant.id) ?? 0} line={line} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} onRemove={entry.onRemoveLine} />
+                ))}
               </ul>
             )}
           </div>

@@ -1,12 +1,12 @@
 // The terminal's product tiles: the same paged, searched variants as the till's grid, drawn larger with
 // their picture, 2 to 4 to a row as the window widens.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Plus, Store } from 'lucide-react';
 import { formatCurrency, useTranslation } from '../../i18n';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { VirtualList } from '../../ui/VirtualList';
-import { normalizeId, type StoredRecord } from '../../store/records';
-import { StockLine, usePaused, useVariantPages, VariantChips } from '../PosProductGrid';
+import { normalizeId } from '../../store/records';
+import { StockLine, usePaused, useVariantPages, VariantChips, type CardProps } from '../PosProductGrid';
 import type { SaleEntry } from '../useSaleEntry';
 
 const ROW_HEIGHT = 212;
@@ -14,25 +14,22 @@ const ROW_HEIGHT = 212;
 /** Tiles to a row by the window's width: 2, 3 from 768 px, 4 from 1,280 px. */
 export const tileColumns = (width: number) => (width >= 1280 ? 4 : width >= 768 ? 3 : 2);
 
-function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
+// A tile draws again only when its own figures change, not on every scan or keystroke elsewhere.
+const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: CardProps) {
   const { t, isPersian } = useTranslation();
-  const id = normalizeId(variant.id) ?? -1;
-  const known = entry.stock.has(id);
-  const available = entry.stock.get(id) ?? 0;
   const out = known && available <= 0;
-  const line = entry.cart.find((l) => normalizeId(l.variant.id) === id);
   const title = typeof variant.product_title === 'string' && variant.product_title ? variant.product_title : t('orders.untitledProduct');
   return (
     <button
       type="button"
       data-testid="terminal-tile"
       data-sku={String(variant.sku ?? '')}
-      onClick={() => !out && known && entry.onAddToCart(variant)}
+      onClick={() => !out && known && onAdd(variant)}
       className={`relative flex h-[200px] w-full flex-col gap-1 rounded-xl border bg-white p-2 text-start shadow-sm transition dark:bg-slate-900 ${
-        out ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : line ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-emerald-400 dark:border-slate-700'
+        out ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : inCart ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-emerald-400 dark:border-slate-700'
       }`}
     >
-      {line && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{line.quantity}</span>}
+      {inCart > 0 && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{inCart}</span>}
       <ProductThumbnail src={variant.image || variant.product_main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
       <span className="line-clamp-2 text-sm font-semibold leading-tight">{title}</span>
       <span dir="ltr" className="truncate text-[10px] text-slate-500">SKU: {String(variant.sku ?? '')}</span>
@@ -44,11 +41,12 @@ function Tile({ variant, entry }: { variant: StoredRecord; entry: SaleEntry }) {
       <span className="block truncate">{known ? <StockLine available={available} /> : <span className="text-[11px] text-slate-400">…</span>}</span>
     </button>
   );
-}
+});
 
 export function TerminalTiles({ entry }: { entry: SaleEntry }) {
   const { t } = useTranslation();
   const { total, variantAt } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const inCart = useMemo(() => new Map(entry.cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [entry.cart]);
   const area = useRef<HTMLDivElement>(null);
   const [height, setHeight] = useState(400);
   const [columns, setColumns] = useState(() => tileColumns(globalThis.innerWidth));
@@ -89,7 +87,10 @@ export function TerminalTiles({ entry }: { entry: SaleEntry }) {
                 const index = row * columns + column;
                 if (index >= total) return <span key={column} />;
                 const variant = variantAt(index);
-                return variant ? <Tile key={column} variant={variant} entry={entry} /> : <span key={column} className="h-[200px] animate-pulse rounded-xl bg-slate-200 dark:bg-slate-800" />;
+                const id = normalizeId(variant?.id) ?? -1;
+                return variant ? (
+                  <Tile key={column} variant={variant} inCart={inCart.get(id) ?? 0} known={entry.stock.has(id)} available={entry.stock.get(id) ?? 0} onAdd={entry.onAddToCart} />
+                ) : <span key={column} className="h-[200px] animate-pulse rounded-xl bg-slate-200 dark:bg-slate-800" />;
               })}
             </div>
           )}

@@ -286,7 +286,10 @@ export interface ProductionOperations {
 /** Paged lists and summaries, answered by the adapter itself. */
 export interface SummaryOperations {
   getPaginatedProducts(options: PageOptions): Promise<Page>;
-  /** Variants with their read-time fields; `search` as the variants list applies it. */
+  /**
+   * Variants with their read-time fields; `search` as the variants list applies it. With `warehouse_id`,
+   * each carries `warehouse_item` as `findVariantsByCode` gives it, from the page's own read.
+   */
   getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page>;
