@@ -172,11 +172,10 @@ export class LocalCollectionStore extends CollectionStoreBase {
     const lists = new Map<CollectionName, StoredRecord[]>();
     const largest = new Map<CollectionName, number | undefined>();
     for (const [collection, group] of groupByCollection(changes)) {
-      // The unit may still hand its own records to the caller; the held list takes copies.
-      const own = group.map((c): Change => (c.kind === 'put' ? { ...c, record: copyOfJson(c.record) } : c));
+      // A unit hands out copies of what it queued, so the held list can take its records as they are.
       const held = heldCopy(collection);
-      lists.set(collection, applyChanges(held?.records ?? [], own));
-      largest.set(collection, largestAfter(held?.largest, own));
+      lists.set(collection, applyChanges(held?.records ?? [], group));
+      largest.set(collection, largestAfter(held?.largest, group));
     }
     for (const [collection, text] of writeCopiesTogether(lists)) {
       heldCopies.set(copyKey(collection), { text, records: lists.get(collection)!, largest: largest.get(collection) });

@@ -796,7 +796,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       change.kind === 'put'
         ? {
             query: sql.writeRow(change.collection),
-            values: [foldId(change.record.id), organizationColumn(change.record), JSON.stringify(change.record)],
+            values: [foldId(change.record.id), organizationColumn(change.record), change.text],
           }
         : { query: sql.deleteRow(change.collection), values: [Number.isNaN(foldId(change.id)) ? null : foldId(change.id)] },
     );
@@ -816,15 +816,20 @@ export class SqliteCollectionStore extends CollectionStoreBase {
 
   /** Search rows of the changed records, and of records whose texts hold a name that changed. */
   private async searchStatements(changes: readonly Change[]): Promise<SqlStatement[]> {
-    const names = new Map([...this.names].map(([c, m]) => [c, new Map(m)]));
+    // Only the named collections this unit changes are copied: a customer list is not copied per sale.
+    const names = new Map(this.names);
+    const copied = new Set<CollectionName>();
     const renamed = new Map<CollectionName, number[]>();
     for (const change of changes) {
       if (!NAMED_COLLECTIONS.includes(change.collection)) continue;
       const id = foldId(change.kind === 'put' ? change.record.id : change.id);
       const name = change.kind === 'put' ? nameOf(change.collection, change.record) : undefined;
-      const map = names.get(change.collection) ?? new Map<number, string>();
-      names.set(change.collection, map);
-      if (map.get(id) === name) continue;
+      if (names.get(change.collection)?.get(id) === name) continue;
+      if (!copied.has(change.collection)) {
+        copied.add(change.collection);
+        names.set(change.collection, new Map(names.get(change.collection)));
+      }
+      const map = names.get(change.collection)!;
       if (name === undefined) map.delete(id);
       else map.set(id, name);
       renamed.set(change.collection, [...(renamed.get(change.collection) ?? []), id]);

@@ -1,5 +1,5 @@
 // A find inside a unit that an earlier find with fewer of its fields already covers is answered from
-// that one: same records as the engine's own find, no call of its own.
+// that one: same records as the engine's own find, no call of its own. Records a unit hands out are copies.
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import type { FieldMatch } from './record-store';
@@ -44,4 +44,19 @@ it('a find in another organization reads for itself', async () => {
     Promise.all([u.find('inventory_items', { variant_id: 7 }, 1), u.find('inventory_items', { variant_id: 7, warehouse_id: '1' }, 2)]),
   );
   expect(ids(other)).toEqual([4]);
+});
+
+it('a queued record read back and changed by its reader is stored as it was put', async () => {
+  await engine.store.unitOfWork(async (u) => {
+    u.put('inventory_items', { id: 9, organization_id: 1, variant_id: 9, warehouse_id: 1, quantity: 2 });
+    const [byId, byFind, byList] = await Promise.all([
+      u.getItemById('inventory_items', 9),
+      u.find('inventory_items', { variant_id: 9 }),
+      u.getItems('inventory_items', 1),
+    ]);
+    for (const read of [byId, ...byFind, ...byList.filter((r) => r.id === 9)]) read!.quantity = 99;
+  });
+  const stored = engine.bridge.database('pelmora.db').prepare('SELECT data FROM inventory_items WHERE id = 9').get() as { data: string };
+  expect(JSON.parse(stored.data).quantity).toBe(2);
+  expect((await engine.store.getItemById('inventory_items', 9))?.quantity).toBe(2);
 });

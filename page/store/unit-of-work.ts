@@ -4,9 +4,10 @@ import type { FieldMatch, RecordReader, ReferencedCollection, UnitOfWork } from 
 import { matchesFields, matchesReference } from './matching';
 import { foldId, normalizeId, type StoredRecord } from './records';
 import { StorageError } from './errors';
+import { copyOfJson } from './local-copies';
 
 export type Change =
-  | { kind: 'put'; collection: CollectionName; record: StoredRecord }
+  | { kind: 'put'; collection: CollectionName; record: StoredRecord; /** The record as JSON, as it is stored. */ text: string }
   | { kind: 'remove'; collection: CollectionName; id: unknown };
 
 /** What a pending unit needs of its engine: committed reads, its scope rule and its id source. */
@@ -22,17 +23,16 @@ function keyOf(collection: string, id: unknown): string {
   return `${collection}\u0000${Number.isNaN(folded) ? String(id) : folded}`;
 }
 
-/** Records are stored as JSON: a copy taken at put time keeps later changes by the caller out. */
-function snapshot(record: StoredRecord): StoredRecord {
-  return JSON.parse(JSON.stringify(record)) as StoredRecord;
-}
-
-function snapshotOf<T extends StoredRecord | null | StoredRecord[]>(answer: T): T {
-  return (answer === null ? null : Array.isArray(answer) ? answer.map(snapshot) : snapshot(answer)) as T;
-}
+/** A queued record handed out: a copy, so that what is stored stays what was put. */
+const copyOf = (change: Extract<Change, { kind: 'put' }>) => JSON.parse(change.text) as StoredRecord;
 
 /** The same field match whatever order its fields were named in. */
-const matchKey = (where: FieldMatch) => JSON.stringify(Object.entries(where).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+function matchKey(where: FieldMatch): string {
+  const fields = Object.keys(where).sort();
+  let key = '';
+  for (const field of fields) key += `${field}\u0000${JSON.stringify(where[field])}\u0000`;
+  return key;
+}
 
 export class PendingUnit implements UnitOfWork {
   private readonly changes = new Map<string, Change>();
@@ -51,13 +51,15 @@ export class PendingUnit implements UnitOfWork {
     return [...this.changes.values()];
   }
 
+  /** Records are stored as JSON: the text taken at put time keeps later changes by the caller out. */
   put<T extends StoredRecord>(collection: CollectionName, record: T): T {
     if (!Number.isInteger(normalizeId(record.id))) {
       throw new StorageError(`A record of ${collection} needs a positive whole identifier before it is saved`, [collection]);
     }
     const key = keyOf(collection, record.id);
     this.changes.delete(key);
-    this.changes.set(key, { kind: 'put', collection, record: snapshot(record) });
+    const text = JSON.stringify(record);
+    this.changes.set(key, { kind: 'put', collection, record: JSON.parse(text) as StoredRecord, text });
     this.touched.add(collection);
     return record;
   }
@@ -85,7 +87,7 @@ export class PendingUnit implements UnitOfWork {
       this.answered.set(memo, answer);
       void answer.then((found) => this.rememberById(collection, found), () => undefined);
     }
-    return snapshotOf(await answer);
+    return copyOfJson(await answer);
   }
 
   private async checked<T>(collection: CollectionName, read: () => Promise<T>): Promise<T> {
@@ -108,7 +110,7 @@ export class PendingUnit implements UnitOfWork {
 
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
     const change = this.changes.get(keyOf(collection, id));
-    if (change) return change.kind === 'put' ? change.record : null;
+    if (change) return change.kind === 'put' ? copyOf(change) : null;
     return this.read(collection, `id\u0000${keyOf(collection, id)}`, () => this.backend.getItemById(collection, id));
   }
 
@@ -169,12 +171,12 @@ export class PendingUnit implements UnitOfWork {
       seen.add(key);
       const change = this.changes.get(key);
       if (!change) kept.push(record);
-      else if (change.kind === 'put' && wanted(change.record)) kept.push(change.record);
+      else if (change.kind === 'put' && wanted(change.record)) kept.push(copyOf(change));
     }
     const added: StoredRecord[] = [];
     for (const [key, change] of this.changes) {
       if (change.kind === 'put' && change.collection === collection && !seen.has(key) && wanted(change.record)) {
-        added.unshift(change.record);
+        added.unshift(copyOf(change));
       }
     }
     return [...added, ...kept];
