@@ -140,6 +140,16 @@ it('measures the catalog and a sale inside the program', async () => {
   const database = join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db');
   const floor = Number(execFileSync('build/bench/sale_floor', [database, statements, '50'], { encoding: 'utf8' }).trim());
   figure(`sale at 100000 orders: ${ms(sale)} (floor ${ms(floor)}, ratio ${(sale / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
+  // What the sale cannot go below on this bridge: its own requests sent again straight from the page,
+  // without the store's work, and a round trip that does nothing.
+  const replay = `for (const { command, ...body } of args[0]) {
+      const answer = await fetch('pelmora-ipc://localhost/' + encodeURIComponent('plugin:sql|' + command), { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      if (!answer.ok) throw new Error(await answer.text());
+      await answer.json();
+    }`;
+  const resent = median(await timedInPage(replay, 50, recorded));
+  const bare = median(await timedInPage(replay, 50, [{ command: 'select', db: 'sqlite:pelmora.db', query: 'SELECT 1', values: [] }]));
+  figure(`  its ${recorded.length} requests sent again without the store: ${ms(resent)} (ratio ${(resent / floor).toFixed(1)}); a bare round trip: ${ms(bare)}`);
   figure(`first load: ${firstLoadKb().toFixed(0)} KB brotli`);
   figure(`memory after sign-in: ${memory.toFixed(0)} MB PSS`);
 });
