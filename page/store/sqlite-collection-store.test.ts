@@ -138,6 +138,17 @@ describe('SQLite engine', () => {
       expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([5, 4, 3, 2, 1]);
     });
 
+    it('a list read by its caller and changed leaves the copy as stored', async () => {
+      const store = await start();
+      await store.saveItem('customers', { id: 1, organization_id: 1, name: 'Sara', tags: ['vip'] });
+      const [read] = await store.getItems('customers');
+      read!.name = 'changed';
+      (read!.tags as string[]).push('changed');
+      await store.saveItem('customers', { id: 2, organization_id: 1, name: 'Ali' });
+      await store.flushMirrors();
+      expect(copyOf('customers')).toEqual([{ id: 2, organization_id: 1, name: 'Ali' }, { id: 1, organization_id: 1, name: 'Sara', tags: ['vip'] }]);
+    });
+
     it('with localStorage full, saves still succeed and the database holds every record', async () => {
       const store = await start();
       const undo = fillStorageFor((key) => key.startsWith('pelmora_db_'));
@@ -184,6 +195,29 @@ describe('SQLite engine', () => {
       expect(await store.getItemById('products', '5')).toMatchObject({ title: 'copied' });
       await store.saveItem('products', { id: 6, organization_id: 1 });
       expect(copyOf('products').map((r: { id: number }) => r.id)).toEqual([6, 5]);
+    });
+
+    it.each([
+      ['getItems', (s: SqliteCollectionStore) => s.getItems('inventory_movements', 1).then((r) => r[0])],
+      ['getItemById', (s: SqliteCollectionStore) => s.getItemById('inventory_movements', 1)],
+      ['find', (s: SqliteCollectionStore) => s.find('inventory_movements', { status: 'pending' }).then((r) => r[0])],
+      ['findByReference', (s: SqliteCollectionStore) => s.findByReference('inventory_movements', 'shift', '7').then((r) => r[0])],
+      ['findIn', (s: SqliteCollectionStore) => s.findIn('inventory_movements', 'id', [1]).then((r) => r[0])],
+      ['findIn with fields', (s: SqliteCollectionStore) => s.findIn('inventory_movements', 'id', [1], 1, ['lines']).then((r) => r[0])],
+      ['selectFields', (s: SqliteCollectionStore) => s.selectFields('inventory_movements', ['lines'], 1).then((r) => r[0])],
+      ['queryPage', (s: SqliteCollectionStore) => s.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
+    ])('a record from %s changed by its caller leaves what the store holds as it was', async (_label, read) => {
+      const movement = { id: 1, organization_id: 1, status: 'pending', reference_type: 'shift', reference_id: '7', lines: [{ quantity: 1 }] };
+      localStorage.setItem('pelmora_db_inventory_movements', JSON.stringify([movement]));
+      const store = new SqliteCollectionStore({ useDatabase: () => false });
+      stores.push(store);
+      await store.init();
+      const record = (await read(store))!;
+      record.status = 'changed';
+      (record.lines as Array<Record<string, unknown>>)[0]!.quantity = 99;
+      expect(await store.getItemById('inventory_movements', 1)).toEqual(movement);
+      await store.saveItem('inventory_movements', { id: 2, organization_id: 1 });
+      expect(copyOf('inventory_movements')).toEqual([{ id: 2, organization_id: 1 }, movement]);
     });
 
     it('falls back to the copies with a warning when the SQL plugin is missing', async () => {

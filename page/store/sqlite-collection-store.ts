@@ -5,7 +5,7 @@ import { COLLECTIONS, copyKey, type CollectionName } from './collections';
 import { CollectionStoreBase } from './collection-store-base';
 import { errorText, StorageError } from './errors';
 import { isDesktopHost } from './host';
-import { applyChanges, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
+import { applyChanges, copyOfJson, groupByCollection, hasLocalStorage, readCopy, writeCopiesTogether } from './local-copies';
 import { matchesSearch, pickFields, recordsIn } from './matching';
 import { capTotal, countLimit, pageNumbers, pageOfRecords, pageResult } from './paging';
 import type { AtOrBelow, FieldMatch, Page, PageQuery, ReferencedCollection, Scalar, TotalsQuery } from './record-store';
@@ -312,7 +312,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return map ? [...map.values()].reverse() : null;
   }
 
-  /** What a failed read answers from: the memory list, else the local copy. */
+  /** What a failed read answers from: the memory list, else the local copy. Reads hand out copies of it. */
   private fallbackList(collection: CollectionName): StoredRecord[] {
     return this.memoryList(collection) ?? readCopy(collection) ?? [];
   }
@@ -436,11 +436,11 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       const records = parseRows(collection, rows);
       // Collections too large for a local copy are not held twice over; the database answers them.
       if (organizationId === undefined && generation === this.generation && !this.mirrorsOff.has(collection)) {
-        this.remember(collection, records);
+        this.remember(collection, copyOfJson(records));
       }
       return records;
     }
-    return this.fallbackList(collection).filter((r) => this.inScope(r, organizationId));
+    return copyOfJson(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)));
   }
 
   /**
@@ -455,7 +455,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const query = `SELECT id${columns ? `, ${columns}` : ''} FROM ${collection}${whereClause(params, organizationId, undefined)}`;
     const rows = await this.select(collection, query, params.values, '', ['id', ...names.map((_, i) => `f${i}`)]);
     if (rows) return fieldRows(rows, names);
-    return pickFields(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), names);
+    return copyOfJson(pickFields(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), names));
   }
 
   /**
@@ -524,7 +524,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.init();
     const rows = await this.select(collection, sql.readById(collection), [foldId(id)], ` by id ${String(id)}`);
     if (rows) return parseRows(collection, rows)[0] ?? null;
-    return this.fallbackList(collection).find((r) => hasId(r, id)) ?? null;
+    return copyOfJson(this.fallbackList(collection).find((r) => hasId(r, id)) ?? null);
   }
 
   async find(collection: CollectionName, where: FieldMatch, organizationId?: number): Promise<StoredRecord[]> {
@@ -535,10 +535,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const query = `SELECT data FROM ${collection}${whereClause(params, organizationId, where, Object.keys(where).length > 0)}`;
     const rows = await this.select(collection, query, params.values);
     if (rows) return parseRows(collection, rows);
-    return pageOfRecords(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), {
-      where,
-      limit: Number.MAX_SAFE_INTEGER,
-    }).items;
+    return copyOfJson(
+      pageOfRecords(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), {
+        where,
+        limit: Number.MAX_SAFE_INTEGER,
+      }).items,
+    );
   }
 
   async findByReference(
@@ -558,8 +560,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       `${sql.jsonField('reference_type')} = ${type} AND ${sql.jsonField('reference_id')} IN (${asText}, ${asNumber})`;
     const rows = await this.select(collection, query, params.values);
     if (rows) return parseRows(collection, rows);
-    return this.fallbackList(collection).filter(
-      (r) => this.inScope(r, organizationId) && r.reference_type === referenceType && String(r.reference_id ?? '') === String(referenceId ?? ''),
+    return copyOfJson(
+      this.fallbackList(collection).filter(
+        (r) => this.inScope(r, organizationId) && r.reference_type === referenceType && String(r.reference_id ?? '') === String(referenceId ?? ''),
+      ),
     );
   }
 
@@ -574,7 +578,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const columns = names ? ['id', ...names.map((_, i) => `f${i}`)] : ['data'];
     const what = names ? ['id', ...names.map((f, i) => `${sql.jsonField(f)} AS f${i}`)].join(', ') : 'data';
     const rows = await this.select(collection, `SELECT ${what} FROM ${collection}${scope}${scope ? ' AND' : ' WHERE'} ${among}`, params.values, '', columns);
-    if (!rows) return pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, values), fields);
+    if (!rows) return copyOfJson(pickFields(recordsIn(this.fallbackList(collection).filter((r) => this.inScope(r, organizationId)), field, values), fields));
     return names ? fieldRows(rows, names) : parseRows(collection, rows);
   }
 
@@ -592,7 +596,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (page) return page;
     const inScope = (c: CollectionName) => this.fallbackList(c).filter((r) => this.inScope(r, query.organizationId));
     const scoped = inScope(collection);
-    return pageOfRecords(query.searched ? searchedRecords(collection, query.searched, scoped, inScope) : scoped, query);
+    const found = pageOfRecords(query.searched ? searchedRecords(collection, query.searched, scoped, inScope) : scoped, query);
+    return { ...found, items: copyOfJson(found.items) };
   }
 
   private async queryPageInDatabase(collection: CollectionName, query: PageQuery): Promise<Page | null> {
