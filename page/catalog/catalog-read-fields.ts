@@ -2,6 +2,7 @@
 // product title, colour and size names and stock. Every engine computes them here.
 import { matchesSearch } from '../i18n/searchFolding';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { firstStored } from '../inventory/stock-rule';
 import { NO_NAME, UNKNOWN_PRODUCT_TITLE } from './catalog-records';
 
 type R = StoredRecord;
@@ -32,8 +33,7 @@ export function stockByVariant(stock: readonly R[]): Map<number, number> {
 export function stockItemIn(stock: readonly R[], variantId: unknown, warehouseId: unknown): R | null {
   const variant = normalizeId(variantId);
   const warehouse = normalizeId(warehouseId);
-  const held = stock.filter((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse);
-  return held.sort((a, b) => Number(a.id) - Number(b.id))[0] ?? null;
+  return firstStored(stock.filter((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse)) ?? null;
 }
 
 /** On-hand stock per variant and warehouse: variant id → { warehouse id: quantity }. */

@@ -6,6 +6,7 @@ import { useInventoryEngines, type InventoryEngine } from '../../tests/support/i
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { SqliteCatalogStorage } from './sqlite-catalog-storage';
 import { sellableUnits } from '../pos/sale-cart';
+import { firstStored } from '../inventory/stock-rule';
 import { normalizeId, type StoredRecord } from '../store/records';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
@@ -63,6 +64,8 @@ describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
       { id: nextId++, organization_id: shop.orgId, variant_id: shirt, warehouse_id: here, quantity: 9, reserved_quantity: 2, damaged_quantity: 1 },
       { id: nextId++, organization_id: shop.orgId, variant_id: String(shirt), warehouse_id: there, quantity: 4 },
       { id: nextId++, organization_id: shop.orgId, variant_id: coat, warehouse_id: there, quantity: 6, damaged_quantity: 6 },
+      // A second record of one variant in one warehouse: every read takes the first one stored.
+      { id: nextId++, organization_id: shop.orgId, variant_id: shirt, warehouse_id: here, quantity: 1 },
     ]);
     for (const warehouse of [here, there, nextId++]) {
       const variants = await read(warehouse);
@@ -71,7 +74,7 @@ describe.each(ENGINES)('scanning a code in the %s engine', (_name, make) => {
         // The till's own read of one variant's stock, where the store has none by id.
         const alone = engine.adapter.getInventoryItem
           ? await engine.adapter.getInventoryItem(variant.id, warehouse)
-          : (await engine.adapter.getInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, variant_id: variant.id }))[0];
+          : firstStored(await engine.adapter.getInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, variant_id: variant.id }));
         expect(variant).toHaveProperty('warehouse_item');
         expect(sellableUnits(variant.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
         expect(normalizeId((variant.warehouse_item as StoredRecord | null)?.id) ?? null).toBe(normalizeId(alone?.id) ?? null);

@@ -15,7 +15,7 @@ import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, t
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
-import { applyStockRule, availableQuantity, movementQuantity, newStockRecord } from './stock-rule';
+import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
 
 type R = StoredRecord;
 
@@ -244,7 +244,7 @@ export class CloudInventoryStorage {
   async getInventoryItem(variantId: unknown, warehouseId: unknown): Promise<R | null> {
     if (!cleanInt(variantId) || !cleanInt(warehouseId)) return null;
     const rows = await this.getInventoryItems({ variant_id: variantId, warehouse_id: warehouseId });
-    return rows[0] ?? null;
+    return firstStored(rows) ?? null;
   }
 
   /** No fallback: the service's refusal reaches the caller. */

@@ -82,6 +82,17 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(records).toEqual([expect.objectContaining({ quantity: 7 })]);
   });
 
+  it('with two stock records of a variant in a warehouse, books on the first stored, as the till shows it', async () => {
+    const [variant, second] = [freshVariant(), freshVariant()];
+    await engine.seed('inventory_items', [
+      { id: variant, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
+      { id: second, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 4, reserved_quantity: 0, damaged_quantity: 0 },
+    ]);
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 3 });
+    const quantities = new Map((await stockOf(engine, variant)).map((r) => [Number(r.id), r.quantity]));
+    expect([quantities.get(variant), quantities.get(second)]).toEqual([7, 4]);
+  });
+
   it('lists the stock record with its display fields', async () => {
     const variant = freshVariant();
     await engine.seed('warehouses', [{ id: 2, organization_id: shop.orgId, name: 'شعبه ونک' }]);

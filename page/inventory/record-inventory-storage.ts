@@ -23,7 +23,7 @@ import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
 import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
-import { applyStockRule, availableQuantity, newStockRecord } from './stock-rule';
+import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
 import { uniqueTransferNumber } from './inventory-numbers';
 
 type R = StoredRecord;
@@ -297,8 +297,7 @@ export abstract class RecordInventoryStorage {
     const variant = normalizeId(variantId);
     const warehouse = normalizeId(warehouseId);
     if (variant === undefined || warehouse === undefined) return null;
-    const [record] = await stockRecordsOf(this.engine, variant, warehouse, getActiveOrgId());
-    return record ?? null;
+    return firstStored(await stockRecordsOf(this.engine, variant, warehouse, getActiveOrgId())) ?? null;
   }
 
   saveInventoryItem(item: R): Promise<R> {
@@ -391,7 +390,7 @@ export abstract class RecordInventoryStorage {
 
   private async applyToStock(unit: UnitOfWork, movement: R, variant?: number, warehouse?: number, location?: number): Promise<void> {
     if (variant === undefined) return;
-    const [record] = await stockRecordsOf(unit, variant, warehouse);
+    const record = firstStored(await stockRecordsOf(unit, variant, warehouse));
     const type = movement.type ?? 'adjustment';
     if (record) {
       const levels = applyStockRule(type, movement.quantity, record);
@@ -449,7 +448,7 @@ export abstract class RecordInventoryStorage {
       const booked = alreadyBooked(journal, movement) ? null : await this.recordMovementIn(unit, movement);
       const thresholds = thresholdFields(adjustment.thresholds);
       if (thresholds) {
-        const [record] = await unit.find(COLLECTION.stock, { variant_id: movement.variant_id as number, warehouse_id: movement.warehouse_id as number });
+        const record = firstStored(await unit.find(COLLECTION.stock, { variant_id: movement.variant_id as number, warehouse_id: movement.warehouse_id as number }));
         if (record) unit.put(COLLECTION.stock, { ...record, ...thresholds, updated_at: nowIso() });
       }
       return booked;
@@ -537,7 +536,7 @@ export abstract class RecordInventoryStorage {
     const journal = await this.getMovementsByReference(booking.reference_type, booking.reference_id, unit);
     const missing = missingMovements(booking, journal);
     await checkSourceHolds(missing, async (m) => {
-      const [record] = await unit.find(COLLECTION.stock, { variant_id: m.variant_id as number, warehouse_id: m.warehouse_id as number });
+      const record = firstStored(await unit.find(COLLECTION.stock, { variant_id: m.variant_id as number, warehouse_id: m.warehouse_id as number }));
       return Math.max(0, Number(record?.quantity) || 0);
     });
     for (const movement of missing) await this.recordMovementIn(unit, movement);

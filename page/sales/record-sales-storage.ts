@@ -11,7 +11,7 @@ import { sixRandomDigits, uniqueDocumentNumber } from '../store/document-numbers
 import { matchesSearch } from '../i18n/searchFolding';
 import { latinDigits } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
-import { availableQuantity } from '../inventory/stock-rule';
+import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
 import {
@@ -448,7 +448,7 @@ export abstract class RecordSalesStorage {
     const wanted = [...needed.values()];
     const records = await Promise.all(wanted.map(({ variant, warehouse }) => unit.find('inventory_items', { variant_id: variant, warehouse_id: warehouse })));
     for (const [i, { variant, quantity }] of wanted.entries()) {
-      const [record] = records[i]!;
+      const record = firstStored(records[i]!);
       const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
       if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
     }
