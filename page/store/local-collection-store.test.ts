@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fillStorageFor } from '../../tests/support/store-engines';
+import { fillStorageFor, MOVEMENT_READS, readMovement } from '../../tests/support/store-engines';
 import { LocalCollectionStore } from './local-collection-store';
+import type { RecordStore } from './record-store';
 import type { StoredRecord } from './records';
 
 describe('localStorage engine: whole arrays', () => {
@@ -23,9 +24,7 @@ describe('localStorage engine: whole arrays', () => {
 
 describe('localStorage engine: collections held parsed', () => {
   const MOVEMENTS = 'pelmora_db_inventory_movements';
-  const movement = (id: number, extra: Record<string, unknown> = {}): StoredRecord => ({
-    id, organization_id: 1, status: 'pending', reference_type: 'shift', reference_id: '7', lines: [{ variant_id: 3, quantity: 1 }], ...extra,
-  });
+  const movement = readMovement;
   const stored = (key = MOVEMENTS) => JSON.parse(localStorage.getItem(key) ?? 'null') as unknown;
 
   /** Counts the parses of the movements' stored text. */
@@ -118,15 +117,8 @@ describe('localStorage engine: collections held parsed', () => {
   });
 
   it.each([
-    ['getItems', (s: LocalCollectionStore) => s.getItems('inventory_movements', 1).then((r) => r[0])],
-    ['getItemById', (s: LocalCollectionStore) => s.getItemById('inventory_movements', 1)],
-    ['find', (s: LocalCollectionStore) => s.find('inventory_movements', { status: 'pending' }).then((r) => r[0])],
-    ['findByReference', (s: LocalCollectionStore) => s.findByReference('inventory_movements', 'shift', '7').then((r) => r[0])],
-    ['findIn', (s: LocalCollectionStore) => s.findIn('inventory_movements', 'id', [1]).then((r) => r[0])],
-    ['findIn with fields', (s: LocalCollectionStore) => s.findIn('inventory_movements', 'id', [1], 1, ['lines']).then((r) => r[0])],
-    ['queryPage', (s: LocalCollectionStore) => s.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
-    ['getItem', (s: LocalCollectionStore) => Promise.resolve(s.getItem<StoredRecord[]>('inventory_movements', [])[0])],
-    ['a unit read', (s: LocalCollectionStore) => s.unitOfWork((u) => u.getItemById('inventory_movements', 1))],
+    ...MOVEMENT_READS,
+    ['getItem', (s: RecordStore) => Promise.resolve((s as LocalCollectionStore).getItem<StoredRecord[]>('inventory_movements', [])[0])],
   ])('a record from %s changed by its caller leaves the store as it was', async (_label, read) => {
     localStorage.setItem(MOVEMENTS, JSON.stringify([movement(1)]));
     const store = new LocalCollectionStore();

@@ -1,9 +1,10 @@
 // What only the desktop engine does: its tables, the one-time copy, mirrors and the restore reload.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqliteBridge, type SqliteBridge } from '../../tests/support/sqlite-bridge';
-import { fillStorageFor, makeSqliteEngine } from '../../tests/support/store-engines';
+import { fillStorageFor, makeSqliteEngine, MOVEMENT_READS, readMovement } from '../../tests/support/store-engines';
 import { setBridgeTransport } from '../platform/bridge';
 import { COLLECTIONS } from './collections';
+import type { RecordStore } from './record-store';
 import { MAX_RECORD_ID } from './records';
 import { DATA_RESTORED_EVENT, MIRROR_DELAY_MS, SqliteCollectionStore } from './sqlite-collection-store';
 
@@ -198,16 +199,10 @@ describe('SQLite engine', () => {
     });
 
     it.each([
-      ['getItems', (s: SqliteCollectionStore) => s.getItems('inventory_movements', 1).then((r) => r[0])],
-      ['getItemById', (s: SqliteCollectionStore) => s.getItemById('inventory_movements', 1)],
-      ['find', (s: SqliteCollectionStore) => s.find('inventory_movements', { status: 'pending' }).then((r) => r[0])],
-      ['findByReference', (s: SqliteCollectionStore) => s.findByReference('inventory_movements', 'shift', '7').then((r) => r[0])],
-      ['findIn', (s: SqliteCollectionStore) => s.findIn('inventory_movements', 'id', [1]).then((r) => r[0])],
-      ['findIn with fields', (s: SqliteCollectionStore) => s.findIn('inventory_movements', 'id', [1], 1, ['lines']).then((r) => r[0])],
-      ['selectFields', (s: SqliteCollectionStore) => s.selectFields('inventory_movements', ['lines'], 1).then((r) => r[0])],
-      ['queryPage', (s: SqliteCollectionStore) => s.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
+      ...MOVEMENT_READS,
+      ['selectFields', (s: RecordStore) => (s as SqliteCollectionStore).selectFields('inventory_movements', ['lines'], 1).then((r) => r[0])],
     ])('a record from %s changed by its caller leaves what the store holds as it was', async (_label, read) => {
-      const movement = { id: 1, organization_id: 1, status: 'pending', reference_type: 'shift', reference_id: '7', lines: [{ quantity: 1 }] };
+      const movement = readMovement(1);
       localStorage.setItem('pelmora_db_inventory_movements', JSON.stringify([movement]));
       const store = new SqliteCollectionStore({ useDatabase: () => false });
       stores.push(store);

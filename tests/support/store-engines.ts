@@ -2,6 +2,7 @@
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { LocalCollectionStore } from '../../page/store/local-collection-store';
 import type { RecordStore } from '../../page/store/record-store';
+import type { StoredRecord } from '../../page/store/records';
 import { SqliteCollectionStore } from '../../page/store/sqlite-collection-store';
 import { createSqliteBridge, type SqliteBridge } from './sqlite-bridge';
 
@@ -56,4 +57,21 @@ export async function makeLocalEngine(): Promise<EngineUnderTest> {
 export const ENGINES: Array<[string, EngineMaker]> = [
   ['SQLite engine', () => makeSqliteEngine()],
   ['localStorage engine', makeLocalEngine],
+];
+
+/** A movement that every read below finds: id 1 of organization 1, pending, booked under shift 7. */
+export const readMovement = (id: number, extra: Record<string, unknown> = {}): StoredRecord => ({
+  id, organization_id: 1, status: 'pending', reference_type: 'shift', reference_id: '7', lines: [{ variant_id: 3, quantity: 1 }], ...extra,
+});
+
+/** Every kind of read both local engines offer, each answering that movement: for checks that reads hand out copies. */
+export const MOVEMENT_READS: Array<[string, (store: RecordStore) => Promise<StoredRecord | null | undefined>]> = [
+  ['getItems', (s) => s.getItems('inventory_movements', 1).then((r) => r[0])],
+  ['getItemById', (s) => s.getItemById('inventory_movements', 1)],
+  ['find', (s) => s.find('inventory_movements', { status: 'pending' }).then((r) => r[0])],
+  ['findByReference', (s) => s.findByReference('inventory_movements', 'shift', '7').then((r) => r[0])],
+  ['findIn', (s) => s.findIn('inventory_movements', 'id', [1]).then((r) => r[0])],
+  ['findIn with fields', (s) => s.findIn('inventory_movements', 'id', [1], 1, ['lines']).then((r) => r[0])],
+  ['queryPage', (s) => s.queryPage('inventory_movements', { organizationId: 1, page: 1, limit: 5 }).then((p) => p.items[0])],
+  ['a unit read', (s) => s.unitOfWork((u) => u.getItemById('inventory_movements', 1))],
 ];
