@@ -21,7 +21,8 @@ describe.skipIf(!hostBuilt)('the shell in the desktop host', () => {
     await sidebarTo(window, 'inventory', 'inventory/movements');
     await window.waitFor(present('[data-testid=page-area][data-route="inventory/movements"]'));
     await sidebarTo(window, 'products', 'products/colors');
-    await window.waitFor(present('[data-testid=page-area][data-route="products/colors"]'));
+    // The screen's own code may still be loading when its route is shown.
+    await window.waitFor(present('[data-testid=page-area][data-route="products/colors"] h1'));
     mkdirSync('test-results', { recursive: true });
     writeFileSync('test-results/shell-desktop.png', await window.screenshot());
 

@@ -180,12 +180,37 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     windowTitle: async () => (await session('GET', '/title')) as string,
     windowRect: async () => (await session('GET', '/window/rect')) as never,
     screenshot: async () => {
-      // A page that has just been built is painted a few frames later; its font may still be loading.
+      // A page that has just been built is painted a few frames later; its font may still be loading. The
+      // driver's screenshot then waits for the page's next drawing, which a page drawn on the CPU with
+      // nothing new to draw never makes: a transparent dot changes its (still transparent) colour every
+      // frame until the picture is taken, and goes again after it.
       await desktop.executeAsync(
         `const done = arguments[0];
-         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50))));`,
+         document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => {
+           const dot = document.createElement('div');
+           dot.setAttribute('aria-hidden', 'true');
+           dot.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none';
+           document.documentElement.append(dot);
+           let frame = 0;
+           const redraw = () => {
+             dot.style.backgroundColor = frame++ % 2 ? 'rgba(0, 0, 0, 0)' : 'rgba(255, 255, 255, 0)';
+             window.__pelmoraShotFrame = requestAnimationFrame(redraw);
+           };
+           redraw();
+           window.__pelmoraShotDot = dot;
+           done();
+         }, 50))));`,
       );
-      return Buffer.from((await session('GET', '/screenshot')) as string, 'base64');
+      try {
+        return Buffer.from((await session('GET', '/screenshot')) as string, 'base64');
+      } finally {
+        await desktop.execute(
+          `cancelAnimationFrame(window.__pelmoraShotFrame);
+           window.__pelmoraShotDot.remove();
+           delete window.__pelmoraShotFrame;
+           delete window.__pelmoraShotDot;`,
+        );
+      }
     },
     waitFor: async (script, timeoutMs = 30_000) => {
       const until = Date.now() + timeoutMs;
