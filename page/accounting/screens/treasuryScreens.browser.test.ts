@@ -245,15 +245,27 @@ describe('the landed costs page', () => {
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },
-  ] as Look[])('opens without writing and lists what is stored ($locale)', async (look) => {
+  ] as Look[])('opens without writing, lists what is stored and keeps every row action in view ($locale)', async (look) => {
     const withCost = {
       ...seed(),
-      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' }],
+      landed_costs: [
+        { id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' },
+        // Applied, with a long amount: the widest row the list draws.
+        { id: 2, organization_id: 1, purchase_order_id: 9, title: 'Customs clearance', cost_type: 'commission', amount: 12500000, allocation_method: 'by_quantity', date_applied: '2026-12-02', applied_at: '2026-12-02T10:00:00Z' },
+      ],
     };
     const { page } = await openRoute('accounting/landed-costs', look, withCost);
     const before = await records(page);
-    await page.getByTestId('landed-row').waitFor();
-    expect(await page.getByTestId('landed-row').locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
+    await page.getByTestId('landed-row').nth(1).waitFor();
+    expect(await page.getByTestId('landed-row').first().locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
+    // Every row action shows whole inside the table's box, with no sideways scroll to reach it.
+    const outside = await page.evaluate(() => {
+      const box = document.querySelector('table')!.parentElement!.getBoundingClientRect();
+      return [...document.querySelectorAll('table td:last-child button')]
+        .map((b) => b.getBoundingClientRect())
+        .filter((r) => r.left < Math.max(0, box.left) || r.right > Math.min(window.innerWidth, box.right)).length;
+    });
+    expect(outside).toBe(0);
     await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-1024-dark.png` });
     expect(await records(page)).toEqual(before);
     await page.context().close();
