@@ -109,6 +109,32 @@ describe('the person ledgers screen', () => {
     await page.screenshot({ path: `${SHOTS}/ledgers-${locale}-${width}.png` });
     await page.context().close();
   });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+    { locale: 'en', width: 1280, theme: 'light' },
+  ] as Look[])('keeps the balances and every delete in view beside a long note and large amounts ($locale, $width px)', async (look) => {
+    const wide = {
+      ...seed,
+      person_transactions: [
+        { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
+        { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: 'Paid by card at the till, the second of three instalments', transaction_date: '2026-03-02T09:00:00Z' },
+        { id: 3, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'adjust_up', type: 'debtor', amount: 50000, status: 'cancelled', transaction_date: '2026-03-03T09:00:00Z' },
+      ],
+    };
+    const page = await openRoute('accounting/persons', look, wide, LEDGER_FIXTURE);
+    await page.getByTestId('ledger-row').nth(2).waitFor();
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    // Nothing pushes the page wider than the window: the balances show whole.
+    for (const balance of [page.getByTestId('ledger-final-balance'), page.getByTestId('party-balance').first()]) {
+      const box = (await balance.boundingBox())!;
+      expect([box.x >= 0, box.x + box.width <= look.width]).toEqual([true, true]);
+    }
+    expect(await page.getByTestId('ledger-row').getByText('REF-2026-000999').isVisible()).toBe(true);
+    await page.screenshot({ path: `${SHOTS}/ledgers-wide-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.context().close();
+  });
 });
 
 describe('the dashboard, tax report and export', () => {
