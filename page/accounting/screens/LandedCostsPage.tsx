@@ -266,7 +266,7 @@ export function LandedCostsPage() {
             render: (c) => (
               <div data-testid="landed-row">
                 <div className="font-semibold">{String(c.title ?? '')}</div>
-                {c.notes ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(c.notes)}</div> : null}
+                {c.notes ? <div className="line-clamp-2 max-w-xs text-xs text-neutral-500">{String(c.notes)}</div> : null}
                 <div className="mt-1 xl:hidden">{typeCell(c)}</div>
               </div>
             ),

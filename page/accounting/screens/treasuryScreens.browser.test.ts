@@ -251,11 +251,13 @@ describe('the landed costs page', () => {
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },
-  ] as Look[])('opens without writing, lists what is stored and keeps every row action in view ($locale)', async (look) => {
+    { locale: 'en', width: 1280, theme: 'light' },
+  ] as Look[])('opens without writing, lists what is stored and keeps every row action in view ($locale, $width px)', async (look) => {
     const withCost = {
       ...seed(),
       landed_costs: [
-        { id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' },
+        // A long note wraps rather than widening the title.
+        { id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', notes: 'Two hundred boxes, forty by thirty, from the port to the warehouse', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' },
         // Applied, with a long amount: the widest row the list draws.
         { id: 2, organization_id: 1, purchase_order_id: 9, title: 'Customs clearance', cost_type: 'commission', amount: 12500000, allocation_method: 'by_quantity', date_applied: '2026-12-02', applied_at: '2026-12-02T10:00:00Z' },
       ],
@@ -266,7 +268,7 @@ describe('the landed costs page', () => {
     expect(await page.getByTestId('landed-row').first().locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
     // Every row action shows whole inside the table's box, with no sideways scroll to reach it.
     expect(await rowActionsOutOfView(page)).toEqual([]);
-    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-1024-dark.png` });
+    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-${look.width}-${look.theme}.png` });
     expect(await records(page)).toEqual(before);
     await page.context().close();
   });
