@@ -88,95 +88,95 @@ export function SizeAdvisorDialog<S extends FitSize>(props: SizeAdvisorDialogPro
       labelledBy="size-advisor-title"
       className="max-h-[92vh] w-full max-w-xl space-y-5 overflow-y-auto rounded-2xl bg-white p-6 text-neutral-900 shadow-2xl dark:bg-neutral-950 dark:text-neutral-100"
     >
-        <header className="flex items-start justify-between gap-4">
-          <div>
-            <h2 id="size-advisor-title" className="flex items-center gap-2 text-lg font-bold">
-              <Sparkles size={18} /> راهنمای هوشمند سایز کالا
-            </h2>
-            <p className="mt-1 text-sm text-neutral-500">محصول: {productTitle}</p>
-          </div>
-          <button type="button" onClick={onClose} aria-label="بستن" className="rounded-full p-1 hover:bg-neutral-100 dark:hover:bg-neutral-800">
-            <X size={18} />
-          </button>
-        </header>
+      <header className="flex items-start justify-between gap-4">
+        <div>
+          <h2 id="size-advisor-title" className="flex items-center gap-2 text-lg font-bold">
+            <Sparkles size={18} /> راهنمای هوشمند سایز کالا
+          </h2>
+          <p className="mt-1 text-sm text-neutral-500">محصول: {productTitle}</p>
+        </div>
+        <button type="button" onClick={onClose} aria-label="بستن" className="rounded-full p-1 hover:bg-neutral-100 dark:hover:bg-neutral-800">
+          <X size={18} />
+        </button>
+      </header>
 
-        <Choices options={MODES} value={mode} onChange={setMode} />
+      <Choices options={MODES} value={mode} onChange={setMode} />
 
-        {mode === 'direct' ? (
-          <section className="space-y-3">
-            <p className="flex justify-between text-sm">
-              <span>ابعاد بدن خود را بر اساس متر خیاطی مشخص کنید:</span>
-              <span className="text-neutral-500">واحد: سانتی‌متر</span>
+      {mode === 'direct' ? (
+        <section className="space-y-3">
+          <p className="flex justify-between text-sm">
+            <span>ابعاد بدن خود را بر اساس متر خیاطی مشخص کنید:</span>
+            <span className="text-neutral-500">واحد: سانتی‌متر</span>
+          </p>
+          {own.length === 0 ? (
+            <p className="rounded-lg bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-200">
+              برای این کالا پارامترهای اندازه تعریف نشده است.
             </p>
-            {own.length === 0 ? (
-              <p className="rounded-lg bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-200">
-                برای این کالا پارامترهای اندازه تعریف نشده است.
-              </p>
-            ) : (
-              own.map((m) => {
-                const value = body[String(m.id)] ?? UNSET_SLIDER;
-                return (
-                  <Slider
-                    key={m.id}
-                    label={String(m.name ?? '')}
-                    shown={`${digits(value)} ${m.unit || 'cm'}`}
-                    min={20}
-                    max={160}
-                    value={value}
-                    onChange={(next) => setBody((current) => ({ ...current, [String(m.id)]: next }))}
-                  />
-                );
-              })
-            )}
-          </section>
-        ) : (
-          <section className="space-y-3">
-            <Slider label="قد شما:" shown={`${digits(height)} سانتی‌متر`} min={140} max={210} value={height} onChange={setHeight} />
-            <Slider label="وزن شما:" shown={`${digits(weight)} کیلوگرم`} min={40} max={140} value={weight} onChange={setWeight} />
-            <p className="text-sm font-medium">استخوان‌بندی:</p>
-            <Choices options={GENDERS} value={gender} onChange={setGender} />
-          </section>
-        )}
-
-        <section className="space-y-2">
-          <p className="text-sm font-medium">استایل و راحتی فیت مورد نظر:</p>
-          <Choices options={FITS} value={fit} onChange={setFit} />
+          ) : (
+            own.map((m) => {
+              const value = body[String(m.id)] ?? UNSET_SLIDER;
+              return (
+                <Slider
+                  key={m.id}
+                  label={String(m.name ?? '')}
+                  shown={`${digits(value)} ${m.unit || 'cm'}`}
+                  min={20}
+                  max={160}
+                  value={value}
+                  onChange={(next) => setBody((current) => ({ ...current, [String(m.id)]: next }))}
+                />
+              );
+            })
+          )}
         </section>
+      ) : (
+        <section className="space-y-3">
+          <Slider label="قد شما:" shown={`${digits(height)} سانتی‌متر`} min={140} max={210} value={height} onChange={setHeight} />
+          <Slider label="وزن شما:" shown={`${digits(weight)} کیلوگرم`} min={40} max={140} value={weight} onChange={setWeight} />
+          <p className="text-sm font-medium">استخوان‌بندی:</p>
+          <Choices options={GENDERS} value={gender} onChange={setGender} />
+        </section>
+      )}
 
-        {result.recommendedSize && (
-          <section className="space-y-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800" data-testid="size-advisor-result">
-            <div className="flex items-center justify-between gap-3">
-              <div>
-                <p className="text-xs text-neutral-500">سایز پیشنهادی موتور پلمورا:</p>
-                <p className="text-2xl font-black" data-testid="size-advisor-size">
-                  سایز {String(result.recommendedSize.name ?? '')}
-                </p>
-                <p className="text-sm text-neutral-500">({digits(result.matchScore)}٪ تطابق)</p>
-              </div>
-              <button
-                type="button"
-                onClick={choose}
-                className="rounded-full bg-neutral-900 px-4 py-2 text-sm text-white hover:bg-neutral-700 dark:bg-neutral-100 dark:text-neutral-900"
-              >
-                انتخاب این سایز
-              </button>
+      <section className="space-y-2">
+        <p className="text-sm font-medium">استایل و راحتی فیت مورد نظر:</p>
+        <Choices options={FITS} value={fit} onChange={setFit} />
+      </section>
+
+      {result.recommendedSize && (
+        <section className="space-y-3 rounded-xl border border-neutral-200 p-4 dark:border-neutral-800" data-testid="size-advisor-result">
+          <div className="flex items-center justify-between gap-3">
+            <div>
+              <p className="text-xs text-neutral-500">سایز پیشنهادی موتور پلمورا:</p>
+              <p className="text-2xl font-black" data-testid="size-advisor-size">
+                سایز {String(result.recommendedSize.name ?? '')}
+              </p>
+              <p className="text-sm text-neutral-500">({digits(result.matchScore)}٪ تطابق)</p>
             </div>
-            <p className="text-sm">{result.fitDescriptionFa}</p>
-            {result.comparisons.map((c) => (
-              <div key={c.measurementId} className="flex flex-wrap items-center justify-between gap-2 text-sm">
-                <span className="font-medium">{c.measurementName}</span>
-                <span className="text-neutral-500">لباس: {digits(c.garmentValue)}</span>
-                <span className={`rounded-full px-2 py-0.5 text-xs ${NOTE_COLOURS[c.status] ?? NOTE_COLOURS.other}`}>{c.noteFa}</span>
-              </div>
-            ))}
-          </section>
-        )}
+            <button
+              type="button"
+              onClick={choose}
+              className="rounded-full bg-neutral-900 px-4 py-2 text-sm text-white hover:bg-neutral-700 dark:bg-neutral-100 dark:text-neutral-900"
+            >
+              انتخاب این سایز
+            </button>
+          </div>
+          <p className="text-sm">{result.fitDescriptionFa}</p>
+          {result.comparisons.map((c) => (
+            <div key={c.measurementId} className="flex flex-wrap items-center justify-between gap-2 text-sm">
+              <span className="font-medium">{c.measurementName}</span>
+              <span className="text-neutral-500">لباس: {digits(c.garmentValue)}</span>
+              <span className={`rounded-full px-2 py-0.5 text-xs ${NOTE_COLOURS[c.status] ?? NOTE_COLOURS.other}`}>{c.noteFa}</span>
+            </div>
+          ))}
+        </section>
+      )}
 
-        <footer className="flex justify-end">
-          <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm hover:bg-neutral-100 dark:hover:bg-neutral-800">
-            بستن
-          </button>
-        </footer>
+      <footer className="flex justify-end">
+        <button type="button" onClick={onClose} className="rounded-lg px-4 py-2 text-sm hover:bg-neutral-100 dark:hover:bg-neutral-800">
+          بستن
+        </button>
+      </footer>
     </SizeDialog>,
     document.body,
   );

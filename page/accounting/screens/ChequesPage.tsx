@@ -89,6 +89,7 @@ export function ChequesPage() {
   };
 
   const change = (fields: R) => setForm((f) => (f ? { ...f, ...fields } : f));
+  const typeBadge = (c: R) => <Badge variant={c.type === 'issued' ? 'warning' : 'success'}>{tt(c.type === 'issued' ? 'cheque_issued' : 'cheque_received')}</Badge>;
   const statusOptions = CHEQUE_STATUSES.map((s) => ({ value: s, label: tt(`status_${s}` as TreasuryText) }));
 
   return (
@@ -137,11 +138,13 @@ export function ChequesPage() {
                 <div className="font-semibold">{String(c.drawer_name || '-')}</div>
                 <div className="text-xs text-neutral-500" dir="ltr">{String(c.sayad_id || c.cheque_number || '')}</div>
                 <div className="text-xs text-neutral-500">{String(c.bank_name ?? '')}</div>
+                <div className="mt-1 xl:hidden">{typeBadge(c)}</div>
               </div>
             ),
           },
-          { key: 'type', header: tt('chequeType'), render: (c) => <Badge variant={c.type === 'issued' ? 'warning' : 'success'}>{tt(c.type === 'issued' ? 'cheque_issued' : 'cheque_received')}</Badge> },
-          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="whitespace-nowrap font-semibold">{money(c.amount)}</span> },
+          // Below 1280 px the type goes under the cheque, so the row keeps its actions in view.
+          { key: 'type', header: tt('chequeType'), className: 'hidden xl:table-cell', render: typeBadge },
+          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="font-semibold xl:whitespace-nowrap">{money(c.amount)}</span> },
           {
             key: 'due',
             header: tt('dueDate'),

@@ -188,12 +188,14 @@ export function ExpensesPage() {
             render: (e) => (
               <div className="min-w-0" data-testid="expense-row">
                 <div className="font-semibold">{String(e.title ?? '')}</div>
-                {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(e.description)}</div> : null}
+                {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500 max-xl:line-clamp-2 max-xl:whitespace-normal">{String(e.description)}</div> : null}
                 {e.reference_code ? <div className="text-xs text-neutral-500">{mt('referenceShort') + String(e.reference_code)}</div> : null}
+                <div className="mt-1 xl:hidden">{categoryBadge(e)}</div>
               </div>
             ),
           },
-          { key: 'category', header: mt('colCategory'), render: categoryBadge },
+          // Below 1280 px the category goes under the title, so the row keeps its actions in view.
+          { key: 'category', header: mt('colCategory'), className: 'hidden xl:table-cell', render: categoryBadge },
           { key: 'date', header: mt('colDate'), render: (e) => formatDate(e.expense_date, isPersian) },
           { key: 'method', header: mt('colMethod'), render: methodText },
           { key: 'payee', header: mt('colPayee'), render: (e) => String(e.paid_to || '-') },

@@ -221,6 +221,12 @@ export function LandedCostsPage() {
   });
   const orderLabel = (o: R) => `${String(o.purchase_number || `PO-${idText(o.id)}`)} - ${String(o.supplier_name || tt('supplierFallback'))} (${money(o.total)})`;
   const change = (fields: Partial<Form>) => setForm((f) => (f ? { ...f, ...fields } : f));
+  const typeCell = (c: R) => (
+    <div className="space-y-1">
+      <Badge variant="neutral">{tt(costTypeKey(c.cost_type))}</Badge>
+      <div className="text-xs text-neutral-500">{tt(methodKey(c.allocation_method))}</div>
+    </div>
+  );
 
   return (
     <div className="space-y-6" data-testid="landed-costs-page">
@@ -254,14 +260,34 @@ export function LandedCostsPage() {
         keyExtractor={(row, i) => String(row.id ?? `row-${i}`)}
         emptyMessage={tt('noLanded')}
         columns={[
-          { key: 'title', header: tt('landedCostTitle').replace(' *', ''), render: (c) => <div data-testid="landed-row"><div className="font-semibold">{String(c.title ?? '')}</div>{c.notes ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(c.notes)}</div> : null}</div> },
-          { key: 'type', header: tt('costType'), render: (c) => <div className="space-y-1"><Badge variant="neutral">{tt(costTypeKey(c.cost_type))}</Badge><div className="text-xs text-neutral-500">{tt(methodKey(c.allocation_method))}</div></div> },
+          {
+            key: 'title',
+            header: tt('landedCostTitle').replace(' *', ''),
+            render: (c) => (
+              <div data-testid="landed-row">
+                <div className="font-semibold">{String(c.title ?? '')}</div>
+                {c.notes ? <div className="line-clamp-2 max-w-xs text-xs text-neutral-500">{String(c.notes)}</div> : null}
+                <div className="mt-1 xl:hidden">{typeCell(c)}</div>
+              </div>
+            ),
+          },
+          // Below 1280 px the type goes under the title, so the row keeps its actions in view.
+          { key: 'type', header: tt('costType'), className: 'hidden xl:table-cell', render: typeCell },
           { key: 'order', header: tt('purchaseOrder').replace(' *', ''), render: (c) => <div><div className="whitespace-nowrap">{String(c.purchase_number || `PO-${idText(c.purchase_order_id)}`)}</div><div className="text-xs text-neutral-500">{String(c.supplier_name ?? '')}</div></div> },
-          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="whitespace-nowrap font-semibold">{money(c.amount)}</span> },
-          { key: 'date', header: tt('dateApplied'), render: (c) => <span className="whitespace-nowrap">{formatDate(c.date_applied, isPersian)}{c.applied_at ? <Badge variant="success" className="ms-1">{tt('appliedBadge')}</Badge> : null}</span> },
+          { key: 'amount', header: tt('amountCol'), render: (c) => <span className="font-semibold xl:whitespace-nowrap">{money(c.amount)}</span> },
+          {
+            key: 'date',
+            header: tt('dateApplied'),
+            render: (c) => (
+              <span className="whitespace-nowrap">
+                {formatDate(c.date_applied, isPersian)}
+                {c.applied_at ? <Badge variant="success" className="ms-1 max-xl:ms-0 max-xl:mt-1 max-xl:flex max-xl:w-fit">{tt('appliedBadge')}</Badge> : null}
+              </span>
+            ),
+          },
         ]}
         actions={(c) => (
-          <div className="flex items-center gap-1">
+          <div className="grid grid-cols-[repeat(2,auto)] justify-end gap-1 xl:flex xl:items-center xl:justify-normal">
             <RowButton label={tt('details')} onClick={() => view(c)}>
               <Eye className="h-4 w-4" />
             </RowButton>

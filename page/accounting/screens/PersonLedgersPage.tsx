@@ -233,6 +233,7 @@ export function PersonLedgersPage() {
   };
 
   const sided = (e: R) => withSides(e);
+  const referenceOf = (e: R) => String(e.order_number || e.purchase_number || e.reference_code || '');
   // A cancelled entry counts nothing: its amounts are shown struck through.
   const amountCell = (e: R, value: unknown, tone: string) =>
     Number(value) ? <span className={e.status === 'cancelled' ? 'text-neutral-400 line-through' : tone}>{money(value)}</span> : '-';
@@ -309,7 +310,7 @@ export function PersonLedgersPage() {
           </div>
         </div>
 
-        <Card id={PRINT_ID} className="xl:col-span-2">
+        <Card id={PRINT_ID} className="min-w-0 xl:col-span-2">
           {!selected ? (
             <div className="py-12 text-center text-sm text-neutral-500">{t('accounting.selectPartyFirst')}</div>
           ) : (
@@ -368,11 +369,14 @@ export function PersonLedgersPage() {
                           {TYPE_LABEL_KEYS[String(e.transaction_type)] ? mt(TYPE_LABEL_KEYS[String(e.transaction_type)]!) : null}
                           {e.status === 'cancelled' && <Badge variant="neutral">{mt('cancelledBadge')}</Badge>}
                         </div>
-                        {e.description ? <div className="max-w-xs truncate text-xs text-neutral-500">{String(e.description)}</div> : null}
+                        {e.description ? <div className="line-clamp-2 max-w-xs text-xs text-neutral-500">{String(e.description)}</div> : null}
+                        {referenceOf(e) ? <div className="text-xs text-neutral-500 2xl:hidden">{referenceOf(e)}</div> : null}
                       </div>
                     ),
                   },
-                  { key: 'reference', header: mt('colLedgerReference'), render: (e) => String(e.order_number || e.purchase_number || e.reference_code || '-') },
+                  // The ledger shares the width with the party list: until 1536 px the reference goes under the
+                  // description, so the row keeps its balance and delete in view.
+                  { key: 'reference', header: mt('colLedgerReference'), className: 'hidden 2xl:table-cell', render: (e) => referenceOf(e) || '-' },
                   { key: 'debit', header: mt('colDebit'), render: (e) => amountCell(e, sided(e).debit_amount, 'text-red-600 dark:text-red-400') },
                   { key: 'credit', header: mt('colCredit'), render: (e) => amountCell(e, sided(e).credit_amount, 'text-emerald-600 dark:text-emerald-400') },
                   { key: 'running', header: mt('colRunning'), render: (e) => <span data-testid="ledger-running">{money(e.running_balance)}</span> },

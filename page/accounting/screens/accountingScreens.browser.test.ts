@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { nativeBoxes, shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
+import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 
 const LEDGER_FIXTURE = 'page/accounting/screens/LedgerScreens.fixture.tsx';
 
@@ -50,16 +51,24 @@ describe('the expenses screen', () => {
     await page.context().close();
   });
 
-  it('shows in English at 1024 px, dark, with the categories dialog', async () => {
-    const page = await openRoute('accounting/expenses', { locale: 'en', width: 1024, theme: 'dark' }, {
-      expenses: [{ id: 5, organization_id: 1, title: 'Packaging', amount: 120000, category_id: 999, expense_date: '2026-04-02', payment_method: 'cash', paid_to: 'Kaghaz Co.' }],
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('shows at 1024 px with every row action in view, and the categories dialog ($locale)', async (look) => {
+    const page = await openRoute('accounting/expenses', look, {
+      expenses: [
+        { id: 5, organization_id: 1, title: 'Packaging', amount: 120000, category_id: 999, expense_date: '2026-04-02', payment_method: 'cash', paid_to: 'Kaghaz Co.' },
+        // A long title, note, payee and amount: the widest row the list draws.
+        { id: 6, organization_id: 1, title: 'Shipping boxes for the winter season', description: 'Two hundred boxes, forty by thirty, from the Tehran warehouse', reference_code: 'INV-2026-000123', amount: 12500000, category_id: 999, expense_date: '2026-04-03', payment_method: 'card_transfer', paid_to: 'Kaghaz Packaging Company' },
+      ],
     });
-    await page.getByTestId('expense-row').first().waitFor();
-    expect(await page.getByTestId('expense-total').textContent()).toContain('120,000 Toman');
-    await page.screenshot({ path: `${SHOTS}/expenses-en-1024-dark.png` });
+    await page.getByTestId('expense-row').nth(1).waitFor();
+    expect(await page.getByTestId('expense-total').textContent()).toContain(look.locale === 'fa' ? '۱۲,۶۲۰,۰۰۰ تومان' : '12,620,000 Toman');
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}/expenses-${look.locale}-1024-dark.png` });
     await page.getByTestId('expense-categories-open').click();
     await page.getByTestId('category-list').locator('li').first().waitFor();
-    await page.screenshot({ path: `${SHOTS}/expense-categories-en-1024.png` });
+    await page.screenshot({ path: `${SHOTS}/expense-categories-${look.locale}-1024.png` });
     await page.context().close();
   });
 });
@@ -98,6 +107,32 @@ describe('the person ledgers screen', () => {
     expect(await page.getByTestId('party-balance').first().textContent()).toBe(expected);
     expect((await stored(page, 'customers'))[0]?.balance).toBe(650000);
     await page.screenshot({ path: `${SHOTS}/ledgers-${locale}-${width}.png` });
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024, theme: 'dark' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+    { locale: 'en', width: 1280, theme: 'light' },
+  ] as Look[])('keeps the balances and every delete in view beside a long note and large amounts ($locale, $width px)', async (look) => {
+    const wide = {
+      ...seed,
+      person_transactions: [
+        { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
+        { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: 'Paid by card at the till, the second of three instalments', transaction_date: '2026-03-02T09:00:00Z' },
+        { id: 3, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'adjust_up', type: 'debtor', amount: 50000, status: 'cancelled', transaction_date: '2026-03-03T09:00:00Z' },
+      ],
+    };
+    const page = await openRoute('accounting/persons', look, wide, LEDGER_FIXTURE);
+    await page.getByTestId('ledger-row').nth(2).waitFor();
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    // Nothing pushes the page wider than the window: the balances show whole.
+    for (const balance of [page.getByTestId('ledger-final-balance'), page.getByTestId('party-balance').first()]) {
+      const box = (await balance.boundingBox())!;
+      expect([box.x >= 0, box.x + box.width <= look.width]).toEqual([true, true]);
+    }
+    expect(await page.getByTestId('ledger-row').getByText('REF-2026-000999').isVisible()).toBe(true);
+    await page.screenshot({ path: `${SHOTS}/ledgers-wide-${look.locale}-${look.width}-${look.theme}.png` });
     await page.context().close();
   });
 });

@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
+import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 
 const openShell = shellPages(['driver.js']);
 
@@ -122,14 +123,19 @@ describe('the cheques page', () => {
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },
-  ] as Look[])('refuses to clear a cheque without an account, in the interface language ($locale)', async (look) => {
+  ] as Look[])('refuses to clear a cheque without an account, in the interface language, and keeps every row action in view ($locale)', async (look) => {
     const seed = {
       ...accountsSeed(),
-      cheques: [{ id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null }],
+      cheques: [
+        { id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null },
+        // Issued, long overdue, with a long amount and its account: the widest row the list draws.
+        { id: 2, organization_id: 1, type: 'issued', sayad_id: '5555666677778888', drawer_name: 'Alborz Textile Trading', bank_name: 'Mellat', amount: 12500000, status: 'in_bank', due_date: '2025-01-05', target_account_id: 2 },
+      ],
     };
     const { page, native } = await openRoute('accounting/cheques', look, seed);
-    await page.getByTestId('cheque-row').waitFor();
-    await page.getByTestId('cheque-status').selectOption('cleared');
+    await page.getByTestId('cheque-row').nth(1).waitFor();
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    await page.locator('tr', { hasText: '1111222233334444' }).getByTestId('cheque-status').selectOption('cleared');
     await page.getByTestId('confirm-dialog').waitFor();
     await page.screenshot({ path: `${SHOTS}/cheque-notice-${look.locale}-1024-dark.png` });
     expect(await answerQuestion(page)).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
@@ -245,16 +251,24 @@ describe('the landed costs page', () => {
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },
-  ] as Look[])('opens without writing and lists what is stored ($locale)', async (look) => {
+    { locale: 'en', width: 1280, theme: 'light' },
+  ] as Look[])('opens without writing, lists what is stored and keeps every row action in view ($locale, $width px)', async (look) => {
     const withCost = {
       ...seed(),
-      landed_costs: [{ id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' }],
+      landed_costs: [
+        // A long note wraps rather than widening the title.
+        { id: 1, organization_id: 1, purchase_order_id: 9, title: 'Freight', notes: 'Two hundred boxes, forty by thirty, from the port to the warehouse', cost_type: 'other', amount: 2500, allocation_method: 'by_value', date_applied: '2026-12-01' },
+        // Applied, with a long amount: the widest row the list draws.
+        { id: 2, organization_id: 1, purchase_order_id: 9, title: 'Customs clearance', cost_type: 'commission', amount: 12500000, allocation_method: 'by_quantity', date_applied: '2026-12-02', applied_at: '2026-12-02T10:00:00Z' },
+      ],
     };
     const { page } = await openRoute('accounting/landed-costs', look, withCost);
     const before = await records(page);
-    await page.getByTestId('landed-row').waitFor();
-    expect(await page.getByTestId('landed-row').locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
-    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-1024-dark.png` });
+    await page.getByTestId('landed-row').nth(1).waitFor();
+    expect(await page.getByTestId('landed-row').first().locator('..').locator('..').textContent()).toContain(look.locale === 'fa' ? 'سایر هزینه‌های مستقیم' : 'Other Direct Costs');
+    // Every row action shows whole inside the table's box, with no sideways scroll to reach it.
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    await page.screenshot({ path: `${SHOTS}/landed-${look.locale}-${look.width}-${look.theme}.png` });
     expect(await records(page)).toEqual(before);
     await page.context().close();
   });
