@@ -259,3 +259,57 @@ describe('the grid of a catalog larger than its count goes', () => {
     expect(stockReads).toEqual([]);
   });
 });
+
+describe('a new search', () => {
+  /** The store's search pages wait for `answer` (a failure when `fails`); `asked` turns true at the first. */
+  function holdSearches(fails = false) {
+    const adapter = till.engine.adapter as unknown as Record<string, unknown>;
+    const read = adapter.getPaginatedVariants as (...args: unknown[]) => Promise<unknown>;
+    const held = { asked: false, answer: () => undefined as void };
+    const gate = new Promise<void>((done) => (held.answer = done));
+    current.engine = {
+      adapter: new Proxy(adapter, {
+        get: (target, name) =>
+          name === 'getPaginatedVariants'
+            ? async (...args: unknown[]) => {
+                held.asked = true;
+                await gate;
+                if (fails) throw new Error('store unreachable');
+                return read.apply(target, args);
+              }
+            : Reflect.get(target, name),
+      }),
+    };
+    return held;
+  }
+  const skus = () => screen.getAllByTestId('pos-card').map((c) => c.dataset.sku);
+
+  it.each<['fa' | 'en', string]>([
+    ['en', 'linen'],
+    ['fa', 'Linen'],
+  ])('in %s keeps the last cards while it is read, then draws its own into the same cards', async (locale, typed) => {
+    await openTill(locale);
+    const before = skus();
+    const first = screen.getAllByTestId('pos-card')[0];
+    const held = holdSearches();
+    fireEvent.change(screen.getByTestId('pos-scan'), { target: { value: typed } });
+    await waitFor(() => expect(held.asked).toBe(true));
+    // No loading line in between: the cards stay as they were.
+    expect(skus()).toEqual(before);
+    expect(screen.getByTestId('pos-count').dataset.search).toBe('');
+    act(() => held.answer());
+    await waitFor(() => expect(screen.getByTestId('pos-count').dataset.search).toBe(typed));
+    expect(skus()).toEqual(['SH-102', 'SH-101']);
+    expect(screen.getAllByTestId('pos-card')[0]).toBe(first);
+  });
+
+  it('that cannot be read shows no cards of the last one', async () => {
+    await openTill('en');
+    const held = holdSearches(true);
+    fireEvent.change(screen.getByTestId('pos-scan'), { target: { value: 'linen' } });
+    await waitFor(() => expect(held.asked).toBe(true));
+    act(() => held.answer());
+    await screen.findByText('No products found.');
+    expect(screen.queryAllByTestId('pos-card')).toEqual([]);
+  });
+});
