@@ -1,11 +1,14 @@
 // The till against a real local store: one press is one sale whatever keys and clicks arrive while it is
 // being written, and a scanned code finds its variant (exactly, in either digit set, or not at all), also
 // while the last sale's dialog is open.
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, renderHook, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { useTillShop } from '../../tests/support/tillShop';
+import { I18nProvider } from '../i18n';
 import { CreateOrderView } from './CreateOrderView';
+import { SEARCH_AND_STOCK } from './drawnOnChange';
+import { useSaleEntry } from './useSaleEntry';
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -14,7 +17,11 @@ vi.mock('../account/OrganizationProvider', async () => {
   const { ROLES: roles } = await import('../account/roles');
   return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
 });
-vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'cashier@shop.test' } }) }));
+vi.mock('../account/AuthProvider', () => {
+  // One signed-in user for the whole run, as the provider keeps it.
+  const auth = { user: { id: 'u-1', email: 'cashier@shop.test' } };
+  return { useAuth: () => auth };
+});
 vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
 
 const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
@@ -257,5 +264,71 @@ describe('the grid of a catalog larger than its count goes', () => {
     await scanInField('SH-101');
     await waitFor(() => expect(cartSkus()).toEqual(['SH-101×1']));
     expect(stockReads).toEqual([]);
+  });
+});
+
+describe('a new search', () => {
+  /** The store's search pages wait for `answer` (a failure when `fails`); `asked` turns true at the first. */
+  function holdSearches(fails = false) {
+    const adapter = till.engine.adapter as unknown as Record<string, unknown>;
+    const read = adapter.getPaginatedVariants as (...args: unknown[]) => Promise<unknown>;
+    const held = { asked: false, answer: () => undefined as void };
+    const gate = new Promise<void>((done) => (held.answer = done));
+    current.engine = {
+      adapter: new Proxy(adapter, {
+        get: (target, name) =>
+          name === 'getPaginatedVariants'
+            ? async (...args: unknown[]) => {
+                held.asked = true;
+                await gate;
+                if (fails) throw new Error('store unreachable');
+                return read.apply(target, args);
+              }
+            : Reflect.get(target, name),
+      }),
+    };
+    return held;
+  }
+  const skus = () => screen.getAllByTestId('pos-card').map((c) => c.dataset.sku);
+
+  it.each<['fa' | 'en', string]>([
+    ['en', 'linen'],
+    ['fa', 'Linen'],
+  ])('in %s keeps the last cards while it is read, then draws its own into the same cards', async (locale, typed) => {
+    await openTill(locale);
+    const before = skus();
+    const first = screen.getAllByTestId('pos-card')[0];
+    const held = holdSearches();
+    fireEvent.change(screen.getByTestId('pos-scan'), { target: { value: typed } });
+    await waitFor(() => expect(held.asked).toBe(true));
+    // No loading line in between: the cards stay as they were.
+    expect(skus()).toEqual(before);
+    expect(screen.getByTestId('pos-count').dataset.search).toBe('');
+    act(() => held.answer());
+    await waitFor(() => expect(screen.getByTestId('pos-count').dataset.search).toBe(typed));
+    expect(skus()).toEqual(['SH-102', 'SH-101']);
+    expect(screen.getAllByTestId('pos-card')[0]).toBe(first);
+  });
+
+  it('that cannot be read shows no cards of the last one', async () => {
+    await openTill('en');
+    const held = holdSearches(true);
+    fireEvent.change(screen.getByTestId('pos-scan'), { target: { value: 'linen' } });
+    await waitFor(() => expect(held.asked).toBe(true));
+    act(() => held.answer());
+    await screen.findByText('No products found.');
+    expect(screen.queryAllByTestId('pos-card')).toEqual([]);
+  });
+});
+
+describe('a keystroke in the search field', () => {
+  it('changes nothing of the sale entry but the text, so the header, cart and checkout are not drawn again', async () => {
+    const { result } = renderHook(() => useSaleEntry(), { wrapper: I18nProvider });
+    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    const before = result.current as unknown as Record<string, unknown>;
+    act(() => result.current.setProductSearch('lin'));
+    const after = result.current as unknown as Record<string, unknown>;
+    expect(after.productSearch).toBe('lin');
+    expect(Object.keys(after).filter((key) => !SEARCH_AND_STOCK.includes(key as never) && after[key] !== before[key])).toEqual([]);
   });
 });

@@ -1,6 +1,6 @@
 // The search-and-scan field, the category chips and the cards of the variants. The store searches and pages
 // the variants; the grid draws only the rows in view and asks for a page when its rows come into view.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type Ref } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type Ref } from 'react';
 import { Plus, ScanBarcode, Search, X } from 'lucide-react';
 import { Button } from '../ui';
 import { VirtualList } from '../ui/VirtualList';
@@ -10,6 +10,7 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import type { Page } from '../store/record-store';
 import { storageManager } from '../store/storage';
 import { POS_TEXTS } from './posTexts';
+import type { Cart } from './sale-cart';
 import type { SaleEntry } from './useSaleEntry';
 
 type R = StoredRecord;
@@ -47,6 +48,8 @@ export function usePaused(text: string): string {
   return settled;
 }
 const ROW_HEIGHT = 156;
+/** Rows drawn past the visible ones: enough for a wheel's step, few enough that a new search redraws little. */
+const OVERSCAN_ROWS = 2;
 /** Narrowest card that still shows a title, the price and the stock on their own lines. */
 const CARD_MIN_WIDTH = 190;
 
@@ -57,7 +60,13 @@ interface Window {
   pages: Map<number, R[]>;
   /** The search the pages answer (null: none answered yet). */
   answered: string | null;
+  /** The search and category the pages answer: another one starts the list at its top. */
+  query: string;
+  /** The read that filled the pages; an earlier one's pages stay drawn until the latest answers. */
+  ticket: number;
 }
+
+const EMPTY: Window = { total: 0, capped: false, pages: new Map(), answered: null, query: '', ticket: 0 };
 
 /** The total after one more page's answer: an exact one stands, a capped one only ever grows. */
 function mergedTotal(w: Window, answer: Page): Pick<Window, 'total' | 'capped'> {
@@ -66,10 +75,14 @@ function mergedTotal(w: Window, answer: Page): Pick<Window, 'total' | 'capped'> 
   return { total: Math.max(w.total, answer.totalCount), capped: true };
 }
 
-/** The variants of one search, page by page; only the answer to the latest search is kept. */
+/**
+ * The variants of one search, page by page; only the answer to the latest search is kept. The cards of
+ * the previous search stay until its first page answers, so a keystroke redraws the cards in place once
+ * instead of taking them down for a loading line and building them again.
+ */
 export function useVariantPages(entry: SaleEntry, search: string) {
   const { organizationId, selectedCategoryId, loadStock, primeStock, stockWarehouseId } = entry;
-  const [window, setWindow] = useState<Window>({ total: 0, capped: false, pages: new Map(), answered: null });
+  const [window, setWindow] = useState<Window>(EMPTY);
   const [isSearching, setSearching] = useState(true);
   const generation = useRef(0);
   const asked = useRef(new Set<number>());
@@ -92,12 +105,17 @@ export function useVariantPages(entry: SaleEntry, search: string) {
         });
         if (ticket !== generation.current) return;
         primeStock(warehouseId, result.items);
-        setWindow((w) => ({ ...mergedTotal(w, result), pages: new Map(w.pages).set(page, result.items), answered: search }));
+        setWindow((w) => {
+          const kept = w.ticket === ticket ? w : { ...EMPTY, ticket };
+          return { ...mergedTotal(kept, result), pages: new Map(kept.pages).set(page, result.items), answered: search, query: `${selectedCategoryId} ${search}`, ticket };
+        });
         // Only what the answer did not bring (no warehouse chosen, or a store without it).
         void loadStock(result.items.map((v) => normalizeId(v.id) ?? -1));
       } catch (error) {
         console.error('[PosProductGrid] Could not read variants:', error);
         asked.current.delete(page);
+        // No cards of an earlier search under this one's count.
+        if (ticket === generation.current && page === 1) setWindow((w) => (w.ticket === ticket ? w : { ...EMPTY, ticket }));
       } finally {
         if (ticket === generation.current && page === 1) setSearching(false);
       }
@@ -109,7 +127,6 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     const ticket = ++generation.current;
     asked.current = new Set();
     setSearching(true);
-    setWindow({ total: 0, capped: false, pages: new Map(), answered: null });
     void fetchPage(1, ticket);
   }, [fetchPage, entry.stockVersion]);
 
@@ -118,7 +135,9 @@ export function useVariantPages(entry: SaleEntry, search: string) {
       const page = Math.floor(index / PAGE_SIZE) + 1;
       const items = window.pages.get(page);
       if (!items) {
+        // An earlier search's pages ask for nothing: the latest search reads its own once it answers.
         const ticket = generation.current;
+        if (window.ticket !== ticket) return undefined;
         queueMicrotask(() => void fetchPage(page, ticket));
         return undefined;
       }
@@ -127,7 +146,7 @@ export function useVariantPages(entry: SaleEntry, search: string) {
     [window, fetchPage],
   );
 
-  return { total: window.total, capped: window.capped, answered: window.answered, variantAt, isSearching };
+  return { total: window.total, capped: window.capped, answered: window.answered, shown: window.query, variantAt, isSearching };
 }
 
 export function StockLine({ available }: { available: number }) {
@@ -198,14 +217,62 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
   );
 });
 
+interface CardGridProps {
+  Card: ComponentType<CardProps>;
+  /** Height of a row of cards; a card whose page is still being read shows the placeholder's class. */
+  rowHeight: number;
+  placeholder: string;
+  total: number;
+  columns: number;
+  maxHeight: number;
+  /** The search whose cards are drawn (see useVariantPages): another one starts the list at its top. */
+  shown: string;
+  variantAt: (index: number) => R | undefined;
+  cart: Cart;
+  stock: ReadonlyMap<number, number>;
+  onAdd: (variant: R) => void;
+  grows?: boolean;
+  className?: string;
+  'aria-label': string;
+}
+
+/**
+ * The rows of cards of the till's grid and the terminal's tiles. They draw again only when the pages, the
+ * cart or the stock change: a keystroke or a scan's text in the field redraws none of them.
+ */
+export const CardGrid = memo(function CardGrid({ Card, rowHeight, placeholder, total, columns, maxHeight, shown, variantAt, cart, stock, onAdd, grows, className, 'aria-label': label }: CardGridProps) {
+  const inCart = useMemo(() => new Map(cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [cart]);
+  return (
+    <VirtualList
+      count={Math.ceil(total / columns)}
+      rowHeight={rowHeight}
+      maxHeight={maxHeight}
+      grows={grows}
+      restartOn={shown}
+      overscan={OVERSCAN_ROWS}
+      className={className}
+      aria-label={label}
+      renderRow={(row) => (
+        <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+          {Array.from({ length: columns }, (_, column) => {
+            const index = row * columns + column;
+            if (index >= total) return <span key={column} />;
+            const variant = variantAt(index);
+            const id = normalizeId(variant?.id) ?? -1;
+            return variant ? <Card key={column} variant={variant} inCart={inCart.get(id) ?? 0} known={stock.has(id)} available={stock.get(id) ?? 0} onAdd={onAdd} /> : <span key={column} className={placeholder} />;
+          })}
+        </div>
+      )}
+    />
+  );
+});
+
 export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef: Ref<HTMLInputElement> }) {
   const { t, locale, isPersian } = useTranslation();
-  const { total, capped, answered, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
+  const { total, capped, answered, shown, variantAt, isSearching } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
   const [height, setHeight] = useState(560);
   const [columns, setColumns] = useState(3);
-  const rows = Math.ceil(total / columns);
   const countText = capped ? localText(POS_TEXTS.moreItemsCount, locale, { count: total }) : t('orders.availableItemsCount', { count: isPersian ? toPersianDigits(total, true) : total });
-  const inCart = useMemo(() => new Map(entry.cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [entry.cart]);
   const area = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const fit = () => {
@@ -268,33 +335,20 @@ export function PosProductGrid({ entry, inputRef }: { entry: SaleEntry; inputRef
         ) : total === 0 ? (
           <p className="py-16 text-center text-sm text-slate-500">{t('orders.noProductsFound')}</p>
         ) : (
-          <VirtualList
-            count={rows}
+          <CardGrid
+            Card={VariantCard}
             rowHeight={ROW_HEIGHT}
+            placeholder="h-[144px] animate-pulse rounded-xl bg-slate-100 dark:bg-slate-800"
+            total={total}
+            columns={columns}
             maxHeight={height}
+            shown={shown}
+            variantAt={variantAt}
+            cart={entry.cart}
+            stock={entry.stock}
+            onAdd={entry.onAddToCart}
             grows
             aria-label={countText}
-            renderRow={(row) => (
-              <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
-                {Array.from({ length: columns }, (_, column) => {
-                  const index = row * columns + column;
-                  if (index >= total) return <span key={column} />;
-                  const variant = variantAt(index);
-                  return variant ? (
-                    <VariantCard
-                      key={column}
-                      variant={variant}
-                      inCart={inCart.get(normalizeId(variant.id) ?? -1) ?? 0}
-                      known={entry.stock.has(normalizeId(variant.id) ?? -1)}
-                      available={entry.stock.get(normalizeId(variant.id) ?? -1) ?? 0}
-                      onAdd={entry.onAddToCart}
-                    />
-                  ) : (
-                    <span key={column} className="h-[144px] animate-pulse rounded-xl bg-slate-100 dark:bg-slate-800" />
-                  );
-                })}
-              </div>
-            )}
           />
         )}
       </div>

@@ -66,6 +66,9 @@ export function useSaleEntry() {
   const warehouseRef = useRef(0);
   const [selectedCategoryId, setSelectedCategoryId] = useState<'all' | number>('all');
   const [productSearch, setProductSearch] = useState('');
+  // Read when a code is submitted, so a keystroke gives the panels no new operation to draw again for.
+  const typedSearch = useRef('');
+  typedSearch.current = productSearch;
   const [cart, setCartState] = useState<Cart>([]);
   const cartRef = useRef<Cart>([]);
   const [extraDiscount, setExtraDiscountState] = useState(0);
@@ -384,13 +387,13 @@ export function useSaleEntry() {
     async (event: FormEvent<HTMLFormElement>) => {
       event.preventDefault();
       const field = event.currentTarget.elements.namedItem('pos-scan') as HTMLInputElement | null;
-      const typed = field?.value ?? productSearch;
+      const typed = field?.value ?? typedSearch.current;
       if (!typed.trim()) return;
       setProductSearch('');
       const outcome = await scanCode(typed);
       if (outcome !== 'added') setProductSearch((now) => (now === '' ? typed : now));
     },
-    [productSearch, scanCode],
+    [scanCode],
   );
 
   // ----- totals

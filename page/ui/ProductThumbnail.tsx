@@ -28,7 +28,7 @@ export function ProductThumbnail({
   return (
     <div className={`flex shrink-0 items-center justify-center overflow-hidden ${className}`}>
       {url && !failed ? (
-        <img src={url} alt={alt} loading="lazy" onError={() => setFailed(true)} className={imageClassName} />
+        <img src={url} alt={alt} loading="lazy" decoding="async" onError={() => setFailed(true)} className={imageClassName} />
       ) : fallbackText ? (
         <span className="text-xs font-bold uppercase text-neutral-500" aria-label={alt}>
           {Array.from(fallbackText).slice(0, 2).join('').toUpperCase()}

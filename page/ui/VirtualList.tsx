@@ -14,6 +14,8 @@ export interface VirtualListProps {
   className?: string;
   /** A list that grows as it is scrolled keeps its place when it grows; it still starts again when it shrinks. */
   grows?: boolean;
+  /** A new value starts the list again at its top, also when it grows (another search drawn in place). */
+  restartOn?: unknown;
   id?: string;
   role?: string;
   'aria-label'?: string;
@@ -28,20 +30,20 @@ export function visibleRange(scrollTop: number, viewport: number, rowHeight: num
 }
 
 /** A scrolling list that draws only the rows in view, so tens of thousands of rows stay light. */
-export function VirtualList({ count, rowHeight, maxHeight, renderRow, activeIndex, overscan = 6, className = '', grows = false, id, role, 'aria-label': ariaLabel }: VirtualListProps) {
+export function VirtualList({ count, rowHeight, maxHeight, renderRow, activeIndex, overscan = 6, className = '', grows = false, restartOn, id, role, 'aria-label': ariaLabel }: VirtualListProps) {
   const area = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const height = Math.min(maxHeight, count * rowHeight);
-  const counted = useRef(count);
+  const counted = useRef({ count, restartOn });
 
   // A shorter list (a new search) starts again at its top.
   useEffect(() => {
-    const grew = count > counted.current;
-    counted.current = count;
+    const grew = count > counted.current.count && restartOn === counted.current.restartOn;
+    counted.current = { count, restartOn };
     if (grows && grew) return;
     if (area.current) area.current.scrollTop = 0;
     setScrollTop(0);
-  }, [count, grows]);
+  }, [count, grows, restartOn]);
 
   useEffect(() => {
     const node = area.current;

@@ -1,12 +1,10 @@
 // The terminal's product tiles: the same paged, searched variants as the till's grid, drawn larger with
 // their picture, 2 to 4 to a row as the window widens.
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { Plus, Store } from 'lucide-react';
 import { formatCurrency, useTranslation } from '../../i18n';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
-import { VirtualList } from '../../ui/VirtualList';
-import { normalizeId } from '../../store/records';
-import { StockLine, usePaused, useVariantPages, VariantChips, type CardProps } from '../PosProductGrid';
+import { CardGrid, StockLine, usePaused, useVariantPages, VariantChips, type CardProps } from '../PosProductGrid';
 import type { SaleEntry } from '../useSaleEntry';
 
 const ROW_HEIGHT = 212;
@@ -45,8 +43,7 @@ const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: Ca
 
 export function TerminalTiles({ entry }: { entry: SaleEntry }) {
   const { t } = useTranslation();
-  const { total, variantAt } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
-  const inCart = useMemo(() => new Map(entry.cart.map((l) => [normalizeId(l.variant.id) ?? -1, l.quantity])), [entry.cart]);
+  const { total, shown, variantAt } = useVariantPages(entry, usePaused(entry.productSearch.trim()));
   const area = useRef<HTMLDivElement>(null);
   const [height, setHeight] = useState(400);
   const [columns, setColumns] = useState(() => tileColumns(globalThis.innerWidth));
@@ -75,25 +72,20 @@ export function TerminalTiles({ entry }: { entry: SaleEntry }) {
           {t('orders.noProductsFound')}
         </div>
       ) : (
-        <VirtualList
-          count={Math.ceil(total / columns)}
+        <CardGrid
+          Card={Tile}
           rowHeight={ROW_HEIGHT}
+          placeholder="h-[200px] animate-pulse rounded-xl bg-slate-200 dark:bg-slate-800"
+          total={total}
+          columns={columns}
           maxHeight={height}
+          shown={shown}
+          variantAt={variantAt}
+          cart={entry.cart}
+          stock={entry.stock}
+          onAdd={entry.onAddToCart}
           className="overscroll-contain"
           aria-label={t('orders.fullscreenPos')}
-          renderRow={(row) => (
-            <div className="grid gap-2 px-1 pt-2" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
-              {Array.from({ length: columns }, (_, column) => {
-                const index = row * columns + column;
-                if (index >= total) return <span key={column} />;
-                const variant = variantAt(index);
-                const id = normalizeId(variant?.id) ?? -1;
-                return variant ? (
-                  <Tile key={column} variant={variant} inCart={inCart.get(id) ?? 0} known={entry.stock.has(id)} available={entry.stock.get(id) ?? 0} onAdd={entry.onAddToCart} />
-                ) : <span key={column} className="h-[200px] animate-pulse rounded-xl bg-slate-200 dark:bg-slate-800" />;
-              })}
-            </div>
-          )}
         />
       )}
     </div>
