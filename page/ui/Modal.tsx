@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
 import { useTranslation } from '../i18n';
@@ -61,7 +61,8 @@ function OpenDialog({ onClose, title, children, footer, maxWidth, closeOnBackdro
     onCloseRef.current = onClose;
   }, [onClose]);
 
-  useEffect(() => {
+  // Taken in as the dialog is drawn, not after: a key pressed the moment it shows (Escape) is already its own.
+  useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const release = pushModal(entry.current);
     // A field that asked for focus (autoFocus) already has it; otherwise the panel takes it.
