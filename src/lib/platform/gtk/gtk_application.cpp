@@ -75,10 +75,6 @@ class GtkApplication final : public Application {
                                               options_.automation, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!view || !window) throw std::runtime_error("the window or its web view could not be created");
-    // Pages are drawn on the CPU. Compositing through GL costs the web process and this one well over
-    // 100 MB (the GL driver, and with software GL all of LLVM) for a program of forms and tables.
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
     gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
