@@ -28,7 +28,6 @@ const held = (value: unknown): number => {
   return Number.isFinite(n) ? n : 0;
 };
 
-/** Available stock: on hand less reserved and damaged, never below 0. */
 /**
  * The stock record a variant's stock in a warehouse is kept on, when two were ever made for it: the first
  * stored, whatever order an engine lists them in, so a sale books on the record the till showed.
@@ -37,6 +36,7 @@ export function firstStored<T extends { id?: unknown }>(records: readonly T[]): 
   return records.reduce<T | undefined>((first, r) => (first === undefined || Number(r.id) < Number(first.id) ? r : first), undefined);
 }
 
+/** Available stock: on hand less reserved and damaged, never below 0. */
 export function availableQuantity(quantity: unknown, reserved: unknown, damaged: unknown): number {
   return Math.max(0, held(quantity) - held(reserved) - held(damaged));
 }
