@@ -1,9 +1,17 @@
-// Running benchmark bodies inside the real program's page: timed runs, and the bridge calls of one run
+// Running benchmark bodies inside the real program's page: timed runs, and the bridge calls of each run
 // (for the C++ floor, sale_floor.cpp, to run the very same statements).
+import { copyFileSync, existsSync } from 'node:fs';
 import type { Desktop } from '../../tests/support/desktop';
 
 export const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 export const ms = (n: number) => `${n.toFixed(1)} ms`;
+/** The mean of the middle 80% of the values: finer than a median where the page's timer counts whole milliseconds. */
+export function middleMean(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const cut = Math.floor(sorted.length / 10);
+  const middle = sorted.slice(cut, sorted.length - cut);
+  return middle.reduce((sum, value) => sum + value, 0) / middle.length;
+}
 
 /** Runs `body` (an async function body with `adapter`, `store`, `run` and `args`) `runs` times in the page; answers each run's milliseconds. */
 export async function timedInPage(desktop: Desktop, body: string, runs: number, ...args: unknown[]): Promise<number[]> {
@@ -28,24 +36,43 @@ export async function timedInPage(desktop: Desktop, body: string, runs: number, 
   return answer.times ?? [];
 }
 
-/** The SQL bridge calls of one run of `body` (with `run` = the given number), as the page sent them. */
-export async function recordBridgeCalls(desktop: Desktop, body: string, run: number): Promise<Array<Record<string, unknown>>> {
-  const recorded = await desktop.executeAsync<Array<Record<string, unknown>> | { error: string }>(
+export type BridgeCall = Record<string, unknown>;
+
+/**
+ * Like timedInPage for runs `first`…`first + runs - 1`, and the SQL bridge calls each run sent (for the C++
+ * floor to run the very same statements: each run reads and writes other records than the one before).
+ */
+export async function timedAndRecorded(desktop: Desktop, body: string, runs: number, first = 0): Promise<{ times: number[]; units: BridgeCall[][] }> {
+  const answer = await desktop.executeAsync<{ times?: number[]; units?: string[][]; error?: string }>(
     `const done = arguments[arguments.length - 1];
      const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
      const store = adapter.engine;
-     const calls = [];
+     const task = async (run) => { ${body} };
      const original = window.fetch;
-     window.fetch = (url, init) => {
-       const command = decodeURIComponent(String(url).split('/').pop());
-       if (command.startsWith('plugin:sql|')) calls.push({ command: command.slice('plugin:sql|'.length), ...JSON.parse(init.body) });
-       return original(url, init);
-     };
-     const run = ${run};
-     (async () => { ${body} })().then(() => { window.fetch = original; done(calls); }, (error) => { window.fetch = original; done({ error: String(error) }); });`,
+     let calls = [];
+     // Only the text is kept while timing; it is read after.
+     window.fetch = (url, init) => { calls.push([String(url), init.body]); return original(url, init); };
+     (async () => {
+       const times = [], units = [];
+       for (let run = ${first}; run < ${first + runs}; run++) {
+         calls = [];
+         const start = performance.now();
+         await task(run);
+         times.push(performance.now() - start);
+         units.push(calls);
+       }
+       return { times, units };
+     })().then((answer) => { window.fetch = original; done(answer); },
+       (error) => { window.fetch = original; done({ error: String(error && error.stack || error) }); });`,
   );
-  if (!Array.isArray(recorded)) throw new Error(recorded.error);
-  return recorded;
+  if (answer.error !== undefined) throw new Error(answer.error);
+  const units = (answer.units ?? []).map((calls) =>
+    calls.flatMap(([url, text]) => {
+      const command = decodeURIComponent(url!.split('/').pop()!);
+      return command.startsWith('plugin:sql|') ? [{ command: command.slice('plugin:sql|'.length), ...(JSON.parse(text!) as BridgeCall) }] : [];
+    }),
+  );
+  return { times: answer.times ?? [], units };
 }
 
 /**
@@ -82,4 +109,14 @@ export async function splitInPage(desktop: Desktop, body: string, runs: number):
   );
   if (answer.error !== undefined) throw new Error(answer.error);
   return answer.split ?? [];
+}
+
+/**
+ * A copy of the program's database as it stands (with its write-ahead log), for the C++ floor to run the
+ * timed runs' statements from the same state: taken while the page is idle between runs.
+ */
+export function snapshotDatabase(database: string, copy: string): string {
+  copyFileSync(database, copy);
+  if (existsSync(`${database}-wal`)) copyFileSync(`${database}-wal`, `${copy}-wal`);
+  return copy;
 }

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
 import { startDesktop } from '../../tests/support/desktop';
-import { median, ms, recordBridgeCalls, splitInPage, timedInPage } from './in-page';
+import { median, ms, snapshotDatabase, splitInPage, timedAndRecorded, timedInPage } from './in-page';
 import { CUSTOMERS, VARIANTS, salesRecords } from './sales-data';
 import { buildDatabase } from './shop-storage';
 
@@ -39,14 +39,17 @@ it('measures a sale, the orders list and reconciliation inside the program', asy
     try {
       await desktop.waitFor('return !!window.__pelmoraAutomation', 60_000);
       await timedInPage(desktop, OPEN, 1);
-      // Warm-up: the first sales read the counters and compile the statements.
-      await timedInPage(desktop, SALE.replace("'bench-' + run", "'warm-' + run"), 5);
-      sales[orders] = median(await timedInPage(desktop, SALE, 30));
-      const recorded = await recordBridgeCalls(desktop, SALE, 9_999);
-      const statements = join(work, 'sale.json');
-      writeFileSync(statements, JSON.stringify(recorded));
+      // The floor runs the very statements of the timed sales, each once, from a copy of the database
+      // taken before them. Warm-up: the first sales read the counters and compile the statements.
       const database = join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db');
-      const floor = Number(execFileSync('build/bench/sale_floor', [database, statements, '50'], { encoding: 'utf8' }).trim());
+      const start = snapshotDatabase(database, join(work, 'floor.db'));
+      const warm = await timedAndRecorded(desktop, SALE.replace("'bench-' + run", "'warm-' + run"), 5);
+      const timed = await timedAndRecorded(desktop, SALE, 30);
+      sales[orders] = median(timed.times);
+      const statements = join(work, 'sales.json');
+      writeFileSync(statements, JSON.stringify([...warm.units, ...timed.units]));
+      const floor = Number(execFileSync('build/bench/sale_floor', [start, statements, String(warm.units.length)], { encoding: 'utf8' }).trim());
+      const recorded = timed.units[0]!;
       figure(`submitSale 10 lines, paid, named customer, at ${orders} orders: ${ms(sales[orders]!)} (floor ${ms(floor)}, ratio ${(sales[orders]! / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
       // Where a sale's time goes: waiting on the bridge, the page's own work, and the local copies written after it.
       const split = await splitInPage(desktop, SALE.replace("'bench-' + run", "'split-' + run"), 15);

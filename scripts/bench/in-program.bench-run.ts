@@ -15,7 +15,7 @@ import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { FULL_SIZE } from './shop-data';
 import { buildDatabase } from './shop-storage';
 import { shopRecords } from './shop-data';
-import { median, ms, recordBridgeCalls, timedInPage as timedInPageOf } from './in-page';
+import { median, middleMean, ms, snapshotDatabase, timedAndRecorded, timedInPage as timedInPageOf } from './in-page';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 15);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/in-program.txt';
@@ -131,25 +131,31 @@ it('measures the catalog and a sale inside the program', async () => {
   console.log(`(keystrokes: ${keystrokes.map((time, i) => `"${word.slice(0, i + 1)}" ${ms(time)}`).join(', ')})`);
   figure(`catalog keystroke worst: ${ms(Math.max(...keystrokes))}`);
 
-  // One sale recorded as it crosses the bridge, for the floor to run the very same statements.
-  const recorded = await recordBridgeCalls(desktop, SALE, 424242);
+  // The floor runs the very statements of the timed sales, each once, from a copy of the database taken
+  // before them; the warm-up sales warm its connection as they warm the program's.
   await profile('a sale', SALE);
-  const sale = median(await timedInPage(SALE, 50));
-  const statements = join(work, 'sale.json');
-  writeFileSync(statements, JSON.stringify(recorded));
   const database = join(desktop.configFolder, 'com.pelmora.app', 'pelmora.db');
-  const floor = Number(execFileSync('build/bench/sale_floor', [database, statements, '50'], { encoding: 'utf8' }).trim());
-  figure(`sale at 100000 orders: ${ms(sale)} (floor ${ms(floor)}, ratio ${(sale / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
+  const start = snapshotDatabase(database, join(work, 'floor.db'));
+  const warm = await timedAndRecorded(desktop, SALE, 10, 1000);
+  const timed = await timedAndRecorded(desktop, SALE, 50);
+  const sale = median(timed.times);
+  const statements = join(work, 'sales.json');
+  writeFileSync(statements, JSON.stringify([...warm.units, ...timed.units]));
+  const floor = Number(execFileSync('build/bench/sale_floor', [start, statements, String(warm.units.length)], { encoding: 'utf8' }).trim());
+  const calls = timed.units[0]!.length;
+  figure(`sale at 100000 orders: ${ms(sale)} (floor ${ms(floor)}, ratio ${(sale / floor).toFixed(1)})   [${calls} bridge calls]`);
+  const finer = middleMean(timed.times);
+  figure(`  the middle 80% of its runs averaged: ${finer.toFixed(2)} ms (ratio ${(finer / floor).toFixed(2)})`);
   // What the sale cannot go below on this bridge: its own requests sent again straight from the page,
   // without the store's work, and a round trip that does nothing.
-  const replay = `for (const { command, ...body } of args[0]) {
+  const replay = `for (const { command, ...body } of args[0][run % args[0].length]) {
       const answer = await fetch('pelmora-ipc://localhost/' + encodeURIComponent('plugin:sql|' + command), { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
       if (!answer.ok) throw new Error(await answer.text());
       await answer.json();
     }`;
-  const resent = median(await timedInPage(replay, 50, recorded));
-  const bare = median(await timedInPage(replay, 50, [{ command: 'select', db: 'sqlite:pelmora.db', query: 'SELECT 1', values: [] }]));
-  figure(`  its ${recorded.length} requests sent again without the store: ${ms(resent)} (ratio ${(resent / floor).toFixed(1)}); a bare round trip: ${ms(bare)}`);
+  const resent = median(await timedInPage(replay, 50, timed.units));
+  const bare = median(await timedInPage(replay, 50, [[{ command: 'select', db: 'sqlite:pelmora.db', query: 'SELECT 1', values: [] }]]));
+  figure(`  its ${calls} requests sent again without the store: ${ms(resent)} (ratio ${(resent / floor).toFixed(1)}); a bare round trip: ${ms(bare)}`);
   figure(`first load: ${firstLoadKb().toFixed(0)} KB brotli`);
   figure(`memory after sign-in: ${memory.toFixed(0)} MB PSS`);
 });

@@ -1,6 +1,10 @@
-// The floor of the in-program sale: the statements one sale sent through the bridge (recorded by the
-// page), run directly on SQLite with the SQL plugin's connection settings, the writes in one transaction.
-//   sale_floor <database> <statements.json> <runs>   prints the median milliseconds of one sale
+// The floor of the in-program sale: the statements each timed sale sent through the bridge (recorded by
+// the page), run directly on SQLite with the SQL plugin's connection settings, the writes in one
+// transaction. Each sale runs once, as in the program: a sale replayed would find its records in the
+// cache, while each sale of the program reads and writes other ones.
+//   sale_floor <database> <sales.json> <warm>   prints the median milliseconds of one sale
+// sales.json holds one list of calls per sale; the first <warm> sales only warm the connection up, as the
+// program's long-open connection is.
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -51,19 +55,23 @@ void run(const std::string& query, const Json& values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: sale_floor <database> <statements.json> <runs>\n");
+    std::fprintf(stderr, "usage: sale_floor <database> <sales.json> <warm>\n");
     return 2;
   }
   std::ifstream file(argv[2]);
-  const Json calls = Json::parse(file);
-  const int runs = std::atoi(argv[3]);
+  const Json sales = Json::parse(file);
+  const std::size_t warm = std::strtoul(argv[3], nullptr, 10);
+  if (sales.size() <= warm) {
+    std::fprintf(stderr, "sale_floor: %zu sales, none left to time after %zu to warm up\n", sales.size(), warm);
+    return 2;
+  }
   check(sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr));
   sqlite3_busy_timeout(db, 5000);
   check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr));
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
+  for (std::size_t sale = 0; sale < sales.size(); ++sale) {
     const auto start = std::chrono::steady_clock::now();
-    for (const Json& call : calls) {
+    for (const Json& call : sales[sale]) {
       if (call["command"] == "execute_batch") {
         check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr));
         std::string query;  // a statement without a text repeats the one before it
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
         run(call["query"], call["values"]);
       }
     }
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (sale >= warm) times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   std::printf("%.3f\n", times[times.size() / 2]);
