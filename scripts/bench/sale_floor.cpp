@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using Json = nlohmann::json;
@@ -29,10 +30,13 @@ void check(int code) {
   }
 }
 
+// Prepared once per text and kept, as the plugin keeps them.
+std::unordered_map<std::string, sqlite3_stmt*> prepared;
+
 // Binds "$N" by name as the plugin does (integral numbers as 64-bit integers), steps and reads every column.
 void run(const std::string& query, const Json& values) {
-  sqlite3_stmt* statement = nullptr;
-  check(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr));
+  sqlite3_stmt*& statement = prepared[query];
+  if (!statement) check(sqlite3_prepare_v3(db, query.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int index = sqlite3_bind_parameter_index(statement, ("$" + std::to_string(i + 1)).c_str());
     if (index == 0) continue;
@@ -48,7 +52,8 @@ void run(const std::string& query, const Json& values) {
     for (int column = 0; column < sqlite3_column_count(statement); ++column) sqlite3_column_text(statement, column);
   }
   check(code);
-  sqlite3_finalize(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
 }
 
 }  // namespace
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   std::printf("%.3f\n", times[times.size() / 2]);
+  for (auto& [query, statement] : prepared) sqlite3_finalize(statement);
   sqlite3_close(db);
   return 0;
 }
