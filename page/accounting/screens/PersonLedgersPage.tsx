@@ -23,8 +23,9 @@ import { FormButtons, IconTitle } from './MoneyParts';
 type R = StoredRecord;
 const TAG = '[PersonLedgersPage]';
 const PRINT_ID = 'printable-party-ledger';
-/** On paper a date, reference or amount stays whole on its line; the description takes what is left. */
-const NO_WRAP_IN_PRINT = 'print:whitespace-nowrap';
+/** On paper the cells sit closer, and a date, reference or amount stays whole on its line: the description takes what is left. */
+const PRINTED_CELL = 'print:px-2';
+const NO_WRAP_IN_PRINT = `${PRINTED_CELL} print:whitespace-nowrap`;
 
 interface Party {
   id: number;
@@ -365,6 +366,7 @@ export function PersonLedgersPage() {
                   {
                     key: 'description',
                     header: mt('colLedgerDescription'),
+                    className: PRINTED_CELL,
                     render: (e) => (
                       <div className="min-w-0" data-testid="ledger-row">
                         <div className="flex items-center gap-1.5 font-medium">

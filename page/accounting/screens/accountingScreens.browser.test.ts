@@ -170,7 +170,7 @@ describe('the printed party ledger', () => {
         displays: [...headers, ...rows.flat()].map((c) => getComputedStyle(c).display).filter((d, i, all) => all.indexOf(d) === i),
         oneLine: rows.map((cells) => cells.every((c) => top(c) === top(cells[0]!))),
         references: rows.map((cells) => cells.map((c) => (c.innerText.match(/ORD-100200|REF-2026-000999/g) ?? []).length)),
-        fits: t.getBoundingClientRect().width <= document.documentElement.clientWidth,
+        fits: t.parentElement!.scrollWidth <= t.parentElement!.clientWidth && t.getBoundingClientRect().right <= document.documentElement.clientWidth,
       };
     });
     await page.pdf({ path: `${SHOTS}/ledger-print-${look.locale}.pdf`, format: 'A4' });
