@@ -68,6 +68,21 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect(journal[0]).toMatchObject({ type: 'adjustment', quantity: movement.quantity, reference_type: 'manual', reference_id: `${movement.reference}-${id}` });
   });
 
+  it('saveVariant sets the stock on the first stored of two stock records, whichever went in first', async () => {
+    const { warehouse, product } = await shopWithWarehouse();
+    const variantId = freshId();
+    const [first, later] = [freshId(), freshId()];
+    await engine.seed('product_variants', [{ id: variantId, organization_id: shop.orgId, product_id: product, sku: `SKU-${variantId}` }]);
+    await engine.seed('inventory_items', [
+      { id: later, organization_id: shop.orgId, variant_id: variantId, warehouse_id: warehouse, quantity: 8, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 8 },
+      { id: first, organization_id: shop.orgId, variant_id: variantId, warehouse_id: warehouse, quantity: 5, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 5 },
+    ]);
+    const saved = await engine.adapter.saveVariant({ id: variantId, organization_id: shop.orgId, product_id: product, sku: `SKU-${variantId}`, stock_quantity: 8 }, warehouse);
+    expect(saved.stock_quantity).toBe(8);
+    const held = new Map(of(await engine.all('inventory_items'), 'variant_id', variantId).map((r) => [Number(r.id), r.quantity]));
+    expect([held.get(first), held.get(later)]).toEqual([8, 8]);
+  });
+
   it('saveVariant without a stock quantity touches no stock, and a variant saved without colour loses it', async () => {
     const { product } = await shopWithWarehouse();
     const first = await engine.adapter.saveVariant({ organization_id: shop.orgId, product_id: product, sku: `SKU-C${freshId()}`, color_id: 7, size_id: 3 });

@@ -8,7 +8,7 @@ import type { Page } from '../store/record-store';
 import { capTotal, countLimit } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
-import { newStockRecord } from '../inventory/stock-rule';
+import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { RecordInUseError } from '../store/errors';
 import {
   ATTRIBUTE_USERS,
@@ -415,7 +415,8 @@ export class CloudCatalogStorage {
     const options = { organization_id: organizationId };
     const records = await this.cloudRowsOrFail('inventory_items', eitherForm('variant_id', variantId), undefined, options);
     const wantedWarehouse = normalizeId(warehouseArg);
-    const record = wantedWarehouse === undefined ? records[0] : records.find((r) => normalizeId(r.warehouse_id) === wantedWarehouse);
+    // The record the till shows and a booking lands on: the first stored, whatever order the service answers in.
+    const record = firstStored(wantedWarehouse === undefined ? records : records.filter((r) => normalizeId(r.warehouse_id) === wantedWarehouse));
     const location = normalizeId(locationArg);
     const movement = { organization_id: organizationId, variant_id: variantId, type: 'adjustment', quantity, reference_type: 'manual', ...(location ? { location_id: location } : {}) };
     if (record) {

@@ -33,6 +33,8 @@ const MOVEMENT_FIELDS = [
 const TRANSFER_DISPLAY_FIELDS = ['from_warehouse_name', 'to_warehouse_name'];
 
 const eq = (value: unknown) => ({ _eq: value });
+/** A variant's stock in a warehouse is kept on its first stored record, whatever the service's own order. */
+const FIRST_STORED = 'id';
 
 /** Filter of the options' organization, warehouse and variant (each when given). */
 function listFilter(options: ListOptions | undefined, withType: boolean): Record<string, unknown> {
@@ -376,6 +378,7 @@ export class CloudInventoryStorage {
     const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
     const [record] = await this.client.getItems<R>(COLLECTION.stock, {
       filter: this.base.scopeFilter(scope, { _and: [either('variant_id', variant), either('warehouse_id', warehouse)] }),
+      sort: FIRST_STORED,
       limit: 1,
     });
     const location = cleanInt(movement.location_id);
@@ -422,6 +425,7 @@ export class CloudInventoryStorage {
     const [record] = await this.client.getItems<R>(COLLECTION.stock, {
       filter: this.base.scopeFilter({ organizationId }, { _and: [{ variant_id: eq(cleanInt(movement.variant_id)) }, { warehouse_id: eq(cleanInt(movement.warehouse_id)) }] }),
       fields: ['id', 'quantity'],
+      sort: FIRST_STORED,
       limit: 1,
     });
     return floored(record?.quantity);
@@ -445,6 +449,7 @@ export class CloudInventoryStorage {
         const [record] = await this.client.getItems<R>(COLLECTION.stock, {
           filter: this.base.scopeFilter({ organizationId }, { _and: [{ variant_id: eq(movement.variant_id) }, { warehouse_id: eq(movement.warehouse_id) }] }),
           fields: ['id'],
+          sort: FIRST_STORED,
           limit: 1,
         });
         if (record) await this.client.updateItem(COLLECTION.stock, Number(record.id), { ...thresholds, updated_at: nowIso() }, this.base.scopeFilter({ organizationId }));

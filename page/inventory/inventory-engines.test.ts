@@ -84,9 +84,10 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
 
   it('with two stock records of a variant in a warehouse, books on the first stored, as the till shows it', async () => {
     const [variant, second] = [freshVariant(), freshVariant()];
+    // The later record goes in first: an engine answering in the order records went in lists it first.
     await engine.seed('inventory_items', [
-      { id: variant, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
       { id: second, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 4, reserved_quantity: 0, damaged_quantity: 0 },
+      { id: variant, organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 },
     ]);
     await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 3 });
     const quantities = new Map((await stockOf(engine, variant)).map((r) => [Number(r.id), r.quantity]));

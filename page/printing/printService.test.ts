@@ -104,6 +104,21 @@ describe('printElement', () => {
     expect(seen).toEqual([{ text: 'label', title: 'PELMORA' }]);
   });
 
+  it.each([
+    ['en', 'ltr'],
+    ['fa', 'rtl'],
+  ])('prints a part of the screen in the screen\'s language and direction (%s)', async (lang, dir) => {
+    document.body.insertAdjacentHTML('beforeend', `<main lang="${lang}" dir="${dir}"><section id="statement">balance</section></main>`);
+    let printed: { dir?: string; lang?: string } = {};
+    window.print = vi.fn(() => {
+      printed = { dir: portal()?.dir, lang: portal()?.lang };
+      window.dispatchEvent(new Event('afterprint'));
+    });
+    host.inside = false;
+    await printElement('statement');
+    expect(printed).toEqual({ dir, lang });
+  });
+
   it('refuses a missing element instead of printing the whole screen', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     await expect(printElement('nowhere')).rejects.toThrow('Element not found for print: nowhere');

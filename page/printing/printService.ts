@@ -16,6 +16,9 @@ export interface PrintOptions {
    * engine lays pages out on the printer's paper whatever the CSS says.
    */
   paper?: { widthMm: number; heightMm?: number };
+  /** The document's writing direction and language; right to left in Persian unless given. */
+  dir?: 'rtl' | 'ltr';
+  lang?: string;
 }
 
 interface Paper {
@@ -142,8 +145,8 @@ async function runPrint(html: string, options: PrintOptions): Promise<void> {
   style.textContent = printStyleSheet(options.extraStyles);
   const container = document.createElement('div');
   container.id = PRINT_PORTAL_ID;
-  container.dir = 'rtl';
-  container.lang = 'fa';
+  container.dir = options.dir ?? 'rtl';
+  container.lang = options.lang ?? 'fa';
   container.innerHTML = html;
   const closePrint = openPrint(options.title);
   document.head.appendChild(style);
@@ -192,14 +195,23 @@ export function printHtml(html: string, options: PrintOptions = {}): Promise<voi
   return job;
 }
 
-/** Prints the children of an element (by id or the element itself); a missing element is refused. */
+/**
+ * Prints the children of an element (by id or the element itself); a missing element is refused. A part
+ * of the screen prints in the screen's language and direction, an English statement left to right.
+ */
 export function printElement(target: string | HTMLElement, options: PrintOptions = {}): Promise<void> {
   const element = typeof target === 'string' ? document.getElementById(target) : target;
   if (!element) {
     console.warn('[PrintHelper] Element not found for print:', target);
     return Promise.reject(new PrintError(`Element not found for print: ${String(target)}`));
   }
-  return printHtml(element.innerHTML, options);
+  const dir = element.closest('[dir]')?.getAttribute('dir');
+  const lang = element.closest('[lang]')?.getAttribute('lang');
+  return printHtml(element.innerHTML, {
+    ...(dir === 'ltr' || dir === 'rtl' ? { dir } : {}),
+    ...(lang ? { lang } : {}),
+    ...options,
+  });
 }
 
 export const PrintHelper = { printHtml, printElement };

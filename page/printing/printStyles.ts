@@ -39,6 +39,8 @@ export function printStyleSheet(extraStyles = ''): string {
   ${PORTAL} .no-print { display: none !important; }
   ${PORTAL} .print-only, ${PORTAL} .print\\:block, ${PORTAL} [class*="print-label-item"], ${PORTAL} [class*="tpl-"] { display: block !important; visibility: visible !important; }
   ${PORTAL} .hidden { display: block !important; visibility: visible !important; }
+  /* A column hidden in narrow windows prints as a column, not as a block beside the row. */
+  ${PORTAL} td.hidden, ${PORTAL} th.hidden { display: table-cell !important; }
   ${labelRules(PORTAL, true)}
   ${extraStyles}
 }`;

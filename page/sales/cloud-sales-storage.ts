@@ -18,7 +18,7 @@ import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
-import { availableQuantity } from '../inventory/stock-rule';
+import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
@@ -429,7 +429,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       fields: ['id', 'organization_id', 'variant_id', 'warehouse_id', 'quantity', 'reserved_quantity', 'damaged_quantity'],
     });
     for (const { variant, warehouse, quantity } of wanted) {
-      const record = records.find((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse);
+      const record = firstStored(records.filter((r) => normalizeId(r.variant_id) === variant && normalizeId(r.warehouse_id) === warehouse));
       const available = record ? availableQuantity(record.quantity, record.reserved_quantity, record.damaged_quantity) : 0;
       if (available < quantity) throw new SalesError('insufficientStock', { variant_id: variant, available, requested: quantity });
     }

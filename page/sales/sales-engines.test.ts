@@ -177,6 +177,16 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect(await stockOf(engine, 11)).toBe(10);
   });
 
+  it('checks and books a variant held on two stock records on the first stored, whichever went in first', async () => {
+    await engine.seed('inventory_items', [
+      { id: 30, organization_id: ORG, variant_id: 13, warehouse_id: 2, quantity: 0, reserved_quantity: 0, damaged_quantity: 0 },
+      { id: 20, organization_id: ORG, variant_id: 13, warehouse_id: 2, quantity: 5, reserved_quantity: 0, damaged_quantity: 0 },
+    ]);
+    await engine.adapter.submitSale(sale({ lines: [{ variant_id: 13, quantity: 3, unit_price: 5 }] }));
+    const held = new Map((await engine.all('inventory_items')).map((r) => [Number(r.id), r.quantity]));
+    expect([held.get(20), held.get(30)]).toEqual([2, 0]);
+  });
+
   it('a write refused at the last step leaves nothing (the cloud: a sale told incomplete), and the retry stores one sale', async () => {
     await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     const allow = engine.refuse('person_transactions');

@@ -79,6 +79,7 @@ export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false,
     );
   }
 
+  // A row's actions are buttons: a printed table leaves their column out.
   return (
     <div className="overflow-x-auto rounded-xl border border-neutral-200 dark:border-neutral-800">
       <table className="w-full text-sm">
@@ -90,7 +91,7 @@ export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false,
               </th>
             ))}
             {actions && (
-              <th scope="col" className="px-4 py-3 text-end font-medium">
+              <th scope="col" className="no-print px-4 py-3 text-end font-medium">
                 {actionsHeader}
               </th>
             )}
@@ -104,7 +105,7 @@ export function DataTable<Row>({ columns, data, keyExtractor, isLoading = false,
                   {cellContent(column, row)}
                 </td>
               ))}
-              {actions && <td className="whitespace-nowrap px-4 py-3 text-end">{actions(row)}</td>}
+              {actions && <td className="no-print whitespace-nowrap px-4 py-3 text-end">{actions(row)}</td>}
             </tr>
           ))}
         </tbody>

@@ -37,6 +37,8 @@ export interface Desktop {
   configFolder: string;
   dataFolder: string;
   pdfFolder: string;
+  /** The driver's process: the program it started, and whatever that starts, run under it. */
+  driverPid: number;
   /** Addresses the program handed to the system's opener (written here instead of opening them). */
   openedAddresses(): string[];
   /** Runs `script` (a function body) in the page and answers its return value. */
@@ -152,6 +154,7 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   const desktop: Desktop = {
     home,
     ...folders,
+    driverPid: driver.pid!,
     openedAddresses: () => {
       try {
         return readFileSync(join(home, 'opened.txt'), 'utf8').split('\n').filter(Boolean);

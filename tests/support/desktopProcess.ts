@@ -1,27 +1,26 @@
 // The program's own processes (the program and WebKit's web and network processes below it) and their memory.
-import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
-import { resolve } from 'node:path';
-import { HOST_BINARY, type Desktop } from './desktop';
+import { readFileSync, readdirSync } from 'node:fs';
+import type { Desktop } from './desktop';
 
-/** The program started for this desktop session, and its children's children. */
+/**
+ * The program started for this desktop session (first), then every process under it. Found as the
+ * driver's descendants, so a program started from any path or through a wrapper script is found too.
+ */
 export function programTree(desktop: Desktop): number[] {
-  const binary = resolve(HOST_BINARY);
-  const program = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`) === binary && readFileSync(`/proc/${pid}/environ`, 'utf8').includes(`XDG_CONFIG_HOME=${desktop.configFolder}`);
-    } catch {
-      return false;
-    }
-  });
-  if (!program) return [];
-  const tree = [Number(program)];
-  for (let i = 0; i < tree.length; i++) {
-    for (const task of readdirSync(`/proc/${tree[i]}/task`)) {
-      const children = readFileSync(`/proc/${tree[i]}/task/${task}/children`, 'utf8').trim();
-      if (children) tree.push(...children.split(/\s+/).map(Number));
-    }
+  const tree = [desktop.driverPid];
+  for (let i = 0; i < tree.length; i++) tree.push(...childrenOf(tree[i]!));
+  return tree.slice(1);
+}
+
+function childrenOf(pid: number): number[] {
+  try {
+    return readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+      readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number),
+    );
+  } catch {
+    // The process has just ended.
+    return [];
   }
-  return tree;
 }
 
 /** Proportional set size of the processes, in MB. */

@@ -23,6 +23,9 @@ import { FormButtons, IconTitle } from './MoneyParts';
 type R = StoredRecord;
 const TAG = '[PersonLedgersPage]';
 const PRINT_ID = 'printable-party-ledger';
+/** On paper the cells sit closer, and a date, reference or amount stays whole on its line: the description takes what is left. */
+const PRINTED_CELL = 'print:px-2';
+const NO_WRAP_IN_PRINT = `${PRINTED_CELL} print:whitespace-nowrap`;
 
 interface Party {
   id: number;
@@ -359,27 +362,29 @@ export function PersonLedgersPage() {
                 keyExtractor={(e) => String(e.id)}
                 emptyMessage={mt('emptyLedger')}
                 columns={[
-                  { key: 'date', header: mt('colLedgerDate'), render: (e) => formatDate(e.transaction_date ?? e.date_created, isPersian) },
+                  { key: 'date', header: mt('colLedgerDate'), className: NO_WRAP_IN_PRINT, render: (e) => formatDate(e.transaction_date ?? e.date_created, isPersian) },
                   {
                     key: 'description',
                     header: mt('colLedgerDescription'),
+                    className: PRINTED_CELL,
                     render: (e) => (
                       <div className="min-w-0" data-testid="ledger-row">
                         <div className="flex items-center gap-1.5 font-medium">
                           {TYPE_LABEL_KEYS[String(e.transaction_type)] ? mt(TYPE_LABEL_KEYS[String(e.transaction_type)]!) : null}
                           {e.status === 'cancelled' && <Badge variant="neutral">{mt('cancelledBadge')}</Badge>}
                         </div>
-                        {e.description ? <div className="line-clamp-2 max-w-xs text-xs text-neutral-500">{String(e.description)}</div> : null}
-                        {referenceOf(e) ? <div className="text-xs text-neutral-500 2xl:hidden">{referenceOf(e)}</div> : null}
+                        {e.description ? <div className="line-clamp-2 max-w-xs text-xs text-neutral-500 print:line-clamp-none print:max-w-none">{String(e.description)}</div> : null}
+                        {referenceOf(e) ? <div className="text-xs text-neutral-500 2xl:hidden print:hidden">{referenceOf(e)}</div> : null}
                       </div>
                     ),
                   },
                   // The ledger shares the width with the party list: until 1536 px the reference goes under the
-                  // description, so the row keeps its balance and delete in view.
-                  { key: 'reference', header: mt('colLedgerReference'), className: 'hidden 2xl:table-cell', render: (e) => referenceOf(e) || '-' },
-                  { key: 'debit', header: mt('colDebit'), render: (e) => amountCell(e, sided(e).debit_amount, 'text-red-600 dark:text-red-400') },
-                  { key: 'credit', header: mt('colCredit'), render: (e) => amountCell(e, sided(e).credit_amount, 'text-emerald-600 dark:text-emerald-400') },
-                  { key: 'running', header: mt('colRunning'), render: (e) => <span data-testid="ledger-running">{money(e.running_balance)}</span> },
+                  // description, so the row keeps its balance and delete in view. The printed page has the whole
+                  // width and no delete: there it keeps its column.
+                  { key: 'reference', header: mt('colLedgerReference'), className: `hidden 2xl:table-cell ${NO_WRAP_IN_PRINT}`, render: (e) => referenceOf(e) || '-' },
+                  { key: 'debit', header: mt('colDebit'), className: NO_WRAP_IN_PRINT, render: (e) => amountCell(e, sided(e).debit_amount, 'text-red-600 dark:text-red-400') },
+                  { key: 'credit', header: mt('colCredit'), className: NO_WRAP_IN_PRINT, render: (e) => amountCell(e, sided(e).credit_amount, 'text-emerald-600 dark:text-emerald-400') },
+                  { key: 'running', header: mt('colRunning'), className: NO_WRAP_IN_PRINT, render: (e) => <span data-testid="ledger-running">{money(e.running_balance)}</span> },
                 ]}
                 actions={(e) =>
                   mayWrite && enteredByHand(e) ? (

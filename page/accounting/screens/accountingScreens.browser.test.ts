@@ -137,6 +137,52 @@ describe('the person ledgers screen', () => {
   });
 });
 
+describe('the printed party ledger', () => {
+  const ledger = {
+    customers: [{ id: 7, organization_id: 1, name: 'مریم رضایی', phone: '09121234567', balance: 0 }],
+    person_transactions: [
+      { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
+      { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: 'پرداخت با کارت در صندوق، قسط دوم از سه قسط', transaction_date: '2026-03-02T09:00:00Z' },
+    ],
+  };
+
+  it.each([
+    { locale: 'fa', width: 1280 },
+    { locale: 'en', width: 1024 },
+  ] as Look[])('shows each reference once, in its own column, on A4 ($locale)', async (look) => {
+    const page = await openRoute('accounting/persons', look, ledger, LEDGER_FIXTURE);
+    await page.getByTestId('ledger-row').nth(1).waitFor();
+    await page.evaluate(() => {
+      window.print = () => undefined;
+    });
+    await page.getByTestId('ledger-print').click();
+    const portal = page.locator('#pelmora-active-print-portal');
+    await portal.locator('table').waitFor({ state: 'attached' });
+    await page.emulateMedia({ media: 'print' });
+    await page.setViewportSize({ width: 794, height: 1123 });
+    // Every cell of a row on one line with its header; the reference only in its column.
+    const table = await portal.locator('table').evaluate((t: HTMLTableElement) => {
+      const headers = [...t.tHead!.rows[0]!.cells].filter((c) => getComputedStyle(c).display !== 'none');
+      const rows = [...t.tBodies[0]!.rows].map((row) => [...row.cells].filter((c) => getComputedStyle(c).display !== 'none'));
+      const top = (c: Element) => Math.round(c.getBoundingClientRect().top);
+      return {
+        headers: headers.map((c) => c.textContent?.trim()),
+        displays: [...headers, ...rows.flat()].map((c) => getComputedStyle(c).display).filter((d, i, all) => all.indexOf(d) === i),
+        oneLine: rows.map((cells) => cells.every((c) => top(c) === top(cells[0]!))),
+        references: rows.map((cells) => cells.map((c) => (c.innerText.match(/ORD-100200|REF-2026-000999/g) ?? []).length)),
+        fits: t.parentElement!.scrollWidth <= t.parentElement!.clientWidth && t.getBoundingClientRect().right <= document.documentElement.clientWidth,
+      };
+    });
+    await page.pdf({ path: `${SHOTS}/ledger-print-${look.locale}.pdf`, format: 'A4' });
+    await page.screenshot({ path: `${SHOTS}/ledger-print-${look.locale}.png`, fullPage: true });
+    const column = table.headers.indexOf(look.locale === 'fa' ? 'شماره پیگیری / فاکتور' : 'Reference / invoice');
+    expect(column).toBeGreaterThanOrEqual(0);
+    expect(table).toMatchObject({ displays: ['table-cell'], oneLine: [true, true], fits: true });
+    expect(table.references).toEqual(table.references.map((cells) => cells.map((_n, i) => (i === column ? 1 : 0))));
+    await page.context().close();
+  });
+});
+
 describe('the dashboard, tax report and export', () => {
   const today = new Date();
   const todayIso = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
