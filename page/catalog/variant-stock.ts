@@ -3,7 +3,7 @@
 import type { UnitOfWork } from '../store/record-store';
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
-import { newStockRecord } from '../inventory/stock-rule';
+import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { MAIN_WAREHOUSE_NAME, STOCK_NOTES } from './catalog-records';
 
 type R = StoredRecord;
@@ -56,7 +56,7 @@ export async function setVariantStock(
   const organizationId = normalizeId(variant.organization_id) ?? target.mainWarehouse.organizationDefault;
   const warehouseId = await chooseWarehouse(unit, organizationId, target);
   const locationId = normalizeId(target.locationId);
-  const [record] = await unit.find('inventory_items', { variant_id: variantId, warehouse_id: warehouseId });
+  const record = firstStored(await unit.find('inventory_items', { variant_id: variantId, warehouse_id: warehouseId }));
   if (record && onHand(record) === quantity) return;
   if (!record && quantity === 0) {
     unit.put('inventory_items', {
