@@ -205,6 +205,7 @@ void Connection::for_each_statement(const std::string& query, const Json& values
     if (statement) {  // none for blank text or a lone comment
       bind_values(db_, statement.get(), values);
       step_all(statement.get());
+      statement.reset();  // finished before the next is prepared
     }
     if (rest >= end) return;
     sqlite3_stmt* raw = nullptr;
