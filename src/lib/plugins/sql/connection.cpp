@@ -134,7 +134,10 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
-sqlite3_stmt* Connection::cached(const std::string& query, bool& transaction_control) {
+sqlite3_stmt* Connection::cached(const std::string& query, bool& transaction_control, sqlite3_stmt*& first,
+                                 const char*& rest) {
+  first = nullptr;
+  rest = query.c_str() + query.size();
   if (auto found = by_text_.find(query); found != by_text_.end()) {
     recent_.splice(recent_.begin(), recent_, found->second);
     transaction_control = found->second->second.transaction_control;
@@ -145,9 +148,13 @@ sqlite3_stmt* Connection::cached(const std::string& query, bool& transaction_con
   saw_transaction_control_ = false;
   check(db_, sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size()), SQLITE_PREPARE_PERSISTENT, &raw, &tail));
   Statement statement(raw);
-  // Texts of several statements (or none) are prepared one statement at a time by the caller.
-  if (!statement || !only_blank(tail)) return nullptr;
   transaction_control = saw_transaction_control_;
+  // Texts of several statements (or none) run one statement at a time: the caller goes on from `rest`.
+  if (!statement || !only_blank(tail)) {
+    first = statement.release();
+    rest = tail;
+    return nullptr;
+  }
   recent_.emplace_front(query, Prepared{statement.release(), transaction_control});
   by_text_.emplace(recent_.front().first, recent_.begin());
   if (recent_.size() > kCachedStatements) {
@@ -184,22 +191,28 @@ int Connection::authorize(void* self, int action, const char* first, const char*
 void Connection::for_each_statement(const std::string& query, const Json& values,
                                     const std::function<void(sqlite3_stmt*)>& step_all) {
   bool transaction_control = false;
-  if (sqlite3_stmt* statement = cached(query, transaction_control)) {
+  sqlite3_stmt* first = nullptr;
+  const char* rest = nullptr;
+  if (sqlite3_stmt* statement = cached(query, transaction_control, first, rest)) {
     Lent lent{statement};
     bind_values(db_, statement, values);
     return step_all(statement);
   }
-  const char* rest = query.c_str();
-  const char* end = rest + query.size();
-  while (rest < end) {
+  // Each statement is prepared after the one before it ran (it may use a table that one made).
+  Statement statement(first);
+  const char* end = query.c_str() + query.size();
+  for (;;) {
+    if (statement) {  // none for blank text or a lone comment
+      bind_values(db_, statement.get(), values);
+      step_all(statement.get());
+      statement.reset();  // finished before the next is prepared
+    }
+    if (rest >= end) return;
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     check(db_, sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail));
-    Statement statement(raw);
+    statement.reset(raw);
     rest = tail;
-    if (!statement) continue;  // blank text or a lone comment
-    bind_values(db_, statement.get(), values);
-    step_all(statement.get());
   }
 }
 
@@ -236,7 +249,9 @@ Json Connection::select(const std::string& query, const Json& values) {
 
 std::optional<Json> Connection::select_if_read_only(const std::string& query, const Json& values) {
   bool transaction_control = false;
-  if (sqlite3_stmt* statement = cached(query, transaction_control)) {
+  sqlite3_stmt* first = nullptr;
+  const char* rest = nullptr;
+  if (sqlite3_stmt* statement = cached(query, transaction_control, first, rest)) {
     if (!sqlite3_stmt_readonly(statement) || transaction_control) return std::nullopt;
     Lent lent{statement};
     Json rows = Json::array();
@@ -246,8 +261,11 @@ std::optional<Json> Connection::select_if_read_only(const std::string& query, co
   }
   // Every statement is prepared before any runs, and only once.
   std::vector<Statement> statements;
-  const char* rest = query.c_str();
-  const char* end = rest + query.size();
+  if (Statement statement(first); statement) {
+    if (!sqlite3_stmt_readonly(statement.get()) || transaction_control) return std::nullopt;
+    statements.push_back(std::move(statement));
+  }
+  const char* end = query.c_str() + query.size();
   while (rest < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;

@@ -66,7 +66,11 @@ class Connection {
   // A single-statement text run again skips SQLite's parse and plan: the page sends the same texts over
   // and over. Kept in least-recently-used order; the oldest is finalized past kCachedStatements.
   static constexpr std::size_t kCachedStatements = 96;
-  sqlite3_stmt* cached(const std::string& query, bool& transaction_control);
+  // Answers the kept statement of `query`. A text of several statements (or none) is not kept: it answers
+  // nothing and lends its first statement, already prepared, in `first` (owned by the caller; null for a
+  // blank text) and where the next one begins in `rest`.
+  sqlite3_stmt* cached(const std::string& query, bool& transaction_control, sqlite3_stmt*& first,
+                       const char*& rest);
   void forget_cached();
 
   sqlite3* db_ = nullptr;

@@ -211,6 +211,12 @@ TEST_F(SqlPluginTest, TransactionStatementsThroughSelectRunOnTheWriter) {
         {"select", read, R"([{"a":"inside"}])"},
         {"select", "RELEASE page_unit", "[]"},
         {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
+      {"BEGIN at the head of a text of several statements",
+       {{"select", "BEGIN; SELECT a FROM items WHERE id = 1", R"([{"a":"before"}])"},
+        {"execute", "UPDATE items SET a = 'inside' WHERE id = 1", "[1,1]"},
+        {"select", read, R"([{"a":"inside"}])"},
+        {"select", "COMMIT", "[]"},
+        {"execute", "UPDATE items SET a = 'after' WHERE id = 1", "[1,1]"}}},
   };
   // Twice: the second round runs every text again, as kept prepared from the first.
   for (int round = 1; round <= 2; ++round)
@@ -261,6 +267,8 @@ TEST_F(SqlPluginTest, TextsRunAgainAnswerAsNewOnes) {
   EXPECT_EQ(select("SELECT 0 AS n"), R"([{"n":0}])");
   EXPECT_EQ(run("INSERT INTO items (id, a) VALUES (5, 'e'); INSERT INTO items (id, a) VALUES (6, 'f')"), "[2,6]")
       << "a text of several statements runs them all";
+  EXPECT_EQ(run("CREATE TABLE later (x INTEGER PRIMARY KEY); INSERT INTO later (x) VALUES (7)"), "[1,7]")
+      << "a statement is prepared after the one before it ran";
 }
 
 TEST_F(SqlPluginTest, ASelectThatWritesTakesItsTurnOnTheWriter) {
