@@ -681,8 +681,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     if (long.length > 0) {
       try {
         const params = new Params();
-        const [row] = await this.db.select<Record<string, number>>(search.hitEstimates((v) => params.add(v), searched, long), params.values);
-        let fewest = search.FEW_HITS + 1;
+        // The search table holds a row per record: the largest id tells about how many.
+        const few = search.fewHits(this.largest.get(collection), countLimit(query));
+        const [row] = await this.db.select<Record<string, number>>(search.hitEstimates((v) => params.add(v), searched, long, few), params.values);
+        let fewest = few + 1;
         long.forEach((word, i) => {
           const hits = Number(row?.[`e${i}`]);
           if (hits < fewest) [fewest, driving] = [hits, word];

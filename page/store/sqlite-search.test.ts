@@ -262,20 +262,26 @@ describe('SQLite engine search and bridge calls', () => {
       expect([page.items.map((v) => v.id), page.totalCount]).toEqual([expected, expected.length]);
     });
 
-    it.each(cases)('finds by %s alike whether a word leads or one pass reads every row', async (_case, searched, expected) => {
+    it.each(cases)('finds by %s alike whether a word leads or one pass reads every row, counted to the end or to a cap', async (_case, searched, expected) => {
       const words = searchWords(searched);
-      const read = (driving: string | null) => {
+      const read = (driving: string | null, countUpTo?: number) => {
         const values: unknown[] = [];
         const add = (v: unknown) => `$${values.push(v)}`;
-        const query = withParentPage(add, searchedCollection('product_variants')!, words, driving, (c) => `(${c} = ${add(ORG)} OR ${c} IS NULL)`, null, {
-          limit: 25,
-          offset: 0,
-        });
+        const query = withParentPage(
+          add,
+          searchedCollection('product_variants')!,
+          words,
+          driving,
+          (c) => `(${c} = ${add(ORG)} OR ${c} IS NULL)`,
+          null,
+          { limit: 25, offset: 0 },
+          countUpTo,
+        );
         const rows = db().prepare(query).all(Object.fromEntries(values.map((v, i) => [i + 1, v]))) as Array<{ data: string; total: number }>;
         return [rows.map((r) => (JSON.parse(r.data) as StoredRecord).id), rows[0]?.total ?? 0];
       };
       const ways = [null, ...words.filter((w) => [...w].length >= 3)];
-      expect(ways.map(read)).toEqual(ways.map(() => [expected, expected.length]));
+      expect(ways.flatMap((way) => [read(way), read(way, 30)])).toEqual(ways.flatMap(() => [[expected, expected.length], [expected, expected.length]]));
     });
 
     // Pages of one, so the cap (not the page's end) is where counting stops; a page past the cap counts to its end.

@@ -34,6 +34,8 @@ function tableStatements(collection: CollectionName): string[] {
   return [
     `CREATE TABLE IF NOT EXISTS ${table} (id INTEGER PRIMARY KEY, organization_id INTEGER, parent_id INTEGER, text TEXT NOT NULL, family TEXT, sort)`,
     `CREATE INDEX IF NOT EXISTS idx_${table}_parent ON ${table} (parent_id)`,
+    // A short word in the own texts of records that keep a long family text reads this index, not their rows.
+    ...(hasFamily(collection) ? [`CREATE INDEX IF NOT EXISTS idx_${table}_text ON ${table} (text)`] : []),
   ];
 }
 
@@ -251,7 +253,9 @@ export function shortWordsPage(
 
 /**
  * The page and total of the records of `collection` whose search rows `s` meet every condition. With
- * `countUpTo` the count stops one past it, so a word most records hold costs no pass over all of them.
+ * `countUpTo` the count stops one past it, so a word most records hold costs no pass over all of them;
+ * the page then comes out of that same walk (the count reaches past the page), so the rows are walked
+ * once. `sets` are named subqueries the conditions share, found once for the page and its count.
  */
 function searchTablePage(
   add: Add,
@@ -262,6 +266,7 @@ function searchTablePage(
   order: { direction: 'ASC' | 'DESC'; byField: boolean },
   page: { limit: number; offset: number } | null,
   countUpTo?: number,
+  sets: readonly string[] = [],
 ): string {
   const table = searchTable(collection);
   const hits = () => {
@@ -270,16 +275,29 @@ function searchTablePage(
     if (rows) parts.push(`s.id IN (SELECT id FROM ${collection} WHERE ${rows()})`);
     return parts.join(' AND ');
   };
+  const d = order.direction;
+  const by = (of: string) => (order.byField ? `${of}.sort ${d}, ${of}.id ${d}` : `${of}.id ${d}`);
+  const withSets = (more: readonly string[], statement: string) => {
+    const all = [...sets, ...more];
+    return all.length > 0 ? `WITH ${all.join(', ')} ${statement}` : statement;
+  };
+  if (page && countUpTo !== undefined && page.offset + page.limit <= countUpTo + 1) {
+    const walk = `found AS MATERIALIZED (SELECT s.id, s.sort FROM ${table} s WHERE ${hits()} ORDER BY ${by('s')} LIMIT ${add(countUpTo + 1)})`;
+    return withSets(
+      [walk],
+      `SELECT r.data, (SELECT COUNT(*) FROM found) AS total FROM (SELECT f.id, f.sort FROM found f ORDER BY ${by('f')} ` +
+        `LIMIT ${add(page.limit)} OFFSET ${add(page.offset)}) p JOIN ${collection} r ON r.id = p.id ORDER BY ${by('p')}`,
+    );
+  }
   const count =
     countUpTo === undefined
       ? `SELECT COUNT(*) FROM ${table} s WHERE ${hits()}`
       : `SELECT COUNT(*) FROM (SELECT 1 FROM ${table} s WHERE ${hits()} LIMIT ${add(countUpTo + 1)})`;
-  if (!page) return `SELECT (${count}) AS total`;
-  const d = order.direction;
-  const by = (of: string) => (order.byField ? `${of}.sort ${d}, ${of}.id ${d}` : `${of}.id ${d}`);
-  return (
+  if (!page) return withSets([], `SELECT (${count}) AS total`);
+  return withSets(
+    [],
     `SELECT r.data, (${count}) AS total FROM (SELECT s.id, s.sort FROM ${table} s WHERE ${hits()} ORDER BY ${by('s')} ` +
-    `LIMIT ${add(page.limit)} OFFSET ${add(page.offset)}) p JOIN ${collection} r ON r.id = p.id ORDER BY ${by('p')}`
+      `LIMIT ${add(page.limit)} OFFSET ${add(page.offset)}) p JOIN ${collection} r ON r.id = p.id ORDER BY ${by('p')}`,
   );
 }
 
@@ -294,6 +312,20 @@ export function searchesWithParent(searched: SearchedCollection, words: readonly
 /** Up to this many records a word finds, its hits are looked up first and the rest of the search checked on them. */
 export const FEW_HITS = 20_000;
 
+/** What a hit looked up first costs against a row read by the walk in id order, which checks each row as it goes. */
+const HIT_COST = 4;
+
+/**
+ * Up to how many records a word may find for its hits to be looked up first, in a search table of about
+ * `rows` rows. Without a cap on the count the walk reads every row, so the hits win up to `FEW_HITS`. With
+ * one, the walk stops after `countUpTo + 1` matches, about (countUpTo + 1) × rows / hits rows: a word
+ * that a tenth of the records hold is then cheaper walked than its hits gathered and sorted.
+ */
+export function fewHits(rows: number | undefined, countUpTo: number | undefined): number {
+  if (countUpTo === undefined || rows === undefined || !(rows > 0)) return FEW_HITS;
+  return Math.min(FEW_HITS, Math.ceil(Math.sqrt(((countUpTo + 1) * rows) / HIT_COST)));
+}
+
 /** Ids of the parents whose text holds the word. */
 function parentHits(add: Add, searched: SearchedCollection, word: string): string {
   return ownHits(add, searched.parent!.collection, word);
@@ -301,23 +333,25 @@ function parentHits(add: Add, searched: SearchedCollection, word: string): strin
 
 /**
  * For each word of a trigram or more: how many records it finds in their own or their parent's text,
- * counted up to just past `FEW_HITS` (each index lookup stops there). One statement, columns e0, e1, ...
+ * counted up to just past `upTo` (each index lookup stops there). One statement, columns e0, e1, ...
  */
-export function hitEstimates(add: Add, searched: SearchedCollection, words: readonly string[]): string {
+export function hitEstimates(add: Add, searched: SearchedCollection, words: readonly string[], upTo = FEW_HITS): string {
   const table = searchTable(searched.collection);
-  const upTo = (query: string) => `(SELECT COUNT(*) FROM (${query} LIMIT ${FEW_HITS + 1}))`;
+  const limit = add(upTo + 1);
+  const counted = (query: string) => `(SELECT COUNT(*) FROM (${query} LIMIT ${limit}))`;
   const columns = words.map(
-    (w, i) => `${upTo(ownHits(add, searched.collection, w))} + ${upTo(`SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, w)})`)} AS e${i}`,
+    (w, i) => `${counted(ownHits(add, searched.collection, w))} + ${counted(`SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, w)})`)} AS e${i}`,
   );
   return `SELECT ${columns.join(', ')}`;
 }
 
 /**
  * One page of the records holding every word in their own or their parent's text, and their total, in
- * one statement. Each word's parents are found once (a set), not per record. With `driving`, a word
- * that finds few records, its hits are the only rows read; without, one pass over the search table in
- * id order finds the page and stops when it is full, and the total is that pass over every row. The
- * unary + keeps the planner from gathering every hit through an index and sorting them.
+ * one statement. Each word's parents are found once (a set, shared by the page and its count), not per
+ * record. With `driving`, a word that finds few records, its hits are the only rows read; without, one
+ * pass over the search table in id order finds the page and stops when it is full, and the total is that
+ * pass over every row (or up to the cap). The unary + keeps the planner from gathering every hit through
+ * an index and sorting them.
  */
 export function withParentPage(
   add: Add,
@@ -330,16 +364,17 @@ export function withParentPage(
   countUpTo?: number,
 ): string {
   const table = searchTable(searched.collection);
-  const conditions = () => {
-    const parts = words
-      .filter((w) => w !== driving)
-      .map((w) => `(instr(s.text, ${add(w)}) > 0 OR +s.parent_id IN (${parentHits(add, searched, w)}))`);
-    if (driving !== null) {
-      parts.unshift(
-        `s.id IN (${ownHits(add, searched.collection, driving)} UNION SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, driving)}))`,
-      );
-    }
-    return parts;
+  const sets: string[] = [];
+  const set = (query: string) => {
+    const name = `w${sets.length}`;
+    sets.push(`${name}(id) AS MATERIALIZED (${query})`);
+    return name;
   };
-  return searchTablePage(add, searched.collection, conditions, scope, rows, { direction: 'DESC', byField: false }, page, countUpTo);
+  const parts = words
+    .filter((w) => w !== driving)
+    .map((w) => `(instr(s.text, ${add(w)}) > 0 OR +s.parent_id IN ${set(parentHits(add, searched, w))})`);
+  if (driving !== null) {
+    parts.unshift(`s.id IN ${set(`${ownHits(add, searched.collection, driving)} UNION SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, driving)})`)}`);
+  }
+  return searchTablePage(add, searched.collection, () => parts, scope, rows, { direction: 'DESC', byField: false }, page, countUpTo, sets);
 }
