@@ -45,6 +45,22 @@ it.each([
   if (name.endsWith('warehouse')) expect(page.items.every((v) => (v.warehouse_item as StoredRecord).quantity === 2)).toBe(true);
 });
 
+it('a search that finds nothing answers its empty first page without a second count', async () => {
+  const engine = await makeSqliteEngine();
+  dispose = engine.dispose;
+  await engine.store.unitOfWork((u) => {
+    u.put('products', { id: 1, organization_id: 1, title: 'پیراهن مردانه' });
+    u.put('product_variants', { id: 10, organization_id: 1, product_id: 1, sku: 'SH-10' });
+  });
+  const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
+  await engine.store.flushMirrors();
+  for (const [search, calls] of [['ابریشم', 2], ['پیراهن زنانه', 2], ['زن', 1]] as const) {
+    engine.bridge.calls.clear();
+    const page = await adapter.getPaginatedVariants({ organization_id: 1, search, limit: 25, totalCap: 100 });
+    expect([search, page.items, page.totalCount, engine.bridge.calls.get('plugin:sql|select')]).toEqual([search, [], 0, calls]);
+  }
+});
+
 it("a scan's lookup gives the variant and its stock in the selected warehouse in two bridge calls", async () => {
   const engine = await makeSqliteEngine();
   dispose = engine.dispose;

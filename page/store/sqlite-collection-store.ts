@@ -697,12 +697,13 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query)));
   }
 
-  /** A page and its total from one statement (its rows carry `total`); a page past the end asks for the total alone. */
+  /** A page and its total from one statement (its rows carry `total`); a page past the end (not the first) asks for the total alone. */
   private async pageWithTotal(db: SqlConnection, collection: CollectionName, query: PageQuery, page: number, size: number, statement: (params: Params, withPage: boolean) => string): Promise<Page> {
     const params = new Params();
     const rows = await db.select<Row & { total: number }>(statement(params, true), params.values);
     let total = rows[0]?.total;
-    if (rows.length === 0) {
+    // An empty first page means nothing matched; only a page further on needs the count apart.
+    if (rows.length === 0 && (page - 1) * size > 0) {
       const countParams = new Params();
       total = (await db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
     }
