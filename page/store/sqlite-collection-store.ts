@@ -703,7 +703,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const rows = await db.select<Row & { total: number }>(statement(params, true), params.values);
     let total = rows[0]?.total;
     // An empty first page means nothing matched; only a page further on needs the count apart.
-    if (rows.length === 0 && (page - 1) * size > 0) {
+    if (rows.length === 0 && page > 1) {
       const countParams = new Params();
       total = (await db.select<{ total: number }>(statement(countParams, false), countParams.values))[0]?.total;
     }

@@ -49,8 +49,7 @@ it('measures a sale, the orders list and reconciliation inside the program', asy
       const statements = join(work, 'sales.json');
       writeFileSync(statements, JSON.stringify([...warm.units, ...timed.units]));
       const floor = Number(execFileSync('build/bench/sale_floor', [start, statements, String(warm.units.length)], { encoding: 'utf8' }).trim());
-      const recorded = timed.units[0]!;
-      figure(`submitSale 10 lines, paid, named customer, at ${orders} orders: ${ms(sales[orders]!)} (floor ${ms(floor)}, ratio ${(sales[orders]! / floor).toFixed(1)})   [${recorded.length} bridge calls]`);
+      figure(`submitSale 10 lines, paid, named customer, at ${orders} orders: ${ms(sales[orders]!)} (floor ${ms(floor)}, ratio ${(sales[orders]! / floor).toFixed(1)})   [${timed.units[0]!.length} bridge calls]`);
       // Where a sale's time goes: waiting on the bridge, the page's own work, and the local copies written after it.
       const split = await splitInPage(desktop, SALE.replace("'bench-' + run", "'split-' + run"), 15);
       const of = (pick: (s: (typeof split)[number]) => number) => ms(median(split.map(pick)));

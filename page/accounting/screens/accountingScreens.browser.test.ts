@@ -73,6 +73,12 @@ describe('the expenses screen', () => {
   });
 });
 
+/** A sale with a long amount and a payment with a reference and a long note: the widest ledger rows. */
+const wideRows = (note: string) => [
+  { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
+  { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: note, transaction_date: '2026-03-02T09:00:00Z' },
+];
+
 describe('the person ledgers screen', () => {
   const seed = {
     customers: [{ id: 7, organization_id: 1, name: 'مریم رضایی', phone: '09121234567', balance: 0 }],
@@ -118,8 +124,7 @@ describe('the person ledgers screen', () => {
     const wide = {
       ...seed,
       person_transactions: [
-        { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
-        { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: 'Paid by card at the till, the second of three instalments', transaction_date: '2026-03-02T09:00:00Z' },
+        ...wideRows('Paid by card at the till, the second of three instalments'),
         { id: 3, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'adjust_up', type: 'debtor', amount: 50000, status: 'cancelled', transaction_date: '2026-03-03T09:00:00Z' },
       ],
     };
@@ -140,10 +145,7 @@ describe('the person ledgers screen', () => {
 describe('the printed party ledger', () => {
   const ledger = {
     customers: [{ id: 7, organization_id: 1, name: 'مریم رضایی', phone: '09121234567', balance: 0 }],
-    person_transactions: [
-      { id: 1, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'sale_invoice', type: 'debtor', amount: 12500000, status: 'pending', order_id: 3, order_number: 'ORD-100200', transaction_date: '2026-03-01T09:00:00Z' },
-      { id: 2, organization_id: 1, party_type: 'customer', customer_id: 7, transaction_type: 'receive_money', type: 'creditor', amount: 12400000, status: 'completed', reference_code: 'REF-2026-000999', description: 'پرداخت با کارت در صندوق، قسط دوم از سه قسط', transaction_date: '2026-03-02T09:00:00Z' },
-    ],
+    person_transactions: wideRows('پرداخت با کارت در صندوق، قسط دوم از سه قسط'),
   };
 
   it.each([
