@@ -1,5 +1,6 @@
 // The steps of the sign-in session, apart from React state: restoring at start, signing in, registering
 // and signing out, with the keys they keep on this device.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { OrganizationOperations } from '../store/adapter/operations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
@@ -123,9 +124,7 @@ async function openSession(deps: SessionDeps, profile: UserProfile, organization
  */
 function isConnectionTrouble(client: DirectusClient, error: unknown): boolean {
   if (!client.getToken()) return false;
-  if (!(error instanceof CloudRequestError)) return true;
-  const status = error.status ?? 0;
-  return status === 0 || status === 408 || status === 429 || status >= 500;
+  return !isRefusal(error);
 }
 
 export type RestoreResult = { user: UserProfile; offline: boolean } | null;

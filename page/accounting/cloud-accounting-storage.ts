@@ -1,6 +1,7 @@
 // The accounting store of the cloud mode: the service's records through the REST client, the same
 // balance rules as the other engines, and the local copy for failed reads and queued writes. The
 // withdrawal of an expense and the clearing of a cheque are booked in the service under their reference.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
@@ -40,7 +41,6 @@ import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
-import { CloudRequestError } from '../store/cloud/directusClient';
 import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
@@ -616,6 +616,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
         return saved;
       } catch (error) {
         console.error(`${TAG} updateChequeStatus error:`, message(error));
+        if (isRefusal(error)) throw error;
       }
     }
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
@@ -726,8 +727,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     try {
       return await run();
     } catch (error) {
-      const answered = error instanceof CloudRequestError && error.status !== undefined && error.status > 0 && error.status < 500;
-      if (error instanceof AccountingError || answered) throw error;
+      if (error instanceof AccountingError || isRefusal(error)) throw error;
       console.error(`${TAG} Landed cost not written:`, message(error));
       throw new AccountingError('needsConnection');
     }

@@ -1,4 +1,5 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
+import { failureReason } from '../i18n/failureText';
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
 import type { AccountingRefusal } from './accounting-errors';
@@ -31,5 +32,5 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
-  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
+  return text(failure, { reason: failureReason(error) });
 }

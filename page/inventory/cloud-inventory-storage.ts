@@ -1,5 +1,6 @@
 // The inventory store of the cloud mode: the service's records through the REST client, the stock
 // rule applied on the service, and the local copy for failed reads and for most failed writes.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
@@ -505,7 +506,7 @@ export class CloudInventoryStorage {
     try {
       await this.saveTransferInService(transfer, given, (r) => (saved = r));
     } catch (error) {
-      if (SyncManager.isReplayWrite(transfer)) throw error;
+      if (SyncManager.isReplayWrite(transfer) || (!saved && isRefusal(error))) throw error;
       console.warn(`${TAG} saveStockTransfer failed, fallback to local:`, message(error));
       return this.keepTransferLocally(saved ? { ...transfer, ...saved } : transfer, given);
     }

@@ -8,6 +8,7 @@ import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import { CloudOrders } from '../store/cloud/cloudOrders';
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { sixRandomDigits } from '../store/document-numbers';
@@ -280,7 +281,8 @@ export class CloudSalesStorage extends CloudDomainStore {
     try {
       [first] = await this.fetch(COLLECTION.orders, org, { filter: { sale_key: eq(key) }, limit: 1 });
       customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
-    } catch {
+    } catch (error) {
+      if (isRefusal(error)) throw error;
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     const lineless = (order: R) => saleOrder(sale, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: String(order.order_number), id: Number(order.id) }).lines;
@@ -294,7 +296,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
       accounts = paid ? await this.accountsOf(org) : [];
     } catch (error) {
-      if (error instanceof SalesError) throw error;
+      if (error instanceof SalesError || isRefusal(error)) throw error;
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     // The number is checked (and drawn again when taken) by the save.
@@ -644,7 +646,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
       return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
     } catch (error) {
-      if (SyncManager.isReplayWrite(shift)) throw error;
+      if (SyncManager.isReplayWrite(shift) || isRefusal(error)) throw error;
       console.warn(TAG, 'shift kept on the device and queued:', message(error));
       // The device's own copy answers an open shift twice as the service would.
       const local = this.base.localAdapter;
@@ -674,7 +676,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       if (stored.status === 'closed') return stored;
       orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
     } catch (error) {
-      if (stored || (error instanceof Error && error.message.endsWith('not found'))) throw error;
+      if (stored || isRefusal(error) || (error instanceof Error && error.message.endsWith('not found'))) throw error;
       return this.closeOnDevice(org, shiftId, countedCash, notes, error);
     }
     return this.client.updateItem<R>(

@@ -1,6 +1,7 @@
 // Sales writes check the member's flag where they are made, not only by hiding buttons: a sale needs
 // canCreateOrders; an order's status, settlement and deletion canEditOrders; customer writes
 // canManageCustomers. The refusals of the sales store get their translated texts here.
+import { failureReason } from '../i18n/failureText';
 import type { Permissions } from '../account/roles';
 import { fillPlaceholders } from '../i18n/translate';
 import { toPersianDigits } from '../i18n/formatting';
@@ -55,5 +56,5 @@ export function salesErrorText(error: unknown, language: Language, title?: strin
       requested: digits(error.detail?.requested),
     });
   }
-  return fillPlaceholders(TEXTS.failed[language], { reason: error instanceof Error ? error.message : String(error) });
+  return fillPlaceholders(TEXTS.failed[language], { reason: failureReason(error, language) });
 }

@@ -1,5 +1,6 @@
 // One production write per press: the member's flags checked where the write is made, the button
 // disabled while it runs, and a failure kept as a translated message for the dialog to show.
+import { failureReason } from '../../i18n/failureText';
 import { useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
@@ -43,5 +44,5 @@ function messageOf(error: unknown, text: ReturnType<typeof useProductionTexts>, 
   if (error instanceof ProductionWriteDenied) return text(error.write === 'settlement' ? 'notAllowedMoney' : 'notAllowed');
   if (error instanceof ProductionError) return text(`refused_${error.key}` as ProductionText);
   if (error instanceof Error && error.name === 'AccountingError') return text('refused_amountNotPositive');
-  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
+  return text(failure, { reason: failureReason(error) });
 }

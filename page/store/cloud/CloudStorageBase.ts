@@ -11,6 +11,8 @@ import { IdCounter, TEMPORARY_ID_FLOOR, getActiveOrgId, nextTemporaryIdFor, norm
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { SyncManager, type SyncAction } from '../sync/SyncManager';
 import { withoutPassword } from '../without-password';
+import { cloudFailureOf, isRefusal } from './cloudFailure';
+import { DeviceCopy } from './deviceCopy';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -108,12 +110,27 @@ export class CloudStorageBase {
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
   private readonly temporaryIds = new IdCounter();
+  /** What the device keeps of the service's answers, for working without it. */
+  readonly deviceCopy: DeviceCopy;
 
   constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
     this.media = deps.media ?? mediaManager;
     this.localAdapter = deps.localAdapter ?? new LocalStorageAdapter();
     this.copies = this.localAdapter.engine;
+    this.deviceCopy = new DeviceCopy(this.copies);
+    // Every record the service takes or deletes, whichever store wrote it, is kept as the service has it.
+    this.client.onWrite((write) => {
+      if (write.deleted) this.deviceCopy.drop(write.collection, write.id);
+      else this.deviceCopy.keep(write.collection, [write.record]);
+    });
+  }
+
+  /** Lays the service's answer for the scope over the device's copy. */
+  private keepAnswer(collection: string, rows: R[], scope: Scope, query: { filter?: unknown; limit?: number }): R[] {
+    const whole = (query.filter === undefined || (typeof query.filter === 'object' && query.filter !== null && Object.keys(query.filter).length === 0)) && (query.limit === undefined || query.limit < 0);
+    this.deviceCopy.keep(collection, rows, scope.through ? {} : { organizationId: scope.organizationId, whole });
+    return rows;
   }
 
   /** A media field as the service takes it: an asset UUID (a local picture is uploaded first), else null. */
@@ -170,7 +187,9 @@ export class CloudStorageBase {
   /** Rows straight from the service for one organization (`through` a parent for records that name none); its failure reaches the caller. */
   fetchOwn(collection: string, organizationId: number, query: CloudRead = {}, through?: string): Promise<R[]> {
     const scope: Scope = through ? { organizationId, through } : { organizationId };
-    return this.client.getItems<R>(collection, { ...query, filter: this.scopeFilter(scope, query.filter) }).then((rows) => rows.filter((row) => this.inScope(row, scope)));
+    return this.client
+      .getItems<R>(collection, { ...query, filter: this.scopeFilter(scope, query.filter) })
+      .then((rows) => this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query));
   }
 
   /** A list from the service for one organization; on any failure the local answer. */
@@ -182,7 +201,7 @@ export class CloudStorageBase {
         filter: this.scopeFilter(scope, query.filter),
         fields: this.withScopeField(query.fields, scope),
       });
-      return rows.filter((row) => this.inScope(row, scope));
+      return this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query);
     } catch {
       return fallback();
     }
@@ -226,7 +245,7 @@ export class CloudStorageBase {
         search: options.search || undefined,
         fields: this.withScopeField(store.fields, scope),
       });
-      const items = answer.data.filter((row) => this.inScope(row, scope));
+      const items = this.keepAnswer(collection, answer.data.filter((row) => this.inScope(row, scope)), scope, { limit: pageSize });
       const dropped = answer.data.length - items.length;
       const totalCount = Math.max(0, (answer.meta.filter_count ?? answer.meta.total_count ?? items.length) - dropped);
       return { items, totalCount, page, pageSize, totalPages: Math.max(1, Math.ceil(totalCount / pageSize)) };
@@ -345,7 +364,8 @@ export class CloudStorageBase {
    * When the queue cannot be written the save fails (a record made here is taken back).
    */
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
-    if (SyncManager.isReplayWrite(write.record)) throw error;
+    // A refusal would be refused again on replay: the caller hears it and nothing is kept.
+    if (SyncManager.isReplayWrite(write.record) || isRefusal(error)) throw error;
     this.logFailure(write.log, error);
     const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
@@ -408,6 +428,7 @@ export class CloudStorageBase {
     const replay = SyncManager.isReplayWrite(write.record);
     const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const action = this.actionOf(given);
+    const before = !replay && action === 'UPDATE' ? await this.copies.getItemById(write.collection, given.id) : null;
     const local = replay ? given : await write.saveLocal(await this.withTemporaryId(write.collection, given));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
@@ -419,6 +440,11 @@ export class CloudStorageBase {
     } catch (error) {
       if (replay) throw error;
       this.logFailure(write.log, error);
+      if (isRefusal(error)) {
+        // Refused: the device's copy goes back to what it was.
+        await (before ? this.copies.saveItem(write.collection, before) : action === 'CREATE' ? this.copies.deleteItem(write.collection, local.id) : Promise.resolve()).catch(() => undefined);
+        throw error;
+      }
       await this.queueKept(write, action === 'UPDATE' ? given : local, local);
       return local;
     }
@@ -432,6 +458,7 @@ export class CloudStorageBase {
       return saved;
     } catch (error) {
       this.logFailure(write.log, error);
+      if (isRefusal(error)) throw error;
       return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     }
   }
@@ -442,7 +469,16 @@ export class CloudStorageBase {
     const id = cleanInt(del.id);
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
     const scope = this.requireScope(del.options, undefined, del.collection);
-    await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+    try {
+      await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+    } catch (error) {
+      // The service answers a record it does not hold (gone already, or another organization's) as
+      // forbidden or missing: such a delete has nothing left to do. A record it holds was really refused.
+      const status = cloudFailureOf(error)?.status;
+      if (!isRefusal(error) || (status !== 403 && status !== 404)) throw error;
+      const held = await this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 }).catch(() => null);
+      if (held === null || held.length > 0) throw error;
+    }
   }
 
   /** Pattern A delete: the service alone. */
@@ -474,7 +510,7 @@ export class CloudStorageBase {
         if (!replay) await SyncManager.forget(del.collection, del.id);
         return true;
       } catch (error) {
-        if (replay) throw error;
+        if (replay || isRefusal(error)) throw error;
         this.logFailure(del.log, error);
       }
     }
@@ -489,6 +525,7 @@ export class CloudStorageBase {
       await this.sendDelete(del);
     } catch (error) {
       this.logFailure(del.log, error);
+      if (isRefusal(error)) throw error;
       await del.deleteLocal(del.id);
     }
     return true;

@@ -5,6 +5,7 @@
 // Records made offline carry temporary ids. When one reaches the service, its temporary id is mapped
 // to the service's id, and every queued change that names it (its own later changes, its children,
 // records pointing at it) is rewritten, so nothing reaches the service with a temporary id.
+import { cloudFailureOf } from '../cloud/cloudFailure';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
 import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
@@ -453,23 +454,29 @@ export class SyncManager {
     } catch (error) {
       run.failed++;
       console.error(`[SyncManager] Failed to sync item ${entry.collection}:${entry.action}:`, errorMessage(error));
-      await SyncManager.noteFailure(entryId, errorMessage(error), true);
+      await SyncManager.noteFailure(entryId, errorMessage(error), true, error);
     } finally {
       SyncManager.inFlight = null;
       SyncManager.inFlightRecord = null;
     }
   }
 
-  private static async noteFailure(entryId: string, error: string, counts: boolean): Promise<void> {
+  private static async noteFailure(entryId: string, error: string, counts: boolean, cause?: unknown): Promise<void> {
+    const failure = cloudFailureOf(cause);
     await SyncManager.change((state) => {
       const entry = state.entries.find((e) => e.id === entryId);
       if (!entry) return;
       entry.lastError = error;
+      if (failure) entry.lastStatus = failure.unreachable ? 0 : failure.status;
+      else delete entry.lastStatus;
       if (!counts) return;
       entry.retries = (entry.retries ?? 0) + 1;
-      if (entry.retries >= MAX_ATTEMPTS) {
+      // The service's refusal stands however often it is sent: the user decides at once (a refused token
+      // passes once the user signs in again).
+      const refused = !!failure && !failure.unreachable && failure.status !== 401;
+      if (entry.retries >= MAX_ATTEMPTS || refused) {
         entry.stuck = true;
-        console.warn(`[SyncManager] ${entry.collection}:${entry.action} failed ${MAX_ATTEMPTS} times and waits for the user.`);
+        console.warn(`[SyncManager] ${entry.collection}:${entry.action} failed ${refused ? 'as refused' : `${MAX_ATTEMPTS} times`} and waits for the user.`);
       }
     }).catch((e: unknown) => console.error('[SyncManager] Could not note the failure:', errorMessage(e)));
   }

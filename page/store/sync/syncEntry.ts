@@ -23,4 +23,6 @@ export interface SyncEntry extends SyncChange {
   /** Failed too often to be tried again without the user's word. */
   stuck?: boolean;
   lastError?: string;
+  /** The status the service answered the last try with; 0 when it could not be reached. */
+  lastStatus?: number;
 }
