@@ -321,7 +321,33 @@ export class CloudSalesStorage extends CloudDomainStore {
       await this.orders.removeCopy(order.id);
       throw error;
     }
+    await this.keepSaleEffects(sale, order, items, org, warehouse).catch((error: unknown) => console.warn(TAG, 'the sale kept offline is not shown in the device stock:', message(error)));
     return { order, items, repeated: false };
+  }
+
+  /**
+   * A sale kept on the device shows there at once: its units leave the device's stock, and its money,
+   * when paid, reaches the account as a deposit that lives on the device only (the service books the
+   * real one when the sale lands, and the device's goes then).
+   */
+  private async keepSaleEffects(sale: SaleInput, order: R, lines: readonly R[], org: number, warehouse: number): Promise<void> {
+    const copies = this.base.copies;
+    const [stock, accounts] = await Promise.all([copies.getItems('inventory_items', org), copies.getItems('financial_accounts', org)]);
+    const account = isPaid(order) ? saleAccount(sale, accounts) : undefined;
+    const called = account ? orderDeposit({ ...order, financial_account_id: account.id }, undefined) : null;
+    const deposit = called ? await this.base.withTemporaryId('treasury_transactions', { ...called, device_only: true }) : null;
+    const changed = new Map<unknown, R>();
+    for (const line of lines) {
+      const variant = normalizeId(line.variant_id);
+      const held = firstStored(stock.filter((s) => normalizeId(s.variant_id) === variant && normalizeId(s.warehouse_id) === warehouse));
+      if (!held) continue;
+      const now = changed.get(held.id) ?? held;
+      changed.set(held.id, { ...now, quantity: Number(now.quantity ?? 0) - Number(line.quantity ?? 0) });
+    }
+    await copies.unitOfWork(async (unit) => {
+      for (const record of changed.values()) unit.put('inventory_items', record);
+      if (deposit) unit.put('treasury_transactions', deposit);
+    });
   }
 
   /**

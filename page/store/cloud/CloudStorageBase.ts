@@ -336,11 +336,15 @@ export class CloudStorageBase {
     const serviceId = normalizeId(saved?.id) ?? (await SyncManager.serviceIdOf(collection, temporaryId));
     const pointing = serviceId === undefined ? [] : collectionsPointingAt(name);
     const lists = await Promise.all(pointing.map((p) => this.copies.getItems(p.collection)));
+    // Money a sale kept offline showed on the device: the service has booked its own now.
+    const deviceOnly = name === 'orders' ? (await this.copies.getItems('treasury_transactions')).filter((t) => t.device_only === true && normalizeId(t.order_id) === temporaryId) : [];
     await this.copies.unitOfWork(async (unit) => {
+      for (const record of deviceOnly) unit.remove('treasury_transactions', record.id);
       unit.remove(name, temporaryId);
       if (saved && normalizeId(saved.id) !== undefined) unit.put(name, saved);
       pointing.forEach(({ collection: other, references }, i) => {
         for (const row of lists[i]!) {
+          if (row.device_only === true) continue;
           let changed: R | null = null;
           for (const { field, collection: target } of referencesOf(row, references)) {
             if (target !== name || normalizeId(row[field]) !== temporaryId) continue;
