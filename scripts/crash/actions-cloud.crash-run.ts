@@ -59,7 +59,8 @@ it(`kills the program ${KILLS} times while it acts offline and while it replays`
   };
 
   try {
-    for (let round = 1; kills < KILLS || round === 1; round++) {
+    // Every kill is followed by a whole replay and a check; the run ends on a check.
+    for (let round = 1; ; round++) {
       let desktop: Desktop | undefined;
       let cycle: ActionEntry[] = [];
       try {
@@ -70,7 +71,7 @@ it(`kills the program ${KILLS} times while it acts offline and while it replays`
           await desktop.execute(`localStorage.setItem('pelmora_active_org_id', String(arguments[0]))`, org);
         }
         control.setDown(false);
-        if (round > 1 && round % 3 === 0) {
+        if (round > 1 && round % 3 === 0 && kills < KILLS) {
           // Killed while it replays: the service running, the program sending what it queued.
           void desktop.executeAsync<string>(REPLAY, 3).catch(() => undefined);
           await sleep(Math.random() * 1_500);
@@ -81,7 +82,7 @@ it(`kills the program ${KILLS} times while it acts offline and while it replays`
         }
         // Back online: the replay runs whole, then the service is checked.
         const left = await desktop.executeAsync<string>(REPLAY, 3);
-        verdict = checkActions(records(), log, { organization: org, warehouses: [Number(shop!.id), Number(store2!.id)] });
+        verdict = checkActions(records(), log, { organization: org, warehouses: [Number(shop!.id), Number(store2!.id)], accountCaches: false });
         const faults = [...verdict.lost, ...verdict.partial, ...verdict.wrong, ...verdict.stock];
         console.log(`kill ${kills}: ${control.items('orders').length} orders in the service, ${verdict.acknowledged} actions acknowledged, queue after replay ${left}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 600)}` : ''));
         if (kills >= KILLS) break;

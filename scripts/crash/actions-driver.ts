@@ -14,6 +14,8 @@ export interface ActionEntry {
   /** The record the action wrote or acted on, once known. */
   id?: string | number;
   key?: string;
+  /** The document's number: in the cloud a record made offline gets the service's id only when it lands. */
+  number?: string;
   asked?: Record<string, unknown>;
   error?: string;
 }
@@ -77,6 +79,7 @@ export const ACTOR = `
       run = async () => {
         const saved = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, e.asked.lines);
         e.id = saved.id;
+        e.number = saved.purchase_number;
         await adapter.receivePurchaseOrder(saved.id);
       };
     } else if (kind === 'transfer_sent') {
@@ -84,11 +87,13 @@ export const ACTOR = `
       run = async () => {
         const saved = await adapter.saveStockTransfer({ organization_id: org, from_warehouse_id: shop, to_warehouse_id: store2, status: 'in_transit' }, e.asked.lines);
         e.id = saved.id;
+        e.number = saved.transfer_number;
         sent.push(saved);
       };
     } else if (kind === 'transfer_received') {
       const transfer = pick(sent);
       e.id = transfer.id;
+      e.number = transfer.transfer_number;
       run = async () => {
         const lines = await adapter.getStockTransferItems(transfer.id);
         await adapter.saveStockTransfer({ ...transfer, status: 'completed' }, lines);
@@ -98,6 +103,7 @@ export const ACTOR = `
       run = async () => {
         const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: 1, quantity_planned: 10 }], e.asked.stages);
         e.id = saved.id;
+        e.number = saved.order_number;
       };
     }
     n += 1;

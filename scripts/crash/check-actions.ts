@@ -62,7 +62,15 @@ export function expectedTotals(lines: readonly R[], extraDiscount: number, taxRa
   return { subtotal, discount, tax, total: subtotal - discount + tax };
 }
 
-export function checkActions(records: Records, log: readonly ActionEntry[], options: { organization: number; warehouses: number[] }): Verdict {
+export interface CheckOptions {
+  organization: number;
+  /** The shop's warehouse (where the stock starts) first. */
+  warehouses: number[];
+  /** Whether accounts keep their balance stored (the device's engines do; the service is asked for it). */
+  accountCaches?: boolean;
+}
+
+export function checkActions(records: Records, log: readonly ActionEntry[], options: CheckOptions): Verdict {
   const verdict: Verdict = { acknowledged: log.filter((e) => e.ack).length, lost: [], partial: [], wrong: [], stock: [] };
   const all = (c: string) => (records[c] ?? []).filter((r) => r.organization_id === undefined || num(r.organization_id) === options.organization);
   const orders = all('orders');
@@ -198,7 +206,7 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
       if (!near(num(party.balance ?? party.current_balance), sum)) verdict.wrong.push(`${collection.slice(0, -1)} ${key(party.id)} balance ${key(party.balance ?? party.current_balance)}, its entries come to ${sum}`);
     }
   }
-  for (const account of accounts.values()) {
+  for (const account of options.accountCaches === false ? [] : accounts.values()) {
     if (account.current_balance === undefined || account.current_balance === null) continue;
     let sum = num(account.initial_balance);
     for (const t of treasury) {
@@ -221,6 +229,9 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
   for (const at of moved.keys()) if (!seen.has(at)) verdict.stock.push(`${at} moved ${moved.get(at)} with no stock record`);
 
   // ----- acknowledged actions: their effect is there
+  const found = <T extends R>(held: Map<string, T>, e: ActionEntry, field: string) =>
+    held.get(key(e.id)) ?? (e.number ? [...held.values()].find((r) => r[field] === e.number) : undefined);
+  const productionById = new Map(productionOrders.map((p) => [key(p.id), p]));
   for (const e of log.filter((x) => x.ack)) {
     const id = key(e.id);
     const gone = deleted.has(e.key);
@@ -231,10 +242,10 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
     } else if (e.kind === 'settle' && !gone && !(order && (order.payment_status === 'paid' || order.payment_status === 'settled'))) verdict.lost.push(`settlement of sale ${e.key}`);
     else if (e.kind === 'cancel' && !gone && order?.status !== 'cancelled') verdict.lost.push(`cancellation of sale ${e.key}`);
     else if (e.kind === 'delete' && order) verdict.lost.push(`deletion of sale ${e.key}`);
-    else if (e.kind === 'purchase' && purchases.get(id)?.status !== 'received') verdict.lost.push(`receipt of purchase ${id}`);
-    else if (e.kind === 'transfer_sent' && !['in_transit', 'completed'].includes(String(transfers.get(id)?.status))) verdict.lost.push(`transfer ${id} sent`);
-    else if (e.kind === 'transfer_received' && transfers.get(id)?.status !== 'completed') verdict.lost.push(`transfer ${id} received`);
-    else if (e.kind === 'production' && !productionOrders.some((p) => key(p.id) === id && p.status === 'completed')) verdict.lost.push(`production order ${id} completed`);
+    else if (e.kind === 'purchase' && found(purchases, e, 'purchase_number')?.status !== 'received') verdict.lost.push(`receipt of purchase ${e.number ?? id}`);
+    else if (e.kind === 'transfer_sent' && !['in_transit', 'completed'].includes(String(found(transfers, e, 'transfer_number')?.status))) verdict.lost.push(`transfer ${e.number ?? id} sent`);
+    else if (e.kind === 'transfer_received' && found(transfers, e, 'transfer_number')?.status !== 'completed') verdict.lost.push(`transfer ${e.number ?? id} received`);
+    else if (e.kind === 'production' && found(productionById, e, 'order_number')?.status !== 'completed') verdict.lost.push(`production order ${e.number ?? id} completed`);
   }
   return verdict;
 }
