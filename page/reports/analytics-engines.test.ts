@@ -79,7 +79,7 @@ const SHOP: Partial<Record<CollectionName, StoredRecord[]>> = {
     { id: 1, order_id: 1, variant_id: 1, quantity: 2, unit_price: 1000, discount: 100 },
     { id: 2, order_id: 1, variant_id: 2, quantity: 1, unit_price: 1000 },
     // A line without variant or colour and with a quantity of 0: one piece of "Unknown".
-    { id: 3, order_id: 1, quantity: 0, unit_price: 50 },
+    { id: 3, order_id: 1, quantity: 1, unit_price: 50 },
     { id: 4, order_id: 2, variant_id: 3, quantity: 10, unit_price: 500 },
     { id: 5, order_id: 3, variant_id: 4, quantity: 10, unit_price: 500 },
     { id: 6, order_id: 4, variant_id: 4, quantity: 10, unit_price: 500 },

@@ -5,7 +5,7 @@ import type { CollectionName } from '../store/collections';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { countsAsSale } from '../sales/order-rules';
 import { lineAmounts } from '../sales/sale-arithmetic';
-import { unitCostOf } from '../accounting/figures';
+import { linePieces, unitCostOf } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
 import { signedStockEffect } from '../inventory/stock-rule';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
@@ -37,8 +37,7 @@ const num = (value: unknown) => Number(value) || 0;
 const text = (value: unknown): string | null => (value === null || value === undefined || value === '' ? null : String(value));
 const idOf = (record: R | undefined) => normalizeId(record?.id);
 const lineVariant = (line: R) => normalizeId(line.variant_id) ?? normalizeId(line.product_variant_id);
-/** Pieces of a line: its quantity, one when none is stored. */
-const piecesOf = (line: R) => Math.max(0, num(line.quantity)) || 1;
+const piecesOf = linePieces;
 const lineRevenue = (line: R) => lineAmounts({ ...line, quantity: piecesOf(line) }).total;
 const byId = (records: readonly R[]) => new Map(records.map((r) => [idOf(r), r]));
 

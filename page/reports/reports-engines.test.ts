@@ -134,7 +134,7 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
     it('gives each sale of the period its net revenue, units and cost, unknown cost left unknown', async () => {
       const rows = await engine.adapter.getSaleRows({ organizationId: ORG, from: '2025-03-20', to: '2025-04-05' });
       expect(rows.map((r) => [r.id, r.day, r.netSales, r.items, r.cost])).toEqual([
-        [5, '2025-03-20', 2000, 1, 150],
+        [5, '2025-03-20', 2000, 0, 0],
         [1, '2025-03-21', 900, 2, 400],
         [11, '2025-03-25', 50, 0, null],
         [6, '2025-04-05', 500, 1, null],

@@ -2,6 +2,7 @@
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField as j } from '../store/sqlite-schema';
 import { SALE_STATUSES } from '../sales/order-rules';
+import { linePiecesSql } from '../accounting/sqlite-figures';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
 import {
@@ -44,8 +45,7 @@ function saleOrders(values: Values): string {
   return `SELECT id FROM orders WHERE organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
 }
 
-/** Pieces of a line: its quantity, one when none is stored. */
-const PIECES = `COALESCE(NULLIF(MAX(COALESCE(${real('quantity', 'li')}, 0), 0), 0), 1)`;
+const PIECES = linePiecesSql('li');
 /** The line rule on those pieces: pieces × unit price less the per-unit discount, never below 0. */
 const LINE_TOTAL =
   `(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0) - ` +

@@ -1,6 +1,7 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField as j } from '../store/sqlite-schema';
+import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import type { StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
@@ -138,12 +139,13 @@ export class SqliteReportsStorage implements ReportsOperations {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
-    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const unitCost = lineUnitCostSql('li', 'v');
+    const pieces = linePiecesSql('li');
     const text =
       `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)) AS items, ` +
-      `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
+      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
+      `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
       `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;

@@ -30,6 +30,7 @@ import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntrie
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { shiftStamp } from '../accounting/shift-rule';
+import { withFrozenCost } from '../accounting/figures';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -170,6 +171,19 @@ export function saleOrder(
   };
   return { order, lines };
 }
+
+/**
+ * The lines with their cost frozen as they are sold: a line carrying a cost (frozen earlier, or kept from
+ * its stored line) keeps it; the others take their variant's `cost`, else `buy_price`, read through
+ * `variantsOf`; a cost not stored stays unknown.
+ */
+export async function withFrozenCosts<T extends R>(lines: readonly T[], variantsOf: (ids: number[]) => Promise<readonly R[]>): Promise<T[]> {
+  const wanted = [...new Set(lines.filter((l) => !hasCost(l)).map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
+  const variants = new Map((wanted.length ? await variantsOf(wanted) : []).map((v) => [normalizeId(v.id), v]));
+  return lines.map((line) => (hasCost(line) ? line : withFrozenCost(line, variants.get(normalizeId(line.variant_id)))));
+}
+
+const hasCost = (line: R) => line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '';
 
 /** The stock an order calls for, booked under its reference. */
 export function orderStockBooking(order: R, lines: readonly R[]): StockBooking {
@@ -387,12 +401,20 @@ export abstract class RecordSalesStorage {
     const orderId = Number(order.id);
     const kept = new Set<number>();
     const stored: R[] = [];
+    const placed: Array<{ line: R; id: number }> = [];
     for (const line of lines) {
       const own = normalizeId(line.id);
       const existing = own === undefined ? null : await unit.getItemById(COLLECTION.lines, own);
       const ours = own !== undefined && (!existing || normalizeId(existing.order_id) === orderId) && !kept.has(own);
       const id = ours ? own : await unit.nextId(COLLECTION.lines);
       kept.add(id);
+      // A kept line of the same variant keeps the cost frozen when it was sold.
+      const sameSale = ours && existing && normalizeId(existing.variant_id) === normalizeId(line.variant_id) && hasCost(existing) && !hasCost(line);
+      placed.push({ line: sameSale ? { ...line, unit_cost: existing.unit_cost } : line, id });
+    }
+    const frozen = await withFrozenCosts(placed.map((p) => p.line), (ids) => Promise.all(ids.map((v) => unit.getItemById('product_variants', v))).then((rows) => rows.filter((r): r is R => !!r)));
+    for (const [i, { id }] of placed.entries()) {
+      const line = frozen[i]!;
       const record: R = {
         created_at: nowIso(),
         ...line,
@@ -510,7 +532,8 @@ export abstract class RecordSalesStorage {
    */
   private readAhead(unit: UnitOfWork, sale: SaleInput, orderId: number, warehouse: number, customerId: number | undefined): Promise<unknown> {
     const variants = sale.lines.map((line) => normalizeId(line.variant_id));
-    return Promise.all([this.readsOfOrderId(unit, orderId), this.readsOfBooking(unit, variants, [warehouse], customerId)]);
+    const costs = [...new Set(variants)].filter((v): v is number => v !== undefined).map((v) => unit.getItemById('product_variants', v));
+    return Promise.all([this.readsOfOrderId(unit, orderId), this.readsOfBooking(unit, variants, [warehouse], customerId), ...costs]);
   }
 
   /** The reads an order's id names: its lines, stock journal, deposit and ledger entries. */
