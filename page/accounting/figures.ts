@@ -89,8 +89,25 @@ export interface ExpenseFigures {
   byCategory: Array<{ id: number; amount: number; title?: string }>;
 }
 
-export function expenseFigures(all: readonly R[], range: DayRange | null): ExpenseFigures {
-  const expenses = all.filter((e) => isWithin(dateOf(e, 'expense_date', 'date_created'), range));
+/** Fields of the landed costs that tell which expenses pay a cost carried into the goods. */
+export const CARRIED_COST_FIELDS = ['expense_id', 'applied_at'] as const;
+
+/**
+ * The expenses that pay a landed cost spread into the cost of its goods ("update buy prices", applied):
+ * money out, but not an operating expense, since the goods' cost counts it when they are sold.
+ */
+export function carriedExpenseIds(landedCosts: readonly R[]): Set<number> {
+  const ids = new Set<number>();
+  for (const cost of landedCosts) {
+    const expense = normalizeId(cost.expense_id);
+    if (expense !== undefined && cost.applied_at) ids.add(expense);
+  }
+  return ids;
+}
+
+/** The operating expenses of the period (those paying a carried landed cost left out). */
+export function expenseFigures(all: readonly R[], range: DayRange | null, carried: ReadonlySet<number> = new Set()): ExpenseFigures {
+  const expenses = all.filter((e) => !carried.has(normalizeId(e.id) ?? 0) && isWithin(dateOf(e, 'expense_date', 'date_created'), range));
   const byCategory = new Map<number, { id: number; amount: number; title?: string }>();
   for (const e of expenses) {
     const id = normalizeId(e.category_id) ?? 1;

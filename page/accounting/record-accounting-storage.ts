@@ -40,7 +40,7 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
-import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
+import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
@@ -667,7 +667,12 @@ export abstract class RecordAccountingStorage {
       ]);
       return saleFigures(orders, lines, variants, range);
     };
-    const spent = async () => (await this.engineExpenseFigures(org, range)) ?? expenseFigures(await this.getExpenses({ organization_id: org }), range);
+    const spent = async () => {
+      const computed = await this.engineExpenseFigures(org, range);
+      if (computed) return computed;
+      const [expenses, carried] = await Promise.all([this.getExpenses({ organization_id: org }), this.carriedExpenses(org)]);
+      return expenseFigures(expenses, range, carried);
+    };
     const [figures, expenses, categories, entries] = await Promise.all([
       sales(),
       spent(),
@@ -679,6 +684,12 @@ export abstract class RecordAccountingStorage {
 
   getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
     return this.getProfitAndLoss(options);
+  }
+
+  /** The organization's expenses that pay a landed cost carried into the goods' cost. */
+  protected async carriedExpenses(organizationId: number): Promise<Set<number>> {
+    const costs = await this.figureRows('landed_costs', ['organization_id', ...CARRIED_COST_FIELDS], organizationId);
+    return carriedExpenseIds(costs.filter((c) => (normalizeId(c.organization_id) ?? organizationId) === organizationId));
   }
 
   /** Records of the organization that may fall in a tax quarter; the report applies its own date rule. */

@@ -104,7 +104,11 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     const p = (value: unknown) => `$${values.push(value)}`;
     const date = `COALESCE(NULLIF(${jsonField('expense_date')}, ''), NULLIF(${jsonField('date_created')}, ''))`;
     const days = range ? dayConditions(date, range, p) : null;
-    const scope = `(organization_id = $1 OR organization_id IS NULL OR organization_id = 0)`;
+    // An expense paying a landed cost carried into the goods' cost is not an operating expense.
+    const carried =
+      `id NOT IN (SELECT CAST(${jsonField('expense_id')} AS INTEGER) FROM landed_costs WHERE organization_id = $1 ` +
+      `AND ${jsonField('expense_id')} IS NOT NULL AND COALESCE(${jsonField('applied_at')}, '') NOT IN ('', 0))`;
+    const scope = `(organization_id = $1 OR organization_id IS NULL OR organization_id = 0) AND ${carried}`;
     const within = days ? `(${date} IS NULL OR ${days.within})` : '1';
     const category = `COALESCE(CAST(NULLIF(${jsonField('category_id')}, '') AS INTEGER), 1)`;
     const query =
@@ -130,7 +134,7 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
       const day = e.expense_date || e.date_created;
       return typeof day === 'string' && !WRITTEN_DATE.test(day);
     });
-    return addExpenseFigures(summed, expenseFigures(odd, range));
+    return addExpenseFigures(summed, expenseFigures(odd, range, await this.carriedExpenses(organizationId)));
   }
 
   /** The journal's records selected by the database: only their fields, and only sales when asked. */

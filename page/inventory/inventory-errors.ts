@@ -4,6 +4,7 @@ export type InventoryRefusal =
   | 'notAllowed'
   | 'negativeCount'
   | 'insufficientStock'
+  | 'destinationSold'
   | 'warehouseInUse'
   | 'locationInUse'
   | 'stockNotBooked'
@@ -14,6 +15,7 @@ const MESSAGES: Record<InventoryRefusal, string> = {
   notAllowed: 'Managing inventory is not allowed for this member',
   negativeCount: 'A counted balance cannot be negative',
   insufficientStock: 'The source warehouse does not hold that many units',
+  destinationSold: 'The destination no longer holds what the transfer brought; deleting it would make stock',
   warehouseInUse: 'The warehouse holds stock or is referred to',
   locationInUse: 'The location is in use',
   stockNotBooked: 'The transfer is saved but its stock is not booked yet',
@@ -26,7 +28,7 @@ export class InventoryError extends Error {
   constructor(
     readonly reason: InventoryRefusal,
     /** Details for the message (a SKU, a count); the record the service already holds, when there is one. */
-    readonly detail: { what?: string; record?: Record<string, unknown> } = {},
+    readonly detail: { what?: string; record?: Record<string, unknown>; values?: Record<string, string | number> } = {},
     override readonly cause?: unknown,
   ) {
     super(detail.what ? `${MESSAGES[reason]}: ${detail.what}` : MESSAGES[reason]);

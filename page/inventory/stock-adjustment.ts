@@ -79,3 +79,22 @@ export function checkSourceHolds(movements: readonly Movement[], onHand: (moveme
     if (Number(movement.quantity) > held) throw new InventoryError('insufficientStock', { what: `variant ${String(movement.variant_id)}: ${held}` });
   }, Promise.resolve());
 }
+
+/**
+ * Deleting a completed transfer takes its units back out of the destination: each must still be there,
+ * else the deletion is refused (naming the variant and what the destination holds) and nothing changes.
+ */
+export async function checkDestinationHolds(
+  movements: readonly Movement[],
+  onHand: (movement: Movement) => Promise<number>,
+  skuOf: (variantId: unknown) => Promise<string>,
+): Promise<void> {
+  for (const movement of movements) {
+    if (movement.type !== 'transfer_out') continue;
+    const held = await onHand(movement);
+    const wanted = Math.abs(Number(movement.quantity));
+    if (wanted <= held) continue;
+    const sku = await skuOf(movement.variant_id);
+    throw new InventoryError('destinationSold', { what: `${sku}: ${held} of ${wanted}`, values: { sku, held, wanted } });
+  }
+}
