@@ -109,7 +109,8 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       totalAvailableStock: 8 + 3 + 3,
       totalReservedStock: 2,
       totalDamagedStock: 1,
-      lowStockCount: 1,
+      // Stock records in stock at or below their thresholds: 4 and 3 pieces (8 is above 5).
+      lowStockCount: 2,
       outOfStockCount: 2,
       totalOrdersCount: 7,
       totalSalesRevenue: 900 + 2000 + 500 + 100 + 300 + 400 + 50,

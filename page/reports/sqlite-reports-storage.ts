@@ -6,6 +6,7 @@ import type { StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
+import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import {
   LOW_STOCK_LIMIT,
@@ -41,6 +42,12 @@ function saleCondition(values: Values, table = ''): string {
 
 /** An order's amount by the amount rule, less its stored tax. */
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${j('tax')} AS REAL), 0)`;
+/** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
+const LOW_RECORD = (() => {
+  const q = `COALESCE(CAST(${j('quantity')} AS REAL), 0)`;
+  const limit = (field: string, fallback: number) => `COALESCE(NULLIF(CAST(${j(field)} AS REAL), 0), ${fallback})`;
+  return `(${q} > 0 AND (${q} <= ${limit('reorder_point', DEFAULT_REORDER_POINT)} OR ${q} <= ${limit('safety_stock', DEFAULT_SAFETY_STOCK)}))`;
+})();
 const ORDER_DATE = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
 const STOCK_BY_VARIANT =
   `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
@@ -84,11 +91,11 @@ export class SqliteReportsStorage implements ReportsOperations {
     const figures =
       `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
       `items AS (SELECT TOTAL(CAST(${j('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${j('reserved_quantity')} AS REAL)) AS reserved, ` +
-      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged FROM inventory_items WHERE organization_id = $1), ` +
+      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged, TOTAL(${LOW_RECORD}) AS low FROM inventory_items WHERE organization_id = $1), ` +
       `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders WHERE ${saleCondition(values)}), ` +
-      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units > 0 AND units <= ${LOW_STOCK_LIMIT}) AS low, TOTAL(units <= 0) AS empty FROM stock) ` +
+      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units <= 0) AS empty FROM stock) ` +
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
-      `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
+      `items.reserved AS reserved, items.damaged AS damaged, items.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
     const columns: (keyof DashboardCounts)[] = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
     // The newest dated orders come off the index; undated ones (dated by `order_date`) are few and read whole.
     const dated = j('date_created');
