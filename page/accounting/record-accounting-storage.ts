@@ -40,6 +40,7 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
+import { checkedMoney } from '../store/value-checks';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalSources } from './journal';
@@ -91,6 +92,8 @@ function folded(record: R, fields: readonly string[]): R {
 
 /** An amount that must be above zero, when the record sends one (and always for a new record). */
 function checkAmount(record: R, amount: number, isNew: boolean): void {
+  // A typed amount finer than the currency's unit, not a number or beyond the ceiling is refused as such.
+  if (record.amount !== undefined && record.amount !== null && record.amount !== '') checkedMoney(record.amount, 'amount', { currency: record.currency, signed: true });
   if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
 }
 

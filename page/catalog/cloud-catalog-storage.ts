@@ -10,6 +10,7 @@ import { normalizeId, type OrgOptions, type StoredRecord } from '../store/record
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { RecordInUseError } from '../store/errors';
+import { checkedVariant } from '../store/value-checks';
 import {
   ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
@@ -378,9 +379,11 @@ export class CloudCatalogStorage {
     const organizationId = this.base.organizationFor(undefined, variant);
     if (!organizationId) throw new Error('Active organization ID required');
     const scope = { organizationId };
-    const body = await this.variantForCloud(variant);
-    body.organization_id = organizationId;
     const id = isTemporaryId(variant.id) ? null : cleanInt(normalizeId(variant.id));
+    const holders = (sku: string) =>
+      this.client.getItems<R>('product_variants', { filter: this.base.scopeFilter(scope, { sku: { _eq: sku } }), fields: ['id'] }).then((rows) => rows.map((r) => normalizeId(r.id) ?? 0));
+    const body = await this.variantForCloud(await checkedVariant(variant, id ?? undefined, holders));
+    body.organization_id = organizationId;
     let saved: R;
     if (id) {
       try {

@@ -3,6 +3,7 @@
 export type InventoryRefusal =
   | 'notAllowed'
   | 'negativeCount'
+  | 'wrongSign'
   | 'insufficientStock'
   | 'destinationSold'
   | 'warehouseInUse'
@@ -14,6 +15,7 @@ export type InventoryRefusal =
 const MESSAGES: Record<InventoryRefusal, string> = {
   notAllowed: 'Managing inventory is not allowed for this member',
   negativeCount: 'A counted balance cannot be negative',
+  wrongSign: 'A movement that brings stock in cannot be negative',
   insufficientStock: 'The source warehouse does not hold that many units',
   destinationSold: 'The destination no longer holds what the transfer brought; deleting it would make stock',
   warehouseInUse: 'The warehouse holds stock or is referred to',

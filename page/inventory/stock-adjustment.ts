@@ -35,6 +35,8 @@ export function adjustmentMovement(adjustment: StockAdjustment, reference: strin
   const q = Number(adjustment.quantity);
   if (!Number.isFinite(q)) throw new TypeError('The adjustment needs a quantity');
   if (adjustment.type === 'adjustment' && q < 0) throw new InventoryError('negativeCount');
+  // A movement that brings stock in cannot carry a negative quantity: its sign would be read away.
+  if (q < 0 && (adjustment.type === 'purchase' || adjustment.type === 'return' || adjustment.type === 'transfer_in')) throw new InventoryError('wrongSign');
   const quantity = adjustment.type === 'adjustment' ? Math.floor(q) : Math.abs(q);
   const location = normalizeId(adjustment.location_id);
   return {

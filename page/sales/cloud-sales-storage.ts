@@ -24,6 +24,7 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
+import { checkedParty } from '../store/value-checks';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
@@ -116,7 +117,8 @@ export class CloudSalesStorage extends CloudDomainStore {
 
   saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
-    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...customer } : customer;
+    const checked = checkedParty(customer, isNew);
+    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,
       record,

@@ -31,6 +31,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { shiftStamp } from '../accounting/shift-rule';
 import { withFrozenCost } from '../accounting/figures';
+import { checkedMoney, checkedParty } from '../store/value-checks';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -88,7 +89,7 @@ export function customerImportRows(items: readonly R[], heldPhones: readonly unk
     }
     if (key) held.add(key);
     const { id: _id, organization_id: _org, ...fields } = item;
-    rows.push(fields);
+    rows.push(checkedParty(fields, true));
   }
   return { rows, skipped };
 }
@@ -126,7 +127,10 @@ export function checkSale(sale: SaleInput): { key: string; warehouse: number; pa
   if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
   for (const line of sale.lines) {
     if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
+    checkedMoney(line.unit_price, 'unit_price', { currency: sale.currency });
+    if (line.discount !== undefined && line.discount !== null && line.discount !== '') checkedMoney(line.discount, 'discount', { currency: sale.currency });
   }
+  if (sale.extra_discount !== undefined && sale.extra_discount !== null && sale.extra_discount !== '') checkedMoney(sale.extra_discount, 'extra_discount', { currency: sale.currency });
   return { key, warehouse, paid: paymentStatusFor(sale.payment_method) === 'paid' };
 }
 
@@ -265,7 +269,7 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? writeOrganization(customer) : undefined;
-      return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+      return saveRecord(unit, COLLECTION.customers, checkedParty(customer, isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
     });
   }
 

@@ -1,10 +1,12 @@
 // Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
 import type { InventoryRefusal } from '../inventory-errors';
 import { toPersianDigits } from '../../i18n/formatting';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 
 const TEXTS = {
   notAllowed: { fa: 'شما اجازهٔ تغییر موجودی و انبارها را ندارید.', en: 'You are not allowed to change stock or warehouses.' },
   negativeCount: { fa: 'موجودی شمارش‌شده نمی‌تواند منفی باشد.', en: 'A counted balance cannot be negative.' },
+  wrongSign: { fa: 'ورود کالا نمی‌تواند منفی باشد؛ برای کم کردن موجودی نوع خروجی را انتخاب کنید.', en: 'Stock coming in cannot be negative; choose an outgoing type to lower the stock.' },
   insufficientStock: { fa: 'انبار مبدأ این تعداد کالا را ندارد.', en: 'The source warehouse does not hold that many units.' },
   destinationSold: {
     fa: 'این حواله حذف نمی‌شود: انبار مقصد از کالای {sku} فقط {held} عدد دارد و حواله {wanted} عدد آورده بود (بخشی فروخته یا جابه‌جا شده است). چیزی تغییر نکرد.',
@@ -47,6 +49,7 @@ export function inventoryText(key: InventoryText, isPersian: boolean): string {
 
 /** The translated message of a failed write: the store's refusal when it gave one, else the screen's own. */
 export function failureText(error: unknown, isPersian: boolean, fallback: InventoryText = 'saveFailed'): string {
+  if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
   const refusal = error as { reason?: InventoryRefusal; detail?: { values?: Record<string, string | number> } } | null;
   const reason = refusal?.reason;
   const text = inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);
