@@ -175,6 +175,11 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
     expect(await a.closePosShift(shift.id, 1, 'again')).toEqual(closed);
     expect((await a.getPosShifts({ organization_id: ORG, status: 'closed' } as never))[0]).toMatchObject({ id: shift.id, total_sales_amount: 650 });
     await expect(a.closePosShift(98765, 1)).rejects.toThrow('Shift #98765 not found');
+
+    // A shift with stamped sales is kept; one without goes.
+    await expect(a.deletePosShift(shift.id)).rejects.toMatchObject({ key: 'shiftHasOrders' });
+    expect(await a.deletePosShift(other.id)).toBe(true);
+    expect((await a.getPosShifts({ organization_id: ORG } as never)).map((s) => s.id)).toEqual([shift.id]);
   });
 
   it('pages shifts by status, warehouse, cashier and search where they are stored', async () => {

@@ -12,6 +12,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   landedCostNotFound: 'refusedLandedCostNotFound',
   allocationNotFound: 'refusedAllocationNotFound',
   needsConnection: 'refusedNeedsConnection',
+  shiftHasOrders: 'refusedShiftHasOrders',
 };
 
 export class MoneyWriteDenied extends Error {

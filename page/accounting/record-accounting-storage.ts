@@ -841,9 +841,13 @@ export abstract class RecordAccountingStorage {
     });
   }
 
-  /** Removes the shift; the orders stamped with it keep their stamp. */
+  /** Removes a shift no sale is stamped with; one with sales is refused (its totals would lose their shift). */
   async deletePosShift(id: unknown): Promise<boolean> {
-    await this.engine.deleteItem(COLLECTION.shifts, id);
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined && (await unit.find('orders', { pos_shift_id: wanted })).length > 0) throw new AccountingError('shiftHasOrders', wanted);
+      unit.remove(COLLECTION.shifts, id);
+    });
     return true;
   }
 

@@ -97,7 +97,7 @@ describe.each(ENGINES)('%s', (_name, make) => {
     expect(afterClear.organizations).toEqual(before.organizations);
 
     const result = await manager.restoreBackup(file, await inspected(manager, file), { mode, organizationId: A }, owner);
-    expect(result).toEqual({ success: true, restoredCount: 8, renumbered: 0 });
+    expect(result).toEqual({ success: true, restoredCount: 8, renumbered: 0, toMend: [] });
     const after = await snapshot(engine.store);
     // Children that carried no organization are filed under the one they were restored into.
     const expected = structuredClone(before);

@@ -25,6 +25,7 @@ import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerS
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkedParty } from '../store/value-checks';
+import { AccountingError } from '../accounting/accounting-errors';
 import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
@@ -711,8 +712,11 @@ export class CloudSalesStorage extends CloudDomainStore {
     return closed;
   }
 
+  /** A shift the service's sales are stamped with is kept (its totals would lose their shift). */
   async deletePosShift(id: unknown): Promise<boolean> {
     const org = this.org();
+    const stamped = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(Number(id)) }, fields: ['id', 'organization_id'], limit: 1 });
+    if (stamped.length > 0) throw new AccountingError('shiftHasOrders', id);
     await this.client.deleteItem(SHIFTS, Number(id), this.scope(org));
     return true;
   }

@@ -574,7 +574,10 @@ export abstract class RecordSalesStorage {
     const lines = next?.lines?.length ? next.lines : stored;
     const orders = [order, next?.order].filter((o): o is R => !!o);
     const org = normalizeId(next?.order.organization_id) ?? normalizeId(order?.organization_id) ?? getActiveOrgId();
+    // The new lines' variants too: a line without a frozen cost takes its variant's.
+    const costed = [...new Set((next?.lines ?? []).map((l) => normalizeId(l.variant_id)))].filter((v): v is number => v !== undefined);
     await Promise.all([
+      ...costed.map((v) => unit.getItemById('product_variants', v)),
       this.readsOfBooking(
         unit,
         [...lines, ...journal].map((r) => normalizeId(r.variant_id)),
