@@ -406,9 +406,10 @@ export class CloudCatalogStorage {
     body.color_id = cleanInt(normalizeId(body.color_id));
     body.size_id = cleanInt(normalizeId(body.size_id));
     if ('product_id' in body) body.product_id = normalizeId(body.product_id) ?? asNumber(body.product_id);
-    body.price = asNumber(body.price);
-    body.cost = asNumber(body.cost);
-    body.sort = asNumber(body.sort);
+    // Only the fields given are sent; a cost left empty stays unknown (null), never 0.
+    if ('price' in body) body.price = asNumber(body.price);
+    if ('cost' in body) body.cost = body.cost === undefined || body.cost === null || body.cost === '' ? null : asNumber(body.cost);
+    if ('sort' in body) body.sort = asNumber(body.sort);
     body.status = body.status || 'published';
     return body;
   }
