@@ -108,7 +108,7 @@ async function checkReferences(collection, payload, organizations, database) {
     if (id === null || target === 'organizations') continue;
     const theirs = await recordOrganizations(database, target, id);
     if (theirs.some((organization) => !organizations.includes(organization))) {
-      throw new ForbiddenError({ reason: `${field} names a record of another organization` });
+      throw new InvalidPayloadError({ reason: `${field} names a record of another organization` });
     }
   }
 }
@@ -141,7 +141,7 @@ async function keepAnOwner(database, row, after) {
   if (after && isOwnerRow(after) && isActiveMember(after)) return;
   const others = await database('organization_users').where({ organization_id: row.organization_id }).whereNot({ id: row.id });
   if (!others.some((other) => isOwnerRow(other) && isActiveMember(other))) {
-    throw new ForbiddenError({ reason: 'The last owner of an organization can be neither demoted nor removed' });
+    throw new InvalidPayloadError({ reason: 'The last owner of an organization can be neither demoted nor removed' });
   }
 }
 
@@ -221,7 +221,7 @@ function checkSecrets(collection, query) {
   if (!secrets) return;
   const { filter, sort, aggregate, groupBy, search, deep, fields } = query;
   if ((search !== undefined && search !== null && search !== '') || [filter, sort, aggregate, groupBy, deep, fields].some((part) => mentions(part, secrets))) {
-    throw new ForbiddenError({ reason: 'These fields are never read' });
+    throw new ForbiddenError();
   }
 }
 
