@@ -50,6 +50,7 @@ export function roleKey(name) {
 
 /** Whether the stored role holds any of the flags. */
 export function roleMay(role, flags) {
+  if (flags.includes(ANY_MEMBER)) return true;
   const held = ROLE_FLAGS[roleKey(role)];
   return flags.some((flag) => held[flag]);
 }

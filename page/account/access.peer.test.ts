@@ -4,110 +4,33 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
+import { ACCESS_TABLE, CHANGE, MEMBERS, accessRow, expectedRow, freshRecord, type AccessCalls, type Who } from '../../tests/support/accessTable';
 import { addMember, openShop, use, type Device, type PeerShop } from '../../tests/support/peer';
 import type { CloudRecord } from '../store/cloud/directusClient';
-
-type Who = 'owner' | 'manager' | 'warehouse' | 'sales' | 'viewer' | 'suspended' | 'invited' | 'stranger';
-const WHO: Who[] = ['owner', 'manager', 'warehouse', 'sales', 'viewer', 'suspended', 'invited', 'stranger'];
 
 let shop: PeerShop;
 let other: PeerShop;
 const devices = {} as Record<Who, Device>;
-let spare = 0;
 
-/** A new record of the collection in the shop, as its owner writes it. */
-function fresh(collection: string): Record<string, unknown> {
-  spare += 1;
-  const org = { organization_id: shop.orgId };
-  switch (collection) {
-    case 'orders':
-      return { ...org, order_number: `ACC-${spare}`, status: 'pending', total: 1000 };
-    case 'treasury_transactions':
-      return { ...org, type: 'deposit', amount: 1000, reference_type: 'manual', reference_id: `m-${spare}` };
-    case 'products':
-      return { ...org, title: `کالای ${spare}` };
-    case 'organization_users':
-      return { ...org, email: `spare.${spare}.${process.pid}@example.com`, first_name: 'spare', role: 'viewer', status: 'active' };
-    default:
-      return { ...org, site_url: `https://shop-${spare}.test`, consumer_key: 'ck_1', consumer_secret: 'cs_hidden_1' };
-  }
-}
-
-const CHANGE: Record<string, Record<string, unknown>> = {
-  orders: { notes: 'changed' },
-  treasury_transactions: { description: 'changed' },
-  products: { description: 'changed' },
-  organization_users: { first_name: 'changed' },
-  woocommerce_settings: { auto_sync_stock: true },
+const calls: AccessCalls = {
+  made: async (collection) => Number((await use(shop.device).createItem<CloudRecord>(collection, freshRecord(collection, shop.orgId))).id),
+  read: (who, collection, id) => use(devices[who]).getItems(collection, { filter: { id: { _eq: id } } }),
+  create: (who, collection) => use(devices[who]).createItem(collection, freshRecord(collection, shop.orgId)),
+  update: (who, collection, id) => use(devices[who]).updateItem(collection, id, CHANGE[collection]),
+  remove: (who, collection, id) => use(devices[who]).deleteItem(collection, id),
 };
-
-async function made(collection: string): Promise<number> {
-  return Number((await use(shop.device).createItem<CloudRecord>(collection, fresh(collection))).id);
-}
-
-async function succeeds(run: () => Promise<unknown>): Promise<boolean> {
-  try {
-    await run();
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-/** Whether the member did it: a read finds the record, a write is taken. */
-async function attempt(who: Who, action: string, collection: string): Promise<boolean> {
-  const client = () => use(devices[who]);
-  if (action === 'read') {
-    const id = await made(collection);
-    const rows = await client().getItems(collection, { filter: { id: { _eq: id } } });
-    return rows.length === 1;
-  }
-  if (action === 'create') return succeeds(() => client().createItem(collection, fresh(collection)));
-  const id = await made(collection);
-  if (action === 'update') return succeeds(() => client().updateItem(collection, id, CHANGE[collection]));
-  return succeeds(() => client().deleteItem(collection, id));
-}
-
-// One letter per member in WHO order (owner, manager, warehouse, sales, viewer, suspended, invited,
-// stranger): Y allowed, - refused.
-const TABLE: [string, string, string][] = [
-  ['orders', 'read', 'YYYYY---'],
-  ['orders', 'create', 'YY-Y----'],
-  ['orders', 'update', 'YY-Y----'],
-  ['orders', 'delete', 'YY-Y----'],
-  ['treasury_transactions', 'read', 'YY------'],
-  ['treasury_transactions', 'create', 'YY------'],
-  ['treasury_transactions', 'update', 'YY------'],
-  ['treasury_transactions', 'delete', 'YY------'],
-  ['products', 'read', 'YYYYY---'],
-  ['products', 'create', 'YY------'],
-  ['products', 'update', 'YY------'],
-  ['products', 'delete', 'YY------'],
-  ['organization_users', 'read', 'YYYYY---'],
-  ['organization_users', 'create', 'YY------'],
-  ['organization_users', 'update', 'YY------'],
-  ['organization_users', 'delete', 'YY------'],
-  ['woocommerce_settings', 'read', 'YYYYY---'],
-  ['woocommerce_settings', 'create', 'Y-------'],
-  ['woocommerce_settings', 'update', 'Y-------'],
-  ['woocommerce_settings', 'delete', 'Y-------'],
-];
 
 beforeAll(async () => {
   shop = await openShop('access');
   other = await openShop('elsewhere');
   devices.owner = shop.device;
-  for (const role of ['manager', 'warehouse', 'sales', 'viewer'] as const) devices[role] = await addMember(shop, role);
-  devices.suspended = await addMember(shop, 'sales', 'suspended');
-  devices.invited = await addMember(shop, 'manager', 'invited');
+  for (const [who, role, status] of MEMBERS) devices[who] = await addMember(shop, role, status);
   devices.stranger = other.device;
 });
 
 describe('the role table, enforced by the service', () => {
-  it.each(TABLE)('%s: %s', async (collection, action, row) => {
-    const outcome: string[] = [];
-    for (const who of WHO) outcome.push((await attempt(who, action, collection)) ? 'Y' : '-');
-    expect(Object.fromEntries(WHO.map((who, i) => [who, outcome[i]]))).toEqual(Object.fromEntries(WHO.map((who, i) => [who, row[i]])));
+  it.each(ACCESS_TABLE)('%s: %s', async (collection, action, row) => {
+    expect(await accessRow(calls, collection, action)).toEqual(expectedRow(row));
   });
 });
 
