@@ -63,16 +63,24 @@ describe('suspended members', () => {
   it('a member suspended reaches nothing from the next request on: records, the dashboard, the relay', async () => {
     const own = await openShop('suspend');
     const seller = await addMember(own, 'sales');
-    const asSeller = use(seller);
-    const [warehouse] = await asSeller.getItems('warehouses', { filter: { organization_id: { _eq: own.orgId } } });
-    expect(warehouse).toBeDefined();
-    const dashboard = () => fetch(`${inject('peerUrl')}/dashboard/summary?organization_id=${own.orgId}`, { headers: { Authorization: `Bearer ${use(seller).getToken()}` } });
-    expect((await dashboard()).status).toBe(200);
+    const partner = await addMember(own, 'owner');
+    const dashboard = (device: Device) =>
+      fetch(`${inject('peerUrl')}/dashboard/summary?organization_id=${own.orgId}`, { headers: { Authorization: `Bearer ${use(device).getToken()}` } });
+    const relay = (device: Device) =>
+      fetch(`${inject('peerUrl')}/woocommerce/sync-stock`, {
+        method: 'POST', headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${use(device).getToken()}` }, body: JSON.stringify({ organization_id: own.orgId }),
+      });
+    const warehouses = (device: Device) => use(device).getItems('warehouses', { filter: { organization_id: { _eq: own.orgId } } });
+    expect(await warehouses(seller)).toHaveLength(1);
+    expect((await dashboard(seller)).status).toBe(200);
+    expect((await relay(partner)).status).toBe(200); // answered: the link is not set up yet
 
-    await use(own.device).updateItem('organization_users', seller.membershipId, { status: 'suspended' });
-    expect(await use(seller).getItems('warehouses', { filter: { organization_id: { _eq: own.orgId } } })).toEqual([]);
+    for (const member of [seller, partner]) await use(own.device).updateItem('organization_users', member.membershipId, { status: 'suspended' });
+    expect(await warehouses(seller)).toEqual([]);
     await expect(use(seller).createItem('customers', { organization_id: own.orgId, name: 'x' })).rejects.toThrow();
-    expect((await dashboard()).status).toBe(403);
+    expect((await dashboard(seller)).status).toBe(403);
+    expect((await relay(partner)).status).toBe(403);
+    expect(await use(partner).getOrganizations()).toEqual([]);
   });
 });
 
