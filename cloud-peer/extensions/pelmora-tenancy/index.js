@@ -245,6 +245,8 @@ function stamp(collection, payload, names) {
   const fields = COLLECTIONS[collection];
   const now = new Date().toISOString();
   const stamped = { ...payload };
+  // A role is kept as the permissions compare it: "Manager " is the manager.
+  if (collection === 'organization_users' && typeof stamped.role === 'string') stamped.role = stamped.role.trim().toLowerCase();
   for (const name of names) if (fields[name] && (stamped[name] === undefined || stamped[name] === null)) stamped[name] = now;
   return stamped;
 }
