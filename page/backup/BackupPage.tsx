@@ -12,7 +12,7 @@ import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { Button, Card, Modal } from '../ui';
 import { BackupManager, type OperationResult } from './BackupManager';
 import { belongsElsewhere, type InspectedBackup } from './backup-reader';
-import { BACKUP_TEXTS, type BackupMessage } from './backup-texts';
+import { BACKUP_TEXTS, BackupError, type BackupMessage } from './backup-texts';
 import { PAGE_TEXTS } from './backupPageTexts';
 import type { RestoreMode } from './restore';
 
@@ -112,9 +112,10 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
     runBackup(async () => {
       setBanner(null);
       try {
-        await manager.exportBackupFile(activeOrganization, (done, total) =>
+        const saved = await manager.exportBackupFile(activeOrganization, (done, total) =>
           setProgress({ text: say(PAGE_TEXTS.backupProgress, { done, total }), share: done / total }),
         );
+        if (!saved.saved) return; // the save dialog was closed
         const now = new Date().toISOString();
         try {
           localStorage.setItem(lastBackupKey(organizationId), now);
@@ -123,9 +124,13 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
         }
         setLastBackup(now);
         const name = typeof activeOrganization?.name === 'string' && activeOrganization.name ? activeOrganization.name : say(PAGE_TEXTS.current);
-        setBanner({ type: 'success', message: say(PAGE_TEXTS.backupDone, { name }) });
+        const lines = [say(PAGE_TEXTS.backupDone, { name })];
+        if (saved.path) lines.push(say(PAGE_TEXTS.savedTo, { path: saved.path }));
+        if (saved.source === 'device') lines.push(say(PAGE_TEXTS.fromDeviceCopy));
+        setBanner({ type: 'success', message: lines.join(' ') });
       } catch (error) {
-        setBanner({ type: 'error', message: say(PAGE_TEXTS.backupFailed, { reason: error instanceof Error ? error.message : String(error) }) });
+        const reason = error instanceof BackupError ? sayError(error.text) : error instanceof Error ? error.message : String(error);
+        setBanner({ type: 'error', message: say(PAGE_TEXTS.backupFailed, { reason }) });
       } finally {
         setProgress(null);
       }
