@@ -12,7 +12,7 @@ import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_OF } from './backup-colle
 import { backupFileName, writeBackup, type BackupMetadata, type BackupOrganization, type BackupProgress, withoutSecrets } from './backup-file';
 import { cloudBackupSource, cloudCounts, isUnreachable } from './cloud-backup-source';
 import { openFileTarget, type FileTarget } from './save-file';
-import { inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
+import { belongsElsewhere, inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
 import { backupStoreOf, PART_ROWS, type BackupStore } from './backup-store';
 import { BackupError, type BackupMessage } from './backup-texts';
 import { MIGRATION_TEXTS } from '../migration/migration-texts';
@@ -46,6 +46,8 @@ export interface CloudRecords {
   client: Parameters<typeof cloudBackupSource>[0];
   /** The copy this device keeps of the service's records, read when the service cannot be reached. */
   copies: RecordStore;
+  /** The service's address: a backup read from it names it, so its ids are known for the service's own. */
+  service: string;
 }
 
 /** In cloud mode, the service and this device's copy; otherwise none (the local engine holds the records). */
@@ -53,7 +55,7 @@ async function activeCloudRecords(): Promise<CloudRecords | null> {
   if (storageManager.getMode() !== 'cloud_synced') return null;
   const { directusClient } = await import('../store/cloud/directusClient');
   const adapter = storageManager.getCloudAdapter() as unknown as { localAdapter?: { engine?: RecordStore } };
-  return { client: directusClient, copies: adapter.localAdapter?.engine ?? storageManager.getLocalAdapter().engine };
+  return { client: directusClient, copies: adapter.localAdapter?.engine ?? storageManager.getLocalAdapter().engine, service: directusClient.getBaseUrl() };
 }
 
 /** What a backup answers: nothing when the user closed the save dialog. */
@@ -108,15 +110,13 @@ export class BackupManager {
    * Moves records laid out in memory up into the cloud organization of the same id. The pairs kept per
    * record let a run that stopped continue, and a repeat create nothing twice.
    */
-  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo'): Promise<BackupMessage | null> {
-    const { moveLocalToCloud } = await import('../migration/cloud-migration');
-    const moved = await moveLocalToCloud({
-      store: staging,
-      client: target.client,
-      idMaps: target.idMaps,
-      link: { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source },
-      actor,
-    });
+  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo' | 'service'): Promise<BackupMessage | null> {
+    const { moveLocalToCloud, pairHeldRecords } = await import('../migration/cloud-migration');
+    const link = { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source };
+    // A backup of this organization read from this service names the service's own records: those it
+    // still holds are kept as they are, and only what is missing is made again.
+    if (source === 'service') await pairHeldRecords({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
+    const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     if (moved.success) return null;
     return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) } };
   }
@@ -175,7 +175,7 @@ export class BackupManager {
       if (cloud) {
         try {
           source = 'cloud';
-          metadata = await writeBackup(cloudBackupSource(cloud.client, organizationId), organization, target, { onProgress });
+          metadata = await writeBackup(cloudBackupSource(cloud.client, organizationId), organization, target, { onProgress, cloudService: cloud.service });
         } catch (error) {
           if (!isUnreachable(error)) throw error;
           await target.restart();
@@ -215,7 +215,9 @@ export class BackupManager {
     const result = await restoreBackup(store, file, inspection, { ...options, mode, organizationId, partRows: this.partRows });
     if (!result.success) return result;
     if (target && staging) {
-      const failed = await this.moveUp(target, staging, organizationId, actor, 'restore');
+      const service = (await this.cloudRecords())?.service;
+      const ownFile = !belongsElsewhere(inspection, organizationId) && service !== undefined && inspection.metadata.cloud_service === service;
+      const failed = await this.moveUp(target, staging, organizationId, actor, ownFile ? 'service' : 'restore');
       if (failed) return { success: false, restoredCount: 0, error: failed };
     }
     announce({ mode, count: result.restoredCount });

@@ -29,6 +29,8 @@ export interface BackupMetadata {
   total_records: number;
   organization?: { id: unknown; name: unknown; slug: unknown };
   collections_summary: Record<string, number>;
+  /** The cloud service the records were read from (their ids are that service's), for a backup made in cloud mode. */
+  cloud_service?: string;
 }
 
 /** Integration secrets are written into the service only, never into a file. */
@@ -95,7 +97,7 @@ export async function writeBackup(
   store: Pick<BackupStore, 'parts'>,
   organization: BackupOrganization | null | undefined,
   sink: BackupSink,
-  options: { now?: () => Date; onProgress?: BackupProgress; beforeFinish?: (metadata: BackupMetadata) => void } = {},
+  options: { now?: () => Date; onProgress?: BackupProgress; beforeFinish?: (metadata: BackupMetadata) => void; cloudService?: string } = {},
 ): Promise<BackupMetadata> {
   const id = Number(organization?.id);
   const scope = new OrganizationScope(organization && Number.isFinite(id) && id > 0 ? id : undefined);
@@ -146,6 +148,7 @@ export async function writeBackup(
     total_records: total,
     ...(scope.organizationId !== undefined ? { organization: { id: organization!.id, name: organization!.name, slug: organization!.slug } } : {}),
     collections_summary: summary,
+    ...(options.cloudService ? { cloud_service: options.cloudService } : {}),
   };
   options.beforeFinish?.(metadata);
   await sink.finish(`{\n  "metadata": ${indent(JSON.stringify(metadata, null, 2), '  ')},\n  "data": {\n`);

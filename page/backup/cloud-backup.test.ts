@@ -67,7 +67,7 @@ describe('a backup in cloud mode without the service', () => {
     ['refused by the service', 2, refused, true, 'permission', ['abort']],
   ] as const)('%s', async (_case, pages, failure, withRecords, expected, steps) => {
     const file = target();
-    const records = { client: service(pages, failure), copies: await deviceCopy(withRecords) };
+    const records = { client: service(pages, failure), copies: await deviceCopy(withRecords), service: 'https://cloud.example' };
     const manager = new BackupManager(new StagingStore(), 100, async () => null, async () => records, async () => file);
     const answer = manager.exportBackupFile(SHOP);
     if (typeof expected === 'string') {
@@ -80,7 +80,7 @@ describe('a backup in cloud mode without the service', () => {
   });
 
   it('shows the figures of the device copy when the service cannot be reached', async () => {
-    const records = { client: service(0, unreachable), copies: await deviceCopy(true) };
+    const records = { client: service(0, unreachable), copies: await deviceCopy(true), service: 'https://cloud.example' };
     const manager = new BackupManager(new StagingStore(), 100, async () => null, async () => records);
     expect(await manager.getLocalStats(ORG, ['products', 'orders'])).toEqual({ products: 1, orders: 0 });
   });
