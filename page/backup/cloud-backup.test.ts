@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { CloudRequestError } from '../store/cloud/directusClient';
 import { StagingStore } from '../migration/staging-store';
-import { BACKUP_MIME_TYPE } from './backup-file';
+import { BACKUP_MIME_TYPE, backupFileName } from './backup-file';
 import { BackupManager, type CloudRecords } from './BackupManager';
 import type { FileTarget } from './save-file';
 
@@ -83,5 +83,17 @@ describe('a backup in cloud mode without the service', () => {
     const records = { client: service(0, unreachable), copies: await deviceCopy(true), service: 'https://cloud.example' };
     const manager = new BackupManager(new StagingStore(), 100, async () => null, async () => records);
     expect(await manager.getLocalStats(ORG, ['products', 'orders'])).toEqual({ products: 1, orders: 0 });
+  });
+});
+
+describe("the backup file's name", () => {
+  it.each([
+    [{ slug: 'shop-a' }, 'pelmora_backup_shop-a_2026-12-18.json'],
+    [{ slug: '' }, 'pelmora_backup_pelmora_2026-12-18.json'],
+    [null, 'pelmora_backup_pelmora_2026-12-18.json'],
+    [{ slug: '../../.ssh/x' }, 'pelmora_backup_.._.._.ssh_x_2026-12-18.json'],
+    [{ slug: '..' }, 'pelmora_backup_pelmora_2026-12-18.json'],
+  ])('%j → %s (a plain name, never a way out of the chosen folder)', (organization, name) => {
+    expect(backupFileName(organization, new Date('2026-12-18T10:00:00Z'))).toBe(name);
   });
 });
