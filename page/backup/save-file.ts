@@ -5,6 +5,7 @@ import { invoke } from '../platform/bridge';
 import { offerDownload } from '../shared/download';
 import { isDesktopHost } from '../store/host';
 import { BACKUP_MIME_TYPE, type BackupSink } from './backup-file';
+import { BackupError } from './backup-texts';
 
 export interface FileTarget extends BackupSink {
   /** Drops what was written so far; the next write starts the file again. */
@@ -24,20 +25,32 @@ interface HostSave {
 
 const encoder = new TextEncoder();
 
+/** The host's refusal in the page's words: a place not allowed, or a disk that failed (its text as a detail). */
+async function saving<T>(call: () => Promise<T>): Promise<T> {
+  try {
+    return await call();
+  } catch (error) {
+    const refusal = error as { message?: unknown; kind?: unknown } | null;
+    if (refusal?.kind === 'place') throw new BackupError({ key: 'savePlace' });
+    const reason = typeof refusal?.message === 'string' ? refusal.message : String(error);
+    throw new BackupError({ key: 'saveFailed', params: { reason } });
+  }
+}
+
 class HostFileTarget implements FileTarget {
   path: string | null = null;
   constructor(private readonly save: HostSave) {}
 
   async write(text: string): Promise<void> {
-    await invoke('plugin:save|write', encoder.encode(text), { headers: { rid: String(this.save.rid) } });
+    await saving(() => invoke('plugin:save|write', encoder.encode(text), { headers: { rid: String(this.save.rid) } }));
   }
 
   async restart(): Promise<void> {
-    await invoke('plugin:save|restart', { rid: this.save.rid });
+    await saving(() => invoke('plugin:save|restart', { rid: this.save.rid }));
   }
 
   async finish(head: string): Promise<void> {
-    const answer = await invoke<{ path: string }>('plugin:save|finish', { rid: this.save.rid, head });
+    const answer = await saving(() => invoke<{ path: string }>('plugin:save|finish', { rid: this.save.rid, head }));
     this.path = answer.path;
   }
 
@@ -75,6 +88,6 @@ class DownloadTarget implements FileTarget {
  */
 export async function openFileTarget(fileName: string): Promise<FileTarget | null> {
   if (!isDesktopHost()) return new DownloadTarget(fileName);
-  const save = await invoke<HostSave | null>('plugin:save|begin', { fileName });
+  const save = await saving(() => invoke<HostSave | null>('plugin:save|begin', { fileName }));
   return save ? new HostFileTarget(save) : null;
 }

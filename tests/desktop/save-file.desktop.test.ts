@@ -79,6 +79,6 @@ describe('saving into a place the permission table does not allow', () => {
 
   it('is refused and leaves nothing there', async () => {
     const answer = await desktop.executeAsync<Saved>(SAVE, 'pelmora_backup_shop_2026-12-18.json', '{', ['}']);
-    expect(answer.begun).toEqual({ ok: false, value: expect.stringContaining('cannot be saved in this place') });
+    expect(answer.begun).toEqual({ ok: false, value: { message: expect.stringContaining('cannot be saved in this place'), kind: 'place' } });
   });
 });

@@ -22,6 +22,17 @@ constexpr int kMostNames = 999;
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// A place the save scope refuses; the page words it in its own language ("place" errors).
+class RefusedPlace final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The page maps the kind to its own words: "place" (not allowed there), "write" (the disk failed).
+bridge::Error save_error(const std::exception& error) {
+  return bridge::Error{error.what(), dynamic_cast<const RefusedPlace*>(&error) ? "place" : "write"};
+}
+
 // A file being written: the parts go into a hidden file beside the chosen one, which becomes the file only
 // at finish. Given up (or the program ends first), the hidden file goes.
 class SaveFile final : public Resource {
@@ -194,7 +205,7 @@ bool SavePlugin::handle(bridge::Request request, bridge::Reply& reply) {
       }
     } catch (const std::exception& error) {
       if (command == "finish") resources_.close(rid);
-      reply(bridge::Error{error.what()});
+      reply(save_error(error));
     }
   });
   return true;
@@ -213,11 +224,11 @@ void SavePlugin::begin(const bridge::Request& request, bridge::Reply reply) {
     queue_.post([this, file_name, reply, chosen, answer]() {
       try {
         stdfs::path wanted = chosen ? answer.path : downloads_() / file_name;
-        if (!wanted.is_absolute() || wanted.filename().empty()) throw std::runtime_error("the chosen place is not a file");
+        if (!wanted.is_absolute() || wanted.filename().empty()) throw RefusedPlace("the chosen place is not a file");
         // The file stays a backup file whatever the user typed.
         if (wanted.extension() != ".json") wanted += ".json";
         if (!permissions_ || !folders_ || !permissions_->allows_save_path(wanted, *folders_)) {
-          throw std::runtime_error("files cannot be saved in this place: " + wanted.parent_path().string());
+          throw RefusedPlace("files cannot be saved in this place: " + wanted.parent_path().string());
         }
         std::error_code error;
         wanted = stdfs::weakly_canonical(wanted.parent_path(), error) / wanted.filename();
@@ -229,7 +240,7 @@ void SavePlugin::begin(const bridge::Request& request, bridge::Reply reply) {
         const auto rid = resources_.add(std::make_shared<SaveFile>(wanted, part, descriptor));
         reply(Json{{"rid", rid}, {"chosenBy", chosen ? "dialog" : "downloads"}});
       } catch (const std::exception& error) {
-        reply(bridge::Error{error.what()});
+        reply(save_error(error));
       }
     });
   });

@@ -139,7 +139,10 @@ TEST_F(SavePluginTest, RefusesPlacesAndNamesThePermissionTableDoesNotAllow) {
   };
   for (const auto& c : cases) {
     answer_ = {DialogAnswer::Kind::chosen, c.chosen};
-    EXPECT_EQ(shown(begin(c.file_name)).rfind("error: ", 0), 0u) << c.chosen;
+    const auto answer = begin(c.file_name);
+    const auto* refused = std::get_if<bridge::Error>(&answer);
+    ASSERT_NE(refused, nullptr) << c.chosen;
+    EXPECT_EQ(refused->kind, "place") << c.chosen;  // the page words it as a place not allowed
   }
   answer_ = {DialogAnswer::Kind::chosen, home_ / "Documents/shop.json"};
   for (const char* name : {"../x.json", "x.txt", ".json", "a/b.json", ""}) {
