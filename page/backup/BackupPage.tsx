@@ -125,7 +125,8 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
         setLastBackup(now);
         const name = typeof activeOrganization?.name === 'string' && activeOrganization.name ? activeOrganization.name : say(PAGE_TEXTS.current);
         const lines = [say(PAGE_TEXTS.backupDone, { name })];
-        if (saved.path) lines.push(say(PAGE_TEXTS.savedTo, { path: saved.path }));
+        // The path as it is on disk (its digits as written), kept left to right inside the sentence.
+        if (saved.path) lines.push(`${say(PAGE_TEXTS.savedTo)} \u2066${saved.path}\u2069`);
         if (saved.source === 'device') lines.push(say(PAGE_TEXTS.fromDeviceCopy));
         setBanner({ type: 'success', message: lines.join(' ') });
       } catch (error) {
@@ -253,7 +254,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
 
           <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
             <Panel icon={<Download size={18} />} title={t('settings.exportBackupTitle')} description={t('settings.exportBackupDesc')} help={t('settings.exportBackupHelp')}>
-              <Button onClick={() => void backup()} isLoading={backingUp} disabled={backingUp} icon={<Download size={16} />}>
+              <Button onClick={() => void backup()} isLoading={backingUp} disabled={backingUp} icon={<Download size={16} />} data-testid="backup-download">
                 {t('settings.downloadBackupBtn')}
               </Button>
               <div className="mt-4">
