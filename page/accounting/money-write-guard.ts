@@ -1,4 +1,5 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
+import { writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
 import type { AccountingRefusal } from './accounting-errors';
@@ -28,8 +29,10 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 }
 
 /** The translated message of a refused or failed money write. */
-export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
+export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed', english = false): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
+  const refused = writeRefusalText(error, english);
+  if (refused) return refused;
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
   return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

@@ -1,6 +1,7 @@
 // Sales writes check the member's flag where they are made, not only by hiding buttons: a sale needs
 // canCreateOrders; an order's status, settlement and deletion canEditOrders; customer writes
 // canManageCustomers. The refusals of the sales store get their translated texts here.
+import { writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { fillPlaceholders } from '../i18n/translate';
 import { toPersianDigits } from '../i18n/formatting';
@@ -47,6 +48,8 @@ const TEXTS: Record<SalesRefusal | 'notAllowed' | 'failed', Record<Language, str
 /** The translated message of a refused or failed sales write; `title` names the product of a short line. */
 export function salesErrorText(error: unknown, language: Language, title?: string): string {
   if (error instanceof SalesWriteDenied) return TEXTS.notAllowed[language];
+  const refused = writeRefusalText(error, language === 'en');
+  if (refused) return refused;
   if (error instanceof SalesError) {
     const digits = (n: number | undefined) => (language === 'fa' ? toPersianDigits(n ?? 0, true) : String(n ?? 0));
     return fillPlaceholders(TEXTS[error.key][language], {

@@ -1,4 +1,5 @@
 // Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
+import { writeRefusalText } from '../../account/writeAccess';
 import type { InventoryRefusal } from '../inventory-errors';
 
 const TEXTS = {
@@ -42,6 +43,8 @@ export function inventoryText(key: InventoryText, isPersian: boolean): string {
 
 /** The translated message of a failed write: the store's refusal when it gave one, else the screen's own. */
 export function failureText(error: unknown, isPersian: boolean, fallback: InventoryText = 'saveFailed'): string {
+  const refused = writeRefusalText(error, !isPersian);
+  if (refused) return refused;
   const reason = (error as { reason?: InventoryRefusal } | null)?.reason;
   return inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);
 }
