@@ -1,5 +1,5 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
-import { writeRefusalText } from '../account/writeAccess';
+import { mayWrite, writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
 import type { AccountingRefusal } from './accounting-errors';
@@ -20,7 +20,7 @@ export class MoneyWriteDenied extends Error {
   }
 }
 
-export const mayWriteMoney = (permissions: Partial<Permissions>) => permissions.canViewFinancials === true;
+export const mayWriteMoney = (permissions: Partial<Permissions>) => mayWrite(permissions, 'saveTreasuryTransaction');
 
 /** Runs the write when the member may write money records; otherwise rejects without touching the store. */
 export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, run: () => Promise<T>): Promise<T> {

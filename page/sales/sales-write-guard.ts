@@ -4,12 +4,13 @@
 import { writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { fillPlaceholders } from '../i18n/translate';
+import { mayWrite } from '../account/writeAccess';
 import { toPersianDigits } from '../i18n/formatting';
 import { SalesError, type SalesRefusal } from './sales-errors';
 
 export type SalesWrite = 'sell' | 'editOrder' | 'customer';
 
-const FLAG_OF: Record<SalesWrite, keyof Permissions> = { sell: 'canCreateOrders', editOrder: 'canEditOrders', customer: 'canManageCustomers' };
+const OPERATION_OF: Record<SalesWrite, string> = { sell: 'submitSale', editOrder: 'changeOrderStatus', customer: 'saveCustomer' };
 
 export class SalesWriteDenied extends Error {
   constructor(readonly write: SalesWrite) {
@@ -18,7 +19,7 @@ export class SalesWriteDenied extends Error {
   }
 }
 
-export const maySalesWrite = (permissions: Partial<Permissions>, write: SalesWrite) => permissions[FLAG_OF[write]] === true;
+export const maySalesWrite = (permissions: Partial<Permissions>, write: SalesWrite) => mayWrite(permissions, OPERATION_OF[write]);
 
 /** Runs the write when the member holds its flag; otherwise rejects without touching the store. */
 export async function guardedSalesWrite<T>(permissions: Partial<Permissions>, write: SalesWrite, run: () => Promise<T>): Promise<T> {
