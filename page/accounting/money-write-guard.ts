@@ -4,6 +4,8 @@ import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
 import type { AccountingRefusal } from './accounting-errors';
 import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
+import { ValueError, valueErrorText } from '../store/value-checks';
+import { isPersianUi } from '../i18n/formatting';
 
 const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   amountNotPositive: 'refusedAmount',
@@ -11,6 +13,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   landedCostNotFound: 'refusedLandedCostNotFound',
   allocationNotFound: 'refusedAllocationNotFound',
   needsConnection: 'refusedNeedsConnection',
+  shiftHasOrders: 'refusedShiftHasOrders',
 };
 
 export class MoneyWriteDenied extends Error {
@@ -29,10 +32,11 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 }
 
 /** The translated message of a refused or failed money write. */
-export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed', english = false): string {
+export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
-  const refused = writeRefusalText(error, english);
+  const refused = writeRefusalText(error, !isPersianUi());
   if (refused) return refused;
+  if (error instanceof ValueError) return valueErrorText(error, isPersianUi() ? 'fa' : 'en');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
   return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

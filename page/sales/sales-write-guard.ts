@@ -7,6 +7,7 @@ import { fillPlaceholders } from '../i18n/translate';
 import { mayWrite } from '../account/writeAccess';
 import { toPersianDigits } from '../i18n/formatting';
 import { SalesError, type SalesRefusal } from './sales-errors';
+import { ValueError, valueErrorText } from '../store/value-checks';
 
 export type SalesWrite = 'sell' | 'editOrder' | 'customer';
 
@@ -51,6 +52,7 @@ export function salesErrorText(error: unknown, language: Language, title?: strin
   if (error instanceof SalesWriteDenied) return TEXTS.notAllowed[language];
   const refused = writeRefusalText(error, language === 'en');
   if (refused) return refused;
+  if (error instanceof ValueError) return valueErrorText(error, language);
   if (error instanceof SalesError) {
     const digits = (n: number | undefined) => (language === 'fa' ? toPersianDigits(n ?? 0, true) : String(n ?? 0));
     return fillPlaceholders(TEXTS[error.key][language], {

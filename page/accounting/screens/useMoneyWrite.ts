@@ -1,7 +1,6 @@
 // One money write per press: the member's flag checked where the write is made, then what follows a
 // success; a failure is logged under the screen's tag and told in the interface language. A delete asks
 // first.
-import { useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { guardedMoneyWrite, moneyErrorText } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
@@ -16,7 +15,6 @@ type DeleteAsking = (question: string, what: string, remove: () => Promise<unkno
 export function useMoneyWrite(tag: string): [boolean, Write, DeleteAsking] {
   const { permissions } = useOrganization();
   const text = useMoneyTexts();
-  const english = useTranslation().locale === 'en';
   const [busy, once] = useSinglePress();
   const run: Write = (what, failure, write, after) =>
     void once(async () => {
@@ -24,7 +22,7 @@ export function useMoneyWrite(tag: string): [boolean, Write, DeleteAsking] {
         await guardedMoneyWrite(permissions, write);
       } catch (error) {
         console.error(`${tag} Failed to ${what}:`, error);
-        void noticeAction(moneyErrorText(error, text, failure, english));
+        void noticeAction(moneyErrorText(error, text, failure));
         return;
       }
       await after();

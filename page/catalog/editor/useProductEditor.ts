@@ -26,6 +26,7 @@ import {
 import { EMPTY_PRODUCT_FORM, formFromProduct, type ProductForm } from './productForm';
 import { MissingTitle, saveProductEdit } from './saveProductEdit';
 import { EMPTY_LISTS, loadEditedProduct, loadEditorLists, type EditorLists } from './editorLoad';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 
 export type { EditorLists };
 
@@ -295,6 +296,7 @@ export function saveFailureText(error: unknown, t: Translate, isPersian: boolean
   if (error instanceof CatalogWriteDenied) return t('common.accessDenied');
   const refused = writeRefusalText(error, !isPersian);
   if (refused) return refused;
+  if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
   const detail = error instanceof Error && error.message ? error.message : isPersian ? 'خطای ناشناخته در ذخیره‌سازی' : 'Unknown error';
   return `${t('products.errorSavingProductAndVariants')}: ${detail}`;
 }
