@@ -1,5 +1,6 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
+import { writeOrganization } from '../store/record-family';
 import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
@@ -333,7 +334,7 @@ export class CloudCatalogStorage {
       throw error;
     }
     const id = normalizeId(saved.id)!;
-    const organizationId = normalizeId(saved.organization_id) ?? normalizeId(variant.organization_id) ?? 1;
+    const organizationId = normalizeId(saved.organization_id) ?? writeOrganization(variant);
     const answer = {
       ...saved,
       id,

@@ -1,6 +1,7 @@
 // The inventory store of the cloud mode: the service's records through the REST client, the stock
 // rule applied on the service, and the local copy for failed reads and for most failed writes.
 import { isRefusal } from '../store/cloud/cloudFailure';
+import { writeOrganization } from '../store/record-family';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
@@ -266,7 +267,7 @@ export class CloudInventoryStorage {
     const isNew = normalizeId(record.id) === undefined || isTemporaryId(record.id);
     const out: R = { id: isNew ? undefined : record.id };
     const carries = (field: string) => isNew || field in fields;
-    if (carries('organization_id')) out.organization_id = cleanInt(fields.organization_id) ?? 1;
+    if (carries('organization_id')) out.organization_id = cleanInt(fields.organization_id) ?? writeOrganization({});
     if (carries('variant_id')) out.variant_id = cleanInt(fields.variant_id);
     if (carries('warehouse_id')) out.warehouse_id = cleanInt(fields.warehouse_id) ?? 1;
     if (carries('location_id')) out.location_id = cleanInt(fields.location_id);
@@ -331,7 +332,7 @@ export class CloudInventoryStorage {
     const q = movementQuantity(movement.quantity);
     return {
       ...body,
-      organization_id: cleanInt(movement.organization_id) ?? getActiveOrgId() ?? 1,
+      organization_id: cleanInt(movement.organization_id) ?? writeOrganization({}),
       variant_id: cleanInt(movement.variant_id),
       warehouse_id: cleanInt(movement.warehouse_id) ?? 1,
       location_id: cleanInt(movement.location_id),
@@ -373,7 +374,7 @@ export class CloudInventoryStorage {
     const variant = cleanInt(movement.variant_id);
     const warehouse = cleanInt(movement.warehouse_id);
     if (!variant || !warehouse) return;
-    const organizationId = getActiveOrgId(options) ?? 1;
+    const organizationId = writeOrganization({ organization_id: options?.organization_id });
     const scope = { organizationId };
     // A record stored with its ids as text is the same record: found, never doubled.
     const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
@@ -605,7 +606,7 @@ export class CloudInventoryStorage {
 
   /** New lines first, then the old ones go: a failure half-way never leaves the transfer without lines. */
   private async replaceCloudLines(transfer: R, lines: R[]): Promise<void> {
-    const organizationId = normalizeId(transfer.organization_id) ?? getActiveOrgId() ?? 1;
+    const organizationId = writeOrganization(transfer);
     const scope = this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(transfer.id)) });
     const old = await this.client.getItems<R>(COLLECTION.transferLines, { filter: scope, fields: ['id'] });
     for (const line of lines) {

@@ -107,7 +107,7 @@ export abstract class RecordInventoryStorage {
       const { id, stored } = await this.target(unit, COLLECTION.warehouses, warehouse);
       const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
       const base = stored ?? {
-        organization_id: this.flavour.defaultOrganization(),
+        organization_id: normalizeId(warehouse.organization_id) ?? this.flavour.defaultOrganization(),
         name: NEW_WAREHOUSE_NAME,
         type: 'warehouse',
         status: 'active',
@@ -304,7 +304,7 @@ export abstract class RecordInventoryStorage {
     return this.engine.unitOfWork(async (unit) => {
       const { id, stored } = await this.target(unit, COLLECTION.stock, item);
       const base: StockRecord = stored ?? {
-        organization_id: this.flavour.defaultOrganization(),
+        organization_id: normalizeId(item.organization_id) ?? this.flavour.defaultOrganization(),
         variant_id: 0,
         warehouse_id: 1,
         reorder_point: DEFAULT_REORDER_POINT,
@@ -370,7 +370,7 @@ export abstract class RecordInventoryStorage {
     const warehouse = normalizeId(movement.warehouse_id);
     const location = normalizeId(movement.location_id);
     const stored = unit.put(COLLECTION.movements, {
-      organization_id: this.flavour.defaultOrganization(),
+      organization_id: normalizeId(movement.organization_id) ?? this.flavour.defaultOrganization(),
       variant_id: variant ?? this.defaultMovementVariant,
       warehouse_id: warehouse ?? 1,
       ...(location !== undefined ? { location_id: location } : {}),

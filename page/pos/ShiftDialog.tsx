@@ -5,6 +5,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { Clock, LockKeyhole, Printer, Unlock } from 'lucide-react';
 import { Badge, Button, Input, Modal, Select } from '../ui';
 import { useTranslation } from '../i18n';
+import { writeRefusalText } from '../account/writeAccess';
 import { formatCurrency, formatDate } from '../i18n/formatting';
 import { localText } from '../i18n/localTexts';
 import { parseAmount } from '../accounting/amount-text';
@@ -108,7 +109,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       followTill(list);
       setVersion((v) => v + 1);
     } catch (e) {
-      setError(text('openError') + (e instanceof Error ? e.message : String(e)));
+      setError(writeRefusalText(e, !persian) ?? text('openError') + (e instanceof Error ? e.message : String(e)));
     } finally {
       setSaving(false);
     }
@@ -142,7 +143,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       followTill(list);
       setVersion((v) => v + 1);
     } catch (e) {
-      setError(text('closeError') + (e instanceof Error ? e.message : String(e)));
+      setError(writeRefusalText(e, !persian) ?? text('closeError') + (e instanceof Error ? e.message : String(e)));
     } finally {
       setSaving(false);
     }

@@ -4,6 +4,7 @@
 // difference against what the service holds under its reference. A write the service did not take
 // before the order landed is kept in the local copy under a temporary id and queued; one that failed
 // after it landed is queued to finish and the caller is told the save is incomplete.
+import { checkShiftClose } from '../account/writeAccess';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
@@ -706,6 +707,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
       if (!stored) throw new Error(`Shift #${String(id)} not found`);
       if (stored.status === 'closed') return stored;
+      checkShiftClose(stored);
       orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
     } catch (error) {
       if (stored || isRefusal(error) || (error instanceof Error && error.message.endsWith('not found'))) throw error;

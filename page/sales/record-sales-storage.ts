@@ -608,7 +608,7 @@ export abstract class RecordSalesStorage {
    * and the customer's receipt are booked with it. Settling a paid order again changes nothing.
    */
   async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
-    let org = getActiveOrgId() ?? 1;
+    let org = getActiveOrgId();
     const settle = (accountsMade: boolean) =>
       this.engine.unitOfWork(async (unit) => {
         const id = normalizeId(orderId);
@@ -616,7 +616,7 @@ export abstract class RecordSalesStorage {
         const stored = await this.ownOrderIn(unit, orderId);
         if (isPaid(stored)) return stored;
         if (!countsAsSale(stored)) throw new SalesError('notSettleable');
-        org = normalizeId(stored.organization_id) ?? org;
+        org = writeOrganization({ organization_id: stored.organization_id ?? org });
         const accounts = (await unit.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
         if (accounts.length === 0 && !accountsMade) return null;
         const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
@@ -626,7 +626,7 @@ export abstract class RecordSalesStorage {
     const settled = await settle(false);
     if (settled) return settled;
     // An organization's first settlement makes its accounts first: their own unit cannot nest in this one.
-    await this.accountsOf(org);
+    await this.accountsOf(org!);
     return (await settle(true))!;
   }
 

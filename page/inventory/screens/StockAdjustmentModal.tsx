@@ -134,7 +134,7 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
       if (edited.reorder && reorder !== null && reorder >= 0) thresholds.reorder_point = reorder;
       if (edited.safety && safety !== null && safety >= 0) thresholds.safety_stock = safety;
       const adjustment: StockAdjustment = {
-        organization_id: normalizeId(activeOrganization?.id) ?? 1,
+        organization_id: normalizeId(activeOrganization?.id),
         variant_id: Number(variantId),
         warehouse_id: Number(warehouseId),
         ...(locationId ? { location_id: Number(locationId) } : {}),

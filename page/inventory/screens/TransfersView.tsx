@@ -361,7 +361,7 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
       if (!source || !destination) return setMessage(t('inventory.selectSourceAndDestWarehouseError'));
       if (source === destination) return setMessage(t('inventory.sameWarehouseError'));
       if (lines.length === 0) return setMessage(t('inventory.addAtLeastOneItemError'));
-      const organizationId = normalizeId(activeOrganization?.id) ?? 1;
+      const organizationId = normalizeId(activeOrganization?.id);
       try {
         const number = heldTransfer?.transfer_number ?? (await freeTransferNumber(transfers));
         await guardedInventoryWrite(permissions, () =>

@@ -78,7 +78,7 @@ export function WarehousesView() {
       () =>
         storageManager.getAdapter().saveWarehouse({
           ...(editing.record ? { id: editing.record.id } : {}),
-          organization_id: organizationId ?? 1,
+          organization_id: organizationId,
           ...form,
         }),
       () => setEditing({ open: false, record: null }),
