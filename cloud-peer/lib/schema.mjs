@@ -167,7 +167,7 @@ export const COLLECTIONS = {
   landed_costs: {
     organization_id: 'ref:organizations', purchase_order_id: 'ref:purchase_orders', cost_type: 'text',
     title: 'text', amount: 'float', allocation_method: 'text', expense_id: 'ref:expenses', date_applied: 'date',
-    notes: 'text', date_created: 'timestamp',
+    applied_at: 'timestamp', notes: 'text', date_created: 'timestamp',
   },
   landed_cost_allocations: {
     landed_cost_id: 'ref:landed_costs', purchase_order_item_id: 'ref:purchase_order_items',
@@ -237,6 +237,18 @@ export const COLLECTIONS = {
   },
 };
 
+// Collections whose changes the program queues while the service is away: each creation it replays
+// carries a key of its own (`client_key`), so a replay cut short finds what already landed.
+export const QUEUED_COLLECTIONS = [
+  'organizations', 'organization_users', 'categories', 'collections', 'brands', 'seasons', 'colors', 'sizes',
+  'size_groups', 'products', 'product_variants', 'warehouses', 'warehouse_locations', 'inventory_movements',
+  'stock_transfers', 'customers', 'orders', 'pos_shifts', 'suppliers', 'purchase_orders', 'expense_categories',
+  'expenses', 'person_transactions', 'financial_accounts', 'treasury_transactions', 'cheques', 'landed_costs',
+  'landed_cost_allocations', 'woocommerce_settings', 'raw_materials', 'bill_of_materials', 'contractors',
+  'production_orders',
+];
+for (const collection of QUEUED_COLLECTIONS) COLLECTIONS[collection].client_key = 'text';
+
 /** Fields the program writes on Directus users besides the built-in ones. */
 export const USER_FIELDS = { user_phone: 'text' };
 
@@ -257,6 +269,16 @@ export const PARENTS = {
 /** Alias fields that let permissions follow memberships from an organization and from a user. */
 export const MEMBERS_FIELD = 'members';
 export const MEMBERSHIPS_FIELD = 'memberships';
+
+/** Fields of a write the collection does not store (the id aside); the service refuses such a write. */
+export function unknownFields(collection, payload) {
+  const fields = COLLECTIONS[collection];
+  if (!fields || !payload || typeof payload !== 'object') return [];
+  return Object.keys(payload).filter((field) => field !== 'id' && !(field in fields));
+}
+
+/** The reason the service gives when a write names fields the collection does not store. */
+export const unknownFieldsReason = (collection, fields) => `Unknown field${fields.length > 1 ? 's' : ''} ${fields.map((f) => `"${f}"`).join(', ')} in collection "${collection}"`;
 
 export function referenceTarget(kind) {
   return kind.startsWith('ref:') ? kind.slice(4) : null;

@@ -3,7 +3,14 @@ import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
-import { findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
+import { unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
+import { addUser, findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
+
+/** As the peer: a write that names a field the collection does not store is refused. */
+function checkFields(collection, body) {
+  const unknown = unknownFields(collection, body);
+  if (unknown.length > 0) throw invalidPayload(`Invalid payload. ${unknownFieldsReason(collection, unknown)}.`, { reason: unknownFieldsReason(collection, unknown) });
+}
 
 function canSee(state, userId, collection, row) {
   const orgs = memberOrgIds(state, userId);
@@ -23,6 +30,17 @@ function canWrite(state, userId, collection, record) {
     );
   }
   return canSee(state, userId, collection, record);
+}
+
+// As the peer: a member row with an e-mail and a password names a person to sign in; the account is made
+// (or an existing one linked) and the password never reaches the row.
+function memberAccount(state, row) {
+  const { password, ...rest } = row;
+  if (typeof password !== 'string' || password.trim() === '') return row;
+  const email = typeof rest.email === 'string' ? rest.email.trim().toLowerCase() : '';
+  if (!email) throw invalidPayload('Invalid payload. A member with a password needs an e-mail.');
+  const existing = state.users.find((u) => u.email === email);
+  return { ...rest, user_id: existing?.id ?? addUser(state, { email, password, first_name: rest.first_name ?? '', last_name: rest.last_name ?? '' }).id };
 }
 
 function visibleRow(state, session, collection, id, params) {
@@ -61,14 +79,17 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
   }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
-    const { id: _ignored, ...fields } = body;
-    if (!canWrite(state, userId, collection, fields)) throw forbidden();
+    const { id: _ignored, ...given } = body;
+    if (!canWrite(state, userId, collection, given)) throw forbidden();
+    const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
+    checkFields(collection, fields);
     return { data: insert(state, collection, { date_created: new Date().toISOString(), ...fields }) };
   }
   if (method === 'PATCH' && id) {
     const row = visibleRow(state, session, collection, id, params);
     const next = { ...row, ...body, id: row.id, date_updated: new Date().toISOString() };
     if (!canWrite(state, userId, collection, next)) throw forbidden();
+    checkFields(collection, body);
     return { data: insert(state, collection, next) };
   }
   if (method === 'DELETE' && id) {

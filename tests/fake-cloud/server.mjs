@@ -86,7 +86,7 @@ async function handle(state, extraRoutes, req, res) {
     if (answer.raw) return send(res, 200, answer.raw, answer.type);
     return sendData(res, answer.data, answer.meta);
   } catch (error) {
-    if (error instanceof ServiceError) return sendError(res, error.status, error.message, error.code);
+    if (error instanceof ServiceError) return sendError(res, error.status, error.message, error.code, error.extensions);
     return sendError(res, 500, String(error?.message ?? error), 'INTERNAL_SERVER_ERROR');
   }
 }

@@ -4,7 +4,7 @@
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
-import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
+import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
 
 const MANAGING_ROLES = ['owner', 'manager'];
@@ -94,6 +94,13 @@ function isMember(accountability) {
   return Boolean(accountability?.user) && accountability.admin !== true;
 }
 
+// Directus would drop a field it does not store without a word; the program would then read back less
+// than it wrote. A member's write that names one is refused instead.
+function checkFields(collection, payload) {
+  const unknown = unknownFields(collection, payload);
+  if (unknown.length > 0) throw new InvalidPayloadError({ reason: unknownFieldsReason(collection, unknown) });
+}
+
 function isVisitor(accountability) {
   return Boolean(accountability) && accountability.admin !== true && !accountability.user;
 }
@@ -153,6 +160,7 @@ export default ({ filter }, extensionContext) => {
     if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
+    if (isMember(context.accountability)) checkFields(collection, row);
     return stamp(collection, row, ['date_created', 'created_at']);
   });
 
@@ -166,6 +174,7 @@ export default ({ filter }, extensionContext) => {
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
+    if (isMember(context.accountability)) checkFields(collection, payload);
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 

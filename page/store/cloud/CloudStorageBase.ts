@@ -291,7 +291,9 @@ export class CloudStorageBase {
     const { id: preparedId, ...fields } = prepared;
     // A store's cleaning may drop the id; the record's own decides between create and update.
     const id = record.id ?? preparedId;
-    if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
+    // A record owned through its parent stores no organization of its own.
+    if (scope.through) delete fields.organization_id;
+    else if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
     const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))

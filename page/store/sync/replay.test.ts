@@ -121,9 +121,9 @@ describe('parents and children made offline', () => {
     const brand = await cloud.saveBrand({ name: `برند ${serial}` });
     control.setDown(false);
     await SyncManager.syncLocalToCloud(cloud);
-    await cloud.saveBrand({ id: brand.id, slug: `b-${serial}` });
+    await cloud.saveBrand({ id: brand.id, code: `b-${serial}` });
     const rows = control.items('brands').filter((b) => b.name === `برند ${serial}`);
-    expect(rows).toEqual([expect.objectContaining({ slug: `b-${serial}` })]);
+    expect(rows).toEqual([expect.objectContaining({ code: `b-${serial}` })]);
     await cloud.deleteBrand(brand.id);
     expect(control.items('brands').filter((b) => b.name === `برند ${serial}`)).toEqual([]);
     // A new record made offline never takes the temporary id of one that landed.
@@ -312,7 +312,7 @@ describe('a long offline session', () => {
     // Records the service already has: they get partial edits and deletes while offline.
     const seeded: Array<[Kind, R]> = [
       ...control.seed('colors', Array.from({ length: 12 }, (_, i) => ({ organization_id: orgId, name: `رنگ ابری ${i}`, hex: '#abcdef', status: 'active' }))).map((r) => ['colors', r] as [Kind, R]),
-      ...control.seed('brands', Array.from({ length: 8 }, (_, i) => ({ organization_id: orgId, name: `برند ابری ${i}`, slug: `cloud-${i}` }))).map((r) => ['brands', r] as [Kind, R]),
+      ...control.seed('brands', Array.from({ length: 8 }, (_, i) => ({ organization_id: orgId, name: `برند ابری ${i}`, code: `cloud-${i}` }))).map((r) => ['brands', r] as [Kind, R]),
       ...control.seed('warehouses', Array.from({ length: 4 }, (_, i) => ({ organization_id: orgId, name: `انبار ابری ${i}`, code: `CW${i}` }))).map((r) => ['warehouses', r] as [Kind, R]),
       ...control.seed('organization_users', Array.from({ length: 4 }, (_, i) => ({ organization_id: orgId, email: `cloud${i}@soak.test`, role: 'viewer', status: 'active' }))).map((r) => ['organization_users', r] as [Kind, R]),
     ];
@@ -327,14 +327,14 @@ describe('a long offline session', () => {
     const variant = () => 1 + Math.floor(random.next() * 40);
     const linesOf = () => Array.from({ length: 1 + Math.floor(random.next() * 3) }, () => [variant(), 1 + Math.floor(random.next() * 5)] as [number, number]);
 
-    for (let i = 0; i < 6; i++) await session.create('size_groups', { sort: i });
+    for (let i = 0; i < 6; i++) await session.create('size_groups', { category: `c${i}` });
     for (let i = 0; i < 5; i++) await session.create('warehouses', { code: `OW${i}`, type: 'warehouse' });
     for (let i = 0; i < 4; i++) await session.create('categories', { sort: i });
     for (let round = 0; round < 20; round++) {
       await session.create('sizes', { sort: round }, { size_group_id: group() });
       await session.create('categories', { sort: round }, { parent_id: { name: random.pick(session.labels('categories')) } });
       await session.create('collections', { description: `مجموعه ${round}` });
-      await session.create('brands', { slug: `offline-${round}` });
+      await session.create('brands', { code: `offline-${round}` });
       await session.create('seasons', { code: `S${round}` });
       await session.create('colors', { hex: '#112233' });
       await session.create('warehouse_locations', { code: `L${round}` }, { warehouse_id: warehouse() });
@@ -343,14 +343,14 @@ describe('a long offline session', () => {
       while (to.name === from.name) to = warehouse();
       await session.create('stock_transfers', { status: 'draft' }, { from_warehouse_id: from, to_warehouse_id: to }, linesOf());
       await session.create('organization_users', { role: 'sales', status: 'active' });
-      if (round % 3 === 0) await session.create('size_groups', { sort: 10 + round });
+      if (round % 3 === 0) await session.create('size_groups', { category: `c${10 + round}` });
     }
     // Edits by temporary id (some only one field), partial edits of cloud records, deletes of both.
     for (let round = 0; round < 16; round++) {
       await session.edit(random.pick(session.labels('sizes')), { sort: 100 + round });
       await session.edit(random.pick(session.labels('categories')), { description: `ویرایش ${round}` });
       await session.edit(random.pick(session.labels('colors', (_, l) => l.startsWith('رنگ ابری'))), { hex: `#0000${String(10 + round)}` });
-      await session.edit(random.pick(session.labels('brands', (_, l) => l.startsWith('برند ابری'))), { slug: `edited-${round}` });
+      await session.edit(random.pick(session.labels('brands', (_, l) => l.startsWith('برند ابری'))), { code: `edited-${round}` });
       await session.edit(random.pick(session.labels('warehouse_locations')), { code: `L-${round}` });
       await session.edit(random.pick(session.labels('stock_transfers')), { notes: `یادداشت ${round}` }, round % 2 ? linesOf() : undefined);
       await session.edit(random.pick(session.labels('organization_users')), { role: 'manager' });
@@ -392,7 +392,7 @@ describe('a long offline session', () => {
       runs += 1;
     }
 
-    const tally = audit(session, (kind) => control.items(kind).filter((r) => kind === 'stock_transfer_items' || normalizeId(r.organization_id) === orgId));
+    const tally = audit(session, (kind) => control.items(kind).filter((r) => kind === 'stock_transfer_items' || kind === 'warehouse_locations' || normalizeId(r.organization_id) === orgId));
     console.log(
       `replay soak: ${session.changes} changes (${queued} queued entries), ${runs} replays: ${tally.dropped.length} dropped, ` +
         `${tally.doubled.length} doubled, ${tally.resurrected.length} resurrected, ${tally.wrongReferences.length} wrong references`,
