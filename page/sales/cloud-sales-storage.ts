@@ -642,7 +642,10 @@ export class CloudSalesStorage extends CloudDomainStore {
         const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
         if (already) return already;
       }
-      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+      const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);
+      const before = await this.base.landedBefore(SHIFTS, clientKey, { organizationId: org });
+      if (before !== null) return await this.client.updateItem<R>(SHIFTS, before, fields, this.scope(org));
+      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org, ...(clientKey ? { client_key: clientKey } : {}) });
     } catch (error) {
       if (SyncManager.isReplayWrite(shift)) throw error;
       console.warn(TAG, 'shift kept on the device and queued:', message(error));

@@ -12,6 +12,8 @@ export interface Fault {
   method?: string;
   status?: number;
   network?: boolean;
+  /** The request is carried out, then its connection dropped: the caller never hears that it landed. */
+  afterWrite?: boolean;
   message?: string;
   times?: number;
 }

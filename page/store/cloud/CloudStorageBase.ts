@@ -275,11 +275,23 @@ export class CloudStorageBase {
    * A record made offline whose document number the service already holds was created by an earlier
    * try that ended before its id was kept (the program closed half-way): that record is updated.
    */
-  private async createdBefore(collection: CollectionName, record: R, scope: Scope): Promise<number | null> {
+  private async createdBefore(collection: CollectionName, record: R, scope: Scope, clientKey: string | undefined): Promise<number | null> {
+    const byKey = await this.landedBefore(collection, clientKey, scope);
+    if (byKey !== null) return byKey;
     const field = REPLAY_STEPS[collection]?.key;
     const value = field ? record[field] : undefined;
     if (!field || typeof value !== 'string' || value === '') return null;
     const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    return row ? cleanInt(row.id) : null;
+  }
+
+  /**
+   * The record a queued creation's earlier try left in the service (found by the creation's own key),
+   * when the program stopped before it kept the service's id.
+   */
+  async landedBefore(collection: CollectionName, clientKey: string | undefined, scope: Scope): Promise<number | null> {
+    if (!clientKey) return null;
+    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { client_key: { _eq: clientKey } }), fields: ['id'], limit: 1 });
     return row ? cleanInt(row.id) : null;
   }
 
@@ -294,7 +306,9 @@ export class CloudStorageBase {
     // A record owned through its parent stores no organization of its own.
     if (scope.through) delete fields.organization_id;
     else if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
-    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
+    const clientKey = await SyncManager.clientKeyOf(write.collection, id);
+    if (clientKey) fields.client_key = clientKey;
+    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope, clientKey) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);

@@ -42,6 +42,8 @@ const REPLAY_MARK = Symbol('replay');
 export const isTemporaryId = (id: unknown) => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
 const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const randomSuffix = () => Array.from({ length: 5 }, () => Math.floor(Math.random() * 36).toString(36)).join('');
+const newClientKey = () =>
+  typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `${Date.now().toString(36)}-${randomSuffix()}${randomSuffix()}${randomSuffix()}`;
 const mapKey = (collection: string, temporaryId: unknown) => `${collection}:${String(normalizeId(temporaryId))}`;
 const sameRecord = (entry: SyncEntry, collection: string, id: unknown) =>
   entry.collection === collection && normalizeId(entry.payload?.id) !== undefined && normalizeId(entry.payload.id) === normalizeId(id);
@@ -315,7 +317,15 @@ export class SyncManager {
 
   private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
     const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
-    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change };
+    const key = change.action === 'CREATE' ? { clientKey: newClientKey() } : {};
+    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key };
+  }
+
+  /** The key of a record's queued creation (made offline, not landed yet), sent as its `client_key`. */
+  static async clientKeyOf(collection: string, temporaryId: unknown): Promise<string | undefined> {
+    if (!isTemporaryId(temporaryId)) return undefined;
+    const state = await SyncManager.read();
+    return state?.entries.find((e) => e.action === 'CREATE' && sameRecord(e, collection, temporaryId))?.clientKey;
   }
 
   /**

@@ -18,6 +18,8 @@ import { DatabaseCopyStore } from '../cloud/databaseCopies';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
+import { QUEUED_COLLECTIONS } from '../../../cloud-peer/lib/schema.mjs';
+import { REPLAY_STEPS } from './replaySteps';
 import { DatabaseQueueStore, MemoryQueueStore } from './queueStore';
 import { SyncManager } from './SyncManager';
 
@@ -410,4 +412,69 @@ describe('a long offline session', () => {
     expect(Object.keys(localStorage).filter((key) => key.startsWith('pelmora_db_') || key === 'pelmora_sync_queue')).toEqual([]);
     // Hundreds of steps against a real database and service: a busy two-core machine needs far more than the usual limit.
   }, 120_000);
+});
+
+describe('a replay cut short after the service took a creation', () => {
+  it('every queued collection of the service keeps a creation key', () => {
+    expect([...QUEUED_COLLECTIONS].sort()).toEqual(Object.keys(REPLAY_STEPS).sort());
+  });
+
+  type Made = { kind: CollectionName; op: string; fields: R };
+  // [kind made offline, a record made offline that points at it (field, kind, operation, fields)]
+  const CASES: Array<[Made, { field: string } & Made | null]> = [
+    [{ kind: 'customers', op: 'saveCustomer', fields: { phone: '09120000001' } }, { field: 'customer_id', kind: 'person_transactions', op: 'savePersonTransaction', fields: { party_type: 'customer', type: 'debtor', amount: 250, description: 'child' } }],
+    [{ kind: 'size_groups', op: 'saveSizeGroup', fields: { category: 'apparel' } }, { field: 'size_group_id', kind: 'sizes', op: 'saveSize', fields: { name: 'XL', code: 'XL' } }],
+    [{ kind: 'warehouses', op: 'saveWarehouse', fields: { code: 'KW' } }, { field: 'warehouse_id', kind: 'warehouse_locations', op: 'saveLocation', fields: { name: 'A1', code: 'A1' } }],
+    [{ kind: 'colors', op: 'saveColor', fields: { hex: '#123456' } }, null],
+    [{ kind: 'categories', op: 'saveCategory', fields: {} }, null],
+    [{ kind: 'collections', op: 'saveCollection', fields: {} }, null],
+    [{ kind: 'brands', op: 'saveBrand', fields: {} }, null],
+    [{ kind: 'seasons', op: 'saveSeason', fields: {} }, null],
+    [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, null],
+    [{ kind: 'expense_categories', op: 'saveExpenseCategory', fields: { title: 'کرایه' } }, null],
+    [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
+    [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
+    [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
+  ];
+
+  it.each(CASES.map((c) => [c[0].kind, ...c] as const))('%s: restarted and replayed, every record lands once and what points at it points at that one', async (_kind, made, child) => {
+    const bridge = createSqliteBridge();
+    setBridgeTransport(bridge.transport);
+    onTestFinished(() => {
+      setBridgeTransport(null);
+      bridge.close();
+    });
+    localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
+    // A program start: the queue read from the database, a fresh adapter.
+    const start = () => {
+      SyncManager.useStore(new DatabaseQueueStore());
+      const base = new CloudStorageBase({ client: signedInClient(shop.fake), localAdapter: new LocalStorageAdapter(new DatabaseCopyStore()) });
+      return new CloudDirectusAdapter({ base }) as unknown as Record<string, Op>;
+    };
+    const { control } = shop.fake;
+    serial += 1;
+    const label = `${made.kind}-kill-${serial}`;
+    const nameField = made.kind === 'expense_categories' ? 'title' : 'name';
+    let cloud = start();
+    control.setDown(true);
+    const parent = (await cloud[made.op]!({ ...made.fields, [nameField]: label })) as R;
+    if (child) await cloud[child.op]!({ ...child.fields, [child.field]: parent.id });
+    control.setDown(false);
+    // The creation reaches the service and the program stops before it hears back.
+    control.fail({ path: `/items/${made.kind}`, method: 'POST', afterWrite: true, times: 1 });
+    await SyncManager.syncLocalToCloud(cloud as never);
+    expect(control.items(made.kind).filter((r) => r[nameField] === label)).toHaveLength(1);
+
+    cloud = start();
+    await SyncManager.syncLocalToCloud(cloud as never);
+    await SyncManager.syncLocalToCloud(cloud as never);
+    const landed = control.items(made.kind).filter((r) => r[nameField] === label);
+    expect(landed).toHaveLength(1);
+    if (child) {
+      const children = control.items(child.kind).filter((r) => normalizeId(r[child.field]) === normalizeId(landed[0]!.id));
+      expect(children).toHaveLength(1);
+      expect(control.items(child.kind).filter((r) => (normalizeId(r[child.field]) ?? 0) >= TEMPORARY_ID_FLOOR)).toEqual([]);
+    }
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
 });
