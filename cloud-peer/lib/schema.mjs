@@ -102,7 +102,7 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', purchase_order_id: 'ref:purchase_orders',
     variant_id: 'ref:product_variants', raw_material_id: 'ref:raw_materials', quantity_ordered: 'float',
     quantity_received: 'float', unit_cost: 'float', total: 'float', created_at: 'timestamp',
-    raw_material_booked: 'float',
+    raw_material_booked: 'float', raw_material_move: 'text',
   },
   stock_transfers: {
     organization_id: 'ref:organizations', from_warehouse_id: 'ref:warehouses',
@@ -205,7 +205,7 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', name: 'text', code: 'text', unit: 'text', category: 'text',
     warehouse_id: 'ref:warehouses', current_stock: 'float', min_stock: 'float', unit_cost: 'float',
     color_hex: 'text', description: 'text', status: 'text', date_created: 'timestamp',
-    date_updated: 'timestamp',
+    date_updated: 'timestamp', stock_moves: 'json',
   },
   bill_of_materials: {
     organization_id: 'ref:organizations', product_id: 'ref:products', variant_id: 'ref:product_variants',

@@ -28,10 +28,13 @@ import {
   chequeDue,
   entryAmount,
   expenseWithdrawal,
+  partyBalance,
+  partyOf,
   treasuryDifference,
   withBalances,
   withSides,
   type CalledTransaction,
+  type Party,
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
@@ -40,6 +43,7 @@ import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
+import { IncompleteSaveError } from '../store/errors';
 import { CloudRequestError } from '../store/cloud/directusClient';
 import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
@@ -270,7 +274,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(expense)) throw error;
       console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
-      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+      // The expense is queued again, so the replay books its withdrawal.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+      throw new IncompleteSaveError(`The expense was saved but its withdrawal was not booked: ${message(error)}`, saved, error);
     }
     return saved;
   }
@@ -381,28 +387,77 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  savePersonTransaction(entry: R): Promise<R> {
+  /** Saves the entry and, in the service, the cached balance of its party (and of a former party). */
+  async savePersonTransaction(entry: R): Promise<R> {
     const isNew = normalizeId(entry.id) === undefined || isTemporaryId(entry.id);
     const sided = isNew || entry.type !== undefined || 'amount' in entry || 'debit_amount' in entry || 'credit_amount' in entry ? withSides(entry) : entry;
     mustBePositive(entry, entryAmount(sided));
-    return this.base.saveOrQueue({
+    // A new entry is cleared unless it says otherwise, as in the other engines.
+    const given = isNew && (sided.status === undefined || sided.status === null) ? { ...sided, status: 'cleared' } : sided;
+    const former = isNew ? null : await this.storedEntry(entry.id);
+    const saved = await this.base.saveOrQueue({
       collection: COLLECTION.entries,
-      record: prepared(entry, without(sided, ENTRY_DISPLAY_FIELDS)),
+      record: prepared(entry, without(given, ENTRY_DISPLAY_FIELDS)),
       toCloud: (r) => ({ ...without(r, ENTRY_DISPLAY_FIELDS), ...serviceRefs(r, ['customer_id', 'supplier_id', 'financial_account_id', 'order_id', 'purchase_order_id']) }),
       saveLocal: (r) => this.local.savePersonTransaction(r),
     });
+    if (isTemporaryId(saved.id)) return saved;
+    try {
+      await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]);
+    } catch (error) {
+      if (this.base.syncManager.isReplayWrite(entry)) throw error;
+      console.error(`${TAG} Error setting the balance of a party:`, message(error));
+      // The entry is queued again, so the replay sets the balance.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.entries, payload: without(saved, ENTRY_DISPLAY_FIELDS) });
+      throw new IncompleteSaveError(`The ledger entry was saved but its party's balance was not set: ${message(error)}`, saved, error);
+    }
+    return saved;
   }
 
-  deletePersonTransaction(id: unknown): Promise<boolean> {
-    return this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
+  async deletePersonTransaction(id: unknown): Promise<boolean> {
+    const stored = await this.storedEntry(id);
+    const answer = await this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
+    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.error(`${TAG} Error setting the balance of a party:`, message(error)));
+    return answer;
+  }
+
+  /** A ledger entry as the service holds it; null for one made offline or not found (or the service away). */
+  private async storedEntry(id: unknown): Promise<R | null> {
+    const entryId = cloudId(id);
+    if (entryId === null) return null;
+    const [stored] = await this.fetch(COLLECTION.entries, this.org(), { filter: { id: eq(entryId) }, limit: 1 }).catch(() => []);
+    return stored ?? null;
+  }
+
+  /** Sets each party's cached balance in the service from its entries there (and in the local copy). */
+  private async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
+    const seen = new Set<string>();
+    for (const party of parties) {
+      if (!party || seen.has(`${party.type}:${party.id}`) || isTemporaryId(party.id)) continue;
+      seen.add(`${party.type}:${party.id}`);
+      const collection = party.type === 'customer' ? 'customers' : 'suppliers';
+      const field = party.type === 'customer' ? 'customer_id' : 'supplier_id';
+      const [records, entries] = await Promise.all([
+        this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 }),
+        this.fetch(COLLECTION.entries, org, { filter: { [field]: eq(party.id) }, fields: ['id', 'organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'] }),
+      ]);
+      const [record] = records;
+      if (!record) continue;
+      const balance = partyBalance(entries, party);
+      if (record.balance === balance) continue;
+      const updated = await this.client.updateItem<R>(collection, party.id, { balance }, this.base.scopeFilter({ organizationId: org }));
+      await this.base.copies
+        .unitOfWork(async (unit) => {
+          const kept = await unit.getItemById(collection, party.id);
+          if (kept) unit.put(collection, { ...kept, balance: updated?.balance ?? balance });
+        })
+        .catch(() => undefined);
+    }
   }
 
   // ----- accounts
 
-  /**
-   * The organization's accounts with balances computed from its transactions. Balances computed from the
-   * service are written back to it when they changed; balances computed from the local copy never are.
-   */
+  /** The organization's accounts with balances computed from its transactions. */
   async getFinancialAccounts(options?: Options): Promise<R[]> {
     let org: number;
     let accounts: R[];
@@ -423,22 +478,13 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
     accounts = accounts.map((a) => unfold(a, 'warehouse_id', 'name', 'warehouse_name'));
     let transactions: R[];
-    let fromService = true;
     try {
       transactions = await this.fetch(COLLECTION.treasury, org, { fields: BALANCE_FIELDS });
     } catch {
-      fromService = false;
       transactions = await this.local.getTreasuryTransactions({ organization_id: org }).catch(() => []);
     }
-    const answered = withBalances(accounts, transactions);
-    if (fromService) {
-      const scope = this.base.scopeFilter({ organizationId: org });
-      accounts.forEach((stored, i) => {
-        const balance = answered[i]?.current_balance;
-        if (stored.current_balance !== balance) void this.client.updateItem(COLLECTION.accounts, Number(stored.id), { current_balance: balance }, scope).catch(() => undefined);
-      });
-    }
-    return answered;
+    // Computed for the answer only: a read writes nothing.
+    return withBalances(accounts, transactions);
   }
 
   async getFinancialAccountById(id: unknown): Promise<R | null> {
@@ -588,7 +634,10 @@ export class CloudAccountingStorage extends CloudDomainStore {
       await this.bookInService(REFERENCE.cheque, saved.id, chequeClearing({ ...saved, target_account_id: serviceRef(saved.target_account_id) }), this.org(undefined, saved));
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(sent)) throw error;
-      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
+      console.error(`${TAG} Error booking the clearing of a cheque:`, message(error));
+      // The cheque is queued again, so the replay books its clearing.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
+      throw new IncompleteSaveError(`The cheque was saved but its clearing was not booked: ${message(error)}`, saved, error);
     }
   }
 
@@ -608,18 +657,22 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const changes: R = { status, ...(target !== undefined ? { target_account_id: target } : {}) };
     const id = cleanInt(normalizeId(chequeId));
     if (id !== null && !isTemporaryId(id)) {
+      let saved: R | null = null;
       try {
         const org = this.org();
         const mapped = await SyncManager.withServiceIds(COLLECTION.cheques, changes);
-        const saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
-        await this.bookClearing(saved, saved);
-        return saved;
+        saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
       } catch (error) {
         console.error(`${TAG} updateChequeStatus error:`, message(error));
       }
+      // Once the service holds the status, its clearing follows or the save answers incomplete.
+      if (saved) {
+        await this.bookClearing(saved, saved);
+        return saved;
+      }
     }
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
-    this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
+    await this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
     return local;
   }
 

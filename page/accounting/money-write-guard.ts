@@ -1,6 +1,7 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
+import { IncompleteSaveError } from '../store/errors';
 import type { AccountingRefusal } from './accounting-errors';
 import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
 
@@ -31,5 +32,6 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
+  if (error instanceof IncompleteSaveError) return text('savedIncomplete');
   return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

@@ -3,7 +3,7 @@ import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
-import { unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
+import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { addUser, findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
 
 /** As the peer: a write that names a field the collection does not store is refused. */
@@ -34,6 +34,15 @@ function canWrite(state, userId, collection, record) {
 
 // As the peer: a member row with an e-mail and a password names a person to sign in; the account is made
 // (or an existing one linked) and the password never reaches the row.
+// As the peer: creation and change times the caller did not send, on the collections that store them.
+function stamp(collection, record, names) {
+  const fields = COLLECTIONS[collection];
+  const now = new Date().toISOString();
+  const stamped = { ...record };
+  for (const name of names) if ((!fields || name in fields) && (stamped[name] === undefined || stamped[name] === null)) stamped[name] = now;
+  return stamped;
+}
+
 function memberAccount(state, row) {
   const { password, ...rest } = row;
   if (typeof password !== 'string' || password.trim() === '') return row;
@@ -83,11 +92,12 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     if (!canWrite(state, userId, collection, given)) throw forbidden();
     const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
     checkFields(collection, fields);
-    return { data: insert(state, collection, { date_created: new Date().toISOString(), ...fields }) };
+    return { data: insert(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
   if (method === 'PATCH' && id) {
     const row = visibleRow(state, session, collection, id, params);
-    const next = { ...row, ...body, id: row.id, date_updated: new Date().toISOString() };
+    const changed = COLLECTIONS[collection] ? stamp(collection, body, ['date_updated', 'updated_at']) : { ...body, date_updated: new Date().toISOString() };
+    const next = { ...row, ...changed, id: row.id };
     if (!canWrite(state, userId, collection, next)) throw forbidden();
     checkFields(collection, body);
     return { data: insert(state, collection, next) };

@@ -14,6 +14,8 @@ export interface Fault {
   network?: boolean;
   /** The request is carried out, then its connection dropped: the caller never hears that it landed. */
   afterWrite?: boolean;
+  /** Matching requests let through before the fault starts. */
+  skip?: number;
   message?: string;
   times?: number;
 }

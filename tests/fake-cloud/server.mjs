@@ -21,6 +21,10 @@ function pathMatches(pattern, path) {
 
 function takeFault(state, method, path) {
   const fault = state.faults.find((f) => pathMatches(f.path, path) && (!f.method || f.method === method) && f.times > 0);
+  if (fault?.skip > 0) {
+    fault.skip -= 1;
+    return undefined;
+  }
   if (fault) fault.times -= 1;
   return fault;
 }
@@ -106,7 +110,8 @@ function createControl(state) {
     state,
     /**
      * Fails matching requests: { path (prefix or RegExp), method?, status?: 503|429|401|…, network?, message?, times? };
-     * with `afterWrite` the request is carried out and then its connection dropped.
+     * with `afterWrite` the request is carried out and then its connection dropped; `skip` lets that many
+     * matching requests through first.
      */
     fail(fault) {
       state.faults.push({ times: Infinity, ...fault });
