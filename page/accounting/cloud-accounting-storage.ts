@@ -848,6 +848,12 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
+  /** The organization's landed cost made under the key, if an earlier save made it. */
+  private async landedCostByKey(key: string): Promise<R | null> {
+    const [found] = await this.fetch(COLLECTION.landedCosts, this.org(), { filter: { client_key: eq(key) }, limit: 1 });
+    return found ?? null;
+  }
+
   /** The stored landed cost of the organization, or the refusal when there is none. */
   private async storedLandedCost(id: unknown): Promise<R> {
     const wanted = cloudId(id);
@@ -862,7 +868,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
    */
   saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
     return this.landedWrite(async () => {
-      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : null;
+      // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
+      const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
+      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
       const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
@@ -870,7 +878,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
       // An edit's shares are written before the cost itself, new ones before the old go: a write cut
       // short leaves the cost as it was, and saving again computes the shares anew and mends them.
-      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0 });
+      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0, ...(key ? { client_key: key } : {}) });
       const before = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [target.id]);
       const given = allocations && allocations.length > 0 ? allocations : null;
       if (given || (stored && before.length > 0 && isComputedMethod(target.allocation_method))) {
@@ -899,7 +907,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
    */
   private async bookLinkedExpense(org: number, cost: R, expense: R | null | undefined): Promise<number | null> {
     const linkedId = cloudId(cost.expense_id);
-    const [stored] = linkedId === null ? [] : await this.fetch(COLLECTION.expenses, org, { filter: { id: eq(linkedId) } });
+    // The cost's expense carries the cost's key, so one made by a save cut short before the link is found.
+    const expenseKey = `landed-cost:${String(cost.id)}`;
+    const [stored] = await this.fetch(COLLECTION.expenses, org, { filter: linkedId === null ? { client_key: eq(expenseKey) } : { id: eq(linkedId) }, limit: 1 });
     if (expense === null || (expense === undefined && !stored)) {
       if (stored) {
         // The cost lets go of the expense before it goes: the service keeps no reference to a removed one.
@@ -913,7 +923,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const scope = this.base.scopeFilter({ organizationId: org });
     const saved = stored
       ? await this.client.updateItem<R>(COLLECTION.expenses, Number(stored.id), fields, scope)
-      : await this.client.createItem<R>(COLLECTION.expenses, { ...fields, organization_id: org, date_created: nowIso() });
+      : await this.client.createItem<R>(COLLECTION.expenses, { ...fields, organization_id: org, date_created: nowIso(), client_key: expenseKey });
     await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), org, { expense_id: eq(Number(saved.id)) });
     await this.base.copies.saveItem(COLLECTION.expenses, saved).catch((error: unknown) => console.warn(`${TAG} Local copy of an expense not updated:`, message(error)));
     return Number(saved.id);
