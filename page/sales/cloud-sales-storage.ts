@@ -146,21 +146,19 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /**
-   * Rows whose telephone the service holds (or an earlier row gave) are skipped. The service creates
-   * one record per request, so a failure part-way takes back the rows this import created.
+   * Rows whose telephone the service or this device holds (or an earlier row gave) are skipped. Each row
+   * is saved as one customer is: by the service, else kept on the device and queued. A row that fails
+   * leaves the rows before it in place, so the import given again makes only what is missing.
    */
   async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     const org = this.org(options);
-    const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
-    const { rows, skipped } = customerImportRows(items, stored.map((c) => c.phone));
+    const [stored, kept] = await Promise.all([
+      this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] }).catch(() => []),
+      this.base.copies.getItems(COLLECTION.customers, org).catch(() => []),
+    ]);
+    const { rows, skipped } = customerImportRows(items, [...stored, ...kept].map((c) => c.phone));
     const imported: R[] = [];
-    try {
-      for (const fields of rows) imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
-    } catch (error) {
-      for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
-      throw error;
-    }
-    await this.base.copies.unitOfWork(async (unit) => imported.forEach((c) => unit.put(COLLECTION.customers, c))).catch(() => undefined);
+    for (const fields of rows) imported.push(await this.saveCustomer({ ...customerDefaults(org), ...fields, organization_id: org }));
     return { imported, skipped };
   }
 

@@ -86,6 +86,8 @@ export interface CloudWrite {
   log?: { tag: string; operation: string };
   /** Pattern C: the answer is the service's record laid over the given one. */
   mergeAnswer?: boolean;
+  /** A creation's own key, sent with it and kept with its queued change (see `keyed`). */
+  clientKey?: string;
 }
 
 export interface CloudDelete {
@@ -306,7 +308,7 @@ export class CloudStorageBase {
     // A record owned through its parent stores no organization of its own.
     if (scope.through) delete fields.organization_id;
     else if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
-    const clientKey = await SyncManager.clientKeyOf(write.collection, id);
+    const clientKey = write.clientKey ?? (await SyncManager.clientKeyOf(write.collection, id));
     if (clientKey) fields.client_key = clientKey;
     const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope, clientKey) : cleanInt(id);
     const saved = cloudId
@@ -373,13 +375,22 @@ export class CloudStorageBase {
   private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
     const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
     try {
-      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}) });
+      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}), ...(write.clientKey ? { clientKey: write.clientKey } : {}) });
     } catch (error) {
       if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
         await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
       }
       throw error;
     }
+  }
+
+  /**
+   * A new record of a queued collection gets its creation key before its first try: should the service
+   * take it and the answer be lost, the queued creation finds it by the key instead of making another.
+   */
+  private keyed(write: CloudWrite): CloudWrite {
+    if (write.clientKey || normalizeId(write.record.id) !== undefined || !REPLAY_STEPS[write.collection] || SyncManager.isReplayWrite(write.record)) return write;
+    return { ...write, clientKey: SyncManager.newClientKey() };
   }
 
   private actionOf(record: R): SyncAction {
@@ -397,7 +408,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern B: the service, else the local copy and the queue. */
-  async saveOrQueue(write: CloudWrite): Promise<R> {
+  async saveOrQueue(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     try {
       return await this.sendSave(write);
     } catch (error) {
@@ -406,7 +418,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern C: the service with a local copy of its answer, else the local copy and the queue. */
-  async saveWithCopy(write: CloudWrite): Promise<R> {
+  async saveWithCopy(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     let answer: R;
     try {
       const saved = await this.sendSave(write);
@@ -419,7 +432,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern D: the local copy first, then the service; a failure queues the change. */
-  async saveLocalFirst(write: CloudWrite): Promise<R> {
+  async saveLocalFirst(call: CloudWrite): Promise<R> {
+    const write = this.keyed(call);
     // The replay's record is already in the local copy (it was queued from there).
     const replay = SyncManager.isReplayWrite(write.record);
     const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));

@@ -299,6 +299,7 @@ export class SyncManager {
     if (existing) {
       // A later change folds in: its fields over the queued ones, its children (when it has any) in place of theirs.
       existing.payload = { ...existing.payload, ...change.payload };
+      if (existing.action === 'CREATE' && !existing.clientKey && change.clientKey) existing.clientKey = change.clientKey;
       if (change.children) existing.children = change.children;
       if (existing.action !== 'CREATE') existing.action = change.action;
       refresh(existing);
@@ -306,7 +307,8 @@ export class SyncManager {
     }
     // A change of a record the cloud never saw creates it, whatever the caller called it.
     const action: SyncAction = isTemporaryId(id) ? 'CREATE' : change.action;
-    state.entries.push(SyncManager.newEntry(state, { ...change, action }, now));
+    const { clientKey, ...rest } = change;
+    state.entries.push(SyncManager.newEntry(state, { ...rest, action, ...(action === 'CREATE' && clientKey ? { clientKey } : {}) }, now));
   }
 
   private static byKey(state: QueueState, change: SyncChange): SyncEntry | undefined {
@@ -317,8 +319,13 @@ export class SyncManager {
 
   private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
     const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
-    const key = change.action === 'CREATE' ? { clientKey: newClientKey() } : {};
+    const key = change.action === 'CREATE' ? { clientKey: change.clientKey ?? newClientKey() } : {};
     return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key };
+  }
+
+  /** A new creation key: drawn before a creation's first try, so the try itself can be found again. */
+  static newClientKey(): string {
+    return newClientKey();
   }
 
   /** The key of a record's queued creation (made offline, not landed yet), sent as its `client_key`. */

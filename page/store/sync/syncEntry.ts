@@ -10,6 +10,11 @@ export interface SyncChange {
   payload: StoredRecord;
   /** Child records that travel with their parent (order lines, landed-cost allocations…), per argument. */
   children?: StoredRecord[][];
+  /**
+   * A creation's own key, sent with the record (`client_key`): a replay cut short after the service
+   * took the record finds it by this key instead of creating it again. Drawn before the first try.
+   */
+  clientKey?: string;
 }
 
 export interface SyncEntry extends SyncChange {
@@ -20,11 +25,6 @@ export interface SyncEntry extends SyncChange {
   retries?: number;
   /** Raised by every change folded in: the replay removes an entry only when it sent the latest one. */
   rev?: number;
-  /**
-   * A creation's own key, sent with the record (`client_key`): a replay cut short after the service
-   * took the record finds it by this key instead of creating it again.
-   */
-  clientKey?: string;
   /** Failed too often to be tried again without the user's word. */
   stuck?: boolean;
   lastError?: string;
