@@ -249,7 +249,7 @@ describe.each(ENGINES)('customers screen over the %s fresh.engine', (_name, make
   });
 });
 
-describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_name, make) => {
+describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_name, make, traits) => {
   const fresh = freshEngine(make, false);
 
   const importSheet = async (rows: readonly SheetRow[], sheetName = 'Sheet') => {
@@ -288,12 +288,23 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
     expect(await stored()).toEqual(customers);
   });
 
-  it('saves nothing when a row fails to be written', async () => {
+  it.runIf(traits.atomic)('saves nothing when a row fails to be written', async () => {
     fresh.engine.refuseWrites('customers');
     const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }, { name: 'C', phone: '3' }]);
     expect(message).toMatch(/^Failed to import customers from Excel\./);
     fresh.engine.acceptWrites('customers');
     expect(await stored()).toEqual([]);
+  });
+
+  // The cloud saves row by row, as one customer is saved: what the service does not take stays on the device.
+  it.runIf(!traits.atomic)('keeps on the device the rows the service does not take, and deletes nothing', async () => {
+    fresh.engine.refuseWrites('customers');
+    const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }]);
+    fresh.engine.acceptWrites('customers');
+    expect(message).toMatch(/^2 customers imported/);
+    expect(await stored()).toEqual([]);
+    const kept = await (fresh.engine as unknown as { base: { copies: { getItems(c: string): Promise<Array<{ name?: unknown }>> } } }).base.copies.getItems('customers');
+    expect(kept.map((c) => c.name).sort()).toEqual(['A', 'B']);
   });
 });
 
