@@ -232,6 +232,16 @@ describe('the cloud engine', () => {
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 
+  it('reads the account list with computed balances and writes nothing back', async () => {
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 100 });
+    await engine.adapter.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 70 });
+    shop.fake.control.clearRequests();
+    const listed = (await engine.adapter.getFinancialAccounts({ organization_id: shop.orgId })).find((x) => x.id === account.id);
+    expect(listed?.current_balance).toBe(170);
+    expect(shop.fake.control.requests.filter((r) => r.method !== 'GET')).toEqual([]);
+  });
+
   it('fails the save when the queue cannot be written, and books nothing twice on a repeat', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
     await SyncManager.clearQueue();
