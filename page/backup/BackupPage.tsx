@@ -180,7 +180,9 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
       setChosen(null);
       await refreshOrganizations();
       const renumbered = result.renumbered > 0 ? ` ${say(PAGE_TEXTS.renumbered, { count: result.renumbered })}` : '';
-      setBanner({ type: 'success', message: say(PAGE_TEXTS.restored, { count: result.restoredCount }) + renumbered });
+      const list = result.toMend.slice(0, 10).map((v) => `${v.collection} #${String(v.id)} ${v.field} = ${String(v.value)}`).join('، ');
+      const toMend = result.toMend.length > 0 ? ` ${say(PAGE_TEXTS.toMend, { count: result.toMend.length, list })}` : '';
+      setBanner({ type: 'success', message: say(PAGE_TEXTS.restored, { count: result.restoredCount }) + renumbered + toMend });
     });
 
   const seed = () => runSeed(async () => showResult(await manager.seedFashionDemoData(organizationId, owner), PAGE_TEXTS.seeded));

@@ -13,6 +13,10 @@ export const PAGE_TEXTS = {
   csvFailed: { fa: 'خطا در دانلود خروجی اکسل: {reason}', en: 'Could not export the CSV file: {reason}' },
   invalidFile: { fa: 'فایل نامعتبر است.', en: 'The file is not valid.' },
   restored: { fa: 'اطلاعات با موفقیت بازیابی شد ({count} رکورد بازگردانی شد).', en: { one: 'Restore complete ({count} record restored).', other: 'Restore complete ({count} records restored).' } },
+  toMend: {
+    fa: '{count} مقدار با قواعد امروز برنامه نمی‌خواند و باید اصلاح شود: {list}',
+    en: { one: '{count} value breaks today’s checks and needs mending: {list}', other: '{count} values break today’s checks and need mending: {list}' },
+  },
   renumbered: {
     fa: '{count} رکورد که شناسه‌اش در سازمان دیگری به کار رفته بود، شناسهٔ تازه گرفت.',
     en: {

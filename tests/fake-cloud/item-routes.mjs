@@ -2,7 +2,7 @@
 import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
-import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
+import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { addUser, findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
 
@@ -159,7 +159,7 @@ function dashboardSummary(state, orgId) {
     totalAvailableStock: items.reduce((t, r) => t + (Number(r.available_quantity) || Number(r.quantity) || 0), 0),
     totalReservedStock: sum(items, 'reserved_quantity'),
     totalDamagedStock: sum(items, 'damaged_quantity'),
-    lowStockCount: stock.filter((s) => s.units > 0 && s.units <= LOW_STOCK_LIMIT).length,
+    lowStockCount: items.filter(isLowStockRecord).length,
     outOfStockCount: stock.filter((s) => s.units <= 0).length,
     totalOrdersCount: sales.length,
     totalSalesRevenue: revenue,
