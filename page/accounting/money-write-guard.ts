@@ -3,6 +3,7 @@ import { failureReason } from '../i18n/failureText';
 import { mayWrite, writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
+import { IncompleteSaveError } from '../store/errors';
 import type { AccountingRefusal } from './accounting-errors';
 import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
 import { ValueError, valueErrorText } from '../store/value-checks';
@@ -39,5 +40,6 @@ export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveF
   if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, isPersianUi() ? 'fa' : 'en');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
+  if (error instanceof IncompleteSaveError) return text('savedIncomplete');
   return text(failure, { reason: failureReason(error) });
 }

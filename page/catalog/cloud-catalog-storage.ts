@@ -10,6 +10,7 @@ import { capTotal, countLimit } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
+import { SyncManager } from '../store/sync/SyncManager';
 import { RecordInUseError } from '../store/errors';
 import { checkedVariant } from '../store/value-checks';
 import {
@@ -394,7 +395,11 @@ export class CloudCatalogStorage {
         saved = await this.client.createItem<R>('product_variants', body);
       }
     } else {
-      saved = await this.client.createItem<R>('product_variants', body);
+      // A creation queued offline whose earlier try landed is found by its key.
+      const clientKey = await SyncManager.clientKeyOf('product_variants', variant.id);
+      const before = await this.base.landedBefore('product_variants', clientKey, scope);
+      if (clientKey) body.client_key = clientKey;
+      saved = before !== null ? await this.client.updateItem<R>('product_variants', before, body, this.base.scopeFilter(scope)) : await this.client.createItem<R>('product_variants', body);
     }
     if (saved.organization_id !== undefined && !this.base.inScope(saved, scope)) throw new Error('The service answered product_variants of another organization');
     return saved;

@@ -151,21 +151,19 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /**
-   * Rows whose telephone the service holds (or an earlier row gave) are skipped. The service creates
-   * one record per request, so a failure part-way takes back the rows this import created.
+   * Rows whose telephone the service or this device holds (or an earlier row gave) are skipped. Each row
+   * is saved as one customer is: by the service, else kept on the device and queued. A row that fails
+   * leaves the rows before it in place, so the import given again makes only what is missing.
    */
   async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     const org = this.org(options);
-    const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
-    const { rows, skipped } = customerImportRows(items, stored.map((c) => c.phone));
+    const [stored, kept] = await Promise.all([
+      this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] }).catch(() => []),
+      this.base.copies.getItems(COLLECTION.customers, org).catch(() => []),
+    ]);
+    const { rows, skipped } = customerImportRows(items, [...stored, ...kept].map((c) => c.phone));
     const imported: R[] = [];
-    try {
-      for (const fields of rows) imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
-    } catch (error) {
-      for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
-      throw error;
-    }
-    await this.base.copies.unitOfWork(async (unit) => imported.forEach((c) => unit.put(COLLECTION.customers, c))).catch(() => undefined);
+    for (const fields of rows) imported.push(await this.saveCustomer({ ...customerDefaults(org), ...fields, organization_id: org }));
     return { imported, skipped };
   }
 
@@ -677,7 +675,10 @@ export class CloudSalesStorage extends CloudDomainStore {
         const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
         if (already) return already;
       }
-      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+      const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);
+      const before = await this.base.landedBefore(SHIFTS, clientKey, { organizationId: org });
+      if (before !== null) return await this.client.updateItem<R>(SHIFTS, before, fields, this.scope(org));
+      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org, ...(clientKey ? { client_key: clientKey } : {}) });
     } catch (error) {
       if (SyncManager.isReplayWrite(shift) || isRefusal(error)) throw error;
       console.warn(TAG, 'shift kept on the device and queued:', message(error));

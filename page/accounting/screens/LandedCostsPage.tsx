@@ -63,6 +63,8 @@ interface Form {
   /** Record the cost as an expense (kept linked to it); the account it is paid from, if any. */
   expense: boolean;
   expenseAccount: string;
+  /** A new cost's own key, drawn when its form opens: a save repeated after a failure finishes that cost. */
+  key?: string;
 }
 
 export function LandedCostsPage() {
@@ -113,7 +115,7 @@ export function LandedCostsPage() {
           expense: normalizeId(cost.expense_id) !== undefined,
           expenseAccount: '',
         }
-      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '' };
+      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '', key: crypto.randomUUID() };
     setForm(next);
     void chooseOrder(next.purchase_order_id);
     if (cost && next.expense) {
@@ -154,6 +156,7 @@ export function LandedCostsPage() {
       date_applied: form.date_applied || todayIso(),
       notes: form.notes.trim(),
       ...(form.apply && form.id === undefined ? { applied_at: new Date().toISOString() } : {}),
+      ...(form.id === undefined && form.key ? { client_key: form.key } : {}),
     };
     const allocations = rows.map((r) => ({ purchase_order_item_id: normalizeId(r.line.id), allocated_amount: r.share, effective_unit_cost: r.effective }));
     const order = idText(form.purchase_order_id);

@@ -88,6 +88,8 @@ export interface CloudWrite {
   log?: { tag: string; operation: string };
   /** Pattern C: the answer is the service's record laid over the given one. */
   mergeAnswer?: boolean;
+  /** A creation's own key, sent with it and kept with its queued change (see `keyed`). */
+  clientKey?: string;
 }
 
 export interface CloudDelete {
@@ -294,11 +296,23 @@ export class CloudStorageBase {
    * A record made offline whose document number the service already holds was created by an earlier
    * try that ended before its id was kept (the program closed half-way): that record is updated.
    */
-  private async createdBefore(collection: CollectionName, record: R, scope: Scope): Promise<number | null> {
+  private async createdBefore(collection: CollectionName, record: R, scope: Scope, clientKey: string | undefined): Promise<number | null> {
+    const byKey = await this.landedBefore(collection, clientKey, scope);
+    if (byKey !== null) return byKey;
     const field = REPLAY_STEPS[collection]?.key;
     const value = field ? record[field] : undefined;
     if (!field || typeof value !== 'string' || value === '') return null;
     const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    return row ? cleanInt(row.id) : null;
+  }
+
+  /**
+   * The record a queued creation's earlier try left in the service (found by the creation's own key),
+   * when the program stopped before it kept the service's id.
+   */
+  async landedBefore(collection: CollectionName, clientKey: string | undefined, scope: Scope): Promise<number | null> {
+    if (!clientKey) return null;
+    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { client_key: { _eq: clientKey } }), fields: ['id'], limit: 1 });
     return row ? cleanInt(row.id) : null;
   }
 
@@ -310,8 +324,12 @@ export class CloudStorageBase {
     const { id: preparedId, ...fields } = prepared;
     // A store's cleaning may drop the id; the record's own decides between create and update.
     const id = record.id ?? preparedId;
-    if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
-    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
+    // A record owned through its parent stores no organization of its own.
+    if (scope.through) delete fields.organization_id;
+    else if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
+    const clientKey = write.clientKey ?? (await SyncManager.clientKeyOf(write.collection, id));
+    if (clientKey) fields.client_key = clientKey;
+    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope, clientKey) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
@@ -381,13 +399,22 @@ export class CloudStorageBase {
   private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
     const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
     try {
-      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}) });
+      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}), ...(write.clientKey ? { clientKey: write.clientKey } : {}) });
     } catch (error) {
       if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
         await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
       }
       throw error;
     }
+  }
+
+  /**
+   * A new record of a queued collection gets its creation key before its first try: should the service
+   * take it and the answer be lost, the queued creation finds it by the key instead of making another.
+   */
+  private keyed(write: CloudWrite): CloudWrite {
+    if (write.clientKey || normalizeId(write.record.id) !== undefined || !REPLAY_STEPS[write.collection] || SyncManager.isReplayWrite(write.record)) return write;
+    return { ...write, clientKey: SyncManager.newClientKey() };
   }
 
   private actionOf(record: R): SyncAction {
@@ -405,7 +432,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern B: the service, else the local copy and the queue. */
-  async saveOrQueue(write: CloudWrite): Promise<R> {
+  async saveOrQueue(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     try {
       return await this.sendSave(write);
     } catch (error) {
@@ -414,7 +442,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern C: the service with a local copy of its answer, else the local copy and the queue. */
-  async saveWithCopy(write: CloudWrite): Promise<R> {
+  async saveWithCopy(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     let answer: R;
     try {
       const saved = await this.sendSave(write);
@@ -427,7 +456,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern D: the local copy first, then the service; a failure queues the change. */
-  async saveLocalFirst(write: CloudWrite): Promise<R> {
+  async saveLocalFirst(call: CloudWrite): Promise<R> {
+    const write = this.keyed(call);
     // The replay's record is already in the local copy (it was queued from there).
     const replay = SyncManager.isReplayWrite(write.record);
     const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));

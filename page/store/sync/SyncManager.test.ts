@@ -145,7 +145,7 @@ describe('the replay', () => {
     const { adapter } = setup();
     shop.fake.control.setDown(true);
     await adapter.saveOrder({ organization_id: shop.orgId, order_number: 'ORD-555111', total: 900_000 }, [
-      { variant_id: 3, quantity: 2, price: 450_000 },
+      { variant_id: 3, quantity: 2, unit_price: 450_000 },
     ]);
     shop.fake.control.setDown(false);
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1 });

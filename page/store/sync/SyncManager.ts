@@ -43,6 +43,8 @@ const REPLAY_MARK = Symbol('replay');
 export const isTemporaryId = (id: unknown) => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
 const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const randomSuffix = () => Array.from({ length: 5 }, () => Math.floor(Math.random() * 36).toString(36)).join('');
+const newClientKey = () =>
+  typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `${Date.now().toString(36)}-${randomSuffix()}${randomSuffix()}${randomSuffix()}`;
 const mapKey = (collection: string, temporaryId: unknown) => `${collection}:${String(normalizeId(temporaryId))}`;
 const sameRecord = (entry: SyncEntry, collection: string, id: unknown) =>
   entry.collection === collection && normalizeId(entry.payload?.id) !== undefined && normalizeId(entry.payload.id) === normalizeId(id);
@@ -298,6 +300,7 @@ export class SyncManager {
     if (existing) {
       // A later change folds in: its fields over the queued ones, its children (when it has any) in place of theirs.
       existing.payload = { ...existing.payload, ...change.payload };
+      if (existing.action === 'CREATE' && !existing.clientKey && change.clientKey) existing.clientKey = change.clientKey;
       if (change.children) existing.children = change.children;
       if (existing.action !== 'CREATE') existing.action = change.action;
       refresh(existing);
@@ -305,7 +308,8 @@ export class SyncManager {
     }
     // A change of a record the cloud never saw creates it, whatever the caller called it.
     const action: SyncAction = isTemporaryId(id) ? 'CREATE' : change.action;
-    state.entries.push(SyncManager.newEntry(state, { ...change, action }, now));
+    const { clientKey, ...rest } = change;
+    state.entries.push(SyncManager.newEntry(state, { ...rest, action, ...(action === 'CREATE' && clientKey ? { clientKey } : {}) }, now));
   }
 
   private static byKey(state: QueueState, change: SyncChange): SyncEntry | undefined {
@@ -316,7 +320,20 @@ export class SyncManager {
 
   private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
     const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
-    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change };
+    const key = change.action === 'CREATE' ? { clientKey: change.clientKey ?? newClientKey() } : {};
+    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key };
+  }
+
+  /** A new creation key: drawn before a creation's first try, so the try itself can be found again. */
+  static newClientKey(): string {
+    return newClientKey();
+  }
+
+  /** The key of a record's queued creation (made offline, not landed yet), sent as its `client_key`. */
+  static async clientKeyOf(collection: string, temporaryId: unknown): Promise<string | undefined> {
+    if (!isTemporaryId(temporaryId)) return undefined;
+    const state = await SyncManager.read();
+    return state?.entries.find((e) => e.action === 'CREATE' && sameRecord(e, collection, temporaryId))?.clientKey;
   }
 
   /**

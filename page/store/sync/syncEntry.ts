@@ -10,6 +10,11 @@ export interface SyncChange {
   payload: StoredRecord;
   /** Child records that travel with their parent (order lines, landed-cost allocations…), per argument. */
   children?: StoredRecord[][];
+  /**
+   * A creation's own key, sent with the record (`client_key`): a replay cut short after the service
+   * took the record finds it by this key instead of creating it again. Drawn before the first try.
+   */
+  clientKey?: string;
 }
 
 export interface SyncEntry extends SyncChange {
