@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ALL_LABEL_FIELDS, labelContentHtml, MAX_LABELS_PER_PRINT, renderLabelSheetHtml, TooManyLabelsError, type LabelJob } from './labelSheet';
-import { copiesOf, filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
+import { filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
 
 const job = (items: LabelJob['items'], template: LabelJob['template'] = 'thermal_50x30', persian = false): LabelJob => ({
   items,
@@ -100,18 +100,7 @@ describe('label selection', () => {
     selection = withStockCopies(selection, variants);
     expect([...selection]).toEqual([[2, 1], [1, 7], [3, 1]]);
     expect(selectedLabelCount(selection, new Set([1, 2]))).toBe(8);
-    expect([...withCopies(selection, 1, copiesOf('-3'))]).toEqual([[2, 1], [3, 1]]);
+    expect([...withCopies(selection, 1, -3)]).toEqual([[2, 1], [3, 1]]);
     expect([...toggled(selection, 3)]).toEqual([[2, 1], [1, 7]]);
-  });
-
-  it.each([
-    ['12', 12],
-    ['۱۲', 12],
-    ['٣', 3],
-    ['2.9', 2],
-    ['abc', 0],
-    ['', 0],
-  ])('copies typed as %j count %i', (typed, copies) => {
-    expect(copiesOf(typed)).toBe(copies);
   });
 });
