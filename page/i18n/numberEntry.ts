@@ -68,3 +68,10 @@ export function readNumber(typed: string, rules: NumberRules = {}): NumberReadin
   if (rules.whole && !Number.isInteger(value)) return { kind: 'refused', problem: 'notWhole' };
   return { kind: 'number', value: value === 0 ? 0 : value };
 }
+
+/** The record with each named code or phone field in its stored form; other fields as given. */
+export function withStoredCodes<T extends Record<string, unknown>>(record: T, fields: readonly string[]): T {
+  const stored: Record<string, unknown> = { ...record };
+  for (const field of fields) if (typeof stored[field] === 'string') stored[field] = storedCode(stored[field]);
+  return stored as T;
+}

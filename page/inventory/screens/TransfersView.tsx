@@ -11,6 +11,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { InventoryError } from '../inventory-errors';
 import { freeTransferNumber } from '../inventory-numbers';
+import { transferMatches } from '../stock-display';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
 import { byId } from './stockRows';
@@ -97,12 +98,7 @@ export function TransfersView() {
   useEffect(() => setPage(1), [search, statusFilter]);
 
   const shown = useMemo(() => {
-    const wanted = search.toLowerCase();
-    return transfers.filter(
-      (tr) =>
-        (statusFilter === 'all' || tr.status === statusFilter) &&
-        (!wanted || [tr.transfer_number, tr.from_warehouse_name, tr.to_warehouse_name].some((v) => typeof v === 'string' && v.toLowerCase().includes(wanted))),
-    );
+    return transfers.filter((tr) => (statusFilter === 'all' || tr.status === statusFilter) && transferMatches(tr, search));
   }, [transfers, search, statusFilter]);
   const pageRows = shown.slice((page - 1) * pageSize, page * pageSize);
 

@@ -11,6 +11,7 @@ import { IdCounter, TEMPORARY_ID_FLOOR, getActiveOrgId, nextTemporaryIdFor, norm
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { SyncManager, type SyncAction } from '../sync/SyncManager';
 import { withoutPassword } from '../without-password';
+import { latinDigits } from '../../i18n/numberEntry';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -223,7 +224,8 @@ export class CloudStorageBase {
         limit: pageSize,
         page,
         sort: options.sort || store.sort,
-        search: options.search || undefined,
+        // Codes and numbers are stored in Latin digits: a search typed in Persian digits looks for those.
+        search: options.search ? latinDigits(options.search) : undefined,
         fields: this.withScopeField(store.fields, scope),
       });
       const items = answer.data.filter((row) => this.inScope(row, scope));
