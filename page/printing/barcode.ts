@@ -68,6 +68,16 @@ export function renderBarcodeSvg(value: string, options: BarcodeSvgOptions = {})
   );
 }
 
+/**
+ * The same drawing as one picture: a printed sheet of hundreds of labels lays out one image per label
+ * instead of every bar as an element of its own.
+ */
+export function renderBarcodeImage(value: string, options: BarcodeSvgOptions = {}): string {
+  const height = options.height ?? 40;
+  const svg = renderBarcodeSvg(value, options).replace(' style="display: block; margin: 0 auto;"', '');
+  return `<img alt="" src="data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}" style="display:block;width:100%;height:${height}px">`;
+}
+
 /** The GS1 check digit of the first twelve digits of an EAN-13 number. */
 export function ean13CheckDigit(twelveDigits: string): number {
   let sum = 0;

@@ -17,6 +17,11 @@ const parsed = (html: string) => {
   box.innerHTML = html;
   return box;
 };
+/** The bar drawing of a printed label, which is one picture of the drawing. */
+const drawing = (box: HTMLElement) => {
+  const src = box.querySelector('img[src^="data:image/svg+xml"]')!.getAttribute('src')!;
+  return parsed(decodeURIComponent(src.slice(src.indexOf(',') + 1))).querySelector('svg')!;
+};
 
 describe('label print jobs', () => {
   it('prints copies in ascending order of variant id, whatever the order chosen', () => {
@@ -44,15 +49,15 @@ describe('label print jobs', () => {
     [{}, 'hangtag_60x40', '26', '626000000001'],
   ] as const)('%j on %s: bars %s high carrying %s', (fields, template, height, value) => {
     const box = parsed(labelContentHtml({ variant: variant(1, fields) }, job([], template)));
-    expect(box.querySelector('svg')!.getAttribute('height')).toBe(height);
+    expect(drawing(box).getAttribute('height')).toBe(height);
     expect(box.textContent).toContain(value);
   });
 
-  it('shows Persian digits under bars that encode the stored ASCII value', () => {
+  it('prints the code under the bars as stored, in Latin digits, in either language', () => {
     const persian = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', true)));
     const english = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', false)));
-    expect(persian.textContent).toContain('۶۲۶۰۰۰۰۰۰۰۰۱');
-    expect(persian.querySelector('svg')!.outerHTML).toBe(english.querySelector('svg')!.outerHTML);
+    expect(persian.textContent).toContain('626000000001');
+    expect(drawing(persian).outerHTML).toBe(drawing(english).outerHTML);
   });
 
   it('prints a price of 0 as an amount while the preview shows "-"; no price field prints no price row', () => {
@@ -66,7 +71,7 @@ describe('label print jobs', () => {
 
   it('escapes the store name, titles and colour names', () => {
     const box = parsed(labelContentHtml({ variant: variant(1, { product_title: '<img src=x onerror=alert(1)>' }), color: { name: '<i>red</i>' } }, job([])));
-    expect(box.querySelectorAll('img, i, b > b')).toHaveLength(0);
+    expect(box.querySelectorAll('img:not([src^="data:image/svg+xml"]), i, b > b')).toHaveLength(0);
     expect(box.textContent).toContain('<b>Shop</b>');
     expect(box.textContent).toContain('<img src=x onerror=alert(1)>');
   });
