@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ALL_LABEL_FIELDS, labelContentHtml, MAX_LABELS_PER_PRINT, renderLabelSheetHtml, TooManyLabelsError, type LabelJob } from './labelSheet';
+import { renderBarcodeSvg } from './barcode';
 import { filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
 
 const job = (items: LabelJob['items'], template: LabelJob['template'] = 'thermal_50x30', persian = false): LabelJob => ({
@@ -17,7 +18,7 @@ const parsed = (html: string) => {
   box.innerHTML = html;
   return box;
 };
-/** The bar drawing of a printed label, which is one picture of the drawing. */
+/** The bar drawing of a printed label, which is one picture of one path. */
 const drawing = (box: HTMLElement) => {
   const src = box.querySelector('img[src^="data:image/svg+xml"]')!.getAttribute('src')!;
   return parsed(decodeURIComponent(src.slice(src.indexOf(',') + 1))).querySelector('svg')!;
@@ -49,7 +50,7 @@ describe('label print jobs', () => {
     [{}, 'hangtag_60x40', '26', '626000000001'],
   ] as const)('%j on %s: bars %s high carrying %s', (fields, template, height, value) => {
     const box = parsed(labelContentHtml({ variant: variant(1, fields) }, job([], template)));
-    expect(drawing(box).getAttribute('height')).toBe(height);
+    expect(drawing(box).getAttribute('viewBox')).toMatch(new RegExp(` ${height}$`));
     expect(box.textContent).toContain(value);
   });
 
@@ -58,6 +59,9 @@ describe('label print jobs', () => {
     const english = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', false)));
     expect(persian.textContent).toContain('626000000001');
     expect(drawing(persian).outerHTML).toBe(drawing(english).outerHTML);
+    // One path holds the very bars the screen's drawing has, each at the same place.
+    const bars = [...renderBarcodeSvg('626000000001', { height: 26, barWidth: 1.2 }).matchAll(/<rect x="([\d.]+)" y="0" width="([\d.]+)"/g)].map((m) => `M${m[1]} 0h${m[2]}`);
+    expect(drawing(persian).querySelector('path')!.getAttribute('d')!.match(/M[\d.]+ 0h[\d.]+/g)).toEqual(bars);
   });
 
   it('prints a price of 0 as an amount while the preview shows "-"; no price field prints no price row', () => {

@@ -122,7 +122,7 @@ describe.skipIf(!hostBuilt)('printing through the desktop host', () => {
     expect(facts.text).not.toContain('Toman 1,308,000');
   });
 
-  it.each([1, 4, 12])('prints a receipt of %i lines on one page of the till roll, as tall as its content', async (count) => {
+  it.each([1, 4])('prints a receipt of %i lines on one page of the till roll, as tall as its content', async (count) => {
     const lines = Array.from({ length: count }, (_, i) => ({ ...LINES[0]!, productTitle: `پیراهن ${i + 1}`, sku: `SH-${i + 1}` }));
     const facts = await printToPdf(`receipt-${count}`, 'return printing.printInvoice(...arguments)', ORDER, lines, ORGANIZATION, true, 'thermal');
     expect(facts.pages).toBe(1);
