@@ -24,6 +24,9 @@ import { useOnePress } from './useOnePress';
 
 type R = StoredRecord;
 
+/** Columns shown from 1280 px on; below it they are part of the SKU cell. */
+const WIDE_ONLY = 'hidden xl:table-cell';
+
 interface Lookups {
   variants: R[];
   colors: R[];
@@ -206,11 +209,19 @@ export function InventoryView() {
               return (
                 <div className="min-w-0" data-testid="stock-row">
                   <div className="flex flex-wrap items-center gap-2">
-                    <span className="font-mono font-bold">{skuOf(row, variant)}</span>
+                    <span className="whitespace-nowrap font-mono font-bold" dir="ltr" data-testid="stock-sku">
+                      {skuOf(row, variant)}
+                    </span>
                     {swatch ? <ColorSwatch hex={swatch} title={colour} /> : colour !== '-' && <span className="text-xs text-neutral-500">{colour}</span>}
                     {size !== '-' && <span className="text-xs text-neutral-500">{size}</span>}
                   </div>
                   <div className="text-xs text-neutral-500">{String(row.product_title ?? variant?.product_title ?? t('products.product'))}</div>
+                  {/* Narrower windows fold the reserved, damaged and status columns into the row. */}
+                  <div className="mt-1 flex flex-wrap items-center gap-2 text-xs text-neutral-500 xl:hidden">
+                    <Badge variant={stockStatus(row).badge}>{t(stockStatus(row).key)}</Badge>
+                    <span>{`${t('inventory.quantityReserved')}: ${digits(row.reserved_quantity)}`}</span>
+                    <span className={Number(row.damaged_quantity) > 0 ? 'text-red-700 dark:text-red-300' : ''}>{`${t('inventory.reasonDamage')}: ${digits(row.damaged_quantity)}`}</span>
+                  </div>
                 </div>
               );
             },
@@ -234,16 +245,18 @@ export function InventoryView() {
             header: t('inventory.quantityAvailable'),
             render: (row) => <span className="rounded-full bg-green-50 px-2.5 py-1 text-xs text-green-700 dark:bg-green-950 dark:text-green-300">{digits(row.available_quantity ?? row.quantity)}</span>,
           },
-          { key: 'reserved_quantity', header: t('inventory.quantityReserved'), render: (row) => digits(row.reserved_quantity) },
+          { key: 'reserved_quantity', header: t('inventory.quantityReserved'), className: WIDE_ONLY, render: (row) => digits(row.reserved_quantity) },
           {
             key: 'damaged_quantity',
             header: t('inventory.reasonDamage'),
+            className: WIDE_ONLY,
             render: (row) =>
               Number(row.damaged_quantity) > 0 ? <span className="rounded-full bg-red-50 px-2.5 py-1 text-xs text-red-700 dark:bg-red-950 dark:text-red-300">{digits(row.damaged_quantity)}</span> : digits(0),
           },
           {
             key: 'status_alert',
             header: t('inventory.stockStatus'),
+            className: WIDE_ONLY,
             render: (row) => {
               const status = stockStatus(row);
               return <Badge variant={status.badge}>{t(status.key)}</Badge>;
