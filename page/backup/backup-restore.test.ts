@@ -136,7 +136,7 @@ describe.each(ENGINES)('%s', (_name, make) => {
   const REJECTED: Array<[string, () => Blob, string]> = [
     ['text that is not JSON', () => fileOf('این یک فایل پشتیبان نیست'), 'notObject'],
     ['JSON that is not an object', () => fileOf('[{"id": 1}]'), 'notObject'],
-    ['a file cut short', () => fileOf('{"data": {"products": [{"id": 1, "title": "x"}'), 'unreadable'],
+    ['a file cut short', () => fileOf('{"data": {"products": [{"id": 1, "title": "x"}'), 'damaged'],
     ['a collection outside the fixed list', () => fileOf({ data: { products: [{ id: 1 }], invoices: [{ id: 1 }] } }), 'unknownCollection'],
     ['a collection that is not a list', () => fileOf({ data: { products: { id: 1 } } }), 'notList'],
     ['id 0', () => fileOf({ data: { products: [{ id: 0, organization_id: A }] } }), 'badId'],

@@ -9,14 +9,15 @@ import type { Page } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { WriteQueue } from '../store/unit-of-work';
-import { COLLECTION, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
+import { withStoredCodes } from '../i18n/numberEntry';
+import { COLLECTION, LOCATION_CODES, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_CODES, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
-import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
+import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
 
 type R = StoredRecord;
@@ -76,8 +77,9 @@ export class CloudInventoryStorage {
 
   // ----- warehouses
 
-  getWarehouses(options?: ListOptions): Promise<R[]> {
-    return this.base.readList(COLLECTION.warehouses, options, {}, () => this.local.getWarehouses(options));
+  async getWarehouses(options?: ListOptions): Promise<R[]> {
+    const rows = await this.base.readList(COLLECTION.warehouses, options, {}, () => this.local.getWarehouses(options));
+    return rows.filter((w) => matchesNameOrCode(w, options?.search));
   }
 
   getWarehouseById(id: unknown): Promise<R | null> {
@@ -85,7 +87,7 @@ export class CloudInventoryStorage {
   }
 
   saveWarehouse(warehouse: R): Promise<R> {
-    return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: warehouse, saveLocal: (r) => this.local.saveWarehouse(r) });
+    return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: withStoredCodes(warehouse, WAREHOUSE_CODES), saveLocal: (r) => this.local.saveWarehouse(r) });
   }
 
   /** Only after the service says nothing refers to it (a warehouse holding stock stays). */
@@ -122,7 +124,7 @@ export class CloudInventoryStorage {
     return this.getWarehouseLocations({ warehouse_id: warehouseId });
   }
   saveWarehouseLocation(location: R): Promise<R> {
-    return this.base.saveOrQueue({ collection: COLLECTION.locations, record: location, saveLocal: (r) => this.local.saveWarehouseLocation(r) });
+    return this.base.saveOrQueue({ collection: COLLECTION.locations, record: withStoredCodes(location, LOCATION_CODES), saveLocal: (r) => this.local.saveWarehouseLocation(r) });
   }
   saveLocation(location: R): Promise<R> {
     return this.saveWarehouseLocation(location);
@@ -491,8 +493,10 @@ export class CloudInventoryStorage {
 
   // ----- transfers
 
-  getStockTransfers(options?: ListOptions): Promise<R[]> {
-    return this.base.readList(COLLECTION.transfers, options, {}, () => this.local.getStockTransfers(options));
+  /** The service's transfers carry no warehouse names: the search looks at their numbers and notes. */
+  async getStockTransfers(options?: ListOptions): Promise<R[]> {
+    const rows = await this.base.readList(COLLECTION.transfers, options, {}, () => this.local.getStockTransfers(options));
+    return rows.filter((t) => transferMatches(t, options?.search));
   }
 
   getStockTransferById(id: unknown): Promise<R | null> {

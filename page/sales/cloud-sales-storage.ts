@@ -22,7 +22,8 @@ import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
-import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
+import { withStoredCodes } from '../i18n/numberEntry';
+import { COLLECTION, CUSTOMER_CODES, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
@@ -120,7 +121,7 @@ export class CloudSalesStorage extends CloudDomainStore {
 
   saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
-    const checked = checkedParty(customer, isNew);
+    const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
     const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,

@@ -9,13 +9,14 @@ import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { sixRandomDigits, uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
-import { latinDigits } from '../i18n/numberEntry';
+import { latinDigits, withStoredCodes } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
 import {
   COLLECTION,
+  CUSTOMER_CODES,
   ORDER_DISPLAY_FIELDS,
   ORDER_NUMBER_PREFIX,
   ORDER_REFERENCE,
@@ -89,7 +90,7 @@ export function customerImportRows(items: readonly R[], heldPhones: readonly unk
     }
     if (key) held.add(key);
     const { id: _id, organization_id: _org, ...fields } = item;
-    rows.push(checkedParty(fields, true));
+    rows.push(checkedParty(withStoredCodes(fields, CUSTOMER_CODES), true));
   }
   return { rows, skipped };
 }
@@ -269,7 +270,7 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? writeOrganization(customer) : undefined;
-      return saveRecord(unit, COLLECTION.customers, checkedParty(customer, isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+      return saveRecord(unit, COLLECTION.customers, checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
     });
   }
 

@@ -3,7 +3,7 @@
 // every interface language; every shop-given text is drawn as text, never as markup.
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Check, Phone, Ruler, Search, Share2, ShoppingBag, Sparkles, Store, X } from 'lucide-react';
-import { formatCurrency, toPersianDigits } from '../i18n';
+import { dialledNumber, formatCurrency, toPersianDigits } from '../i18n';
 import { Button, Modal } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { SizeAdvisorDialog } from '../sizeguides/SizeAdvisorDialog';
@@ -202,7 +202,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
               {copied ? 'لینک کپی شد' : 'اشتراک‌گذاری'}
             </Button>
             {callNumber && (
-              <a href={`tel:${callNumber}`} className="inline-flex items-center gap-1.5 rounded-xl bg-emerald-600 px-3 py-2 text-sm font-medium text-white hover:bg-emerald-700">
+              <a href={`tel:${dialledNumber(callNumber)}`} className="inline-flex items-center gap-1.5 rounded-xl bg-emerald-600 px-3 py-2 text-sm font-medium text-white hover:bg-emerald-700">
                 <Phone className="h-4 w-4" /> تماس با فروشگاه
               </a>
             )}

@@ -2,14 +2,13 @@
 // cleared cheque moves its account's balance; the store books that under the cheque's reference.
 import { useMemo, useState, type FormEvent } from 'react';
 import { FileCheck, Plus } from 'lucide-react';
-import { formatDate, JalaliDateInput } from '../../i18n';
+import { formatDate, JalaliDateInput, latinDigits } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
 import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
-import { latinDigits } from '../amount-text';
 import { chequeDue } from '../balance-rules';
 import { AmountField } from './AmountField';
 import { accountOptions } from './FinancialAccountsPage';

@@ -13,6 +13,7 @@ import { SyncManager, type SyncAction } from '../sync/SyncManager';
 import { withoutPassword } from '../without-password';
 import { cloudFailureOf, isRefusal } from './cloudFailure';
 import { DeviceCopy } from './deviceCopy';
+import { latinDigits } from '../../i18n/numberEntry';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -244,7 +245,8 @@ export class CloudStorageBase {
         limit: pageSize,
         page,
         sort: options.sort || store.sort,
-        search: options.search || undefined,
+        // Codes and numbers are stored in Latin digits: a search typed in Persian digits looks for those.
+        search: options.search ? latinDigits(options.search) : undefined,
         fields: this.withScopeField(store.fields, scope),
       });
       const items = this.keepAnswer(collection, answer.data.filter((row) => this.inScope(row, scope)), scope, { limit: pageSize });
