@@ -16,8 +16,14 @@ import {
   type ReportsOperations,
   type SalesDay,
   type SaleRow,
+  type SalesReport,
+  type SalesReportQuery,
   type SalesSeriesQuery,
+  type SoldGroup,
+  TOP_PRODUCTS,
+  bucketsOf,
 } from './report-records';
+import { latinDigits } from '../i18n/numberEntry';
 
 const SALE_STATUS_LIST = [...SALE_STATUSES];
 const num = (value: unknown) => Number(value) || 0;
@@ -40,6 +46,12 @@ function saleCondition(values: Values, table = ''): string {
 
 /** An order's amount by the amount rule, less its stored tax. */
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${j('tax')} AS REAL), 0)`;
+/** An order's own discount (lines and invoice together). */
+const DISCOUNT = `COALESCE(NULLIF(CAST(${j('discount')} AS REAL), 0), CAST(${j('discount_amount')} AS REAL), 0)`;
+/** A line's unit cost from its variant `v`: `cost`, else `buy_price`; NULL when neither is stored. */
+const UNIT_COST = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+/** A line's units, one when none are stored. */
+const LINE_QTY = `COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)`;
 const ORDER_DATE = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
 const STOCK_BY_VARIANT =
   `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
@@ -138,7 +150,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
-    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
+    const unitCost = UNIT_COST;
     const text =
       `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
@@ -158,5 +170,78 @@ export class SqliteReportsStorage implements ReportsOperations {
       netSales: num(r.revenue),
       cost: r.items == null || num(r.unknown) > 0 ? null : num(r.cost),
     }));
+  }
+
+  async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const filters = [
+      query.status && query.status !== 'all' ? ` AND ${j('status')} = ${values.add(query.status)}` : '',
+      query.payment && query.payment !== 'all' ? ` AND COALESCE(${j('payment_status')}, '') = ${values.add(query.payment)}` : '',
+    ].join('');
+    const price = `MAX(0, COALESCE(CAST(${j('unit_price', 'li')} AS REAL), 0))`;
+    const lineDiscount = `MAX(0, COALESCE(CAST(${j('discount', 'li')} AS REAL), 0))`;
+    const gross = `MAX(0, ${LINE_QTY}) * ${price}`;
+    const sales =
+      `sales AS (SELECT * FROM (SELECT id, ${j('order_number')} AS number, ${j('customer_name')} AS customer, ${j('payment_status')} AS payment, ${day} AS day, ` +
+      `${REVENUE} AS revenue, ${DISCOUNT} AS discount FROM orders WHERE ${saleCondition(values)}${filters}${saleCandidates(values, query)})` +
+      `${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
+    const lines =
+      `lines AS (SELECT s.id AS order_id, ${LINE_QTY} AS qty, ${gross} - MIN(${gross}, MAX(0, ${LINE_QTY}) * ${lineDiscount}) AS revenue, ${UNIT_COST} AS unit, ` +
+      `p.id AS product, ${j('title', 'p')} AS title, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(${j('name', 'c')}, '') AS category ` +
+      `FROM sales s JOIN order_items li ON CAST(${j('order_id', 'li')} AS INTEGER) = s.id ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 ` +
+      `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = CAST(${j('category_id', 'p')} AS INTEGER) AND c.organization_id = $1)`;
+    // An order's cost is known when it has lines and each has a stored cost.
+    const sold =
+      `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN ` +
+      `(SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id) c ON c.order_id = s.id)`;
+    const prefix = `WITH ${sales}, ${lines}, ${sold} `;
+    const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
+    const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
+    const needle = latinDigits(query.search ?? '').trim().toLowerCase();
+    const search = needle ? ` WHERE instr(lower(COALESCE(number, '')), ${values.add(needle)}) > 0 OR instr(lower(COALESCE(customer, '')), $${values.list.length}) > 0` : '';
+    const offset = Math.max(0, Math.trunc(query.offset ?? 0));
+    const limit = query.limit === undefined ? -1 : Math.max(0, Math.trunc(query.limit));
+    const moneyColumns = ['n', 'net', 'known', 'cogs', 'unknown'];
+    const [[summary = {}], days, categories, products, rows, [count = {}]] = await Promise.all([
+      this.sqlite.selectRows(`${prefix}SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold`, values.list, [...moneyColumns, 'gross', 'discounts']),
+      this.sqlite.selectRows(`${prefix}SELECT day, ${money} FROM sold GROUP BY day`, values.list, ['day', ...moneyColumns]),
+      this.sqlite.selectRows(`${prefix}SELECT category, ${groupMoney} FROM lines GROUP BY category ORDER BY known - cogs DESC, category`, values.list, ['category', 'qty', 'net', 'known', 'cogs', 'unknown']),
+      this.sqlite.selectRows(
+        `${prefix}SELECT product, MIN(title) AS title, MIN(sku) AS sku, MIN(category) AS category, ${groupMoney} FROM lines WHERE product IS NOT NULL ` +
+          `GROUP BY product ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS}`,
+        values.list,
+        ['product', 'title', 'sku', 'category', 'qty', 'net', 'known', 'cogs', 'unknown'],
+      ),
+      this.sqlite.selectRows(`${prefix}SELECT id, number, day, customer, payment, revenue, items, cost FROM sold${search} ORDER BY day, id LIMIT ${limit} OFFSET ${offset}`, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost']),
+      this.sqlite.selectRows(`${prefix}SELECT COUNT(*) AS n FROM sold${search}`, values.list, ['n']),
+    ]);
+    const moneyOf = (r: Record<string, unknown>) => ({ netSales: num(r.net), knownSales: num(r.known), cogs: num(r.cogs), unknown: num(r.unknown) });
+    const textOf = (value: unknown) => (value == null ? '' : String(value));
+    const group = (r: Record<string, unknown>, key: string, name: string): SoldGroup => ({ key, name, qty: num(r.qty), ...moneyOf(r) });
+    return {
+      summary: { ...moneyOf(summary), grossSales: num(summary.gross), discounts: num(summary.discounts), ordersCount: num(summary.n) },
+      timeline: bucketsOf(days.map((r) => ({ date: String(r.day), ordersCount: num(r.n), ...moneyOf(r) })), query.grouping, query.calendar),
+      categories: categories.map((r) => group(r, textOf(r.category), textOf(r.category))),
+      products: products.map((r) => ({
+        ...group(r, String(num(r.product)).padStart(12, '0'), textOf(r.title) || textOf(r.sku)),
+        sku: textOf(r.sku),
+        categoryName: textOf(r.category),
+      })),
+      rows: rows.map((r) => ({
+        id: num(r.id),
+        order_number: textOf(r.number),
+        day: String(r.day),
+        customer_name: textOf(r.customer),
+        payment_status: textOf(r.payment),
+        items: num(r.items),
+        netSales: num(r.revenue),
+        cost: r.cost == null ? null : num(r.cost),
+      })),
+      total: num(count.n),
+    };
   }
 }
