@@ -11,10 +11,15 @@ import type { LowStockQuery, ReportsOperations, SaleRow, SalesDay, SalesReport, 
 /** What the report reads of a line: its amounts, its variant's cost and code, the product and its category. */
 const REPORT_LINE_FIELDS = [
   ...['order_id', 'quantity', 'unit_price', 'discount'],
-  ...['variant_id.id', 'variant_id.cost', 'variant_id.buy_price', 'variant_id.sku'],
-  ...['variant_id.product_id.id', 'variant_id.product_id.title', 'variant_id.product_id.category_id.name'],
+  ...['variant_id.id', 'variant_id.organization_id', 'variant_id.cost', 'variant_id.buy_price', 'variant_id.sku'],
+  ...['variant_id.product_id.id', 'variant_id.product_id.organization_id', 'variant_id.product_id.title', 'variant_id.product_id.category_id.name'],
 ];
 const recordOf = (value: unknown): StoredRecord | undefined => (value && typeof value === 'object' ? (value as StoredRecord) : undefined);
+/** A related record of the organization; another shop's is none of this report's business. */
+const ownRecord = (value: unknown, organizationId: number | undefined): StoredRecord | undefined => {
+  const record = recordOf(value);
+  return record && normalizeId(record.organization_id) === organizationId ? record : undefined;
+};
 
 /** What the reports read of an order in the service. */
 const ORDER_FIELDS = ['id', 'order_number', 'date_created', 'status', 'payment_status', 'subtotal', 'tax', 'total', 'discount', 'customer_id.name'];
@@ -114,13 +119,14 @@ export class CloudReportsStorage implements ReportsOperations {
   async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
     try {
       const options = { organization_id: normalizeId(query.organizationId) };
+      const org = options.organization_id ?? this.base.organizationFor();
       const [orders, lines] = await Promise.all([
         this.sales(query, unreachable),
         this.base.readList('order_items', options, { filter: saleFilter(query, 'order_id'), fields: REPORT_LINE_FIELDS }, unreachable),
       ]);
       return salesReportOf(salesInSpan(orders, query), lines, (line) => {
-        const variant = recordOf(line.variant_id);
-        const product = recordOf(variant?.product_id);
+        const variant = ownRecord(line.variant_id, org);
+        const product = ownRecord(variant?.product_id, org);
         const title = product?.title;
         const category = recordOf(product?.category_id)?.name;
         return { variant, productId: normalizeId(product?.id), title: typeof title === 'string' ? title : '', categoryName: typeof category === 'string' ? category : '' };
