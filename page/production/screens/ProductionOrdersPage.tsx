@@ -25,6 +25,12 @@ interface IssueForm {
   notes: string;
 }
 
+interface Choices {
+  products: R[];
+  warehouses: R[];
+  bills: R[];
+}
+
 const proposedNumber = () => `${cutNumberPrefix()}${100 + Math.floor(Math.random() * 900)}`;
 
 export function ProductionOrdersPage() {
@@ -70,34 +76,44 @@ export function ProductionOrdersPage() {
   }, [page, pageSize, search, status]);
   useEffect(() => void loadOrders(), [loadOrders]);
 
-  const loadChoices = useCallback(async () => {
-    try {
-      const adapter = storageManager.getAdapter();
-      const [p, w, b, c] = await Promise.all([adapter.getProducts(), adapter.getWarehouses(), adapter.getBillOfMaterials(), adapter.getContractors()]);
-      setProducts(p ?? []);
-      setWarehouses(w ?? []);
-      setBills(b ?? []);
-      setContractors(c ?? []);
-    } catch (error) {
-      console.error('Error loading production orders data:', error);
-    }
+  // The dialog's defaults (first product, its formula, first warehouse) come from these lists, so opening
+  // it waits for them rather than opening empty when pressed before they arrive.
+  const choices = useRef<Promise<Choices> | null>(null);
+  const loadChoices = useCallback(() => {
+    const pending = (async (): Promise<Choices> => {
+      try {
+        const adapter = storageManager.getAdapter();
+        const [p, w, b, c] = await Promise.all([adapter.getProducts(), adapter.getWarehouses(), adapter.getBillOfMaterials(), adapter.getContractors()]);
+        setProducts(p ?? []);
+        setWarehouses(w ?? []);
+        setBills(b ?? []);
+        setContractors(c ?? []);
+        return { products: p ?? [], warehouses: w ?? [], bills: b ?? [] };
+      } catch (error) {
+        console.error('Error loading production orders data:', error);
+        return { products: [], warehouses: [], bills: [] };
+      }
+    })();
+    choices.current = pending;
+    return pending;
   }, []);
   useEffect(() => void loadChoices(), [loadChoices]);
 
-  const firstBillOf = (productId: number) => normalizeId(bills.find((b) => normalizeId(b.product_id) === productId)?.id) ?? 0;
+  const firstBillOf = (list: R[], productId: number) => normalizeId(list.find((b) => normalizeId(b.product_id) === productId)?.id) ?? 0;
 
-  const chooseProduct = async (productId: number, run: number, form: IssueForm) => {
-    setIssue({ ...form, product_id: productId, bom_id: firstBillOf(productId) });
+  const chooseProduct = async (productId: number, run: number, form: IssueForm, billList: R[] = bills) => {
+    setIssue({ ...form, product_id: productId, bom_id: firstBillOf(billList, productId) });
     const found = productId ? ((await storageManager.getAdapter().getVariantsByProductId(productId)) ?? []) : [];
     setVariants(found);
     setSplit(splitRun(run, found.map((v) => normalizeId(v.id) as number)));
   };
 
-  const openIssue = () => {
+  const openIssue = async () => {
     writer.clearError();
-    const product = normalizeId(products[0]?.id) ?? 0;
-    const form: IssueForm = { order_number: proposedNumber(), product_id: product, bom_id: 0, target_warehouse_id: normalizeId(warehouses[0]?.id) ?? 0, total_quantity: 100, notes: '' };
-    void chooseProduct(product, 100, form);
+    const loaded = await (choices.current ?? loadChoices());
+    const product = normalizeId(loaded.products[0]?.id) ?? 0;
+    const form: IssueForm = { order_number: proposedNumber(), product_id: product, bom_id: 0, target_warehouse_id: normalizeId(loaded.warehouses[0]?.id) ?? 0, total_quantity: 100, notes: '' };
+    await chooseProduct(product, 100, form, loaded.bills);
   };
 
   const issueOrder = async () => {
@@ -155,7 +171,7 @@ export function ProductionOrdersPage() {
 
   return (
     <div data-testid="production-orders-page">
-      <PageHeader title={text('ordersTitle')} action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={openIssue}>{text('addOrder')}</Button>} />
+      <PageHeader title={text('ordersTitle')} action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => void openIssue()}>{text('addOrder')}</Button>} />
       <ListFilters
         search={search}
         onSearch={(s) => { setSearch(s); setPage(1); }}

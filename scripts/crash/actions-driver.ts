@@ -1,0 +1,139 @@
+// What the crash runs do inside the program: money actions of every kind, one after another until the
+// program is killed. The runner keeps each action (what it asks for) outside the program before the
+// action starts, and marks it acknowledged once the store answered, so the check reads what was asked
+// from outside the program.
+
+/** An action as the runner keeps it: what it asked, and whether the store answered before the kill. */
+export interface ActionEntry {
+  done?: boolean;
+  running?: boolean;
+  cycle: number;
+  n: number;
+  kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production';
+  ack: boolean;
+  /** The record the action wrote or acted on, once known. */
+  id?: string | number;
+  key?: string;
+  /** The document's number: in the cloud a record made offline gets the service's id only when it lands. */
+  number?: string;
+  asked?: Record<string, unknown>;
+  error?: string;
+}
+
+export const START_STOCK = 1_000_000;
+export const VARIANTS = [1, 2, 3, 4, 5];
+export const UNIT_PRICE = 150_000;
+export const TAX_RATE = 9;
+export const SEWING_FEE = 200_000;
+
+/**
+ * Sets up the actor for a run of the program. Arguments: cycle, organization, shop warehouse, second
+ * warehouse, customer, supplier, contractor, product. The runner asks it for the next action
+ * (window.__actor.next()), keeps that outside the program, then starts it (window.__actor.start()) and
+ * reads whether the store answered (window.__actor.state()): so every action is known outside before it
+ * runs, also one the kill cuts short. Sales made in this cycle are the ones later actions settle, cancel
+ * or delete.
+ */
+export const ACTOR = `
+  const [cycle, org, shop, store2, customer, supplier, contractor, product] = arguments;
+  const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
+  const methods = ['cash', 'pos', 'card_to_card', 'credit'];
+  const sales = { credit: [], completed: [], any: [] };
+  const sent = [];
+  // Ids come back into use once the newest order is deleted: the check finds an order by its sale key.
+  const keys = new Map();
+  const pick = (list) => list.splice(Math.floor(Math.random() * list.length), 1)[0];
+  const drop = (id) => { for (const list of Object.values(sales)) { const at = list.indexOf(id); if (at >= 0) list.splice(at, 1); } };
+  const kinds = ['sale', 'sale', 'sale', 'settle', 'cancel', 'delete', 'purchase', 'transfer_sent', 'transfer_received', 'production'];
+  let n = 0;
+  let entry = null;
+  let run = null;
+
+  function prepare() {
+    let kind = kinds[Math.floor(Math.random() * kinds.length)];
+    if ((kind === 'settle' && !sales.credit.length) || (kind === 'cancel' && !sales.completed.length) || (kind === 'delete' && !sales.any.length)) kind = 'sale';
+    if (kind === 'transfer_received' && !sent.length) kind = 'transfer_sent';
+    const e = { cycle, n, kind, ack: false };
+    if (kind === 'sale') {
+      const method = methods[n % 4];
+      const lines = [0, 1, 2].map((k) => ({ variant_id: ((n + k) % 5) + 1, quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
+      e.key = 'crash-' + cycle + '-' + n;
+      e.asked = { sale_key: e.key, organization_id: org, warehouse_id: shop, payment_method: method, customer_id: n % 2 ? customer : undefined, lines, tax_rate: ${TAX_RATE}, extra_discount: n % 5 === 0 ? 10000 : 0 };
+      run = async () => {
+        const { order } = await adapter.submitSale(e.asked);
+        e.id = order.id;
+        keys.set(order.id, e.key);
+        sales.any.push(order.id);
+        (method === 'credit' ? sales.credit : sales.completed).push(order.id);
+      };
+    } else if (kind === 'settle' || kind === 'cancel' || kind === 'delete') {
+      const id = pick(kind === 'settle' ? sales.credit : kind === 'cancel' ? sales.completed : sales.any);
+      e.id = id;
+      e.key = keys.get(id);
+      if (kind !== 'settle') drop(id);
+      run = kind === 'settle'
+        ? async () => { await adapter.settleOrder(id); sales.completed.push(id); }
+        : kind === 'cancel' ? async () => { await adapter.changeOrderStatus(id, 'cancelled'); } : async () => { await adapter.deleteOrder(id); };
+    } else if (kind === 'purchase') {
+      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity_ordered: 10, unit_cost: 90000 }] };
+      run = async () => {
+        const saved = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, e.asked.lines);
+        e.id = saved.id;
+        e.number = saved.purchase_number;
+        await adapter.receivePurchaseOrder(saved.id);
+      };
+    } else if (kind === 'transfer_sent') {
+      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity: 2 }] };
+      run = async () => {
+        const saved = await adapter.saveStockTransfer({ organization_id: org, from_warehouse_id: shop, to_warehouse_id: store2, status: 'in_transit' }, e.asked.lines);
+        e.id = saved.id;
+        e.number = saved.transfer_number;
+        sent.push(saved);
+      };
+    } else if (kind === 'transfer_received') {
+      const transfer = pick(sent);
+      e.id = transfer.id;
+      e.number = transfer.transfer_number;
+      run = async () => {
+        const lines = await adapter.getStockTransferItems(transfer.id);
+        await adapter.saveStockTransfer({ ...transfer, status: 'completed' }, lines);
+      };
+    } else {
+      e.asked = { stages: [{ stage_type: 'sewing', contractor_id: contractor, unit_fee: 20000, total_fee: ${SEWING_FEE}, quantity_sent: 10, quantity_received: 10, status: 'completed' }] };
+      run = async () => {
+        const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: 1, quantity_planned: 10 }], e.asked.stages);
+        e.id = saved.id;
+        e.number = saved.order_number;
+      };
+    }
+    n += 1;
+    return e;
+  }
+
+  window.__actor = {
+    next() { entry = prepare(); entry.running = false; return { ...entry }; },
+    start() {
+      const e = entry;
+      e.running = true;
+      run().then(() => { e.ack = true; }, (error) => { e.error = String((error && error.message) || error).slice(0, 300); }).finally(() => { e.running = false; e.done = true; });
+    },
+    state() { return { ...entry }; },
+  };
+  return 'ready';`;
+
+/** Runs actions one after another until the time is up, each kept in `log` before it starts. */
+export async function actUntil(
+  execute: <T>(script: string, ...args: unknown[]) => Promise<T>,
+  until: number,
+  log: ActionEntry[],
+): Promise<void> {
+  while (Date.now() < until) {
+    const entry = await execute<ActionEntry>('return window.__actor.next()');
+    log.push(entry);
+    await execute('window.__actor.start()');
+    let state = entry;
+    while (!state.done && Date.now() < until) state = await execute<ActionEntry>('return window.__actor.state()');
+    Object.assign(entry, state);
+    if (!state.done) return;
+  }
+}

@@ -1,0 +1,105 @@
+// Money actions of every kind in the real program (SQLite engine), killed with -9 at random moments
+// (some while it starts), restarted each time on the same folders. After each kill the database is
+// compared with what every action asked for (check-actions.ts). See actions.sh.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { it } from 'vitest';
+import { startDesktop, type Desktop } from '../../tests/support/desktop';
+import { ACTOR, actUntil, START_STOCK, VARIANTS, type ActionEntry } from './actions-driver';
+import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
+import { COLLECTIONS_CHECKED, KillPoints, programPid, sleep } from './crash-support';
+
+const KILLS = Number(process.env.CRASH_KILLS ?? 100);
+
+// The SQLite engine, and on the first start the shop the actions work in.
+const OPEN = `
+  const done = arguments[arguments.length - 1];
+  const manager = window.__pelmoraAutomation.storageManager;
+  (async () => {
+    localStorage.setItem('pelmora_active_org_id', '1');
+    manager.setMode('local_offline');
+    const adapter = manager.getAdapter();
+    await adapter.init();
+    const store = adapter.engine;
+    if ((await store.find('inventory_items', { warehouse_id: 1 }, 1)).length === 0) {
+      await store.unitOfWork(async (u) => {
+        u.put('organizations', { id: 1, name: 'پوشاک نمونه', slug: 'crash', status: 'active' });
+        u.put('warehouses', { id: 1, organization_id: 1, name: 'فروشگاه', is_default: true });
+        u.put('warehouses', { id: 2, organization_id: 1, name: 'انبار' });
+        u.put('customers', { id: 1, organization_id: 1, name: 'سارا', balance: 0 });
+        u.put('suppliers', { id: 1, organization_id: 1, name: 'تولیدی نگین', balance: 0 });
+        u.put('contractors', { id: 1, organization_id: 1, name: 'خیاطی رضا', specialty: 'sewing', current_balance: 0 });
+        u.put('products', { id: 1, organization_id: 1, title: 'پیراهن کتان' });
+        for (const variant of ${JSON.stringify(VARIANTS)}) {
+          u.put('product_variants', { id: variant, organization_id: 1, product_id: 1, sku: 'CR-' + variant, price: 150000, cost: 80000 });
+          u.put('inventory_items', { id: variant, organization_id: 1, variant_id: variant, warehouse_id: 1, quantity: ${START_STOCK}, reserved_quantity: 0, damaged_quantity: 0 });
+        }
+      });
+    }
+    await adapter.getFinancialAccounts({ organization_id: 1 });
+  })().then(() => done('ok'), (error) => done(String(error && error.stack || error)));`;
+
+it(`kills the program ${KILLS} times while it sells, settles, cancels, deletes, receives, transfers and completes production`, async () => {
+  const home = mkdtempSync(join(tmpdir(), 'pelmora-crash-'));
+  const configFolder = join(home, 'config');
+  const database = join(configFolder, 'com.pelmora.app', 'pelmora.db');
+  const log: ActionEntry[] = [];
+  const points = new KillPoints();
+  let verdict: Verdict = { acknowledged: 0, lost: [], partial: [], wrong: [], stock: [] };
+  let kills = 0;
+  let driverFailures = 0;
+  try {
+    for (let kill = 1; kill <= KILLS; kill++) {
+      let desktop: Desktop | undefined;
+      let cycle: ActionEntry[] = [];
+      try {
+        desktop = await startDesktop({ binary: resolve('scripts/crash/with-folder.sh'), env: { PELMORA_CRASH_HOME: home } });
+        // One kill in eight falls while the program starts and opens its database.
+        if (kill % 8 === 0) {
+          await sleep(Math.random() * 1_500);
+          const pid = programPid(configFolder);
+          if (pid !== undefined) {
+            process.kill(pid, 'SIGKILL');
+            kills += 1;
+            points.count('start');
+          }
+        } else {
+          await desktop.waitFor('return !!window.__pelmoraAutomation', 60_000);
+          const opened = await desktop.executeAsync<string>(OPEN);
+          if (opened !== 'ok') throw new Error(`the store did not open: ${opened}`);
+          await desktop.execute(ACTOR, kill, 1, 1, 2, 1, 1, 1, 1);
+          await actUntil((script, ...args) => desktop!.execute(script, ...args), Date.now() + Math.random() * 3_000, cycle);
+          const pid = programPid(configFolder);
+          if (pid === undefined) throw new Error('the program is not running');
+          process.kill(pid, 'SIGKILL');
+          kills += 1;
+          points.countAfter(cycle);
+        }
+      } catch (error) {
+        const pid = programPid(configFolder);
+        if (pid !== undefined) process.kill(pid, 'SIGKILL');
+        driverFailures += 1;
+        console.log(`  the driver failed (${String(error).slice(0, 160)}); the program was ended`);
+      } finally {
+        await desktop?.quit().catch(() => undefined);
+      }
+      log.push(...cycle);
+      const refused = cycle.filter((e) => e.error);
+      if (refused.length) console.log(`  refused before the kill: ${refused.slice(0, 3).map((e) => `${e.kind}: ${e.error}`).join('; ')}`);
+      await sleep(300);
+      const records = JSON.parse(execFileSync('python3', ['scripts/crash/dump_records.py', database, ...COLLECTIONS_CHECKED], { encoding: 'utf8', maxBuffer: 1 << 30 })) as Records;
+      verdict = checkActions(records, log, { organization: 1, warehouses: [1, 2] });
+      const faults = [...verdict.lost, ...verdict.partial, ...verdict.wrong, ...verdict.stock];
+      console.log(`kill ${kill}: ${records.orders?.length ?? 0} orders stored, ${verdict.acknowledged} actions acknowledged` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 600)}` : ''));
+    }
+  } finally {
+    console.log(`sqlite: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+  // A run that proved nothing fails: the driver broke, or nothing was acknowledged.
+  if (driverFailures > 0) throw new Error(`the driver failed ${driverFailures} times`);
+  if (verdict.acknowledged === 0) throw new Error('no action was acknowledged');
+  if (verdict.lost.length + verdict.partial.length + verdict.wrong.length + verdict.stock.length > 0) throw new Error('the database does not hold what was asked');
+});

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Crash acceptance of the money actions (by hand, never in CI): the real program sells, settles, cancels,
+# deletes orders, receives purchases, sends and receives transfers and completes production, and is
+# killed with kill -9 at random moments (also while it starts), N times (default 100), restarting each
+# time on the same folders. After every kill what the program holds is compared with what every action
+# asked for (scripts/crash/check-actions.ts).
+#   sqlite: the SQLite engine; the database is checked after each kill.
+#   cloud:  the cloud engine; sales made while the service is down are killed, and so is the replay
+#           (the service running, the program killed while it sends); the service is checked each time.
+#   bash scripts/crash/actions.sh [N] [sqlite|cloud|both]      (default: 100 both)
+# Prints after every kill, and one line per mode at the end:
+#   kills K, acknowledged A, lost L, partial P, wrong W, stock mismatches S
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+npm run build >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+nice cmake --build build -j4 --target pelmora >/dev/null
+source scripts/lib/xvfb.sh
+start_xvfb
+trap stop_xvfb EXIT
+mode="${2:-both}"
+runs=()
+[ "$mode" != cloud ] && runs+=(scripts/crash/actions.crash-run.ts)
+[ "$mode" != sqlite ] && runs+=(scripts/crash/actions-cloud.crash-run.ts)
+status=0
+for run in "${runs[@]}"; do
+  CRASH_KILLS="${1:-100}" NO_COLOR=1 npx vitest run --config scripts/crash/vitest.config.ts "$run" --silent=false 2>&1 |
+    grep --line-buffered -E '^(kill |sqlite: |cloud: |  refused|  the driver)|Error|FAIL' || status=1
+done
+exit $status

@@ -1,0 +1,46 @@
+// What the crash runs share: finding the program they started, and counting where the kills fell.
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { HOST_BINARY } from '../../tests/support/desktop';
+import type { ActionEntry } from './actions-driver';
+
+export const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/** The collections the check reads. */
+export const COLLECTIONS_CHECKED = [
+  'orders', 'order_items', 'inventory_items', 'inventory_movements', 'treasury_transactions', 'person_transactions',
+  'financial_accounts', 'customers', 'suppliers', 'purchase_orders', 'purchase_order_items', 'stock_transfers',
+  'stock_transfer_items', 'production_orders', 'production_stages', 'contractors',
+];
+
+/** The program started on these folders (WebKit's own processes die with it), also after a rebuild replaced its file. */
+export function programPid(configFolder: string): number | undefined {
+  const binary = resolve(HOST_BINARY);
+  const pid = readdirSync('/proc').filter((p) => /^\d+$/.test(p)).find((p) => {
+    try {
+      return [binary, `${binary} (deleted)`].includes(readlinkSync(`/proc/${p}/exe`)) && readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(`XDG_CONFIG_HOME=${configFolder}`);
+    } catch {
+      return false;
+    }
+  });
+  return pid === undefined ? undefined : Number(pid);
+}
+
+/** How many kills fell during each kind of action (or between actions, after one). */
+export class KillPoints {
+  private readonly counts = new Map<string, number>();
+
+  count(point: string): void {
+    this.counts.set(point, (this.counts.get(point) ?? 0) + 1);
+  }
+
+  /** Counts a kill by the last action the program had started. */
+  countAfter(cycle: readonly ActionEntry[]): void {
+    const last = cycle[cycle.length - 1];
+    this.count(!last ? 'before the first action' : last.done ? `after ${last.kind}` : `during ${last.kind}`);
+  }
+
+  describe(): string {
+    return [...this.counts].sort((a, b) => b[1] - a[1]).map(([point, n]) => `${point} ${n}`).join(', ');
+  }
+}

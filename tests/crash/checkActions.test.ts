@@ -1,0 +1,62 @@
+// The crash check must find what a killed program could get wrong, not only count rows: a fixture shop
+// holding one acknowledged sale whole, then each fault put into it.
+import { describe, expect, it } from 'vitest';
+import type { ActionEntry } from '../../scripts/crash/actions-driver';
+import { checkActions, type Records, type Verdict } from '../../scripts/crash/check-actions';
+
+const START = 1_000_000;
+const asked = {
+  sale_key: 'crash-1-0', customer_id: 1, tax_rate: 9, extra_discount: 10000,
+  lines: [
+    { variant_id: 1, quantity: 1, unit_price: 150000, discount: 5000 },
+    { variant_id: 2, quantity: 2, unit_price: 150000, discount: 0 },
+  ],
+};
+// 450,000 less 15,000 of discounts; tax 9% of 435,000 is 39,150.
+const TOTAL = 474_150;
+const LOG: ActionEntry[] = [{ cycle: 1, n: 0, kind: 'sale', ack: true, id: 7, key: 'crash-1-0', asked }];
+
+function shop(): Records {
+  const ref = { reference_type: 'order', reference_id: '7', organization_id: 1 };
+  return {
+    orders: [{ id: 7, organization_id: 1, sale_key: 'crash-1-0', order_number: 'ORD-100001', status: 'completed', payment_status: 'paid', payment_method: 'cash', customer_id: 1, warehouse_id: 1, tax: 39150, total: TOTAL }],
+    order_items: asked.lines.map((l, i) => ({ id: 20 + i, order_id: 7, ...l })),
+    inventory_movements: asked.lines.map((l, i) => ({ id: 30 + i, type: 'sale', variant_id: l.variant_id, warehouse_id: 1, quantity: l.quantity, ...ref })),
+    inventory_items: asked.lines.map((l, i) => ({ id: 40 + i, organization_id: 1, variant_id: l.variant_id, warehouse_id: 1, quantity: START - l.quantity })),
+    treasury_transactions: [{ id: 50, type: 'deposit', destination_account_id: 1, amount: TOTAL, ...ref }],
+    financial_accounts: [{ id: 1, organization_id: 1, type: 'cashbox', initial_balance: 0, current_balance: TOTAL }],
+    person_transactions: [
+      { id: 60, customer_id: 1, party_type: 'customer', type: 'debtor', amount: TOTAL, status: 'completed', ...ref },
+      { id: 61, customer_id: 1, party_type: 'customer', type: 'creditor', amount: TOTAL, status: 'completed', ...ref },
+    ],
+    customers: [{ id: 1, organization_id: 1, name: 'سارا', balance: 0 }],
+  };
+}
+
+const check = (records: Records) => checkActions(records, LOG, { organization: 1, warehouses: [1, 2] });
+const faults = (v: Verdict) => ({ lost: v.lost.length, partial: v.partial.length, wrong: v.wrong.length, stock: v.stock.length });
+
+describe('the crash check', () => {
+  it('passes a shop that holds the acknowledged sale whole', () => {
+    expect(faults(check(shop()))).toEqual({ lost: 0, partial: 0, wrong: 0, stock: 0 });
+  });
+
+  it.each<[string, (r: Records) => void, keyof ReturnType<typeof faults>]>([
+    // A line stored with another quantity, its stock moved to match: consistent, and still not what was sold.
+    ['a quantity other than the one sold', (r) => { r.order_items![1]!.quantity = 3; r.inventory_movements![1]!.quantity = 3; r.inventory_items![1]!.quantity = START - 3; }, 'wrong'],
+    ['a price other than the one sold', (r) => { r.order_items![0]!.unit_price = 140000; }, 'wrong'],
+    ['a total the lines do not come to', (r) => { r.orders![0]!.total = 475_000; }, 'wrong'],
+    ['a missing stock record', (r) => { r.inventory_items!.pop(); }, 'stock'],
+    ['stock other than the start and its movements', (r) => { r.inventory_items![0]!.quantity = START; }, 'stock'],
+    ['a paid sale without its deposit', (r) => { r.treasury_transactions = []; r.financial_accounts![0]!.current_balance = 0; }, 'partial'],
+    ['a sale missing a line', (r) => { r.order_items!.pop(); }, 'partial'],
+    ['an order number held twice', (r) => { r.orders!.push({ id: 8, organization_id: 1, order_number: 'ORD-100001', status: 'draft' }); }, 'wrong'],
+    ["a customer's balance other than its entries", (r) => { r.customers![0]!.balance = 5000; }, 'wrong'],
+    ["an account's balance other than its transactions", (r) => { r.financial_accounts![0]!.current_balance = 0; }, 'wrong'],
+    ['an acknowledged sale that is gone', (r) => { for (const c of Object.keys(r)) if (c !== 'customers' && c !== 'financial_accounts' && c !== 'inventory_items') r[c] = []; r.financial_accounts![0]!.current_balance = 0; for (const i of r.inventory_items!) i.quantity = START; }, 'lost'],
+  ])('finds %s', (_, fault, kind) => {
+    const records = shop();
+    fault(records);
+    expect(faults(check(records))[kind]).toBeGreaterThan(0);
+  });
+});
