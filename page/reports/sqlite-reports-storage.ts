@@ -190,7 +190,8 @@ export class SqliteReportsStorage implements ReportsOperations {
     const lines =
       `lines AS (SELECT s.id AS order_id, ${LINE_QTY} AS qty, ${gross} - MIN(${gross}, MAX(0, ${LINE_QTY}) * ${lineDiscount}) AS revenue, ${UNIT_COST} AS unit, ` +
       `p.id AS product, ${j('title', 'p')} AS title, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(${j('name', 'c')}, '') AS category ` +
-      `FROM sales s JOIN order_items li ON CAST(${j('order_id', 'li')} AS INTEGER) = s.id ` +
+      // Driven from the sales through the lines' order index, so a short period reads only its own lines.
+      `FROM sales s JOIN order_items li ON ${j('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
       `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 ` +
       `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) AND p.organization_id = $1 ` +
       `LEFT JOIN categories c ON c.id = CAST(${j('category_id', 'p')} AS INTEGER) AND c.organization_id = $1)`;
@@ -198,47 +199,67 @@ export class SqliteReportsStorage implements ReportsOperations {
     const sold =
       `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN ` +
       `(SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id) c ON c.order_id = s.id)`;
-    const prefix = `WITH ${sales}, ${lines}, ${sold} `;
+    // One statement: the lines are joined and costed once, and every part of the report is read off them.
+    const materialized = `WITH ${sales}, ${lines.replace('lines AS (', 'lines AS MATERIALIZED (')}, ${sold.replace('sold AS (', 'sold AS MATERIALIZED (')} `;
     const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
     const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
     const needle = latinDigits(query.search ?? '').trim().toLowerCase();
     const search = needle ? ` WHERE instr(lower(COALESCE(number, '')), ${values.add(needle)}) > 0 OR instr(lower(COALESCE(customer, '')), $${values.list.length}) > 0` : '';
     const offset = Math.max(0, Math.trunc(query.offset ?? 0));
     const limit = query.limit === undefined ? -1 : Math.max(0, Math.trunc(query.limit));
-    const moneyColumns = ['n', 'net', 'known', 'cogs', 'unknown'];
-    const [[summary = {}], days, categories, products, rows, [count = {}]] = await Promise.all([
-      this.sqlite.selectRows(`${prefix}SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold`, values.list, [...moneyColumns, 'gross', 'discounts']),
-      this.sqlite.selectRows(`${prefix}SELECT day, ${money} FROM sold GROUP BY day`, values.list, ['day', ...moneyColumns]),
-      this.sqlite.selectRows(`${prefix}SELECT category, ${groupMoney} FROM lines GROUP BY category ORDER BY known - cogs DESC, category`, values.list, ['category', 'qty', 'net', 'known', 'cogs', 'unknown']),
-      this.sqlite.selectRows(
-        `${prefix}SELECT product, MIN(title) AS title, MIN(sku) AS sku, MIN(category) AS category, ${groupMoney} FROM lines WHERE product IS NOT NULL ` +
-          `GROUP BY product ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS}`,
-        values.list,
-        ['product', 'title', 'sku', 'category', 'qty', 'net', 'known', 'cogs', 'unknown'],
-      ),
-      this.sqlite.selectRows(`${prefix}SELECT id, number, day, customer, payment, revenue, items, cost FROM sold${search} ORDER BY day, id LIMIT ${limit} OFFSET ${offset}`, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost']),
-      this.sqlite.selectRows(`${prefix}SELECT COUNT(*) AS n FROM sold${search}`, values.list, ['n']),
-    ]);
+    // Every part answers the same columns; `kind` tells them apart.
+    const columns = ['kind', 'k', 'title', 'sku', 'category', 'n', 'qty', 'net', 'known', 'cogs', 'unknown', 'gross', 'discounts', 'id', 'number', 'customer', 'payment', 'items', 'cost'];
+    const part = (kind: string, fields: Record<string, string>, rest: string) =>
+      `SELECT '${kind}' AS kind, ${columns.slice(1).map((c) => `${fields[c] ?? 'NULL'} AS ${c}`).join(', ')} ${rest}`;
+    const moneyFields = { n: 'n', net: 'net', known: 'known', cogs: 'cogs', unknown: 'unknown' };
+    const text =
+      materialized +
+      [
+        part('summary', { ...moneyFields, gross: 'gross', discounts: 'discounts' }, `FROM (SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold)`),
+        part('day', { k: 'day', ...moneyFields }, `FROM (SELECT day, ${money} FROM sold GROUP BY day)`),
+        part('category', { k: 'category', qty: 'qty', ...moneyFields }, `FROM (SELECT category, 0 AS n, ${groupMoney} FROM lines GROUP BY category)`),
+        part(
+          'product',
+          { k: 'product', title: 'title', sku: 'sku', category: 'category', qty: 'qty', ...moneyFields },
+          `FROM (SELECT product, MIN(title) AS title, MIN(sku) AS sku, MIN(category) AS category, 0 AS n, ${groupMoney} FROM lines WHERE product IS NOT NULL ` +
+            `GROUP BY product ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS})`,
+        ),
+        part(
+          'row',
+          { k: 'day', id: 'id', number: 'number', customer: 'customer', payment: 'payment', net: 'revenue', items: 'items', cost: 'cost' },
+          `FROM (SELECT * FROM sold${search} ORDER BY day, id LIMIT ${limit} OFFSET ${offset})`,
+        ),
+        part('count', { n: 'n' }, `FROM (SELECT COUNT(*) AS n FROM sold${search})`),
+      ].join(' UNION ALL ');
+    const answer = await this.sqlite.selectRows(text, values.list, columns);
+    const of = (kind: string) => answer.filter((r) => r.kind === kind);
+    const [summary = {}] = of('summary');
+    const [count = {}] = of('count');
+    const days = of('day');
+    const profit = (r: Record<string, unknown>) => num(r.known) - num(r.cogs);
+    const categories = of('category').sort((a, b) => profit(b) - profit(a) || (String(a.k ?? '') < String(b.k ?? '') ? -1 : String(a.k ?? '') > String(b.k ?? '') ? 1 : 0));
+    const products = of('product').sort((a, b) => profit(b) - profit(a) || num(a.k) - num(b.k));
+    const rows = of('row').sort((a, b) => (String(a.k) < String(b.k) ? -1 : String(a.k) > String(b.k) ? 1 : num(a.id) - num(b.id)));
     const moneyOf = (r: Record<string, unknown>) => ({ netSales: num(r.net), knownSales: num(r.known), cogs: num(r.cogs), unknown: num(r.unknown) });
     const textOf = (value: unknown) => (value == null ? '' : String(value));
     const group = (r: Record<string, unknown>, key: string, name: string): SoldGroup => ({ key, name, qty: num(r.qty), ...moneyOf(r) });
     return {
       summary: { ...moneyOf(summary), grossSales: num(summary.gross), discounts: num(summary.discounts), ordersCount: num(summary.n) },
-      timeline: bucketsOf(days.map((r) => ({ date: String(r.day), ordersCount: num(r.n), ...moneyOf(r) })), query.grouping, query.calendar),
-      categories: categories.map((r) => group(r, textOf(r.category), textOf(r.category))),
+      timeline: bucketsOf(days.map((r) => ({ date: String(r.k), ordersCount: num(r.n), ...moneyOf(r) })), query.grouping, query.calendar),
+      categories: categories.map((r) => group(r, textOf(r.k), textOf(r.k))),
       products: products.map((r) => ({
-        ...group(r, String(num(r.product)).padStart(12, '0'), textOf(r.title) || textOf(r.sku)),
+        ...group(r, String(num(r.k)).padStart(12, '0'), textOf(r.title) || textOf(r.sku)),
         sku: textOf(r.sku),
         categoryName: textOf(r.category),
       })),
       rows: rows.map((r) => ({
         id: num(r.id),
         order_number: textOf(r.number),
-        day: String(r.day),
+        day: String(r.k),
         customer_name: textOf(r.customer),
         payment_status: textOf(r.payment),
         items: num(r.items),
-        netSales: num(r.revenue),
+        netSales: num(r.net),
         cost: r.cost == null ? null : num(r.cost),
       })),
       total: num(count.n),
