@@ -196,11 +196,12 @@ export class SqliteReportsStorage implements ReportsOperations {
       `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) AND p.organization_id = $1 ` +
       `LEFT JOIN categories c ON c.id = CAST(${j('category_id', 'p')} AS INTEGER) AND c.organization_id = $1)`;
     // An order's cost is known when it has lines and each has a stored cost.
+    // Each sale's lines summed once, then looked up by the sale: a sum per sale made in the join is redone per row.
     const sold =
-      `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN ` +
-      `(SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id) c ON c.order_id = s.id)`;
+      `costs AS MATERIALIZED (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id), ` +
+      `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN costs c ON c.order_id = s.id)`;
     // One statement: the lines are joined and costed once, and every part of the report is read off them.
-    const materialized = `WITH ${sales}, ${lines.replace('lines AS (', 'lines AS MATERIALIZED (')}, ${sold.replace('sold AS (', 'sold AS MATERIALIZED (')} `;
+    const materialized = `WITH ${sales.replace('sales AS (', 'sales AS MATERIALIZED (')}, ${lines.replace('lines AS (', 'lines AS MATERIALIZED (')}, ${sold.replace('sold AS (', 'sold AS MATERIALIZED (')} `;
     const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
     const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
     const needle = latinDigits(query.search ?? '').trim().toLowerCase();
