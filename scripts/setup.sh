@@ -34,20 +34,28 @@ else
   echo "setup: no Node headers under $node_prefix/include/node; node-gyp will try to download them" >&2
 fi
 
+# The local cloud peer (cloud-peer/) keeps its own packages. Of their install scripts only those of the native
+# modules Directus loads are run, compiled here from source (their prebuilt downloads are out of reach):
+# with every core (node-gyp builds with one by default), and sqlite3 against the system's SQLite rather than
+# its own copy, which is the longest compile of all. It runs beside the page's install and the builds below,
+# its output kept in build/setup-peer.log. The stamp is written last, so an interrupted install is done again.
+install_peer() {
+  (cd cloud-peer && npm ci --ignore-scripts --no-audit --no-fund &&
+    JOBS=max npm_config_sqlite=/usr npm rebuild --build-from-source sqlite3 argon2 isolated-vm) && touch "$peer_stamp"
+}
+peer_stamp=cloud-peer/node_modules/.pelmora-installed
+peer_pid=""
+mkdir -p build
+if [ ! -f "$peer_stamp" ] || [ cloud-peer/package-lock.json -nt "$peer_stamp" ]; then
+  echo "setup: installing the cloud peer's npm packages beside the rest (the first time compiles its native modules)"
+  install_peer >build/setup-peer.log 2>&1 &
+  peer_pid=$!
+fi
+
 # Node 20 with npm 11 is what the lock file was made with; Debian's npm is older but reads it.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "setup: installing npm packages"
   npm ci --no-audit --no-fund
-fi
-
-# The local cloud peer (cloud-peer/) keeps its own packages. Of their install scripts only those of the native
-# modules Directus loads are run, compiled here from source (their prebuilt downloads are out of reach).
-# The stamp is written last, so an interrupted install is done again.
-peer_stamp=cloud-peer/node_modules/.pelmora-installed
-if [ ! -f "$peer_stamp" ] || [ cloud-peer/package-lock.json -nt "$peer_stamp" ]; then
-  echo "setup: installing the cloud peer's npm packages (the first time compiles its native modules)"
-  (cd cloud-peer && npm ci --ignore-scripts --no-audit --no-fund && npm rebuild --build-from-source sqlite3 argon2 isolated-vm)
-  touch "$peer_stamp"
 fi
 
 echo "setup: building the page"
@@ -58,4 +66,14 @@ cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 [ "${CI:-}" = "true" ] && cmake_flags+=(-DPELMORA_WERROR=ON)
 cmake -S . -B build "${cmake_flags[@]}" >/dev/null
 cmake --build build -j"$(nproc)"
+
+if [ -n "$peer_pid" ]; then
+  if wait "$peer_pid"; then
+    echo "setup: the cloud peer's packages are installed"
+  else
+    cat build/setup-peer.log >&2
+    echo "setup: installing the cloud peer's packages failed" >&2
+    exit 1
+  fi
+fi
 echo "setup: the program is at build/pelmora"

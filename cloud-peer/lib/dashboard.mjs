@@ -5,7 +5,27 @@ import { COLLECTIONS } from './schema.mjs';
 
 export const SALE_STATUSES = ['confirmed', 'processing', 'completed'];
 export const AMOUNT_FIELDS = ['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'];
-/** Units at or under which a variant counts as low. */
+/** Thresholds a stock record without its own counts with (as the program stores new records). */
+export const DEFAULT_REORDER_POINT = 5;
+export const DEFAULT_SAFETY_STOCK = 2;
+
+/**
+ * The one low-stock rule, per stock record: in stock, and at or below its reorder point or its safety
+ * stock (0 or none counting as the defaults). Out of stock is counted apart.
+ */
+export function isLowStockRecord(item) {
+  const quantity = Number(item.quantity) || 0;
+  const reorder = Number(item.reorder_point) || DEFAULT_REORDER_POINT;
+  const safety = Number(item.safety_stock) || DEFAULT_SAFETY_STOCK;
+  return quantity > 0 && (quantity <= reorder || quantity <= safety);
+}
+
+/** The same rule in SQL over a stock record's columns. */
+export const LOW_STOCK_RECORD_SQL =
+  `(COALESCE(quantity, 0) > 0 AND (COALESCE(quantity, 0) <= COALESCE(NULLIF(reorder_point, 0), ${DEFAULT_REORDER_POINT}) ` +
+  `OR COALESCE(quantity, 0) <= COALESCE(NULLIF(safety_stock, 0), ${DEFAULT_SAFETY_STOCK})))`;
+
+/** Units at or under which a variant is listed among the low ones. */
 export const LOW_STOCK_LIMIT = 5;
 export const RECENT_COUNT = 10;
 
@@ -44,7 +64,6 @@ export async function dashboardFigures(database, organizationId) {
       .from(stock.as('k'))
       .select(
         database.raw('COUNT(*) AS variants'),
-        database.raw(`SUM(CASE WHEN units > 0 AND units <= ${LOW_STOCK_LIMIT} THEN 1 ELSE 0 END) AS low`),
         database.raw('SUM(CASE WHEN units <= 0 THEN 1 ELSE 0 END) AS empty'),
       )
       .first(),
@@ -55,6 +74,7 @@ export async function dashboardFigures(database, organizationId) {
         database.raw(`SUM(${AVAILABLE}) AS available`),
         database.raw('SUM(COALESCE(reserved_quantity, 0)) AS reserved'),
         database.raw('SUM(COALESCE(damaged_quantity, 0)) AS damaged'),
+        database.raw(`SUM(CASE WHEN ${LOW_STOCK_RECORD_SQL} THEN 1 ELSE 0 END) AS low`),
       )
       .first(),
     saleOrders(database, organizationId).select(database.raw('COUNT(*) AS sales'), database.raw(`SUM(${REVENUE}) AS revenue`)).first(),
@@ -68,7 +88,7 @@ export async function dashboardFigures(database, organizationId) {
     totalAvailableStock: num(items?.available),
     totalReservedStock: num(items?.reserved),
     totalDamagedStock: num(items?.damaged),
-    lowStockCount: num(variants?.low),
+    lowStockCount: num(items?.low),
     outOfStockCount: num(variants?.empty),
     totalOrdersCount: count,
     totalSalesRevenue: revenue,

@@ -167,7 +167,7 @@ export const COLLECTIONS = {
   landed_costs: {
     organization_id: 'ref:organizations', purchase_order_id: 'ref:purchase_orders', cost_type: 'text',
     title: 'text', amount: 'float', allocation_method: 'text', expense_id: 'ref:expenses', date_applied: 'date',
-    notes: 'text', date_created: 'timestamp',
+    applied_at: 'timestamp', notes: 'text', date_created: 'timestamp',
   },
   landed_cost_allocations: {
     landed_cost_id: 'ref:landed_costs', purchase_order_item_id: 'ref:purchase_order_items',

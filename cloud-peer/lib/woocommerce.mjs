@@ -3,8 +3,11 @@
 // ({ read, insert, update, remove, transaction }) so that the peer (its database) and the fake service (its
 // memory) run the same code. The shop's secrets are read here and never leave the service.
 import { createHmac, timingSafeEqual } from 'node:crypto';
+import { ROLE_NAMES, roleKey, roleMay } from './roles.mjs';
+import { storedUnitCost } from './unit-cost.mjs';
 
-export const WOO_ROLES = ['owner', 'manager'];
+/** The roles that run the link: those that manage the organization's settings. */
+export const WOO_ROLES = ROLE_NAMES.filter((role) => roleMay(role, ['canManageOrgSettings']));
 export const WOO_LOG_CAP = 500;
 const PER_PAGE = 100;
 const BATCH = 100;
@@ -257,7 +260,8 @@ export async function importOrder(port, orgId, settings, wooOrder) {
         variant_id: variant?.id ?? null,
         quantity,
         unit_price: numberOf(line.price),
-        unit_cost: numberOf(variant?.cost ?? variant?.buy_price),
+        // Frozen at the sale; a cost the catalog does not hold stays unknown.
+        unit_cost: storedUnitCost(variant) ?? null,
         discount: 0,
         total: numberOf(line.total),
         created_at: created,
@@ -275,7 +279,15 @@ export async function importOrder(port, orgId, settings, wooOrder) {
   });
 }
 
-/** Brings the order's stock to what its lines call for now: sales for what is missing, returns for what is over. */
+/** A new stock record's thresholds, as the program makes them. */
+const NEW_RECORD = { reserved_quantity: 0, damaged_quantity: 0, reorder_point: 5, safety_stock: 2 };
+
+/**
+ * Brings the order's stock to what its lines call for now, by the stock rule: a sale takes what the
+ * warehouse holds (never below 0) and its movement records what it took; a return gives back what the
+ * order's movements took beyond what it calls for, so no stock is made. A variant without a stock record
+ * in the warehouse gets one.
+ */
 async function bookOrderStock(tx, orgId, orderId, warehouseId, lines, created) {
   const booked = await tx.read('inventory_movements', { organization_id: orgId, reference_type: 'order', reference_id: String(orderId) });
   const taken = new Map();
@@ -291,18 +303,22 @@ async function bookOrderStock(tx, orgId, orderId, warehouseId, lines, created) {
   for (const [variantId, quantity] of wanted) {
     const change = quantity - (taken.get(variantId) ?? 0);
     if (change === 0) continue;
-    const type = change > 0 ? 'sale' : 'return';
-    await tx.insert('inventory_movements', {
-      organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, type, quantity: Math.abs(change),
-      reference_type: 'order', reference_id: String(orderId), note: 'WooCommerce', created_at: created,
-    });
-    const [item] = await tx.read('inventory_items', { organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId });
-    if (!item) continue;
-    const onHand = Math.max(0, numberOf(item.quantity) - change);
-    await tx.update('inventory_items', item.id, {
+    const records = await tx.read('inventory_items', { organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId });
+    const item = records.reduce((first, r) => (first === undefined || Number(r.id) < Number(first.id) ? r : first), undefined);
+    const before = Math.max(0, numberOf(item?.quantity));
+    const onHand = change > 0 ? Math.max(0, before - change) : before - change;
+    const moved = Math.abs(onHand - before);
+    const levels = {
       quantity: onHand,
-      available_quantity: Math.max(0, onHand - numberOf(item.reserved_quantity) - numberOf(item.damaged_quantity)),
+      available_quantity: Math.max(0, onHand - numberOf(item?.reserved_quantity) - numberOf(item?.damaged_quantity)),
       updated_at: new Date().toISOString(),
+    };
+    if (item) await tx.update('inventory_items', item.id, levels);
+    else await tx.insert('inventory_items', { organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, ...NEW_RECORD, ...levels });
+    if (moved === 0) continue;
+    await tx.insert('inventory_movements', {
+      organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, type: change > 0 ? 'sale' : 'return', quantity: moved,
+      reference_type: 'order', reference_id: String(orderId), note: 'WooCommerce', created_at: created,
     });
   }
 }
@@ -391,7 +407,7 @@ export async function runRelayAction(port, action, body, role, options = {}) {
   if (!entry) throw new WooLinkError(404, `Route /woocommerce/${action} doesn't exist.`, 'ROUTE_NOT_FOUND');
   const orgId = Number(body?.organization_id);
   if (!Number.isInteger(orgId) || orgId <= 0) throw new WooLinkError(400, 'organization_id is required', 'INVALID_PAYLOAD');
-  if (!WOO_ROLES.includes(role)) throw new WooLinkError(403, "You don't have permission to access this.", 'FORBIDDEN');
+  if (role === null || role === undefined || !WOO_ROLES.includes(roleKey(role))) throw new WooLinkError(403, "You don't have permission to access this.", 'FORBIDDEN');
   const [settings] = await port.read('woocommerce_settings', { organization_id: orgId });
   if (!settings?.site_url || !settings.consumer_key || !settings.consumer_secret) {
     return { success: false, error: 'تنظیمات ووکامرس کامل نیست. لطفاً ابتدا در تب تنظیمات آنها را تکمیل کنید.' };

@@ -1,5 +1,5 @@
 // Refusals of the money stores. The message is English for logs; the key names the translated text.
-export type AccountingRefusal = 'amountNotPositive' | 'accountInUse' | 'landedCostNotFound' | 'allocationNotFound' | 'needsConnection';
+export type AccountingRefusal = 'amountNotPositive' | 'accountInUse' | 'landedCostNotFound' | 'allocationNotFound' | 'needsConnection' | 'shiftHasOrders';
 
 const MESSAGES: Record<AccountingRefusal, string> = {
   amountNotPositive: 'The amount must be above zero',
@@ -7,6 +7,7 @@ const MESSAGES: Record<AccountingRefusal, string> = {
   landedCostNotFound: 'Landed cost with id {id} not found',
   allocationNotFound: 'Allocation with id {id} not found',
   needsConnection: 'Landed costs are saved while the cloud can be reached',
+  shiftHasOrders: 'The shift has sales stamped with it and cannot be deleted',
 };
 
 export class AccountingError extends Error {

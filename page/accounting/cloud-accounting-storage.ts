@@ -34,7 +34,7 @@ import {
   type CalledTransaction,
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
-import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
+import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
@@ -658,17 +658,18 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const dated = range ? aroundDays('date_created', range) : null;
       const orderFilter: Record<string, unknown> = { status: { _in: [...SALE_STATUSES] }, ...(dated ? { _and: [dated] } : {}) };
       const expenseFilter = range ? aroundDays('expense_date', range) : {};
-      const [orders, expenses, waiting, categories, entries] = await Promise.all([
+      const [orders, expenses, waiting, categories, entries, landed] = await Promise.all([
         this.fetch('orders', org, { filter: orderFilter, fields: ['id', ...FIGURE_FIELDS.orders] }),
         this.fetch(COLLECTION.expenses, org, { filter: expenseFilter }),
         this.local.getExpenses({ organization_id: org }).then((rows) => rows.filter((e) => isTemporaryId(e.id))),
         this.fetch(COLLECTION.categories, org, { fields: ['id', 'organization_id', 'title'] }),
         this.fetch(COLLECTION.entries, org, {}),
+        this.fetch(COLLECTION.landedCosts, org, { filter: { expense_id: { _nnull: true } }, fields: ['id', 'organization_id', ...CARRIED_COST_FIELDS] }),
       ]);
       const sales = orders.filter(countsAsSale);
       const lines = await this.linesOf(org, sales.map((o) => o.id));
       const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
-      return profitAndLoss({ period, sales: saleFigures(sales, lines, variants, range), expenses: expenseFigures([...waiting, ...expenses], range), categories, entries });
+      return profitAndLoss({ period, sales: saleFigures(sales, lines, variants, range), expenses: expenseFigures([...waiting, ...expenses], range, carriedExpenseIds(landed)), categories, entries });
     } catch (error) {
       console.warn(`${TAG} getProfitLossSummary from the device:`, message(error));
       return { ...(await this.local.getProfitLossSummary(options)), local_fallback: true };

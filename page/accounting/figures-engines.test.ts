@@ -93,7 +93,8 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
   it.each([
     ['month', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
     ['year', { totalRevenue: 1500, totalCogs: 400, totalExpenses: 400, ordersCount: 3, unknownCostLines: 1, netProfit: 700, expensesCount: 2 }, 300],
-    ['all', { totalRevenue: 3500, totalCogs: 550, totalExpenses: 600, ordersCount: 4, unknownCostLines: 1, netProfit: 2350, expensesCount: 3 }, 500],
+    // The line of quantity 0 costs nothing.
+    ['all', { totalRevenue: 3500, totalCogs: 400, totalExpenses: 600, ordersCount: 4, unknownCostLines: 1, netProfit: 2500, expensesCount: 3 }, 500],
   ])('profit and loss for %s', async (period, expected, firstCategory) => {
     const figures = await engine.adapter.getProfitLossSummary({ organization_id: ORG, period } as never);
     expect(figures).toMatchObject({ period, ...expected, grossProfit: expected.totalRevenue - expected.totalCogs });
@@ -174,6 +175,11 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
     expect(await a.closePosShift(shift.id, 1, 'again')).toEqual(closed);
     expect((await a.getPosShifts({ organization_id: ORG, status: 'closed' } as never))[0]).toMatchObject({ id: shift.id, total_sales_amount: 650 });
     await expect(a.closePosShift(98765, 1)).rejects.toThrow('Shift #98765 not found');
+
+    // A shift with stamped sales is kept; one without goes.
+    await expect(a.deletePosShift(shift.id)).rejects.toMatchObject({ key: 'shiftHasOrders' });
+    expect(await a.deletePosShift(other.id)).toBe(true);
+    expect((await a.getPosShifts({ organization_id: ORG } as never)).map((s) => s.id)).toEqual([shift.id]);
   });
 
   it('pages shifts by status, warehouse, cashier and search where they are stored', async () => {

@@ -7,30 +7,42 @@ import { OTHER_EXPENSES_TITLE } from './accounting-records';
 import { amountOf, receivablesAndPayables } from './balance-rules';
 import { isWithin, type DayRange } from './report-period';
 import { invoicePartyIds, isInPeriod, taxPeriod } from './tax-period';
+import { storedNumber, storedUnitCost } from '../../cloud-peer/lib/unit-cost.mjs';
 
 type R = StoredRecord;
 
 /** Fields of the records the figures read, so an engine can read only those. */
 export const FIGURE_FIELDS = {
   orders: ['organization_id', 'order_number', 'status', 'payment_status', 'date_created', 'order_date', 'total', 'grand_total', 'final_amount', 'total_amount', 'subtotal', 'tax', 'customer_id', 'customer_name'],
-  order_items: ['order_id', 'variant_id', 'quantity'],
+  order_items: ['order_id', 'variant_id', 'quantity', 'unit_cost'],
   product_variants: ['cost', 'buy_price'],
-  purchase_orders: ['organization_id', 'po_number', 'purchase_number', 'status', 'date_created', 'subtotal', 'total', 'tax', 'supplier_id', 'supplier_name'],
+  purchase_orders: ['organization_id', 'po_number', 'purchase_number', 'status', 'date_created', 'subtotal', 'discount', 'total', 'tax', 'supplier_id', 'supplier_name'],
 } as const;
 
 /** What a sale brought in: its amount less the tax stored with it (the amount is already net of discounts). */
 export const saleRevenue = (order: R): number => orderAmount(order) - amountOf(order.tax);
 
 /** The unit cost of a variant: `cost`, else `buy_price`; undefined when neither is stored. */
-export function unitCostOf(variant: R | undefined): number | undefined {
-  for (const field of ['cost', 'buy_price']) {
-    const value = variant?.[field];
-    if (value === null || value === undefined || value === '') continue;
-    const n = Number(value);
-    if (Number.isFinite(n)) return n;
-  }
-  return undefined;
+export const unitCostOf = (variant: R | undefined): number | undefined => storedUnitCost(variant);
+
+/**
+ * What a sale line cost: the `unit_cost` frozen on it when it was sold, else (a line stored before costs
+ * were frozen) its variant's cost of today; undefined when neither is known.
+ */
+export function lineUnitCost(line: R, variant: R | undefined): number | undefined {
+  const frozen = storedNumber(line.unit_cost);
+  return frozen !== undefined ? frozen : unitCostOf(variant);
 }
+
+/** A sale line with its cost frozen: one it already carries is kept, else its variant's, else none (unknown). */
+export function withFrozenCost<T extends R>(line: T, variant: R | undefined): T {
+  const cost = lineUnitCost(line, variant);
+  const { unit_cost: _dropped, ...rest } = line;
+  return (cost === undefined ? rest : { ...rest, unit_cost: cost }) as T;
+}
+
+/** The pieces a line counts: its quantity as stored (0 counts as 0). */
+export const linePieces = (line: R): number => Math.max(0, amountOf(line.quantity));
 
 const dateOf = (record: R, ...fields: string[]) => fields.map((f) => record[f]).find((v) => v !== null && v !== undefined && v !== '');
 const percentOf = (part: number, whole: number) => (whole > 0 ? (part / whole) * 100 : 0);
@@ -43,7 +55,7 @@ export interface SaleFigures {
   unknownCostLines: number;
 }
 
-/** The sales of the period: counted by the sale rule, their lines costed at the variant's unit cost. */
+/** The sales of the period: counted by the sale rule, each line costed at its frozen cost (else its variant's). */
 export function saleFigures(allOrders: readonly R[], lines: readonly R[], allVariants: readonly R[], range: DayRange | null): SaleFigures {
   const orders = allOrders.filter((o) => countsAsSale(o) && isWithin(dateOf(o, 'date_created', 'order_date'), range));
   const counted = new Set(orders.map((o) => normalizeId(o.id)));
@@ -52,12 +64,12 @@ export function saleFigures(allOrders: readonly R[], lines: readonly R[], allVar
   let unknownCostLines = 0;
   for (const line of lines) {
     if (!counted.has(normalizeId(line.order_id))) continue;
-    const cost = unitCostOf(variants.get(normalizeId(line.variant_id)));
+    const cost = lineUnitCost(line, variants.get(normalizeId(line.variant_id)));
     if (cost === undefined) {
       unknownCostLines += 1;
       continue;
     }
-    totalCogs += cost * (amountOf(line.quantity) || 1);
+    totalCogs += cost * linePieces(line);
   }
   return { totalRevenue: orders.reduce((sum, o) => sum + saleRevenue(o), 0), totalCogs, ordersCount: orders.length, unknownCostLines };
 }
@@ -77,8 +89,25 @@ export interface ExpenseFigures {
   byCategory: Array<{ id: number; amount: number; title?: string }>;
 }
 
-export function expenseFigures(all: readonly R[], range: DayRange | null): ExpenseFigures {
-  const expenses = all.filter((e) => isWithin(dateOf(e, 'expense_date', 'date_created'), range));
+/** Fields of the landed costs that tell which expenses pay a cost carried into the goods. */
+export const CARRIED_COST_FIELDS = ['expense_id', 'applied_at'] as const;
+
+/**
+ * The expenses that pay a landed cost spread into the cost of its goods ("update buy prices", applied):
+ * money out, but not an operating expense, since the goods' cost counts it when they are sold.
+ */
+export function carriedExpenseIds(landedCosts: readonly R[]): Set<number> {
+  const ids = new Set<number>();
+  for (const cost of landedCosts) {
+    const expense = normalizeId(cost.expense_id);
+    if (expense !== undefined && cost.applied_at) ids.add(expense);
+  }
+  return ids;
+}
+
+/** The operating expenses of the period (those paying a carried landed cost left out). */
+export function expenseFigures(all: readonly R[], range: DayRange | null, carried: ReadonlySet<number> = new Set()): ExpenseFigures {
+  const expenses = all.filter((e) => !carried.has(normalizeId(e.id) ?? 0) && isWithin(dateOf(e, 'expense_date', 'date_created'), range));
   const byCategory = new Map<number, { id: number; amount: number; title?: string }>();
   for (const e of expenses) {
     const id = normalizeId(e.category_id) ?? 1;
@@ -158,7 +187,12 @@ export interface VatInput {
   suppliers: readonly R[];
 }
 
-const firstNonZero = (...values: unknown[]) => values.map(amountOf).find((n) => n !== 0) ?? 0;
+/** What a purchase bought, net of its discount and tax, as a sale's revenue is. */
+export function purchaseBase(purchase: R): number {
+  const subtotal = amountOf(purchase.subtotal);
+  if (subtotal !== 0) return subtotal - Math.min(subtotal, Math.max(0, amountOf(purchase.discount)));
+  return amountOf(purchase.total) - amountOf(purchase.tax);
+}
 
 /** The tax of a quarter from the tax stored on its sales and purchases; no rate is assumed. */
 export function vatReport(input: VatInput): R {
@@ -183,7 +217,7 @@ export function vatReport(input: VatInput): R {
     supplierName: suppliers.get(normalizeId(p.supplier_id))?.name || p.supplier_name || 'تامین‌کننده',
     economicCode: invoicePartyIds().economicCode,
     date: p.date_created ?? '',
-    subtotal: firstNonZero(p.subtotal, p.total),
+    subtotal: purchaseBase(p),
     vatAmount: amountOf(p.tax),
     total: amountOf(p.total),
   }));

@@ -2,6 +2,7 @@
 import { normalizeId, type StoredRecord } from '../store/records';
 import { nowIso, todayUtc } from './accounting-records';
 import { amountOf } from './balance-rules';
+import { storedAmount } from '../store/value-checks';
 
 type R = StoredRecord;
 
@@ -104,7 +105,8 @@ export function allocationsOf(cost: R, rows: readonly R[], lines: ReadonlyArray<
       landed_cost_id: Number(cost.id),
       purchase_order_item_id: normalizeId(a.purchase_order_item_id) ?? 0,
       allocated_amount: shares[i]!,
-      effective_unit_cost: line ? amountOf(line.unit_cost) + shares[i]! / lineQuantity(line) : amountOf(a.effective_unit_cost),
+      // A computed unit cost is rounded once, to the currency's unit, when it is stored.
+      effective_unit_cost: line ? storedAmount(amountOf(line.unit_cost) + shares[i]! / lineQuantity(line), cost.currency) : amountOf(a.effective_unit_cost),
     };
   });
 }

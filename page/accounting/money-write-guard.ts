@@ -3,6 +3,8 @@ import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
 import type { AccountingRefusal } from './accounting-errors';
 import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
+import { ValueError, valueErrorText } from '../store/value-checks';
+import { isPersianUi } from '../i18n/formatting';
 
 const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   amountNotPositive: 'refusedAmount',
@@ -10,6 +12,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   landedCostNotFound: 'refusedLandedCostNotFound',
   allocationNotFound: 'refusedAllocationNotFound',
   needsConnection: 'refusedNeedsConnection',
+  shiftHasOrders: 'refusedShiftHasOrders',
 };
 
 export class MoneyWriteDenied extends Error {
@@ -30,6 +33,7 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 /** The translated message of a refused or failed money write. */
 export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
+  if (error instanceof ValueError) return valueErrorText(error, isPersianUi() ? 'fa' : 'en');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
   return text(failure, { reason: error instanceof Error ? error.message : String(error) });
 }

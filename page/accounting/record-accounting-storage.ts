@@ -40,7 +40,8 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError } from './accounting-errors';
-import { FIGURE_FIELDS, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
+import { checkedMoney } from '../store/value-checks';
+import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
@@ -91,6 +92,8 @@ function folded(record: R, fields: readonly string[]): R {
 
 /** An amount that must be above zero, when the record sends one (and always for a new record). */
 function checkAmount(record: R, amount: number, isNew: boolean): void {
+  // A typed amount finer than the currency's unit, not a number or beyond the ceiling is refused as such.
+  if (record.amount !== undefined && record.amount !== null && record.amount !== '') checkedMoney(record.amount, 'amount', { currency: record.currency, signed: true });
   if ((isNew || 'amount' in record) && !(amount > 0)) throw new AccountingError('amountNotPositive');
 }
 
@@ -667,7 +670,12 @@ export abstract class RecordAccountingStorage {
       ]);
       return saleFigures(orders, lines, variants, range);
     };
-    const spent = async () => (await this.engineExpenseFigures(org, range)) ?? expenseFigures(await this.getExpenses({ organization_id: org }), range);
+    const spent = async () => {
+      const computed = await this.engineExpenseFigures(org, range);
+      if (computed) return computed;
+      const [expenses, carried] = await Promise.all([this.getExpenses({ organization_id: org }), this.carriedExpenses(org)]);
+      return expenseFigures(expenses, range, carried);
+    };
     const [figures, expenses, categories, entries] = await Promise.all([
       sales(),
       spent(),
@@ -679,6 +687,12 @@ export abstract class RecordAccountingStorage {
 
   getProfitLossSummary(options?: Options & { period?: unknown; type?: unknown }): Promise<R> {
     return this.getProfitAndLoss(options);
+  }
+
+  /** The organization's expenses that pay a landed cost carried into the goods' cost. */
+  protected async carriedExpenses(organizationId: number): Promise<Set<number>> {
+    const costs = await this.figureRows('landed_costs', ['organization_id', ...CARRIED_COST_FIELDS], organizationId);
+    return carriedExpenseIds(costs.filter((c) => (normalizeId(c.organization_id) ?? organizationId) === organizationId));
   }
 
   /** Records of the organization that may fall in a tax quarter; the report applies its own date rule. */
@@ -827,9 +841,13 @@ export abstract class RecordAccountingStorage {
     });
   }
 
-  /** Removes the shift; the orders stamped with it keep their stamp. */
+  /** Removes a shift no sale is stamped with; one with sales is refused (its totals would lose their shift). */
   async deletePosShift(id: unknown): Promise<boolean> {
-    await this.engine.deleteItem(COLLECTION.shifts, id);
+    await this.engine.unitOfWork(async (unit) => {
+      const wanted = normalizeId(id);
+      if (wanted !== undefined && (await unit.find('orders', { pos_shift_id: wanted })).length > 0) throw new AccountingError('shiftHasOrders', wanted);
+      unit.remove(COLLECTION.shifts, id);
+    });
     return true;
   }
 

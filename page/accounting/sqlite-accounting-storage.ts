@@ -11,6 +11,7 @@ import type { DayRange } from './report-period';
 import { COLLECTION } from './accounting-records';
 import { ACCOUNT_MOVE_RULES, amountOf } from './balance-rules';
 import { RecordAccountingStorage } from './record-accounting-storage';
+import { linePiecesSql, lineUnitCostSql } from './sqlite-figures';
 
 const SALE_STATUSES_LIST = [...SALE_STATUSES];
 
@@ -67,10 +68,9 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
       oddlyDated = days.odd;
     }
     const amount = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0)`;
-    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
     const query =
       `WITH counted AS (SELECT id, ${amount} - COALESCE(CAST(${j('tax')} AS REAL), 0) AS revenue FROM orders WHERE ${sale} AND ${inPeriod}), ` +
-      `costed AS (SELECT ${unitCost} AS unit_cost, COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) AS quantity ` +
+      `costed AS (SELECT ${lineUnitCostSql('li', 'v')} AS unit_cost, ${linePiecesSql('li')} AS quantity ` +
       `FROM counted JOIN order_items li ON ${j('order_id', 'li')} IN (counted.id, CAST(counted.id AS TEXT)) ` +
       `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER)) ` +
       `SELECT (SELECT COUNT(*) FROM counted) AS orders_count, (SELECT TOTAL(revenue) FROM counted) AS revenue, ` +
@@ -104,7 +104,11 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
     const p = (value: unknown) => `$${values.push(value)}`;
     const date = `COALESCE(NULLIF(${jsonField('expense_date')}, ''), NULLIF(${jsonField('date_created')}, ''))`;
     const days = range ? dayConditions(date, range, p) : null;
-    const scope = `(organization_id = $1 OR organization_id IS NULL OR organization_id = 0)`;
+    // An expense paying a landed cost carried into the goods' cost is not an operating expense.
+    const carried =
+      `id NOT IN (SELECT CAST(${jsonField('expense_id')} AS INTEGER) FROM landed_costs WHERE organization_id = $1 ` +
+      `AND ${jsonField('expense_id')} IS NOT NULL AND COALESCE(${jsonField('applied_at')}, '') NOT IN ('', 0))`;
+    const scope = `(organization_id = $1 OR organization_id IS NULL OR organization_id = 0) AND ${carried}`;
     const within = days ? `(${date} IS NULL OR ${days.within})` : '1';
     const category = `COALESCE(CAST(NULLIF(${jsonField('category_id')}, '') AS INTEGER), 1)`;
     const query =
@@ -130,7 +134,7 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
       const day = e.expense_date || e.date_created;
       return typeof day === 'string' && !WRITTEN_DATE.test(day);
     });
-    return addExpenseFigures(summed, expenseFigures(odd, range));
+    return addExpenseFigures(summed, expenseFigures(odd, range, await this.carriedExpenses(organizationId)));
   }
 
   /** The journal's records selected by the database: only their fields, and only sales when asked. */

@@ -97,13 +97,30 @@ describe.each(ENGINES)('%s', (_name, make) => {
     expect(afterClear.organizations).toEqual(before.organizations);
 
     const result = await manager.restoreBackup(file, await inspected(manager, file), { mode, organizationId: A }, owner);
-    expect(result).toEqual({ success: true, restoredCount: 8, renumbered: 0 });
+    expect(result).toEqual({ success: true, restoredCount: 7, renumbered: 0, toMend: [] }); // every record but the member
     const after = await snapshot(engine.store);
     // Children that carried no organization are filed under the one they were restored into.
     const expected = structuredClone(before);
     expected.product_variants![0]!.organization_id = A;
     expected.warehouse_locations![0]!.organization_id = A;
     expect(after).toEqual(expected);
+  });
+
+  it.each(['replace', 'merge'] as const)('never takes members from a file (%s): a hostile owner row stays out, the members stay', async (mode) => {
+    engine = await make();
+    await fill(engine.store, SHOPS);
+    const manager = new BackupManager(engine.store);
+    const file = fileOf({
+      metadata: { organization: { id: A } },
+      data: {
+        organization_users: [{ id: 1, organization_id: A, user_id: 'stranger', role: 'owner' }, { id: 77, organization_id: A, user_id: 'stranger', role: 'owner' }],
+        products: [{ id: 5, organization_id: A, title: 'شلوار' }],
+      },
+    });
+    const result = await manager.restoreBackup(file, await inspected(manager, file), { mode, organizationId: A }, owner);
+    expect(result).toMatchObject({ success: true, restoredCount: 1 });
+    expect(await engine.store.getItems('organization_users')).toEqual([{ id: 1, organization_id: A, user_id: 'u1', role: 'owner' }]);
+    expect(await engine.store.getItemById('products', 5)).toMatchObject({ title: 'شلوار' });
   });
 
   it('merges incoming fields over the stored record and keeps the fields the file lacks', async () => {
@@ -141,6 +158,26 @@ describe.each(ENGINES)('%s', (_name, make) => {
     const error = inspection.valid ? (await manager.restoreBackup(file(), inspection, { organizationId: A }, owner)) : inspection;
     expect(error).toMatchObject({ error: { key } });
     expect(await snapshot(engine.store)).toEqual(before);
+  });
+
+  it('restores its own file whole, listing the values today’s checks refuse for the owner to mend', async () => {
+    engine = await make();
+    const manager = new BackupManager(engine.store);
+    const file = fileOf({
+      metadata: { organization: { id: A } },
+      data: {
+        product_variants: [{ id: 31, organization_id: A, sku: 'OLD', price: -5000, cost: 1000.5 }, { id: 32, organization_id: A, sku: 'OK', price: 5000 }],
+        customers: [{ id: 41, organization_id: A, name: '' }],
+      },
+    });
+    const result = await manager.restoreBackup(file, await inspected(manager, file), { organizationId: A }, owner);
+    expect(result).toMatchObject({ success: true, restoredCount: 3 });
+    expect(result.success && result.toMend.map((v) => [v.collection, v.id, v.field, v.problem])).toEqual([
+      ['product_variants', 31, 'price', 'negative'],
+      ['product_variants', 31, 'cost', 'tooPrecise'],
+      ['customers', 41, 'name', 'emptyName'],
+    ]);
+    expect(await engine.store.getItemById('product_variants', 31)).toMatchObject({ price: -5000 });
   });
 
   it('brings another organization’s file into the active one when asked, leaving its organization record behind', async () => {

@@ -10,6 +10,10 @@ import { belongsElsewhere, readBackupParts, type InspectedBackup } from './backu
 import { PART_ROWS, type BackupStore } from './backup-store';
 import { BackupError, type BackupMessage } from './backup-texts';
 import { referencedCollection, withReference } from './references';
+import { valuesToMend, type ValueToMend } from '../store/value-checks';
+
+/** How many values to mend a restore lists at most. */
+const MEND_LIST_CAP = 200;
 
 export type RestoreMode = 'replace' | 'merge';
 
@@ -24,7 +28,7 @@ export interface RestoreOptions {
 }
 
 export type RestoreResult =
-  | { success: true; restoredCount: number; renumbered: number }
+  | { success: true; restoredCount: number; renumbered: number; toMend: ValueToMend[] }
   | { success: false; restoredCount: 0; error: BackupMessage };
 
 /** What the store holds now, per collection: the target's ids, other organizations' ids, the largest id. */
@@ -76,9 +80,9 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
   const mode = options.mode ?? 'replace';
   const foreign = belongsElsewhere(inspection, target);
   if (foreign && !options.bringIntoActive) return { success: false, restoredCount: 0, error: { key: 'otherOrganization' } };
-  // Brought into another organization, the file's organization record and members stay behind: the
-  // active organization keeps its own record and its own people.
-  const skipped = new Set<CollectionName>(foreign ? ['organizations', 'organization_users'] : []);
+  // Members are managed on the members page, never taken from a file: a file could make anyone an owner.
+  // Brought into another organization, the file's organization record stays behind as well.
+  const skipped = new Set<CollectionName>(foreign ? ['organizations', 'organization_users'] : ['organization_users']);
   const total = [...inspection.ids].filter(([c]) => !skipped.has(c)).reduce((n, [, ids]) => n + ids.size, 0);
   try {
     return await store.bulkWrite(async (writer) => {
@@ -91,6 +95,8 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
         }
       }
       let done = 0;
+      // The file restores as it is; values today's checks would refuse are listed for the owner to mend.
+      const toMend: ValueToMend[] = [];
       const renumber = (collection: CollectionName, record: StoredRecord): StoredRecord => {
         const next: StoredRecord = { ...withoutSecrets(record) };
         const id = record.id as number;
@@ -119,13 +125,14 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
             const existing = new Map((await store.rowsById(collection, matched)).map((r) => [Number(r.id), r]));
             incoming = incoming.map((r) => (existing.has(r.id as number) ? { ...existing.get(r.id as number)!, ...r } : r));
           }
+          for (const record of incoming) if (toMend.length < MEND_LIST_CAP) toMend.push(...valuesToMend(collection, record));
           await writer.put(collection, incoming);
           done += incoming.length;
           options.onProgress?.(done, total);
         },
         options.partRows ?? PART_ROWS,
       );
-      return { success: true as const, restoredCount: done, renumbered: [...remap.values()].reduce((n, m) => n + m.size, 0) };
+      return { success: true as const, restoredCount: done, renumbered: [...remap.values()].reduce((n, m) => n + m.size, 0), toMend: toMend.slice(0, MEND_LIST_CAP) };
     });
   } catch (error) {
     if (error instanceof BackupError) return { success: false, restoredCount: 0, error: error.text };

@@ -10,6 +10,7 @@ import { normalizeId, type OrgOptions, type StoredRecord } from '../store/record
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { RecordInUseError } from '../store/errors';
+import { checkedVariant } from '../store/value-checks';
 import {
   ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
@@ -378,9 +379,11 @@ export class CloudCatalogStorage {
     const organizationId = this.base.organizationFor(undefined, variant);
     if (!organizationId) throw new Error('Active organization ID required');
     const scope = { organizationId };
-    const body = await this.variantForCloud(variant);
-    body.organization_id = organizationId;
     const id = isTemporaryId(variant.id) ? null : cleanInt(normalizeId(variant.id));
+    const holders = (sku: string) =>
+      this.client.getItems<R>('product_variants', { filter: this.base.scopeFilter(scope, { sku: { _eq: sku } }), fields: ['id'] }).then((rows) => rows.map((r) => normalizeId(r.id) ?? 0));
+    const body = await this.variantForCloud(await checkedVariant(variant, id ?? undefined, holders), !id);
+    body.organization_id = organizationId;
     let saved: R;
     if (id) {
       try {
@@ -396,16 +399,17 @@ export class CloudCatalogStorage {
     return saved;
   }
 
-  private async variantForCloud(variant: R): Promise<R> {
+  private async variantForCloud(variant: R, creating = true): Promise<R> {
     const { id: _id, ...body } = withStoredCodes(without(variant, VARIANT_DISPLAY_FIELDS));
     await this.imageForCloud(body, 'image', 'Auto-uploading variant image to cloud failed:');
     // A variant always names its colour and size: one without sends null, so the service drops the old one.
     body.color_id = cleanInt(normalizeId(body.color_id));
     body.size_id = cleanInt(normalizeId(body.size_id));
     if ('product_id' in body) body.product_id = normalizeId(body.product_id) ?? asNumber(body.product_id);
-    body.price = asNumber(body.price);
-    body.cost = asNumber(body.cost);
-    body.sort = asNumber(body.sort);
+    // An update sends only the fields given; a cost left empty stays unknown (null), never 0.
+    if (creating || 'price' in body) body.price = asNumber(body.price);
+    if ('cost' in body) body.cost = body.cost === undefined || body.cost === null || body.cost === '' ? null : asNumber(body.cost);
+    if (creating || 'sort' in body) body.sort = asNumber(body.sort);
     body.status = body.status || 'published';
     return body;
   }

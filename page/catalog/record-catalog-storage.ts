@@ -8,6 +8,7 @@ import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '..
 import { isOwnRecord, listRecords } from '../store/record-family';
 import { RecordInUseError } from '../store/errors';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { checkedVariant } from '../store/value-checks';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import {
   ATTRIBUTE_USERS,
@@ -335,8 +336,11 @@ export abstract class RecordCatalogStorage {
 
   private async saveVariantIn(unit: UnitOfWork, variant: R, warehouseId?: Id, locationId?: Id): Promise<R> {
     const stockWanted = requestedStock(variant.stock_quantity);
-    const given = withStoredCodes(foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES));
     const kept = keptId(variant);
+    const organization = normalizeId(variant.organization_id) ?? (kept === undefined ? this.flavour.defaultOrganization() : normalizeId((await unit.getItemById('product_variants', kept))?.organization_id));
+    const given = await checkedVariant(withStoredCodes(foldReferences(without(variant, VARIANT_CARRIED), VARIANT_REFERENCES)), kept, async (sku) =>
+      (await unit.find('product_variants', { sku }, organization)).filter((v) => normalizeId(v.organization_id) === organization).map((v) => normalizeId(v.id) ?? 0),
+    );
     const stored = kept === undefined ? null : await unit.getItemById('product_variants', kept);
     const id = kept ?? (await unit.nextId('product_variants'));
     let merged: R;

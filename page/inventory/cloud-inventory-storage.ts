@@ -11,7 +11,7 @@ import { COLLECTION, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
-import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
@@ -410,15 +410,25 @@ export class CloudInventoryStorage {
     return this.movements.run(() => this.bookOnce(booking));
   }
 
-  private async bookOnce(booking: StockBooking, checkSource = false): Promise<R[]> {
+  private async bookOnce(booking: StockBooking, check: 'source' | 'destination' | null = null): Promise<R[]> {
     const organizationId = getActiveOrgId({ organization_id: booking.organization_id });
     if (!organizationId) throw new Error('Active organization ID required');
     const journal = await this.journalOf(booking.reference_type, booking.reference_id, organizationId);
     const missing = missingMovements({ ...booking, organization_id: organizationId }, journal);
-    if (checkSource) await checkSourceHolds(missing, (m) => this.onHand(m, organizationId));
+    if (check === 'source') await checkSourceHolds(missing, (m) => this.onHand(m, organizationId));
+    if (check === 'destination') await checkDestinationHolds(missing, (m) => this.onHand(m, organizationId), (variant) => this.skuOf(variant, organizationId));
     const booked: R[] = [];
     for (const movement of missing) booked.push(await this.recordOne(movement));
     return booked;
+  }
+
+  private async skuOf(variant: unknown, organizationId: number): Promise<string> {
+    const [record] = await this.client.getItems<R>('product_variants', {
+      filter: this.base.scopeFilter({ organizationId }, { id: eq(cleanInt(variant)) }),
+      fields: ['id', 'sku'],
+      limit: 1,
+    });
+    return String(record?.sku || `#${String(variant)}`);
   }
 
   private async onHand(movement: Movement, organizationId: number): Promise<number> {
@@ -556,7 +566,7 @@ export class CloudInventoryStorage {
         filter: this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(held.id)) }),
         limit: -1,
       });
-      await this.movements.run(() => this.bookOnce(transferBooking({ ...held, status }, heldLines), true));
+      await this.movements.run(() => this.bookOnce(transferBooking({ ...held, status }, heldLines), 'source'));
       const saved = await this.base.sendSave({ collection: COLLECTION.transfers, record: { id: held.id, status }, saveLocal: async (r) => r });
       await this.copyTransfer({ ...held, ...saved }, heldLines);
       return { ...held, ...saved };
@@ -616,7 +626,7 @@ export class CloudInventoryStorage {
     if (wanted && !isTemporaryId(wanted)) {
       const organizationId = getActiveOrgId();
       if (!organizationId) throw new InventoryError('organizationRequired');
-      await this.movements.run(() => this.bookOnce({ reference_type: 'transfer', reference_id: wanted, organization_id: organizationId, calls: [], types: TRANSFER_TYPES }));
+      await this.movements.run(() => this.bookOnce({ reference_type: 'transfer', reference_id: wanted, organization_id: organizationId, calls: [], types: TRANSFER_TYPES }, 'destination'));
     }
     return this.base.deleteOrQueue({
       collection: COLLECTION.transfers,

@@ -109,6 +109,23 @@ describe.each(ENGINES)('transfers in the %s engine', (_name, make) => {
     expect(await journalOf(engine, state.transfer.id)).toEqual([]);
     expect(await onHand(engine, state.variants[0], state.source)).toBe(SOURCE_HOLDS);
   });
+  it('refuses to delete a completed transfer whose goods were since sold at the destination, and changes nothing', async () => {
+    const state = await draftTransfer();
+    await send(state);
+    await complete(state);
+    const [sold, kept] = state.variants;
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: sold, warehouse_id: state.destination, type: 'sale', quantity: 2 });
+    const before = await journalOf(engine, state.transfer.id);
+
+    const refusal = await remove(state).catch((error: unknown) => error);
+    expect(refusal).toBeInstanceOf(InventoryError);
+    expect((refusal as InventoryError).reason).toBe('destinationSold');
+    expect((refusal as InventoryError).detail.values).toEqual({ sku: `#${sold}`, held: 1, wanted: 3 });
+    expect(await journalOf(engine, state.transfer.id)).toEqual(before);
+    expect([await onHand(engine, sold, state.source), await onHand(engine, sold, state.destination)]).toEqual([7, 1]);
+    expect([await onHand(engine, kept, state.source), await onHand(engine, kept, state.destination)]).toEqual([7, 3]);
+    expect((await engine.all('stock_transfers')).find((t) => normalizeId(t.id) === normalizeId(state.transfer.id))).toMatchObject({ status: 'completed' });
+  });
 });
 
 describe.each(ENGINES)('a hand adjustment in the %s engine', (_name, make) => {

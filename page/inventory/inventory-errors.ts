@@ -3,7 +3,9 @@
 export type InventoryRefusal =
   | 'notAllowed'
   | 'negativeCount'
+  | 'wrongSign'
   | 'insufficientStock'
+  | 'destinationSold'
   | 'warehouseInUse'
   | 'locationInUse'
   | 'stockNotBooked'
@@ -13,7 +15,9 @@ export type InventoryRefusal =
 const MESSAGES: Record<InventoryRefusal, string> = {
   notAllowed: 'Managing inventory is not allowed for this member',
   negativeCount: 'A counted balance cannot be negative',
+  wrongSign: 'A movement that brings stock in cannot be negative',
   insufficientStock: 'The source warehouse does not hold that many units',
+  destinationSold: 'The destination no longer holds what the transfer brought; deleting it would make stock',
   warehouseInUse: 'The warehouse holds stock or is referred to',
   locationInUse: 'The location is in use',
   stockNotBooked: 'The transfer is saved but its stock is not booked yet',
@@ -26,7 +30,7 @@ export class InventoryError extends Error {
   constructor(
     readonly reason: InventoryRefusal,
     /** Details for the message (a SKU, a count); the record the service already holds, when there is one. */
-    readonly detail: { what?: string; record?: Record<string, unknown> } = {},
+    readonly detail: { what?: string; record?: Record<string, unknown>; values?: Record<string, string | number> } = {},
     override readonly cause?: unknown,
   ) {
     super(detail.what ? `${MESSAGES[reason]}: ${detail.what}` : MESSAGES[reason]);

@@ -20,7 +20,7 @@ import {
 } from './inventory-records';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
-import { adjustmentMovement, alreadyBooked, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
 import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
@@ -577,14 +577,23 @@ export abstract class RecordInventoryStorage {
     await this.engine.unitOfWork(async (unit) => {
       const wanted = normalizeId(id);
       const transfer = wanted === undefined ? null : await unit.getItemById(COLLECTION.transfers, wanted);
+      const booking: StockBooking | null =
+        wanted === undefined
+          ? null
+          : { reference_type: 'transfer', reference_id: wanted, organization_id: transfer?.organization_id, calls: [], types: TRANSFER_TYPES, note: transfer?.transfer_number ? String(transfer.transfer_number) : undefined };
+      if (booking && booksStock) {
+        // Taking the units back out of the destination must find them there; else nothing changes.
+        const journal = await this.getMovementsByReference(booking.reference_type, booking.reference_id, unit);
+        await checkDestinationHolds(
+          missingMovements(booking, journal),
+          async (m) => Math.max(0, Number(firstStored(await unit.find(COLLECTION.stock, { variant_id: m.variant_id as number, warehouse_id: m.warehouse_id as number }))?.quantity) || 0),
+          async (variant) => String((await unit.getItemById('product_variants', normalizeId(variant) ?? 0))?.sku || `#${String(variant)}`),
+        );
+      }
       unit.remove(COLLECTION.transfers, id);
-      if (wanted === undefined) return;
-      if (booksStock)
-        await this.bookReferenceStock(
-        { reference_type: 'transfer', reference_id: wanted, organization_id: transfer?.organization_id, calls: [], types: TRANSFER_TYPES, note: transfer?.transfer_number ? String(transfer.transfer_number) : undefined },
-        unit,
-      );
-      for (const line of await unit.find(COLLECTION.transferLines, { transfer_id: wanted })) unit.remove(COLLECTION.transferLines, line.id);
+      if (!booking) return;
+      if (booksStock) await this.bookReferenceStock(booking, unit);
+      for (const line of await unit.find(COLLECTION.transferLines, { transfer_id: Number(booking.reference_id) })) unit.remove(COLLECTION.transferLines, line.id);
     });
     return true;
   }

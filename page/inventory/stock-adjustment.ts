@@ -35,6 +35,8 @@ export function adjustmentMovement(adjustment: StockAdjustment, reference: strin
   const q = Number(adjustment.quantity);
   if (!Number.isFinite(q)) throw new TypeError('The adjustment needs a quantity');
   if (adjustment.type === 'adjustment' && q < 0) throw new InventoryError('negativeCount');
+  // A movement that brings stock in cannot carry a negative quantity: its sign would be read away.
+  if (q < 0 && (adjustment.type === 'purchase' || adjustment.type === 'return' || adjustment.type === 'transfer_in')) throw new InventoryError('wrongSign');
   const quantity = adjustment.type === 'adjustment' ? Math.floor(q) : Math.abs(q);
   const location = normalizeId(adjustment.location_id);
   return {
@@ -78,4 +80,23 @@ export function checkSourceHolds(movements: readonly Movement[], onHand: (moveme
     const held = await onHand(movement);
     if (Number(movement.quantity) > held) throw new InventoryError('insufficientStock', { what: `variant ${String(movement.variant_id)}: ${held}` });
   }, Promise.resolve());
+}
+
+/**
+ * Deleting a completed transfer takes its units back out of the destination: each must still be there,
+ * else the deletion is refused (naming the variant and what the destination holds) and nothing changes.
+ */
+export async function checkDestinationHolds(
+  movements: readonly Movement[],
+  onHand: (movement: Movement) => Promise<number>,
+  skuOf: (variantId: unknown) => Promise<string>,
+): Promise<void> {
+  for (const movement of movements) {
+    if (movement.type !== 'transfer_out') continue;
+    const held = await onHand(movement);
+    const wanted = Math.abs(Number(movement.quantity));
+    if (wanted <= held) continue;
+    const sku = await skuOf(movement.variant_id);
+    throw new InventoryError('destinationSold', { what: `${sku}: ${held} of ${wanted}`, values: { sku, held, wanted } });
+  }
 }

@@ -77,7 +77,6 @@ export const saleLines = (cart: Cart) =>
       quantity: l.quantity,
       unit_price: l.unitPrice,
       discount: l.discount,
-      ...(l.variant.cost !== undefined && l.variant.cost !== null && l.variant.cost !== '' ? { unit_cost: Number(l.variant.cost) } : {}),
     }));
 
 export interface TillTotals extends SaleTotals {

@@ -26,6 +26,7 @@ import {
   type ProductionCollection,
 } from './production-records';
 import { ProductionError } from './production-errors';
+import { storedAmount } from '../store/value-checks';
 
 type R = StoredRecord;
 
@@ -431,7 +432,8 @@ export abstract class RecordProductionStorage {
       }
       if (isNew && options.mode !== 'copy' && !(Number(record.estimated_unit_cost) > 0)) {
         const cost = await this.billUnitCost(unit, record.bom_id);
-        if (cost > 0) record.estimated_unit_cost = cost;
+        // Computed from material quantities with decimals: rounded once, to the currency's unit, when stored.
+        if (cost > 0) record.estimated_unit_cost = storedAmount(cost, record.currency);
       }
       const { saved, before } = await this.saveParent(unit, COLLECTION.orders, record, options.mode);
       let header = saved;

@@ -71,15 +71,16 @@ const SHOP: Partial<Record<CollectionName, StoredRecord[]>> = {
     o(2, { status: 'draft', date_created: '2025-05-30T10:00:00.000Z' }),
     o(3, { status: 'cancelled', date_created: '2025-05-30T10:00:00.000Z' }),
     o(4, { payment_status: 'refunded', date_created: '2025-05-30T10:00:00.000Z' }),
-    o(5, { status: 'confirmed', date_created: '2025-03-01' }),
+    // 1600 of lines less 200 off the invoice: 1400 spread by value, 525 and 875.
+    o(5, { status: 'confirmed', date_created: '2025-03-01', subtotal: 1600, discount: 200, tax: 0, total: 1400 }),
     { ...o(6, { date_created: '2025-05-31T10:00:00.000Z' }), organization_id: OTHER },
   ],
   order_items: [
     // 2 × 1000 less 100 a piece.
     { id: 1, order_id: 1, variant_id: 1, quantity: 2, unit_price: 1000, discount: 100 },
     { id: 2, order_id: 1, variant_id: 2, quantity: 1, unit_price: 1000 },
-    // A line without variant or colour and with a quantity of 0: one piece of "Unknown".
-    { id: 3, order_id: 1, quantity: 0, unit_price: 50 },
+    // A line without variant or colour: one piece of "Unknown".
+    { id: 3, order_id: 1, quantity: 1, unit_price: 50 },
     { id: 4, order_id: 2, variant_id: 3, quantity: 10, unit_price: 500 },
     { id: 5, order_id: 3, variant_id: 4, quantity: 10, unit_price: 500 },
     { id: 6, order_id: 4, variant_id: 4, quantity: 10, unit_price: 500 },
@@ -154,24 +155,24 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
 
   it('counts sizes, colours and variants of counted sales only, colours named by the catalog', async () => {
     const figures = await engine.adapter.getApparelFigures(org);
-    expect(figures).toMatchObject({ totalSoldQty: 7, totalSalesRev: 1800 + 1000 + 50 + 600 + 1000, stockedVariants: 5, soldVariants: 2 });
+    expect(figures).toMatchObject({ totalSoldQty: 7, totalSalesRev: 1800 + 1000 + 50 + 525 + 875, stockedVariants: 5, soldVariants: 2 });
     // 7 sold against 25 on hand.
     expect(figures.sellThrough).toBe(21.9);
     expect(figures.sizes).toEqual([
-      { name: '38', hex: null, qty: 2, revenue: 2000 },
+      { name: '38', hex: null, qty: 2, revenue: 1875 },
       { name: '40', hex: null, qty: 2, revenue: 1800 },
-      { name: 'M', hex: null, qty: 2, revenue: 600 },
+      { name: 'M', hex: null, qty: 2, revenue: 525 },
       { name: null, hex: null, qty: 1, revenue: 50 },
     ]);
     expect(figures.colors).toEqual([
-      { name: 'Red', hex: '#ff0000', qty: 4, revenue: 2600 },
+      { name: 'Red', hex: '#ff0000', qty: 4, revenue: 2400 },
       { name: 'مشکی', hex: '#000000', qty: 2, revenue: 1800 },
       { name: null, hex: null, qty: 1, revenue: 50 },
     ]);
     expect(figures.skus.map((s) => [s.variantId, s.sku, s.title, s.color, s.size, s.qty, s.revenue])).toEqual([
       [1, 'J-40', 'کاپشن', 'مشکی', '40', 2, 1800],
-      [2, 'J-38', 'کاپشن', 'Red', '38', 2, 2000],
-      [77, 'OLD-1', null, 'Red', 'M', 2, 600],
+      [2, 'J-38', 'کاپشن', 'Red', '38', 2, 1875],
+      [77, 'OLD-1', null, 'Red', 'M', 2, 525],
     ]);
   });
 

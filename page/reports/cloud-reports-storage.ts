@@ -10,7 +10,7 @@ import type { LowStockQuery, ReportsOperations, SaleRow, SalesDay, SalesReport, 
 
 /** What the report reads of a line: its amounts, its variant's cost and code, the product and its category. */
 const REPORT_LINE_FIELDS = [
-  ...['order_id', 'quantity', 'unit_price', 'discount'],
+  ...['order_id', 'quantity', 'unit_price', 'discount', 'unit_cost'],
   ...['variant_id.id', 'variant_id.organization_id', 'variant_id.cost', 'variant_id.buy_price', 'variant_id.sku'],
   ...['variant_id.product_id.id', 'variant_id.product_id.organization_id', 'variant_id.product_id.title', 'variant_id.product_id.category_id.name'],
 ];
@@ -23,7 +23,7 @@ const ownRecord = (value: unknown, organizationId: number | undefined): StoredRe
 
 /** What the reports read of an order in the service. */
 const ORDER_FIELDS = ['id', 'order_number', 'date_created', 'status', 'payment_status', 'subtotal', 'tax', 'total', 'discount', 'customer_id.name'];
-const LINE_FIELDS = ['order_id', 'quantity', 'variant_id.id', 'variant_id.cost', 'variant_id.buy_price'];
+const LINE_FIELDS = ['order_id', 'quantity', 'unit_cost', 'variant_id.id', 'variant_id.cost', 'variant_id.buy_price'];
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
 const isDay = (value: string | undefined): value is string => /^\d{4}-\d{2}-\d{2}$/.test(value ?? '');

@@ -3,9 +3,10 @@
 import type { LocalCollectionStore } from '../store/local-collection-store';
 import type { CollectionName } from '../store/collections';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { countsAsSale } from '../sales/order-rules';
+import { AMOUNT_FIELDS, countsAsSale, orderAmount } from '../sales/order-rules';
+import { saleRevenue } from '../accounting/figures';
 import { lineAmounts } from '../sales/sale-arithmetic';
-import { unitCostOf } from '../accounting/figures';
+import { linePieces, unitCostOf } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
 import { signedStockEffect } from '../inventory/stock-rule';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
@@ -37,9 +38,24 @@ const num = (value: unknown) => Number(value) || 0;
 const text = (value: unknown): string | null => (value === null || value === undefined || value === '' ? null : String(value));
 const idOf = (record: R | undefined) => normalizeId(record?.id);
 const lineVariant = (line: R) => normalizeId(line.variant_id) ?? normalizeId(line.product_variant_id);
-/** Pieces of a line: its quantity, one when none is stored. */
-const piecesOf = (line: R) => Math.max(0, num(line.quantity)) || 1;
-const lineRevenue = (line: R) => lineAmounts({ ...line, quantity: piecesOf(line) }).total;
+const piecesOf = linePieces;
+const lineValue = (line: R) => lineAmounts({ ...line, quantity: piecesOf(line) }).total;
+
+/**
+ * What each line of a sale brought in: the order's revenue (net of its discount and tax) spread over its
+ * lines by their value; an order without a stored amount counts its lines' values.
+ */
+export function lineRevenues(sales: ReadonlyArray<{ line: R; order: R }>): Map<R, number> {
+  const values = new Map<number | undefined, number>();
+  for (const { line, order } of sales) values.set(idOf(order), (values.get(idOf(order)) ?? 0) + lineValue(line));
+  const revenues = new Map<R, number>();
+  for (const { line, order } of sales) {
+    const value = lineValue(line);
+    const whole = values.get(idOf(order)) ?? 0;
+    revenues.set(line, orderAmount(order) > 0 && whole > 0 ? (value * saleRevenue(order)) / whole : value);
+  }
+  return revenues;
+}
 const byId = (records: readonly R[]) => new Map(records.map((r) => [idOf(r), r]));
 
 /** Where the figures read their records: the local copies here, the service in the cloud. */
@@ -62,7 +78,7 @@ export const ANALYTICS_FIELDS = {
   warehouses: ['id', 'name'],
   colors: ['id', 'name', 'hex_code', 'hex'],
   sizes: ['id', 'name'],
-  orders: ['id', 'status', 'payment_status', 'order_date', 'date_created'],
+  orders: ['id', 'status', 'payment_status', 'order_date', 'date_created', 'tax', ...AMOUNT_FIELDS],
   order_items: ['id', 'order_id', 'variant_id', 'product_variant_id', 'quantity', 'unit_price', 'discount', 'color_id', 'size_id', 'color', 'size', 'sku', 'product_title'],
 } as const satisfies Partial<Record<CollectionName, readonly string[]>>;
 
@@ -256,9 +272,10 @@ export class LocalAnalyticsStorage implements AnalyticsOperations {
       row.revenue += revenue;
       rows.set(name, row);
     };
+    const revenues = lineRevenues(sales);
     for (const { line } of sales) {
       const qty = piecesOf(line);
-      const revenue = lineRevenue(line);
+      const revenue = revenues.get(line) ?? 0;
       const variantId = lineVariant(line);
       const variant = variantId === undefined ? undefined : variantById.get(variantId);
       const color = named(line, variant, 'color', colorById);

@@ -7,6 +7,7 @@ import type { DashboardSummary } from '../store/adapter/summaries';
 import { availableOf } from '../store/adapter/summaries';
 import { countsAsSale } from '../sales/order-rules';
 import { saleRevenue } from '../accounting/figures';
+import { isLowStock, isOutOfStock } from '../inventory/stock-rule';
 import { orderDate, saleRowsOf, salesInSpan, salesReportOf, seriesOf } from './sale-days';
 import {
   LOW_STOCK_LIMIT,
@@ -72,7 +73,7 @@ export class LocalReportsStorage implements ReportsOperations {
       available: items.reduce((s, i) => s + availableOf(i), 0),
       reserved: items.reduce((s, i) => s + num(i.reserved_quantity), 0),
       damaged: items.reduce((s, i) => s + num(i.damaged_quantity), 0),
-      low: variants.filter((v) => unitsOf(v) > 0 && unitsOf(v) <= LOW_STOCK_LIMIT).length,
+      low: items.filter((i) => !isOutOfStock(num(i.quantity)) && isLowStock(num(i.quantity), i)).length,
       empty: variants.filter((v) => unitsOf(v) <= 0).length,
       sales: sales.length,
       revenue,

@@ -109,7 +109,8 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
       totalAvailableStock: 8 + 3 + 3,
       totalReservedStock: 2,
       totalDamagedStock: 1,
-      lowStockCount: 1,
+      // Stock records in stock at or below their thresholds: 4 and 3 pieces (8 is above 5).
+      lowStockCount: 2,
       outOfStockCount: 2,
       totalOrdersCount: 7,
       totalSalesRevenue: 900 + 2000 + 500 + 100 + 300 + 400 + 50,
@@ -134,7 +135,7 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
     it('gives each sale of the period its net revenue, units and cost, unknown cost left unknown', async () => {
       const rows = await engine.adapter.getSaleRows({ organizationId: ORG, from: '2025-03-20', to: '2025-04-05' });
       expect(rows.map((r) => [r.id, r.day, r.netSales, r.items, r.cost])).toEqual([
-        [5, '2025-03-20', 2000, 1, 150],
+        [5, '2025-03-20', 2000, 0, 0],
         [1, '2025-03-21', 900, 2, 400],
         [11, '2025-03-25', 50, 0, null],
         [6, '2025-04-05', 500, 1, null],
@@ -182,12 +183,13 @@ const REPORT_CATALOG: Array<[string, StoredRecord[]]> = [
     { id: 3, organization_id: ORG, title: 'Scarf' },
   ]],
   ['product_variants', [
-    { id: 1, organization_id: ORG, product_id: 1, sku: 'J-M', cost: 200 },
+    // Dearer now than when order 1 was sold: its line keeps the cost frozen at the sale.
+    { id: 1, organization_id: ORG, product_id: 1, sku: 'J-M', cost: 250 },
     { id: 2, organization_id: ORG, product_id: 2, sku: 'H-M', buy_price: 50 },
     { id: 3, organization_id: ORG, product_id: 3, sku: 'S-1' },
   ]],
   ['order_items', [
-    { id: 1, organization_id: ORG, order_id: 1, variant_id: 1, quantity: 2, unit_price: 500 },
+    { id: 1, organization_id: ORG, order_id: 1, variant_id: 1, quantity: 2, unit_price: 500, unit_cost: 200 },
     { id: 2, organization_id: ORG, order_id: 2, variant_id: 2, quantity: 3, unit_price: 100 },
     { id: 3, organization_id: ORG, order_id: 3, variant_id: 3, quantity: 1, unit_price: 200 },
     { id: 4, organization_id: ORG, order_id: 4, variant_id: 1, quantity: 5, unit_price: 200 },

@@ -2,7 +2,7 @@
 // browser's copies, or the few fields the cloud service sent).
 import { normalizeId, type StoredRecord } from '../store/records';
 import { countsAsSale } from '../sales/order-rules';
-import { saleRevenue, unitCostOf } from '../accounting/figures';
+import { linePieces, lineUnitCost, saleRevenue } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
 import { latinDigits } from '../i18n/numberEntry';
 import { lineAmounts } from '../sales/sale-arithmetic';
@@ -44,8 +44,8 @@ export function seriesOf(sales: readonly DatedSale[]): SalesDay[] {
 }
 
 /**
- * Each sale with its units and cost from its lines; `variantOf` gives a line's variant (with `cost` or
- * `buy_price`), or nothing when its cost is not known to this shop.
+ * Each sale with its units and cost from its lines (each at its frozen cost); `variantOf` gives a line's
+ * variant (with `cost` or `buy_price`) for lines stored without one, or nothing when it is not known.
  */
 export function saleRowsOf(sales: DatedSale[], lines: readonly StoredRecord[], variantOf: (line: StoredRecord) => StoredRecord | undefined): SaleRow[] {
   const ids = new Set(sales.map((s) => normalizeId(s.order.id)));
@@ -54,8 +54,8 @@ export function saleRowsOf(sales: DatedSale[], lines: readonly StoredRecord[], v
     const key = normalizeId(line.order_id);
     if (!ids.has(key)) continue;
     const entry = costs.get(key) ?? { items: 0, cost: 0, unknown: 0 };
-    const qty = num(line.quantity) || 1;
-    const unit = unitCostOf(variantOf(line));
+    const qty = linePieces(line);
+    const unit = lineUnitCost(line, variantOf(line));
     entry.items += qty;
     if (unit === undefined) entry.unknown += 1;
     else entry.cost += qty * unit;
@@ -136,9 +136,9 @@ export function salesReportOf(sales: DatedSale[], lines: readonly StoredRecord[]
   for (const line of lines) {
     if (!ids.has(num(normalizeId(line.order_id)))) continue;
     const links = linksOf(line);
-    const qty = num(line.quantity) || 1;
-    const revenue = lineAmounts({ ...line, quantity: qty }).total;
-    const unit = unitCostOf(links.variant);
+    const qty = linePieces(line);
+    const revenue = lineAmounts(line).total;
+    const unit = lineUnitCost(line, links.variant);
     const category = links.categoryName || '';
     const groups: Array<[Map<string, SoldGroup>, string, () => SoldGroup]> = [[categories, category, () => ({ key: category, name: category, qty: 0, ...money() })]];
     const sku = text(links.variant?.sku);

@@ -1,7 +1,8 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField as j } from '../store/sqlite-schema';
-import { SALE_STATUSES } from '../sales/order-rules';
+import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
+import { linePiecesSql } from '../accounting/sqlite-figures';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
 import {
@@ -44,8 +45,7 @@ function saleOrders(values: Values): string {
   return `SELECT id FROM orders WHERE organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
 }
 
-/** Pieces of a line: its quantity, one when none is stored. */
-const PIECES = `COALESCE(NULLIF(MAX(COALESCE(${real('quantity', 'li')}, 0), 0), 0), 1)`;
+const PIECES = linePiecesSql('li');
 /** The line rule on those pieces: pieces × unit price less the per-unit discount, never below 0. */
 const LINE_TOTAL =
   `(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0) - ` +
@@ -153,13 +153,19 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     };
     const color = named('color', 'colors');
     const size = named('size', 'sizes');
+    // The order's revenue (net of its discount and tax) spread over its lines by their value; an order
+    // without a stored amount counts its lines' values.
+    const amount = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f, 'o')} AS REAL), 0)`).join(', ')}, 0)`;
+    const revenue =
+      `CASE WHEN ${amount} > 0 AND SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) > 0 ` +
+      `THEN ${LINE_TOTAL} * (${amount} - COALESCE(CAST(${j('tax', 'o')} AS REAL), 0)) / SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) ELSE ${LINE_TOTAL} END`;
     const lines =
-      `WITH lines AS (SELECT ${ref('order_id', 'li')} AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, v.id AS found, ${PIECES} AS qty, ${LINE_TOTAL} AS revenue, ` +
+      `WITH lines AS (SELECT ${ref('order_id', 'li')} AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, v.id AS found, ${PIECES} AS qty, ${revenue} AS revenue, ` +
       `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(NULLIF(${j('sku', 'v')}, ''), NULLIF(${j('sku', 'li')}, '')) AS sku, ` +
       `COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, ''), NULLIF(${j('product_title', 'li')}, '')) AS title ` +
-      `FROM order_items li ` +
+      `FROM (SELECT *, ${ref('order_id')} AS li_order FROM order_items) li JOIN orders o ON o.id = li.li_order ` +
       `LEFT JOIN product_variants v ON v.id = ${LINE_VARIANT} LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
-      `WHERE ${ref('order_id', 'li')} IN (${saleOrders(values)}))`;
+      `WHERE li.li_order IN (${saleOrders(values)}))`;
     // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
     const text =
       `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +

@@ -1,10 +1,12 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField as j } from '../store/sqlite-schema';
+import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import type { StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
+import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import {
   LOW_STOCK_LIMIT,
@@ -48,10 +50,12 @@ function saleCondition(values: Values, table = ''): string {
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${j('tax')} AS REAL), 0)`;
 /** An order's own discount (lines and invoice together). */
 const DISCOUNT = `COALESCE(NULLIF(CAST(${j('discount')} AS REAL), 0), CAST(${j('discount_amount')} AS REAL), 0)`;
-/** A line's unit cost from its variant `v`: `cost`, else `buy_price`; NULL when neither is stored. */
-const UNIT_COST = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
-/** A line's units, one when none are stored. */
-const LINE_QTY = `COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)`;
+/** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
+const LOW_RECORD = (() => {
+  const q = `COALESCE(CAST(${j('quantity')} AS REAL), 0)`;
+  const limit = (field: string, fallback: number) => `COALESCE(NULLIF(CAST(${j(field)} AS REAL), 0), ${fallback})`;
+  return `(${q} > 0 AND (${q} <= ${limit('reorder_point', DEFAULT_REORDER_POINT)} OR ${q} <= ${limit('safety_stock', DEFAULT_SAFETY_STOCK)}))`;
+})();
 const ORDER_DATE = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
 const STOCK_BY_VARIANT =
   `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
@@ -95,11 +99,11 @@ export class SqliteReportsStorage implements ReportsOperations {
     const figures =
       `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
       `items AS (SELECT TOTAL(CAST(${j('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${j('reserved_quantity')} AS REAL)) AS reserved, ` +
-      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged FROM inventory_items WHERE organization_id = $1), ` +
+      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged, TOTAL(${LOW_RECORD}) AS low FROM inventory_items WHERE organization_id = $1), ` +
       `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders WHERE ${saleCondition(values)}), ` +
-      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units > 0 AND units <= ${LOW_STOCK_LIMIT}) AS low, TOTAL(units <= 0) AS empty FROM stock) ` +
+      `kept AS (SELECT COUNT(*) AS variants, TOTAL(units <= 0) AS empty FROM stock) ` +
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
-      `items.reserved AS reserved, items.damaged AS damaged, kept.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
+      `items.reserved AS reserved, items.damaged AS damaged, items.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
     const columns: (keyof DashboardCounts)[] = ['products', 'variants', 'units', 'available', 'reserved', 'damaged', 'low', 'empty', 'sales', 'revenue'];
     // The newest dated orders come off the index; undated ones (dated by `order_date`) are few and read whole.
     const dated = j('date_created');
@@ -150,12 +154,13 @@ export class SqliteReportsStorage implements ReportsOperations {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
-    const unitCost = UNIT_COST;
+    const unitCost = lineUnitCostSql('li', 'v');
+    const pieces = linePiecesSql('li');
     const text =
       `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1)) AS items, ` +
-      `TOTAL(COALESCE(NULLIF(CAST(${j('quantity', 'li')} AS REAL), 0), 1) * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
+      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
+      `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
       `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
@@ -182,13 +187,14 @@ export class SqliteReportsStorage implements ReportsOperations {
     ].join('');
     const price = `MAX(0, COALESCE(CAST(${j('unit_price', 'li')} AS REAL), 0))`;
     const lineDiscount = `MAX(0, COALESCE(CAST(${j('discount', 'li')} AS REAL), 0))`;
-    const gross = `MAX(0, ${LINE_QTY}) * ${price}`;
+    const qty = linePiecesSql('li');
+    const gross = `${qty} * ${price}`;
     const sales =
       `sales AS (SELECT * FROM (SELECT id, ${j('order_number')} AS number, ${j('customer_name')} AS customer, ${j('payment_status')} AS payment, ${day} AS day, ` +
       `${REVENUE} AS revenue, ${DISCOUNT} AS discount FROM orders WHERE ${saleCondition(values)}${filters}${saleCandidates(values, query)})` +
       `${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
     const lines =
-      `lines AS (SELECT s.id AS order_id, ${LINE_QTY} AS qty, ${gross} - MIN(${gross}, MAX(0, ${LINE_QTY}) * ${lineDiscount}) AS revenue, ${UNIT_COST} AS unit, ` +
+      `lines AS (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
       `p.id AS product, ${j('title', 'p')} AS title, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(${j('name', 'c')}, '') AS category ` +
       // Driven from the sales through the lines' order index, so a short period reads only its own lines.
       `FROM sales s JOIN order_items li ON ${j('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +

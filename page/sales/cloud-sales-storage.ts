@@ -24,7 +24,9 @@ import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, custo
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkedParty } from '../store/value-checks';
+import { AccountingError } from '../accounting/accounting-errors';
+import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
@@ -116,7 +118,8 @@ export class CloudSalesStorage extends CloudDomainStore {
 
   saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
-    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...customer } : customer;
+    const checked = checkedParty(customer, isNew);
+    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,
       record,
@@ -310,7 +313,9 @@ export class CloudSalesStorage extends CloudDomainStore {
   private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number): Promise<SaleResult> {
     const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
     // The account is picked in the service when the sale lands; local ids mean nothing there.
-    const { order: drafted, lines } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
+    const { order: drafted, lines: sold } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
+    // The cost is frozen now, from the device's copy of the catalog: the replay sends it as it was.
+    const lines = await withFrozenCosts(sold, (ids) => this.base.copies.findIn('product_variants', 'id', ids));
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
     const items = await this.orders.copy(order, lines);
     try {
@@ -385,7 +390,8 @@ export class CloudSalesStorage extends CloudDomainStore {
     const orderId = Number(order.id);
     const old = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(orderId) }, fields: ['id'] });
     const made: R[] = [];
-    for (const line of lines) {
+    const variantsOf = (ids: number[]) => this.fetch('product_variants', org, { filter: { id: { _in: ids.filter((id) => !isTemporaryId(id)) } }, fields: ['id', 'organization_id', 'cost', 'buy_price'] });
+    for (const line of await withFrozenCosts(lines, variantsOf)) {
       const fields = picked({ created_at: nowIso(), ...line, unit_price: line.unit_price ?? line.price }, LINE_CLOUD_FIELDS, ['variant_id']);
       fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(fields.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
       made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...fields, order_id: orderId, organization_id: org })));
@@ -706,8 +712,11 @@ export class CloudSalesStorage extends CloudDomainStore {
     return closed;
   }
 
+  /** A shift the service's sales are stamped with is kept (its totals would lose their shift). */
   async deletePosShift(id: unknown): Promise<boolean> {
     const org = this.org();
+    const stamped = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(Number(id)) }, fields: ['id', 'organization_id'], limit: 1 });
+    if (stamped.length > 0) throw new AccountingError('shiftHasOrders', id);
     await this.client.deleteItem(SHIFTS, Number(id), this.scope(org));
     return true;
   }

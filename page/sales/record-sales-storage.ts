@@ -30,6 +30,8 @@ import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntrie
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { shiftStamp } from '../accounting/shift-rule';
+import { withFrozenCost } from '../accounting/figures';
+import { checkedMoney, checkedParty } from '../store/value-checks';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -87,7 +89,7 @@ export function customerImportRows(items: readonly R[], heldPhones: readonly unk
     }
     if (key) held.add(key);
     const { id: _id, organization_id: _org, ...fields } = item;
-    rows.push(fields);
+    rows.push(checkedParty(fields, true));
   }
   return { rows, skipped };
 }
@@ -125,7 +127,10 @@ export function checkSale(sale: SaleInput): { key: string; warehouse: number; pa
   if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
   for (const line of sale.lines) {
     if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
+    checkedMoney(line.unit_price, 'unit_price', { currency: sale.currency });
+    if (line.discount !== undefined && line.discount !== null && line.discount !== '') checkedMoney(line.discount, 'discount', { currency: sale.currency });
   }
+  if (sale.extra_discount !== undefined && sale.extra_discount !== null && sale.extra_discount !== '') checkedMoney(sale.extra_discount, 'extra_discount', { currency: sale.currency });
   return { key, warehouse, paid: paymentStatusFor(sale.payment_method) === 'paid' };
 }
 
@@ -170,6 +175,19 @@ export function saleOrder(
   };
   return { order, lines };
 }
+
+/**
+ * The lines with their cost frozen as they are sold: a line carrying a cost (frozen earlier, or kept from
+ * its stored line) keeps it; the others take their variant's `cost`, else `buy_price`, read through
+ * `variantsOf`; a cost not stored stays unknown.
+ */
+export async function withFrozenCosts<T extends R>(lines: readonly T[], variantsOf: (ids: number[]) => Promise<readonly R[]>): Promise<T[]> {
+  const wanted = [...new Set(lines.filter((l) => !hasCost(l)).map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
+  const variants = new Map((wanted.length ? await variantsOf(wanted) : []).map((v) => [normalizeId(v.id), v]));
+  return lines.map((line) => (hasCost(line) ? line : withFrozenCost(line, variants.get(normalizeId(line.variant_id)))));
+}
+
+const hasCost = (line: R) => line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '';
 
 /** The stock an order calls for, booked under its reference. */
 export function orderStockBooking(order: R, lines: readonly R[]): StockBooking {
@@ -251,7 +269,7 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? writeOrganization(customer) : undefined;
-      return saveRecord(unit, COLLECTION.customers, customer, { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+      return saveRecord(unit, COLLECTION.customers, checkedParty(customer, isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
     });
   }
 
@@ -387,12 +405,20 @@ export abstract class RecordSalesStorage {
     const orderId = Number(order.id);
     const kept = new Set<number>();
     const stored: R[] = [];
+    const placed: Array<{ line: R; id: number }> = [];
     for (const line of lines) {
       const own = normalizeId(line.id);
       const existing = own === undefined ? null : await unit.getItemById(COLLECTION.lines, own);
       const ours = own !== undefined && (!existing || normalizeId(existing.order_id) === orderId) && !kept.has(own);
       const id = ours ? own : await unit.nextId(COLLECTION.lines);
       kept.add(id);
+      // A kept line of the same variant keeps the cost frozen when it was sold.
+      const sameSale = ours && existing && normalizeId(existing.variant_id) === normalizeId(line.variant_id) && hasCost(existing) && !hasCost(line);
+      placed.push({ line: sameSale ? { ...line, unit_cost: existing.unit_cost } : line, id });
+    }
+    const frozen = await withFrozenCosts(placed.map((p) => p.line), (ids) => Promise.all(ids.map((v) => unit.getItemById('product_variants', v))).then((rows) => rows.filter((r): r is R => !!r)));
+    for (const [i, { id }] of placed.entries()) {
+      const line = frozen[i]!;
       const record: R = {
         created_at: nowIso(),
         ...line,
@@ -510,7 +536,8 @@ export abstract class RecordSalesStorage {
    */
   private readAhead(unit: UnitOfWork, sale: SaleInput, orderId: number, warehouse: number, customerId: number | undefined): Promise<unknown> {
     const variants = sale.lines.map((line) => normalizeId(line.variant_id));
-    return Promise.all([this.readsOfOrderId(unit, orderId), this.readsOfBooking(unit, variants, [warehouse], customerId)]);
+    const costs = [...new Set(variants)].filter((v): v is number => v !== undefined).map((v) => unit.getItemById('product_variants', v));
+    return Promise.all([this.readsOfOrderId(unit, orderId), this.readsOfBooking(unit, variants, [warehouse], customerId), ...costs]);
   }
 
   /** The reads an order's id names: its lines, stock journal, deposit and ledger entries. */
@@ -547,7 +574,10 @@ export abstract class RecordSalesStorage {
     const lines = next?.lines?.length ? next.lines : stored;
     const orders = [order, next?.order].filter((o): o is R => !!o);
     const org = normalizeId(next?.order.organization_id) ?? normalizeId(order?.organization_id) ?? getActiveOrgId();
+    // The new lines' variants too: a line without a frozen cost takes its variant's.
+    const costed = [...new Set((next?.lines ?? []).map((l) => normalizeId(l.variant_id)))].filter((v): v is number => v !== undefined);
     await Promise.all([
+      ...costed.map((v) => unit.getItemById('product_variants', v)),
       this.readsOfBooking(
         unit,
         [...lines, ...journal].map((r) => normalizeId(r.variant_id)),

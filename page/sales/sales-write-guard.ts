@@ -5,6 +5,7 @@ import type { Permissions } from '../account/roles';
 import { fillPlaceholders } from '../i18n/translate';
 import { toPersianDigits } from '../i18n/formatting';
 import { SalesError, type SalesRefusal } from './sales-errors';
+import { ValueError, valueErrorText } from '../store/value-checks';
 
 export type SalesWrite = 'sell' | 'editOrder' | 'customer';
 
@@ -47,6 +48,7 @@ const TEXTS: Record<SalesRefusal | 'notAllowed' | 'failed', Record<Language, str
 /** The translated message of a refused or failed sales write; `title` names the product of a short line. */
 export function salesErrorText(error: unknown, language: Language, title?: string): string {
   if (error instanceof SalesWriteDenied) return TEXTS.notAllowed[language];
+  if (error instanceof ValueError) return valueErrorText(error, language);
   if (error instanceof SalesError) {
     const digits = (n: number | undefined) => (language === 'fa' ? toPersianDigits(n ?? 0, true) : String(n ?? 0));
     return fillPlaceholders(TEXTS[error.key][language], {

@@ -158,6 +158,35 @@ describe('order import', () => {
     expect(c.items('inventory_movements')).toHaveLength(3);
   });
 
+  // Each sequence: the stock after the import and after the shop cancels the order, and what the
+  // order's movements add up to (they must equal what its stock changed); the line's frozen cost.
+  it.each([
+    ['an order over the stock', { sku: 'TIGHT', stock: 1, cost: {} as Record<string, number>, buy: 2 }, 0, 1, [['sale', 1], ['return', 1]], null],
+    ['a variant without a stock record', { sku: 'NO-RECORD', stock: null, cost: { cost: 700, buy_price: 650 } as Record<string, number>, buy: 2 }, 0, 0, [], 700],
+    ['a variant priced by its buy price', { sku: 'BUY-ONLY', stock: 5, cost: { buy_price: 300 } as Record<string, number>, buy: 2 }, 3, 5, [['sale', 2], ['return', 2]], 300],
+  ] as const)('%s: the stock rule takes what is there and a cancellation gives back what was taken', async (_name, given, afterSale, afterCancel, moved, frozen) => {
+    const c = cloud.control;
+    const warehouse = c.items('warehouses').find((w) => w.organization_id === org && w.is_default)!;
+    const [variant] = c.seed('product_variants', [{ organization_id: org, sku: given.sku, price: 1000, ...given.cost }]);
+    if (given.stock !== null) c.seed('inventory_items', [{ organization_id: org, variant_id: variant.id, warehouse_id: warehouse.id, quantity: given.stock }]);
+    shop.control.addProduct({ name: given.sku, sku: given.sku, manage_stock: false, regular_price: '1' });
+    const wooOrder = shop.control.addOrder({ status: 'processing', line_items: [{ sku: given.sku, quantity: given.buy, price: 1000 }] });
+    await relay('import-orders', {});
+    const order = c.items('orders').find((o) => o.order_number === `WOO-${wooOrder.number}`)!;
+    const stockOf = () => c.items('inventory_items').filter((i) => i.variant_id === variant.id && i.warehouse_id === warehouse.id).map((i) => i.quantity);
+    expect(stockOf()).toEqual([afterSale]);
+    expect(c.items('order_items').find((l) => l.order_id === order.id)!.unit_cost ?? null).toBe(frozen);
+
+    shop.control.setOrderStatus(wooOrder.id, 'cancelled');
+    await relay('import-orders', {});
+    await relay('import-orders', {});
+    expect(stockOf()).toEqual([afterCancel]);
+    const movements = c.items('inventory_movements').filter((m) => m.reference_id === String(order.id));
+    expect(movements.map((m) => [m.type, m.quantity])).toEqual(moved);
+    const net = movements.reduce((sum, m) => sum + (m.type === 'return' ? 1 : -1) * Number(m.quantity), 0);
+    expect(net).toBe(afterCancel - (given.stock ?? 0));
+  });
+
   it('takes a signed webhook once and refuses a forged or unsigned one', async () => {
     const order = shop.control.addOrder({ status: 'processing', line_items: [{ sku: 'SHIRT-M', quantity: 1, price: 450000 }] });
     const url = `${cloud.url}/woocommerce/webhook?org_id=${org}`;
@@ -191,13 +220,14 @@ describe('who may use the relay', () => {
     expect(shop.control.requests.length).toBe(requestsBefore);
   });
 
-  it('shows the secrets to no member but owners and managers, and lets only them write the settings', async () => {
+  it('shows the secrets to no member, the owner too, and lets only the owner write the settings', async () => {
     const read = async (token: string) => {
       const response = await fetch(`${cloud.url}/items/woocommerce_settings`, { headers: { Authorization: `Bearer ${token}` } });
       return JSON.stringify(await response.json());
     };
     const [byOwner, byViewer] = [await read(ownerToken), await read(viewerToken)];
-    expect(byOwner).toContain(shop.secret);
+    expect(byOwner).toContain(shop.key);
+    expect(byOwner).not.toContain(shop.secret);
     expect(byViewer).toContain(shop.key);
     expect(byViewer).not.toContain(shop.secret);
     expect(byViewer).not.toContain(WEBHOOK_SECRET);
@@ -209,5 +239,9 @@ describe('who may use the relay', () => {
     });
     expect(write.status).toBe(403);
     expect(cloud.control.items('woocommerce_settings')[0]!.consumer_secret).toBe(shop.secret);
+    const probe = await fetch(`${cloud.url}/items/woocommerce_settings?filter=${encodeURIComponent(JSON.stringify({ consumer_secret: { _starts_with: 'cs_' } }))}`, {
+      headers: { Authorization: `Bearer ${ownerToken}` },
+    });
+    expect(probe.status).toBe(403);
   });
 });

@@ -109,7 +109,7 @@ export function LandedCostsPage() {
           allocation_method: String(cost.allocation_method || 'by_value'),
           date_applied: String(cost.date_applied || todayIso()).slice(0, 10),
           notes: String(cost.notes ?? ''),
-          apply: false,
+          apply: !!cost.applied_at,
           expense: normalizeId(cost.expense_id) !== undefined,
           expenseAccount: '',
         }
@@ -391,6 +391,10 @@ export function LandedCostsPage() {
                 </div>
               )}
             </div>
+            {/* How the profit and loss will count the cost, said before it is saved. */}
+            <p className="rounded-lg bg-neutral-50 p-2 text-sm text-neutral-700 dark:bg-neutral-900 dark:text-neutral-300" data-testid="landed-counts-as">
+              {tt(form.apply ? (form.expense ? 'countsInGoodsPaid' : 'countsInGoods') : form.expense ? 'countsAsExpense' : 'countsNowhere')}
+            </p>
             <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={form.id !== undefined ? tt('saveChanges') : tt('saveLanded')} saving={saving} blocked={!complete} testId="landed-save" />
           </form>
         )}

@@ -182,6 +182,22 @@ const TEXTS = {
   supplierFallback: { fa: 'تامین‌کننده', en: 'Supplier' },
   expenseCheck: { fa: 'این هزینه به‌طور خودکار در هزینه‌های جاری شرکت هم ثبت شود', en: 'Automatically record this cost in company operational expenses' },
   expenseAccount: { fa: 'پرداخت از حساب', en: 'Paid from account' },
+  countsInGoods: {
+    fa: 'این هزینه در بهای تمام‌شدهٔ کالاهای همین خرید حساب می‌شود و با فروش آن‌ها در سود و زیان می‌آید.',
+    en: 'This cost goes into the cost of this purchase’s goods and reaches profit and loss as they are sold.',
+  },
+  countsInGoodsPaid: {
+    fa: 'این هزینه در بهای تمام‌شدهٔ کالاهای همین خرید حساب می‌شود؛ پرداخت آن فقط برداشت از حساب است و هزینهٔ جاری شمرده نمی‌شود.',
+    en: 'This cost goes into the cost of this purchase’s goods; its payment is money out only, not an operating expense.',
+  },
+  countsAsExpense: {
+    fa: 'این هزینه یک‌جا به‌عنوان هزینهٔ جاری در سود و زیان می‌آید و بهای کالاها تغییر نمی‌کند.',
+    en: 'This cost counts once, as an operating expense in profit and loss; the goods’ cost does not change.',
+  },
+  countsNowhere: {
+    fa: 'تا وقتی بهای خرید به‌روز نشود یا هزینه ثبت نشود، این مبلغ در سود و زیان نمی‌آید.',
+    en: 'Until the buy prices are updated or an expense is recorded, this amount does not reach profit and loss.',
+  },
   expenseNoAccount: { fa: 'بدون حساب (فقط ثبت هزینه)', en: 'No account (record the expense only)' },
   expenseTitle: { fa: 'سربار {type}: {title} (فاکتور خرید #{order})', en: 'Landed cost {type}: {title} (purchase order #{order})' },
   expensePaidTo: { fa: 'پیمانکار حمل / گمرک', en: 'Freight / customs contractor' },

@@ -25,6 +25,7 @@ import {
 import { EMPTY_PRODUCT_FORM, formFromProduct, type ProductForm } from './productForm';
 import { MissingTitle, saveProductEdit } from './saveProductEdit';
 import { EMPTY_LISTS, loadEditedProduct, loadEditorLists, type EditorLists } from './editorLoad';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 
 export type { EditorLists };
 
@@ -292,6 +293,7 @@ type Translate = ReturnType<typeof useTranslation>['t'];
 export function saveFailureText(error: unknown, t: Translate, isPersian: boolean): string {
   if (error instanceof MissingTitle) return t('products.pleaseEnterProductTitle');
   if (error instanceof CatalogWriteDenied) return t('common.accessDenied');
+  if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
   const detail = error instanceof Error && error.message ? error.message : isPersian ? 'خطای ناشناخته در ذخیره‌سازی' : 'Unknown error';
   return `${t('products.errorSavingProductAndVariants')}: ${detail}`;
 }

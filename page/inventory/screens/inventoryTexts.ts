@@ -1,10 +1,17 @@
 // Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
 import type { InventoryRefusal } from '../inventory-errors';
+import { toPersianDigits } from '../../i18n/formatting';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 
 const TEXTS = {
   notAllowed: { fa: 'شما اجازهٔ تغییر موجودی و انبارها را ندارید.', en: 'You are not allowed to change stock or warehouses.' },
   negativeCount: { fa: 'موجودی شمارش‌شده نمی‌تواند منفی باشد.', en: 'A counted balance cannot be negative.' },
+  wrongSign: { fa: 'ورود کالا نمی‌تواند منفی باشد؛ برای کم کردن موجودی نوع خروجی را انتخاب کنید.', en: 'Stock coming in cannot be negative; choose an outgoing type to lower the stock.' },
   insufficientStock: { fa: 'انبار مبدأ این تعداد کالا را ندارد.', en: 'The source warehouse does not hold that many units.' },
+  destinationSold: {
+    fa: 'این حواله حذف نمی‌شود: انبار مقصد از کالای {sku} فقط {held} عدد دارد و حواله {wanted} عدد آورده بود (بخشی فروخته یا جابه‌جا شده است). چیزی تغییر نکرد.',
+    en: 'This transfer cannot be deleted: the destination holds only {held} of {sku}, and the transfer brought {wanted} (some were sold or moved). Nothing was changed.',
+  },
   warehouseInUse: {
     fa: 'این انبار موجودی دارد یا در اسناد و موقعیت‌ها به کار رفته است و حذف نمی‌شود.',
     en: 'This warehouse holds stock or is used by documents or locations, so it cannot be deleted.',
@@ -42,6 +49,10 @@ export function inventoryText(key: InventoryText, isPersian: boolean): string {
 
 /** The translated message of a failed write: the store's refusal when it gave one, else the screen's own. */
 export function failureText(error: unknown, isPersian: boolean, fallback: InventoryText = 'saveFailed'): string {
-  const reason = (error as { reason?: InventoryRefusal } | null)?.reason;
-  return inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);
+  if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
+  const refusal = error as { reason?: InventoryRefusal; detail?: { values?: Record<string, string | number> } } | null;
+  const reason = refusal?.reason;
+  const text = inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);
+  const values = refusal?.detail?.values ?? {};
+  return text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? (isPersian && typeof values[name] === 'number' ? toPersianDigits(values[name], true) : String(values[name])) : whole));
 }

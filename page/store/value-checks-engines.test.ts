@@ -1,0 +1,75 @@
+// What each store refuses, whatever screen or import sends it, in the SQLite and cloud engines: money
+// that is not a number, negative, finer than the toman or beyond the ceiling, a SKU another variant holds,
+// an empty name, a negative stock-in; names and telephones lose their control characters.
+import 'fake-indexeddb/auto';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeShop } from '../../tests/support/cloud';
+import { cloudInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { isDesktopHost } from './host';
+import { normalizeId, type StoredRecord } from './records';
+import { ValueError, valueErrorText } from './value-checks';
+import { InventoryError } from '../inventory/inventory-errors';
+
+vi.mock('./host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
+
+const shop = useFakeShop();
+let ORG = 3;
+
+const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
+  ['SQLite', () => sqliteInventory(ORG)],
+  [
+    'cloud',
+    async () => {
+      ORG = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id;
+      return cloudInventory(shop.fake, ORG);
+    },
+  ],
+];
+
+const variant = (fields: StoredRecord): StoredRecord => ({ organization_id: ORG, product_id: 1, sku: `SKU-${Math.random()}`, price: 1000, ...fields });
+const sale = (line: StoredRecord): StoredRecord => ({
+  sale_key: `key-${Math.random()}`, organization_id: ORG, warehouse_id: 1, payment_method: 'credit',
+  lines: [{ variant_id: 1, quantity: 1, unit_price: 1000, ...line }],
+});
+
+type Write = (engine: InventoryEngine) => Promise<unknown>;
+const CASES: Array<[string, Write, string]> = [
+  ['a negative price', (e) => e.adapter.saveVariant(variant({ price: -5000 })), 'negative'],
+  ['a price in letters', (e) => e.adapter.saveVariant(variant({ price: 'abc' })), 'notNumber'],
+  ['a price beyond the ceiling', (e) => e.adapter.saveVariant(variant({ price: 1e20 })), 'beyondCeiling'],
+  ['a price of 1e308', (e) => e.adapter.saveVariant(variant({ cost: 1e308 })), 'beyondCeiling'],
+  ['a buy price finer than the toman', (e) => e.adapter.saveVariant(variant({ buy_price: 10.5 })), 'tooPrecise'],
+  ['a SKU another variant holds', async (e) => {
+    await e.adapter.saveVariant(variant({ sku: 'TWICE' }));
+    return e.adapter.saveVariant(variant({ sku: 'TWICE' }));
+  }, 'duplicateSku'],
+  ['a sale line at 1000.555 toman', (e) => e.adapter.submitSale(sale({ unit_price: 1000.555 }) as never), 'tooPrecise'],
+  ['an expense of 0.001', (e) => e.adapter.saveExpense({ organization_id: ORG, title: 'x', amount: 0.001, category_id: 1 }), 'tooPrecise'],
+  ['a customer with an empty name', (e) => e.adapter.saveCustomer({ organization_id: ORG, name: ' \u202E ' }), 'emptyName'],
+  ['a stock-in of −50', (e) => e.adapter.adjustStock({ organization_id: ORG, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: -50 }), 'wrongSign'],
+];
+
+describe.each(ENGINES)('values the %s stores refuse', (_name, make) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  it.each(CASES)('%s is refused with its reason and nothing is written', async (_case, write, reason) => {
+    const before = { variants: (await engine.all('product_variants')).length, movements: (await engine.all('inventory_movements')).length };
+    const refusal = await write(engine).then(() => null, (error: unknown) => error);
+    expect(refusal instanceof ValueError ? refusal.problem : refusal instanceof InventoryError ? refusal.reason : refusal).toBe(reason);
+    if (refusal instanceof ValueError) expect(valueErrorText(refusal, 'fa')).not.toMatch(/[{}]/);
+    const after = { variants: (await engine.all('product_variants')).length, movements: (await engine.all('inventory_movements')).length };
+    expect(after.variants - before.variants).toBe(reason === 'duplicateSku' ? 1 : 0);
+    expect(after.movements).toBe(before.movements);
+  });
+
+  it('keeps a customer without its control and direction-override characters', async () => {
+    const saved = await engine.adapter.saveCustomer({ organization_id: ORG, name: 'سارا\u202E\u0007 احمدی\n', phone: '\u2066۰۹۱۲\u0000۳۴۵۶۷۸۹\u2069' });
+    const stored = (await engine.all('customers')).find((c) => normalizeId(c.id) === normalizeId(saved.id));
+    expect([stored?.name, stored?.phone]).toEqual(['سارا احمدی', '۰۹۱۲۳۴۵۶۷۸۹']);
+  });
+});

@@ -1,0 +1,155 @@
+// What every store checks in the values it takes, whatever screen or import sends them: money numeric,
+// not negative, within the currency's unit and below a ceiling; names not empty and without control or
+// direction-override characters. Typed text is read by the one number reader.
+import { readNumber } from '../i18n/numberEntry';
+import { localText, type TwoLanguageText } from '../i18n/localTexts';
+import { roundToCurrencyUnit } from '../sales/sale-arithmetic';
+
+export type ValueProblem = 'notNumber' | 'negative' | 'tooPrecise' | 'beyondCeiling' | 'duplicateSku' | 'emptyName';
+
+/** The largest amount a store takes: far below where whole numbers stop being exact (2^53). */
+export const MONEY_CEILING = 1e15;
+
+/** Currencies counted in whole units. */
+const WHOLE_UNIT_CURRENCIES = new Set(['TOMAN', 'IRT', 'IRR', 'RIAL']);
+
+const TEXTS: Record<ValueProblem, TwoLanguageText> = {
+  notNumber: { fa: 'مقدار «{field}» باید عدد باشد.', en: 'The value of “{field}” must be a number.' },
+  negative: { fa: 'مقدار «{field}» نمی‌تواند منفی باشد.', en: 'The value of “{field}” cannot be negative.' },
+  tooPrecise: { fa: 'مقدار «{field}» بیش از واحد پول اعشار دارد ({value}).', en: 'The value of “{field}” has more decimals than the currency has ({value}).' },
+  beyondCeiling: { fa: 'مقدار «{field}» از سقف مجاز بزرگ‌تر است ({value}).', en: 'The value of “{field}” is beyond the largest amount allowed ({value}).' },
+  duplicateSku: { fa: 'کد کالای «{value}» پیش‌تر برای کالای دیگری ثبت شده است.', en: 'The SKU “{value}” is already used by another variant.' },
+  emptyName: { fa: 'نام نمی‌تواند خالی باشد.', en: 'The name cannot be empty.' },
+};
+
+/** A value a store refused; nothing was written. */
+export class ValueError extends Error {
+  override readonly name = 'ValueError';
+  constructor(
+    readonly problem: ValueProblem,
+    readonly field: string,
+    readonly value: unknown = undefined,
+  ) {
+    super(`${field}: ${problem}${value !== undefined ? ` (${String(value)})` : ''}`);
+  }
+}
+
+/** The refusal in the interface's language (`fa` or `en`). */
+export function valueErrorText(error: ValueError, locale: string): string {
+  return localText(TEXTS[error.problem], locale, { field: error.field, value: error.value === undefined ? '' : String(error.value) });
+}
+
+/** Whole units for rial and toman (and a record without a currency), cents otherwise. */
+const decimalsOf = (currency: unknown) => (typeof currency !== 'string' || !currency.trim() || WHOLE_UNIT_CURRENCIES.has(currency.trim().toUpperCase()) ? 0 : 2);
+
+/** A stored or typed number, else NaN: numbers as they are, texts through the one number reader. */
+export function numberOf(value: unknown): number {
+  if (typeof value === 'number') return value;
+  if (typeof value !== 'string') return NaN;
+  const read = readNumber(value);
+  return read.kind === 'number' ? read.value : NaN;
+}
+
+/**
+ * An amount of money a store takes: numeric, not negative (unless `signed`), no finer than the currency's
+ * unit and at most the ceiling; answered as a number. Empty values are for the caller to default.
+ */
+export function checkedMoney(value: unknown, field: string, options: { currency?: unknown; signed?: boolean } = {}): number {
+  const n = numberOf(value);
+  if (!Number.isFinite(n)) throw new ValueError(Number.isNaN(n) ? 'notNumber' : 'beyondCeiling', field, value);
+  if (n < 0 && !options.signed) throw new ValueError('negative', field, value);
+  if (Math.abs(n) > MONEY_CEILING) throw new ValueError('beyondCeiling', field, value);
+  const scale = 10 ** decimalsOf(options.currency);
+  if (Math.abs(Math.round(n * scale) - n * scale) > 1e-6) throw new ValueError('tooPrecise', field, value);
+  return n === 0 ? 0 : n;
+}
+
+/** A computed amount (a share, a unit cost) rounded once to the currency's unit when stored. */
+export const storedAmount = (amount: number, currency?: unknown): number => roundToCurrencyUnit(amount, currency);
+
+/** Checks the money fields present on a record (empty ones are left as they are). */
+export function checkMoneyFields<T extends Record<string, unknown>>(record: T, fields: readonly string[], currency?: unknown): T {
+  const checked: Record<string, unknown> = { ...record };
+  for (const field of fields) {
+    const value = record[field];
+    if (value === undefined || value === null || value === '') continue;
+    checked[field] = checkedMoney(value, field, { currency });
+  }
+  return checked as T;
+}
+
+// C0 and C1 controls, and the bidirectional embeddings, overrides and isolates, which can make a name or a
+// telephone read as something else on screen and on paper.
+const LINE_BREAKS = /[\t\r\n\u2028\u2029]+/g;
+const HIDDEN = /[\u0000-\u001F\u007F-\u009F\u202A-\u202E\u2066-\u2069]/g;
+
+/** A name or telephone as stored: control and direction-override characters removed, trimmed. */
+export function cleanText(value: unknown): string {
+  return String(value ?? '').replace(LINE_BREAKS, ' ').replace(HIDDEN, '').trim();
+}
+
+/** A name a store takes: cleaned, and not empty. */
+export function checkedName(value: unknown, field = 'name'): string {
+  const name = cleanText(value);
+  if (!name) throw new ValueError('emptyName', field);
+  return name;
+}
+
+/** The money fields of a variant. */
+export const VARIANT_MONEY_FIELDS = ['price', 'cost', 'buy_price', 'cost_price', 'wholesale_price'] as const;
+
+/**
+ * A variant's fields as a store takes them: money checked; a SKU already held by another variant of the
+ * organization (`skuHolder` answers the id holding it, if any) refused.
+ */
+export async function checkedVariant<T extends Record<string, unknown>>(variant: T, ownId: number | undefined, skuHolder: (sku: string) => Promise<number[]>): Promise<T> {
+  const checked = checkMoneyFields(variant, VARIANT_MONEY_FIELDS);
+  const sku = typeof variant.sku === 'string' ? variant.sku.trim() : variant.sku == null ? '' : String(variant.sku);
+  if (sku) {
+    const holders = (await skuHolder(sku)).filter((id) => id !== ownId);
+    if (holders.length > 0) throw new ValueError('duplicateSku', 'sku', sku);
+  }
+  return checked;
+}
+
+/** A customer or supplier as a store takes it: a name given is cleaned and not empty; the telephone cleaned. */
+export function checkedParty<T extends Record<string, unknown>>(party: T, _isNew?: boolean): T {
+  const checked: Record<string, unknown> = { ...party };
+  if ('name' in party) checked.name = checkedName(party.name);
+  if (party.phone !== undefined && party.phone !== null) checked.phone = cleanText(party.phone);
+  return checked as T;
+}
+
+/** A stored value that breaks the checks (a restored backup keeps it, for the owner to mend). */
+export interface ValueToMend {
+  collection: string;
+  id: unknown;
+  field: string;
+  value: unknown;
+  problem: ValueProblem;
+}
+
+const MONEY_FIELDS_OF: Readonly<Record<string, readonly string[]>> = {
+  product_variants: VARIANT_MONEY_FIELDS,
+  order_items: ['unit_price', 'discount', 'unit_cost'],
+  expenses: ['amount'],
+  treasury_transactions: ['amount'],
+  purchase_order_items: ['unit_cost'],
+};
+const NAMED = new Set(['customers', 'suppliers']);
+
+/** The values of a record that the stores would refuse today. */
+export function valuesToMend(collection: string, record: Record<string, unknown>): ValueToMend[] {
+  const found: ValueToMend[] = [];
+  for (const field of MONEY_FIELDS_OF[collection] ?? []) {
+    const value = record[field];
+    if (value === undefined || value === null || value === '') continue;
+    try {
+      checkedMoney(value, field, { currency: record.currency });
+    } catch (error) {
+      if (error instanceof ValueError) found.push({ collection, id: record.id, field, value, problem: error.problem });
+    }
+  }
+  if (NAMED.has(collection) && !cleanText(record.name)) found.push({ collection, id: record.id, field: 'name', value: record.name, problem: 'emptyName' });
+  return found;
+}
