@@ -258,6 +258,7 @@ describe.each(ENGINES)('%s', (_name, make) => {
     const productIds = new Set(demoProducts.map((p) => p.id));
     const demoVariants = after.product_variants!.filter((v) => v.organization_id === 3);
     expect(demoVariants).toHaveLength(10);
+    expect(new Set([...demoProducts, ...demoVariants].map((r) => r.status))).toEqual(new Set(['published']));
     expect(demoVariants.every((v) => productIds.has(v.product_id) && typeof v.price === 'number' && typeof v.cost === 'number')).toBe(true);
     const demoOrders = new Set(after.orders!.filter((o) => o.organization_id === 3).map((o) => String(o.id)));
     expect(after.inventory_movements!.filter((m) => m.type === 'sale').every((m) => demoOrders.has(String(m.reference_id)))).toBe(true);

@@ -29,6 +29,7 @@ import {
 } from './search-index';
 import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
+import { demoStatusMend } from '../backup/demo-data';
 
 const TAG = '[SqliteStorageAdapter]';
 
@@ -192,7 +193,11 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     let db: SqlConnection;
     try {
       db = await SqlConnection.open(DATABASE_NAME);
-      await db.batch([...sql.schemaStatements(), ...search.searchSchemaStatements().map((query) => ({ query, values: [] }))]);
+      await db.batch([
+        ...sql.schemaStatements(),
+        ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
+        ...demoStatusMend((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
+      ]);
     } catch (error) {
       console.warn(`${TAG} The host's SQL plugin failed to load; working from the local copies:`, error);
       return this.loadLocalStorageFallback();
