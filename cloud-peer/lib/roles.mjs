@@ -158,7 +158,7 @@ export const BOOKED_FIGURES = {
   },
   customers: { flags: orderFlags, fields: ['balance', 'date_updated'] },
   suppliers: { flags: ['canManagePurchasing'], fields: ['balance'] },
-  raw_materials: { flags: ['canManagePurchasing'], fields: ['current_stock', 'unit_cost', 'date_updated'] },
+  raw_materials: { flags: ['canManagePurchasing'], fields: ['current_stock', 'stock_moves', 'unit_cost', 'date_updated'] },
 };
 
 /** A seller opens, works and closes its own shift and reads the open ones (the till shows them). */

@@ -133,17 +133,17 @@ export function newLandedCost(incoming: R, organizationId: number): R {
 export const sharesChanged = (stored: R, saved: R) =>
   isComputedMethod(saved.allocation_method) && (Number(saved.amount) !== Number(stored.amount) || saved.allocation_method !== stored.allocation_method);
 
-/** The category of a landed cost's expense: the first coded "freight" or "production", else the first. */
-export function landedExpenseCategory(categories: readonly R[]): number {
+/** The category of a landed cost's expense: the first coded "freight" or "production", else the first; none when the shop has none. */
+export function landedExpenseCategory(categories: readonly R[]): number | null {
   const picked = categories.find((c) => c.code === 'freight' || c.code === 'production') ?? categories[0];
-  return normalizeId(picked?.id) ?? 1;
+  return normalizeId(picked?.id) ?? null;
 }
 
 /**
  * The expense linked to a landed cost as it should be stored: the stored one (when linked) overlaid with
  * the fields given, its amount and date always those of the cost, so an edit of the cost moves them.
  */
-export function linkedExpense(cost: R, given: R | null | undefined, stored: R | null, categoryId: () => number): R {
+export function linkedExpense(cost: R, given: R | null | undefined, stored: R | null, categoryId: () => number | null): R {
   const { id: _given, ...fields } = given ?? {};
   const { id: _stored, ...kept } = stored ?? {};
   const merged: R = { ...kept, ...fields };

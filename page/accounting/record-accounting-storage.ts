@@ -931,7 +931,7 @@ export abstract class RecordAccountingStorage {
       return null;
     }
     const categories = await unit.getItems(COLLECTION.categories, writeOrganization(cost));
-    const saved = await this.saveExpenseIn(unit, linkedExpense(cost, expense, stored, () => landedExpenseCategory(byIdAscending(categories))));
+    const saved = await this.saveExpenseIn(unit, linkedExpense(cost, expense, stored, () => landedExpenseCategory(byIdAscending(categories)) ?? 1));
     return normalizeId(saved.id) ?? null;
   }
 
