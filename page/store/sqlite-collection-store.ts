@@ -192,7 +192,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     let db: SqlConnection;
     try {
       db = await SqlConnection.open(DATABASE_NAME);
-      await db.batch([...sql.schemaStatements(), ...search.searchSchemaStatements().map((query) => ({ query, values: [] }))]);
+      await db.batch(sql.tableStatements());
+      // A database made by an earlier version gets the figures' columns before the indexes over them.
+      const tables = await db.select<{ name: unknown; sql: unknown }>(sql.READ_TABLE_TEXTS);
+      await db.batch([...sql.addedColumnStatements(tables), ...sql.indexStatements(), ...search.searchSchemaStatements().map((query) => ({ query, values: [] }))]);
     } catch (error) {
       console.warn(`${TAG} The host's SQL plugin failed to load; working from the local copies:`, error);
       return this.loadLocalStorageFallback();
