@@ -74,6 +74,13 @@ function saleCandidates(values: Values, query: SalesSeriesQuery): string {
   return ` AND id IN (${[within(span.join(' AND ')), within(`${dated} IS NULL`), within(`${dated} = ''`), within(`${dated} < ''`)].join(' UNION ALL ')})`;
 }
 
+/** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
+function salesOf(values: Values, query: SalesSeriesQuery): string {
+  const condition = saleCondition(values);
+  const candidates = saleCandidates(values, query);
+  return `orders ${candidates ? '' : figuresIndex('orders')} WHERE ${condition}${candidates}`;
+}
+
 const parse = (rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] =>
   rows.flatMap((row) => {
     try {
@@ -125,7 +132,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const text =
-      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}${saleCandidates(values, query)}) ` +
+      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)}) ` +
       `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n']);
     return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
@@ -153,7 +160,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const unitCost = lineUnitCostSql('li', 'v');
     const pieces = linePiecesSql('li');
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
       `costs AS (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
       `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
