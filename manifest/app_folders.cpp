@@ -24,6 +24,8 @@ AppFolders AppFolders::from_environment(std::string_view identifier) {
   folders.local_data = folders.data;
   folders.cache = base_folder("XDG_CACHE_HOME", ".cache") / name;
   folders.log = folders.data / "logs";
+  const char* home = std::getenv("HOME");
+  folders.home = home && *home && std::filesystem::path(home).is_absolute() ? home : "/";
   return folders;
 }
 

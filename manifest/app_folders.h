@@ -11,6 +11,7 @@ struct AppFolders {
   std::filesystem::path local_data;  // "$APPLOCALDATA": the same folder as data on Linux
   std::filesystem::path cache;       // "$APPCACHE": $XDG_CACHE_HOME/<identifier>
   std::filesystem::path log;         // "$APPLOG": "logs" under the data folder
+  std::filesystem::path home;        // "$HOME": the user's home folder (where files the user saves may go)
 
   // The web view's own storage (local storage, IndexedDB, caches); the page may never touch it by path.
   std::filesystem::path web_view_data() const { return local_data / "EBWebView"; }

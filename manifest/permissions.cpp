@@ -13,8 +13,8 @@ struct CommandSet {
 };
 
 // The one capability the program grants its page, resolved to command names.
-const std::array<CommandSet, 14>& granted_sets() {
-  static const std::array<CommandSet, 14> sets{{
+const std::array<CommandSet, 15>& granted_sets() {
+  static const std::array<CommandSet, 15> sets{{
       {"app",
        {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
         "shell_version", "version"}},
@@ -34,6 +34,7 @@ const std::array<CommandSet, 14>& granted_sets() {
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"process", {"exit", "restart"}},
       {"resources", {"close"}},
+      {"save", {"abort", "begin", "finish", "restart", "write"}},
       {"sql", {"close", "execute", "execute_batch", "load", "select"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
@@ -56,6 +57,19 @@ ScopeList built_in_fs_scope() {
     for (std::string_view below : {"", "/*", "/**"}) scope.allow.push_back(std::string(folder) + std::string(below));
   }
   scope.deny.push_back("$APPLOCALDATA/EBWebView/**");
+  return scope;
+}
+
+// Files the user saves: anywhere in the home folder and on mounted drives, but never into the program's own
+// folders (the database), the hidden folders of the home (other programs' settings and keys) or the system.
+ScopeList built_in_save_scope() {
+  ScopeList scope;
+  for (std::string_view root : {"$HOME", "/media", "/mnt", "/run/media"}) scope.allow.push_back(std::string(root) + "/**");
+  for (std::string_view folder : {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"}) {
+    scope.deny.push_back(std::string(folder) + "/**");
+  }
+  scope.deny.push_back("$HOME/.*");
+  scope.deny.push_back("$HOME/.*/**");
   return scope;
 }
 
@@ -83,9 +97,11 @@ std::filesystem::path normalised(const std::filesystem::path& path) {
 std::string expand(std::string_view pattern, const AppFolders& folders) {
   const std::pair<std::string_view, const std::filesystem::path*> variables[] = {
       {"$APPCONFIG", &folders.config}, {"$APPLOCALDATA", &folders.local_data}, {"$APPDATA", &folders.data},
-      {"$APPCACHE", &folders.cache},   {"$APPLOG", &folders.log}};
+      {"$APPCACHE", &folders.cache},   {"$APPLOG", &folders.log},               {"$HOME", &folders.home}};
   for (const auto& [name, folder] : variables) {
     if (pattern.starts_with(name)) {
+      // A folder that is not known matches nothing (never the whole disk).
+      if (folder->empty()) return std::string();
       return normalised(*folder).string() + std::string(pattern.substr(name.size()));
     }
   }
@@ -115,6 +131,7 @@ PermissionTable PermissionTable::built_in() {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   table.fs_ = built_in_fs_scope();
   table.opener_.allow = {"mailto:*", "tel:*", "http://*", "https://*"};
+  table.save_ = built_in_save_scope();
   return table;
 }
 
@@ -138,17 +155,32 @@ std::vector<std::string> PermissionTable::command_names() const {
   return names;
 }
 
-bool PermissionTable::allows_path(const std::filesystem::path& path, const AppFolders& folders) const {
+namespace {
+
+bool scope_allows(const ScopeList& scope, const std::filesystem::path& path, const AppFolders& folders) {
   if (!path.is_absolute()) return false;
   const std::string full = normalised(path).string();
-  auto allowed = [&](const std::string& pattern) { return glob_matches(expand(pattern, folders), full); };
+  auto allowed = [&](const std::string& pattern) {
+    const std::string expanded = expand(pattern, folders);
+    return !expanded.empty() && glob_matches(expanded, full);
+  };
   // "<folder>/**" denies the folder itself as well, so its listing stays out of reach too.
   auto denied = [&](const std::string& pattern) {
     const std::string expanded = expand(pattern, folders);
-    return glob_matches(expanded, full) || glob_matches(expanded, full + "/");
+    return !expanded.empty() && (glob_matches(expanded, full) || glob_matches(expanded, full + "/"));
   };
-  return std::any_of(fs_.allow.begin(), fs_.allow.end(), allowed) &&
-         std::none_of(fs_.deny.begin(), fs_.deny.end(), denied);
+  return std::any_of(scope.allow.begin(), scope.allow.end(), allowed) &&
+         std::none_of(scope.deny.begin(), scope.deny.end(), denied);
+}
+
+}  // namespace
+
+bool PermissionTable::allows_path(const std::filesystem::path& path, const AppFolders& folders) const {
+  return scope_allows(fs_, path, folders);
+}
+
+bool PermissionTable::allows_save_path(const std::filesystem::path& path, const AppFolders& folders) const {
+  return scope_allows(save_, path, folders);
 }
 
 bool PermissionTable::allows_url(std::string_view url) const {

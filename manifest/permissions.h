@@ -37,10 +37,15 @@ class PermissionTable {
   // Patterns of the file-system plugin ("$APPDATA/**" …) and of the opener ("https://*" …).
   const ScopeList& fs_scope() const { return fs_; }
   const ScopeList& opener_scope() const { return opener_; }
+  // Patterns of the files the user saves through the save dialog ("$HOME/**" …).
+  const ScopeList& save_scope() const { return save_; }
 
   // A path the file-system plugin may use: made absolute and normalised first (".", "..", symlinks of the
   // existing part followed), then allowed by one pattern and denied by none.
   bool allows_path(const std::filesystem::path& path, const AppFolders& folders) const;
+  // A path a file the user saves may be written to: normalised as above, allowed by one pattern of the save
+  // scope and denied by none.
+  bool allows_save_path(const std::filesystem::path& path, const AppFolders& folders) const;
   // An address the opener may open.
   bool allows_url(std::string_view url) const;
 
@@ -48,6 +53,7 @@ class PermissionTable {
   std::vector<std::pair<std::string, std::vector<Grant>>> commands_;  // sorted by name
   ScopeList fs_;
   ScopeList opener_;
+  ScopeList save_;
 };
 
 // "*" matches within one "/"-separated segment, "**" across segments; everything else is literal.

@@ -13,7 +13,7 @@ const PermissionTable table = PermissionTable::built_in();
 
 TEST(PermissionTable, GrantsExactlyTheListedCommandsSorted) {
   const auto names = table.command_names();
-  EXPECT_EQ(names.size(), 130u);  // the granted set, plus the SQL batch command of the record store
+  EXPECT_EQ(names.size(), 135u);  // the granted set, plus the SQL batch command of the record store
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
@@ -37,6 +37,10 @@ TEST(PermissionTable, DecidesCommandsByNameWindowAndOrigin) {
       {"plugin:app|version", "any-other-window", true, Verdict::allowed},
       {"plugin:window|internal_toggle_maximize", "main", true, Verdict::allowed},
       {"plugin:tray|new", "main", true, Verdict::allowed},
+      {"plugin:save|begin", "main", true, Verdict::allowed},
+      {"plugin:save|write", "main", true, Verdict::allowed},
+      {"plugin:save|begin", "main", false, Verdict::refused},
+      {"plugin:save|overwrite", "main", true, Verdict::refused},
       {"plugin:fs|size", "main", true, Verdict::refused},
       {"plugin:window|close", "main", true, Verdict::refused},
       {"plugin:window|set_size", "main", true, Verdict::refused},
@@ -124,6 +128,33 @@ TEST_F(PathScope, FollowsSymlinksBeforeDeciding) {
   std::filesystem::create_directory_symlink(folders_.web_view_data(), folders_.data / "media/webview");
   EXPECT_FALSE(table.allows_path(folders_.data / "media/escape/secret.txt", folders_));
   EXPECT_FALSE(table.allows_path(folders_.data / "media/webview/storage", folders_));
+}
+
+TEST_F(PathScope, SavesIntoTheHomeAndDrivesButNeverIntoProgramHiddenOrSystemFolders) {
+  folders_.home = root_;
+  struct Case {
+    std::filesystem::path path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {root_ / "Documents/backup.json", true},
+      {root_ / "Downloads/backup.json", true},
+      {root_ / "backup.json", true},
+      {"/media/usb/backup.json", true},
+      {"/run/media/shop/USB/backup.json", true},
+      {folders_.config / "pelmora.db", false},
+      {folders_.data / "media/backup.json", false},
+      {root_ / ".ssh/authorized_keys", false},
+      {root_ / ".bashrc", false},
+      {root_ / "Documents/../.config/autostart/x.json", false},
+      {"/etc/cron.d/backup.json", false},
+      {"/tmp/backup.json", false},
+      {"backup.json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table.allows_save_path(c.path, folders_), c.allowed) << c.path;
+  // Without a known home folder, nothing under it is allowed (never the whole disk).
+  folders_.home.clear();
+  EXPECT_FALSE(table.allows_save_path(root_ / "Documents/backup.json", folders_));
 }
 
 TEST(OpenerScope, OpensOnlyWebMailAndTelephoneAddresses) {

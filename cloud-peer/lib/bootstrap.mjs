@@ -9,7 +9,7 @@ import { applySchema } from './apply-schema.mjs';
 import { PEER_ROOT, directusEnv, loadSecrets, paths, peerUrl } from './settings.mjs';
 import { portIsFree, runDirectus, runningPid, runningPort, startServer, stopServer } from './server.mjs';
 
-const SCHEMA_FILES = ['lib/schema.mjs', 'lib/access.mjs', 'lib/apply-schema.mjs', 'member-role-id'];
+const SCHEMA_FILES = ['lib/schema.mjs', 'lib/access.mjs', 'lib/roles.mjs', 'lib/apply-schema.mjs', 'member-role-id'];
 
 function schemaHash() {
   const hash = createHash('sha256');

@@ -57,6 +57,17 @@ export function loadSecrets(folder, env = process.env) {
   return secrets;
 }
 
+/**
+ * The proxies whose X-Forwarded-For the peer believes (PELMORA_PEER_TRUSTED_PROXIES, addresses or ranges
+ * separated by commas); none by default, so a visitor is counted by the address it connects from.
+ */
+export function trustedProxies(env = process.env) {
+  return String(env.PELMORA_PEER_TRUSTED_PROXIES ?? '')
+    .split(',')
+    .map((address) => address.trim())
+    .filter(Boolean);
+}
+
 /** The environment Directus runs with. */
 export function directusEnv(folder, port, secrets, env = process.env) {
   const p = paths(folder);
@@ -87,6 +98,8 @@ export function directusEnv(folder, port, secrets, env = process.env) {
     WEBSOCKETS_ENABLED: 'false',
     CACHE_ENABLED: 'false',
     RATE_LIMITER_ENABLED: 'false',
+    // Directus believes every X-Forwarded-For unless told otherwise.
+    IP_TRUST_PROXY: trustedProxies(env).length ? `array:${trustedProxies(env).join(',')}` : 'false',
     LOG_LEVEL: env.PELMORA_PEER_LOG_LEVEL || 'warn',
     LOG_STYLE: 'raw',
   };

@@ -3,9 +3,11 @@
 // ({ read, insert, update, remove, transaction }) so that the peer (its database) and the fake service (its
 // memory) run the same code. The shop's secrets are read here and never leave the service.
 import { createHmac, timingSafeEqual } from 'node:crypto';
+import { ROLE_NAMES, roleKey, roleMay } from './roles.mjs';
 import { storedUnitCost } from './unit-cost.mjs';
 
-export const WOO_ROLES = ['owner', 'manager'];
+/** The roles that run the link: those that manage the organization's settings. */
+export const WOO_ROLES = ROLE_NAMES.filter((role) => roleMay(role, ['canManageOrgSettings']));
 export const WOO_LOG_CAP = 500;
 const PER_PAGE = 100;
 const BATCH = 100;
@@ -405,7 +407,7 @@ export async function runRelayAction(port, action, body, role, options = {}) {
   if (!entry) throw new WooLinkError(404, `Route /woocommerce/${action} doesn't exist.`, 'ROUTE_NOT_FOUND');
   const orgId = Number(body?.organization_id);
   if (!Number.isInteger(orgId) || orgId <= 0) throw new WooLinkError(400, 'organization_id is required', 'INVALID_PAYLOAD');
-  if (!WOO_ROLES.includes(role)) throw new WooLinkError(403, "You don't have permission to access this.", 'FORBIDDEN');
+  if (role === null || role === undefined || !WOO_ROLES.includes(roleKey(role))) throw new WooLinkError(403, "You don't have permission to access this.", 'FORBIDDEN');
   const [settings] = await port.read('woocommerce_settings', { organization_id: orgId });
   if (!settings?.site_url || !settings.consumer_key || !settings.consumer_secret) {
     return { success: false, error: 'تنظیمات ووکامرس کامل نیست. لطفاً ابتدا در تب تنظیمات آنها را تکمیل کنید.' };

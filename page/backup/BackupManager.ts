@@ -2,7 +2,6 @@
 // one organization in the local store (the database inside the desktop host, localStorage in a browser).
 // Restore, clearing and demo data are for the organization's owner only, and each is one unit of work.
 import { csvFileName, downloadCsv, type CsvCell } from '../shared/csv';
-import { offerDownload } from '../shared/download';
 import type { CollectionName } from '../store/collections';
 import { isDesktopHost } from '../store/host';
 import type { RecordStore } from '../store/record-store';
@@ -10,8 +9,10 @@ import type { StoredRecord } from '../store/records';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { storageManager } from '../store/storage';
 import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_OF } from './backup-collections';
-import { backupFileName, buildBackup, type BackupOrganization, type BackupProgress, withoutSecrets } from './backup-file';
-import { inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
+import { backupFileName, writeBackup, type BackupMetadata, type BackupOrganization, type BackupProgress, withoutSecrets } from './backup-file';
+import { cloudBackupSource, cloudCounts, isUnreachable } from './cloud-backup-source';
+import { openFileTarget, type FileTarget } from './save-file';
+import { belongsElsewhere, inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
 import { backupStoreOf, PART_ROWS, type BackupStore } from './backup-store';
 import { BackupError, type BackupMessage } from './backup-texts';
 import { MIGRATION_TEXTS } from '../migration/migration-texts';
@@ -39,6 +40,39 @@ async function activeCloudTarget(): Promise<CloudTarget | null> {
   if (storageManager.getMode() !== 'cloud_synced') return null;
   return (await import('../migration/CloudMigrationManager')).cloudTarget();
 }
+
+/** Where the organization's records are read from in cloud mode: the service, and the device's copy of it. */
+export interface CloudRecords {
+  client: Parameters<typeof cloudBackupSource>[0];
+  /** The copy this device keeps of the service's records, read when the service cannot be reached. */
+  copies: RecordStore;
+  /** The service's address: a backup read from it names it, so its ids are known for the service's own. */
+  service: string;
+}
+
+/** In cloud mode, the service and this device's copy; otherwise none (the local engine holds the records). */
+async function activeCloudRecords(): Promise<CloudRecords | null> {
+  if (storageManager.getMode() !== 'cloud_synced') return null;
+  const { directusClient } = await import('../store/cloud/directusClient');
+  const adapter = storageManager.getCloudAdapter() as unknown as { localAdapter?: { engine?: RecordStore } };
+  return { client: directusClient, copies: adapter.localAdapter?.engine ?? storageManager.getLocalAdapter().engine, service: directusClient.getBaseUrl() };
+}
+
+/** What a backup answers: nothing when the user closed the save dialog. */
+export type BackupExport =
+  | { saved: false }
+  | {
+      saved: true;
+      count: number;
+      /** Where the file went, inside the desktop host. */
+      path: string | null;
+      /** "device": the service could not be reached and the device's copy was read instead. */
+      source: 'local' | 'cloud' | 'device';
+    };
+
+/** Records a backup holds besides the organization's own record and its members. */
+const shopRecords = (metadata: BackupMetadata) =>
+  Object.entries(metadata.collections_summary).reduce((n, [c, count]) => (c === 'organizations' || c === 'organization_users' ? n : n + count), 0);
 
 /** The local engine: the database inside the desktop host, localStorage in a browser. */
 export function localRecordStore(): RecordStore {
@@ -68,21 +102,21 @@ export class BackupManager {
     private readonly store: RecordStore = localRecordStore(),
     private readonly partRows = PART_ROWS,
     private readonly cloudTarget: () => Promise<CloudTarget | null> = activeCloudTarget,
+    private readonly cloudRecords: () => Promise<CloudRecords | null> = activeCloudRecords,
+    private readonly fileTarget: (fileName: string) => Promise<FileTarget | null> = openFileTarget,
   ) {}
 
   /**
    * Moves records laid out in memory up into the cloud organization of the same id. The pairs kept per
    * record let a run that stopped continue, and a repeat create nothing twice.
    */
-  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo'): Promise<BackupMessage | null> {
-    const { moveLocalToCloud } = await import('../migration/cloud-migration');
-    const moved = await moveLocalToCloud({
-      store: staging,
-      client: target.client,
-      idMaps: target.idMaps,
-      link: { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source },
-      actor,
-    });
+  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo' | 'service'): Promise<BackupMessage | null> {
+    const { moveLocalToCloud, pairHeldRecords } = await import('../migration/cloud-migration');
+    const link = { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source };
+    // A backup of this organization read from this service names the service's own records: those it
+    // still holds are kept as they are, and only what is missing is made again.
+    if (source === 'service') await pairHeldRecords({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
+    const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     if (moved.success) return null;
     return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) } };
   }
@@ -91,8 +125,20 @@ export class BackupManager {
     return backupStoreOf(this.store, this.partRows);
   }
 
-  /** Records of the organization per collection (of every organization without one). */
+  /**
+   * Records of the organization per collection (of every organization without one), in the active
+   * engine: in cloud mode the service's (this device's copy when it cannot be reached).
+   */
   async getLocalStats(organizationId?: number, collections: readonly CollectionName[] = BACKUP_COLLECTIONS): Promise<Record<string, number>> {
+    const cloud = organizationId !== undefined ? await this.cloudRecords() : null;
+    if (cloud) {
+      try {
+        return await cloudCounts(cloud.client, organizationId!, collections);
+      } catch (error) {
+        if (!isUnreachable(error)) throw error;
+        return new BackupManager(cloud.copies, this.partRows, noCloud, noCloud).getLocalStats(organizationId, collections);
+      }
+    }
     const stats: Record<string, number> = {};
     const wanted = new Set(collections);
     // Rows of top-level collections carry their organization and are counted by the store; children are
@@ -113,11 +159,39 @@ export class BackupManager {
     return stats;
   }
 
-  /** Builds the backup file of the organization (of everything without one) and offers it as a download. */
-  async exportBackupFile(organization?: BackupOrganization | null, onProgress?: BackupProgress): Promise<number> {
-    const { file, metadata } = await buildBackup(this.backupStore, organization, { onProgress });
-    offerDownload(file, backupFileName(organization));
-    return metadata.total_records;
+  /**
+   * Writes the backup file of the organization (of everything without one): inside the desktop host to
+   * the place chosen in the save dialog, in a browser as a download. In cloud mode the records are read
+   * from the service, or from this device's copy when the service cannot be reached.
+   */
+  async exportBackupFile(organization?: BackupOrganization | null, onProgress?: BackupProgress): Promise<BackupExport> {
+    const organizationId = Number(organization?.id);
+    const cloud = Number.isInteger(organizationId) && organizationId > 0 ? await this.cloudRecords() : null;
+    const target = await this.fileTarget(backupFileName(organization));
+    if (!target) return { saved: false };
+    try {
+      let source: 'local' | 'cloud' | 'device' = 'local';
+      let metadata: BackupMetadata;
+      if (cloud) {
+        try {
+          source = 'cloud';
+          metadata = await writeBackup(cloudBackupSource(cloud.client, organizationId), organization, target, { onProgress, cloudService: cloud.service });
+        } catch (error) {
+          if (!isUnreachable(error)) throw error;
+          await target.restart();
+          source = 'device';
+          // A copy that holds nothing cannot stand for a shop that may hold records: no file then.
+          const guard = (m: BackupMetadata) => {
+            if (shopRecords(m) === 0) throw new BackupError({ key: 'offlineNoCopy' });
+          };
+          metadata = await writeBackup(backupStoreOf(cloud.copies, this.partRows), organization, target, { onProgress, beforeFinish: guard });
+        }
+      } else metadata = await writeBackup(this.backupStore, organization, target, { onProgress });
+      return { saved: true, count: metadata.total_records, path: target.path, source };
+    } catch (error) {
+      await target.abort();
+      throw error;
+    }
   }
 
   inspectBackupFile(file: Blob): Promise<Inspection> {
@@ -141,7 +215,9 @@ export class BackupManager {
     const result = await restoreBackup(store, file, inspection, { ...options, mode, organizationId, partRows: this.partRows });
     if (!result.success) return result;
     if (target && staging) {
-      const failed = await this.moveUp(target, staging, organizationId, actor, 'restore');
+      const service = (await this.cloudRecords())?.service;
+      const ownFile = !belongsElsewhere(inspection, organizationId) && service !== undefined && inspection.metadata.cloud_service === service;
+      const failed = await this.moveUp(target, staging, organizationId, actor, ownFile ? 'service' : 'restore');
       if (failed) return { success: false, restoredCount: 0, error: failed };
     }
     announce({ mode, count: result.restoredCount });
@@ -248,6 +324,8 @@ export class BackupManager {
     return { success: true, count };
   }
 }
+
+const noCloud = async () => null;
 
 function isParentOf(candidate: CollectionName, child: CollectionName): boolean {
   for (let c: CollectionName | undefined = child; c; c = PARENT_LINKS[c]) if (PARENT_LINKS[c] === candidate) return true;

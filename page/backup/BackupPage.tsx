@@ -12,7 +12,7 @@ import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { Button, Card, Modal } from '../ui';
 import { BackupManager, type OperationResult } from './BackupManager';
 import { belongsElsewhere, type InspectedBackup } from './backup-reader';
-import { BACKUP_TEXTS, type BackupMessage } from './backup-texts';
+import { BACKUP_TEXTS, BackupError, type BackupMessage } from './backup-texts';
 import { PAGE_TEXTS } from './backupPageTexts';
 import type { RestoreMode } from './restore';
 
@@ -112,9 +112,10 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
     runBackup(async () => {
       setBanner(null);
       try {
-        await manager.exportBackupFile(activeOrganization, (done, total) =>
+        const saved = await manager.exportBackupFile(activeOrganization, (done, total) =>
           setProgress({ text: say(PAGE_TEXTS.backupProgress, { done, total }), share: done / total }),
         );
+        if (!saved.saved) return; // the save dialog was closed
         const now = new Date().toISOString();
         try {
           localStorage.setItem(lastBackupKey(organizationId), now);
@@ -123,9 +124,14 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
         }
         setLastBackup(now);
         const name = typeof activeOrganization?.name === 'string' && activeOrganization.name ? activeOrganization.name : say(PAGE_TEXTS.current);
-        setBanner({ type: 'success', message: say(PAGE_TEXTS.backupDone, { name }) });
+        const lines = [say(PAGE_TEXTS.backupDone, { name })];
+        // The path as it is on disk (its digits as written), kept left to right inside the sentence.
+        if (saved.path) lines.push(`${say(PAGE_TEXTS.savedTo)} \u2066${saved.path}\u2069`);
+        if (saved.source === 'device') lines.push(say(PAGE_TEXTS.fromDeviceCopy));
+        setBanner({ type: 'success', message: lines.join(' ') });
       } catch (error) {
-        setBanner({ type: 'error', message: say(PAGE_TEXTS.backupFailed, { reason: error instanceof Error ? error.message : String(error) }) });
+        const reason = error instanceof BackupError ? sayError(error.text) : error instanceof Error ? error.message : String(error);
+        setBanner({ type: 'error', message: say(PAGE_TEXTS.backupFailed, { reason }) });
       } finally {
         setProgress(null);
       }
@@ -250,7 +256,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
 
           <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
             <Panel icon={<Download size={18} />} title={t('settings.exportBackupTitle')} description={t('settings.exportBackupDesc')} help={t('settings.exportBackupHelp')}>
-              <Button onClick={() => void backup()} isLoading={backingUp} disabled={backingUp} icon={<Download size={16} />}>
+              <Button onClick={() => void backup()} isLoading={backingUp} disabled={backingUp} icon={<Download size={16} />} data-testid="backup-download">
                 {t('settings.downloadBackupBtn')}
               </Button>
               <div className="mt-4">

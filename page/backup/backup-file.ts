@@ -29,6 +29,8 @@ export interface BackupMetadata {
   total_records: number;
   organization?: { id: unknown; name: unknown; slug: unknown };
   collections_summary: Record<string, number>;
+  /** The cloud service the records were read from (their ids are that service's), for a backup made in cloud mode. */
+  cloud_service?: string;
 }
 
 /** Integration secrets are written into the service only, never into a file. */
@@ -49,7 +51,9 @@ export function jalaliDateOf(iso: string): string {
 }
 
 export function backupFileName(organization: BackupOrganization | null | undefined, now: Date = new Date()): string {
-  const slug = typeof organization?.slug === 'string' && organization.slug.trim() !== '' ? organization.slug : 'pelmora';
+  const given = typeof organization?.slug === 'string' ? organization.slug.trim() : '';
+  // A slug is a name inside a folder, never a way out of it.
+  const slug = given !== '' && given !== '.' && given !== '..' ? given.replace(/[/\\\u0000-\u001f]/g, '_') : 'pelmora';
   return `pelmora_backup_${slug}_${now.toISOString().slice(0, 10)}.json`;
 }
 
@@ -62,16 +66,56 @@ export interface BuiltBackup {
 
 export type BackupProgress = (done: number, total: number, collection: CollectionName) => void;
 
-/** Builds the backup of one organization (of every row without one). */
+/** Where a backup file's text goes as it is made: the records first, the head (metadata) once they are counted. */
+export interface BackupSink {
+  write(text: string): Promise<void>;
+  /** The text that opens the file, known once every record is written. */
+  finish(head: string): Promise<void>;
+}
+
+/** Builds the backup of one organization (of every row without one) in memory, as a file of parts. */
 export async function buildBackup(
-  store: BackupStore,
+  store: Pick<BackupStore, 'parts'>,
   organization?: BackupOrganization | null,
   options: { now?: () => Date; onProgress?: BackupProgress } = {},
 ): Promise<BuiltBackup> {
+  // Each written text becomes a blob of its own, so its strings can go once they are in it.
+  const parts: Blob[] = [];
+  let file: Blob | null = null;
+  const metadata = await writeBackup(store, organization, {
+    write: async (text) => void parts.push(new Blob([text])),
+    finish: async (head) => void (file = new Blob([head, ...parts], { type: BACKUP_MIME_TYPE })),
+  }, options);
+  return { file: file!, metadata };
+}
+
+/** Texts handed to the sink at once: large enough that a part costs little, small enough to stay flat. */
+const SINK_CHARS = 4 * 1024 * 1024;
+
+/** Writes the backup of one organization (of every row without one) into `sink`, part after part. */
+export async function writeBackup(
+  store: Pick<BackupStore, 'parts'>,
+  organization: BackupOrganization | null | undefined,
+  sink: BackupSink,
+  options: { now?: () => Date; onProgress?: BackupProgress; beforeFinish?: (metadata: BackupMetadata) => void; cloudService?: string } = {},
+): Promise<BackupMetadata> {
   const id = Number(organization?.id);
   const scope = new OrganizationScope(organization && Number.isFinite(id) && id > 0 ? id : undefined);
   const summary: Record<string, number> = {};
-  const data: BlobPart[] = [];
+  let pending: string[] = [];
+  let pendingChars = 0;
+  const flush = async () => {
+    if (pending.length === 0) return;
+    const text = pending.join('');
+    pending = [];
+    pendingChars = 0;
+    await sink.write(text);
+  };
+  const add = async (text: string) => {
+    pending.push(text);
+    pendingChars += text.length;
+    if (pendingChars >= SINK_CHARS) await flush();
+  };
   let total = 0;
   for (const [index, collection] of BACKUP_COLLECTIONS.entries()) {
     options.onProgress?.(index, BACKUP_COLLECTIONS.length, collection);
@@ -83,15 +127,16 @@ export async function buildBackup(
         texts.push(`      ${indent(JSON.stringify(withoutSecrets(row), null, 2), '      ')}`);
       }
       if (texts.length === 0) continue;
-      // Each part becomes a blob of its own, so its texts can go once it is written.
-      data.push(new Blob([count === 0 ? `    "${collection}": [\n` : ',\n', texts.join(',\n')]));
+      await add((count === 0 ? `    "${collection}": [\n` : ',\n') + texts.join(',\n'));
       count += texts.length;
     }
     summary[collection] = count;
     total += count;
     const last = index === BACKUP_COLLECTIONS.length - 1 ? '' : ',';
-    data.push(count === 0 ? `    "${collection}": []${last}\n` : `\n    ]${last}\n`);
+    await add(count === 0 ? `    "${collection}": []${last}\n` : `\n    ]${last}\n`);
   }
+  await add('  }\n}');
+  await flush();
   options.onProgress?.(BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS[BACKUP_COLLECTIONS.length - 1]!);
   const exportedAt = (options.now?.() ?? new Date()).toISOString();
   const metadata: BackupMetadata = {
@@ -103,7 +148,9 @@ export async function buildBackup(
     total_records: total,
     ...(scope.organizationId !== undefined ? { organization: { id: organization!.id, name: organization!.name, slug: organization!.slug } } : {}),
     collections_summary: summary,
+    ...(options.cloudService ? { cloud_service: options.cloudService } : {}),
   };
-  const head = `{\n  "metadata": ${indent(JSON.stringify(metadata, null, 2), '  ')},\n  "data": {\n`;
-  return { file: new Blob([head, ...data, '  }\n}'], { type: BACKUP_MIME_TYPE }), metadata };
+  options.beforeFinish?.(metadata);
+  await sink.finish(`{\n  "metadata": ${indent(JSON.stringify(metadata, null, 2), '  ')},\n  "data": {\n`);
+  return metadata;
 }

@@ -97,13 +97,30 @@ describe.each(ENGINES)('%s', (_name, make) => {
     expect(afterClear.organizations).toEqual(before.organizations);
 
     const result = await manager.restoreBackup(file, await inspected(manager, file), { mode, organizationId: A }, owner);
-    expect(result).toEqual({ success: true, restoredCount: 8, renumbered: 0, toMend: [] });
+    expect(result).toEqual({ success: true, restoredCount: 7, renumbered: 0, toMend: [] }); // every record but the member
     const after = await snapshot(engine.store);
     // Children that carried no organization are filed under the one they were restored into.
     const expected = structuredClone(before);
     expected.product_variants![0]!.organization_id = A;
     expected.warehouse_locations![0]!.organization_id = A;
     expect(after).toEqual(expected);
+  });
+
+  it.each(['replace', 'merge'] as const)('never takes members from a file (%s): a hostile owner row stays out, the members stay', async (mode) => {
+    engine = await make();
+    await fill(engine.store, SHOPS);
+    const manager = new BackupManager(engine.store);
+    const file = fileOf({
+      metadata: { organization: { id: A } },
+      data: {
+        organization_users: [{ id: 1, organization_id: A, user_id: 'stranger', role: 'owner' }, { id: 77, organization_id: A, user_id: 'stranger', role: 'owner' }],
+        products: [{ id: 5, organization_id: A, title: 'شلوار' }],
+      },
+    });
+    const result = await manager.restoreBackup(file, await inspected(manager, file), { mode, organizationId: A }, owner);
+    expect(result).toMatchObject({ success: true, restoredCount: 1 });
+    expect(await engine.store.getItems('organization_users')).toEqual([{ id: 1, organization_id: A, user_id: 'u1', role: 'owner' }]);
+    expect(await engine.store.getItemById('products', 5)).toMatchObject({ title: 'شلوار' });
   });
 
   it('merges incoming fields over the stored record and keeps the fields the file lacks', async () => {

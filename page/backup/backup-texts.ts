@@ -15,6 +15,15 @@ export const BACKUP_TEXTS = {
     fa: 'این فایل پشتیبانِ سازمان دیگری است. برای بازیابی، آوردن آن به سازمان فعال را انتخاب کنید.',
     en: 'This backup belongs to another organization. To restore it, choose to bring it into the active organization.',
   },
+  offlineNoCopy: {
+    fa: 'سرور ابری در دسترس نیست و این دستگاه نسخه‌ای از رکوردهای سازمان ندارد؛ پشتیبانی تهیه نشد. پس از برقراری اتصال دوباره تلاش کنید.',
+    en: 'The cloud service cannot be reached and this device holds no copy of the organization’s records; no backup was made. Try again once connected.',
+  },
+  savePlace: {
+    fa: 'فایل را نمی‌توان در این مکان ذخیره کرد؛ پوشهٔ دیگری مانند پوشهٔ اسناد را انتخاب کنید.',
+    en: 'The file cannot be saved in this place; choose another folder, such as Documents.',
+  },
+  saveFailed: { fa: 'فایل ذخیره نشد ({reason}).', en: 'The file could not be saved ({reason}).' },
   noOrganization: { fa: 'سازمان فعالی انتخاب نشده است.', en: 'No active organization is selected.' },
   ownerOnly: { fa: 'فقط مالک سازمان می‌تواند این کار را انجام دهد.', en: 'Only the organization owner can do this.' },
   restoreFailed: { fa: 'خطا در بازیابی اطلاعات: {reason}', en: 'Restore failed: {reason}' },

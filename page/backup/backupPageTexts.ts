@@ -6,6 +6,11 @@ export const PAGE_TEXTS = {
     fa: 'فایل پشتیبان سازمان «{name}» با موفقیت دانلود شد. این فایل را در مکانی امن نگهداری کنید.',
     en: 'The backup of "{name}" was downloaded. Keep the file in a safe place.',
   },
+  savedTo: { fa: 'فایل در این مسیر ذخیره شد:', en: 'The file was saved as' },
+  fromDeviceCopy: {
+    fa: 'سرور ابری در دسترس نبود؛ این پشتیبان از نسخهٔ ذخیره‌شده روی همین دستگاه تهیه شد و ممکن است تغییرات تازهٔ دستگاه‌های دیگر را نداشته باشد.',
+    en: 'The cloud service could not be reached: this backup was made from the copy kept on this device and may lack recent changes made on other devices.',
+  },
   current: { fa: 'فعلی', en: 'current organization' },
   backupFailed: { fa: 'خطا در تهیهٔ فایل پشتیبان: {reason}', en: 'Could not make the backup: {reason}' },
   csvDone: { fa: 'خروجی اکسل {label} با موفقیت دانلود شد.', en: 'The {label} CSV file was downloaded.' },

@@ -80,9 +80,9 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
   const mode = options.mode ?? 'replace';
   const foreign = belongsElsewhere(inspection, target);
   if (foreign && !options.bringIntoActive) return { success: false, restoredCount: 0, error: { key: 'otherOrganization' } };
-  // Brought into another organization, the file's organization record and members stay behind: the
-  // active organization keeps its own record and its own people.
-  const skipped = new Set<CollectionName>(foreign ? ['organizations', 'organization_users'] : []);
+  // Members are managed on the members page, never taken from a file: a file could make anyone an owner.
+  // Brought into another organization, the file's organization record stays behind as well.
+  const skipped = new Set<CollectionName>(foreign ? ['organizations', 'organization_users'] : ['organization_users']);
   const total = [...inspection.ids].filter(([c]) => !skipped.has(c)).reduce((n, [, ids]) => n + ids.size, 0);
   try {
     return await store.bulkWrite(async (writer) => {

@@ -161,6 +161,31 @@ async function settlePending(options: MigrationOptions, ids: IdMap, local: Map<C
   return found;
 }
 
+/**
+ * Pairs each laid-out record with the service's record of the same id, where the organization still holds
+ * one: records whose ids are the service's own (a backup read from it) are then not made twice.
+ */
+export async function pairHeldRecords(options: MigrationOptions): Promise<void> {
+  const { store, client, idMaps, link } = options;
+  const known = new IdMap(await idMaps.load(link));
+  const pairs: IdPair[] = [];
+  for (const collection of CARRIED) {
+    const wanted = new Set((await store.getItems(collection)).map((r) => referenceOf(r.id)!).filter((id) => known.cloudId(collection, id) === undefined));
+    if (wanted.size === 0) continue;
+    const scope = cloudScope(collection, link.cloudOrganizationId);
+    for (let after = 0; ; ) {
+      const page = await client.getItems(collection, { filter: { _and: [scope, { id: { _gt: after } }] }, sort: 'id', fields: 'id', limit: 1000 });
+      for (const row of page) {
+        const id = referenceOf(row.id)!;
+        if (wanted.has(id)) pairs.push([collection, id, id]);
+      }
+      if (page.length < 1000) break;
+      after = referenceOf(page[page.length - 1]!.id)!;
+    }
+  }
+  if (pairs.length > 0) await idMaps.add(link, pairs);
+}
+
 /** Batches sent at once: the service works on one while the next travels. */
 const PARALLEL = 4;
 

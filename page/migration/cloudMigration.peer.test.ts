@@ -151,7 +151,9 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(categories.find((c) => c.name === 'مانتو')).toMatchObject({ parent_id: parent.id });
     expect(ledger).toMatchObject([{ order_id: order.id, reference_id: String(order.id) }]);
     expect(movements).toMatchObject([{ reference_type: 'order', reference_id: String(order.id) }]);
-    expect(woo).toMatchObject([{ site_url: 'https://shop.example', consumer_key: 'ck_live', consumer_secret: null }]);
+    // The secrets are never read back by a member (the move sends none: see the migration's unit tests).
+    expect(woo).toMatchObject([{ site_url: 'https://shop.example', consumer_key: 'ck_live' }]);
+    expect(woo[0]).not.toHaveProperty('consumer_secret');
     expect(members).toHaveLength(1); // the service's own owner only
 
     const again = await moveLocalToCloud(options(store, keeper));

@@ -10,12 +10,15 @@ export type IdPair = [collection: CollectionName, localId: number, cloudId: numb
 export interface MoveLink {
   localOrganizationId: number;
   cloudOrganizationId: number;
-  /** The records come from a restore or the demo shop laid out for the cloud, not from a shop on this computer. */
-  staged?: 'restore' | 'demo';
+  /**
+   * The records come from a restore or the demo shop laid out for the cloud, not from a shop on this
+   * computer; "service": from a backup of this very organization in the service, whose ids are the service's.
+   */
+  staged?: 'restore' | 'demo' | 'service';
 }
 
 /** Laid-out records keep their pairs apart from those of the computer's shops, and from each other: negative keys, a range per source. */
-const STAGED_RANGE = { restore: 0, demo: 2 ** 32 };
+const STAGED_RANGE = { restore: 0, demo: 2 ** 32, service: 2 ** 33 };
 const localKey = (link: MoveLink) => (link.staged ? -(link.localOrganizationId + STAGED_RANGE[link.staged]) : link.localOrganizationId);
 
 /**

@@ -4,8 +4,7 @@ import type { CollectionName } from '../store/collections';
 
 /**
  * Collections carried, in an order where every record's references point backwards. Members stay
- * (a member needs a service user, and passwords never travel); production lines and stages stay local;
- * feedbacks belong to no organization.
+ * (a member needs a service user, and passwords never travel); feedbacks belong to no organization.
  */
 export const CARRIED: readonly CollectionName[] = [
   'categories',
@@ -41,6 +40,8 @@ export const CARRIED: readonly CollectionName[] = [
   'bom_items',
   'contractors',
   'production_orders',
+  'production_order_items',
+  'production_stages',
   'person_transactions',
   'treasury_transactions',
   'cheques',
@@ -58,6 +59,8 @@ export const CLOUD_PARENT: Partial<Record<CollectionName, string>> = {
   size_guide_values: 'template_id',
   landed_cost_allocations: 'landed_cost_id',
   bom_items: 'bom_id',
+  production_order_items: 'production_order_id',
+  production_stages: 'production_order_id',
 };
 
 /** Fields the service fills itself, or the page computes; never sent. Dates are sent: an order keeps its day. */

@@ -1,7 +1,7 @@
 // The procurement store against a real Directus peer: an order made and received offline is replayed
 // and arrives once, with its lines, its material added once and its supplier invoiced once.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { openShop, use, type Device } from '../../tests/support/peer';
+import { addMember, openShop, use, type Device } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { DirectusClient } from '../store/cloud/directusClient';
@@ -61,5 +61,28 @@ describe('purchasing in the service', () => {
     const invoices = await client.getItems('person_transactions', scope(shop.orgId, { reference_type: { _eq: 'purchase_order' } }));
     expect(invoices).toMatchObject([{ supplier_id: supplier.id, amount: 1_000_000, status: 'pending' }]);
     expect(await client.getItems('suppliers', scope(shop.orgId))).toMatchObject([{ balance: 1_000_000 }]);
+  });
+
+  it('a warehouse member\'s receipt is taken with its material stock and supplier invoice, under the purchasing flag', async () => {
+    const shop = await openShop('arya');
+    const owner = adapterOf(shop);
+    const warehouse = await owner.saveWarehouse({ organization_id: shop.orgId, name: 'انبار مرکزی' });
+    const material = await owner.saveRawMaterial({ organization_id: shop.orgId, name: 'کتان سفید', unit: 'meter', current_stock: 1 });
+    const supplier = await owner.saveSupplier({ organization_id: shop.orgId, name: 'پارچه‌سرای نوین' });
+
+    const keeper = adapterOf({ device: await addMember(shop, 'warehouse') });
+    const order = await keeper.savePurchaseOrder(
+      { organization_id: shop.orgId, supplier_id: supplier.id, warehouse_id: warehouse.id, purchase_type: 'raw_material', status: 'ordered' },
+      [{ raw_material_id: material.id, quantity_ordered: 4, unit_cost: 50_000 }],
+    );
+    await keeper.receivePurchaseOrder(order.id);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const client = use(shop.device);
+    expect(await client.getItems('purchase_orders', scope(shop.orgId))).toMatchObject([{ status: 'received', total: 200_000 }]);
+    expect(await client.getItems('raw_materials', scope(shop.orgId))).toMatchObject([{ current_stock: 5 }]);
+    const invoices = await client.getItems('person_transactions', scope(shop.orgId, { reference_type: { _eq: 'purchase_order' } }));
+    expect(invoices).toMatchObject([{ supplier_id: supplier.id, amount: 200_000 }]);
+    expect(await client.getItems('suppliers', scope(shop.orgId))).toMatchObject([{ balance: 200_000 }]);
   });
 });

@@ -2,7 +2,7 @@
 // ledger entries; a repeat answers it; a cancellation takes back what it booked; a customer and a sale
 // made offline reach the service once through the replay, the sale naming the customer's service id.
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { openShop as openEmptyShop, use, type PeerShop } from '../../tests/support/peer';
+import { addMember, openShop as openEmptyShop, use, type PeerShop } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { DirectusClient, type CloudRecord } from '../store/cloud/directusClient';
@@ -102,6 +102,22 @@ describe('sales in the service', () => {
     await adapter.deleteOrder(first.order.id);
     service = await held(shop);
     expect([service.orders, service.lines]).toEqual([[], []]);
+  });
+
+  it('a sales member\'s whole sale is taken by the service: the order, its stock, deposit and ledger', async () => {
+    const own = await openShop('yasna');
+    await adapterOf(own).getFinancialAccounts({ organization_id: own.orgId });
+    const seller = await addMember(own, 'sales');
+    const till = adapterOf({ ...own, device: seller });
+    const customer = await till.saveCustomer({ organization_id: own.orgId, name: 'نگار', phone: '09123330000' });
+    const made = await till.submitSale(sale(own, 'seller-1', customer.id));
+    const service = await held(own);
+    expect(service.orders).toMatchObject([{ id: made.order.id, total: TOTAL, payment_status: 'paid', customer_id: customer.id }]);
+    expect(service.lines).toHaveLength(2);
+    expect(service.stock).toEqual([8, 9]);
+    expect(service.deposits).toMatchObject([{ type: 'deposit', amount: TOTAL, reference_type: 'order', reference_id: String(made.order.id) }]);
+    expect(service.entries.map((e) => e.transaction_type).sort()).toEqual(['receipt', 'sale_invoice']);
+    expect(await SyncManager.getQueue()).toEqual([]);
   });
 
   it('a customer and a sale made offline reach the service once, the sale naming the customer\'s id', async () => {

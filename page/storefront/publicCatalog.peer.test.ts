@@ -2,6 +2,7 @@
 // the peer): what a visitor without sign-in may see of a shop, and the
 // purchase requests it may leave.
 import { readFileSync } from 'node:fs';
+import { request } from 'node:http';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { Browser } from 'playwright-core';
@@ -117,6 +118,49 @@ describe('public catalog on the peer', () => {
   });
 });
 
+/** A purchase request sent from a loopback address of the test's choosing, with the header the sender chose. */
+function inquireFrom(localAddress: string, body: unknown, forwardedFor?: string): Promise<number> {
+  const target = new URL(`${inject('peerUrl')}/public-catalog/inquiry`);
+  const text = JSON.stringify(body);
+  return new Promise((resolve, reject) => {
+    const sent = request(
+      {
+        host: target.hostname, port: target.port, path: target.pathname, method: 'POST', localAddress,
+        headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text), ...(forwardedFor ? { 'X-Forwarded-For': forwardedFor } : {}) },
+      },
+      (answer) => {
+        answer.resume();
+        answer.on('end', () => resolve(answer.statusCode ?? 0));
+      },
+    );
+    sent.on('error', reject);
+    sent.end(text);
+  });
+}
+
+const someLoopback = () => `127.${10 + Math.floor(Math.random() * 200)}.${Math.floor(Math.random() * 250)}.${1 + Math.floor(Math.random() * 250)}`;
+
+describe('the purchase-request limit', () => {
+  it('counts the address a visitor connects from; X-Forwarded-For only from the proxy the peer names', async () => {
+    const create = (collection: string, record: Record<string, unknown>) => admin.post(`/items/${collection}`, record) as Promise<{ id: number }>;
+    const limited = await seedShop(create, 'limited', true);
+    const body = { organization_id: limited.orgId, product_id: limited.productId, customer_name: 'Ali', customer_phone: '09121234567', note: '' };
+    const spoofer = someLoopback();
+    const answers: number[] = [];
+    for (let i = 0; i < 11; i++) answers.push(await inquireFrom(spoofer, body, `198.51.100.${i + 1}`));
+    expect(answers).toEqual([...Array(10).fill(201), 429]);
+    // The spoofed headers used up nobody else's requests.
+    expect(await inquireFrom(someLoopback(), body, '198.51.100.1')).toBe(201);
+
+    const proxy = inject('peerTrustedProxy');
+    if (!proxy) return;
+    const behind: number[] = [];
+    for (let i = 0; i < 11; i++) behind.push(await inquireFrom(proxy, body, '203.0.113.7'));
+    expect(behind).toEqual([...Array(10).fill(201), 429]);
+    expect(await inquireFrom(proxy, body, '203.0.113.8')).toBe(201);
+  });
+});
+
 describe('the storefront screen in Chromium against the peer', () => {
   let app: AppPage;
   let browser: Browser;
@@ -161,7 +205,7 @@ describe('storefront settings saved through the cloud engine', () => {
     return new CloudOrgStorage(new CloudStorageBase({ client: device.client, localAdapter: new LocalStorageAdapter() }));
   };
 
-  it('an owner switches the storefront on; a manager may not change the settings', async () => {
+  it('an owner switches the storefront on; a manager may change neither the settings nor the organization', async () => {
     const owner = await register('nima');
     const manager = await register('leila');
     const orgId = Number(owner.organization.id);
@@ -177,7 +221,7 @@ describe('storefront settings saved through the cloud engine', () => {
     await orgStorage(owner.device).saveOrganizationUser({ organization_id: orgId, user_id: manager.userId, role: 'manager', status: 'active' });
     use(manager.device);
     await expect(manager.device.client.updateItem('organizations', orgId, { settings: { catalog_enabled: false } })).rejects.toThrow();
-    await expect(manager.device.client.updateItem('organizations', orgId, { phone: '021' })).resolves.toBeTruthy();
+    await expect(manager.device.client.updateItem('organizations', orgId, { phone: '021' })).rejects.toThrow();
     expect((await visit(slug)).status).toBe(200);
   });
 });

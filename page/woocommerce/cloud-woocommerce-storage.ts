@@ -5,7 +5,7 @@ import type { ListOptions } from '../store/adapter/operations';
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { LocalWooCommerceStorage } from './local-woocommerce-storage';
-import { givenSecrets, withoutSecrets } from './woocommerce-records';
+import { WOO_SETTINGS_FIELDS, givenSecrets, withoutSecrets } from './woocommerce-records';
 
 type R = StoredRecord;
 const TAG = '[CloudWooCommerceStorage]';
@@ -33,7 +33,7 @@ export class CloudWooCommerceStorage {
   }
 
   async getWooCommerceSettings(options?: ListOptions): Promise<R | null> {
-    const rows = await this.base.readList('woocommerce_settings', options, { limit: 1 }, async () => []);
+    const rows = await this.base.readList('woocommerce_settings', options, { limit: 1, fields: [...WOO_SETTINGS_FIELDS] }, async () => []);
     if (rows.length > 0) {
       await this.keep('woocommerce_settings', rows.slice(0, 1)).catch(() => undefined);
       return withoutSecrets(rows[0]!);

@@ -7,6 +7,12 @@ type R = StoredRecord;
 
 export const WOO_LOG_ACTIONS = ['sync_stock', 'sync_prices', 'import_orders', 'webhook_order', 'test_connection'] as const;
 export const WOO_SECRET_FIELDS = ['consumer_secret', 'webhook_secret'] as const;
+/** The settings' fields the page reads from the service: every one but the secrets, which it never asks for. */
+export const WOO_SETTINGS_FIELDS = [
+  'id', 'organization_id', 'site_url', 'consumer_key', 'warehouse_id', 'financial_account_id', 'default_customer_id',
+  'auto_sync_stock', 'auto_sync_price', 'auto_import_orders', 'sync_status', 'last_sync_at', 'last_order_import_at',
+  'date_created', 'date_updated',
+] as const;
 /** Logs kept per organization in the local engines; older ones are cut when a log is added. */
 export const WOO_LOG_CAP = 500;
 

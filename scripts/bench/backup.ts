@@ -7,12 +7,11 @@
 //   npx jiti scripts/bench/backup.ts --quick   a tenth of it
 import Database from 'better-sqlite3';
 import { createHash } from 'node:crypto';
-import { closeSync, mkdtempSync, openAsBlob, openSync, rmSync, statSync, writeSync } from 'node:fs';
+import { closeSync, mkdtempSync, openAsBlob, openSync, readSync, rmSync, statSync, unlinkSync, writeSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BackupManager } from '../../page/backup/BackupManager';
-import { buildBackup } from '../../page/backup/backup-file';
-import { backupStoreOf } from '../../page/backup/backup-store';
+import type { FileTarget } from '../../page/backup/save-file';
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { COLLECTIONS } from '../../page/store/collections';
 import { QuotaStorage } from './quota-storage';
@@ -47,6 +46,44 @@ async function step<T>(label: string, work: () => Promise<T>): Promise<T> {
     heap = Math.max(heap, now.heapUsed);
     console.log(`  ${label.padEnd(34)} ${seconds.toFixed(1).padStart(6)} s   peak RSS ${(rss / MB).toFixed(0).padStart(5)} MB   peak JS heap ${(heap / MB).toFixed(0).padStart(5)} MB`);
   }
+}
+
+/** The file as the host writes it: the parts into a file beside it, then the head and the parts. */
+function fileTarget(path: string): FileTarget {
+  const partPath = `${path}.part`;
+  let fd = openSync(partPath, 'w');
+  return {
+    path,
+    async write(text) {
+      writeSync(fd, text);
+    },
+    async restart() {
+      closeSync(fd);
+      fd = openSync(partPath, 'w');
+    },
+    async finish(head) {
+      closeSync(fd);
+      const out = openSync(path, 'wx');
+      writeSync(out, head);
+      closeSync(out);
+      appendFile(path, partPath);
+      unlinkSync(partPath);
+    },
+    async abort() {
+      closeSync(fd);
+      unlinkSync(partPath);
+    },
+  };
+}
+
+/** Appends one file to another a few megabytes at a time. */
+function appendFile(to: string, from: string): void {
+  const input = openSync(from, 'r');
+  const output = openSync(to, 'a');
+  const buffer = Buffer.alloc(4 * MB);
+  for (let n = readSync(input, buffer); n > 0; n = readSync(input, buffer)) writeSync(output, buffer, 0, n);
+  closeSync(input);
+  closeSync(output);
 }
 
 /** A digest of every row (id, organization column, record text) of every table. */
@@ -87,14 +124,8 @@ async function main(): Promise<void> {
     console.log(`  database ${(statSync(databaseFile).size / MB).toFixed(0)} MB, ${total.toLocaleString('en')} records`);
 
     const { store, close } = await openSqlite(directory);
-    const manager = new BackupManager(store);
-    await step('backup (read, write file)', async () => {
-      const { file } = await buildBackup(backupStoreOf(store), { id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample' });
-      const fd = openSync(backupFile, 'w');
-      const reader = file.stream().getReader();
-      for (let part = await reader.read(); !part.done; part = await reader.read()) writeSync(fd, part.value);
-      closeSync(fd);
-    });
+    const manager = new BackupManager(store, undefined, async () => null, async () => null, async () => fileTarget(backupFile));
+    await step('backup (read, write file in parts)', () => manager.exportBackupFile({ id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample' }));
     console.log(`  backup file ${(statSync(backupFile).size / MB).toFixed(1)} MB`);
     const cleared = await step('wipe the organization', () => manager.clearLocalData(1, owner));
     if (!cleared.success) throw new Error(`wipe failed: ${JSON.stringify(cleared.error)}`);

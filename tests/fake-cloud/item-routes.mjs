@@ -1,34 +1,16 @@
-// Items, files, assets, feedback and the summaries of the fake service, scoped by membership.
+// Items, files, assets, feedback and the summaries of the fake service, scoped by membership and role
+// (access.mjs).
 import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
-import { findById, insert, memberOrgIds, memberships, refId, resolver, rows } from './state.mjs';
-
-function canSee(state, userId, collection, row) {
-  const orgs = memberOrgIds(state, userId);
-  if (collection === 'organizations') return orgs.has(String(row.id));
-  if (row.organization_id === undefined || row.organization_id === null) return true;
-  return orgs.has(refId(row.organization_id));
-}
-
-function canWrite(state, userId, collection, record) {
-  if (collection === 'organizations') return record.id === undefined || memberOrgIds(state, userId).has(String(record.id));
-  if (collection === 'organization_users') {
-    const orgId = refId(record.organization_id);
-    const members = rows(state, 'organization_users').filter((m) => refId(m.organization_id) === orgId);
-    if (members.length === 0) return true; // the first member of a new organization
-    return memberships(state, userId).some(
-      (m) => refId(m.organization_id) === orgId && ['owner', 'manager'].includes(m.role),
-    );
-  }
-  return canSee(state, userId, collection, record);
-}
+import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
+import { findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 
 function visibleRow(state, session, collection, id, params) {
   const row = findById(state, collection, id);
-  if (!row || !canSee(state, session.user.id, collection, row)) throw forbidden();
-  if (!matches(row, parseFilter(params), resolver(state))) throw forbidden();
+  if (!row || !mayRead(state, session.user.id, collection, row)) throw forbidden();
+  if (!matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
   return row;
 }
 
@@ -37,8 +19,8 @@ function listItems(state, session, collection, params) {
   if (state.options.leakOtherOrganizations) {
     return { data: all.map((r) => pickFields(r, params.get('fields'), resolver(state))) };
   }
-  const mine = all.filter((r) => canSee(state, session.user.id, collection, r));
-  const result = runQuery(mine, params, resolver(state));
+  const mine = all.filter((r) => mayRead(state, session.user.id, collection, r));
+  const result = runQuery(mine, params, scopedResolver(state, session.user.id));
   const meta = params.get('meta');
   if (!meta) return { data: result.rows };
   const wanted = meta.split(',');
@@ -57,22 +39,23 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
   if (method === 'GET' && !id) return listItems(state, session, collection, params);
   if (method === 'GET') {
     const row = visibleRow(state, session, collection, id, params);
-    return { data: pickFields(row, params.get('fields'), resolver(state)) };
+    return { data: pickFields(row, params.get('fields'), scopedResolver(state, userId)) };
   }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
     const { id: _ignored, ...fields } = body;
-    if (!canWrite(state, userId, collection, fields)) throw forbidden();
+    checkWrite(state, userId, collection, 'create', { row: fields, payload: fields });
     return { data: insert(state, collection, { date_created: new Date().toISOString(), ...fields }) };
   }
   if (method === 'PATCH' && id) {
     const row = visibleRow(state, session, collection, id, params);
     const next = { ...row, ...body, id: row.id, date_updated: new Date().toISOString() };
-    if (!canWrite(state, userId, collection, next)) throw forbidden();
+    checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body ?? {} });
     return { data: insert(state, collection, next) };
   }
   if (method === 'DELETE' && id) {
-    visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id, params);
+    checkWrite(state, userId, collection, 'delete', { stored: row, row });
     const list = rows(state, collection);
     list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);
     return { status: 204 };
@@ -193,32 +176,10 @@ async function fileRoute(state, { method, path, body, form, requireSession }) {
   return undefined;
 }
 
-// As on the peer: the shop link's secrets are written and read by owners and managers only.
-const SECRET_FIELDS = { woocommerce_settings: ['consumer_secret', 'webhook_secret'] };
-const MANAGING = ['owner', 'manager'];
-
-function withoutSecrets(state, call, collection, answer) {
-  const hidden = SECRET_FIELDS[collection];
-  if (!hidden || !answer?.data) return answer;
-  const { user } = call.requireSession();
-  const manages = (row) => memberships(state, user.id).some((m) => refId(m.organization_id) === refId(row.organization_id) && MANAGING.includes(m.role));
-  const strip = (row) => (manages(row) ? row : Object.fromEntries(Object.entries(row).filter(([field]) => !hidden.includes(field))));
-  return { ...answer, data: Array.isArray(answer.data) ? answer.data.map(strip) : strip(answer.data) };
-}
-
-function checkSecretWrite(state, call) {
-  const collection = /^\/items\/([a-z0-9_]+)/.exec(call.path)?.[1];
-  if (!SECRET_FIELDS[collection] || call.method === 'GET') return collection;
-  const { user } = call.requireSession();
-  const orgId = refId(call.body?.organization_id ?? findById(state, collection, call.path.split('/')[3])?.organization_id);
-  const member = memberships(state, user.id).find((m) => refId(m.organization_id) === orgId);
-  if (!member || !MANAGING.includes(member.role)) throw forbidden();
-  return collection;
-}
-
 export async function dataRoute(state, call) {
-  const collection = call.path.startsWith('/items/') ? checkSecretWrite(state, call) : undefined;
+  const collection = /^\/items\/([a-z0-9_]+)/.exec(call.path)?.[1];
+  if (collection && call.method === 'GET') checkSecretQuery(collection, call.params);
   const items = itemsRoute(state, call);
-  if (items) return withoutSecrets(state, call, collection, items);
+  if (items) return withoutSecrets(collection, items);
   return summaryRoute(state, call) ?? (await fileRoute(state, call));
 }

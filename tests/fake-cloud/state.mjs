@@ -1,5 +1,6 @@
 // In-memory data of the fake cloud service: collections, users, tokens, files and memberships.
 import { randomBytes, randomUUID } from 'node:crypto';
+import { isActiveMember } from '../../cloud-peer/lib/roles.mjs';
 import { relatedCollection } from './query.mjs';
 
 export function createState() {
@@ -79,7 +80,7 @@ export function refId(value) {
 
 export function memberships(state, userId) {
   return rows(state, 'organization_users').filter(
-    (m) => refId(m.user_id) === String(userId) && (m.status ?? 'active') !== 'inactive',
+    (m) => refId(m.user_id) === String(userId) && isActiveMember(m),
   );
 }
 

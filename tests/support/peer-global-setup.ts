@@ -11,12 +11,16 @@ declare module 'vitest' {
   export interface ProvidedContext {
     peerUrl: string;
     peerData: string;
+    /** The one address whose X-Forwarded-For the peer believes ('' when unknown). */
+    peerTrustedProxy: string;
   }
 }
 
 const ROOT = resolve(import.meta.dirname, '../..');
 const PEER = join(ROOT, 'cloud-peer', 'peer.mjs');
 const TEMPLATE = join(ROOT, '.peer', 'template');
+// A loopback address the tests send from as a proxy; the others are visitors connecting directly.
+const TRUSTED_PROXY = '127.0.0.3';
 
 function peer(command: string, data: string, extra: Record<string, string> = {}): string {
   return execFileSync(process.execPath, [PEER, command], {
@@ -41,14 +45,16 @@ export default async function setup(project: TestProject) {
   if (process.env.PELMORA_PEER_URL) {
     project.provide('peerUrl', process.env.PELMORA_PEER_URL.replace(/\/+$/, ''));
     project.provide('peerData', process.env.PELMORA_PEER_DATA ?? '');
+    project.provide('peerTrustedProxy', process.env.PELMORA_PEER_TRUSTED_PROXIES ?? '');
     return undefined;
   }
   peer('bootstrap', TEMPLATE);
   mkdirSync(join(ROOT, '.peer'), { recursive: true });
   const data = mkdtempSync(join(ROOT, '.peer', 'run-'));
   for (const file of ['data.db', 'secrets.json', 'schema.stamp']) copyFileSync(join(TEMPLATE, file), join(data, file));
-  const url = peer('start', data, { PELMORA_PEER_PORT: String(await freePort()) });
+  const url = peer('start', data, { PELMORA_PEER_PORT: String(await freePort()), PELMORA_PEER_TRUSTED_PROXIES: TRUSTED_PROXY });
   project.provide('peerUrl', url);
+  project.provide('peerTrustedProxy', TRUSTED_PROXY);
   project.provide('peerData', data);
   return () => {
     peer('stop', data);

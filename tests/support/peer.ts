@@ -92,3 +92,15 @@ export async function openShop(name: string): Promise<PeerShop> {
   });
   return { device, orgId: Number((answer.organization as { id: unknown }).id) };
 }
+
+/** A member the owner adds with a role (and a status), signed in on a device of its own. */
+export async function addMember(shop: PeerShop, role: string, status = 'active'): Promise<Device & { membershipId: number; userId: string }> {
+  const email = uniqueEmail(role);
+  const password = `pass-${role}-12345`;
+  const row = await use(shop.device).createItem<{ id: number; user_id: string }>('organization_users', {
+    organization_id: shop.orgId, email, password, first_name: role, role, status,
+  });
+  const device = newDevice();
+  await device.client.login(email, password);
+  return { ...device, membershipId: Number(row.id), userId: String(row.user_id) };
+}

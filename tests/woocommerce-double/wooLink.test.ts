@@ -220,13 +220,14 @@ describe('who may use the relay', () => {
     expect(shop.control.requests.length).toBe(requestsBefore);
   });
 
-  it('shows the secrets to no member but owners and managers, and lets only them write the settings', async () => {
+  it('shows the secrets to no member, the owner too, and lets only the owner write the settings', async () => {
     const read = async (token: string) => {
       const response = await fetch(`${cloud.url}/items/woocommerce_settings`, { headers: { Authorization: `Bearer ${token}` } });
       return JSON.stringify(await response.json());
     };
     const [byOwner, byViewer] = [await read(ownerToken), await read(viewerToken)];
-    expect(byOwner).toContain(shop.secret);
+    expect(byOwner).toContain(shop.key);
+    expect(byOwner).not.toContain(shop.secret);
     expect(byViewer).toContain(shop.key);
     expect(byViewer).not.toContain(shop.secret);
     expect(byViewer).not.toContain(WEBHOOK_SECRET);
@@ -238,5 +239,9 @@ describe('who may use the relay', () => {
     });
     expect(write.status).toBe(403);
     expect(cloud.control.items('woocommerce_settings')[0]!.consumer_secret).toBe(shop.secret);
+    const probe = await fetch(`${cloud.url}/items/woocommerce_settings?filter=${encodeURIComponent(JSON.stringify({ consumer_secret: { _starts_with: 'cs_' } }))}`, {
+      headers: { Authorization: `Bearer ${ownerToken}` },
+    });
+    expect(probe.status).toBe(403);
   });
 });

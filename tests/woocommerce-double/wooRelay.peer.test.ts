@@ -1,5 +1,6 @@
-// The WooCommerce relay on the real peer against the double: the secrets are written but never read back,
-// the stock goes out, an order comes in once, a forged webhook and a stranger are refused.
+// The WooCommerce relay on the real peer against the double: the secrets are written but never read back (the
+// relay alone reads them), the stock goes out, an order comes in once, a forged webhook and a stranger are
+// refused.
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { openShop, use, type Device } from '../support/peer';
 import type { CloudRecord } from '../../page/store/cloud/directusClient';
@@ -40,9 +41,11 @@ afterAll(async () => {
 });
 
 describe('WooCommerce relay on the peer', () => {
-  it('keeps the secrets from everyone but the organization\'s owners and managers', async () => {
+  it('keeps the secrets from every member, the owner too', async () => {
     const [settings] = await use(owner).getItems('woocommerce_settings', { filter: { organization_id: { _eq: orgId } } });
-    expect(settings).toMatchObject({ site_url: shop.url, consumer_key: shop.key, consumer_secret: shop.secret });
+    expect(settings).toMatchObject({ site_url: shop.url, consumer_key: shop.key });
+    expect(JSON.stringify(settings)).not.toContain(shop.secret);
+    expect(JSON.stringify(settings)).not.toContain(WEBHOOK_SECRET);
     expect(await use(stranger).getItems('woocommerce_settings', { filter: { organization_id: { _eq: orgId } } })).toEqual([]);
   });
 

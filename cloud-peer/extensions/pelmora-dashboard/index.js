@@ -1,8 +1,9 @@
 // GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
-// variants running out. Only a member of the organization is answered. The sums are made by the database;
+// variants running out. Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
+import { isActiveMember } from '../../lib/roles.mjs';
 import { RECENT_COUNT, dashboardFigures, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
 
 const MOST_LISTED = 200;
@@ -17,7 +18,7 @@ export default {
       const userId = req.accountability?.user;
       if (!userId) throw new ForbiddenError();
       const member = await database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
-      if (!member) throw new ForbiddenError();
+      if (!member || !isActiveMember(member)) throw new ForbiddenError();
       return organizationId;
     }
 

@@ -1,22 +1,20 @@
-// Directus filters reads, changes and deletions by permission, but not which organization a new (or moved)
-// record goes to: this hook refuses a member's write that would place a record outside its organizations.
-// Only an organization's owners change its settings (the storefront's among them).
+// Directus filters reads, changes and deletions by permission (lib/access.mjs), but not creations, nor what a
+// payload names: this hook refuses a member's write that would place a record outside the organizations it is
+// an active member of, that its role may not make (lib/roles.mjs), or that names another organization's
+// record. It keeps the owners' rules (only an owner makes, changes or removes an owner; the last owner
+// stays), keeps the shop link's secrets out of every query, and keeps filters through a reference inside the
+// member's organizations. Only an organization's owners change its settings (the storefront's among them).
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
+import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
-
-const MANAGING_ROLES = ['owner', 'manager'];
 
 function idOf(value) {
   const id = value !== null && typeof value === 'object' ? value.id : value;
   const number = Number(id);
   return Number.isInteger(number) && number > 0 ? number : null;
-}
-
-async function membership(database, organizationId, userId) {
-  return database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
 }
 
 // A request that creates many records runs them in one transaction: what the checks read there (a
@@ -53,40 +51,185 @@ async function targetOrganizations(database, collection, payload) {
   return found;
 }
 
-async function checkPlacement(collection, payload, creating, { database, accountability }) {
-  const userId = accountability.user;
-  if (collection === 'organizations') return;
-  if (collection === 'organization_users') return checkMembership(payload, creating, database, userId);
-  const organizations = await targetOrganizations(database, collection, payload);
-  if (creating && organizations.length === 0) throw new ForbiddenError();
-  for (const organizationId of organizations) {
-    const mine = await readOnce(database, `member:${organizationId}:${userId}`, () => membership(database, organizationId, userId));
-    if (!mine) throw new ForbiddenError();
-    // The shop link's settings carry its secrets: only owners and managers write them.
-    if (collection === 'woocommerce_settings' && !MANAGING_ROLES.includes(mine.role)) throw new ForbiddenError();
+async function membership(database, organizationId, userId) {
+  return database('organization_users').where({ organization_id: organizationId, user_id: userId }).first();
+}
+
+/** The user's membership of the organization when it is active, else null. */
+async function activeMembership(database, organizationId, userId) {
+  const row = await readOnce(database, `member:${organizationId}:${userId}`, () => membership(database, organizationId, userId));
+  return row && isActiveMember(row) ? row : null;
+}
+
+/** The organizations the user is an active member of. */
+async function activeOrganizations(database, userId) {
+  const rows = await database('organization_users').where({ user_id: userId }).select('organization_id', 'status');
+  return rows.filter(isActiveMember).map((row) => idOf(row.organization_id)).filter((id) => id !== null);
+}
+
+/** The organizations a stored record belongs to ([] when the service does not hold it). */
+async function recordOrganizations(database, collection, id) {
+  const row = await readOnce(database, `row:${collection}:${id}`, () => database(collection).where({ id }).first());
+  if (!row) return [];
+  if (collection === 'organizations') return [id];
+  return targetOrganizations(database, collection, row);
+}
+
+/** Whether the member's role may make this write of the record (`row` as it will be, `payload` as sent). */
+async function mayWrite(collection, action, member, row, payload, database, userId) {
+  if (roleMay(member.role, flagsFor(collection, action))) return true;
+  const effect = BOOKED_EFFECTS.includes(collection) ? EFFECT_REFERENCES[row.reference_type] : undefined;
+  if (effect && roleMay(member.role, effect.flags)) {
+    // An effect is booked under its action's flags when the record it names is the organization's own (or
+    // one the service does not hold yet).
+    if (effect.collection === null) return true;
+    const referenced = idOf(row.reference_id);
+    if (referenced === null) return false;
+    const theirs = await recordOrganizations(database, effect.collection, referenced);
+    return theirs.every((organization) => organization === idOf(member.organization_id));
+  }
+  const figures = BOOKED_FIGURES[collection];
+  if (figures && action !== 'delete' && roleMay(member.role, figures.flags)) {
+    return Object.keys(payload).every((field) => field === 'id' || figures.fields.includes(field));
+  }
+  if (collection === OWN_SHIFT.collection && action !== 'delete' && roleMay(member.role, OWN_SHIFT.flags)) {
+    return String(row[OWN_SHIFT.owner] ?? '') === String(userId);
+  }
+  return false;
+}
+
+// A record names only records of its own organization: a reference to another organization's record is
+// refused (one the service does not hold is let through, as the program may send it before its target).
+async function checkReferences(collection, payload, organizations, database) {
+  const fields = COLLECTIONS[collection];
+  for (const [field, value] of Object.entries(payload)) {
+    const target = fields[field] ? referenceTarget(fields[field]) : null;
+    const id = target ? idOf(value) : null;
+    if (id === null || target === 'organizations') continue;
+    const theirs = await recordOrganizations(database, target, id);
+    if (theirs.some((organization) => !organizations.includes(organization))) {
+      throw new InvalidPayloadError({ reason: `${field} names a record of another organization` });
+    }
   }
 }
 
-// Members are added by an organization's owners and managers; the creator of a new organization, which has
-// no members yet, may add itself (the registration makes it the owner).
-async function checkMembership(payload, creating, database, userId) {
-  if (!creating && payload.organization_id === undefined) return;
+async function checkWrite(collection, action, row, payload, { database, accountability }) {
+  const userId = accountability.user;
+  const organizations = await targetOrganizations(database, collection, row);
+  if (organizations.length === 0) {
+    if (action === 'create') throw new ForbiddenError();
+    return;
+  }
+  for (const organizationId of organizations) {
+    const member = await activeMembership(database, organizationId, userId);
+    if (!member || !(await mayWrite(collection, action, member, row, payload, database, userId))) throw new ForbiddenError();
+  }
+  await checkReferences(collection, payload, organizations, database);
+}
+
+/** The records a change or removal names, as they are stored. */
+async function storedRows(database, collection, keys) {
+  const ids = (keys ?? []).map(idOf).filter((id) => id !== null);
+  return ids.length === 0 ? [] : database(collection).whereIn('id', ids);
+}
+
+const isOwnerRow = (row) => roleKey(row.role) === 'owner';
+
+/** Refuses leaving the organization without an active owner once the row is changed (`after`) or removed. */
+async function keepAnOwner(database, row, after) {
+  if (!isOwnerRow(row) || !isActiveMember(row)) return;
+  if (after && isOwnerRow(after) && isActiveMember(after)) return;
+  const others = await database('organization_users').where({ organization_id: row.organization_id }).whereNot({ id: row.id });
+  if (!others.some((other) => isOwnerRow(other) && isActiveMember(other))) {
+    throw new InvalidPayloadError({ reason: 'The last owner of an organization can be neither demoted nor removed' });
+  }
+}
+
+// Managers manage the members; only an owner gives or takes the owner role, or changes or removes an owner.
+async function checkMemberChange(stored, after, { database, accountability }) {
+  const organizationId = idOf(stored.organization_id);
+  if (after && idOf(after.organization_id) !== organizationId) throw new ForbiddenError();
+  const actor = await activeMembership(database, organizationId, accountability.user);
+  if (!actor || !roleMay(actor.role, flagsFor('organization_users', after ? 'update' : 'delete'))) throw new ForbiddenError();
+  if ((isOwnerRow(stored) || (after && isOwnerRow(after))) && !isOwnerRow(actor)) throw new ForbiddenError();
+  await keepAnOwner(database, stored, after);
+  if (after) await checkReferences('organization_users', after, [organizationId], database);
+}
+
+// Members are added by an organization's owners and managers (an owner only by an owner); the creator of a
+// new organization, which has no members yet, may add itself (the registration makes it the owner).
+async function checkNewMember(payload, { database, accountability }) {
+  const userId = accountability.user;
   const organizationId = idOf(payload.organization_id);
   if (organizationId === null) throw new ForbiddenError();
-  const mine = await membership(database, organizationId, userId);
-  if (mine && MANAGING_ROLES.includes(mine.role)) return;
-  if (!creating) throw new ForbiddenError();
+  const mine = await activeMembership(database, organizationId, userId);
+  if (mine && roleMay(mine.role, flagsFor('organization_users', 'create'))) {
+    if (isOwnerRow(payload) && !isOwnerRow(mine)) throw new ForbiddenError();
+    return checkReferences('organization_users', payload, [organizationId], database);
+  }
   const organization = await database('organizations').where({ id: organizationId }).first();
   const anyMember = await database('organization_users').where({ organization_id: organizationId }).first();
   const addsItself = String(payload.user_id?.id ?? payload.user_id ?? '') === userId;
   if (!organization || anyMember || organization.user_created !== userId || !addsItself) throw new ForbiddenError();
 }
 
+const OPERATOR = /^_/;
+const isNested = (value) => value !== null && typeof value === 'object' && !Array.isArray(value) && Object.keys(value).some((key) => !OPERATOR.test(key));
+
+/** The condition that keeps a record of the collection inside the organizations. */
+function insideOrganizations(collection, organizations) {
+  const within = { _in: organizations.length ? organizations : [0] };
+  if (collection === 'organizations') return { id: within };
+  const paths = ownerPaths(collection).map((path) => path.reduceRight((inner, field) => ({ [field]: inner }), within));
+  return paths.length === 1 ? paths[0] : { _or: paths };
+}
+
+// A filter that follows a reference (`customer_id.name`) reads the record it reaches: each step is kept
+// inside the member's organizations, so a reference to another organization's record answers nothing.
+function containFilter(collection, filter, organizations) {
+  if (Array.isArray(filter)) return filter.map((part) => containFilter(collection, part, organizations));
+  if (filter === null || typeof filter !== 'object') return filter;
+  const kept = {};
+  const inside = [];
+  for (const [key, value] of Object.entries(filter)) {
+    if (key === '_and' || key === '_or') {
+      kept[key] = containFilter(collection, value, organizations);
+      continue;
+    }
+    const kind = COLLECTIONS[collection]?.[key];
+    const target = kind ? referenceTarget(kind) : null;
+    if (target && isNested(value)) {
+      kept[key] = containFilter(target, value, organizations);
+      inside.push({ [key]: insideOrganizations(target, organizations) });
+    } else kept[key] = value;
+  }
+  return inside.length ? { _and: [kept, ...inside] } : kept;
+}
+
+/** Whether a filter, sort, aggregate or grouping names one of the fields. */
+function mentions(value, fields) {
+  if (typeof value === 'string') return fields.some((field) => value.replace(/^-/, '').split('.').includes(field) || value.includes(`(${field})`));
+  if (Array.isArray(value)) return value.some((part) => mentions(part, fields));
+  if (value !== null && typeof value === 'object') return Object.entries(value).some(([key, inner]) => mentions(key, fields) || mentions(inner, fields));
+  return false;
+}
+
+// The shop link's secrets are read by the relay only: no member query may name them, and a search (which
+// would look through every text field) is not answered on those records.
+function checkSecrets(collection, query) {
+  const secrets = SECRET_FIELDS[collection];
+  if (!secrets) return;
+  const { filter, sort, aggregate, groupBy, search, deep, fields } = query;
+  if ((search !== undefined && search !== null && search !== '') || [filter, sort, aggregate, groupBy, deep, fields].some((part) => mentions(part, secrets))) {
+    throw new ForbiddenError();
+  }
+}
+
 // The settings hold what the public storefront shows and whether it is on: only an owner changes them.
 async function checkSettingsOwner(keys, { database, accountability }) {
   for (const key of keys ?? []) {
-    const mine = await membership(database, idOf(key), accountability.user);
-    if (mine?.role !== 'owner') throw new ForbiddenError();
+    const mine = await activeMembership(database, idOf(key), accountability.user);
+    if (!mine || !isOwnerRow(mine)) throw new ForbiddenError();
   }
 }
 
@@ -102,6 +245,8 @@ function stamp(collection, payload, names) {
   const fields = COLLECTIONS[collection];
   const now = new Date().toISOString();
   const stamped = { ...payload };
+  // A role is kept as the permissions compare it: "Manager " is the manager.
+  if (collection === 'organization_users' && typeof stamped.role === 'string') stamped.role = stamped.role.trim().toLowerCase();
   for (const name of names) if (fields[name] && (stamped[name] === undefined || stamped[name] === null)) stamped[name] = now;
   return stamped;
 }
@@ -147,10 +292,23 @@ function restoreValidation(collection, accountability) {
 }
 
 export default ({ filter }, extensionContext) => {
+  filter('items.query', async (query, { collection }, context) => {
+    if (!COLLECTIONS[collection] || !isMember(context.accountability)) return query;
+    checkSecrets(collection, query);
+    if (!query.filter) return query;
+    // Only a filter that follows a reference is changed (and only then are the memberships read).
+    if (JSON.stringify(containFilter(collection, query.filter, [])) === JSON.stringify(query.filter)) return query;
+    const organizations = await activeOrganizations(context.database, context.accountability.user);
+    return { ...query, filter: containFilter(collection, query.filter, organizations) };
+  });
+
   filter('items.create', async (payload, { collection }, context) => {
     if (!COLLECTIONS[collection]) return payload;
     restoreValidation(collection, context.accountability);
-    if (isMember(context.accountability)) await checkPlacement(collection, payload, true, context);
+    if (isMember(context.accountability) && collection !== 'organizations') {
+      if (collection === 'organization_users') await checkNewMember(payload, context);
+      else await checkWrite(collection, 'create', payload, payload, context);
+    }
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
     return stamp(collection, row, ['date_created', 'created_at']);
@@ -159,8 +317,15 @@ export default ({ filter }, extensionContext) => {
   filter('items.update', async (payload, { collection, keys }, context) => {
     if (!COLLECTIONS[collection]) return payload;
     if (isMember(context.accountability)) {
-      await checkPlacement(collection, payload, false, context);
-      if (collection === 'organizations' && payload.settings !== undefined) await checkSettingsOwner(keys, context);
+      if (collection === 'organizations') {
+        if (payload.settings !== undefined) await checkSettingsOwner(keys, context);
+      } else {
+        for (const stored of await storedRows(context.database, collection, keys)) {
+          const after = { ...stored, ...payload };
+          if (collection === 'organization_users') await checkMemberChange(stored, after, context);
+          else await checkWrite(collection, 'update', after, payload, context);
+        }
+      }
     }
     if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
     if (collection === 'organization_users' && payload.password !== undefined) {
@@ -169,19 +334,10 @@ export default ({ filter }, extensionContext) => {
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 
-  // The shop link's secrets are read by owners and managers only (and the relay); other members get none.
-  filter('woocommerce_settings.items.read', async (records, _meta, { accountability, database }) => {
-    if (!isMember(accountability) || !Array.isArray(records)) return records;
-    const kept = [];
-    for (const record of records) {
-      const mine = record.organization_id === undefined ? null : await membership(database, idOf(record.organization_id), accountability.user);
-      if (mine && MANAGING_ROLES.includes(mine.role)) kept.push(record);
-      else {
-        const { consumer_secret: _secret, webhook_secret: _hook, ...rest } = record;
-        kept.push(rest);
-      }
-    }
-    return kept;
+  filter('organization_users.items.delete', async (keys, _meta, context) => {
+    if (!isMember(context.accountability)) return keys;
+    for (const stored of await storedRows(context.database, 'organization_users', keys)) await checkMemberChange(stored, null, context);
+    return keys;
   });
 
   filter('users.create', (payload, _meta, { accountability }) =>

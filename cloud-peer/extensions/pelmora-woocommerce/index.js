@@ -1,6 +1,7 @@
-// The WooCommerce relay under /woocommerce: the page's four actions for a signed-in owner or manager of the
-// organization, and the shop's webhook deliveries, refused unless signed with the organization's secret.
+// The WooCommerce relay under /woocommerce: the page's four actions for a signed-in active member of the
+// organization whose role manages its settings, and the shop's webhook deliveries, refused unless signed with the organization's secret.
 // The link itself (lib/woocommerce.mjs) reads the stored key and secret; neither ever leaves the service.
+import { isActiveMember } from '../../lib/roles.mjs';
 import { RELAY_ACTIONS, WooLinkError, receiveWebhook, runRelayAction } from '../../lib/woocommerce.mjs';
 
 const idOf = (value) => (Array.isArray(value) ? (typeof value[0] === 'object' ? value[0]?.id : value[0]) : value);
@@ -50,7 +51,7 @@ export default {
         const member = Number.isInteger(organizationId)
           ? await database('organization_users').where({ organization_id: organizationId, user_id: userId }).first()
           : null;
-        const role = member && member.status !== 'inactive' ? member.role || 'viewer' : null;
+        const role = member && isActiveMember(member) ? member.role || 'viewer' : null;
         res.json(await runRelayAction(port, req.params.action, req.body, role));
       } catch (error) {
         sendError(res, error, logger);

@@ -52,7 +52,7 @@ const noFallback = async (): Promise<never> => {
   throw new Error('the local copy answered instead of the peer');
 };
 
-function saveToCloud(base: CloudStorageBase, collection: 'products' | 'product_variants' | 'inventory_movements', record: StoredRecord, orgId: number) {
+function saveToCloud(base: CloudStorageBase, collection: 'products' | 'product_variants' | 'inventory_movements' | 'customers', record: StoredRecord, orgId: number) {
   return base.saveCloudOnly({ collection, record, options: { organization_id: orgId }, saveLocal: noFallback });
 }
 
@@ -301,12 +301,13 @@ describe('records of an organization on the peer', () => {
     expect(listing.data).toEqual([]);
   });
 
-  it('lets the member work on the organization\'s records', async () => {
+  it('lets the member work on the organization\'s records its role allows', async () => {
     const base = cloudBase(seller);
     const products = await base.readList('products', { organization_id: owner.orgId }, { sort: 'id' }, noFallback);
     expect(products.map((p) => Number(p.id))).toEqual(productIds);
-    const saved = await saveToCloud(base, 'products', { id: productIds[1], title: 'شلوار جین' }, owner.orgId);
-    expect(saved).toMatchObject({ id: productIds[1], title: 'شلوار جین', status: 'published' });
+    const customer = await saveToCloud(base, 'customers', { name: 'مریم', phone: '09121112233' }, owner.orgId);
+    expect(customer).toMatchObject({ name: 'مریم', organization_id: owner.orgId });
+    await expect(saveToCloud(base, 'products', { id: productIds[1], title: 'شلوار جین' }, owner.orgId)).rejects.toBeInstanceOf(CloudRequestError);
   });
 
   it('shows a user of another organization none of them and refuses its writes', async () => {

@@ -128,6 +128,7 @@ int run(const StartOptions& options) {
     app = options.create_application(std::move(app_options));
     services = std::make_unique<HostServices>(*context, std::move(folders), *app);
     plugins.push_back(make_window_commands(*app));
+    plugins.push_back(make_save_commands(*app, automation));
     router = std::make_unique<bridge::Router>(std::move(plugins), make_invoke_handler(*app), context->permissions);
     for (const auto& plugin : router->plugins()) plugin->initialise(*services);
   } catch (const std::exception& error) {

@@ -47,6 +47,11 @@ std::vector<std::unique_ptr<bridge::Plugin>> registered_plugins(
 // The window queries of the bridge, answered from the platform's windows.
 std::unique_ptr<bridge::Plugin> make_window_commands(platform::Application& application);
 
+// "plugin:save|…": files the user saves, through the platform's save dialog. A driven window (`automation`)
+// opens no dialog: the file goes to the Downloads folder, or to PELMORA_SAVE_PATH when that is set, as if the
+// user had chosen it.
+std::unique_ptr<bridge::Plugin> make_save_commands(platform::Application& application, bool automation);
+
 // The application's own commands (print_window).
 bridge::InvokeHandler make_invoke_handler(platform::Application& application);
 

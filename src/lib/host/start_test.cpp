@@ -37,6 +37,11 @@ class FakeApplication final : public platform::Application {
     return std::nullopt;
   }
   std::optional<platform::WindowState> window_state(const std::string&) const override { return std::nullopt; }
+  bool choose_save_path(const std::string&, const std::string&, const std::filesystem::path&,
+                        std::function<void(std::optional<std::filesystem::path>)>) override {
+    return false;
+  }
+  std::filesystem::path downloads_folder() const override { return "/nonexistent/Downloads"; }
 
  private:
   struct NoChannels final : bridge::ChannelSink {

@@ -63,6 +63,13 @@ class Application {
   virtual std::optional<std::string> print(const std::string& label, const std::optional<PrintPage>& page) = 0;
   // The state of window `label`, nothing when there is no such window. Main thread only.
   virtual std::optional<WindowState> window_state(const std::string& label) const = 0;
+  // Shows the save dialog over window `label`, `file_name` proposed in `folder`; calls `done` once on the main
+  // thread with the chosen file, or nothing when the user closed the dialog. Answers false (and never calls
+  // `done`) when no dialog can open. Main thread only.
+  virtual bool choose_save_path(const std::string& label, const std::string& file_name, const std::filesystem::path& folder,
+                                std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+  // The user's Downloads folder (named by the desktop's settings, else "Downloads" in the home folder).
+  virtual std::filesystem::path downloads_folder() const = 0;
 };
 
 // Creates the window runtime and its event loop on the calling (main) thread. Throws std::runtime_error

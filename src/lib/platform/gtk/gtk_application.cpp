@@ -3,7 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -143,6 +146,53 @@ class GtkApplication final : public Application {
     if (printer == printers_.end()) return "window " + label + " not found";
     printer->second->print(page);
     return std::nullopt;
+  }
+
+  bool choose_save_path(const std::string& label, const std::string& file_name, const std::filesystem::path& folder,
+                        std::function<void(std::optional<std::filesystem::path>)> done) override {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return false;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, GTK_WINDOW(found->second), GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    // A name already taken is not overwritten: the file gets "-2", "-3" … instead, so no question is asked.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+    gtk_file_chooser_set_create_folders(chooser, TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    gtk_file_chooser_set_current_name(chooser, file_name.c_str());
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "JSON");
+    gtk_file_filter_add_pattern(filter, "*.json");
+    gtk_file_chooser_add_filter(chooser, filter);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    auto* pending = new std::function<void(std::optional<std::filesystem::path>)>(std::move(done));
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint response, gpointer data) {
+                       std::unique_ptr<std::function<void(std::optional<std::filesystem::path>)>> answer(
+                           static_cast<std::function<void(std::optional<std::filesystem::path>)>*>(data));
+                       std::optional<std::filesystem::path> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self))) {
+                           chosen = std::filesystem::path(name);
+                           g_free(name);
+                         }
+                       }
+                       // Disconnected first: destroying the dialog must not answer twice.
+                       g_signal_handlers_disconnect_by_data(self, data);
+                       gtk_widget_destroy(GTK_WIDGET(self));
+                       (*answer)(std::move(chosen));
+                     }),
+                     pending);
+    gtk_widget_show(dialog);
+    return true;
+  }
+
+  std::filesystem::path downloads_folder() const override {
+    const gchar* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const std::filesystem::path home = g_get_home_dir();
+    // Without a Downloads folder of its own GLib answers the home folder itself; the file then goes to one.
+    if (folder && *folder && std::filesystem::path(folder) != home) return folder;
+    return home / "Downloads";
   }
 
   std::optional<WindowState> window_state(const std::string& label) const override {

@@ -1,0 +1,9 @@
+// Types of the cloud service's collections, for the TypeScript tests.
+/** Collection → field → kind ("text", "float", "ref:<collection>" …). */
+export const COLLECTIONS: Record<string, Record<string, string>>;
+export const USER_FIELDS: Record<string, string>;
+export const PARENTS: Record<string, string>;
+export const MEMBERS_FIELD: string;
+export const MEMBERSHIPS_FIELD: string;
+export function referenceTarget(kind: string): string | null;
+export function ownerPaths(collection: string): string[][];
