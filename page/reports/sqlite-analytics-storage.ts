@@ -64,6 +64,11 @@ const STOCK_BY_VARIANT =
   `SELECT ${ref('variant_id', undefined, 'inventory_items')} AS variant, TOTAL(${real('quantity', undefined, 'inventory_items')}) AS units ` +
   `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
+/** Each product's category, read off the index once rather than from the record per variant. */
+const PRODUCT_CATEGORIES = `SELECT id, ${ref('category_id', undefined, 'products')} AS category FROM products ${figuresIndex('products')} WHERE organization_id = $1`;
+/** Every variant's price (of any organization, as a stock record may name one), off the index. */
+const VARIANT_PRICES = `SELECT id, ${real('price', undefined, 'product_variants')} AS price FROM product_variants ${figuresIndex('product_variants')}`;
+
 export class SqliteAnalyticsStorage implements AnalyticsOperations {
   constructor(private readonly sqlite: SqliteCollectionStore) {}
 
@@ -94,8 +99,8 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const sums =
       `SELECT c.id AS category, TOTAL(COALESCE(s.units, 0)) AS units, COUNT(DISTINCT ${ref('product_id', 'v')}) AS products FROM product_variants v ${figuresIndex('product_variants')} ` +
       `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} AND p.organization_id = $1 ` +
-      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
+      `LEFT JOIN (${PRODUCT_CATEGORIES}) p ON p.id = ${ref('product_id', 'v')} ` +
+      `LEFT JOIN categories c ON c.id = p.category AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
     const categories =
       `WITH sums AS (${sums}) SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
       `LEFT JOIN sums ON sums.category = c.id WHERE c.organization_id = $1 ` +
@@ -106,8 +111,8 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const byWarehouse =
       `SELECT CAST(${f('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${f('quantity', 'i')} AS REAL)) AS units, ` +
       `COUNT(DISTINCT CASE WHEN CAST(${f('quantity', 'i')} AS REAL) > 0 THEN CAST(${f('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
-      `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
-      `LEFT JOIN product_variants v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+      `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(v.price, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
+      `LEFT JOIN (${VARIANT_PRICES}) v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
     const warehouses =
       `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
@@ -117,13 +122,17 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
     const top =
       `WITH vs AS (${variantStock}), sold AS (${sold}), ` +
-      `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold, ` +
-      `MIN(CASE WHEN COALESCE(${f('image', 'v')}, '') <> '' THEN printf('%020d', v.id) || ${f('image', 'v')} END) AS image ` +
-      `FROM vs JOIN product_variants v ON v.id = vs.id LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product) ` +
-      `SELECT p.id AS id, ${f('title', 'p')} AS title, ${j('name', 'c')} AS category, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, ` +
-      `COALESCE(per.sold, 0) AS sold, COALESCE(NULLIF(${f('main_image', 'p')}, ''), substr(per.image, 21)) AS image FROM products p ` +
-      `LEFT JOIN per ON per.product = p.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
-      `WHERE p.organization_id = $1 ORDER BY sold DESC, units DESC, p.id LIMIT ${TOP_PRODUCTS}`;
+      `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold ` +
+      `FROM vs LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product), ` +
+      `ranked AS MATERIALIZED (SELECT p.id AS id, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, COALESCE(per.sold, 0) AS sold ` +
+      `FROM products p ${figuresIndex('products')} LEFT JOIN per ON per.product = p.id WHERE p.organization_id = $1 ORDER BY sold DESC, units DESC, p.id LIMIT ${TOP_PRODUCTS}), ` +
+      // A product's first variant image in id order; only the variants of the products shown are read.
+      `images AS (SELECT vs.product AS product, MIN(CASE WHEN COALESCE(${f('image', 'v')}, '') <> '' THEN printf('%020d', v.id) || ${f('image', 'v')} END) AS image ` +
+      `FROM vs JOIN product_variants v ON v.id = vs.id WHERE vs.product IN (SELECT id FROM ranked) GROUP BY vs.product) ` +
+      `SELECT r.id AS id, ${f('title', 'p')} AS title, ${j('name', 'c')} AS category, r.units AS units, r.variants AS variants, r.sold AS sold, ` +
+      `COALESCE(NULLIF(${f('main_image', 'p')}, ''), substr(images.image, 21)) AS image FROM ranked r JOIN products p ON p.id = r.id ` +
+      `LEFT JOIN images ON images.product = r.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
+      `ORDER BY r.sold DESC, r.units DESC, r.id`;
     const [categoryRows, [healthRow = {}], warehouseRows, topRows] = await Promise.all([
       this.sqlite.selectRows(inIdOrder(categories), values.list, ['id', 'name', 'units', 'products']),
       this.sqlite.selectRows(health, values.list, ['adequate', 'moderate', 'low', 'empty']),
