@@ -64,11 +64,6 @@ const STOCK_BY_VARIANT =
   `SELECT ${ref('variant_id', undefined, 'inventory_items')} AS variant, TOTAL(${real('quantity', undefined, 'inventory_items')}) AS units ` +
   `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
-/** Each product's category, read off the index once rather than from the record per variant. */
-const PRODUCT_CATEGORIES = `SELECT id, ${ref('category_id', undefined, 'products')} AS category FROM products ${figuresIndex('products')} WHERE organization_id = $1`;
-/** Every variant's price (of any organization, as a stock record may name one), off the index. */
-const VARIANT_PRICES = `SELECT id, ${real('price', undefined, 'product_variants')} AS price FROM product_variants ${figuresIndex('product_variants')}`;
-
 export class SqliteAnalyticsStorage implements AnalyticsOperations {
   constructor(private readonly sqlite: SqliteCollectionStore) {}
 
@@ -96,11 +91,13 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT v.id AS id, ${ref('product_id', 'v')} AS product, COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} ` +
       `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1`;
     // Joined by primary keys from each variant to its product and category, then summed per category.
+    // Summed per product first off the indexes, so only each product's record is read for its category.
     const sums =
-      `SELECT c.id AS category, TOTAL(COALESCE(s.units, 0)) AS units, COUNT(DISTINCT ${ref('product_id', 'v')}) AS products FROM product_variants v ${figuresIndex('product_variants')} ` +
-      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `LEFT JOIN (${PRODUCT_CATEGORIES}) p ON p.id = ${ref('product_id', 'v')} ` +
-      `LEFT JOIN categories c ON c.id = p.category AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
+      `WITH per AS (SELECT ${ref('product_id', 'v')} AS product, TOTAL(COALESCE(s.units, 0)) AS units FROM product_variants v ${figuresIndex('product_variants')} ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1 GROUP BY product) ` +
+      `SELECT c.id AS category, TOTAL(per.units) AS units, COUNT(DISTINCT per.product) AS products FROM per ` +
+      `LEFT JOIN products p ON p.id = per.product AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 GROUP BY c.id`;
     const categories =
       `WITH sums AS (${sums}) SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
       `LEFT JOIN sums ON sums.category = c.id WHERE c.organization_id = $1 ` +
@@ -111,8 +108,8 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const byWarehouse =
       `SELECT CAST(${f('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${f('quantity', 'i')} AS REAL)) AS units, ` +
       `COUNT(DISTINCT CASE WHEN CAST(${f('quantity', 'i')} AS REAL) > 0 THEN CAST(${f('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
-      `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(v.price, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
-      `LEFT JOIN (${VARIANT_PRICES}) v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+      `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
     const warehouses =
       `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +

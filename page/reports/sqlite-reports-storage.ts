@@ -56,8 +56,6 @@ const STOCK_BY_VARIANT =
   `SELECT CAST(${inv('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${inv('quantity')} AS REAL)) AS units ` +
   `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
-/** The organization's variants' costs off their index, read once rather than from a record per line. */
-const VARIANT_COSTS = `SELECT id, ${['cost', 'buy_price'].map((f) => `${columnOf('product_variants', f)} AS ${columnOf('product_variants', f)}`).join(', ')} FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1`;
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
 
@@ -166,7 +164,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
       `costs AS (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
       `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
-      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN (${VARIANT_COSTS}) v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER) GROUP BY 1) ` +
+      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN product_variants v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
