@@ -102,7 +102,7 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', purchase_order_id: 'ref:purchase_orders',
     variant_id: 'ref:product_variants', raw_material_id: 'ref:raw_materials', quantity_ordered: 'float',
     quantity_received: 'float', unit_cost: 'float', total: 'float', created_at: 'timestamp',
-    raw_material_booked: 'float',
+    raw_material_booked: 'float', raw_material_move: 'text',
   },
   stock_transfers: {
     organization_id: 'ref:organizations', from_warehouse_id: 'ref:warehouses',
@@ -205,7 +205,7 @@ export const COLLECTIONS = {
     organization_id: 'ref:organizations', name: 'text', code: 'text', unit: 'text', category: 'text',
     warehouse_id: 'ref:warehouses', current_stock: 'float', min_stock: 'float', unit_cost: 'float',
     color_hex: 'text', description: 'text', status: 'text', date_created: 'timestamp',
-    date_updated: 'timestamp',
+    date_updated: 'timestamp', stock_moves: 'json',
   },
   bill_of_materials: {
     organization_id: 'ref:organizations', product_id: 'ref:products', variant_id: 'ref:product_variants',
@@ -237,6 +237,18 @@ export const COLLECTIONS = {
   },
 };
 
+// Collections whose changes the program queues while the service is away: each creation it replays
+// carries a key of its own (`client_key`), so a replay cut short finds what already landed.
+export const QUEUED_COLLECTIONS = [
+  'organizations', 'organization_users', 'categories', 'collections', 'brands', 'seasons', 'colors', 'sizes',
+  'size_groups', 'products', 'product_variants', 'warehouses', 'warehouse_locations', 'inventory_movements',
+  'stock_transfers', 'customers', 'orders', 'pos_shifts', 'suppliers', 'purchase_orders', 'expense_categories',
+  'expenses', 'person_transactions', 'financial_accounts', 'treasury_transactions', 'cheques', 'landed_costs',
+  'landed_cost_allocations', 'woocommerce_settings', 'raw_materials', 'bill_of_materials', 'contractors',
+  'production_orders',
+];
+for (const collection of QUEUED_COLLECTIONS) COLLECTIONS[collection].client_key = 'text';
+
 /** Fields the program writes on Directus users besides the built-in ones. */
 export const USER_FIELDS = { user_phone: 'text' };
 
@@ -257,6 +269,16 @@ export const PARENTS = {
 /** Alias fields that let permissions follow memberships from an organization and from a user. */
 export const MEMBERS_FIELD = 'members';
 export const MEMBERSHIPS_FIELD = 'memberships';
+
+/** Fields of a write the collection does not store (the id aside); the service refuses such a write. */
+export function unknownFields(collection, payload) {
+  const fields = COLLECTIONS[collection];
+  if (!fields || !payload || typeof payload !== 'object') return [];
+  return Object.keys(payload).filter((field) => field !== 'id' && !(field in fields));
+}
+
+/** The reason the service gives when a write names fields the collection does not store. */
+export const unknownFieldsReason = (collection, fields) => `Unknown field${fields.length > 1 ? 's' : ''} ${fields.map((f) => `"${f}"`).join(', ')} in collection "${collection}"`;
 
 export function referenceTarget(kind) {
   return kind.startsWith('ref:') ? kind.slice(4) : null;

@@ -4,6 +4,8 @@ import { browserStorage } from '../../tests/support/account';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import { startFakeCloud, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { DirectusClient } from '../store/cloud/directusClient';
+import { ThemeProvider } from '../i18n';
+import { AppRoot } from '../shell/App';
 import { AuthPage } from './AuthPage';
 import { AuthProvider } from './AuthProvider';
 import { REGISTRATION_MESSAGES as M } from './registrationChecks';
@@ -19,6 +21,7 @@ beforeAll(async () => {
 afterAll(() => fake.stop());
 beforeEach(() => {
   fake.control.clearRequests();
+  fake.control.clearFaults();
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
@@ -64,5 +67,36 @@ describe('AuthPage registration against the cloud service', () => {
     await waitFor(() => expect(onSuccess).toHaveBeenCalled(), { timeout: 15_000 });
     const [request] = fake.control.requestsTo('/auth/register', 'POST');
     expect(request.body).toMatchObject({ email: 'new@shop.test', org_name: 'فروشگاه Sara Ahmadi', first_name: 'Sara' });
+  });
+
+  it('keeps a refused registration as typed, on its tab, with the refused field named in Persian', async () => {
+    const client = new DirectusClient(fake.url);
+    renderInLanguage(
+      <ThemeProvider>
+        <AuthProvider client={client} storage={browserStorage(client)}>
+          <AppRoot />
+        </AuthProvider>
+      </ThemeProvider>,
+    );
+    await screen.findByText('ورود به سامانه', {}, { timeout: 15_000 });
+    fireEvent.click(screen.getByRole('tab', { name: 'ثبت‌نام کاربر جدید' }));
+    const typed: Array<[string, string]> = [
+      ['نام *', 'Sara'],
+      ['نام خانوادگی *', 'Ahmadi'],
+      ['شماره موبایل *', '09120000000'],
+      ['پست الکترونیک (ایمیل) *', 'sara@shop.test'],
+      ['کلمه عبور *', '12345678'],
+      ['تکرار کلمه عبور *', '12345678'],
+    ];
+    for (const [label, value] of typed) fill(label, value);
+    // The service refuses the address at its registration and at the direct creation the page falls back to.
+    const refusal = 'Value for field "email" in collection "directus_users" has to be a valid email address.';
+    fake.control.fail({ path: '/auth/register', method: 'POST', status: 400, message: refusal });
+    fake.control.fail({ path: '/users', method: 'POST', status: 400, message: refusal });
+    submit();
+    await waitFor(() => expect(banner()).toContain('«پست الکترونیک (ایمیل)» پذیرفته نشد'), { timeout: 15_000 });
+    expect(banner()).not.toMatch(/[A-Za-z]{3}/);
+    expect(screen.getByRole('tab', { name: 'ثبت‌نام کاربر جدید' }).getAttribute('aria-selected')).toBe('true');
+    expect(typed.map(([label]) => (screen.getByLabelText(label) as HTMLInputElement).value)).toEqual(typed.map(([, value]) => value));
   });
 });

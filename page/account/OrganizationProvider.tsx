@@ -17,6 +17,7 @@ import {
 import { chooseActive, initialOrganizations, loadOrganizationList, storedActiveId } from './organizationList';
 import { OWNER_PLACEHOLDER_EMAIL, type MemberRecord, type OrgRecord } from './orgRecords';
 import type { Permissions, RoleName } from './roles';
+import { setMemberAccess } from './writeAccess';
 
 export const NO_ACTIVE_ORGANIZATION = 'سازمان فعالی انتخاب نشده است.';
 
@@ -65,6 +66,12 @@ export function OrganizationProvider({ children, client = directusClient, storag
   // Operations read the latest state without being remade on every change.
   const latest = useRef({ organizations, activeOrganization, organizationUsers, access, user });
   latest.current = { organizations, activeOrganization, organizationUsers, access, user };
+
+  // The stores check every write against the member named here, whatever calls them; named while
+  // rendering, so a screen's first write already acts for the member it shows.
+  const member = useMemo(() => ({ permissions: access.permissions, user: user ? { id: user.id, email: user.email } : null }), [access, user]);
+  setMemberAccess(member);
+  useEffect(() => () => setMemberAccess(null), []);
 
   const activate = useCallback((org: OrgRecord | null) => {
     setActiveOrganization(org);

@@ -1,10 +1,10 @@
 // Organizations and members in the cloud service. Reads fall back to the local copy; writes fall back to
 // the local copy and the change queue. A member's login password travels in the cloud request only.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, type CloudStorageBase, type CloudWrite } from '../store/cloud/CloudStorageBase';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { withoutPassword } from '../store/without-password';
-import { CloudRequestError } from '../store/cloud/directusClient';
 import { refuse } from './memberRole';
 import type { MemberRecord, OrgRecord } from './orgRecords';
 
@@ -52,8 +52,7 @@ function organizationChanges(org: OrgRecord): R {
 }
 
 /** The service answered and said no (bad input, taken e-mail, no right); not a lost connection. */
-const refusedByService = (error: unknown) =>
-  error instanceof CloudRequestError && error.status !== undefined && error.status > 0 && error.status < 500;
+const refusedByService = isRefusal;
 const hasPassword = (member: R) => typeof member.password === 'string' && member.password.trim() !== '';
 function text(value: unknown): string {
   return typeof value === 'string' ? value : '';

@@ -1,5 +1,6 @@
 // The steps of the sign-in session, apart from React state: restoring at start, signing in, registering
 // and signing out, with the keys they keep on this device.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { OrganizationOperations } from '../store/adapter/operations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
@@ -19,6 +20,7 @@ export const MESSAGES = {
   registeredSignInAgain: 'حساب و سازمان ایجاد شدند، لطفاً وارد شوید.',
   emailTaken: 'این آدرس ایمیل قبلاً در سرور آنلاین ثبت شده است. لطفاً وارد شوید.',
   registrationFailed: 'خطا در ثبت‌نام: ',
+  registrationRefused: 'ثبت‌نام انجام نشد: سرویس درخواست را نپذیرفت یا در دسترس نبود. اطلاعات را بررسی کنید و دوباره تلاش کنید.',
   profileUpdateFailed: 'خطا در بروزرسانی مشخصات کاربر',
   passwordNeedsCloud: 'تغییر کلمه عبور فقط پس از ورود به حساب آنلاین ممکن است.',
 } as const;
@@ -123,9 +125,7 @@ async function openSession(deps: SessionDeps, profile: UserProfile, organization
  */
 function isConnectionTrouble(client: DirectusClient, error: unknown): boolean {
   if (!client.getToken()) return false;
-  if (!(error instanceof CloudRequestError)) return true;
-  const status = error.status ?? 0;
-  return status === 0 || status === 408 || status === 429 || status >= 500;
+  return !isRefusal(error);
 }
 
 export type RestoreResult = { user: UserProfile; offline: boolean } | null;
@@ -278,8 +278,24 @@ export function registrationFailureText(error: unknown): string {
   if (lower.includes('unique') || lower.includes('already exists') || text.includes('RECORD_NOT_UNIQUE')) {
     return MESSAGES.emailTaken;
   }
-  return MESSAGES.registrationFailed + text;
+  const field = /field "([A-Za-z_]+)"/.exec(text)?.[1];
+  if (field && Object.hasOwn(REGISTRATION_FIELD_NAMES, field)) {
+    return `${MESSAGES.registrationFailed}«${REGISTRATION_FIELD_NAMES[field]}» پذیرفته نشد؛ آن را بررسی و اصلاح کنید.`;
+  }
+  // The service's own words are English: only a Persian text of the program's own is shown as it is.
+  return /[\u0600-\u06FF]/.test(text) ? MESSAGES.registrationFailed + text : MESSAGES.registrationRefused;
 }
+
+/** The registration form's fields as the service names them, in the form's words. */
+const REGISTRATION_FIELD_NAMES: Record<string, string> = {
+  email: 'پست الکترونیک (ایمیل)',
+  password: 'کلمه عبور',
+  first_name: 'نام',
+  last_name: 'نام خانوادگی',
+  phone: 'شماره موبایل',
+  name: 'نام فروشگاه یا برند',
+  slug: 'نام انگلیسی سازمان (Slug)',
+};
 
 /** Profile fields a user may change on this device. */
 export const PROFILE_FIELDS = ['first_name', 'last_name', 'title', 'avatar'] as const;

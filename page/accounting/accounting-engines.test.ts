@@ -7,16 +7,18 @@ import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { runningBalances, partyBalance } from './balance-rules';
 import { SyncManager } from '../store/sync/SyncManager';
+import { IncompleteSaveError } from '../store/errors';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
 const shop = useFakeShop();
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
-const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsCaches: boolean }]> = [
-  ['SQLite', () => sqliteInventory(shop.orgId), { keepsCaches: true }],
-  ['localStorage', () => localInventory(shop.orgId), { keepsCaches: true }],
-  ['cloud', async () => cloudInventory(shop.fake, shop.orgId), { keepsCaches: false }],
+// The cloud keeps no cached account balance (an account's balance is computed when read there).
+const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsAccountCaches: boolean }]> = [
+  ['SQLite', () => sqliteInventory(shop.orgId), { keepsAccountCaches: true }],
+  ['localStorage', () => localInventory(shop.orgId), { keepsAccountCaches: true }],
+  ['cloud', async () => cloudInventory(shop.fake, shop.orgId), { keepsAccountCaches: false }],
 ];
 
 /** Each test works on records of its own, as the fake service lives through the whole file. */
@@ -139,10 +141,12 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(partyBalance(ledger, { type: 'customer', id: customer })).toBe(730);
     const receipt = ledger.find((e) => e.transaction_type === 'receive_money');
     expect(receipt).toMatchObject({ type: 'creditor', amount: 300, credit_amount: 300, debit_amount: 0 });
-    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(730);
+    expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(730);
+    // A payment made on the ledger screen is cleared, in every engine.
+    expect(receipt?.status).toBe('cleared');
 
     await a.deletePersonTransaction(receipt?.id);
-    if (traits.keepsCaches) expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(1030);
+    expect((await engine.all('customers')).find((c) => c.id === customer)?.balance).toBe(1030);
   });
 
   it('refuses amounts of zero or less and keeps an account that transactions name', async () => {
@@ -154,7 +158,7 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     await a.saveTreasuryTransaction({ ...deposit });
     await expect(a.deleteFinancialAccount(account.id)).rejects.toThrow(/cannot be deleted/);
     expect((await a.getFinancialAccountById(account.id))?.current_balance).toBe(70);
-    if (traits.keepsCaches) {
+    if (traits.keepsAccountCaches) {
       // The stored balance is a cache moved inside each unit: the same transaction saved twice moves it once.
       expect((await engine.all('financial_accounts')).find((x) => x.id === account.id)?.current_balance).toBe(70);
     }
@@ -195,21 +199,62 @@ describe('a unit of work in the SQLite engine', () => {
 });
 
 describe('the cloud engine', () => {
-  it('queues an expense whose withdrawal the service refused as an update, and the replay books it once', async () => {
+  type Adapter = ReturnType<typeof cloudInventory>['adapter'];
+  // [money step, the save whose treasury step the service refuses once, the reference it books under]
+  const CASES: Array<[string, (a: Adapter, account: unknown) => Promise<StoredRecord>, string]> = [
+    ['an expense and its withdrawal', (a, account) => a.saveExpense({ organization_id: shop.orgId, title: 'بسته‌بندی', amount: 90, account_id: account, expense_date: '2026-04-03' }), 'expense'],
+    [
+      'a cheque cleared into an account',
+      async (a, account) => {
+        const cheque = await a.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 90, status: 'pending', due_date: '2026-05-01' });
+        return a.updateChequeStatus(cheque.id, 'cleared', account);
+      },
+      'cheque',
+    ],
+  ];
+
+  it.each(CASES)('%s: a refused money step answers an incomplete save, waits in the queue and is booked once by the replay', async (_case, save, referenceType) => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
-    SyncManager.clearQueue();
+    await SyncManager.clearQueue();
     const engine = cloudInventory(shop.fake, shop.orgId);
     const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
-    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', status: 400, times: 1 });
-    const expense = await engine.adapter.saveExpense({ organization_id: shop.orgId, title: 'بسته‌بندی', amount: 90, account_id: account.id, expense_date: '2026-04-03' });
-    expect(await SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', collection: 'expenses', payload: { id: expense.id } }]);
+    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
+    const failure = await save(engine.adapter, account.id).then(() => null, (error: unknown) => error);
+    expect(failure).toBeInstanceOf(IncompleteSaveError);
+    const record = (failure as IncompleteSaveError).record;
+    expect(await SyncManager.getQueue()).toMatchObject([{ action: 'UPDATE', payload: { id: record.id } }]);
 
-    const result = await SyncManager.syncLocalToCloud(engine.cloud);
-    expect(result).toMatchObject({ success: 1, failed: 0 });
+    expect(await SyncManager.syncLocalToCloud(engine.cloud)).toMatchObject({ success: 1, failed: 0 });
     await SyncManager.syncLocalToCloud(engine.cloud);
-    const booked = (await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'expense' && t.reference_id === String(expense.id));
-    expect(booked).toMatchObject([{ type: 'withdrawal', amount: 90, source_account_id: account.id }]);
-    SyncManager.clearQueue();
+    const booked = (await engine.all('treasury_transactions')).filter((t) => t.reference_type === referenceType && t.reference_id === String(record.id));
+    expect(booked).toMatchObject([{ amount: 90 }]);
+    expect(normalizeId(booked[0]!.source_account_id ?? booked[0]!.destination_account_id)).toBe(normalizeId(account.id));
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+
+  it('reads the account list with computed balances and writes nothing back', async () => {
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 100 });
+    await engine.adapter.saveTreasuryTransaction({ type: 'deposit', destination_account_id: account.id, amount: 70 });
+    shop.fake.control.clearRequests();
+    const listed = (await engine.adapter.getFinancialAccounts({ organization_id: shop.orgId })).find((x) => x.id === account.id);
+    expect(listed?.current_balance).toBe(170);
+    expect(shop.fake.control.requests.filter((r) => r.method !== 'GET')).toEqual([]);
+  });
+
+  it('fails the save when the queue cannot be written, and books nothing twice on a repeat', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    await SyncManager.clearQueue();
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
+    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
+    const enqueue = vi.spyOn(SyncManager, 'enqueue').mockRejectedValueOnce(new Error('disk full'));
+    const cheque = await engine.adapter.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
+    await expect(engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id)).rejects.toThrow(/disk full/);
+    enqueue.mockRestore();
+    await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);
+    await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);
+    expect((await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'cheque' && t.reference_id === String(cheque.id))).toHaveLength(1);
   });
 });
 

@@ -11,6 +11,7 @@ import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { TEMPORARY_ID_FLOOR, normalizeId } from '../store/records';
+import { TOKEN_KEY } from '../store/cloud/sessionKeys';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -60,7 +61,7 @@ describe('money in the service', () => {
     const adapter = adapterOf(shop);
     const client = use(shop.device);
     const bank = (await adapter.getFinancialAccounts({ organization_id: shop.orgId })).find((a) => a.type === 'bank')!;
-    const order = await client.createItem<CloudRecord>('purchase_orders', { organization_id: shop.orgId, po_number: 'PO-77', total: 0 });
+    const order = await client.createItem<CloudRecord>('purchase_orders', { organization_id: shop.orgId, purchase_number: 'PO-000077', total: 0 });
     const cost = await adapter.saveLandedCost({ organization_id: shop.orgId, purchase_order_id: order.id, title: 'کرایه', amount: 600, date_applied: '2026-04-03' }, [], { title: 'سربار کرایه', account_id: bank.id });
     const expenseId = normalizeId(cost.expense_id);
     const withdrawals = async () =>
@@ -110,5 +111,52 @@ describe('money in the service', () => {
     // The local copy holds the service's withdrawal in place of the one booked offline.
     const copied = await new LocalStorageAdapter().getTreasuryTransactions({ reference_type: 'expense', reference_id: expenses[0]?.id });
     expect(copied.map((t) => t.id)).toEqual([transactions.find((t) => t.type === 'withdrawal')?.id]);
+  });
+
+  it('applies a landed cost to the variants of its purchase lines, and marks it applied', async () => {
+    const adapter = adapterOf(shop);
+    const client = use(shop.device);
+    const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'پیراهن' });
+    const [a, b] = await Promise.all([
+      client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: `LC-A-${shop.orgId}`, cost: 100, buy_price: 100 }),
+      client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: `LC-B-${shop.orgId}`, cost: 50, buy_price: 50 }),
+    ]);
+    const order = await client.createItem<CloudRecord>('purchase_orders', { organization_id: shop.orgId, purchase_number: 'PO-000078', total: 1300 });
+    const lines = await Promise.all([
+      client.createItem<CloudRecord>('purchase_order_items', { organization_id: shop.orgId, purchase_order_id: order.id, variant_id: a!.id, quantity_ordered: 10, unit_cost: 100, total: 1000 }),
+      client.createItem<CloudRecord>('purchase_order_items', { organization_id: shop.orgId, purchase_order_id: order.id, variant_id: b!.id, quantity_ordered: 6, unit_cost: 50, total: 300 }),
+    ]);
+    const cost = await adapter.saveLandedCost({ organization_id: shop.orgId, purchase_order_id: order.id, title: 'کرایه', amount: 1000, allocation_method: 'by_value' }, lines.map((l) => ({ purchase_order_item_id: l.id })));
+    expect(await adapter.applyLandedCostToVariants(cost.id)).toEqual({ updatedVariantsCount: 2 });
+    const variants = await client.getItems('product_variants', { filter: { id: { _in: [a!.id, b!.id] } }, sort: 'id' });
+    expect(variants.map((v) => [v.cost, v.buy_price])).toEqual([[177, 177], [89, 89]]);
+    const [stored] = await client.getItems('landed_costs', { filter: { id: { _eq: cost.id } } });
+    expect(stored?.applied_at).toBeTruthy();
+  });
+
+  it("moves the party's stored balance with each ledger payment, and the entry is cleared", async () => {
+    const adapter = adapterOf(shop);
+    const client = use(shop.device);
+    const customer = await client.createItem<CloudRecord>('customers', { organization_id: shop.orgId, name: 'مریم', balance: 0 });
+    const supplier = await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'پارچه‌سرا', balance: 0 });
+    const balances = async () => [
+      (await client.getItems('customers', { filter: { id: { _eq: customer.id } } }))[0]?.balance,
+      (await client.getItems('suppliers', { filter: { id: { _eq: supplier.id } } }))[0]?.balance,
+    ];
+    await adapter.savePersonTransaction({ organization_id: shop.orgId, party_type: 'customer', customer_id: customer.id, transaction_type: 'sale_invoice', type: 'debtor', amount: 1000 });
+    const receipt = await adapter.savePersonTransaction({ organization_id: shop.orgId, party_type: 'customer', customer_id: customer.id, transaction_type: 'receive_money', type: 'creditor', amount: 300 });
+    await adapter.savePersonTransaction({ organization_id: shop.orgId, party_type: 'supplier', supplier_id: supplier.id, transaction_type: 'purchase_invoice', type: 'creditor', amount: 500 });
+    expect(receipt.status).toBe('cleared');
+    expect(await balances()).toEqual([700, 500]);
+    await adapter.deletePersonTransaction(receipt.id);
+    expect(await balances()).toEqual([1000, 500]);
+  });
+
+  it('refuses a write naming a field the service does not store, in the shape the fake service answers', async () => {
+    const url = `${use(shop.device).getBaseUrl()}/items/products`;
+    const token = shop.device.storage.getItem(TOKEN_KEY) ?? '';
+    const answer = await fetch(url, { method: 'POST', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: JSON.stringify({ organization_id: shop.orgId, title: 'کلاه', colour: 'red' }) });
+    const reason = 'Unknown field "colour" in collection "products"';
+    expect({ status: answer.status, body: await answer.json() }).toEqual({ status: 400, body: { errors: [{ message: `Invalid payload. ${reason}.`, extensions: { code: 'INVALID_PAYLOAD', reason } }] } });
   });
 });

@@ -220,6 +220,23 @@ export function chequeDue(cheque: R, today: Date = new Date()): { days_until_due
   return { days_until_due: days, is_overdue: days < 0 && cheque.status !== 'cleared' && cheque.status !== 'cancelled' };
 }
 
+const SETTLED_CHEQUE = new Set(['cleared', 'cancelled', 'returned']);
+
+/**
+ * Whether a cheque needs attention: not settled, and due within its alert days (3 unless set) or past due.
+ * A bounced or endorsed cheque still counts: its money is not in.
+ */
+export function isChequeAlert(cheque: R, today: Date = new Date()): boolean {
+  if (SETTLED_CHEQUE.has(String(cheque.status))) return false;
+  return chequeDue(cheque, today).days_until_due <= (Number(cheque.alert_days_before) || 3);
+}
+
+/** The local day `days` after today, as "YYYY-MM-DD". */
+export function localDayAfter(days: number, today: Date = new Date()): string {
+  const day = new Date(today.getFullYear(), today.getMonth(), today.getDate() + days, 12);
+  return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
+}
+
 /**
  * Receivables: the customers' positive balances. Payables alike for suppliers. Cancelled entries count
  * nothing here either, so a cancelled invoice is never owed.

@@ -1,6 +1,7 @@
 // The accounting store of the cloud mode: the service's records through the REST client, the same
 // balance rules as the other engines, and the local copy for failed reads and queued writes. The
 // withdrawal of an expense and the clearing of a cheque are booked in the service under their reference.
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
@@ -28,10 +29,13 @@ import {
   chequeDue,
   entryAmount,
   expenseWithdrawal,
+  partyBalance,
+  partyOf,
   treasuryDifference,
   withBalances,
   withSides,
   type CalledTransaction,
+  type Party,
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
@@ -40,7 +44,7 @@ import { JOURNAL_FIELDS, journalSources } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
-import { CloudRequestError } from '../store/cloud/directusClient';
+import { IncompleteSaveError } from '../store/errors';
 import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
@@ -270,7 +274,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(expense)) throw error;
       console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
-      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+      // The expense is queued again, so the replay books its withdrawal.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+      throw new IncompleteSaveError(`The expense was saved but its withdrawal was not booked: ${message(error)}`, saved, error);
     }
     return saved;
   }
@@ -381,28 +387,77 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  savePersonTransaction(entry: R): Promise<R> {
+  /** Saves the entry and, in the service, the cached balance of its party (and of a former party). */
+  async savePersonTransaction(entry: R): Promise<R> {
     const isNew = normalizeId(entry.id) === undefined || isTemporaryId(entry.id);
     const sided = isNew || entry.type !== undefined || 'amount' in entry || 'debit_amount' in entry || 'credit_amount' in entry ? withSides(entry) : entry;
     mustBePositive(entry, entryAmount(sided));
-    return this.base.saveOrQueue({
+    // A new entry is cleared unless it says otherwise, as in the other engines.
+    const given = isNew && (sided.status === undefined || sided.status === null) ? { ...sided, status: 'cleared' } : sided;
+    const former = isNew ? null : await this.storedEntry(entry.id);
+    const saved = await this.base.saveOrQueue({
       collection: COLLECTION.entries,
-      record: prepared(entry, without(sided, ENTRY_DISPLAY_FIELDS)),
+      record: prepared(entry, without(given, ENTRY_DISPLAY_FIELDS)),
       toCloud: (r) => ({ ...without(r, ENTRY_DISPLAY_FIELDS), ...serviceRefs(r, ['customer_id', 'supplier_id', 'financial_account_id', 'order_id', 'purchase_order_id']) }),
       saveLocal: (r) => this.local.savePersonTransaction(r),
     });
+    if (isTemporaryId(saved.id)) return saved;
+    try {
+      await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]);
+    } catch (error) {
+      if (this.base.syncManager.isReplayWrite(entry)) throw error;
+      console.error(`${TAG} Error setting the balance of a party:`, message(error));
+      // The entry is queued again, so the replay sets the balance.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.entries, payload: without(saved, ENTRY_DISPLAY_FIELDS) });
+      throw new IncompleteSaveError(`The ledger entry was saved but its party's balance was not set: ${message(error)}`, saved, error);
+    }
+    return saved;
   }
 
-  deletePersonTransaction(id: unknown): Promise<boolean> {
-    return this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
+  async deletePersonTransaction(id: unknown): Promise<boolean> {
+    const stored = await this.storedEntry(id);
+    const answer = await this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
+    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.error(`${TAG} Error setting the balance of a party:`, message(error)));
+    return answer;
+  }
+
+  /** A ledger entry as the service holds it; null for one made offline or not found (or the service away). */
+  private async storedEntry(id: unknown): Promise<R | null> {
+    const entryId = cloudId(id);
+    if (entryId === null) return null;
+    const [stored] = await this.fetch(COLLECTION.entries, this.org(), { filter: { id: eq(entryId) }, limit: 1 }).catch(() => []);
+    return stored ?? null;
+  }
+
+  /** Sets each party's cached balance in the service from its entries there (and in the local copy). */
+  private async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
+    const seen = new Set<string>();
+    for (const party of parties) {
+      if (!party || seen.has(`${party.type}:${party.id}`) || isTemporaryId(party.id)) continue;
+      seen.add(`${party.type}:${party.id}`);
+      const collection = party.type === 'customer' ? 'customers' : 'suppliers';
+      const field = party.type === 'customer' ? 'customer_id' : 'supplier_id';
+      const [records, entries] = await Promise.all([
+        this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 }),
+        this.fetch(COLLECTION.entries, org, { filter: { [field]: eq(party.id) }, fields: ['id', 'organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'] }),
+      ]);
+      const [record] = records;
+      if (!record) continue;
+      const balance = partyBalance(entries, party);
+      if (record.balance === balance) continue;
+      const updated = await this.client.updateItem<R>(collection, party.id, { balance }, this.base.scopeFilter({ organizationId: org }));
+      await this.base.copies
+        .unitOfWork(async (unit) => {
+          const kept = await unit.getItemById(collection, party.id);
+          if (kept) unit.put(collection, { ...kept, balance: updated?.balance ?? balance });
+        })
+        .catch(() => undefined);
+    }
   }
 
   // ----- accounts
 
-  /**
-   * The organization's accounts with balances computed from its transactions. Balances computed from the
-   * service are written back to it when they changed; balances computed from the local copy never are.
-   */
+  /** The organization's accounts with balances computed from its transactions. */
   async getFinancialAccounts(options?: Options): Promise<R[]> {
     let org: number;
     let accounts: R[];
@@ -423,22 +478,13 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
     accounts = accounts.map((a) => unfold(a, 'warehouse_id', 'name', 'warehouse_name'));
     let transactions: R[];
-    let fromService = true;
     try {
       transactions = await this.fetch(COLLECTION.treasury, org, { fields: BALANCE_FIELDS });
     } catch {
-      fromService = false;
       transactions = await this.local.getTreasuryTransactions({ organization_id: org }).catch(() => []);
     }
-    const answered = withBalances(accounts, transactions);
-    if (fromService) {
-      const scope = this.base.scopeFilter({ organizationId: org });
-      accounts.forEach((stored, i) => {
-        const balance = answered[i]?.current_balance;
-        if (stored.current_balance !== balance) void this.client.updateItem(COLLECTION.accounts, Number(stored.id), { current_balance: balance }, scope).catch(() => undefined);
-      });
-    }
-    return answered;
+    // Computed for the answer only: a read writes nothing.
+    return withBalances(accounts, transactions);
   }
 
   async getFinancialAccountById(id: unknown): Promise<R | null> {
@@ -588,7 +634,10 @@ export class CloudAccountingStorage extends CloudDomainStore {
       await this.bookInService(REFERENCE.cheque, saved.id, chequeClearing({ ...saved, target_account_id: serviceRef(saved.target_account_id) }), this.org(undefined, saved));
     } catch (error) {
       if (this.base.syncManager.isReplayWrite(sent)) throw error;
-      this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
+      console.error(`${TAG} Error booking the clearing of a cheque:`, message(error));
+      // The cheque is queued again, so the replay books its clearing.
+      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.cheques, payload: without(saved, CHEQUE_DISPLAY_FIELDS) });
+      throw new IncompleteSaveError(`The cheque was saved but its clearing was not booked: ${message(error)}`, saved, error);
     }
   }
 
@@ -608,18 +657,23 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const changes: R = { status, ...(target !== undefined ? { target_account_id: target } : {}) };
     const id = cleanInt(normalizeId(chequeId));
     if (id !== null && !isTemporaryId(id)) {
+      let saved: R | null = null;
       try {
         const org = this.org();
         const mapped = await SyncManager.withServiceIds(COLLECTION.cheques, changes);
-        const saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
-        await this.bookClearing(saved, saved);
-        return saved;
+        saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
       } catch (error) {
         console.error(`${TAG} updateChequeStatus error:`, message(error));
+        if (isRefusal(error)) throw error;
+      }
+      // Once the service holds the status, its clearing follows or the save answers incomplete.
+      if (saved) {
+        await this.bookClearing(saved, saved);
+        return saved;
       }
     }
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
-    this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
+    await this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
     return local;
   }
 
@@ -727,8 +781,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     try {
       return await run();
     } catch (error) {
-      const answered = error instanceof CloudRequestError && error.status !== undefined && error.status > 0 && error.status < 500;
-      if (error instanceof AccountingError || answered) throw error;
+      if (error instanceof AccountingError || isRefusal(error)) throw error;
       console.error(`${TAG} Landed cost not written:`, message(error));
       throw new AccountingError('needsConnection');
     }
@@ -796,6 +849,12 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
+  /** The organization's landed cost made under the key, if an earlier save made it. */
+  private async landedCostByKey(key: string): Promise<R | null> {
+    const [found] = await this.fetch(COLLECTION.landedCosts, this.org(), { filter: { client_key: eq(key) }, limit: 1 });
+    return found ?? null;
+  }
+
   /** The stored landed cost of the organization, or the refusal when there is none. */
   private async storedLandedCost(id: unknown): Promise<R> {
     const wanted = cloudId(id);
@@ -810,7 +869,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
    */
   saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
     return this.landedWrite(async () => {
-      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : null;
+      // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
+      const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
+      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
       const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
@@ -818,7 +879,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
       // An edit's shares are written before the cost itself, new ones before the old go: a write cut
       // short leaves the cost as it was, and saving again computes the shares anew and mends them.
-      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0 });
+      const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0, ...(key ? { client_key: key } : {}) });
       const before = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [target.id]);
       const given = allocations && allocations.length > 0 ? allocations : null;
       if (given || (stored && before.length > 0 && isComputedMethod(target.allocation_method))) {
@@ -847,7 +908,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
    */
   private async bookLinkedExpense(org: number, cost: R, expense: R | null | undefined): Promise<number | null> {
     const linkedId = cloudId(cost.expense_id);
-    const [stored] = linkedId === null ? [] : await this.fetch(COLLECTION.expenses, org, { filter: { id: eq(linkedId) } });
+    // The cost's expense carries the cost's key, so one made by a save cut short before the link is found.
+    const expenseKey = `landed-cost:${String(cost.id)}`;
+    const [stored] = await this.fetch(COLLECTION.expenses, org, { filter: linkedId === null ? { client_key: eq(expenseKey) } : { id: eq(linkedId) }, limit: 1 });
     if (expense === null || (expense === undefined && !stored)) {
       if (stored) {
         // The cost lets go of the expense before it goes: the service keeps no reference to a removed one.
@@ -861,7 +924,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const scope = this.base.scopeFilter({ organizationId: org });
     const saved = stored
       ? await this.client.updateItem<R>(COLLECTION.expenses, Number(stored.id), fields, scope)
-      : await this.client.createItem<R>(COLLECTION.expenses, { ...fields, organization_id: org, date_created: nowIso() });
+      : await this.client.createItem<R>(COLLECTION.expenses, { ...fields, organization_id: org, date_created: nowIso(), client_key: expenseKey });
     await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), org, { expense_id: eq(Number(saved.id)) });
     await this.base.copies.saveItem(COLLECTION.expenses, saved).catch((error: unknown) => console.warn(`${TAG} Local copy of an expense not updated:`, message(error)));
     return Number(saved.id);

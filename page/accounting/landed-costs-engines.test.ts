@@ -2,7 +2,7 @@
 // follow every applied landed cost through edits and deletions.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../tests/support/inventory-engines';
-import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import { startFakeCloud, type Fault, type FakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { OWNER } from '../../tests/support/cloud';
 import { isDesktopHost } from '../store/host';
 import { normalizeId } from '../store/records';
@@ -189,5 +189,56 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     ];
     for (const refused of refusals) await expect(refused).rejects.toMatchObject({ name: 'AccountingError', key: 'needsConnection' });
     expect(new AccountingError('needsConnection').message).toMatch(/cloud/);
+  });
+});
+
+describe('a new landed cost in the cloud cut short at any step', () => {
+  // [step, fault]; `afterWrite`: the service took the request and the program never heard back.
+  const STEPS: Array<[string, Fault]> = [
+    ['the cost', { path: '/items/landed_costs', method: 'POST', network: true, times: 1 }],
+    ['the cost, unheard', { path: '/items/landed_costs', method: 'POST', afterWrite: true, times: 1 }],
+    ['the first share', { path: '/items/landed_cost_allocations', method: 'POST', network: true, times: 1 }],
+    ['the second share, unheard', { path: '/items/landed_cost_allocations', method: 'POST', afterWrite: true, skip: 1, times: 1 }],
+    ['a variant\'s cost', { path: '/items/product_variants', method: 'PATCH', network: true, skip: 1, times: 1 }],
+    ['the expense, unheard', { path: '/items/expenses', method: 'POST', afterWrite: true, times: 1 }],
+    ['the withdrawal', { path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 }],
+    ['the link to the expense', { path: '/items/landed_costs', method: 'PATCH', network: true, times: 1 }],
+  ];
+  let fake: FakeCloud;
+  afterEach(() => fake.stop());
+
+  it.each(STEPS)('at %s: saved again, it is one cost with its shares, its expense and withdrawal once', async (_step, fault) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    fake = await startFakeCloud();
+    const user = fake.control.addUser(OWNER);
+    fake.control.addOrganization({ id: ORG, name: 'فروشگاه آبی' }, user.id);
+    const a = cloudInventory(fake, ORG).adapter;
+    const seed = (collection: string, rows: Array<Record<string, unknown>>) => fake.control.seed(collection, rows);
+    seed('product_variants', [
+      { id: 11, organization_id: ORG, sku: 'A', cost: 100, buy_price: 100 },
+      { id: 12, organization_id: ORG, sku: 'B', cost: 50, buy_price: 50 },
+    ]);
+    seed('purchase_orders', [{ id: 5, organization_id: ORG, supplier_id: 3, total: 1300 }]);
+    seed('purchase_order_items', [
+      { id: 51, purchase_order_id: 5, variant_id: 11, quantity_ordered: 10, unit_cost: 100, total: 1000 },
+      { id: 52, purchase_order_id: 5, variant_id: 12, quantity_ordered: 6, unit_cost: 50, total: 300 },
+    ]);
+    seed('financial_accounts', [{ id: 2, organization_id: ORG, name: 'بانک ملت', type: 'bank', initial_balance: 5000 }]);
+    seed('expense_categories', [{ id: 6, organization_id: ORG, title: 'حمل', code: 'freight' }]);
+    const cost = { purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value', applied_at: '2026-12-10T09:00:00.000Z', client_key: 'form-1' };
+    const save = () => a.saveLandedCost(cost, [{ purchase_order_item_id: 51 }, { purchase_order_item_id: 52 }], { title: 'کرایه', account_id: 2 });
+
+    fake.control.fail(fault);
+    await expect(save()).rejects.toThrow();
+    fake.control.clearFaults();
+    const saved = await save();
+    await save();
+
+    expect(fake.control.items('landed_costs')).toEqual([expect.objectContaining({ id: saved.id, expense_id: expect.anything() })]);
+    expect(fake.control.items('landed_cost_allocations').map((x) => [x.purchase_order_item_id, x.allocated_amount])).toEqual([[51, 769], [52, 231]]);
+    expect(fake.control.items('product_variants').map((v) => [v.id, v.cost])).toEqual([[11, 177], [12, 89]]);
+    expect(fake.control.items('expenses')).toEqual([expect.objectContaining({ id: normalizeId(saved.expense_id), amount: 1000 })]);
+    expect(fake.control.items('treasury_transactions')).toEqual([expect.objectContaining({ type: 'withdrawal', amount: 1000 })]);
   });
 });

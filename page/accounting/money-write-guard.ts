@@ -1,6 +1,9 @@
 // Money writes check the member's flag where they are made, not only by hiding buttons.
+import { failureReason } from '../i18n/failureText';
+import { mayWrite, writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { AccountingError } from './accounting-errors';
+import { IncompleteSaveError } from '../store/errors';
 import type { AccountingRefusal } from './accounting-errors';
 import type { MoneyText, MoneyTexts } from './screens/moneyTexts';
 import { ValueError, valueErrorText } from '../store/value-checks';
@@ -22,7 +25,7 @@ export class MoneyWriteDenied extends Error {
   }
 }
 
-export const mayWriteMoney = (permissions: Partial<Permissions>) => permissions.canViewFinancials === true;
+export const mayWriteMoney = (permissions: Partial<Permissions>) => mayWrite(permissions, 'saveTreasuryTransaction');
 
 /** Runs the write when the member may write money records; otherwise rejects without touching the store. */
 export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, run: () => Promise<T>): Promise<T> {
@@ -33,7 +36,10 @@ export async function guardedMoneyWrite<T>(permissions: Partial<Permissions>, ru
 /** The translated message of a refused or failed money write. */
 export function moneyErrorText(error: unknown, text: MoneyTexts, failure: 'saveFailed' | 'deleteFailed'): string {
   if (error instanceof MoneyWriteDenied) return text('notAllowed');
+  const refused = writeRefusalText(error, !isPersianUi());
+  if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, isPersianUi() ? 'fa' : 'en');
   if (error instanceof AccountingError) return text(REFUSAL_TEXTS[error.key], { id: String(error.id ?? '') });
-  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
+  if (error instanceof IncompleteSaveError) return text('savedIncomplete');
+  return text(failure, { reason: failureReason(error) });
 }

@@ -1,8 +1,9 @@
 // What the SQLite and localStorage accounting stores share: every write is one unit of work of the
 // engine; the treasury transactions an expense or a cheque calls for are booked under its reference by
 // difference, and the cached balances of accounts and parties are set inside the same unit.
+import { checkShiftClose } from '../account/writeAccess';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import { saveRecord } from '../store/record-family';
+import { saveRecord, writeOrganization } from '../store/record-family';
 import type { Page, RecordStore, UnitOfWork } from '../store/record-store';
 import { paginate } from '../store/paging';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
@@ -138,7 +139,8 @@ export abstract class RecordAccountingStorage {
   async getExpenseCategories(options?: Options): Promise<R[]> {
     const org = this.orgOf(options);
     let rows = await this.engine.getItems(COLLECTION.categories, org);
-    if (rows.length === 0) {
+    // The defaults are made for a named organization only, never filed under a fallback one.
+    if (rows.length === 0 && getActiveOrgId(options) !== undefined) {
       rows = await this.engine.unitOfWork(async (unit) => {
         const stored = await unit.getItems(COLLECTION.categories, org);
         if (stored.length > 0) return stored;
@@ -344,7 +346,7 @@ export abstract class RecordAccountingStorage {
   async getFinancialAccounts(options?: Options): Promise<R[]> {
     const org = this.orgOf(options);
     let accounts = await this.engine.getItems(COLLECTION.accounts, org);
-    if (accounts.length === 0) {
+    if (accounts.length === 0 && getActiveOrgId(options) !== undefined) {
       accounts = await this.engine.unitOfWork(async (unit) => {
         const stored = await unit.getItems(COLLECTION.accounts, org);
         if (stored.length > 0) return stored;
@@ -802,7 +804,7 @@ export abstract class RecordAccountingStorage {
       const id = normalizeId(shift.id);
       const stored = id !== undefined ? await unit.getItemById(COLLECTION.shifts, id) : null;
       if (!stored && shift.user_id !== undefined && shift.user_id !== null) {
-        const org = normalizeId(shift.organization_id) ?? this.orgOf();
+        const org = writeOrganization(shift);
         const open = (await unit.find(COLLECTION.shifts, { status: 'open' }, org)).filter((s) => (normalizeId(s.organization_id) ?? org) === org);
         const already = openShiftOf(open, shift.user_id, shift.warehouse_id);
         if (already && (normalizeId(shift.warehouse_id) === undefined || normalizeId(already.warehouse_id) === normalizeId(shift.warehouse_id))) return already;
@@ -826,6 +828,7 @@ export abstract class RecordAccountingStorage {
       const stored = await unit.getItemById(COLLECTION.shifts, id);
       if (!stored) throw new Error(`Shift #${String(id)} not found`);
       if (stored.status === 'closed') return stored;
+      checkShiftClose(stored);
       const shiftId = normalizeId(stored.id)!;
       const stamped = (await Promise.all([unit.find('orders', { pos_shift_id: shiftId }), unit.find('orders', { pos_shift_id: String(shiftId) })])).flat();
       const orders = [...new Map(stamped.map((o) => [normalizeId(o.id), o])).values()];
@@ -895,7 +898,7 @@ export abstract class RecordAccountingStorage {
         ? unit.put(COLLECTION.landedCosts, { ...stored, ...incoming, id: stored.id, amount: Number(incoming.amount ?? stored.amount) || 0 })
         : unit.put(COLLECTION.landedCosts, {
             id: await unit.nextId(COLLECTION.landedCosts),
-            ...newLandedCost(incoming, normalizeId(incoming.organization_id) ?? this.orgOf()),
+            ...newLandedCost(incoming, writeOrganization(incoming)),
           });
       const before = await unit.find(COLLECTION.allocations, { landed_cost_id: Number(saved.id) });
       const given = allocations && allocations.length > 0 ? allocations : null;
@@ -927,7 +930,7 @@ export abstract class RecordAccountingStorage {
       if (stored) await this.removeExpenseIn(unit, stored.id);
       return null;
     }
-    const categories = await unit.getItems(COLLECTION.categories, normalizeId(cost.organization_id) ?? this.orgOf());
+    const categories = await unit.getItems(COLLECTION.categories, writeOrganization(cost));
     const saved = await this.saveExpenseIn(unit, linkedExpense(cost, expense, stored, () => landedExpenseCategory(byIdAscending(categories))));
     return normalizeId(saved.id) ?? null;
   }

@@ -74,3 +74,57 @@ export function isWithin(value: unknown, range: DayRange | null): boolean {
   const day = localDayText(value);
   return day === null || (day >= range.from && day <= range.to);
 }
+
+/** The sales report's preset periods, in the order it offers them; "custom" is a period set by hand. */
+export const REPORT_PRESETS = ['today', 'yesterday', 'last7days', 'last30days', 'thisMonth', 'lastMonth', 'thisSeason', 'thisYear', 'allTime'] as const;
+export type ReportPreset = (typeof REPORT_PRESETS)[number] | 'custom';
+
+/** An open side of a period is an empty text. */
+export interface ReportPeriod {
+  from: string;
+  to: string;
+}
+
+/**
+ * The local days of a report preset at `now`, months, seasons and years in the interface's calendar. "All
+ * time" has no bounds, so no sale falls out of it whatever its date; an unknown key (and "custom") is today.
+ */
+export function reportDateRange(preset: string, calendar: CalendarKind = interfaceCalendar(), now: Date = new Date()): ReportPeriod {
+  const today = isoOf(now);
+  const daysBack = (n: number) => isoOf(new Date(now.getFullYear(), now.getMonth(), now.getDate() - n, 12));
+  const local = localDayOf(now);
+  // Year and month in the calendar, 1-based, and how to write a day of it.
+  let year = local.year;
+  let month = local.month;
+  let dayOf = gregorianIso;
+  let lastDay = (y: number, m: number) => new Date(y, m, 0).getDate();
+  if (calendar === 'jalali') {
+    const j = gregorianToJalali(local.year, local.month, local.day);
+    year = j.jy;
+    month = j.jm;
+    dayOf = jalaliIso;
+    lastDay = jalaliMonthLength;
+  }
+  switch (preset) {
+    case 'allTime':
+      return { from: '', to: '' };
+    case 'yesterday':
+      return { from: daysBack(1), to: daysBack(1) };
+    case 'last7days':
+      return { from: daysBack(6), to: today };
+    case 'last30days':
+      return { from: daysBack(29), to: today };
+    case 'thisMonth':
+      return { from: dayOf(year, month, 1), to: today };
+    case 'lastMonth': {
+      const [y, m] = month === 1 ? [year - 1, 12] : [year, month - 1];
+      return { from: dayOf(y, m, 1), to: dayOf(y, m, lastDay(y, m)) };
+    }
+    case 'thisSeason':
+      return { from: dayOf(year, Math.floor((month - 1) / 3) * 3 + 1, 1), to: today };
+    case 'thisYear':
+      return { from: dayOf(year, 1, 1), to: today };
+    default:
+      return { from: today, to: today };
+  }
+}

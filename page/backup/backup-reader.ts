@@ -105,6 +105,8 @@ async function walk(file: Blob, visit: RecordVisitor, afterPart?: () => Promise<
   } catch (error) {
     if (error instanceof BackupError) throw error;
     if (error instanceof JsonShapeError && error.message === 'the file is not a JSON object') throw new BackupError({ key: 'notObject' });
+    // The reader's own words about the file's shape are English: the message says what they mean instead.
+    if (error instanceof JsonShapeError) throw new BackupError({ key: 'damaged' });
     throw new BackupError({ key: 'unreadable', params: { reason: error instanceof Error ? error.message : String(error) } });
   }
   return shape;

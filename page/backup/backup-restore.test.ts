@@ -136,7 +136,7 @@ describe.each(ENGINES)('%s', (_name, make) => {
   const REJECTED: Array<[string, () => Blob, string]> = [
     ['text that is not JSON', () => fileOf('این یک فایل پشتیبان نیست'), 'notObject'],
     ['JSON that is not an object', () => fileOf('[{"id": 1}]'), 'notObject'],
-    ['a file cut short', () => fileOf('{"data": {"products": [{"id": 1, "title": "x"}'), 'unreadable'],
+    ['a file cut short', () => fileOf('{"data": {"products": [{"id": 1, "title": "x"}'), 'damaged'],
     ['a collection outside the fixed list', () => fileOf({ data: { products: [{ id: 1 }], invoices: [{ id: 1 }] } }), 'unknownCollection'],
     ['a collection that is not a list', () => fileOf({ data: { products: { id: 1 } } }), 'notList'],
     ['id 0', () => fileOf({ data: { products: [{ id: 0, organization_id: A }] } }), 'badId'],
@@ -258,6 +258,7 @@ describe.each(ENGINES)('%s', (_name, make) => {
     const productIds = new Set(demoProducts.map((p) => p.id));
     const demoVariants = after.product_variants!.filter((v) => v.organization_id === 3);
     expect(demoVariants).toHaveLength(10);
+    expect(new Set([...demoProducts, ...demoVariants].map((r) => r.status))).toEqual(new Set(['published']));
     expect(demoVariants.every((v) => productIds.has(v.product_id) && typeof v.price === 'number' && typeof v.cost === 'number')).toBe(true);
     const demoOrders = new Set(after.orders!.filter((o) => o.organization_id === 3).map((o) => String(o.id)));
     expect(after.inventory_movements!.filter((m) => m.type === 'sale').every((m) => demoOrders.has(String(m.reference_id)))).toBe(true);

@@ -4,6 +4,7 @@ import type { TwoLanguageText } from '../i18n/localTexts';
 export const BACKUP_TEXTS = {
   tooLarge: { fa: 'حجم فایل پشتیبان بیش از ۱ گیگابایت است.', en: 'The backup file is larger than 1 GB.' },
   unreadable: { fa: 'خطا در خواندن فایل پشتیبان: {reason}', en: 'Could not read the backup file: {reason}' },
+  damaged: { fa: 'فایل پشتیبان آسیب دیده یا ناقص است و خوانده نمی‌شود.', en: 'The backup file is damaged or incomplete and cannot be read.' },
   notObject: { fa: 'فایل بارگذاری شده ساختار معتبر JSON ندارد.', en: 'The uploaded file does not have a valid JSON structure.' },
   unknownCollection: { fa: 'بخش ناشناخته «{name}» در فایل پشتیبان است.', en: 'The backup file holds an unknown collection "{name}".' },
   notList: { fa: 'بخش «{name}» فهرستی از رکوردها نیست.', en: '"{name}" in the backup file is not a list of records.' },

@@ -8,6 +8,21 @@ import type { StoredRecord } from '../store/records';
 
 type Draft = [CollectionName, string, StoredRecord];
 
+/** The demo catalog's codes, by which a shop seeded before its products were published is found. */
+export const DEMO_PRODUCT_CODES = ['PRD-1001', 'PRD-1002', 'PRD-1003', 'PRD-1004'];
+export const DEMO_VARIANT_SKUS = ['COAT-BLK-M', 'COAT-BLK-L', 'COAT-CRM-M', 'HD-GRY-L', 'HD-GRY-XL', 'HD-GRN-L', 'JEAN-BLU-38', 'JEAN-BLU-40', 'SHOE-WHT-38', 'SHOE-WHT-39'];
+
+/**
+ * Statements that publish the demo products and variants of shops seeded while they were stored as
+ * "active", a status no screen knows; safe to run at every start.
+ */
+export function demoStatusMend(field: (name: string) => string): string[] {
+  const list = (values: readonly string[]) => values.map((v) => `'${v}'`).join(', ');
+  const mend = (table: string, codeField: string, codes: readonly string[]) =>
+    `UPDATE ${table} SET data = json_set(data, '$.status', 'published') WHERE ${field('status')} = 'active' AND ${field(codeField)} IN (${list(codes)})`;
+  return [mend('products', 'code', DEMO_PRODUCT_CODES), mend('product_variants', 'sku', DEMO_VARIANT_SKUS)];
+}
+
 const hoursBack = (now: Date, hours: number) => new Date(now.getTime() - hours * 3_600_000).toISOString();
 
 /** The demo records, each with a local key; fields ending in "_id" given as "@key" name another record. */
@@ -15,6 +30,8 @@ function drafts(now: Date): Draft[] {
   const list: Draft[] = [];
   const add = (collection: CollectionName, key: string, record: StoredRecord) => list.push([collection, key, record]);
   const active = { status: 'active' };
+  // Products and variants are on sale: the catalog and the storefront know them as published.
+  const published = { status: 'published' };
   [
     ['c1', 'مانتو و پالتو', 'manto-coat', 'apparel'],
     ['c2', 'هودی و سویشرت', 'hoodies', 'apparel'],
@@ -61,9 +78,10 @@ function drafts(now: Date): Draft[] {
     ['p4', 'کتانی چرم سفید', 'PRD-1004', 'c5', 'b3', 'k2', 's2', 'unisex', 'چرم طبیعی'],
   ];
   for (const [key, title, code, category, brand, collection, season, gender, material] of products) {
+    if (!DEMO_PRODUCT_CODES.includes(code)) throw new Error(`Demo product code ${code} is not listed`);
     add('products', key, {
       title, name: title, code, category_id: `@${category}`, brand_id: `@${brand}`, collection_id: `@${collection}`,
-      season_id: `@${season}`, gender, material, ...active, date_created: now.toISOString(),
+      season_id: `@${season}`, gender, material, ...published, date_created: now.toISOString(),
     });
   }
   const variants: Array<[string, string, string, string, string, string, number, number, number]> = [
@@ -79,9 +97,10 @@ function drafts(now: Date): Draft[] {
     ['v10', 'p4', 'SHOE-WHT-39', '626100402', 'r2', 'z9', 2_950_000, 2_950_000, 1_450_000],
   ];
   for (const [key, product, sku, barcode, color, size, regular, sale, cost] of variants) {
+    if (!DEMO_VARIANT_SKUS.includes(sku)) throw new Error(`Demo variant ${sku} is not listed`);
     add('product_variants', key, {
       product_id: `@${product}`, sku, barcode, color_id: `@${color}`, size_id: `@${size}`,
-      price: sale, compare_at_price: regular, cost, ...active,
+      price: sale, compare_at_price: regular, cost, ...published,
     });
   }
   const stock: Array<[string, string, string, number, number, number]> = [

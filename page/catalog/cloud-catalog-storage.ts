@@ -1,5 +1,6 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
+import { writeOrganization } from '../store/record-family';
 import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
@@ -9,6 +10,7 @@ import { capTotal, countLimit } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
+import { SyncManager } from '../store/sync/SyncManager';
 import { RecordInUseError } from '../store/errors';
 import { checkedVariant } from '../store/value-checks';
 import {
@@ -333,7 +335,7 @@ export class CloudCatalogStorage {
       throw error;
     }
     const id = normalizeId(saved.id)!;
-    const organizationId = normalizeId(saved.organization_id) ?? normalizeId(variant.organization_id) ?? 1;
+    const organizationId = normalizeId(saved.organization_id) ?? writeOrganization(variant);
     const answer = {
       ...saved,
       id,
@@ -393,7 +395,11 @@ export class CloudCatalogStorage {
         saved = await this.client.createItem<R>('product_variants', body);
       }
     } else {
-      saved = await this.client.createItem<R>('product_variants', body);
+      // A creation queued offline whose earlier try landed is found by its key.
+      const clientKey = await SyncManager.clientKeyOf('product_variants', variant.id);
+      const before = await this.base.landedBefore('product_variants', clientKey, scope);
+      if (clientKey) body.client_key = clientKey;
+      saved = before !== null ? await this.client.updateItem<R>('product_variants', before, body, this.base.scopeFilter(scope)) : await this.client.createItem<R>('product_variants', body);
     }
     if (saved.organization_id !== undefined && !this.base.inScope(saved, scope)) throw new Error('The service answered product_variants of another organization');
     return saved;

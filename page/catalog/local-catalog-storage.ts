@@ -1,14 +1,14 @@
 // The catalog store of a plain browser (and the cloud store's local copy), on the localStorage engine.
+import { writeOrganization } from '../store/record-family';
 import type { CollectionName } from '../store/collections';
 import type { LocalCollectionStore } from '../store/local-collection-store';
-import { getActiveOrgId } from '../store/records';
 import { LocalInventoryStorage } from '../inventory/local-inventory-storage';
 import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
 
 const nowIso = () => new Date().toISOString();
 
 const LOCAL_FLAVOUR: CatalogFlavour = {
-  defaultOrganization: () => getActiveOrgId() ?? 1,
+  defaultOrganization: () => writeOrganization({}),
   newRecordExtras: (collection: CollectionName) => {
     if (collection === 'products') return { title: 'محصول جدید' };
     if (collection === 'categories') return { slug: 'cat-new' };

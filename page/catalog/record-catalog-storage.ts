@@ -178,6 +178,11 @@ export abstract class RecordCatalogStorage {
     return this.engine.unitOfWork((unit) => this.saveProductIn(unit, product), outer);
   }
 
+  /** Organization of a new record: the one it names, else the active one; refused without either. */
+  private ownerOf(given: R): number {
+    return normalizeId(given.organization_id) ?? this.flavour.defaultOrganization();
+  }
+
   private async saveProductIn(unit: UnitOfWork, product: R): Promise<R> {
     const given = foldReferences(without(product, [...PRODUCT_READ_FIELDS, 'variants']), PRODUCT_REFERENCES);
     const kept = keptId(product);
@@ -186,7 +191,7 @@ export abstract class RecordCatalogStorage {
     const merged: R = stored
       ? { ...stored, ...given, id, date_updated: nowIso() }
       : {
-          organization_id: this.flavour.defaultOrganization(),
+          organization_id: this.ownerOf(given),
           status: 'published',
           date_created: nowIso(),
           ...this.flavour.newRecordExtras('products', id),
@@ -348,7 +353,7 @@ export abstract class RecordCatalogStorage {
       const { color_id: _c, size_id: _s, ...rest } = stored;
       merged = { ...rest, ...given, id, product_id: given.product_id ?? stored.product_id, date_updated: nowIso() };
     } else {
-      merged = { organization_id: this.flavour.defaultOrganization(), product_id: 0, status: 'published', date_created: nowIso(), ...given, id };
+      merged = { organization_id: this.ownerOf(given), product_id: 0, status: 'published', date_created: nowIso(), ...given, id };
       if (!merged.sku) merged.sku = await freeSku((code) => this.skuTaken(unit, code, normalizeId(merged.organization_id)));
     }
     const saved = unit.put('product_variants', withImageRule(merged, given, 'image', stored));
@@ -356,7 +361,7 @@ export abstract class RecordCatalogStorage {
     await setVariantStock(unit, this.inventory, saved, stockWanted, {
       warehouseId,
       locationId,
-      mainWarehouse: { code: this.flavour.mainWarehouseCode, organizationDefault: this.flavour.defaultOrganization() },
+      mainWarehouse: { code: this.flavour.mainWarehouseCode, organizationDefault: normalizeId(saved.organization_id) ?? this.flavour.defaultOrganization() },
     });
     return { ...saved, stock_quantity: stockWanted };
   }
@@ -394,7 +399,7 @@ export abstract class RecordCatalogStorage {
       const stored = kept === undefined ? null : await unit.getItemById(collection, kept);
       const id = kept ?? (await unit.nextId(collection));
       if (stored) return unit.put(collection, { ...stored, ...given, ...this.flavour.updateStamp(collection), id });
-      const owner = WITHOUT_ORGANIZATION.has(collection) ? {} : { organization_id: this.flavour.defaultOrganization() };
+      const owner = WITHOUT_ORGANIZATION.has(collection) ? {} : { organization_id: this.ownerOf(given) };
       const fresh: R = { ...owner, ...NEW_RECORD_DEFAULTS[collection], ...this.flavour.newRecordExtras(collection, id), ...given, id };
       if (collection === 'size_guide_templates' && !fresh.date_created) fresh.date_created = nowIso();
       return unit.put(collection, fresh);

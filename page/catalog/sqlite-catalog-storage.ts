@@ -1,4 +1,5 @@
 // The catalog store of the desktop program, on the SQLite collection engine.
+import { writeOrganization } from '../store/record-family';
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
 import { codeField, jsonField } from '../store/sqlite-schema';
@@ -7,7 +8,7 @@ import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
 import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
 
 const SQLITE_FLAVOUR: CatalogFlavour = {
-  defaultOrganization: () => 1,
+  defaultOrganization: () => writeOrganization({}),
   newRecordExtras: (collection: CollectionName, id: number) => {
     if (collection === 'products') return { title: '' };
     if (collection === 'categories') return { slug: `cat-${id}` };

@@ -1,14 +1,11 @@
 // Codes made for new variants (SKUs and barcodes) keep their forms but are never handed out twice in
 // an organization: a code one of its variants already carries is drawn again.
 import { generateEan13Barcode } from '../printing/barcode';
-import { latinDigits } from '../i18n/numberEntry';
+import { storedCode } from '../i18n/numberEntry';
 
 const MAX_DRAWS = 50;
 
-/** A SKU or barcode as stored: trimmed, with Latin digits, so a scanner and a Latin search find it. */
-export function storedCode(value: unknown): string {
-  return value === undefined || value === null ? '' : latinDigits(String(value)).trim();
-}
+export { storedCode };
 
 /** "SKU-" and the last six digits of the millisecond clock, the form of a SKU made by the store. */
 export function clockSku(now: number = Date.now()): string {

@@ -29,5 +29,5 @@ export {
   type CurrencyCode,
 } from './formatting';
 export { matchesSearch, normalizeSearchText } from './searchFolding';
-export { latinDigits, readNumber, type NumberProblem, type NumberReading, type NumberRules } from './numberEntry';
+export { dialledNumber, latinDigits, readNumber, storedCode, withStoredCodes, type NumberProblem, type NumberReading, type NumberRules } from './numberEntry';
 export { JalaliDateInput, type JalaliDateInputProps } from './JalaliDateInput';

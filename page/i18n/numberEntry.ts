@@ -12,6 +12,20 @@ export function latinDigits(text: string): string {
   });
 }
 
+/**
+ * A code, phone or WhatsApp number as it is stored: Latin digits whatever keyboard typed it, no outer
+ * spaces. Scanners, links and other systems read the stored form. E-mail addresses never pass here.
+ */
+export function storedCode(value: unknown): string {
+  return value === undefined || value === null ? '' : latinDigits(String(value)).trim();
+}
+
+/** A phone number as a dialler reads it: its digits and a leading "+", for tel: and WhatsApp links. */
+export function dialledNumber(value: unknown): string {
+  const code = storedCode(value);
+  return (code.startsWith('+') ? '+' : '') + code.replace(/\D/g, '');
+}
+
 export type NumberProblem = 'unreadable' | 'notWhole' | 'negative';
 
 export type NumberReading = { kind: 'empty' } | { kind: 'number'; value: number } | { kind: 'refused'; problem: NumberProblem };
@@ -27,6 +41,7 @@ const DECIMAL_MARKS = /[\u066B/]/g; // Arabic decimal separator, and "/" as Pers
 // Latin and Arabic commas, the Arabic thousands mark, apostrophes, spaces
 const GROUP_MARKS = /[,\u060C\u066C\u2019'\s\u00A0\u202F]/g;
 const MINUS_SIGNS = /^[-\u2212\u2012\u2013]/;
+const PLUS_SIGN = /^\+/;
 const PLAIN = /^\d+(\.\d+)?$/;
 const GROUPED = /^\d{1,3}([,\u060C\u066C\u2019'\s\u00A0\u202F]\d{3})+(\.\d+)?$/;
 
@@ -41,6 +56,8 @@ export function readNumber(typed: string, rules: NumberRules = {}): NumberReadin
   if (MINUS_SIGNS.test(text)) {
     negative = true;
     text = text.slice(1).trim();
+  } else if (PLUS_SIGN.test(text)) {
+    text = text.slice(1).trim();
   }
   text = text.replace(DECIMAL_MARKS, '.');
   if (!PLAIN.test(text) && !GROUPED.test(text)) return { kind: 'refused', problem: 'unreadable' };
@@ -50,4 +67,11 @@ export function readNumber(typed: string, rules: NumberRules = {}): NumberReadin
   if (rules.notNegative && value < 0) return { kind: 'refused', problem: 'negative' };
   if (rules.whole && !Number.isInteger(value)) return { kind: 'refused', problem: 'notWhole' };
   return { kind: 'number', value: value === 0 ? 0 : value };
+}
+
+/** The record with each named code or phone field in its stored form; other fields as given. */
+export function withStoredCodes<T extends Record<string, unknown>>(record: T, fields: readonly string[]): T {
+  const stored: Record<string, unknown> = { ...record };
+  for (const field of fields) if (typeof stored[field] === 'string') stored[field] = storedCode(stored[field]);
+  return stored as T;
 }

@@ -79,6 +79,16 @@ describe('translate', () => {
     expect(localText(note, 'fa', { count: count as string | number })).toBe(localPersian);
   });
 
+  it.each<[string | number, string]>([
+    [7, '۷'],
+    ['12', '۱۲'],
+    ['15%', '۱۵%'],
+    ['cashier@a3.test', 'cashier@a3.test'], // an e-mail address as stored
+    ['ORD-000123', 'ORD-000123'], // a document code as stored
+  ])('a local Persian text shows %j as %j', (value, shown) => {
+    expect(localText({ fa: '[{v}]', en: '[{v}]' }, 'fa', { v: value })).toBe(`[${shown}]`);
+  });
+
   it.each<[string, string, unknown, string]>([
     ['en', 'customers.label', { count: 1 }, 'order'], // a label beside a number drawn elsewhere
     ['en', 'customers.label', { count: 3 }, 'orders'],

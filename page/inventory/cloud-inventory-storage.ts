@@ -1,5 +1,7 @@
 // The inventory store of the cloud mode: the service's records through the REST client, the stock
 // rule applied on the service, and the local copy for failed reads and for most failed writes.
+import { isRefusal } from '../store/cloud/cloudFailure';
+import { writeOrganization } from '../store/record-family';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
@@ -7,14 +9,15 @@ import type { Page } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { WriteQueue } from '../store/unit-of-work';
-import { COLLECTION, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
+import { withStoredCodes } from '../i18n/numberEntry';
+import { COLLECTION, LOCATION_CODES, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELDS, STOCK_DISPLAY_FIELDS, WAREHOUSE_CODES, WAREHOUSE_REFERENCES, nowIso, without, type Movement } from './inventory-records';
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
-import { newestFirst, stockDescriber, type StockLookups } from './stock-display';
+import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
 
 type R = StoredRecord;
@@ -74,8 +77,9 @@ export class CloudInventoryStorage {
 
   // ----- warehouses
 
-  getWarehouses(options?: ListOptions): Promise<R[]> {
-    return this.base.readList(COLLECTION.warehouses, options, {}, () => this.local.getWarehouses(options));
+  async getWarehouses(options?: ListOptions): Promise<R[]> {
+    const rows = await this.base.readList(COLLECTION.warehouses, options, {}, () => this.local.getWarehouses(options));
+    return rows.filter((w) => matchesNameOrCode(w, options?.search));
   }
 
   getWarehouseById(id: unknown): Promise<R | null> {
@@ -83,7 +87,7 @@ export class CloudInventoryStorage {
   }
 
   saveWarehouse(warehouse: R): Promise<R> {
-    return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: warehouse, saveLocal: (r) => this.local.saveWarehouse(r) });
+    return this.base.saveOrQueue({ collection: COLLECTION.warehouses, record: withStoredCodes(warehouse, WAREHOUSE_CODES), saveLocal: (r) => this.local.saveWarehouse(r) });
   }
 
   /** Only after the service says nothing refers to it (a warehouse holding stock stays). */
@@ -120,7 +124,7 @@ export class CloudInventoryStorage {
     return this.getWarehouseLocations({ warehouse_id: warehouseId });
   }
   saveWarehouseLocation(location: R): Promise<R> {
-    return this.base.saveOrQueue({ collection: COLLECTION.locations, record: location, saveLocal: (r) => this.local.saveWarehouseLocation(r) });
+    return this.base.saveOrQueue({ collection: COLLECTION.locations, record: withStoredCodes(location, LOCATION_CODES), saveLocal: (r) => this.local.saveWarehouseLocation(r) });
   }
   saveLocation(location: R): Promise<R> {
     return this.saveWarehouseLocation(location);
@@ -265,7 +269,7 @@ export class CloudInventoryStorage {
     const isNew = normalizeId(record.id) === undefined || isTemporaryId(record.id);
     const out: R = { id: isNew ? undefined : record.id };
     const carries = (field: string) => isNew || field in fields;
-    if (carries('organization_id')) out.organization_id = cleanInt(fields.organization_id) ?? 1;
+    if (carries('organization_id')) out.organization_id = cleanInt(fields.organization_id) ?? writeOrganization({});
     if (carries('variant_id')) out.variant_id = cleanInt(fields.variant_id);
     if (carries('warehouse_id')) out.warehouse_id = cleanInt(fields.warehouse_id) ?? 1;
     if (carries('location_id')) out.location_id = cleanInt(fields.location_id);
@@ -330,7 +334,7 @@ export class CloudInventoryStorage {
     const q = movementQuantity(movement.quantity);
     return {
       ...body,
-      organization_id: cleanInt(movement.organization_id) ?? getActiveOrgId() ?? 1,
+      organization_id: cleanInt(movement.organization_id) ?? writeOrganization({}),
       variant_id: cleanInt(movement.variant_id),
       warehouse_id: cleanInt(movement.warehouse_id) ?? 1,
       location_id: cleanInt(movement.location_id),
@@ -372,7 +376,7 @@ export class CloudInventoryStorage {
     const variant = cleanInt(movement.variant_id);
     const warehouse = cleanInt(movement.warehouse_id);
     if (!variant || !warehouse) return;
-    const organizationId = getActiveOrgId(options) ?? 1;
+    const organizationId = writeOrganization({ organization_id: options?.organization_id });
     const scope = { organizationId };
     // A record stored with its ids as text is the same record: found, never doubled.
     const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
@@ -489,8 +493,10 @@ export class CloudInventoryStorage {
 
   // ----- transfers
 
-  getStockTransfers(options?: ListOptions): Promise<R[]> {
-    return this.base.readList(COLLECTION.transfers, options, {}, () => this.local.getStockTransfers(options));
+  /** The service's transfers carry no warehouse names: the search looks at their numbers and notes. */
+  async getStockTransfers(options?: ListOptions): Promise<R[]> {
+    const rows = await this.base.readList(COLLECTION.transfers, options, {}, () => this.local.getStockTransfers(options));
+    return rows.filter((t) => transferMatches(t, options?.search));
   }
 
   getStockTransferById(id: unknown): Promise<R | null> {
@@ -515,7 +521,7 @@ export class CloudInventoryStorage {
     try {
       await this.saveTransferInService(transfer, given, (r) => (saved = r));
     } catch (error) {
-      if (SyncManager.isReplayWrite(transfer)) throw error;
+      if (SyncManager.isReplayWrite(transfer) || (!saved && isRefusal(error))) throw error;
       console.warn(`${TAG} saveStockTransfer failed, fallback to local:`, message(error));
       return this.keepTransferLocally(saved ? { ...transfer, ...saved } : transfer, given);
     }
@@ -604,7 +610,7 @@ export class CloudInventoryStorage {
 
   /** New lines first, then the old ones go: a failure half-way never leaves the transfer without lines. */
   private async replaceCloudLines(transfer: R, lines: R[]): Promise<void> {
-    const organizationId = normalizeId(transfer.organization_id) ?? getActiveOrgId() ?? 1;
+    const organizationId = writeOrganization(transfer);
     const scope = this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(transfer.id)) });
     const old = await this.client.getItems<R>(COLLECTION.transferLines, { filter: scope, fields: ['id'] });
     for (const line of lines) {

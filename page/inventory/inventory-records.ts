@@ -16,6 +16,10 @@ export type MovementType = (typeof MOVEMENT_TYPES)[number];
 export type MovementReferenceType = (typeof MOVEMENT_REFERENCE_TYPES)[number];
 export type TransferStatus = (typeof TRANSFER_STATUSES)[number];
 
+/** Fields kept in Latin digits whatever was typed: scanners and diallers read them. */
+export const WAREHOUSE_CODES = ['code', 'phone'] as const;
+export const LOCATION_CODES = ['code', 'barcode'] as const;
+
 export const DEFAULT_REORDER_POINT = 5;
 export const DEFAULT_SAFETY_STOCK = 2;
 

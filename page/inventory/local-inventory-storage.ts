@@ -1,4 +1,5 @@
 // The inventory store of a plain browser (and the cloud store's local copy), on the localStorage engine.
+import { writeOrganization } from '../store/record-family';
 import type { ListOptions } from '../store/adapter/operations';
 import type { LocalCollectionStore } from '../store/local-collection-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
@@ -7,7 +8,7 @@ import { clockTransferNumber } from './inventory-numbers';
 
 const LOCAL_FLAVOUR: LocalFlavour = {
   keptId: (record: StoredRecord) => normalizeId(record.id),
-  defaultOrganization: () => getActiveOrgId() ?? 1,
+  defaultOrganization: () => writeOrganization({}),
   scope: (options?: ListOptions) => {
     const organizationId = getActiveOrgId(options);
     return { organizationId, none: organizationId === undefined && !!options && 'organization_id' in options };

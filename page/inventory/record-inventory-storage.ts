@@ -3,6 +3,7 @@
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { summariseInventory, type InventorySummary } from '../store/adapter/summaries';
+import { withStoredCodes } from '../i18n/numberEntry';
 import { paginate } from '../store/paging';
 import type { FieldMatch, Page, PageQuery, RecordReader, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
@@ -10,8 +11,10 @@ import {
   COLLECTION,
   DEFAULT_REORDER_POINT,
   DEFAULT_SAFETY_STOCK,
+  LOCATION_CODES,
   LOCATION_REFERENCES,
   NEW_LOCATION_NAME,
+  WAREHOUSE_CODES,
   WAREHOUSE_REFERENCES,
   NEW_WAREHOUSE_NAME,
   nowIso,
@@ -22,7 +25,7 @@ import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } 
 import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
-import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, type StockLookups } from './stock-display';
+import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, transferMatches, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
 import { uniqueTransferNumber } from './inventory-numbers';
 
@@ -107,13 +110,13 @@ export abstract class RecordInventoryStorage {
       const { id, stored } = await this.target(unit, COLLECTION.warehouses, warehouse);
       const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
       const base = stored ?? {
-        organization_id: this.flavour.defaultOrganization(),
+        organization_id: normalizeId(warehouse.organization_id) ?? this.flavour.defaultOrganization(),
         name: NEW_WAREHOUSE_NAME,
         type: 'warehouse',
         status: 'active',
         ...(this.flavour.stampsTimes ? { is_default: false, date_created: nowIso() } : {}),
       };
-      return unit.put(COLLECTION.warehouses, { ...base, ...warehouse, ...stamp, id });
+      return unit.put(COLLECTION.warehouses, { ...base, ...withStoredCodes(warehouse, WAREHOUSE_CODES), ...stamp, id });
     });
   }
 
@@ -167,7 +170,7 @@ export abstract class RecordInventoryStorage {
         status: 'active',
         ...(this.flavour.stampsTimes ? { date_created: nowIso() } : {}),
       };
-      return unit.put(COLLECTION.locations, foldedReferences({ ...base, ...location, id }, ['warehouse_id', 'parent_id']));
+      return unit.put(COLLECTION.locations, foldedReferences({ ...base, ...withStoredCodes(location, LOCATION_CODES), id }, ['warehouse_id', 'parent_id']));
     });
   }
   saveLocation(location: R): Promise<R> {
@@ -304,7 +307,7 @@ export abstract class RecordInventoryStorage {
     return this.engine.unitOfWork(async (unit) => {
       const { id, stored } = await this.target(unit, COLLECTION.stock, item);
       const base: StockRecord = stored ?? {
-        organization_id: this.flavour.defaultOrganization(),
+        organization_id: normalizeId(item.organization_id) ?? this.flavour.defaultOrganization(),
         variant_id: 0,
         warehouse_id: 1,
         reorder_point: DEFAULT_REORDER_POINT,
@@ -370,7 +373,7 @@ export abstract class RecordInventoryStorage {
     const warehouse = normalizeId(movement.warehouse_id);
     const location = normalizeId(movement.location_id);
     const stored = unit.put(COLLECTION.movements, {
-      organization_id: this.flavour.defaultOrganization(),
+      organization_id: normalizeId(movement.organization_id) ?? this.flavour.defaultOrganization(),
       variant_id: variant ?? this.defaultMovementVariant,
       warehouse_id: warehouse ?? 1,
       ...(location !== undefined ? { location_id: location } : {}),
@@ -469,11 +472,13 @@ export abstract class RecordInventoryStorage {
     const rows = await this.scoped(COLLECTION.transfers, options);
     if (rows.length === 0) return rows;
     const describe = stockDescriber({ warehouses: await this.engine.getItems(COLLECTION.warehouses) });
-    return rows.map((t) => ({
-      ...t,
-      from_warehouse_name: describe.warehouseName(t.from_warehouse_id) ?? '',
-      to_warehouse_name: describe.warehouseName(t.to_warehouse_id) ?? '',
-    }));
+    return rows
+      .map((t) => ({
+        ...t,
+        from_warehouse_name: describe.warehouseName(t.from_warehouse_id) ?? '',
+        to_warehouse_name: describe.warehouseName(t.to_warehouse_id) ?? '',
+      }))
+      .filter((t) => transferMatches(t, options?.search));
   }
 
   /** The transfer of the active organization with that id, else null. */

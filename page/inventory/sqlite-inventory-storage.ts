@@ -1,14 +1,14 @@
 // The inventory store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { getActiveOrgId, type StoredRecord } from '../store/records';
-import { isOwnRecord } from '../store/record-family';
+import { isOwnRecord, writeOrganization } from '../store/record-family';
 import type { ListOptions } from '../store/adapter/operations';
 import { RecordInventoryStorage, type LocalFlavour } from './record-inventory-storage';
 import { fourDigitTransferNumber } from './inventory-numbers';
 
 const SQLITE_FLAVOUR: LocalFlavour = {
   keptId: (record: StoredRecord) => (typeof record.id === 'number' && Number.isInteger(record.id) && record.id > 0 ? record.id : undefined),
-  defaultOrganization: () => 1,
+  defaultOrganization: () => writeOrganization({}),
   scope: (options?: ListOptions) => ({ organizationId: getActiveOrgId(options) }),
   locationType: 'rack',
   toWarehouseId: 2,

@@ -1,5 +1,6 @@
 // Display fields the lists add to stock records and movements: names of the variant, product,
 // colour, size, warehouse and location.
+import { matchesSearch } from '../i18n/searchFolding';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { CENTRAL_WAREHOUSE_NAME, UNKNOWN_PRODUCT_TITLE } from './inventory-records';
 
@@ -85,9 +86,12 @@ export function sameReference(stored: unknown, wanted: unknown): boolean {
   return id !== undefined && normalizeId(stored) === id;
 }
 
-/** Name or code contains the lower-cased text. */
+/** Name, code or address holds every word of the search, in either digit set. */
 export function matchesNameOrCode(record: R, search: unknown): boolean {
-  const wanted = typeof search === 'string' ? search.trim().toLowerCase() : '';
-  if (!wanted) return true;
-  return [record.name, record.code].some((v) => typeof v === 'string' && v.toLowerCase().includes(wanted));
+  return matchesSearch(search, record.name, record.code, record.address);
+}
+
+/** A transfer the search finds by its number, its warehouses' names or its note, in either digit set. */
+export function transferMatches(transfer: R, search: unknown): boolean {
+  return matchesSearch(search, transfer.transfer_number, transfer.from_warehouse_name, transfer.to_warehouse_name, transfer.notes);
 }

@@ -10,6 +10,7 @@ import { BackupManager, type BackupActor } from '../backup/BackupManager';
 import { BACKUP_TEXTS } from '../backup/backup-texts';
 import { referencedCollection } from '../backup/references';
 import type { DirectusClient, CloudRecord } from '../store/cloud/directusClient';
+import { storedFields } from '../store/cloud/serviceFields';
 import type { CollectionName } from '../store/collections';
 import type { RecordStore } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
@@ -207,7 +208,9 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
     const leftBehind: Partial<Record<CollectionName, string[]>> = {};
 
     const send = async (collection: CollectionName, batch: StoredRecord[]) => {
-      const sent = batch.map((r) => toCloud(collection, r, ids, link.cloudOrganizationId));
+      // The service refuses a field it does not store: such fields stay behind, and are reported.
+      const full = batch.map((r) => toCloud(collection, r, ids, link.cloudOrganizationId));
+      const sent = full.map((r) => storedFields(collection, r));
       const localIds = batch.map((r) => referenceOf(r.id)!);
       const key = `${collection}:${localIds[0]}`;
       await idMaps.begin(link, { key, collection, localIds, floor: ids.largestCloudId(collection) });
@@ -219,7 +222,7 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
       const landed: IdPair[] = localIds.map((id, i) => [collection, id, referenceOf(created[i]!.id)!]);
       await idMaps.add(link, landed, key);
       for (const pair of landed) ids.set(pair);
-      noteLeftBehind(leftBehind, collection, sent, created);
+      noteLeftBehind(leftBehind, collection, full, sent);
       moved += batch.length;
       done += batch.length;
       onProgress?.({ key: 'sending', collection, done, total });
@@ -256,9 +259,9 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
   }
 }
 
-/** Fields the service dropped because it has no place for them: reported, so nothing is lost in silence. */
-function noteLeftBehind(into: Partial<Record<CollectionName, string[]>>, collection: CollectionName, sent: CloudRecord[], created: CloudRecord[]): void {
-  const kept = new Set(created.flatMap((c) => Object.keys(c)));
+/** Fields left out because the service has no place for them: reported, so nothing is lost in silence. */
+function noteLeftBehind(into: Partial<Record<CollectionName, string[]>>, collection: CollectionName, sent: CloudRecord[], stored: CloudRecord[]): void {
+  const kept = new Set(stored.flatMap((c) => Object.keys(c)));
   const fields = new Set(into[collection] ?? []);
   for (const record of sent) for (const [field, value] of Object.entries(record)) if (value !== null && !kept.has(field)) fields.add(field);
   if (fields.size > 0) into[collection] = [...fields].sort();

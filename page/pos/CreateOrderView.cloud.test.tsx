@@ -94,6 +94,14 @@ describe('the till in cloud mode', () => {
     expect(queued.map((e) => [e.action, e.collection])).toEqual([['CREATE', 'orders']]);
     expect(Number(queued[0]!.payload.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
     expect(await mine('orders')).toEqual([]);
+    // The device shows the sale at once: a unit out of its stock, the money in its account.
+    const copies = engine.base.copies;
+    const deviceStock = async () => (await copies.getItems('inventory_items', current.orgId)).find((r) => normalizeId(r.variant_id) === 11 && normalizeId(r.warehouse_id) === 2)?.quantity;
+    const deviceDeposits = async () => (await copies.getItems('treasury_transactions', current.orgId)).filter((t) => t.device_only === true).map((t) => [t.type, t.amount, normalizeId(t.destination_account_id)]);
+    expect(await deviceStock()).toBe(9);
+    expect(await deviceDeposits()).toEqual([['deposit', 150000, 7]]);
+    const [account] = await engine.adapter.getFinancialAccounts({ organization_id: current.orgId });
+    expect(account).toMatchObject({ id: 7, current_balance: 150000 });
 
     shop.fake.control.setDown(false);
     for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
@@ -103,5 +111,7 @@ describe('the till in cloud mode', () => {
     expect(order).toMatchObject({ status: 'completed', payment_status: 'paid', total: 150000 });
     expect(ofOrder(await mine('inventory_movements'), order!.id).map((m) => [m.variant_id, Math.abs(Number(m.quantity))])).toEqual([[11, 1]]);
     expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', 150000]]);
+    // The service's deposit takes the place of the device's.
+    expect(await deviceDeposits()).toEqual([]);
   });
 });

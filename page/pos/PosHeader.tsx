@@ -7,10 +7,13 @@ import { PosMessages } from './PosMessages';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
+import { useCloudReachable } from '../shell/useSyncStatus';
 
 function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
+  // Only the cloud is ever unreachable; the local engines make no request.
+  const offline = !useCloudReachable();
   return (
     <div className="space-y-2">
       <header className="flex flex-wrap items-center justify-between gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-3 dark:border-slate-700 dark:bg-slate-900">
@@ -22,7 +25,15 @@ function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: Sal
             <div className="flex items-center gap-2">
               <h1 className="text-base font-bold text-slate-800 dark:text-slate-100">{t('orders.posTitle')}</h1>
               <span className="hidden sm:inline">
-                <Badge variant="success">{t('orders.posOnline')}</Badge>
+                {offline ? (
+                  <span data-testid="pos-connection" data-online="false">
+                    <Badge variant="warning">{t('common.offline')}</Badge>
+                  </span>
+                ) : (
+                  <span data-testid="pos-connection" data-online="true">
+                    <Badge variant="success">{t('orders.posOnline')}</Badge>
+                  </span>
+                )}
               </span>
             </div>
             <p className="hidden text-xs text-slate-500 sm:block dark:text-slate-400">{t('orders.posSubtitle')}</p>

@@ -3,11 +3,11 @@
 // colleague's shift needs the right to see the shop's money.
 import { useCallback, useEffect, useState } from 'react';
 import { Clock, LockKeyhole, Printer, Unlock } from 'lucide-react';
-import { Badge, Button, Input, Modal, Select } from '../ui';
+import { Badge, Button, Input, Modal, NumberInput, Select } from '../ui';
 import { useTranslation } from '../i18n';
+import { writeRefusalText } from '../account/writeAccess';
 import { formatCurrency, formatDate } from '../i18n/formatting';
 import { localText } from '../i18n/localTexts';
-import { parseAmount } from '../accounting/amount-text';
 import { isShiftOfUser } from '../accounting/shift-rule';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
@@ -46,8 +46,10 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const [error, setError] = useState<string | null>(null);
   const [warehouseId, setWarehouseId] = useState(0);
   const [accountId, setAccountId] = useState<number | undefined>(undefined);
-  const [openingText, setOpeningText] = useState('');
-  const [countedText, setCountedText] = useState('');
+  const [opening, setOpening] = useState<number | null>(null);
+  const [openingRefused, setOpeningRefused] = useState(false);
+  // Null while the field is empty or holds a refused text: a shift closes on a counted amount only.
+  const [counted, setCounted] = useState<number | null>(null);
   const [notes, setNotes] = useState('');
   // The closing question is asked inside the dialog: the shared confirmation box sits below the dialogs.
   const [question, setQuestion] = useState<string | null>(null);
@@ -85,7 +87,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   };
 
   const openShift = async () => {
-    if (saving) return;
+    if (saving || openingRefused) return;
     if (!warehouseId) return setError(text('selectWarehouse'));
     setSaving(true);
     setError(null);
@@ -97,18 +99,18 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
         ...(userEmail ? { user_email: userEmail } : {}),
         warehouse_id: warehouseId,
         financial_account_id: accountId ?? null,
-        opening_balance: parseAmount(openingText) ?? 0,
+        opening_balance: opening ?? 0,
         status: 'open',
         opened_at: new Date().toISOString(),
       });
-      setOpeningText('');
+      setOpening(null);
       setSelectedId(normalizeId(saved.id));
       const list = await storageManager.getPosShifts({ organization_id: entry.organizationId, status: 'open' } as never);
       setShifts(list);
       followTill(list);
       setVersion((v) => v + 1);
     } catch (e) {
-      setError(text('openError') + (e instanceof Error ? e.message : String(e)));
+      setError(writeRefusalText(e, !persian) ?? text('openError') + (e instanceof Error ? e.message : String(e)));
     } finally {
       setSaving(false);
     }
@@ -117,7 +119,6 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const askToClose = () => {
     if (saving || !shown) return;
     if (isColleague && !mayCloseColleague) return setError(text('colleagueDenied'));
-    const counted = parseAmount(countedText);
     if (counted === null) return setError(text('countRequired'));
     setError(null);
     const cashier = String(shown.user_name || shown.user_email || text('cashier'));
@@ -125,7 +126,6 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   };
 
   const closeShift = async () => {
-    const counted = parseAmount(countedText);
     setQuestion(null);
     if (saving || !shown || counted === null) return;
     setSaving(true);
@@ -134,7 +134,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       const tag = isColleague ? `[بسته شده توسط مدیر: ${userName || userEmail || ''}]` : '';
       const typed = notes.trim();
       await storageManager.closePosShift(shown.id as number, counted, [typed, tag].filter(Boolean).join(' | '));
-      setCountedText('');
+      setCounted(null);
       setNotes('');
       setSelectedId(undefined);
       const list = await storageManager.getPosShifts({ organization_id: entry.organizationId, status: 'open' } as never);
@@ -142,7 +142,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
       followTill(list);
       setVersion((v) => v + 1);
     } catch (e) {
-      setError(text('closeError') + (e instanceof Error ? e.message : String(e)));
+      setError(writeRefusalText(e, !persian) ?? text('closeError') + (e instanceof Error ? e.message : String(e)));
     } finally {
       setSaving(false);
     }
@@ -154,7 +154,6 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
   const accountOptions = [{ value: '', label: text('autoAccount') }, ...entry.financialAccounts.map((a) => ({ value: String(a.id), label: String(a.name ?? `#${String(a.id)}`) }))];
 
   const figures = shown ? shiftFigures(shown) : null;
-  const counted = parseAmount(countedText);
   const difference = figures && counted !== null ? counted - figures.expected : null;
 
   const figureRow = (label: string, value: string, strong = false) => (
@@ -230,7 +229,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
                     {figureRow(text('expectedCash'), money(figures.expected), true)}
                     <label className="mt-2 block text-xs font-semibold text-slate-600 dark:text-slate-300">
                       {text('countedCash')}
-                      <Input value={countedText} onChange={(e) => setCountedText(e.target.value)} inputMode="decimal" data-testid="shift-counted" />
+                      <NumberInput notNegative value={counted} onValueChange={setCounted} onProblemChange={(problem) => problem && setCounted(null)} data-testid="shift-counted" />
                     </label>
                     {difference !== null && (
                       <p
@@ -285,11 +284,11 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
                   </label>
                   <label className="block text-xs font-semibold text-slate-600 dark:text-slate-300">
                     {text('openingCash')}
-                    <Input value={openingText} onChange={(e) => setOpeningText(e.target.value)} inputMode="decimal" data-testid="shift-opening" />
+                    <NumberInput notNegative value={opening} onValueChange={setOpening} onProblemChange={(problem) => setOpeningRefused(problem !== null)} data-testid="shift-opening" />
                   </label>
                 </div>
                 <div className="flex justify-end">
-                  <Button type="button" disabled={saving} onClick={() => void openShift()} data-testid="shift-open">
+                  <Button type="button" disabled={saving || openingRefused} onClick={() => void openShift()} data-testid="shift-open">
                     <Unlock className="h-4 w-4" aria-hidden />
                     {text('open')}
                   </Button>

@@ -11,7 +11,7 @@ import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
 import { hexColorOr } from '../shared/markup';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
-import { Button, Card, Input, PageHeader, Select } from '../ui';
+import { Button, Card, Input, NumberInput, PageHeader, Select, useNumberProblems } from '../ui';
 import { VirtualList } from '../ui/VirtualList';
 import {
   ALL_LABEL_FIELDS,
@@ -24,7 +24,6 @@ import {
   type LabelTemplateKey,
 } from './labelSheet';
 import {
-  copiesOf,
   filterVariants,
   labelItemOf,
   NO_FILTERS,
@@ -176,6 +175,8 @@ export function BarcodePrintView() {
   }, [selection, loadedIds, variantsById, lists.variants]);
 
   const setCopies = (id: number, copies: number) => setSelection((now) => withCopies(now, id, copies));
+  // A copies field holding a refused text holds the printing until it is read or put right.
+  const copyProblems = useNumberProblems();
 
   /** Stores a new free barcode for each variant, one after another, counting each one stored. */
   const storeBarcodes = async (variants: readonly StoredRecord[], done = { stored: 0 }): Promise<void> => {
@@ -276,7 +277,7 @@ export function BarcodePrintView() {
         <div className="truncate font-mono text-xs" dir="ltr">{String(variant.sku ?? '')}</div>
         <div className="truncate font-mono text-xs" dir="ltr" data-testid="label-row-barcode">
           {String(variant.barcode ?? '').trim() !== '' ? (
-            digits(variant.barcode)
+            String(variant.barcode)
           ) : mayEdit ? (
             <button type="button" className="inline-flex items-center gap-1 rounded-md border border-neutral-300 px-2 py-1 text-xs hover:bg-neutral-100 disabled:opacity-50 dark:border-neutral-700 dark:hover:bg-neutral-800" title={t('inventory.generateBarcodeBtn')} disabled={busy !== null} onClick={() => void generateOne(variant)} data-testid="label-row-generate">
               <Sparkles className="h-3 w-3" />
@@ -290,7 +291,7 @@ export function BarcodePrintView() {
         <div className="truncate text-xs">{price ? formatCurrency(price, currency, isPersian) : '-'}</div>
         <div className="flex items-center gap-1" dir="ltr">
           <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(id, copies - 1)} aria-label="-">-</button>
-          <input className="h-7 w-12 rounded-md border border-neutral-300 bg-transparent text-center dark:border-neutral-700" inputMode="numeric" value={digits(copies)} onChange={(e) => setCopies(id, copiesOf(e.target.value))} aria-label={t('inventory.printCopiesCol')} data-testid="label-row-copies" />
+          <NumberInput bare whole notNegative grouped={false} className="h-7 w-12 rounded-md border border-neutral-300 bg-transparent text-center dark:border-neutral-700" value={copies} onValueChange={(value) => setCopies(id, value ?? 0)} onProblemChange={copyProblems.watch(String(id))} aria-label={t('inventory.printCopiesCol')} data-testid="label-row-copies" />
           <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(id, copies + 1)} aria-label="+">+</button>
         </div>
       </div>
@@ -317,7 +318,7 @@ export function BarcodePrintView() {
                   <span className="md:hidden">تولید بارکدهای ناقص</span>
                 </Button>
               )}
-              <Button className="!bg-emerald-600 !text-white hover:!bg-emerald-700" icon={<Printer className="h-4 w-4" />} isLoading={busy === 'print'} disabled={labelCount === 0 || busy !== null} onClick={() => void print()} data-testid="labels-print">
+              <Button className="!bg-emerald-600 !text-white hover:!bg-emerald-700" icon={<Printer className="h-4 w-4" />} isLoading={busy === 'print'} disabled={labelCount === 0 || busy !== null || copyProblems.anyRefused} onClick={() => void print()} data-testid="labels-print">
                 {printButtonText}
               </Button>
             </>
@@ -410,7 +411,7 @@ export function BarcodePrintView() {
                 {`${t('inventory.readyToPrint')}: `}
                 <b>{digits(labelCount)}</b>
               </span>
-              <Button icon={<Printer className="h-4 w-4" />} isLoading={busy === 'print'} disabled={labelCount === 0 || busy !== null} onClick={() => void print()}>
+              <Button icon={<Printer className="h-4 w-4" />} isLoading={busy === 'print'} disabled={labelCount === 0 || busy !== null || copyProblems.anyRefused} onClick={() => void print()}>
                 {t('inventory.sendToPrinterBtn')}
               </Button>
             </div>

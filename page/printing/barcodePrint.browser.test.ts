@@ -55,7 +55,7 @@ describe('the barcode label screen', () => {
       Math.random = () => (draws.length > 0 ? draws.shift()! : real());
     });
     await page.getByTestId('label-row-generate').click();
-    await expect.poll(() => page.getByTestId('label-row-barcode').nth(1).textContent()).toBe('۶۲۶۲۲۲۲۲۲۲۲۲۴');
+    await expect.poll(() => page.getByTestId('label-row-barcode').nth(1).textContent()).toBe('6262222222224');
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_product_variants') ?? '[]').find((v: { id: number }) => v.id === 2));
     expect(stored.barcode).toBe(DRAWN);
     // The list's display fields never reach the stored record, and the stock is untouched.

@@ -1,6 +1,7 @@
 // A sales order as an A4 invoice ("standard") or an 80 mm till-roll receipt ("thermal"). Captions are
-// Persian in both interfaces; fallbacks, the date, digits and money follow the interface. Every value from
-// a record is escaped; amounts carry the organization's currency.
+// Persian in both interfaces; fallbacks, the date, digits, money and the page's direction follow the
+// interface (an English document reads left to right, each Persian caption isolated in it). Every value
+// from a record is escaped; amounts carry the organization's currency; phone numbers print as stored.
 import { formatCurrency, formatDate, toPersianDigits } from '../i18n/formatting';
 import { escapeHtml } from '../shared/markup';
 import type { StoredRecord } from '../store/records';
@@ -70,8 +71,8 @@ function documentOf(order: StoredRecord, organization: StoredRecord, persian: bo
     persian,
     currency,
     shopName: text(organization.name) || SHOP_FALLBACK,
-    phone: digits(text(organization.phone)),
-    mobile: digits(text(organization.mobile)),
+    phone: text(organization.phone),
+    mobile: text(organization.mobile),
     address: text(organization.address),
     number: text(order.order_number) || `ORD-${text(order.id)}`,
     date: formatDate(order.date_created, persian),
@@ -106,20 +107,22 @@ function contactLine(d: Document, phoneCaption: string, separator: string, bold:
 }
 
 const row = (caption: string, amount: string, style = '') =>
-  `<div style="display:flex;justify-content:space-between;gap:8px;padding:2px 0;${style}"><span>${caption}</span><span>${amount}</span></div>`;
+  `<div style="display:flex;justify-content:space-between;gap:8px;padding:2px 0;${style}"><bdi>${caption}</bdi><bdi style="white-space:nowrap">${amount}</bdi></div>`;
+
+const direction = (d: Document) => (d.persian ? 'rtl' : 'ltr');
 
 function renderReceipt(d: Document, lines: readonly InvoiceLine[]): string {
   const contact = contactLine(d, 'تلفن: ', ' - ', false);
   const lineRows = lines
     .map(
       (line) => `<tr style="border-bottom:1px dashed #999">
-  <td style="padding:3px 0;text-align:right"><div style="font-weight:bold;font-size:11px">${escapeHtml(line.productTitle)}</div><div style="font-size:9px;color:#555;font-family:monospace">${lineDetails(line)}</div></td>
+  <td style="padding:3px 0;text-align:start"><div style="font-weight:bold;font-size:11px">${escapeHtml(line.productTitle)}</div><div style="font-size:9px;color:#555;font-family:monospace">${lineDetails(line)}</div></td>
   <td style="text-align:center;font-weight:bold;width:35px">${d.count(line.quantity)}</td>
-  <td style="text-align:left;font-weight:bold">${d.money(amountOf(line.total))}</td>
+  <td style="text-align:end;font-weight:bold;white-space:nowrap">${d.money(amountOf(line.total))}</td>
 </tr>`,
     )
     .join('');
-  return `<div class="pelmora-receipt" style="width:78mm;max-width:78mm;margin:0 auto;padding:4mm 2mm;font-family:${FONT};direction:rtl;color:#000;font-size:11px;line-height:1.4;background:#fff">
+  return `<div class="pelmora-receipt" style="width:78mm;max-width:78mm;margin:0 auto;padding:4mm 2mm;font-family:${FONT};direction:${direction(d)};color:#000;font-size:11px;line-height:1.4;background:#fff">
 <div style="text-align:center;border-bottom:1.5px dashed #000;padding-bottom:6px">
   ${d.logoUrl ? `<img src="${escapeHtml(d.logoUrl)}" alt="Logo" style="max-height:40px;max-width:100px;object-fit:contain">` : ''}
   <div style="font-size:14px;font-weight:900">${escapeHtml(d.shopName)}</div>
@@ -133,7 +136,7 @@ function renderReceipt(d: Document, lines: readonly InvoiceLine[]): string {
   <div><b>خروج از:</b> ${escapeHtml(d.warehouse)}</div>
 </div>
 <table style="width:100%;border-collapse:collapse">
-  <thead><tr style="border-bottom:1.5px solid #000"><th style="text-align:right">شرح کالا</th><th style="text-align:center;width:35px">تعداد</th><th style="text-align:left">مبلغ</th></tr></thead>
+  <thead><tr style="border-bottom:1.5px solid #000"><th style="text-align:start">شرح کالا</th><th style="text-align:center;width:35px">تعداد</th><th style="text-align:end">مبلغ</th></tr></thead>
   <tbody>${lineRows}</tbody>
 </table>
 <div style="font-size:11px;border-top:1.5px dashed #000;padding-top:4px">
@@ -162,18 +165,18 @@ function renderStandard(d: Document, lines: readonly InvoiceLine[]): string {
         discount > 0 ? `<span style="color:#c00">- ${d.money(discount * amountOf(line.quantity))}</span>` : d.persian ? '۰' : '0';
       return `<tr>
   <td style="${cell};text-align:center;font-family:monospace">${d.count(index + 1)}</td>
-  <td style="${cell};text-align:right"><div style="font-weight:bold">${escapeHtml(line.productTitle)}</div><div style="font-size:9.5px;color:#555">${lineDetails(line)}</div></td>
+  <td style="${cell};text-align:start"><div style="font-weight:bold">${escapeHtml(line.productTitle)}</div><div style="font-size:9.5px;color:#555">${lineDetails(line)}</div></td>
   <td style="${cell};text-align:center;font-weight:bold;font-family:monospace">${d.count(line.quantity)}</td>
-  <td style="${cell};text-align:left">${d.money(amountOf(line.unitPrice))}</td>
-  <td style="${cell};text-align:left">${discountCell}</td>
-  <td style="${cell};text-align:left;font-weight:bold">${d.money(amountOf(line.total))}</td>
+  <td style="${cell};text-align:end;white-space:nowrap">${d.money(amountOf(line.unitPrice))}</td>
+  <td style="${cell};text-align:end;white-space:nowrap">${discountCell}</td>
+  <td style="${cell};text-align:end;font-weight:bold;white-space:nowrap">${d.money(amountOf(line.total))}</td>
 </tr>`;
     })
     .join('');
   const signature = d.signatureUrl
     ? `<div style="min-height:65px;max-height:85px;display:flex;align-items:center;justify-content:center"><img src="${escapeHtml(d.signatureUrl)}" alt="مهر و امضای فروشنده" style="max-height:75px;max-width:170px"></div>`
     : '<div style="height:55px"></div>';
-  return `<div class="pelmora-invoice" style="max-width:210mm;margin:0 auto;padding:10mm 8mm;font-family:${FONT};direction:rtl;color:#000;font-size:12px;line-height:1.5;background:#fff">
+  return `<div class="pelmora-invoice" style="max-width:210mm;margin:0 auto;padding:10mm 8mm;font-family:${FONT};direction:${direction(d)};color:#000;font-size:12px;line-height:1.5;background:#fff">
 <div style="display:flex;justify-content:space-between;align-items:flex-start;gap:12px;border-bottom:2px solid #222;padding-bottom:10px">
   <div style="display:flex;gap:10px;align-items:flex-start">
     ${d.logoUrl ? `<div style="width:70px;height:70px;border:1px solid #ccc;border-radius:8px;display:flex;align-items:center;justify-content:center"><img src="${escapeHtml(d.logoUrl)}" alt="Logo" style="max-width:62px;max-height:62px"></div>` : ''}
@@ -184,7 +187,7 @@ function renderStandard(d: Document, lines: readonly InvoiceLine[]): string {
       ${d.address ? `<div style="max-width:500px">نشانی: ${escapeHtml(d.address)}</div>` : ''}
     </div>
   </div>
-  <div style="text-align:left;border:1px solid #ccc;background:#f3f3f3;padding:8px;border-radius:6px">
+  <div style="text-align:end;border:1px solid #ccc;background:#f3f3f3;padding:8px;border-radius:6px">
     <div><b>شماره فاکتور:</b> <b style="font-family:monospace">${escapeHtml(d.number)}</b></div>
     <div><b>تاریخ صدور:</b> <span style="font-family:monospace">${escapeHtml(d.date)}</span></div>
   </div>
@@ -196,11 +199,11 @@ function renderStandard(d: Document, lines: readonly InvoiceLine[]): string {
 <table style="width:100%;border-collapse:collapse;border:1px solid #ccc">
   <thead><tr style="background:#eee">
     <th style="${cell};width:40px;text-align:center">ردیف</th>
-    <th style="${cell};text-align:right">شرح کالا و مشخصات</th>
+    <th style="${cell};text-align:start">شرح کالا و مشخصات</th>
     <th style="${cell};width:60px;text-align:center">تعداد</th>
-    <th style="${cell};width:110px;text-align:left">مبلغ واحد (${unit})</th>
-    <th style="${cell};width:90px;text-align:left">تخفیف (${unit})</th>
-    <th style="${cell};width:120px;text-align:left">مبلغ کل (${unit})</th>
+    <th style="${cell};width:110px;text-align:end">مبلغ واحد (${unit})</th>
+    <th style="${cell};width:90px;text-align:end">تخفیف (${unit})</th>
+    <th style="${cell};width:120px;text-align:end">مبلغ کل (${unit})</th>
   </tr></thead>
   <tbody>${lineRows}</tbody>
 </table>

@@ -38,13 +38,6 @@ export function filterVariants(variants: readonly StoredRecord[], products: read
   });
 }
 
-/** A whole number typed in any of the digit sets the shop uses; anything else counts as 0. */
-export function copiesOf(typed: string): number {
-  const latin = typed.replace(/[۰-۹]/g, (d) => String(d.charCodeAt(0) - 0x06f0)).replace(/[٠-٩]/g, (d) => String(d.charCodeAt(0) - 0x0660));
-  const whole = Math.trunc(Number(latin.trim()));
-  return Number.isFinite(whole) && latin.trim() !== '' ? whole : 0;
-}
-
 /** The selection with a variant's copies set; 0 or less removes it. */
 export function withCopies(selection: Selection, id: number, copies: number): Map<number, number> {
   const next = new Map(selection);

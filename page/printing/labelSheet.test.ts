@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ALL_LABEL_FIELDS, labelContentHtml, MAX_LABELS_PER_PRINT, renderLabelSheetHtml, TooManyLabelsError, type LabelJob } from './labelSheet';
-import { copiesOf, filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
+import { renderBarcodeSvg } from './barcode';
+import { filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
 
 const job = (items: LabelJob['items'], template: LabelJob['template'] = 'thermal_50x30', persian = false): LabelJob => ({
   items,
@@ -16,6 +17,11 @@ const parsed = (html: string) => {
   const box = document.createElement('div');
   box.innerHTML = html;
   return box;
+};
+/** The bar drawing of a printed label, which is one picture of one path. */
+const drawing = (box: HTMLElement) => {
+  const src = box.querySelector('img[src^="data:image/svg+xml"]')!.getAttribute('src')!;
+  return parsed(decodeURIComponent(src.slice(src.indexOf(',') + 1))).querySelector('svg')!;
 };
 
 describe('label print jobs', () => {
@@ -44,15 +50,18 @@ describe('label print jobs', () => {
     [{}, 'hangtag_60x40', '26', '626000000001'],
   ] as const)('%j on %s: bars %s high carrying %s', (fields, template, height, value) => {
     const box = parsed(labelContentHtml({ variant: variant(1, fields) }, job([], template)));
-    expect(box.querySelector('svg')!.getAttribute('height')).toBe(height);
+    expect(drawing(box).getAttribute('viewBox')).toMatch(new RegExp(` ${height}$`));
     expect(box.textContent).toContain(value);
   });
 
-  it('shows Persian digits under bars that encode the stored ASCII value', () => {
+  it('prints the code under the bars as stored, in Latin digits, in either language', () => {
     const persian = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', true)));
     const english = parsed(labelContentHtml({ variant: variant(1) }, job([], 'thermal_50x30', false)));
-    expect(persian.textContent).toContain('۶۲۶۰۰۰۰۰۰۰۰۱');
-    expect(persian.querySelector('svg')!.outerHTML).toBe(english.querySelector('svg')!.outerHTML);
+    expect(persian.textContent).toContain('626000000001');
+    expect(drawing(persian).outerHTML).toBe(drawing(english).outerHTML);
+    // One path holds the very bars the screen's drawing has, each at the same place.
+    const bars = [...renderBarcodeSvg('626000000001', { height: 26, barWidth: 1.2 }).matchAll(/<rect x="([\d.]+)" y="0" width="([\d.]+)"/g)].map((m) => `M${m[1]} 0h${m[2]}`);
+    expect(drawing(persian).querySelector('path')!.getAttribute('d')!.match(/M[\d.]+ 0h[\d.]+/g)).toEqual(bars);
   });
 
   it('prints a price of 0 as an amount while the preview shows "-"; no price field prints no price row', () => {
@@ -66,7 +75,7 @@ describe('label print jobs', () => {
 
   it('escapes the store name, titles and colour names', () => {
     const box = parsed(labelContentHtml({ variant: variant(1, { product_title: '<img src=x onerror=alert(1)>' }), color: { name: '<i>red</i>' } }, job([])));
-    expect(box.querySelectorAll('img, i, b > b')).toHaveLength(0);
+    expect(box.querySelectorAll('img:not([src^="data:image/svg+xml"]), i, b > b')).toHaveLength(0);
     expect(box.textContent).toContain('<b>Shop</b>');
     expect(box.textContent).toContain('<img src=x onerror=alert(1)>');
   });
@@ -100,18 +109,7 @@ describe('label selection', () => {
     selection = withStockCopies(selection, variants);
     expect([...selection]).toEqual([[2, 1], [1, 7], [3, 1]]);
     expect(selectedLabelCount(selection, new Set([1, 2]))).toBe(8);
-    expect([...withCopies(selection, 1, copiesOf('-3'))]).toEqual([[2, 1], [3, 1]]);
+    expect([...withCopies(selection, 1, -3)]).toEqual([[2, 1], [3, 1]]);
     expect([...toggled(selection, 3)]).toEqual([[2, 1], [1, 7]]);
-  });
-
-  it.each([
-    ['12', 12],
-    ['۱۲', 12],
-    ['٣', 3],
-    ['2.9', 2],
-    ['abc', 0],
-    ['', 0],
-  ])('copies typed as %j count %i', (typed, copies) => {
-    expect(copiesOf(typed)).toBe(copies);
   });
 });

@@ -1,9 +1,9 @@
 // Barcode labels: the five templates, one label's markup, and a whole print job built from the chosen
 // variants and their copies. Labels are built only when printing, and one job holds a bounded number.
-import { formatCurrency, toPersianDigits } from '../i18n/formatting';
+import { formatCurrency } from '../i18n/formatting';
 import { escapeHtml } from '../shared/markup';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { renderBarcodeSvg } from './barcode';
+import { renderBarcodeImage, renderBarcodeSvg } from './barcode';
 import { printHtml } from './printService';
 
 export type LabelTemplateKey = 'thermal_50x30' | 'thermal_40x25' | 'hangtag_60x40' | 'a4_sheet_24' | 'a4_sheet_40';
@@ -115,14 +115,13 @@ export function labelContentHtml(item: LabelItem, job: Omit<LabelJob, 'items'>, 
   if (fields.sku) parts.push(`<div style="font-size:6.5pt;font-family:monospace">${escapeHtml(item.variant.sku)}</div>`);
   if (fields.bars) {
     const height = preview ? 28 : template.barHeight;
-    parts.push(`<div style="margin:1px 0">${renderBarcodeSvg(value, { height, barWidth: preview ? 1.3 : 1.2 })}</div>`);
+    const drawing = preview ? renderBarcodeSvg(value, { height, barWidth: 1.3 }) : renderBarcodeImage(value, { height, barWidth: 1.2 });
+    parts.push(`<div style="margin:1px 0">${drawing}</div>`);
   }
   if (fields.digits) {
-    // The preview shows what is stored: the barcode in the interface's digits, else the SKU as it is.
-    const barcode = textOf(item.variant.barcode).trim();
-    const shown = preview ? barcode || textOf(item.variant.sku) : value;
-    const digits = persian && (!preview || barcode) ? toPersianDigits(shown, true) : shown;
-    parts.push(`<div style="font-size:7pt;font-weight:bold;font-family:monospace;letter-spacing:1px">${escapeHtml(digits)}</div>`);
+    // The code as stored, in Latin digits, as a scanner and a person checking it against one read it.
+    const shown = preview ? textOf(item.variant.barcode).trim() || textOf(item.variant.sku) : value;
+    parts.push(`<div dir="ltr" style="font-size:7pt;font-weight:bold;font-family:monospace;letter-spacing:1px">${escapeHtml(shown)}</div>`);
   }
   const hasPrice = Object.prototype.hasOwnProperty.call(item.variant, 'price');
   if (fields.price && (hasPrice || preview)) {

@@ -30,6 +30,7 @@ export async function printInvoice(
   const html = renderInvoiceHtml(order, lines, organization, persian, layout, { logoUrl, signatureUrl });
   const number = String(order.order_number ?? '').trim() || String(order.id ?? '');
   const title = `فاکتور_${number}`;
-  if (layout === 'thermal') return printHtml(html, { title, paper: { widthMm: RECEIPT_ROLL_WIDTH_MM } });
-  return printHtml(html, { title, paper: A4, extraStyles: '@page { size: A4 portrait; margin: 5mm; }' });
+  const language = persian ? ({ dir: 'rtl', lang: 'fa' } as const) : ({ dir: 'ltr', lang: 'en' } as const);
+  if (layout === 'thermal') return printHtml(html, { title, ...language, paper: { widthMm: RECEIPT_ROLL_WIDTH_MM } });
+  return printHtml(html, { title, ...language, paper: A4, extraStyles: '@page { size: A4 portrait; margin: 5mm; }' });
 }

@@ -185,7 +185,31 @@ export class CloudProductionStorage {
 
   async getPaginatedProductionOrders(options: PageOptions): Promise<Page> {
     await this.refresh(COLLECTION.orders, options);
-    return this.local.getPaginatedProductionOrders(options);
+    const page = await this.local.getPaginatedProductionOrders(options);
+    return { ...page, items: await this.withNames(page.items, options) };
+  }
+
+  /**
+   * The product and warehouse names of the orders the device copy could not name (it holds the orders,
+   * not the whole catalog): one read of each for the page, only the names.
+   */
+  private async withNames(orders: R[], options: PageOptions): Promise<R[]> {
+    const missing = (nameField: string, idField: string) => [...new Set(orders.filter((o) => !o[nameField]).map((o) => normalizeId(o[idField])).filter((id): id is number => id !== undefined))];
+    const products = missing('product_name', 'product_id');
+    const warehouses = missing('target_warehouse_name', 'target_warehouse_id');
+    if (products.length === 0 && warehouses.length === 0) return orders;
+    const org = normalizeId(options.organization_id) ?? this.base.organizationFor();
+    const scope = org ? { organization_id: org } : undefined;
+    const names = async (collection: 'products' | 'warehouses', ids: number[], field: string) =>
+      ids.length === 0
+        ? new Map<number | undefined, string>()
+        : new Map((await this.base.readList(collection, scope, { filter: { id: { _in: ids } }, fields: ['id', field] }, async () => [])).map((r) => [normalizeId(r.id), String(r[field] ?? '')]));
+    const [productNames, warehouseNames] = await Promise.all([names('products', products, 'title'), names('warehouses', warehouses, 'name')]);
+    return orders.map((o) => ({
+      ...o,
+      product_name: o.product_name || productNames.get(normalizeId(o.product_id)) || '',
+      target_warehouse_name: o.target_warehouse_name || warehouseNames.get(normalizeId(o.target_warehouse_id)) || '',
+    }));
   }
 
   async getProductionOrderById(id: unknown): Promise<R | null> {

@@ -47,6 +47,14 @@ describe('production store in the cloud engine', () => {
     expect(shop.fake.control.items('contractors').map((c) => c.id)).not.toContain(987654);
   });
 
+  it('names the product and warehouse of each listed order, which the device copy does not hold', async () => {
+    shop.fake.control.seed('warehouses', [{ id: 77, organization_id: shop.orgId, name: 'کارگاه مرکزی' }]);
+    const number = `CUT-2026-${nextKey++}`;
+    shop.fake.control.seed('production_orders', [{ organization_id: shop.orgId, order_number: number, product_id: 1, target_warehouse_id: 77, total_quantity: 10, status: 'cutting' }]);
+    const page = await a.getPaginatedProductionOrders({ organization_id: shop.orgId, page: 1, limit: 25, search: number });
+    expect(page.items.map((o) => [o.order_number, o.product_name, o.target_warehouse_name])).toEqual([[number, 'پیراهن', 'کارگاه مرکزی']]);
+  });
+
   it('keeps lines and stages locally under the service\'s id, credits a completion once and pays once', async () => {
     await a.getContractors();
     const stages: StoredRecord[] = [

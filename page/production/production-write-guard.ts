@@ -1,5 +1,6 @@
 // Production writes check the member's flags where they are made, not only by hiding buttons: every
 // write needs canManageProduction, a contractor settlement canViewFinancials as well.
+import { mayWrite } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 
 export type ProductionWrite = 'production' | 'settlement';
@@ -12,8 +13,7 @@ export class ProductionWriteDenied extends Error {
 }
 
 export function mayProductionWrite(permissions: Partial<Permissions>, write: ProductionWrite): boolean {
-  if (permissions.canManageProduction !== true) return false;
-  return write !== 'settlement' || permissions.canViewFinancials === true;
+  return mayWrite(permissions, write === 'settlement' ? 'settleContractor' : 'saveProductionOrder');
 }
 
 /** Runs the write when the member holds its flags; otherwise rejects without touching the store. */

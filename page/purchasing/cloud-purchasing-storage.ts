@@ -39,6 +39,15 @@ type R = StoredRecord;
 const TAG = '[CloudPurchasingStorage]';
 const eq = (value: unknown) => ({ _eq: value });
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
+/** How many move keys a material keeps: far more than the lines a retry could still be settling. */
+const KEPT_MOVES = 200;
+const movesOf = (material: R): string[] => (Array.isArray(material.stock_moves) ? (material.stock_moves as unknown[]).map(String) : []);
+/** A line's move to its material that has begun: its key and the quantity the line will have added. */
+function pendingMove(line: R): { key: string; to: number } | null {
+  const text = typeof line.raw_material_move === 'string' ? line.raw_material_move : '';
+  const at = text.lastIndexOf('=');
+  return at > 0 ? { key: text.slice(0, at), to: Number(text.slice(at + 1)) || 0 } : null;
+}
 const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
 function picked(record: R, fields: readonly string[]): R {
@@ -74,19 +83,49 @@ export class CloudPurchasingStorage extends CloudDomainStore {
    * through the production store, whose save falls back to the queue: a receipt must hear the failure,
    * or the line would count as booked while its stock waits.
    */
-  private async moveMaterial(materialId: unknown, delta: number, org: number, cost?: number): Promise<void> {
+  private async moveMaterial(materialId: unknown, delta: number, org: number, cost?: number, key?: string): Promise<void> {
     const id = serviceRef(materialId);
     if (id === null || delta === 0) return;
-    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'current_stock'], limit: 1 });
+    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'current_stock', 'stock_moves'], limit: 1 });
     if (!material) return; // a material that is gone is passed over
+    const moves = movesOf(material);
+    if (key && moves.includes(key)) return;
     const stock = Math.max(0, (Number(material.current_stock) || 0) + delta);
-    const saved = await this.client.updateItem<R>('raw_materials', id, { current_stock: stock, ...(cost ? { unit_cost: cost } : {}), date_updated: nowIso() }, this.scope(org));
+    // The move's key lands with the stock, so a retry can tell whether it did.
+    const keyed = key ? { stock_moves: [...moves, key].slice(-KEPT_MOVES) } : {};
+    const saved = await this.client.updateItem<R>('raw_materials', id, { current_stock: stock, ...keyed, ...(cost ? { unit_cost: cost } : {}), date_updated: nowIso() }, this.scope(org));
     await this.base.copies
       .unitOfWork(async (unit) => {
         const kept = await unit.getItemById('raw_materials', id);
         if (kept) unit.put('raw_materials', { ...kept, current_stock: saved?.current_stock ?? stock, ...(cost ? { unit_cost: cost } : {}) });
       })
       .catch(() => undefined);
+  }
+
+  /**
+   * What a line has added to its material's stock, with a move cut short settled: the line names its
+   * move (key and target) before the material moves, and the material keeps the keys of its moves.
+   */
+  private async settledBooked(line: R, wasReceived: boolean, org: number): Promise<number> {
+    const booked = rawMaterialBooked(line, wasReceived);
+    const pending = pendingMove(line);
+    const id = cleanInt(normalizeId(line.raw_material_id));
+    if (!pending || id === null) return booked;
+    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'stock_moves'], limit: 1 });
+    return material && movesOf(material).includes(pending.key) ? pending.to : booked;
+  }
+
+  /** Brings what a line has added to its material's stock to `wanted`, safe to repeat at any step. Answers the line. */
+  private async bookMaterial(line: R, wanted: number, wasReceived: boolean, org: number, cost?: number): Promise<R> {
+    const booked = await this.settledBooked(line, wasReceived, org);
+    const scope = this.scope(org);
+    if (booked !== wanted) {
+      const key = `${String(line.id)}:${Date.now().toString(36)}${Math.random().toString(36).slice(2, 8)}`;
+      await this.client.updateItem(COLLECTION.lines, Number(line.id), { raw_material_move: `${key}=${wanted}` }, scope);
+      await this.moveMaterial(line.raw_material_id, wanted - booked, org, cost, key);
+    }
+    if (line.raw_material_booked === wanted && !line.raw_material_move) return line;
+    return this.client.updateItem<R>(COLLECTION.lines, Number(line.id), { raw_material_booked: wanted, raw_material_move: null }, scope);
   }
 
   // ----- suppliers
@@ -331,7 +370,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
           variant_id: serviceRef(line.variant_id),
           raw_material_id: serviceRef(line.raw_material_id),
           quantity_received: received ? Number(line.quantity_received) : isReceived(order) ? line.quantity_ordered : 0,
-          raw_material_booked: before && normalizeId(before.raw_material_id) === normalizeId(line.raw_material_id) ? rawMaterialBooked(before, wasReceived) : 0,
+          raw_material_booked: before && normalizeId(before.raw_material_id) === normalizeId(line.raw_material_id) ? await this.settledBooked(before, wasReceived, org) : 0,
           purchase_order_id: orderId,
           organization_id: org,
         }),
@@ -339,11 +378,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     }
     const through = this.base.scopeFilter({ organizationId: org });
     for (const gone of unused) {
-      const booked = rawMaterialBooked(gone, wasReceived);
-      if (booked !== 0 && normalizeId(gone.raw_material_id) !== undefined) {
-        await this.moveMaterial(gone.raw_material_id, -booked, org);
-        await this.client.updateItem(COLLECTION.lines, Number(gone.id), { raw_material_booked: 0 }, through);
-      }
+      if (normalizeId(gone.raw_material_id) !== undefined) await this.bookMaterial(gone, 0, wasReceived, org);
       await this.client.deleteItem(COLLECTION.lines, Number(gone.id), through);
     }
     return made;
@@ -371,10 +406,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       const booked = rawMaterialBooked(line, wasReceived);
       // An order received as it is made brings the price it was bought at (a price of 0 keeps the old one).
       const cost = bringsCost && wanted > booked && Number(line.unit_cost) > 0 ? Number(line.unit_cost) : undefined;
-      if (wanted !== booked) await this.moveMaterial(line.raw_material_id, wanted - booked, org, cost);
-      if (line.raw_material_booked !== wanted) {
-        kept.push(await this.client.updateItem<R>(COLLECTION.lines, Number(line.id), { raw_material_booked: wanted }, this.scope(org)));
-      } else kept.push(line);
+      kept.push(await this.bookMaterial(line, wanted, wasReceived, org, cost));
     }
     await this.bookInvoice(order, org);
     return kept;

@@ -265,3 +265,40 @@ describe('the cloud engine offline', () => {
     expect((await mine('suppliers'))[0]?.balance).toBe(4_860_000);
   });
 });
+
+describe('a raw-material receipt in the cloud', () => {
+  // [step, fault]: the line notes its move, the material moves (or does and the program never hears),
+  // the line records what it booked.
+  const lines = '/items/purchase_order_items';
+  const STEPS: Array<[string, Fault]> = [
+    ['the line noting its move', { path: lines, method: 'PATCH', network: true, times: 1 }],
+    ['the material refused', { path: '/items/raw_materials', method: 'PATCH', network: true, times: 1 }],
+    ['the material moved, unheard', { path: '/items/raw_materials', method: 'PATCH', afterWrite: true, times: 1 }],
+    ['the line recording its booking', { path: lines, method: 'PATCH', network: true, skip: 1, times: 1 }],
+    ['the line recording its booking, unheard', { path: lines, method: 'PATCH', afterWrite: true, skip: 1, times: 1 }],
+  ];
+
+  it.each(STEPS)('cut short at %s: the retry adds the quantity once, and so does taking it back', async (_step, fault) => {
+    const org = Number(shop.fake.control.addOrganization({ name: `کارگاه ${Math.random()}` }, shop.ownerId).id);
+    localStorage.clear();
+    const engine = cloudInventory(shop.fake, org);
+    const a = engine.adapter as Adapter;
+    const [material] = shop.fake.control.seed('raw_materials', [{ organization_id: org, name: 'کرپ', unit: 'meter', current_stock: 2 }]);
+    const [supplier] = shop.fake.control.seed('suppliers', [{ organization_id: org, name: 'پارچه‌سرا', status: 'active', balance: 0 }]);
+    const stock = () => shop.fake.control.items('raw_materials').find((m) => m.id === material!.id)?.current_stock;
+    const order = await a.savePurchaseOrder({ supplier_id: supplier!.id, purchase_type: 'raw_material', status: 'ordered' }, [{ raw_material_id: material!.id, quantity_ordered: 12.5, unit_cost: 80_000 }]);
+
+    shop.fake.control.fail(fault);
+    await expect(a.receivePurchaseOrder(order.id)).rejects.toThrow();
+    shop.fake.control.clearFaults();
+    await a.receivePurchaseOrder(order.id);
+    await a.receivePurchaseOrder(order.id);
+    expect(stock()).toBe(14.5);
+
+    shop.fake.control.fail(fault);
+    await a.deletePurchaseOrder(order.id).catch(() => undefined);
+    shop.fake.control.clearFaults();
+    await a.deletePurchaseOrder(order.id);
+    expect(stock()).toBe(2);
+  });
+});

@@ -1,4 +1,5 @@
 // Purchasing writes check the member's flag where they are made, not only by hiding buttons.
+import { mayWrite } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 
 export class PurchasingWriteDenied extends Error {
@@ -8,7 +9,7 @@ export class PurchasingWriteDenied extends Error {
   }
 }
 
-export const mayPurchasingWrite = (permissions: Partial<Permissions>): boolean => permissions.canManagePurchasing === true;
+export const mayPurchasingWrite = (permissions: Partial<Permissions>): boolean => mayWrite(permissions, 'savePurchaseOrder');
 
 /** Runs the write when the member may manage purchasing; otherwise rejects without touching the store. */
 export async function guardedPurchasingWrite<T>(permissions: Partial<Permissions>, run: () => Promise<T>): Promise<T> {

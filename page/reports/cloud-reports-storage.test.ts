@@ -20,7 +20,7 @@ inTimeZone('Asia/Tehran', -210);
 function records(org: number, other: number): Array<[CollectionName, StoredRecord[]]> {
   const order = (id: number, fields: StoredRecord): StoredRecord => ({ id, organization_id: org, order_number: `S-${id}`, payment_status: 'paid', ...fields });
   return [
-    ['products', [{ id: 1, organization_id: org, title: 'کاپشن' }, { id: 2, organization_id: org, title: 'هودی' }, { id: 3, organization_id: other, title: 'X' }]],
+    ['products', [{ id: 1, organization_id: org, title: 'کاپشن', category_id: 7 }, { id: 2, organization_id: org, title: 'هودی' }, { id: 3, organization_id: other, title: 'X' }]],
     [
       'product_variants',
       [
@@ -53,7 +53,7 @@ function records(org: number, other: number): Array<[CollectionName, StoredRecor
     [
       'order_items',
       [
-        { id: 1, organization_id: org, order_id: 1, variant_id: 1, quantity: 2 },
+        { id: 1, organization_id: org, order_id: 1, variant_id: 1, quantity: 2, unit_price: 500 },
         { id: 2, organization_id: org, order_id: 2, variant_id: 1, quantity: 10 },
         { id: 3, organization_id: org, order_id: 4, variant_id: 2, quantity: 1 },
         { id: 4, organization_id: org, order_id: 5, variant_id: 3, quantity: 1 },
@@ -62,6 +62,7 @@ function records(org: number, other: number): Array<[CollectionName, StoredRecor
       ],
     ],
     ['customers', [{ id: 5, organization_id: org, name: 'مریم' }]],
+    ['categories', [{ id: 7, organization_id: org, name: 'Jackets' }]],
   ];
 }
 
@@ -75,6 +76,7 @@ async function reports(adapter: StorageAdapter, org: number) {
     low: (await adapter.getLowStockVariants({ organizationId: org })).map((v) => [v.id, v.stock_quantity, v.product_title]),
     rows: await adapter.getSaleRows({ organizationId: org }),
     windowRows: await adapter.getSaleRows({ organizationId: org, from: '2025-03-21', to: '2025-04-06' }),
+    report: await adapter.getSalesReport({ organizationId: org, grouping: 'month', calendar: 'jalali', search: 'S-' }),
   };
 }
 
@@ -89,6 +91,7 @@ describe('reports from the service', () => {
     // The customer's name travels on the order in the local copy.
     expected.rows = expected.rows.map((r) => (r.id === 1 ? { ...r, customer_name: 'مریم' } : r));
     expected.windowRows = expected.windowRows.map((r) => (r.id === 1 ? { ...r, customer_name: 'مریم' } : r));
+    expected.report.rows = expected.report.rows.map((r) => (r.id === 1 ? { ...r, customer_name: 'مریم' } : r));
     localStorage.clear();
     for (const [collection, list] of records(shop.orgId, other)) shop.fake.control.seed(collection, list);
   });
@@ -97,6 +100,7 @@ describe('reports from the service', () => {
     const { adapter } = cloudInventory(shop.fake, shop.orgId);
     expect(expected.figures).toMatchObject({ totalOrdersCount: 3, totalSalesRevenue: 900 + 400 + 500, lowStockCount: 1, outOfStockCount: 1 });
     expect(expected.rows.map((r) => r.cost)).toEqual([150, 400, null]);
+    expect(expected.report.categories.map((c) => [c.name, c.netSales])).toEqual([['Jackets', 1000], ['', 0]]);
     expect(await reports(adapter, shop.orgId)).toEqual(expected);
     const figures = await adapter.getDashboardFigures(shop.orgId);
     expect({ ...figures, recentOrders: figures.recentOrders.map((o) => o.id), recentMovements: [], categories: [], warehouses: [] }).toEqual(expected.figures);

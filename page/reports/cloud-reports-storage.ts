@@ -5,11 +5,24 @@ import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { SALE_STATUSES } from '../sales/order-rules';
-import { saleRowsOf, salesInSpan, seriesOf } from './sale-days';
-import type { LowStockQuery, ReportsOperations, SaleRow, SalesDay, SalesSeriesQuery } from './report-records';
+import { saleRowsOf, salesInSpan, salesReportOf, seriesOf } from './sale-days';
+import type { LowStockQuery, ReportsOperations, SaleRow, SalesDay, SalesReport, SalesReportQuery, SalesSeriesQuery } from './report-records';
+
+/** What the report reads of a line: its amounts, its variant's cost and code, the product and its category. */
+const REPORT_LINE_FIELDS = [
+  ...['order_id', 'quantity', 'unit_price', 'discount', 'unit_cost'],
+  ...['variant_id.id', 'variant_id.organization_id', 'variant_id.cost', 'variant_id.buy_price', 'variant_id.sku'],
+  ...['variant_id.product_id.id', 'variant_id.product_id.organization_id', 'variant_id.product_id.title', 'variant_id.product_id.category_id.name'],
+];
+const recordOf = (value: unknown): StoredRecord | undefined => (value && typeof value === 'object' ? (value as StoredRecord) : undefined);
+/** A related record of the organization; another shop's is none of this report's business. */
+const ownRecord = (value: unknown, organizationId: number | undefined): StoredRecord | undefined => {
+  const record = recordOf(value);
+  return record && normalizeId(record.organization_id) === organizationId ? record : undefined;
+};
 
 /** What the reports read of an order in the service. */
-const ORDER_FIELDS = ['id', 'order_number', 'date_created', 'status', 'payment_status', 'subtotal', 'tax', 'total', 'customer_id.name'];
+const ORDER_FIELDS = ['id', 'order_number', 'date_created', 'status', 'payment_status', 'subtotal', 'tax', 'total', 'discount', 'customer_id.name'];
 const LINE_FIELDS = ['order_id', 'quantity', 'unit_cost', 'variant_id.id', 'variant_id.cost', 'variant_id.buy_price'];
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
@@ -100,6 +113,26 @@ export class CloudReportsStorage implements ReportsOperations {
       });
     } catch {
       return this.local.getSaleRows(query);
+    }
+  }
+
+  async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
+    try {
+      const options = { organization_id: normalizeId(query.organizationId) };
+      const org = options.organization_id ?? this.base.organizationFor();
+      const [orders, lines] = await Promise.all([
+        this.sales(query, unreachable),
+        this.base.readList('order_items', options, { filter: saleFilter(query, 'order_id'), fields: REPORT_LINE_FIELDS }, unreachable),
+      ]);
+      return salesReportOf(salesInSpan(orders, query), lines, (line) => {
+        const variant = ownRecord(line.variant_id, org);
+        const product = ownRecord(variant?.product_id, org);
+        const title = product?.title;
+        const category = recordOf(product?.category_id)?.name;
+        return { variant, productId: normalizeId(product?.id), title: typeof title === 'string' ? title : '', categoryName: typeof category === 'string' ? category : '' };
+      }, query);
+    } catch {
+      return this.local.getSalesReport(query);
     }
   }
 }

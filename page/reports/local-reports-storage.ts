@@ -8,7 +8,7 @@ import { availableOf } from '../store/adapter/summaries';
 import { countsAsSale } from '../sales/order-rules';
 import { saleRevenue } from '../accounting/figures';
 import { isLowStock, isOutOfStock } from '../inventory/stock-rule';
-import { orderDate, saleRowsOf, salesInSpan, seriesOf } from './sale-days';
+import { orderDate, saleRowsOf, salesInSpan, salesReportOf, seriesOf } from './sale-days';
 import {
   LOW_STOCK_LIMIT,
   RECENT_COUNT,
@@ -18,6 +18,8 @@ import {
   type ReportsOperations,
   type SalesDay,
   type SaleRow,
+  type SalesReport,
+  type SalesReportQuery,
   type SalesSeriesQuery,
 } from './report-records';
 
@@ -109,5 +111,26 @@ export class LocalReportsStorage implements ReportsOperations {
     const [orders, lines, variants] = await Promise.all([this.own('orders', org), this.store.getItems('order_items', org), this.own('product_variants', org)]);
     const byId = new Map(variants.map((v) => [normalizeId(v.id), v]));
     return saleRowsOf(salesInSpan(orders, query), lines, (line) => byId.get(normalizeId(line.variant_id)));
+  }
+
+  async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
+    const org = organizationOf(query.organizationId) ?? 0;
+    const [orders, lines, variants, products, categories] = await Promise.all([
+      this.own('orders', org),
+      this.store.getItems('order_items', org),
+      this.own('product_variants', org),
+      this.own('products', org),
+      this.own('categories', org),
+    ]);
+    const variantById = new Map(variants.map((v) => [normalizeId(v.id), v]));
+    const productById = new Map(products.map((p) => [normalizeId(p.id), p]));
+    const categoryById = new Map(categories.map((c) => [normalizeId(c.id), c]));
+    return salesReportOf(salesInSpan(orders, query), lines, (line) => {
+      const variant = variantById.get(normalizeId(line.variant_id));
+      const productId = normalizeId(variant?.product_id);
+      const product = productById.get(productId);
+      const category = categoryById.get(normalizeId(product?.category_id));
+      return { variant, productId: product ? productId : undefined, title: text(product?.title), categoryName: text(category?.name) };
+    }, query);
   }
 }

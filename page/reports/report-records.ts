@@ -2,6 +2,7 @@
 // whole lists carried to the page.
 import type { DashboardSummary } from '../store/adapter/summaries';
 import type { StoredRecord } from '../store/records';
+import { formatIsoDateParts, gregorianToJalali } from '../i18n/jalali';
 
 /** One local day of sales: revenue net of tax and discounts, and the number of sales. */
 export interface SalesDay {
@@ -40,6 +41,99 @@ export interface SaleRow {
   cost: number | null;
 }
 
+export type SalesGrouping = 'day' | 'month';
+
+export interface SalesReportQuery extends SalesSeriesQuery {
+  /** One sale status, or "all"; it narrows within the sale rule, never past it. */
+  status?: string;
+  /** One payment status, or "all". */
+  payment?: string;
+  /** Part of an order number or customer name; narrows the rows only, never a figure. */
+  search?: string;
+  grouping?: SalesGrouping;
+  /** Calendar of the month buckets. */
+  calendar?: 'jalali' | 'gregorian';
+  offset?: number;
+  limit?: number;
+}
+
+/**
+ * Money of a set of sales. `knownSales` is the net sales whose every line has a stored cost, `cogs` their
+ * cost: profit is `knownSales − cogs`, and sales of unknown cost (`unknown` of them) stay out of it.
+ */
+export interface SalesMoney {
+  netSales: number;
+  knownSales: number;
+  cogs: number;
+  unknown: number;
+}
+
+export interface SalesSummary extends SalesMoney {
+  grossSales: number;
+  discounts: number;
+  ordersCount: number;
+}
+
+/** A day ("YYYY-MM-DD") or month ("YYYY-MM", in the query's calendar) of the timeline. */
+export interface SalesBucket extends SalesMoney {
+  date: string;
+  ordersCount: number;
+}
+
+/** Sold lines of a category or product: revenue by the line rule, units, and cost where stored. */
+export interface SoldGroup extends SalesMoney {
+  key: string;
+  name: string;
+  qty: number;
+  sku?: string;
+  categoryName?: string;
+}
+
+export interface SalesReport {
+  summary: SalesSummary;
+  timeline: SalesBucket[];
+  /** Every category, most profitable first. */
+  categories: SoldGroup[];
+  /** The five most profitable products. */
+  products: SoldGroup[];
+  /** The asked page of the sales matching the search, by day then id, and how many match. */
+  rows: SaleRow[];
+  total: number;
+}
+
+/** How many products the report ranks. */
+export const TOP_PRODUCTS = 5;
+
+/** Profit of known-cost sales. */
+export const profitOf = (m: SalesMoney): number => m.knownSales - m.cogs;
+
+/** Most profitable first; ties by key, as the database sorts them. */
+export const byProfit = (a: SoldGroup, b: SoldGroup): number => profitOf(b) - profitOf(a) || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0);
+
+/** The month ("YYYY-MM") of a day in the calendar. */
+export function monthOf(day: string, calendar: SalesReportQuery['calendar']): string {
+  if (calendar !== 'jalali') return day.slice(0, 7);
+  const [y, m, d] = day.split('-').map(Number) as [number, number, number];
+  const { jy, jm } = gregorianToJalali(y, m, d);
+  return formatIsoDateParts(jy, jm, 1).slice(0, 7);
+}
+
+/** Days as the timeline shows them: each day, or folded into the months of the calendar; in order. */
+export function bucketsOf(days: readonly SalesBucket[], grouping: SalesGrouping = 'day', calendar: SalesReportQuery['calendar'] = 'gregorian'): SalesBucket[] {
+  const buckets = new Map<string, SalesBucket>();
+  for (const day of days) {
+    const key = grouping === 'month' ? monthOf(day.date, calendar) : day.date;
+    const bucket = buckets.get(key) ?? { date: key, ordersCount: 0, netSales: 0, knownSales: 0, cogs: 0, unknown: 0 };
+    bucket.ordersCount += day.ordersCount;
+    bucket.netSales += day.netSales;
+    bucket.knownSales += day.knownSales;
+    bucket.cogs += day.cogs;
+    bucket.unknown += day.unknown;
+    buckets.set(key, bucket);
+  }
+  return [...buckets.values()].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+}
+
 export interface ReportsOperations {
   /** The dashboard's key figures, counted by the sale rule, with the few recent records it shows first. */
   getDashboardFigures(organizationId: unknown): Promise<DashboardSummary>;
@@ -49,6 +143,8 @@ export interface ReportsOperations {
   getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]>;
   /** The period's sales by local day then id, each with its net revenue, units and known cost. */
   getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]>;
+  /** The sales and profit report of a period: figures, timeline, categories, top products and a page of rows. */
+  getSalesReport(query: SalesReportQuery): Promise<SalesReport>;
 }
 
 /** The organization id a query names, or undefined when it names none. */

@@ -30,7 +30,8 @@ describe('reports from the peer', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     shop = await openShop('dara');
     const warehouse = await make(shop, 'warehouses', { name: 'انبار', code: 'W1', type: 'warehouse', status: 'active' });
-    const product = await make(shop, 'products', { title: 'کاپشن', status: 'active' });
+    const category = await make(shop, 'categories', { name: 'Jackets' });
+    const product = await make(shop, 'products', { title: 'کاپشن', status: 'active', category_id: category });
     const costly = await make(shop, 'product_variants', { product_id: product, sku: 'J-M', cost: 200 });
     const unknown = await make(shop, 'product_variants', { product_id: product, sku: 'J-L' });
     await make(shop, 'product_variants', { product_id: product, sku: 'J-S', buy_price: 50 });
@@ -43,7 +44,7 @@ describe('reports from the peer', () => {
       refunded: await sale({ order_number: 'S-3', status: 'completed', payment_status: 'refunded', total: 3000 }),
       subtotalOnly: await sale({ order_number: 'S-4', status: 'processing', payment_status: null, subtotal: 400 }),
     };
-    await make(shop, 'order_items', { order_id: ids.taxed, variant_id: costly, quantity: 2 });
+    await make(shop, 'order_items', { order_id: ids.taxed, variant_id: costly, quantity: 2, unit_price: 500 });
     await make(shop, 'order_items', { order_id: ids.subtotalOnly, variant_id: unknown, quantity: 1 });
   });
 
@@ -80,6 +81,14 @@ describe('reports from the peer', () => {
     ]);
     const today = rows[0]!.day;
     expect(await adapter.getSalesSeries({ organizationId: shop.orgId, from: today, to: today })).toEqual([{ date: today, revenue: 1300, ordersCount: 2 }]);
+  });
+
+  it('sums the sales report with each line\'s product and category', async () => {
+    const report = await adapterOf(shop).getSalesReport({ organizationId: shop.orgId, search: 's-1' });
+    expect(report.summary).toMatchObject({ netSales: 1300, knownSales: 900, cogs: 400, unknown: 1, ordersCount: 2 });
+    expect(report.categories.map((c) => [c.name, c.netSales, c.cogs, c.unknown])).toEqual([['Jackets', 1000, 400, 1]]);
+    expect(report.products.map((p) => [p.name, p.sku, p.categoryName])).toEqual([['کاپشن', 'J-L', 'Jackets']]);
+    expect([report.rows.map((r) => r.id), report.total]).toEqual([[ids.taxed], 1]);
   });
 
   it('refuses another shop\'s figures', async () => {

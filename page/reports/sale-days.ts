@@ -4,7 +4,9 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { countsAsSale } from '../sales/order-rules';
 import { linePieces, lineUnitCost, saleRevenue } from '../accounting/figures';
 import { localDayText } from '../accounting/report-period';
-import type { SaleRow, SalesDay, SalesSeriesQuery } from './report-records';
+import { latinDigits } from '../i18n/numberEntry';
+import { lineAmounts } from '../sales/sale-arithmetic';
+import { TOP_PRODUCTS, bucketsOf, byProfit, type SaleRow, type SalesBucket, type SalesDay, type SalesMoney, type SalesReport, type SalesReportQuery, type SalesSeriesQuery, type SalesSummary, type SoldGroup } from './report-records';
 
 const num = (value: unknown) => Number(value) || 0;
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -74,4 +76,98 @@ export function saleRowsOf(sales: DatedSale[], lines: readonly StoredRecord[], v
         cost: !c || c.unknown > 0 ? null : c.cost,
       };
     });
+}
+
+/** What a line's variant leads to: its product and category, for the report's groups. */
+export interface LineLinks {
+  variant?: StoredRecord;
+  productId?: number;
+  title?: string;
+  categoryName?: string;
+}
+
+const lower = (value: unknown) => latinDigits(String(value ?? '')).toLowerCase();
+
+/** Whether a sale passes the report's status and payment filters (within the sale rule). */
+export const passesFilters = (order: StoredRecord, query: SalesReportQuery): boolean =>
+  (!query.status || query.status === 'all' || order.status === query.status) &&
+  (!query.payment || query.payment === 'all' || (order.payment_status ?? '') === query.payment);
+
+/** The order-level discount of a sale. */
+export const discountOf = (order: StoredRecord): number => num(order.discount) || num(order.discount_amount);
+
+/** Whether a row matches the search text: in its order number or customer name, in either digit set. */
+export function matchesSearch(row: Pick<SaleRow, 'order_number' | 'customer_name'>, search: string | undefined): boolean {
+  const needle = lower(search).trim();
+  return !needle || lower(row.order_number).includes(needle) || lower(row.customer_name).includes(needle);
+}
+
+const money = (): SalesMoney => ({ netSales: 0, knownSales: 0, cogs: 0, unknown: 0 });
+
+/**
+ * The sales and profit report over sales and lines at hand, the same figures the database sums in the
+ * desktop program; `linksOf` gives a line's variant, product and category.
+ */
+export function salesReportOf(sales: DatedSale[], lines: readonly StoredRecord[], linksOf: (line: StoredRecord) => LineLinks, query: SalesReportQuery): SalesReport {
+  const kept = sales.filter((s) => passesFilters(s.order, query));
+  const rows = saleRowsOf(kept, lines, (line) => linksOf(line).variant);
+  const discounts = new Map(kept.map((s) => [num(normalizeId(s.order.id)), discountOf(s.order)]));
+  const summary: SalesSummary = { ...money(), grossSales: 0, discounts: 0, ordersCount: rows.length };
+  const days = new Map<string, SalesBucket>();
+  for (const row of rows) {
+    const discount = discounts.get(row.id) ?? 0;
+    const bucket = days.get(row.day) ?? { date: row.day, ordersCount: 0, ...money() };
+    bucket.ordersCount += 1;
+    for (const target of [summary, bucket]) {
+      target.netSales += row.netSales;
+      if (row.cost === null) target.unknown += 1;
+      else {
+        target.knownSales += row.netSales;
+        target.cogs += row.cost;
+      }
+    }
+    summary.grossSales += row.netSales + discount;
+    summary.discounts += discount;
+    days.set(row.day, bucket);
+  }
+  const ids = new Set(rows.map((r) => r.id));
+  const categories = new Map<string, SoldGroup>();
+  const products = new Map<string, SoldGroup>();
+  for (const line of lines) {
+    if (!ids.has(num(normalizeId(line.order_id)))) continue;
+    const links = linksOf(line);
+    const qty = linePieces(line);
+    const revenue = lineAmounts(line).total;
+    const unit = lineUnitCost(line, links.variant);
+    const category = links.categoryName || '';
+    const groups: Array<[Map<string, SoldGroup>, string, () => SoldGroup]> = [[categories, category, () => ({ key: category, name: category, qty: 0, ...money() })]];
+    const sku = text(links.variant?.sku);
+    if (links.productId !== undefined) {
+      const key = String(links.productId).padStart(12, '0');
+      groups.push([products, key, () => ({ key, name: links.title ?? '', sku: '', categoryName: category, qty: 0, ...money() })]);
+    }
+    for (const [map, key, make] of groups) {
+      const group = map.get(key) ?? make();
+      // A product shows its smallest code, whichever line came first.
+      if (group.sku !== undefined && sku && (!group.sku || sku < group.sku)) group.sku = sku;
+      group.qty += qty;
+      group.netSales += revenue;
+      if (unit === undefined) group.unknown += 1;
+      else {
+        group.knownSales += revenue;
+        group.cogs += qty * unit;
+      }
+      map.set(key, group);
+    }
+  }
+  const found = rows.filter((r) => matchesSearch(r, query.search));
+  const offset = Math.max(0, Math.trunc(query.offset ?? 0));
+  return {
+    summary,
+    timeline: bucketsOf([...days.values()], query.grouping, query.calendar),
+    categories: [...categories.values()].sort(byProfit),
+    products: [...products.values()].sort(byProfit).slice(0, TOP_PRODUCTS).map((p) => ({ ...p, name: p.name || p.sku || '' })),
+    rows: query.limit === undefined ? found.slice(offset) : found.slice(offset, offset + Math.max(0, Math.trunc(query.limit))),
+    total: found.length,
+  };
 }

@@ -18,8 +18,14 @@ import {
   type ReportsOperations,
   type SalesDay,
   type SaleRow,
+  type SalesReport,
+  type SalesReportQuery,
   type SalesSeriesQuery,
+  type SoldGroup,
+  TOP_PRODUCTS,
+  bucketsOf,
 } from './report-records';
+import { latinDigits } from '../i18n/numberEntry';
 
 const SALE_STATUS_LIST = [...SALE_STATUSES];
 const num = (value: unknown) => Number(value) || 0;
@@ -45,6 +51,8 @@ function saleCondition(values: Values, table = ''): string {
 
 /** An order's amount by the amount rule, less its stored tax. */
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
+/** An order's own discount (lines and invoice together). */
+const DISCOUNT = `COALESCE(NULLIF(CAST(${j('discount')} AS REAL), 0), CAST(${j('discount_amount')} AS REAL), 0)`;
 /** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
 const LOW_RECORD = (() => {
   const q = `COALESCE(CAST(${inv('quantity')} AS REAL), 0)`;
@@ -178,5 +186,101 @@ export class SqliteReportsStorage implements ReportsOperations {
       netSales: num(r.revenue),
       cost: r.items == null || num(r.unknown) > 0 ? null : num(r.cost),
     }));
+  }
+
+  async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
+    const values = new Values(organizationOf(query.organizationId) ?? 0);
+    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    const filters = [
+      query.status && query.status !== 'all' ? ` AND ${j('status')} = ${values.add(query.status)}` : '',
+      query.payment && query.payment !== 'all' ? ` AND COALESCE(${j('payment_status')}, '') = ${values.add(query.payment)}` : '',
+    ].join('');
+    const price = `MAX(0, COALESCE(CAST(${j('unit_price', 'li')} AS REAL), 0))`;
+    const lineDiscount = `MAX(0, COALESCE(CAST(${j('discount', 'li')} AS REAL), 0))`;
+    const qty = linePiecesSql('li');
+    const gross = `${qty} * ${price}`;
+    const sales =
+      `sales AS (SELECT * FROM (SELECT id, ${j('order_number')} AS number, ${j('customer_name')} AS customer, ${j('payment_status')} AS payment, ${day} AS day, ` +
+      `${REVENUE} AS revenue, ${DISCOUNT} AS discount FROM orders WHERE ${saleCondition(values)}${filters}${saleCandidates(values, query)})` +
+      `${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
+    const lines =
+      `lines AS (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
+      `p.id AS product, ${j('title', 'p')} AS title, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(${j('name', 'c')}, '') AS category ` +
+      // Driven from the sales through the lines' order index, so a short period reads only its own lines.
+      `FROM sales s JOIN order_items li ON ${j('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 ` +
+      `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = CAST(${j('category_id', 'p')} AS INTEGER) AND c.organization_id = $1)`;
+    // An order's cost is known when it has lines and each has a stored cost.
+    // Each sale's lines summed once, then looked up by the sale: a sum per sale made in the join is redone per row.
+    const sold =
+      `costs AS MATERIALIZED (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id), ` +
+      `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN costs c ON c.order_id = s.id)`;
+    // One statement: the lines are joined and costed once, and every part of the report is read off them.
+    const materialized = `WITH ${sales.replace('sales AS (', 'sales AS MATERIALIZED (')}, ${lines.replace('lines AS (', 'lines AS MATERIALIZED (')}, ${sold.replace('sold AS (', 'sold AS MATERIALIZED (')} `;
+    const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
+    const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
+    const needle = latinDigits(query.search ?? '').trim().toLowerCase();
+    const search = needle ? ` WHERE instr(lower(COALESCE(number, '')), ${values.add(needle)}) > 0 OR instr(lower(COALESCE(customer, '')), $${values.list.length}) > 0` : '';
+    const offset = Math.max(0, Math.trunc(query.offset ?? 0));
+    const limit = query.limit === undefined ? -1 : Math.max(0, Math.trunc(query.limit));
+    // Every part answers the same columns; `kind` tells them apart.
+    const columns = ['kind', 'k', 'title', 'sku', 'category', 'n', 'qty', 'net', 'known', 'cogs', 'unknown', 'gross', 'discounts', 'id', 'number', 'customer', 'payment', 'items', 'cost'];
+    const part = (kind: string, fields: Record<string, string>, rest: string) =>
+      `SELECT '${kind}' AS kind, ${columns.slice(1).map((c) => `${fields[c] ?? 'NULL'} AS ${c}`).join(', ')} ${rest}`;
+    const moneyFields = { n: 'n', net: 'net', known: 'known', cogs: 'cogs', unknown: 'unknown' };
+    const text =
+      materialized +
+      [
+        part('summary', { ...moneyFields, gross: 'gross', discounts: 'discounts' }, `FROM (SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold)`),
+        part('day', { k: 'day', ...moneyFields }, `FROM (SELECT day, ${money} FROM sold GROUP BY day)`),
+        part('category', { k: 'category', qty: 'qty', ...moneyFields }, `FROM (SELECT category, 0 AS n, ${groupMoney} FROM lines GROUP BY category)`),
+        part(
+          'product',
+          { k: 'product', title: 'title', sku: 'sku', category: 'category', qty: 'qty', ...moneyFields },
+          `FROM (SELECT product, MIN(title) AS title, MIN(sku) AS sku, MIN(category) AS category, 0 AS n, ${groupMoney} FROM lines WHERE product IS NOT NULL ` +
+            `GROUP BY product ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS})`,
+        ),
+        part(
+          'row',
+          { k: 'day', id: 'id', number: 'number', customer: 'customer', payment: 'payment', net: 'revenue', items: 'items', cost: 'cost' },
+          `FROM (SELECT * FROM sold${search} ORDER BY day, id LIMIT ${limit} OFFSET ${offset})`,
+        ),
+        part('count', { n: 'n' }, `FROM (SELECT COUNT(*) AS n FROM sold${search})`),
+      ].join(' UNION ALL ');
+    const answer = await this.sqlite.selectRows(text, values.list, columns);
+    const of = (kind: string) => answer.filter((r) => r.kind === kind);
+    const [summary = {}] = of('summary');
+    const [count = {}] = of('count');
+    const days = of('day');
+    const profit = (r: Record<string, unknown>) => num(r.known) - num(r.cogs);
+    const categories = of('category').sort((a, b) => profit(b) - profit(a) || (String(a.k ?? '') < String(b.k ?? '') ? -1 : String(a.k ?? '') > String(b.k ?? '') ? 1 : 0));
+    const products = of('product').sort((a, b) => profit(b) - profit(a) || num(a.k) - num(b.k));
+    const rows = of('row').sort((a, b) => (String(a.k) < String(b.k) ? -1 : String(a.k) > String(b.k) ? 1 : num(a.id) - num(b.id)));
+    const moneyOf = (r: Record<string, unknown>) => ({ netSales: num(r.net), knownSales: num(r.known), cogs: num(r.cogs), unknown: num(r.unknown) });
+    const textOf = (value: unknown) => (value == null ? '' : String(value));
+    const group = (r: Record<string, unknown>, key: string, name: string): SoldGroup => ({ key, name, qty: num(r.qty), ...moneyOf(r) });
+    return {
+      summary: { ...moneyOf(summary), grossSales: num(summary.gross), discounts: num(summary.discounts), ordersCount: num(summary.n) },
+      timeline: bucketsOf(days.map((r) => ({ date: String(r.k), ordersCount: num(r.n), ...moneyOf(r) })), query.grouping, query.calendar),
+      categories: categories.map((r) => group(r, textOf(r.k), textOf(r.k))),
+      products: products.map((r) => ({
+        ...group(r, String(num(r.k)).padStart(12, '0'), textOf(r.title) || textOf(r.sku)),
+        sku: textOf(r.sku),
+        categoryName: textOf(r.category),
+      })),
+      rows: rows.map((r) => ({
+        id: num(r.id),
+        order_number: textOf(r.number),
+        day: String(r.k),
+        customer_name: textOf(r.customer),
+        payment_status: textOf(r.payment),
+        items: num(r.items),
+        netSales: num(r.net),
+        cost: r.cost == null ? null : num(r.cost),
+      })),
+      total: num(count.n),
+    };
   }
 }

@@ -4,10 +4,12 @@
 // difference against what the service holds under its reference. A write the service did not take
 // before the order landed is kept in the local copy under a temporary id and queued; one that failed
 // after it landed is queued to finish and the caller is told the save is incomplete.
+import { checkShiftClose } from '../account/writeAccess';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef, type CloudRead } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
 import { CloudOrders } from '../store/cloud/cloudOrders';
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { sixRandomDigits } from '../store/document-numbers';
@@ -20,7 +22,8 @@ import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
-import { COLLECTION, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
+import { withStoredCodes } from '../i18n/numberEntry';
+import { COLLECTION, CUSTOMER_CODES, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
@@ -118,7 +121,7 @@ export class CloudSalesStorage extends CloudDomainStore {
 
   saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
-    const checked = checkedParty(customer, isNew);
+    const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
     const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,
@@ -149,21 +152,19 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /**
-   * Rows whose telephone the service holds (or an earlier row gave) are skipped. The service creates
-   * one record per request, so a failure part-way takes back the rows this import created.
+   * Rows whose telephone the service or this device holds (or an earlier row gave) are skipped. Each row
+   * is saved as one customer is: by the service, else kept on the device and queued. A row that fails
+   * leaves the rows before it in place, so the import given again makes only what is missing.
    */
   async importCustomers(items: readonly R[], options?: ListOptions): Promise<CustomerImport> {
     const org = this.org(options);
-    const stored = await this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] });
-    const { rows, skipped } = customerImportRows(items, stored.map((c) => c.phone));
+    const [stored, kept] = await Promise.all([
+      this.fetch(COLLECTION.customers, org, { fields: ['id', 'organization_id', 'phone'] }).catch(() => []),
+      this.base.copies.getItems(COLLECTION.customers, org).catch(() => []),
+    ]);
+    const { rows, skipped } = customerImportRows(items, [...stored, ...kept].map((c) => c.phone));
     const imported: R[] = [];
-    try {
-      for (const fields of rows) imported.push(await this.client.createItem<R>(COLLECTION.customers, { ...customerDefaults(org), ...fields, organization_id: org }));
-    } catch (error) {
-      for (const made of imported) await this.client.deleteItem(COLLECTION.customers, Number(made.id), this.scope(org)).catch(() => undefined);
-      throw error;
-    }
-    await this.base.copies.unitOfWork(async (unit) => imported.forEach((c) => unit.put(COLLECTION.customers, c))).catch(() => undefined);
+    for (const fields of rows) imported.push(await this.saveCustomer({ ...customerDefaults(org), ...fields, organization_id: org }));
     return { imported, skipped };
   }
 
@@ -283,7 +284,8 @@ export class CloudSalesStorage extends CloudDomainStore {
     try {
       [first] = await this.fetch(COLLECTION.orders, org, { filter: { sale_key: eq(key) }, limit: 1 });
       customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
-    } catch {
+    } catch (error) {
+      if (isRefusal(error)) throw error;
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     const lineless = (order: R) => saleOrder(sale, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: String(order.order_number), id: Number(order.id) }).lines;
@@ -297,7 +299,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
       accounts = paid ? await this.accountsOf(org) : [];
     } catch (error) {
-      if (error instanceof SalesError) throw error;
+      if (error instanceof SalesError || isRefusal(error)) throw error;
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     // The number is checked (and drawn again when taken) by the save.
@@ -324,7 +326,33 @@ export class CloudSalesStorage extends CloudDomainStore {
       await this.orders.removeCopy(order.id);
       throw error;
     }
+    await this.keepSaleEffects(sale, order, items, org, warehouse).catch((error: unknown) => console.warn(TAG, 'the sale kept offline is not shown in the device stock:', message(error)));
     return { order, items, repeated: false };
+  }
+
+  /**
+   * A sale kept on the device shows there at once: its units leave the device's stock, and its money,
+   * when paid, reaches the account as a deposit that lives on the device only (the service books the
+   * real one when the sale lands, and the device's goes then).
+   */
+  private async keepSaleEffects(sale: SaleInput, order: R, lines: readonly R[], org: number, warehouse: number): Promise<void> {
+    const copies = this.base.copies;
+    const [stock, accounts] = await Promise.all([copies.getItems('inventory_items', org), copies.getItems('financial_accounts', org)]);
+    const account = isPaid(order) ? saleAccount(sale, accounts) : undefined;
+    const called = account ? orderDeposit({ ...order, financial_account_id: account.id }, undefined) : null;
+    const deposit = called ? await this.base.withTemporaryId('treasury_transactions', { ...called, device_only: true }) : null;
+    const changed = new Map<unknown, R>();
+    for (const line of lines) {
+      const variant = normalizeId(line.variant_id);
+      const held = firstStored(stock.filter((s) => normalizeId(s.variant_id) === variant && normalizeId(s.warehouse_id) === warehouse));
+      if (!held) continue;
+      const now = changed.get(held.id) ?? held;
+      changed.set(held.id, { ...now, quantity: Number(now.quantity ?? 0) - Number(line.quantity ?? 0) });
+    }
+    await copies.unitOfWork(async (unit) => {
+      for (const record of changed.values()) unit.put('inventory_items', record);
+      if (deposit) unit.put('treasury_transactions', deposit);
+    });
   }
 
   /**
@@ -648,9 +676,12 @@ export class CloudSalesStorage extends CloudDomainStore {
         const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
         if (already) return already;
       }
-      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org });
+      const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);
+      const before = await this.base.landedBefore(SHIFTS, clientKey, { organizationId: org });
+      if (before !== null) return await this.client.updateItem<R>(SHIFTS, before, fields, this.scope(org));
+      return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org, ...(clientKey ? { client_key: clientKey } : {}) });
     } catch (error) {
-      if (SyncManager.isReplayWrite(shift)) throw error;
+      if (SyncManager.isReplayWrite(shift) || isRefusal(error)) throw error;
       console.warn(TAG, 'shift kept on the device and queued:', message(error));
       // The device's own copy answers an open shift twice as the service would.
       const local = this.base.localAdapter;
@@ -678,9 +709,10 @@ export class CloudSalesStorage extends CloudDomainStore {
       [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
       if (!stored) throw new Error(`Shift #${String(id)} not found`);
       if (stored.status === 'closed') return stored;
+      checkShiftClose(stored);
       orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
     } catch (error) {
-      if (stored || (error instanceof Error && error.message.endsWith('not found'))) throw error;
+      if (stored || isRefusal(error) || (error instanceof Error && error.message.endsWith('not found'))) throw error;
       return this.closeOnDevice(org, shiftId, countedCash, notes, error);
     }
     return this.client.updateItem<R>(

@@ -9,13 +9,14 @@ import type { FieldMatch, Page, RecordStore, UnitOfWork } from '../store/record-
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { sixRandomDigits, uniqueDocumentNumber } from '../store/document-numbers';
 import { matchesSearch } from '../i18n/searchFolding';
-import { latinDigits } from '../i18n/numberEntry';
+import { latinDigits, withStoredCodes } from '../i18n/numberEntry';
 import { ORDER_TYPES, missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
 import {
   COLLECTION,
+  CUSTOMER_CODES,
   ORDER_DISPLAY_FIELDS,
   ORDER_NUMBER_PREFIX,
   ORDER_REFERENCE,
@@ -89,7 +90,7 @@ export function customerImportRows(items: readonly R[], heldPhones: readonly unk
     }
     if (key) held.add(key);
     const { id: _id, organization_id: _org, ...fields } = item;
-    rows.push(checkedParty(fields, true));
+    rows.push(checkedParty(withStoredCodes(fields, CUSTOMER_CODES), true));
   }
   return { rows, skipped };
 }
@@ -272,7 +273,7 @@ export abstract class RecordSalesStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(customer.id) === undefined;
       const org = isNew ? writeOrganization(customer) : undefined;
-      return saveRecord(unit, COLLECTION.customers, checkedParty(customer, isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
+      return saveRecord(unit, COLLECTION.customers, checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew), { defaults: org !== undefined ? customerDefaults(org) : {}, requireOrganization: true });
     });
   }
 
@@ -611,7 +612,7 @@ export abstract class RecordSalesStorage {
    * and the customer's receipt are booked with it. Settling a paid order again changes nothing.
    */
   async settleOrder(orderId: unknown, options: { account_id?: unknown; note?: string } = {}): Promise<R> {
-    let org = getActiveOrgId() ?? 1;
+    let org = getActiveOrgId();
     const settle = (accountsMade: boolean) =>
       this.engine.unitOfWork(async (unit) => {
         const id = normalizeId(orderId);
@@ -619,7 +620,7 @@ export abstract class RecordSalesStorage {
         const stored = await this.ownOrderIn(unit, orderId);
         if (isPaid(stored)) return stored;
         if (!countsAsSale(stored)) throw new SalesError('notSettleable');
-        org = normalizeId(stored.organization_id) ?? org;
+        org = writeOrganization({ organization_id: stored.organization_id ?? org });
         const accounts = (await unit.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
         if (accounts.length === 0 && !accountsMade) return null;
         const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
@@ -629,7 +630,7 @@ export abstract class RecordSalesStorage {
     const settled = await settle(false);
     if (settled) return settled;
     // An organization's first settlement makes its accounts first: their own unit cannot nest in this one.
-    await this.accountsOf(org);
+    await this.accountsOf(org!);
     return (await settle(true))!;
   }
 

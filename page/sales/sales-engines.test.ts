@@ -348,7 +348,7 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await expect(engine.adapter.settleOrder(draft.id)).rejects.toMatchObject({ key: 'notSettleable' });
   });
 
-  it('imports customers as one unit, skipping telephones already held in either digits or form, and stores nothing on a failed write', async () => {
+  it('imports customers, skipping telephones already held in either digits or form; a local engine stores nothing on a failed write', async () => {
     await engine.adapter.saveCustomer({ id: 5, phone: '09121234567' });
     const items = [
       { name: 'Ali', phone: '۰۹۱۲۱۲۳۴۵۶۷', email: '', address: '', notes: '', status: 'active' },
@@ -356,10 +356,13 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
       { name: 'Mina again', phone: '+98 935 000 0001', email: '', address: '', notes: '', status: 'active' },
       { name: 'No phone', phone: '', email: '', address: '', notes: '', status: 'active' },
     ];
-    const undo = engine.refuse('customers');
-    await expect(engine.adapter.importCustomers(items)).rejects.toThrow();
-    undo();
-    expect((await engine.all('customers')).map((c) => c.name)).toEqual(['Sara']);
+    // The cloud's import saves row by row, kept on the device when the service fails (its own test below).
+    if (engine.atomic) {
+      const undo = engine.refuse('customers');
+      await expect(engine.adapter.importCustomers(items)).rejects.toThrow();
+      undo();
+      expect((await engine.all('customers')).map((c) => c.name)).toEqual(['Sara']);
+    }
     const result = await engine.adapter.importCustomers(items);
     expect(result.skipped).toEqual([{ index: 0, phone: '۰۹۱۲۱۲۳۴۵۶۷' }, { index: 2, phone: '+98 935 000 0001' }]);
     expect(result.imported.map((c) => [c.name, c.organization_id, c.status, c.balance])).toEqual([['Mina', ORG, 'inactive', 0], ['No phone', ORG, 'active', 0]]);
@@ -504,5 +507,55 @@ describe('the cloud engine offline', () => {
     expect(shifts.find((s) => s.id === colleague.id)).toMatchObject({ status: 'closed', closing_balance: '0', total_orders_count: 0, notes: 'late' });
     const [order] = await mine('orders');
     expect(order).toMatchObject({ sale_key: 'offline-shift', pos_shift_id: landed.id });
+  });
+});
+
+describe('the customer import in the cloud', () => {
+  const items = [
+    { name: 'Mina', phone: '09350000001', status: 'active' },
+    { name: 'Reza', phone: '09350000002', status: 'active' },
+    { name: 'Leila', phone: '09350000003', status: 'active' },
+  ];
+  // [row whose creation fails, how]
+  const CASES: Array<[number, 'network' | 'afterWrite']> = [
+    [0, 'network'],
+    [1, 'network'],
+    [2, 'network'],
+    [1, 'afterWrite'],
+  ];
+
+  it.each(CASES)('row %i failing (%s) keeps what was made, the rest waits in the queue, and each customer lands once', async (row, how) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id;
+    localStorage.clear();
+    const engine = cloudInventory(shop.fake, org);
+    const names = () => shop.fake.control.items('customers').filter((c) => normalizeId(c.organization_id) === org).map((c) => c.name).sort();
+    shop.fake.control.fail({ path: '/items/customers', method: 'POST', ...(how === 'network' ? { network: true } : { afterWrite: true }), skip: row, times: 1 });
+
+    const first = await engine.adapter.importCustomers(items, { organization_id: org });
+    expect(first.imported.map((c) => c.name)).toEqual(['Mina', 'Reza', 'Leila']);
+    shop.fake.control.clearFaults();
+    // Given again, nothing is made twice: the device holds the row the service did not take.
+    expect((await engine.adapter.importCustomers(items, { organization_id: org })).imported).toEqual([]);
+    await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(names()).toEqual(['Leila', 'Mina', 'Reza']);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+
+  it('works offline: every row kept on the device and queued, landing once', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId).id;
+    localStorage.clear();
+    const engine = cloudInventory(shop.fake, org);
+    shop.fake.control.setDown(true);
+    const result = await engine.adapter.importCustomers(items, { organization_id: org });
+    expect(result.imported.every((c) => Number(c.id) >= TEMPORARY_ID_FLOOR)).toBe(true);
+    shop.fake.control.setDown(false);
+    await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(shop.fake.control.items('customers').filter((c) => normalizeId(c.organization_id) === org).map((c) => c.name).sort()).toEqual(['Leila', 'Mina', 'Reza']);
   });
 });

@@ -29,6 +29,9 @@ export const LINE_DISPLAY_FIELDS = ['variant_sku', 'price'] as const;
 export const nowIso = () => new Date().toISOString();
 
 /** Defaults of a new customer; the caller's fields win. */
+/** A customer's fields kept in Latin digits whatever was typed; the e-mail address is kept as typed. */
+export const CUSTOMER_CODES = ['phone', 'mobile'] as const;
+
 export function customerDefaults(organizationId: number): StoredRecord {
   return { organization_id: organizationId, name: NEW_CUSTOMER_NAME, status: 'active', balance: 0, credit_limit: 0, date_created: nowIso() };
 }

@@ -1,15 +1,18 @@
 // Sales writes check the member's flag where they are made, not only by hiding buttons: a sale needs
 // canCreateOrders; an order's status, settlement and deletion canEditOrders; customer writes
 // canManageCustomers. The refusals of the sales store get their translated texts here.
+import { failureReason } from '../i18n/failureText';
+import { writeRefusalText } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 import { fillPlaceholders } from '../i18n/translate';
+import { mayWrite } from '../account/writeAccess';
 import { toPersianDigits } from '../i18n/formatting';
 import { SalesError, type SalesRefusal } from './sales-errors';
 import { ValueError, valueErrorText } from '../store/value-checks';
 
 export type SalesWrite = 'sell' | 'editOrder' | 'customer';
 
-const FLAG_OF: Record<SalesWrite, keyof Permissions> = { sell: 'canCreateOrders', editOrder: 'canEditOrders', customer: 'canManageCustomers' };
+const OPERATION_OF: Record<SalesWrite, string> = { sell: 'submitSale', editOrder: 'changeOrderStatus', customer: 'saveCustomer' };
 
 export class SalesWriteDenied extends Error {
   constructor(readonly write: SalesWrite) {
@@ -18,7 +21,7 @@ export class SalesWriteDenied extends Error {
   }
 }
 
-export const maySalesWrite = (permissions: Partial<Permissions>, write: SalesWrite) => permissions[FLAG_OF[write]] === true;
+export const maySalesWrite = (permissions: Partial<Permissions>, write: SalesWrite) => mayWrite(permissions, OPERATION_OF[write]);
 
 /** Runs the write when the member holds its flag; otherwise rejects without touching the store. */
 export async function guardedSalesWrite<T>(permissions: Partial<Permissions>, write: SalesWrite, run: () => Promise<T>): Promise<T> {
@@ -48,6 +51,8 @@ const TEXTS: Record<SalesRefusal | 'notAllowed' | 'failed', Record<Language, str
 /** The translated message of a refused or failed sales write; `title` names the product of a short line. */
 export function salesErrorText(error: unknown, language: Language, title?: string): string {
   if (error instanceof SalesWriteDenied) return TEXTS.notAllowed[language];
+  const refused = writeRefusalText(error, language === 'en');
+  if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, language);
   if (error instanceof SalesError) {
     const digits = (n: number | undefined) => (language === 'fa' ? toPersianDigits(n ?? 0, true) : String(n ?? 0));
@@ -57,5 +62,5 @@ export function salesErrorText(error: unknown, language: Language, title?: strin
       requested: digits(error.detail?.requested),
     });
   }
-  return fillPlaceholders(TEXTS.failed[language], { reason: error instanceof Error ? error.message : String(error) });
+  return fillPlaceholders(TEXTS.failed[language], { reason: failureReason(error, language) });
 }

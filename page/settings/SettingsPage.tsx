@@ -19,6 +19,13 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { Badge, Button, Card, PageHeader } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { UpdaterPanel } from './updater/UpdaterPanel';
+import { languageText } from '../i18n/localTexts';
+
+/** Local mode works on the records kept on this device, never on the cloud shop's. */
+const LOCAL_MODE_OWN_RECORDS = {
+  fa: 'در حالت محلی فقط اطلاعاتی که روی همین دستگاه ذخیره شده‌اند نمایش داده می‌شوند، نه اطلاعات فروشگاه در سرور ابری.',
+  en: "Local mode shows this device's own records, not the cloud shop's.",
+};
 import { routeOfTab, shownTabs, syncFailureLine, syncResultLine, tabOfRoute, type SettingsTab } from './settingsTabs';
 
 const CloudMovePanel = lazy(() => import('../migration/CloudMovePanel').then((m) => ({ default: m.CloudMovePanel })));
@@ -264,6 +271,9 @@ function SyncTab() {
             {t('settings.localOfflineMode')} {t(desktop ? 'settings.localOfflineSQLite' : 'settings.localOfflineBrowser')}
           </p>
           <p className="mt-1 text-sm text-neutral-500">{t(desktop ? 'settings.localOfflineSQLiteDesc' : 'settings.localOfflineBrowserDesc')}</p>
+          <p className="mt-1 text-sm text-amber-700 dark:text-amber-300" data-testid="mode-local-own-records">
+            {languageText(LOCAL_MODE_OWN_RECORDS, !isPersian)}
+          </p>
         </ModeCard>
         <ModeCard current={cloud} onClick={() => switchTo('cloud_synced')} testId="mode-cloud">
           <div className="flex flex-wrap items-center gap-2">

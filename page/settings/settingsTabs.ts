@@ -1,4 +1,5 @@
 // The settings page's tabs, the tab a route opens, and the line a manual synchronisation leaves.
+import { failureReason } from '../i18n/failureText';
 import { toPersianDigits } from '../i18n/formatting';
 import { pluralForm } from '../i18n/translate';
 import type { SyncResult } from '../store/sync/SyncManager';
@@ -46,6 +47,5 @@ export function syncResultLine(result: SyncResult, persian: boolean): string {
 }
 
 export function syncFailureLine(error: unknown, persian: boolean): string {
-  const message = error instanceof Error ? error.message : String(error);
-  return (persian ? 'خطا در همگام‌سازی: ' : 'Sync error: ') + message;
+  return (persian ? 'خطا در همگام‌سازی: ' : 'Sync error: ') + failureReason(error, persian ? 'fa' : 'en');
 }

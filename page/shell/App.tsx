@@ -1,4 +1,4 @@
-import { lazy, Suspense } from 'react';
+import { lazy, Suspense, useRef } from 'react';
 import { AuthPage } from '../account/AuthPage';
 import { AuthProvider, useAuth } from '../account/AuthProvider';
 import { OrganizationProvider } from '../account/OrganizationProvider';
@@ -17,6 +17,11 @@ const PublicCatalogView = lazy(() => import('../storefront/PublicCatalogView').t
 export function AppRoot() {
   const { isLoading, isAuthenticated } = useAuth();
   const slug = resolveCatalogSlug();
+  // Once the sign-in page is up it stays while a sign-in or registration runs, so a refusal finds the
+  // form as it was typed, on its tab.
+  const signInShown = useRef(false);
+  if (!isLoading && !isAuthenticated) signInShown.current = true;
+  if (isAuthenticated) signInShown.current = false;
   if (slug !== null) {
     return (
       <Suspense fallback={<Splash />}>
@@ -24,7 +29,7 @@ export function AppRoot() {
       </Suspense>
     );
   }
-  if (isLoading) return <Splash />;
+  if (isLoading && !signInShown.current) return <Splash />;
   if (!isAuthenticated) return <AuthPage />;
   return (
     <OrganizationProvider>

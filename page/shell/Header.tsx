@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { Menu, Search } from 'lucide-react';
+import { Menu, Search, WifiOff } from 'lucide-react';
 import { CloudAuthModal } from '../account/CloudAuthModal';
 import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
 import { useOrganization } from '../account/OrganizationProvider';
@@ -84,6 +84,16 @@ export function Header({ onToggleSidebar, onNavigate }: HeaderProps) {
             Ctrl K
           </kbd>
         </button>
+        {sync.offline && (
+          <span
+            className="flex h-9 items-center gap-1.5 rounded-xl border border-amber-300 bg-amber-50 px-2.5 text-xs font-medium text-amber-800 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-300"
+            title={t('common.connectionStatus')}
+            data-testid="connection-offline"
+          >
+            <WifiOff className="h-4 w-4" aria-hidden="true" />
+            {t('common.offline')}
+          </span>
+        )}
         <StuckChanges count={sync.stuck} />
         <SyncButton status={sync} />
         <ThemeMenu />

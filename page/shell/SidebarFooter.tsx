@@ -5,6 +5,7 @@ import { useTranslation } from '../i18n';
 import { APP_VERSION } from '../store/host';
 import { mediaReferenceOf } from '../ui/image/mediaReference';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
+import { useStorageMode } from './useSyncStatus';
 
 export interface SidebarFooterProps {
   rail: boolean;
@@ -31,8 +32,9 @@ function AvatarTile({ avatar, firstName }: { avatar: unknown; firstName: string 
 
 export function SidebarFooter({ rail, onOpenProfile, onSignOut, onSignOutHover, onHoverEnd }: SidebarFooterProps) {
   const { t } = useTranslation();
-  const { user, isCloudAuthenticated } = useAuth();
-  const storageLabel = t(isCloudAuthenticated ? 'common.cloudSynced' : 'common.localOffline');
+  const { user } = useAuth();
+  // The mode the records come from, whether or not a cloud session is open beside it.
+  const storageLabel = t(useStorageMode() === 'cloud_synced' ? 'common.cloudSynced' : 'common.localOffline');
   const firstName = text(user?.first_name);
   const fullName = `${firstName} ${text(user?.last_name)}`.trim();
   const avatar = user?.avatar;

@@ -4,9 +4,9 @@ import type { SyncEntry } from '../store/sync/SyncManager';
 import { StuckChanges, type StuckQueue } from './StuckChanges';
 
 let entries: SyncEntry[] = [
-  { id: 'a', seq: 1, collection: 'colors', action: 'UPDATE', payload: { id: 8, name: 'سرمه‌ای' }, timestamp: '', retries: 5, stuck: true, lastError: 'Invalid payload. "hex" has to be a colour.' },
+  { id: 'a', seq: 1, collection: 'colors', action: 'UPDATE', payload: { id: 8, name: 'سرمه‌ای' }, timestamp: '', retries: 5, stuck: true, lastError: 'Invalid payload. "hex" has to be a colour.', lastStatus: 400 },
   { id: 'b', seq: 2, collection: 'stock_transfers', action: 'CREATE', payload: { id: 1_000_000_004, transfer_number: 'TRF-104233' }, timestamp: '', retries: 5, stuck: true, lastError: 'Waits for warehouses 1000000002, which has not reached the cloud' },
-  { id: 'c', seq: 3, collection: 'brands', action: 'DELETE', payload: { id: 31 }, timestamp: '', retries: 5, stuck: true, lastError: "You don't have permission to access this." },
+  { id: 'c', seq: 3, collection: 'brands', action: 'DELETE', payload: { id: 31 }, timestamp: '', retries: 5, stuck: true, lastError: "You don't have permission to access this.", lastStatus: 403 },
 ];
 
 const queue: StuckQueue = {

@@ -9,7 +9,7 @@ import { StuckChanges } from './StuckChanges';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-const entry = (id: string, name: string, stuck = true): SyncEntry => ({
+const entry = (id: string, name: string, stuck = true, failure: Partial<SyncEntry> = { lastError: 'Invalid payload.', lastStatus: 400 }): SyncEntry => ({
   id,
   seq: Number(id.slice(1)),
   collection: 'colors',
@@ -17,14 +17,15 @@ const entry = (id: string, name: string, stuck = true): SyncEntry => ({
   payload: { id: Number(id.slice(1)), name },
   timestamp: '',
   retries: stuck ? 5 : 1,
-  ...(stuck ? { stuck: true, lastError: 'Invalid payload.' } : {}),
+  ...(stuck ? { stuck: true, ...failure } : {}),
 });
 
 let store: MemoryQueueStore;
 beforeEach(() => {
   vi.mocked(isDesktopHost).mockReturnValue(true);
   store = new MemoryQueueStore();
-  store.entries = [entry('s1', 'سرمه‌ای'), entry('s2', 'قرمز'), entry('s3', 'سبز', false)];
+  // An older entry kept no status: the browser's own words of a lost connection.
+  store.entries = [entry('s1', 'سرمه‌ای'), entry('s2', 'قرمز', true, { lastError: "Failed to execute fetch() on 'Window': socket hang up" }), entry('s3', 'سبز', false)];
   SyncManager.useStore(store);
 });
 
@@ -39,7 +40,11 @@ describe('stuck changes', () => {
     render(<I18nProvider><StuckChanges count={2} /></I18nProvider>);
     fireEvent.click(screen.getByTestId('sync-stuck'));
     expect(await screen.findByText('سرمه‌ای')).toBeTruthy();
-    expect(screen.getAllByText('Invalid payload.')).toHaveLength(2);
+    // In the user's language, the service's own words only as a detail; never the browser's.
+    expect(screen.getAllByTestId('sync-stuck-reason').map((e) => e.textContent)).toEqual([
+      'سرور ابری این اطلاعات را نپذیرفت. (Invalid payload.)',
+      'سرور ابری در دسترس نیست. اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.',
+    ]);
     expect(screen.queryByText('سبز')).toBeNull();
 
     fireEvent.click(screen.getAllByRole('button', { name: 'تلاش دوباره' })[0]!);

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { queuedFailureText } from '../i18n/failureText';
 import { AlertTriangle } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
@@ -102,9 +103,9 @@ export function StuckChanges({ count, queue = SyncManager }: { count: number; qu
                 <div className="text-sm font-medium text-neutral-900 dark:text-neutral-100">
                   {t(`syncAction${entry.action}`)} · {listName(entry.collection)} · <span dir="auto">{recordLabel(entry)}</span>
                 </div>
-                {entry.lastError ? (
-                  <div className="mt-0.5 break-words text-xs text-red-600 dark:text-red-400" dir="ltr">
-                    {entry.lastError}
+                {entry.lastError !== undefined || entry.lastStatus !== undefined ? (
+                  <div className="mt-0.5 break-words text-xs text-red-600 dark:text-red-400" dir="auto" data-testid="sync-stuck-reason">
+                    {queuedFailureText(entry.lastError, entry.lastStatus, locale)}
                   </div>
                 ) : null}
               </div>

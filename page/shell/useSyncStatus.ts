@@ -4,6 +4,37 @@ import { useOrganization } from '../account/OrganizationProvider';
 import { STORAGE_MODE_CHANGED_EVENT } from '../store/storage-manager';
 import { storageManager } from '../store/storage';
 import { QUEUE_EVENT, SyncManager } from '../store/sync/SyncManager';
+import { CONNECTION_EVENT, cloudReachable } from '../store/cloud/connection';
+
+/** Whether the cloud service answers, following the client's event (see store/cloud/connection.ts). */
+export function useCloudReachable(): boolean {
+  const [reachable, setReachable] = useState(cloudReachable);
+  useEffect(() => {
+    const onChange = () => setReachable(cloudReachable());
+    onChange();
+    window.addEventListener(CONNECTION_EVENT, onChange);
+    return () => window.removeEventListener(CONNECTION_EVENT, onChange);
+  }, []);
+  return reachable;
+}
+
+/** The active storage mode, following its window event. */
+export function useStorageMode(): string {
+  const [mode, setMode] = useState<string>(() => storageManager.getMode());
+  useEffect(() => {
+    const onMode = () => setMode(storageManager.getMode());
+    onMode();
+    window.addEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
+    return () => window.removeEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
+  }, []);
+  return mode;
+}
+
+/** In cloud mode, the service did not answer the last request. */
+export function useCloudOffline(): boolean {
+  const reachable = useCloudReachable();
+  return useStorageMode() === 'cloud_synced' && !reachable;
+}
 
 /** The storage mode, the waiting changes and the header's synchronisation, following the two window events. */
 export function useSyncStatus() {
@@ -13,6 +44,7 @@ export function useSyncStatus() {
   const [waiting, setWaiting] = useState(0);
   const [stuck, setStuck] = useState(0);
   const [syncing, setSyncing] = useState(false);
+  const reachable = useCloudReachable();
 
   useEffect(() => {
     const onMode = () => setModeState(storageManager.getMode());
@@ -63,7 +95,9 @@ export function useSyncStatus() {
     else switchToCloud();
   }, [waiting, mode, syncNow, switchToCloud]);
 
-  return { mode, waiting, stuck, syncing, isCloudAuthenticated, syncNow, press };
+  /** In cloud mode, the service did not answer the last request. */
+  const offline = mode === 'cloud_synced' && !reachable;
+  return { mode, waiting, stuck, syncing, offline, isCloudAuthenticated, syncNow, press };
 }
 
 /** How many changes wait, and how many of them are stuck; an unreadable queue counts as empty and is logged. */

@@ -3,6 +3,7 @@ import { createPortal } from 'react-dom';
 import { Check, Copy, Printer, Ruler, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { Button } from '../ui';
+import { printElement } from '../printing/printService';
 import type { GuideRecord } from './sizeGuideRecords';
 import { cellKey } from './sizeGuideRecords';
 import { chartCells, chartCopyText, shownSizes, unitLabelKey, type ChartMeasurement, type ChartSize, type ChartTemplate } from './sizeChart';
@@ -20,6 +21,7 @@ export interface SizeChartCardProps {
 }
 
 const COPIED_FOR_MS = 2000;
+const CARD_ID = 'size-chart-printable-card';
 
 export function SizeChartCard(props: SizeChartCardProps) {
   if (!props.isOpen) return null;
@@ -50,11 +52,17 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
     timer.current = setTimeout(() => setCopied(false), COPIED_FOR_MS);
   };
 
+  // The card prints alone through the print service, in the screen's language and direction.
+  const print = () =>
+    void printElement(CARD_ID, { title: [productTitle, name(template.name)].filter(Boolean).join(' - ') }).catch((error: unknown) =>
+      console.error('[SizeChartCard] Error printing the size chart:', error),
+    );
+
   return (
     <SizeDialog
       onClose={onClose}
       backdropId="size-chart-modal-backdrop"
-      id="size-chart-printable-card"
+      id={CARD_ID}
       labelledBy="size-chart-title"
       className="max-h-[90vh] w-full max-w-3xl overflow-y-auto rounded-2xl border border-neutral-200 bg-white shadow-2xl dark:border-neutral-800 dark:bg-neutral-950"
     >
@@ -118,7 +126,7 @@ function OpenChart({ onClose, template, measurements, guideValues, sizes, produc
           <Button variant="secondary" onClick={copy} icon={copied ? <Check size={16} /> : <Copy size={16} />}>
             {copied ? t('sizeguides.copySuccess') : t('sizeguides.copyForSocial')}
           </Button>
-          <Button variant="secondary" onClick={() => window.print()} icon={<Printer size={16} />}>
+          <Button variant="secondary" onClick={print} icon={<Printer size={16} />} data-testid="size-chart-print">
             {t('sizeguides.printGuide')}
           </Button>
           <Button variant="ghost" onClick={onClose}>

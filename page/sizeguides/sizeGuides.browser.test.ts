@@ -89,15 +89,25 @@ describe('the size-guide page', () => {
       'تهیه شده توسط سیستم پلمورا (PELMORA)',
     ]);
 
-    // Printing shows the card alone, flat, without its buttons.
+    // The card prints through the print service: its copy alone in the print container, flat, without its buttons.
+    await page.evaluate(() => {
+      window.print = () => {
+        (window as { printedText?: string }).printedText = document.getElementById('pelmora-active-print-portal')?.textContent ?? '';
+      };
+    });
+    await card.getByTestId('size-chart-print').click();
+    await expect.poll(() => page.evaluate(() => (window as { printedText?: string }).printedText ?? '')).toContain('پیراهن مردانه');
     await page.emulateMedia({ media: 'print' });
-    const printed = await page.evaluate(() => ({
-      backdrop: getComputedStyle(document.getElementById('size-chart-modal-backdrop')!).position,
-      shell: getComputedStyle(document.querySelector('body > div:not(#size-chart-modal-backdrop)')!).display,
-      buttons: getComputedStyle(document.querySelector('#size-chart-printable-card .chart-no-print')!).display,
-      shadow: getComputedStyle(document.getElementById('size-chart-printable-card')!).boxShadow,
-    }));
-    expect(printed).toEqual({ backdrop: 'static', shell: 'none', buttons: 'none', shadow: 'none' });
+    const printed = await page.evaluate(() => {
+      const portal = document.getElementById('pelmora-active-print-portal')!;
+      return {
+        shell: getComputedStyle(document.querySelector('body > div:not(#pelmora-active-print-portal)')!).display,
+        buttons: getComputedStyle(portal.querySelector('.chart-no-print')!).display,
+        header: getComputedStyle(portal.querySelector('.chart-header')!).backgroundImage,
+        rows: portal.querySelectorAll('tbody tr').length,
+      };
+    });
+    expect(printed).toEqual({ shell: 'none', buttons: 'none', header: 'none', rows: 3 });
     await page.context().close();
   });
 });

@@ -24,7 +24,7 @@ export interface TemplateDetails {
 export function useSizeGuides() {
   const { activeOrganization } = useOrganization();
   const { t, locale } = useTranslation();
-  const organizationId = (activeOrganization?.id as Id | undefined) ?? 1;
+  const organizationId = activeOrganization?.id as Id | undefined;
   const [templates, setTemplates] = useState<GuideTemplate[]>([]);
   const [sizes, setSizes] = useState<GuideRecord[]>([]);
   const [loading, setLoading] = useState(true);

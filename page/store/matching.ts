@@ -1,4 +1,5 @@
 // Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
+import { latinDigits } from '../i18n/numberEntry';
 import type { AtOrBelow, FieldMatch, Scalar } from './record-store';
 import type { StoredRecord } from './records';
 
@@ -31,8 +32,9 @@ export function matchesReference(record: StoredRecord, referenceType: string, re
   return record.reference_type === referenceType && String(record.reference_id ?? '') === String(referenceId ?? '');
 }
 
+/** Lower case, and Latin digits for Persian and Arabic ones: a text typed in either digit set finds the other. */
 export function plainFold(text: string): string {
-  return text.toLowerCase();
+  return latinDigits(text.toLowerCase());
 }
 
 /** Every word of the query occurs in the joined fields (both folded). */

@@ -29,6 +29,7 @@ import {
 } from './search-index';
 import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
+import { demoStatusMend } from '../backup/demo-data';
 
 const TAG = '[SqliteStorageAdapter]';
 
@@ -195,7 +196,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       await db.batch(sql.tableStatements());
       // A database made by an earlier version gets the figures' columns before the indexes over them.
       const tables = await db.select<{ name: unknown; sql: unknown }>(sql.READ_TABLE_TEXTS);
-      await db.batch([...sql.addedColumnStatements(tables), ...sql.indexStatements(), ...search.searchSchemaStatements().map((query) => ({ query, values: [] }))]);
+      await db.batch([
+        ...sql.addedColumnStatements(tables),
+        ...sql.indexStatements(),
+        ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
+        ...demoStatusMend((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
+      ]);
     } catch (error) {
       console.warn(`${TAG} The host's SQL plugin failed to load; working from the local copies:`, error);
       return this.loadLocalStorageFallback();

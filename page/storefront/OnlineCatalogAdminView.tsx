@@ -1,6 +1,7 @@
 // The shop's storefront administration: the public link and its QR code (drawn here, no outside service),
 // the storefront settings kept in the organization record, the showcase's products, a simulator of the
 // size engine and a live preview. Texts are Persian in every interface language.
+import { failureReason } from '../i18n/failureText';
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Check, Copy, Download, Eye, Link2, Search } from 'lucide-react';
 import QRCode from 'qrcode';
@@ -121,7 +122,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
       setTimeout(() => setSaved(false), SAVED_MS);
     } catch (error) {
       console.warn('[OnlineCatalogAdminView] Error saving settings:', error);
-      setMessage(`تنظیمات ویترین ذخیره نشد: ${error instanceof Error ? error.message : String(error)}`);
+      setMessage(`تنظیمات ویترین ذخیره نشد: ${failureReason(error, 'fa')}`);
     } finally {
       setSaving(false);
     }

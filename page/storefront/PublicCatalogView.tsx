@@ -3,7 +3,7 @@
 // every interface language; every shop-given text is drawn as text, never as markup.
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Check, Phone, Ruler, Search, Share2, ShoppingBag, Sparkles, Store, X } from 'lucide-react';
-import { formatCurrency, toPersianDigits } from '../i18n';
+import { dialledNumber, formatCurrency, toPersianDigits } from '../i18n';
 import { Button, Modal } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { SizeAdvisorDialog } from '../sizeguides/SizeAdvisorDialog';
@@ -202,7 +202,7 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
               {copied ? 'لینک کپی شد' : 'اشتراک‌گذاری'}
             </Button>
             {callNumber && (
-              <a href={`tel:${callNumber}`} className="inline-flex items-center gap-1.5 rounded-xl bg-emerald-600 px-3 py-2 text-sm font-medium text-white hover:bg-emerald-700">
+              <a href={`tel:${dialledNumber(callNumber)}`} className="inline-flex items-center gap-1.5 rounded-xl bg-emerald-600 px-3 py-2 text-sm font-medium text-white hover:bg-emerald-700">
                 <Phone className="h-4 w-4" /> تماس با فروشگاه
               </a>
             )}
@@ -328,19 +328,25 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
               <p className="text-lg font-black">{priceText(chosenVariant ?? undefined, 'تماس جهت استعلام')}</p>
               {openVariants.length > 1 && (
                 <div className="flex flex-wrap gap-2">
-                  {openVariants.map((v) => {
-                    const size = data.sizes.find((s) => sameId(s.id, v.size_id));
+                  {sizeChoices(openVariants).map((group) => {
+                    const first = group[0]!;
+                    const size = data.sizes.find((s) => sameId(s.id, first.size_id));
+                    // A size of several colours picks the chosen colour where it has it.
+                    const pick = group.find((v) => sameId(v.color_id, chosenVariant?.color_id)) ?? first;
+                    const chosenHere = group.some((v) => sameId(v.id, chosenVariant?.id));
                     return (
                       <button
-                        key={String(v.id)}
+                        key={String(first.id)}
                         type="button"
+                        data-testid="storefront-size-chip"
+                        aria-pressed={chosenHere}
                         onClick={() => {
-                          setChosenVariant(v);
+                          setChosenVariant(pick);
                           setChosen({ productId: openProduct.id, size: size ?? null });
                         }}
-                        className={`rounded-lg px-3 py-1 text-sm ring-1 ${sameId(v.id, chosenVariant?.id) ? 'bg-neutral-900 text-white ring-neutral-900 dark:bg-white dark:text-neutral-900' : 'ring-neutral-300 dark:ring-neutral-700'}`}
+                        className={`rounded-lg px-3 py-1 text-sm ring-1 ${chosenHere ? 'bg-neutral-900 text-white ring-neutral-900 dark:bg-white dark:text-neutral-900' : 'ring-neutral-300 dark:ring-neutral-700'}`}
                       >
-                        {String(size?.name ?? v.color_name ?? v.sku ?? '')}
+                        {String(size?.name ?? first.color_name ?? first.sku ?? '')}
                       </button>
                     );
                   })}
@@ -441,4 +447,14 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
       )}
     </div>
   );
+}
+
+/** The variants of a product by size, each size once in the order first met; a variant without a size stands alone. */
+function sizeChoices(variants: readonly Row[]): Row[][] {
+  const groups = new Map<string, Row[]>();
+  for (const v of variants) {
+    const key = v.size_id !== null && v.size_id !== undefined && v.size_id !== '' ? `size:${String(v.size_id)}` : `variant:${String(v.id)}`;
+    groups.set(key, [...(groups.get(key) ?? []), v]);
+  }
+  return [...groups.values()];
 }

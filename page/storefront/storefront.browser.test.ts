@@ -93,6 +93,29 @@ describe('the public storefront against the fake service', () => {
   });
 });
 
+describe('a product in two colours', () => {
+  it('offers each of its sizes once', async () => {
+    const seed = (collection: string, record: Record<string, unknown>) => cloud.control.seed(collection, [record])[0]!;
+    const organization_id = open.orgId;
+    const [small, large] = [seed('sizes', { organization_id, name: 'S' }), seed('sizes', { organization_id, name: 'L' })];
+    const [red, blue] = [seed('colors', { organization_id, name: 'Red' }), seed('colors', { organization_id, name: 'Blue' })];
+    const hoodie = seed('products', { organization_id, title: 'Two-colour hoodie', status: 'published' });
+    for (const color of [red, blue]) {
+      for (const size of [small, large]) {
+        seed('product_variants', { organization_id, product_id: hoodie.id, size_id: size.id, color_id: color.id, sku: `HD-${String(color.name)}-${String(size.name)}`, price: 900_000, status: 'published' });
+      }
+    }
+    const page = await visitStorefront(browser, app.url(`/c/${open.slug}`), 1280, 'light');
+    await page.getByTestId('storefront-card').filter({ hasText: 'Two-colour hoodie' }).click();
+    await page.getByTestId('storefront-detail').waitFor();
+    expect(await page.getByTestId('storefront-size-chip').allTextContents()).toEqual(['S', 'L']);
+    await page.getByTestId('storefront-size-chip').filter({ hasText: 'L' }).click();
+    expect(await page.getByTestId('storefront-size-chip').filter({ hasText: 'L' }).getAttribute('aria-pressed')).toBe('true');
+    await page.screenshot({ path: `${SCREENSHOTS}/storefront-size-chips-light-1280.png` });
+    await page.context().close();
+  });
+});
+
 describe('the storefront administration against the fake service', () => {
   it('draws the QR code of the public link in the page and saves the settings to the service', async () => {
     const owner = cloud.control.addUser({ email: 'owner@aria.test', password: PASSWORD, first_name: 'سارا' });

@@ -1,5 +1,6 @@
 // The storefront administration's rules: the public link customers get, the settings a save writes, and
 // where the simulator's sliders start.
+import { storedCode } from '../i18n/numberEntry';
 import { settingsOf, type Row } from './storefrontData';
 
 const env = import.meta.env as Record<string, string | undefined>;
@@ -40,7 +41,7 @@ export function formOf(organization: Row | null): StorefrontForm {
 
 /** Every setting the organization holds, the form's three as typed, and the catalog switched on. */
 export function settingsToSave(organization: Row, form: StorefrontForm): Record<string, unknown> {
-  return { ...settingsOf(organization), bio: form.bio, whatsapp_number: form.whatsapp_number, instagram: form.instagram, catalog_enabled: true };
+  return { ...settingsOf(organization), bio: form.bio, whatsapp_number: storedCode(form.whatsapp_number), instagram: form.instagram, catalog_enabled: true };
 }
 
 /** A slider starts a little under the middle garment value of its measurement, else at 80. */

@@ -1,6 +1,7 @@
 // The public storefront's records and rules: where a shop's catalog comes from (the local store when this
 // device holds the shop, else the service's public answer), which products a visitor sees, their stock
 // state, the WhatsApp order link and the purchase request.
+import { dialledNumber, storedCode } from '../i18n/numberEntry';
 import type { StoredRecord } from '../store/records';
 
 type Id = number | string;
@@ -180,7 +181,8 @@ export function sizeOfFirstVariant(product: Row, variants: Row[], sizes: Row[]):
 
 export function whatsappLink(organization: Row | null, product: Row, size: Row | null): string {
   const settings = settingsOf(organization);
-  const number = String(settings.whatsapp_number || organization?.phone || WHATSAPP_FALLBACK_NUMBER).replace(/[^0-9]/g, '');
+  // wa.me takes the number's digits alone, in Latin digits, whatever digits the shop typed.
+  const number = dialledNumber(settings.whatsapp_number || organization?.phone || WHATSAPP_FALLBACK_NUMBER).replace('+', '');
   const sizePart = size ? ` با سایز ${size.name ?? ''}` : '';
   const message = `سلام وقت بخیر، من در ویترین آنلاین محصول «${product.title ?? ''}»${sizePart} را دیدم و قصد ثبت سفارش دارم.`;
   return `${WHATSAPP_BASE_URL}/${number}?text=${encodeURIComponent(message)}`;
@@ -199,7 +201,7 @@ export function inquiryBody(organization: Row, product: Row, size: Row | null, f
     product_title: product.title,
     ...(size ? { size_name: size.name } : {}),
     customer_name: fields.name,
-    customer_phone: fields.phone,
+    customer_phone: storedCode(fields.phone),
     note: fields.note,
   };
 }

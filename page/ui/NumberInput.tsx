@@ -1,7 +1,7 @@
 // The one number field of the page: reads Persian, Arabic and Latin digits and separators, shows the value
 // with the language's digits and grouped thousands, and refuses what it cannot read with a message while
 // keeping the typed text, so nothing is emptied in silence.
-import { useId, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
+import { useCallback, useId, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
 import { formatNumber, readNumber, useTranslation, type NumberProblem, type NumberRules } from '../i18n';
 import { fieldId } from './fieldId';
 import { FieldError, FieldLabel, fieldBorder } from './FieldParts';
@@ -13,6 +13,8 @@ export interface NumberInputProps extends NativeProps, NumberRules {
   value: number | string | null | undefined;
   /** Called with each readable value; null when the field is emptied. Never called for a refused text. */
   onValueChange: (value: number | null) => void;
+  /** Told when the typed text becomes refused (its problem) or readable again (null), so a form can hold its save. */
+  onProblemChange?: (problem: NumberProblem | null) => void;
   label?: ReactNode;
   /** An error of the caller's own, shown when the text itself is readable. */
   error?: string;
@@ -37,7 +39,7 @@ function shownValue(value: NumberInputProps['value'], persian: boolean, grouped:
   return grouped ? text : text.replace(/[,]/g, '');
 }
 
-export function NumberInput({ value, onValueChange, label, error, bare = false, grouped = true, whole, notNegative, id, className = '', onBlur, ...native }: NumberInputProps) {
+export function NumberInput({ value, onValueChange, onProblemChange, label, error, bare = false, grouped = true, whole, notNegative, id, className = '', onBlur, ...native }: NumberInputProps) {
   const { t, isPersian } = useTranslation();
   const fallbackId = useId();
   // What the user is typing; null while the field shows the stored value.
@@ -55,9 +57,11 @@ export function NumberInput({ value, onValueChange, label, error, bare = false, 
     input.setCustomValidity(reading.kind === 'refused' ? t(PROBLEM_KEYS[reading.problem]) : '');
     if (reading.kind === 'refused') {
       setProblem(reading.problem);
+      onProblemChange?.(reading.problem);
       return;
     }
     setProblem(null);
+    if (problem !== null) onProblemChange?.(null);
     onValueChange(reading.kind === 'number' ? reading.value : null);
   };
 
@@ -100,4 +104,22 @@ export function NumberInput({ value, onValueChange, label, error, bare = false, 
       <FieldError id={errorId} error={message} />
     </div>
   );
+}
+
+/** Which number fields of a form hold a refused text: its save waits until none does. */
+export function useNumberProblems() {
+  const [refused, setRefused] = useState<ReadonlySet<string>>(() => new Set());
+  const watch = useCallback(
+    (name: string) => (problem: NumberProblem | null) =>
+      setRefused((now) => {
+        if (now.has(name) === (problem !== null)) return now;
+        const next = new Set(now);
+        if (problem) next.add(name);
+        else next.delete(name);
+        return next;
+      }),
+    [],
+  );
+  const reset = useCallback(() => setRefused(new Set()), []);
+  return { anyRefused: refused.size > 0, watch, reset };
 }

@@ -6,7 +6,7 @@ export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from '.
 export { Card, type CardProps } from './Card';
 export { DataTable, type DataTableColumn, type DataTableProps } from './DataTable';
 export { Input, type InputProps } from './Input';
-export { NumberInput, type NumberInputProps } from './NumberInput';
+export { NumberInput, useNumberProblems, type NumberInputProps } from './NumberInput';
 export { Modal, type ModalProps, type ModalWidth } from './Modal';
 export { PageHeader, type PageHeaderProps } from './PageHeader';
 export { Pagination, type PaginationProps } from './Pagination';

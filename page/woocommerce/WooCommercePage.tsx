@@ -1,6 +1,8 @@
 // The WooCommerce page: the link's overview with the three manual actions, the variants the shop can match,
 // the exchange log and the connection settings with the webhook address. The cloud service talks to the
 // shop; the secrets are typed here, sent once to the service and never shown back.
+import { failureReason } from '../i18n/failureText';
+import { writeRefusalText } from '../account/writeAccess';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { AlertTriangle, Check, Copy, RefreshCw, X } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
@@ -100,7 +102,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
   }
 
   const failureText = (error: unknown, fallback: string) =>
-    error instanceof WooWriteDenied ? x.notAllowed : error instanceof Error && error.message ? error.message : fallback;
+    error instanceof WooWriteDenied ? x.notAllowed : (writeRefusalText(error, !isRtl) ?? (error instanceof Error && error.message ? failureReason(error) : fallback));
 
   async function runAction(action: Exclude<WooAction, 'test'>) {
     if (!connectionComplete(form)) {

@@ -1,5 +1,6 @@
 // The link's settings and actions need canManageOrgSettings, checked where the write is made (the service
 // checks the member's role again on every relay request).
+import { mayWrite } from '../account/writeAccess';
 import type { Permissions } from '../account/roles';
 
 export class WooWriteDenied extends Error {
@@ -9,7 +10,7 @@ export class WooWriteDenied extends Error {
   }
 }
 
-export const mayManageWooCommerce = (permissions: Partial<Permissions>) => permissions.canManageOrgSettings === true;
+export const mayManageWooCommerce = (permissions: Partial<Permissions>) => mayWrite(permissions, 'saveWooCommerceSettings');
 
 /** Runs the write or action when the member may manage the link; otherwise rejects before anything is sent. */
 export async function guardedWooWrite<T>(permissions: Partial<Permissions>, run: () => Promise<T>): Promise<T> {

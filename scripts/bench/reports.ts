@@ -11,7 +11,7 @@ import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
 import type { StorageAdapter } from '../../page/store/adapter/operations';
 import { ACTIVE_ORG_KEY } from '../../page/store/records';
-import { periodRange } from '../../page/accounting/report-period';
+import { periodRange, reportDateRange } from '../../page/accounting/report-period';
 import { rangeDays } from '../../page/reports/dashboard/dashboardData';
 import { csvText } from '../../page/shared/csv';
 import { QuotaStorage } from './quota-storage';
@@ -40,6 +40,13 @@ try {
   await measure('getSalesSeries: all time', 5, () => adapter.getSalesSeries({ organizationId: org }));
   const year = periodRange('this_year', 'jalali')!;
   await measure('sales and profit: this year (rows)', 5, () => adapter.getSaleRows({ organizationId: org, ...year }));
+  const reportYear = reportDateRange('thisYear', 'jalali');
+  await measure('sales report: this year (figures, timeline, categories, top products, first 50 rows)', 5, () =>
+    adapter.getSalesReport({ organizationId: org, ...reportYear, calendar: 'jalali', limit: 50 }),
+  );
+  await measure('sales report: all time by month, paid only, a late page', 5, () =>
+    adapter.getSalesReport({ organizationId: org, payment: 'paid', grouping: 'month', calendar: 'jalali', offset: 5000, limit: 50 }),
+  );
   let rows = await adapter.getSaleRows({ organizationId: org });
   await measure('sales and profit: all time (rows)', 5, async () => {
     rows = await adapter.getSaleRows({ organizationId: org });

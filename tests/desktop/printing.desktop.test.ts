@@ -115,8 +115,19 @@ describe.skipIf(!hostBuilt)('printing through the desktop host', () => {
     const facts = await printToPdf('invoice-en', 'return printing.printInvoice(...arguments)', order, LINES, ORGANIZATION, false, 'standard');
     expect(facts.pages).toBe(1);
     expect(facts.text).toContain('Walk-in Customer');
-    expect(facts.text).toContain('Thank you for your business');
-    expect(facts.text).toMatch(/Toman 1,308,000|1,308,000 Toman/);
+    // Left to right: the sentence ends with its full stop and the amount comes before its currency.
+    expect(facts.text).toContain('Thank you for your business.');
+    expect(facts.text).not.toContain('.Thank you');
+    expect(facts.text).toContain('1,308,000 Toman');
+    expect(facts.text).not.toContain('Toman 1,308,000');
+  });
+
+  it.each([1, 4])('prints a receipt of %i lines on one page of the till roll, as tall as its content', async (count) => {
+    const lines = Array.from({ length: count }, (_, i) => ({ ...LINES[0]!, productTitle: `پیراهن ${i + 1}`, sku: `SH-${i + 1}` }));
+    const facts = await printToPdf(`receipt-${count}`, 'return printing.printInvoice(...arguments)', ORDER, lines, ORGANIZATION, true, 'thermal');
+    expect(facts.pages).toBe(1);
+    expect(facts.size[0]).toBeCloseTo(80, 0);
+    expect(facts.text).toContain(`SH-${count}`);
   });
 
   it('prints a receipt on one page 80 mm wide', async () => {

@@ -1,15 +1,16 @@
 // Answer envelope, error shapes and body reading of the fake service, as Directus speaks them.
 
 export class ServiceError extends Error {
-  constructor(status, message, code) {
+  constructor(status, message, code, extensions = {}) {
     super(message);
     this.status = status;
     this.code = code;
+    this.extensions = extensions;
   }
 }
 
 export const forbidden = () => new ServiceError(403, "You don't have permission to access this.", 'FORBIDDEN');
-export const invalidPayload = (message) => new ServiceError(400, message, 'INVALID_PAYLOAD');
+export const invalidPayload = (message, extensions) => new ServiceError(400, message, 'INVALID_PAYLOAD', extensions);
 
 const CORS = {
   'Access-Control-Allow-Origin': '*',
@@ -32,8 +33,8 @@ export function sendData(res, data, meta) {
   send(res, 200, meta ? { data, meta } : { data });
 }
 
-export function sendError(res, status, message, code) {
-  send(res, status, { errors: [{ message, extensions: { code } }] });
+export function sendError(res, status, message, code, extensions = {}) {
+  send(res, status, { errors: [{ message, extensions: { ...extensions, code } }] });
 }
 
 export async function readBody(req) {

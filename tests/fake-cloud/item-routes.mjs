@@ -5,7 +5,34 @@ import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
-import { findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
+import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
+import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
+
+/** As the peer: a write that names a field the collection does not store is refused. */
+function checkFields(collection, body) {
+  const unknown = unknownFields(collection, body);
+  if (unknown.length > 0) throw invalidPayload(`Invalid payload. ${unknownFieldsReason(collection, unknown)}.`, { reason: unknownFieldsReason(collection, unknown) });
+}
+
+// As the peer: creation and change times the caller did not send, on the collections that store them.
+function stamp(collection, record, names) {
+  const fields = COLLECTIONS[collection];
+  const now = new Date().toISOString();
+  const stamped = { ...record };
+  for (const name of names) if ((!fields || name in fields) && (stamped[name] === undefined || stamped[name] === null)) stamped[name] = now;
+  return stamped;
+}
+
+// As the peer: a member row with an e-mail and a password names a person to sign in; the account is made
+// (or an existing one linked) and the password never reaches the row.
+function memberAccount(state, row) {
+  const { password, ...rest } = row;
+  if (typeof password !== 'string' || password.trim() === '') return row;
+  const email = typeof rest.email === 'string' ? rest.email.trim().toLowerCase() : '';
+  if (!email) throw invalidPayload('Invalid payload. A member with a password needs an e-mail.');
+  const existing = state.users.find((u) => u.email === email);
+  return { ...rest, user_id: existing?.id ?? addUser(state, { email, password, first_name: rest.first_name ?? '', last_name: rest.last_name ?? '' }).id };
+}
 
 function visibleRow(state, session, collection, id, params) {
   const row = findById(state, collection, id);
@@ -43,14 +70,18 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
   }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
-    const { id: _ignored, ...fields } = body;
-    checkWrite(state, userId, collection, 'create', { row: fields, payload: fields });
-    return { data: insert(state, collection, { date_created: new Date().toISOString(), ...fields }) };
+    const { id: _ignored, ...given } = body;
+    checkWrite(state, userId, collection, 'create', { row: given, payload: given });
+    const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
+    checkFields(collection, fields);
+    return { data: insert(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
   if (method === 'PATCH' && id) {
     const row = visibleRow(state, session, collection, id, params);
-    const next = { ...row, ...body, id: row.id, date_updated: new Date().toISOString() };
+    const changed = COLLECTIONS[collection] ? stamp(collection, body ?? {}, ['date_updated', 'updated_at']) : { ...body, date_updated: new Date().toISOString() };
+    const next = { ...row, ...changed, id: row.id };
     checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body ?? {} });
+    checkFields(collection, body ?? {});
     return { data: insert(state, collection, next) };
   }
   if (method === 'DELETE' && id) {

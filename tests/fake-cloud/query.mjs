@@ -138,7 +138,17 @@ export function pickFields(record, fields, resolve) {
     const related = resolve(base, record[base]);
     // "user_id.*" and "user_id.email" together give one record with the fields of both.
     const picked = out[base] && typeof out[base] === 'object' ? out[base] : {};
-    out[base] = related ? { ...picked, ...pickFields(related, field.slice(dot + 1), resolve) } : (record[base] ?? null);
+    out[base] = related ? mergePicked(picked, pickFields(related, field.slice(dot + 1), resolve)) : (record[base] ?? null);
+  }
+  return out;
+}
+
+/** Fields picked of one related record, merged at every depth ("a.b.id" and "a.b.title" give one "b"). */
+function mergePicked(left, right) {
+  const out = { ...left };
+  for (const [key, value] of Object.entries(right)) {
+    const mine = out[key];
+    out[key] = mine && value && typeof mine === 'object' && typeof value === 'object' ? mergePicked(mine, value) : value;
   }
   return out;
 }

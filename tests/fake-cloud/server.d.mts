@@ -12,6 +12,10 @@ export interface Fault {
   method?: string;
   status?: number;
   network?: boolean;
+  /** The request is carried out, then its connection dropped: the caller never hears that it landed. */
+  afterWrite?: boolean;
+  /** Matching requests let through before the fault starts. */
+  skip?: number;
   message?: string;
   times?: number;
 }

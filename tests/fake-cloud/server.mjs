@@ -21,6 +21,10 @@ function pathMatches(pattern, path) {
 
 function takeFault(state, method, path) {
   const fault = state.faults.find((f) => pathMatches(f.path, path) && (!f.method || f.method === method) && f.times > 0);
+  if (fault?.skip > 0) {
+    fault.skip -= 1;
+    return undefined;
+  }
   if (fault) fault.times -= 1;
   return fault;
 }
@@ -53,8 +57,8 @@ async function handle(state, extraRoutes, req, res) {
   const session = sessionOf(state, req);
   record(state, { method, path, query: url.search, token: session.token, body: json ? safeJson(buffer) : null });
   const fault = state.down ? { network: true } : takeFault(state, method, path);
-  if (fault?.network) return req.socket.destroy();
-  if (fault) {
+  if (fault?.network && !fault.afterWrite) return req.socket.destroy();
+  if (fault && !fault.afterWrite) {
     const [text, code] = FAULT_TEXTS[fault.status] ?? ['Fault', 'FAULT'];
     return sendError(res, fault.status, fault.message ?? text, code);
   }
@@ -81,12 +85,14 @@ async function handle(state, extraRoutes, req, res) {
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
+    // The request did its work, and the caller never hears of it (the program stopped meanwhile).
+    if (fault?.afterWrite) return req.socket.destroy();
     if (!answer) return sendError(res, 404, `Route ${path} doesn't exist.`, 'ROUTE_NOT_FOUND');
     if (answer.status === 204) return send(res, 204);
     if (answer.raw) return send(res, 200, answer.raw, answer.type);
     return sendData(res, answer.data, answer.meta);
   } catch (error) {
-    if (error instanceof ServiceError) return sendError(res, error.status, error.message, error.code);
+    if (error instanceof ServiceError) return sendError(res, error.status, error.message, error.code, error.extensions);
     return sendError(res, 500, String(error?.message ?? error), 'INTERNAL_SERVER_ERROR');
   }
 }
@@ -102,7 +108,11 @@ function safeJson(buffer) {
 function createControl(state) {
   return {
     state,
-    /** Fails matching requests: { path (prefix or RegExp), method?, status?: 503|429|401|…, network?, message?, times? } */
+    /**
+     * Fails matching requests: { path (prefix or RegExp), method?, status?: 503|429|401|…, network?, message?, times? };
+     * with `afterWrite` the request is carried out and then its connection dropped; `skip` lets that many
+     * matching requests through first.
+     */
     fail(fault) {
       state.faults.push({ times: Infinity, ...fault });
     },

@@ -42,6 +42,18 @@ describe('items', () => {
     expect(bracket.body.data).toEqual([{ title: 'Scarf', organization_id: { name: 'Mine' } }]);
   });
 
+  it('refuses a write naming a field the collection does not store, as the peer does, and stores nothing', async () => {
+    const write = (method: string, path: string, body: object) =>
+      fetch(fake.url + path, { method, headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: JSON.stringify(body) }).then(async (r) => ({ status: r.status, body: await r.json() }));
+    const reason = 'Unknown field "colour" in collection "products"';
+    const refusal = { status: 400, body: { errors: [{ message: `Invalid payload. ${reason}.`, extensions: { code: 'INVALID_PAYLOAD', reason } }] } };
+    const before = fake.control.items('products').length;
+    expect(await write('POST', '/items/products', { organization_id: mine, title: 'Hat', colour: 'red' })).toEqual(refusal);
+    expect(await write('PATCH', '/items/products/1', { colour: 'red' })).toEqual(refusal);
+    expect(fake.control.items('products')).toHaveLength(before);
+    expect(fake.control.items('products')[0]).not.toHaveProperty('colour');
+  });
+
   it('answers errors in the service shape', async () => {
     expect(await get('/items/products', false)).toEqual({
       status: 403,

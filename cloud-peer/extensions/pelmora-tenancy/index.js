@@ -7,7 +7,7 @@
 // It also gives sign-ups the member role, stamps creation and change times the program did not send, and lets
 // visitors reach a picture only by its own address, never a list of them.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
-import { COLLECTIONS, ownerPaths, referenceTarget } from '../../lib/schema.mjs';
+import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
 
@@ -237,6 +237,13 @@ function isMember(accountability) {
   return Boolean(accountability?.user) && accountability.admin !== true;
 }
 
+// Directus would drop a field it does not store without a word; the program would then read back less
+// than it wrote. A member's write that names one is refused instead.
+function checkFields(collection, payload) {
+  const unknown = unknownFields(collection, payload);
+  if (unknown.length > 0) throw new InvalidPayloadError({ reason: unknownFieldsReason(collection, unknown) });
+}
+
 function isVisitor(accountability) {
   return Boolean(accountability) && accountability.admin !== true && !accountability.user;
 }
@@ -311,6 +318,7 @@ export default ({ filter }, extensionContext) => {
     }
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
+    if (isMember(context.accountability)) checkFields(collection, row);
     return stamp(collection, row, ['date_created', 'created_at']);
   });
 
@@ -331,6 +339,7 @@ export default ({ filter }, extensionContext) => {
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
+    if (isMember(context.accountability)) checkFields(collection, payload);
     return stamp(collection, payload, ['date_updated', 'updated_at']);
   });
 

@@ -1,6 +1,7 @@
 // The section's first page: profit and loss of the chosen period, receivables and payables, expenses by
 // category, the latest party entries and shortcuts. Loading only reads; matching sales with the treasury is
 // the one explicit action here.
+import { writeRefusalText } from '../../account/writeAccess';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { ArrowDownLeft, ArrowUpRight, FileSpreadsheet, Landmark, Plus, RefreshCw, Scale, Truck, TrendingDown, TrendingUp, Wallet } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
@@ -93,7 +94,7 @@ export function AccountingDashboard({ onNavigateSubRoute, onOpenNewExpense, onOp
         setNotice({ ok: true, text: ft('reconcileDone') });
       } catch (error) {
         console.error(`${TAG} Reconciliation failed:`, error);
-        const reason = error instanceof MoneyWriteDenied ? mt('notAllowed') : error instanceof Error ? error.message : String(error);
+        const reason = error instanceof MoneyWriteDenied ? mt('notAllowed') : (writeRefusalText(error, !isPersian) ?? (error instanceof Error ? error.message : String(error)));
         setNotice({ ok: false, text: ft('reconcileFailed', { reason }) });
         return;
       }

@@ -62,7 +62,7 @@ export function ExpensesPage() {
   const { t, isPersian } = useTranslation();
   const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id) ?? 1;
+  const orgId = normalizeId(activeOrganization?.id);
   const { currency, money, label } = useOrgMoney();
   const mayWrite = mayWriteMoney(permissions);
 
@@ -270,7 +270,7 @@ interface CategoriesDialogProps {
   isOpen: boolean;
   onClose: () => void;
   categories: readonly R[];
-  orgId: number;
+  orgId: number | undefined;
   mayWrite: boolean;
   onChanged: () => Promise<void>;
 }

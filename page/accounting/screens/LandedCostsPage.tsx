@@ -8,8 +8,7 @@ import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
-import { parseAmount } from '../amount-text';
+import { Badge, Button, DataTable, Input, Modal, NumberInput, Select, useNumberProblems } from '../../ui';
 import { amountOf } from '../balance-rules';
 import { isComputedMethod, largestRemainderShares, lineQuantity, lineWeight } from '../landed-costs';
 import { useSinglePress } from '../useSinglePress';
@@ -63,6 +62,8 @@ interface Form {
   /** Record the cost as an expense (kept linked to it); the account it is paid from, if any. */
   expense: boolean;
   expenseAccount: string;
+  /** A new cost's own key, drawn when its form opens: a save repeated after a failure finishes that cost. */
+  key?: string;
 }
 
 export function LandedCostsPage() {
@@ -75,6 +76,7 @@ export function LandedCostsPage() {
   const [form, setForm] = useState<Form | null>(null);
   const [lines, setLines] = useState<R[]>([]);
   const [manual, setManual] = useState<Record<string, number>>({});
+  const manualProblems = useNumberProblems();
   const [detail, setDetail] = useState<{ cost: R; allocations: R[] } | null>(null);
   const [banner, setBanner] = useState('');
   const [accounts, setAccounts] = useState<R[] | null>(null);
@@ -113,7 +115,7 @@ export function LandedCostsPage() {
           expense: normalizeId(cost.expense_id) !== undefined,
           expenseAccount: '',
         }
-      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '' };
+      : { purchase_order_id: '', title: '', cost_type: 'freight', amount: null, allocation_method: 'by_value', date_applied: todayIso(), notes: '', apply: true, expense: false, expenseAccount: '', key: crypto.randomUUID() };
     setForm(next);
     void chooseOrder(next.purchase_order_id);
     if (cost && next.expense) {
@@ -137,7 +139,7 @@ export function LandedCostsPage() {
 
   const rows = useMemo(() => (form ? allocationRows(lines, form.amount ?? 0, form.allocation_method, manual) : []), [form, lines, manual]);
   const difference = (form?.amount ?? 0) - rows.reduce((s, r) => s + r.share, 0);
-  const complete = !!form && !!form.purchase_order_id && !!form.amount && form.amount > 0 && form.title.trim() !== '' && lines.length > 0 && difference === 0;
+  const complete = !!form && !!form.purchase_order_id && !!form.amount && form.amount > 0 && form.title.trim() !== '' && lines.length > 0 && difference === 0 && !manualProblems.anyRefused;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -154,6 +156,7 @@ export function LandedCostsPage() {
       date_applied: form.date_applied || todayIso(),
       notes: form.notes.trim(),
       ...(form.apply && form.id === undefined ? { applied_at: new Date().toISOString() } : {}),
+      ...(form.id === undefined && form.key ? { client_key: form.key } : {}),
     };
     const allocations = rows.map((r) => ({ purchase_order_item_id: normalizeId(r.line.id), allocated_amount: r.share, effective_unit_cost: r.effective }));
     const order = idText(form.purchase_order_id);
@@ -343,12 +346,14 @@ export function LandedCostsPage() {
                         <td className="px-3 py-2 whitespace-nowrap">{money(r.baseUnit)}</td>
                         <td className="px-3 py-2 whitespace-nowrap" data-testid="allocation-share">
                           {form.allocation_method === 'manual' ? (
-                            <input
+                            <NumberInput
+                              bare
+                              notNegative
                               className="w-28 rounded border border-neutral-300 bg-transparent px-2 py-1 dark:border-neutral-700"
-                              inputMode="numeric"
-                              dir="ltr"
-                              value={manual[idText(r.line.id)] ? String(manual[idText(r.line.id)]) : ''}
-                              onChange={(e) => setManual((m) => ({ ...m, [idText(r.line.id)]: Math.max(0, parseAmount(e.target.value) ?? 0) }))}
+                              value={manual[idText(r.line.id)] || null}
+                              onValueChange={(share) => setManual((m) => ({ ...m, [idText(r.line.id)]: share ?? 0 }))}
+                              onProblemChange={manualProblems.watch(idText(r.line.id))}
+                              aria-label={tt('share')}
                               data-testid="allocation-manual"
                             />
                           ) : (

@@ -106,7 +106,7 @@ export function PersonLedgersPage() {
   const { t, isPersian } = useTranslation();
   const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
-  const orgId = normalizeId(activeOrganization?.id) ?? 1;
+  const orgId = normalizeId(activeOrganization?.id);
   const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
   const money = (value: unknown) => formatCurrency(Math.abs(Number(value) || 0), currency, isPersian);
   const digits = (value: number) => (isPersian ? toPersianDigits(String(value)) : String(value));

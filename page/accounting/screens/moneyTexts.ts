@@ -9,6 +9,10 @@ const TEXTS = {
   partyRequired: { fa: 'لطفاً طرف‌حساب را انتخاب کنید.', en: 'Please choose the party.' },
   saveFailed: { fa: 'ذخیره انجام نشد: {reason}', en: 'Could not save: {reason}' },
   deleteFailed: { fa: 'حذف انجام نشد: {reason}', en: 'Could not delete: {reason}' },
+  savedIncomplete: {
+    fa: 'ذخیره شد، اما ثبت مالی آن هنوز به سرور نرسیده است؛ در همگام‌سازی بعدی کامل می‌شود.',
+    en: 'Saved, but its money entry has not reached the server yet; the next sync completes it.',
+  },
   notAllowed: { fa: 'برای ثبت اسناد مالی دسترسی ندارید.', en: 'You are not allowed to write financial records.' },
   refusedAmount: { fa: 'مبلغ باید بیشتر از صفر باشد.', en: 'The amount must be above zero.' },
   refusedShiftHasOrders: { fa: 'این شیفت فروش‌های ثبت‌شده دارد و حذف نمی‌شود؛ آن را ببندید.', en: 'This shift has sales recorded in it and cannot be deleted; close it instead.' },

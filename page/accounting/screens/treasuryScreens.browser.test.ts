@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
 import { rowActionsOutOfView } from '../../../tests/support/rowActions';
+import { gregorianToJalali } from '../../i18n/jalali';
 
 const openShell = shellPages(['driver.js']);
 
@@ -19,6 +20,19 @@ async function openRoute(route: string, look: Look, seed: Record<string, unknown
   });
   return { page, native };
 }
+
+/** The local day some days from today, as the page counts due days. */
+const localDayAfter = (days: number) => {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+};
+/** The Jalali day 30 days from today as the date field shows it beside its name ("۱۴۰۵/۱۰/۲۷"). */
+const dueIn30Fa = () => {
+  const [y, m, d] = localDayAfter(30).split('-').map(Number) as [number, number, number];
+  const j = gregorianToJalali(y, m, d);
+  return `${j.jy}/${String(j.jm).padStart(2, '0')}/${String(j.jd).padStart(2, '0')}`.replace(/\d/g, (n) => '۰۱۲۳۴۵۶۷۸۹'[Number(n)]!);
+};
 
 const stored = (page: Page, collection: string) =>
   page.evaluate((key) => JSON.parse(localStorage.getItem(`pelmora_db_${key}`) ?? '[]') as Array<Record<string, unknown>>, collection);
@@ -94,6 +108,14 @@ describe('the cheques page', () => {
     await page.getByTestId('cheque-amount').fill('۷۰۰۰');
     await page.getByTestId('cheque-sayad').fill('۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶');
     await page.getByTestId('cheque-drawer').fill('پوشاک آریا');
+    // Without its serial number and bank the cheque is refused, and nothing is lost.
+    await page.getByTestId('cheque-save').click();
+    expect(await answerQuestion(page)).toBe('شناسه صیاد، شماره سریال، صادرکننده، بانک و مبلغ چک را وارد کنید.');
+    expect(await stored(page, 'cheques')).toEqual([]);
+    await page.getByTestId('cheque-number').fill('۴۴۱۲');
+    await page.getByTestId('cheque-bank').fill('ملت');
+    // A new cheque falls due 30 local days ahead.
+    expect(await page.getByTestId('cheque-form').textContent()).toContain(dueIn30Fa());
     await page.getByTestId('cheque-form-status').selectOption('cleared');
     await page.getByTestId('cheque-account').selectOption('2');
     await page.screenshot({ path: `${SHOTS}/cheque-dialog-fa-1280.png` });
@@ -123,24 +145,39 @@ describe('the cheques page', () => {
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },
-  ] as Look[])('refuses to clear a cheque without an account, in the interface language, and keeps every row action in view ($locale)', async (look) => {
+  ] as Look[])('warns of cheques due soon or overdue, names their party and clears one into the proposed default account ($locale)', async (look) => {
     const seed = {
       ...accountsSeed(),
+      customers: [{ id: 4, organization_id: 1, name: 'Sara Tehrani', phone: '09120000000' }],
       cheques: [
-        { id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', drawer_name: 'Arya', amount: 3000, status: 'registered', due_date: '2026-12-20', target_account_id: null },
+        { id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', cheque_number: '11', bank_name: 'Melli', drawer_name: 'Arya', customer_id: 4, amount: 3000, status: 'registered', due_date: localDayAfter(3), target_account_id: null },
         // Issued, long overdue, with a long amount and its account: the widest row the list draws.
         { id: 2, organization_id: 1, type: 'issued', sayad_id: '5555666677778888', drawer_name: 'Alborz Textile Trading', bank_name: 'Mellat', amount: 12500000, status: 'in_bank', due_date: '2025-01-05', target_account_id: 2 },
+        { id: 3, organization_id: 1, type: 'received', sayad_id: '9999000011112222', drawer_name: 'Later', bank_name: 'Saderat', amount: 100, status: 'registered', due_date: localDayAfter(10), target_account_id: null },
       ],
     };
     const { page, native } = await openRoute('accounting/cheques', look, seed);
-    await page.getByTestId('cheque-row').nth(1).waitFor();
+    await page.getByTestId('cheque-row').nth(2).waitFor();
     expect(await rowActionsOutOfView(page)).toEqual([]);
+    expect(await page.getByTestId('cheque-alert-banner').textContent()).toContain(look.locale === 'fa' ? '۲' : '2');
+    expect(await page.getByTestId('cheques-received').textContent()).toContain(look.locale === 'fa' ? '۳,۱۰۰' : '3,100');
+    await page.getByTestId('cheque-show-alerts').click();
+    await expect.poll(() => page.getByTestId('cheque-row').count()).toBe(2);
+    const soon = page.getByTestId('cheque-row').filter({ hasText: 'Arya' });
+    expect(await soon.getAttribute('data-due')).toBe('soon');
+    expect(await page.locator('tr', { hasText: 'Arya' }).textContent()).toContain(look.locale === 'fa' ? '۳ روز تا سررسید' : '3 days to due');
+    expect(await soon.getByTestId('cheque-party').textContent()).toContain('Sara Tehrani');
+    expect(await page.getByTestId('cheque-row').filter({ hasText: 'Alborz' }).getAttribute('data-due')).toBe('overdue');
+    await page.screenshot({ path: `${SHOTS}/cheque-alerts-${look.locale}-1024-dark.png` });
+
+    // Cleared without an account: the dialog proposes the default account.
     await page.locator('tr', { hasText: '1111222233334444' }).getByTestId('cheque-status').selectOption('cleared');
-    await page.getByTestId('confirm-dialog').waitFor();
-    await page.screenshot({ path: `${SHOTS}/cheque-notice-${look.locale}-1024-dark.png` });
-    expect(await answerQuestion(page)).toBe(look.locale === 'fa' ? 'برای وصول چک، حساب وصول را انتخاب کنید.' : 'Choose the clearing account to clear the cheque.');
-    expect([await chequeMoves(page), native]).toEqual([[], []]);
-    await page.screenshot({ path: `${SHOTS}/cheques-${look.locale}-1024-dark.png` });
+    await page.getByTestId('cheque-clear-form').waitFor();
+    expect(await page.getByTestId('cheque-clear-account').inputValue()).toBe('1');
+    await page.screenshot({ path: `${SHOTS}/cheque-clear-${look.locale}-1024-dark.png` });
+    await page.getByTestId('cheque-clear-apply').click();
+    await expect.poll(() => chequeMoves(page)).toEqual([['deposit', 3000, 1]]);
+    expect(native).toEqual([]);
     await page.context().close();
   });
 });

@@ -4,6 +4,7 @@
 import { useOrganization } from '../../account/OrganizationProvider';
 import { guardedMoneyWrite, moneyErrorText } from '../money-write-guard';
 import { useSinglePress } from '../useSinglePress';
+import { IncompleteSaveError } from '../../store/errors';
 import { useMoneyTexts } from './moneyTexts';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 
@@ -23,7 +24,8 @@ export function useMoneyWrite(tag: string): [boolean, Write, DeleteAsking] {
       } catch (error) {
         console.error(`${tag} Failed to ${what}:`, error);
         void noticeAction(moneyErrorText(error, text, failure));
-        return;
+        // Saved all the same: the screen shows the record, its missing step waits in the queue.
+        if (!(error instanceof IncompleteSaveError)) return;
       }
       await after();
     });

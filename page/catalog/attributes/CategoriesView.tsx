@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { ChevronDown, ChevronRight, Folder, FolderOpen } from 'lucide-react';
-import { Input, Select } from '../../ui';
+import { Input, NumberInput, Select } from '../../ui';
 import { normalizeId } from '../../store/records';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { ProductThumbnail } from '../../ui/ProductThumbnail';
@@ -112,7 +112,7 @@ export function CategoriesView() {
             data-testid="field-parent"
           />
           <ImageUpload mode="full" value={values.image} onChange={(id) => setField('image', id)} label={t('products.categoryImage')} helperText={t('products.categoryImageHelper')} />
-          <Input label={t('products.sizeOrder')} type="number" value={values.sort} onChange={(e) => setField('sort', e.target.value)} data-testid="field-sort" />
+          <NumberInput label={t('products.sizeOrder')} grouped={false} whole value={values.sort} onValueChange={(value) => setField('sort', value === null ? '' : String(value))} data-testid="field-sort" />
           <StatusField catalog={catalog} values={values} setField={setField} />
           <Description label={t('products.description')} value={values.description ?? ''} onChange={(v) => setField('description', v)} />
         </>

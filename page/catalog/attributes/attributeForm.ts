@@ -41,9 +41,9 @@ export function textOf(value: unknown): string {
   return typeof value === 'string' ? value : value === undefined || value === null ? '' : String(value);
 }
 
-/** The organization a new record belongs to: the active one, else 1. */
-export function organizationIdOf(organization: StoredRecord | null | undefined): number {
-  return normalizeId(organization?.id) ?? 1;
+/** The organization a new record belongs to: the active one (none: the store refuses the write). */
+export function organizationIdOf(organization: StoredRecord | null | undefined): number | undefined {
+  return normalizeId(organization?.id);
 }
 
 /** A stored colour as a style may use it: only a "#" hex colour passes, anything else draws black. */

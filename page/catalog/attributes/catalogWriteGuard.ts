@@ -1,10 +1,11 @@
 // Catalog writes check the member's flags where they are made, not only by hiding buttons: creating and
-// editing need canEditProducts, deleting needs canDeleteProducts.
+// editing need what a product save needs, deleting what a product delete needs (the stores' own table).
+import { mayWrite } from '../../account/writeAccess';
 import type { Permissions } from '../../account/roles';
 
 export type CatalogWrite = 'edit' | 'delete';
 
-const FLAG_OF: Record<CatalogWrite, keyof Permissions> = { edit: 'canEditProducts', delete: 'canDeleteProducts' };
+const OPERATION_OF: Record<CatalogWrite, string> = { edit: 'saveProduct', delete: 'deleteProduct' };
 
 export class CatalogWriteDenied extends Error {
   constructor(readonly write: CatalogWrite) {
@@ -14,7 +15,7 @@ export class CatalogWriteDenied extends Error {
 }
 
 export function mayWriteCatalog(permissions: Partial<Permissions>, write: CatalogWrite): boolean {
-  return permissions[FLAG_OF[write]] === true;
+  return mayWrite(permissions, OPERATION_OF[write]);
 }
 
 /** Runs the write when the member holds its flag; otherwise rejects without touching the store. */

@@ -1,5 +1,6 @@
 // The life of an attribute screen: load the organization's records, search them, and create, edit and
 // delete them through a dialog. Writes check the member's flags where they are made.
+import { writeRefusalText } from '../../account/writeAccess';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatNumber, useTranslation, type TranslateFn } from '../../i18n';
@@ -49,6 +50,8 @@ const IN_USE_KEYS: Record<string, string> = {
 /** What a failed delete tells the user: who still uses the record and how many, else the general failure. */
 export function deleteFailureText(error: unknown, t: TranslateFn, isPersian: boolean): string {
   if (error instanceof CatalogWriteDenied) return t('common.accessDenied', 'عدم دسترسی به این بخش');
+  const refused = writeRefusalText(error, !isPersian);
+  if (refused) return refused;
   if (error instanceof RecordInUseError && IN_USE_KEYS[error.usedBy]) return t(IN_USE_KEYS[error.usedBy]!, { count: formatNumber(error.count, isPersian) });
   return t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.');
 }
@@ -122,7 +125,7 @@ export function useAttributeCatalog(spec: AttributeCatalogSpec, adapterOf: () =>
       setSaveError(
         error instanceof CatalogWriteDenied
           ? t('common.accessDenied', 'عدم دسترسی به این بخش')
-          : t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'),
+          : writeRefusalText(error, !isPersian) ?? t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'),
       );
     } finally {
       setSaving(false);

@@ -52,7 +52,8 @@ export function ProductGeneralSection({ form, setField, lists, productId, onOpen
     <Card title={t('products.productGeneralSpecs')}>
       <div className="grid gap-4 md:grid-cols-2">
         <Input label={`${t('products.productTitle')} *`} value={form.title} onChange={(e) => setField('title', e.target.value)} placeholder={t('products.productTitlePlaceholder')} data-testid="product-title" />
-        <Input label={`${t('products.slugHeader')} *`} dir="ltr" value={form.slug} onChange={(e) => setField('slug', e.target.value)} placeholder={t('products.slugPlaceholder')} data-testid="product-slug" />
+        {/* A slug is Latin and reads left to right; the empty field's Persian example reads right to left. */}
+        <Input label={`${t('products.slugHeader')} *`} dir={form.slug === '' && isPersian ? 'rtl' : 'ltr'} value={form.slug} onChange={(e) => setField('slug', e.target.value)} placeholder={t('products.slugPlaceholder')} data-testid="product-slug" />
         {refSelect('categoryId', labelled(t('products.category'), newLink('category')), t('products.selectOption'), categoryChoices(lists.categories), 'product-category')}
         {refSelect('collectionId', labelled(t('products.collection'), newLink('collection')), t('products.noCollection'), byName(lists.collections), 'product-collection')}
         {refSelect('seasonId', labelled(t('products.season'), newLink('season')), t('products.allSeasonsLabel'), byName(lists.seasons), 'product-season')}

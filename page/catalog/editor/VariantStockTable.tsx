@@ -30,6 +30,9 @@ const td = 'px-1 py-1 align-top';
 // The row number and picture stay in view while the table scrolls sideways.
 const pinnedFirst = 'sticky start-0 z-10 w-8 min-w-8 bg-white dark:bg-neutral-950';
 const pinnedSecond = 'sticky start-8 z-10 w-14 min-w-14 bg-white dark:bg-neutral-950';
+// Colour and size stay in view too: scrolled to the amounts, the rows are still told apart.
+const pinnedColour = 'sticky start-[5.5rem] z-10 w-20 min-w-20 max-w-20 bg-white dark:bg-neutral-950';
+const pinnedSize = 'sticky start-[10.5rem] z-10 w-16 min-w-16 max-w-16 bg-white dark:bg-neutral-950';
 const amount = `${cell} min-w-[5.5rem] tabular-nums`;
 const EMPTY_BULK: BulkValues = { price: '', cost: '', stock: '' };
 
@@ -93,8 +96,8 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
       <td className={`${td} ${pinnedSecond}`}>
         <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={productId} />
       </td>
-      <td className={td}>
-        <select className={`${cell} min-w-20`} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
+      <td className={`${td} ${pinnedColour}`} data-testid="row-colour-cell">
+        <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
           <option value="">{t('products.noColor')}</option>
           {colors.map((c) => (
             <option key={String(c.id)} value={String(c.id)}>
@@ -103,8 +106,8 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
           ))}
         </select>
       </td>
-      <td className={td}>
-        <select className={`${cell} min-w-16`} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
+      <td className={`${td} ${pinnedSize}`} data-testid="row-size-cell">
+        <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
           <option value="">{t('products.noSize')}</option>
           {sizes.map((s) => (
             <option key={String(s.id)} value={String(s.id)}>
@@ -217,7 +220,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
             <thead className="bg-neutral-50 text-xs text-neutral-600 dark:bg-neutral-900 dark:text-neutral-400">
               <tr>
                 {headers.map((h, i) => (
-                  <th key={h} className={`px-1 py-2 text-start align-bottom font-medium leading-tight ${i === 0 ? `${pinnedFirst} bg-neutral-50 dark:bg-neutral-900` : i === 1 ? `${pinnedSecond} bg-neutral-50 dark:bg-neutral-900` : 'relative'}`}>
+                  <th key={h} className={`px-1 py-2 text-start align-bottom font-medium leading-tight ${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i] ? `${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i]} bg-neutral-50 dark:bg-neutral-900` : 'relative'}`}>
                     {i === headers.length - 1 ? <span className="sr-only">{h}</span> : h}
                   </th>
                 ))}

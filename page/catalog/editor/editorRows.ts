@@ -98,7 +98,7 @@ export function reselect(
 }
 
 export interface NewRowContext {
-  organizationId: number;
+  organizationId: number | undefined;
   slug: string;
   title: string;
   colors: readonly StoredRecord[];
@@ -155,7 +155,7 @@ const numberOr0 = (value: unknown) => {
  * The record a row saves. A stored row sends its stock only when the user changed it, so a save that
  * changes other fields moves no stock; a new row sends the stock it starts with in the chosen warehouse.
  */
-export function variantRecord(row: EditorRow, productId: number | undefined, organizationId: number, now: number = Date.now()): StoredRecord {
+export function variantRecord(row: EditorRow, productId: number | undefined, organizationId: number | undefined, now: number = Date.now()): StoredRecord {
   const id = normalizeId(row.id);
   const colorId = normalizeId(row.color_id);
   const sizeId = normalizeId(row.size_id);

@@ -76,7 +76,7 @@ export function slugFor(slug: string, title: string): string {
 const positive = (id: RefId) => (typeof id === 'number' && id > 0 ? id : undefined);
 
 /** The record a save sends: empty references, tags and description are left out. */
-export function productRecord(form: ProductForm, productId: number | undefined, organizationId: number): StoredRecord {
+export function productRecord(form: ProductForm, productId: number | undefined, organizationId: number | undefined): StoredRecord {
   const record: StoredRecord = {
     ...(productId !== undefined ? { id: productId } : {}),
     organization_id: organizationId,

@@ -15,7 +15,7 @@ export interface ProductEditSave {
   deleteIds: readonly number[];
   /** The stored product: the edited one, or the one an earlier failed save already created. */
   productId?: number;
-  organizationId: number;
+  organizationId: number | undefined;
   warehouseId?: number;
   locationId?: number;
   warehouses: readonly StoredRecord[];

@@ -1,5 +1,7 @@
 // The product editor's state: the lists it offers, the product's fields, the variant matrix and the
 // chosen stock place, and the save. The rules live in productForm, editorRows and saveProductEdit.
+import { failureReason } from '../../i18n/failureText';
+import { writeRefusalText } from '../../account/writeAccess';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatNumber, useTranslation } from '../../i18n';
@@ -293,8 +295,10 @@ type Translate = ReturnType<typeof useTranslation>['t'];
 export function saveFailureText(error: unknown, t: Translate, isPersian: boolean): string {
   if (error instanceof MissingTitle) return t('products.pleaseEnterProductTitle');
   if (error instanceof CatalogWriteDenied) return t('common.accessDenied');
+  const refused = writeRefusalText(error, !isPersian);
+  if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
-  const detail = error instanceof Error && error.message ? error.message : isPersian ? 'خطای ناشناخته در ذخیره‌سازی' : 'Unknown error';
+  const detail = (error instanceof Error && error.message) || typeof error === 'string' ? failureReason(error, isPersian ? 'fa' : 'en') : isPersian ? 'خطای ناشناخته در ذخیره‌سازی' : 'Unknown error';
   return `${t('products.errorSavingProductAndVariants')}: ${detail}`;
 }
 

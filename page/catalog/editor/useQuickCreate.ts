@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import type { StorageAdapter } from '../../store/adapter/operations';
-import type { StoredRecord } from '../../store/records';
+import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { CatalogWriteDenied, guardedCatalogWrite } from '../attributes/catalogWriteGuard';
 import { safeHex } from '../attributes/attributeForm';
@@ -119,7 +119,7 @@ export function useQuickCreate(onCreated: (list: ListName, record: StoredRecord)
     setBusy(kind);
     setFailed(null);
     try {
-      const record = { organization_id: activeOrganization?.id ?? 1, ...spec.record(inputs) };
+      const record = { organization_id: normalizeId(activeOrganization?.id), ...spec.record(inputs) };
       const saved = await guardedCatalogWrite(permissions, 'edit', () => spec.save(adapterOf(), record));
       setInputs((now) => ({ ...now, ...Object.fromEntries(spec.clears.map((field) => [field, EMPTY_INPUTS[field]])) }));
       setOpen(null);

@@ -1,6 +1,6 @@
 // The product editor's variant table in the window sizes a shop uses, in both languages and themes:
-// every column shows at 1280 px; at 1024 px the table scrolls inside its card keeping its first columns
-// in view; amounts show whole.
+// every column shows at 1280 px; at 1024 px the table scrolls inside its card keeping its first columns,
+// colour and size in view on every row; amounts show whole.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
@@ -66,7 +66,9 @@ function measure(page: Page) {
     const frame = box.getBoundingClientRect();
     const cells = [...box.querySelectorAll('thead th')].map((th) => th.getBoundingClientRect());
     const inside = (r: DOMRect) => r.left >= frame.left - 1 && r.right <= frame.right + 1;
+    const rowCells = [...box.querySelectorAll('[data-testid="row-colour-cell"], [data-testid="row-size-cell"]')].map((td) => td.getBoundingClientRect());
     return {
+      colourAndSizeInside: rowCells.length > 0 && rowCells.every(inside),
       overflows: box.scrollWidth > box.clientWidth + 1,
       allInside: cells.every(inside),
       firstInside: inside(cells[0]!) && inside(cells[1]!),
@@ -99,7 +101,7 @@ describe.each(['fa', 'en'] as const)('the variant table in %s', (locale) => {
     await page.getByTestId('variant-table-scroll').evaluate((box) => {
       box.scrollLeft = getComputedStyle(box).direction === 'rtl' ? -box.scrollWidth : box.scrollWidth;
     });
-    expect((await measure(page)).firstInside).toBe(true);
+    expect(await measure(page)).toMatchObject({ firstInside: true, colourAndSizeInside: true });
     await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-1024-${locale}-${theme}-scrolled.png` });
     await page.screenshot({ path: `${SCREENSHOTS}/product-editor-1024-${locale}-${theme}.png`, fullPage: true });
     await page.close();

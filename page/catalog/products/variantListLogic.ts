@@ -46,7 +46,7 @@ const numberOr0 = (typed: string) => {
 export function variantRecordOf(variant: StoredRecord, form: VariantForm, activeOrganizationId: unknown): StoredRecord {
   const record: StoredRecord = {
     id: variant.id,
-    organization_id: variant.organization_id ?? normalizeId(activeOrganizationId) ?? 1,
+    organization_id: variant.organization_id ?? normalizeId(activeOrganizationId),
     product_id: variant.product_id,
     sku: storedCode(form.sku) || variant.sku,
     barcode: storedCode(form.barcode),

@@ -2,8 +2,8 @@
 // filter (both applied in the store before paging), the adjustment and thresholds dialogs.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Gauge, Search, SlidersHorizontal, Upload } from 'lucide-react';
-import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
-import { toPersianDigits, useTranslation } from '../../i18n';
+import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
+import { formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { noticeAction } from '../../shell/confirmAction';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { ColorSwatch } from '../../catalog/ColorSwatch';
@@ -14,7 +14,6 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory-records';
 import { LOW_STOCK_RULE } from '../stock-queries';
-import { parseAmount } from './amountText';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite, mayManageInventory } from './inventoryWrites';
 import { StockAdjustmentModal } from './StockAdjustmentModal';
@@ -24,6 +23,9 @@ import { PagedFooter, usePagedRows } from './usePagedRows';
 import { useOnePress } from './useOnePress';
 
 type R = StoredRecord;
+
+/** Columns shown from 1280 px on; below it they are part of the SKU cell. */
+const WIDE_ONLY = 'hidden xl:table-cell';
 
 interface Lookups {
   variants: R[];
@@ -207,11 +209,19 @@ export function InventoryView() {
               return (
                 <div className="min-w-0" data-testid="stock-row">
                   <div className="flex flex-wrap items-center gap-2">
-                    <span className="font-mono font-bold">{skuOf(row, variant)}</span>
+                    <span className="whitespace-nowrap font-mono font-bold" dir="ltr" data-testid="stock-sku">
+                      {skuOf(row, variant)}
+                    </span>
                     {swatch ? <ColorSwatch hex={swatch} title={colour} /> : colour !== '-' && <span className="text-xs text-neutral-500">{colour}</span>}
                     {size !== '-' && <span className="text-xs text-neutral-500">{size}</span>}
                   </div>
                   <div className="text-xs text-neutral-500">{String(row.product_title ?? variant?.product_title ?? t('products.product'))}</div>
+                  {/* Narrower windows fold the reserved, damaged and status columns into the row. */}
+                  <div className="mt-1 flex flex-wrap items-center gap-2 text-xs text-neutral-500 xl:hidden">
+                    <Badge variant={stockStatus(row).badge}>{t(stockStatus(row).key)}</Badge>
+                    <span>{`${t('inventory.quantityReserved')}: ${digits(row.reserved_quantity)}`}</span>
+                    <span className={Number(row.damaged_quantity) > 0 ? 'text-red-700 dark:text-red-300' : ''}>{`${t('inventory.reasonDamage')}: ${digits(row.damaged_quantity)}`}</span>
+                  </div>
                 </div>
               );
             },
@@ -235,16 +245,18 @@ export function InventoryView() {
             header: t('inventory.quantityAvailable'),
             render: (row) => <span className="rounded-full bg-green-50 px-2.5 py-1 text-xs text-green-700 dark:bg-green-950 dark:text-green-300">{digits(row.available_quantity ?? row.quantity)}</span>,
           },
-          { key: 'reserved_quantity', header: t('inventory.quantityReserved'), render: (row) => digits(row.reserved_quantity) },
+          { key: 'reserved_quantity', header: t('inventory.quantityReserved'), className: WIDE_ONLY, render: (row) => digits(row.reserved_quantity) },
           {
             key: 'damaged_quantity',
             header: t('inventory.reasonDamage'),
+            className: WIDE_ONLY,
             render: (row) =>
               Number(row.damaged_quantity) > 0 ? <span className="rounded-full bg-red-50 px-2.5 py-1 text-xs text-red-700 dark:bg-red-950 dark:text-red-300">{digits(row.damaged_quantity)}</span> : digits(0),
           },
           {
             key: 'status_alert',
             header: t('inventory.stockStatus'),
+            className: WIDE_ONLY,
             render: (row) => {
               const status = stockStatus(row);
               return <Badge variant={status.badge}>{t(status.key)}</Badge>;
@@ -271,32 +283,31 @@ export function InventoryView() {
 function ThresholdsModal({ record, onClose, onSaved }: { record: R | null; onClose: () => void; onSaved: () => void }) {
   const { t, isPersian } = useTranslation();
   const { permissions } = useOrganization();
-  const [reorder, setReorder] = useState('');
-  const [safety, setSafety] = useState('');
+  const [reorder, setReorder] = useState<number | null>(null);
+  const [safety, setSafety] = useState<number | null>(null);
   const [message, setMessage] = useState('');
   const press = useOnePress();
+  const problems = useNumberProblems();
+  const { reset } = problems;
 
   useEffect(() => {
     if (!record) return;
-    setReorder(String(record.reorder_point ?? DEFAULT_REORDER_POINT));
-    setSafety(String(record.safety_stock ?? DEFAULT_SAFETY_STOCK));
+    setReorder(Number(record.reorder_point ?? DEFAULT_REORDER_POINT));
+    setSafety(Number(record.safety_stock ?? DEFAULT_SAFETY_STOCK));
     setMessage('');
-  }, [record]);
+    reset();
+  }, [record, reset]);
 
-  const valueOf = (text: string, fallback: number) => {
-    if (text.trim() === '') return 0;
-    const n = parseAmount(text);
-    return n !== null && n >= 0 ? n : fallback;
-  };
   const save = () =>
     press.run('save', async () => {
-      if (!record) return;
+      // A refused text is never saved as some other number.
+      if (!record || problems.anyRefused) return;
       try {
         await guardedInventoryWrite(permissions, () =>
           storageManager.getAdapter().saveInventoryItem({
             id: record.id,
-            reorder_point: valueOf(reorder, DEFAULT_REORDER_POINT),
-            safety_stock: valueOf(safety, DEFAULT_SAFETY_STOCK),
+            reorder_point: reorder ?? 0,
+            safety_stock: safety ?? 0,
           }),
         );
         onClose();
@@ -317,7 +328,7 @@ function ThresholdsModal({ record, onClose, onSaved }: { record: R | null; onClo
           <Button variant="outline" onClick={onClose}>
             {t('common.cancel')}
           </Button>
-          <Button onClick={() => void save()} isLoading={press.isBusy('save')} disabled={press.isBusy('save')} data-testid="thresholds-save">
+          <Button onClick={() => void save()} isLoading={press.isBusy('save')} disabled={press.isBusy('save') || problems.anyRefused} data-testid="thresholds-save">
             {t('common.save')}
           </Button>
         </div>
@@ -329,9 +340,9 @@ function ThresholdsModal({ record, onClose, onSaved }: { record: R | null; onClo
           <div className="rounded-xl bg-neutral-50 p-3 text-sm dark:bg-neutral-900">
             {t('inventory.skuAndTitle')}: <b className="font-mono">{skuOf(record)}</b> {String(record.product_title ?? t('products.product'))}
           </div>
-          <Input label={t('inventory.reorderPoint')} inputMode="numeric" placeholder="5" value={reorder} onChange={(e) => setReorder(e.target.value)} />
+          <NumberInput label={t('inventory.reorderPoint')} notNegative placeholder={formatNumber(DEFAULT_REORDER_POINT, isPersian)} value={reorder} onValueChange={setReorder} onProblemChange={problems.watch('reorder')} data-testid="thresholds-reorder" />
           <p className="-mt-3 text-xs text-neutral-500">{t('inventory.reorderPointNotice')}</p>
-          <Input label={t('inventory.safetyStock')} inputMode="numeric" placeholder="2" value={safety} onChange={(e) => setSafety(e.target.value)} />
+          <NumberInput label={t('inventory.safetyStock')} notNegative placeholder={formatNumber(DEFAULT_SAFETY_STOCK, isPersian)} value={safety} onValueChange={setSafety} onProblemChange={problems.watch('safety')} data-testid="thresholds-safety" />
           <p className="-mt-3 text-xs text-neutral-500">{t('inventory.safetyStockNotice')}</p>
         </div>
       )}

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Barcode, Plus } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
-import { toPersianDigits, useTranslation } from '../../i18n';
+import { useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
@@ -38,7 +38,7 @@ const text = (value: unknown) => (value === null || value === undefined ? '' : S
 const idText = (value: unknown) => (normalizeId(value) === undefined ? '' : String(normalizeId(value)));
 
 export function LocationsView() {
-  const { t, isPersian } = useTranslation();
+  const { t } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = normalizeId(activeOrganization?.id);
   const [locations, setLocations] = useState<R[]>([]);
@@ -152,7 +152,7 @@ export function LocationsView() {
             render: (row) => (
               <span dir="ltr" className="inline-flex items-center gap-1 rounded-md bg-neutral-100 px-2 py-0.5 font-mono text-xs dark:bg-neutral-800">
                 <Barcode className="h-3.5 w-3.5" />
-                {row.barcode ? (isPersian ? toPersianDigits(text(row.barcode)) : text(row.barcode)) : '-'}
+                {row.barcode ? text(row.barcode) : '-'}
               </span>
             ),
           },

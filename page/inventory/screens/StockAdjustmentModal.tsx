@@ -2,15 +2,14 @@
 // stock record, as one store operation. Its reference is drawn on the first save and kept for a retry.
 import { useEffect, useRef, useState } from 'react';
 import { SlidersHorizontal } from 'lucide-react';
-import { Button, Input, Modal, Select } from '../../ui';
-import { toPersianDigits, useTranslation } from '../../i18n';
+import { Button, Modal, NumberInput, Select, useNumberProblems } from '../../ui';
+import { formatNumber, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { VariantSearchPicker } from '../../catalog/VariantSearchPicker';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK, type MovementType } from '../inventory-records';
 import type { StockAdjustment } from '../stock-adjustment';
-import { parseAmount } from './amountText';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
 import { skuOf } from './stockRows';
@@ -61,10 +60,12 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
   const [warehouseId, setWarehouseId] = useState('');
   const [locationId, setLocationId] = useState('');
   const [type, setType] = useState<MovementType>('adjustment');
-  const [quantityText, setQuantityText] = useState('1');
+  const [quantity, setQuantity] = useState<number | null>(1);
   const [direction, setDirection] = useState<Direction>('increase');
-  const [reorderText, setReorderText] = useState(String(DEFAULT_REORDER_POINT));
-  const [safetyText, setSafetyText] = useState(String(DEFAULT_SAFETY_STOCK));
+  const [reorder, setReorder] = useState<number | null>(DEFAULT_REORDER_POINT);
+  const [safety, setSafety] = useState<number | null>(DEFAULT_SAFETY_STOCK);
+  const problems = useNumberProblems();
+  const { reset: resetProblems } = problems;
   const [edited, setEdited] = useState({ reorder: false, safety: false });
   const [note, setNote] = useState('');
   const [message, setMessage] = useState('');
@@ -79,21 +80,22 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
     setType('adjustment');
     setDirection('increase');
     setEdited({ reorder: false, safety: false });
+    resetProblems();
     if (initialItem) {
       setVariantId(idText(initialItem.variant_id));
       setWarehouseId(idText(initialItem.warehouse_id) || idText(warehouses[0]?.id));
       setLocationId(idText(initialItem.location_id));
-      setReorderText(String(initialItem.reorder_point ?? DEFAULT_REORDER_POINT));
-      setSafetyText(String(initialItem.safety_stock ?? DEFAULT_SAFETY_STOCK));
-      setQuantityText(String(Math.max(0, Number(initialItem.quantity) || 0)));
+      setReorder(Number(initialItem.reorder_point ?? DEFAULT_REORDER_POINT));
+      setSafety(Number(initialItem.safety_stock ?? DEFAULT_SAFETY_STOCK));
+      setQuantity(Math.max(0, Number(initialItem.quantity) || 0));
       setNote('');
     } else {
       setWarehouseId((now) => now || idText(warehouses[0]?.id));
       setVariantId((now) => now || idText(variants[0]?.id));
-      setQuantityText('1');
+      setQuantity(1);
       // The thresholds of the previous use belong to another stock record: they are not offered again.
-      setReorderText('');
-      setSafetyText('');
+      setReorder(null);
+      setSafety(null);
     }
   }, [isOpen, initialItem, warehouses, variants]);
 
@@ -107,34 +109,28 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
     setType(next);
     if (LOWERING.has(next)) setDirection('decrease');
   };
-  const typeQuantity = (text: string) => {
-    if (text.trim() === '') return setQuantityText('');
-    const n = parseAmount(text);
-    if (n === null) return setQuantityText(text);
-    if (n < 0) {
-      if (type === 'adjustment') return setQuantityText('0');
+  // A change typed with a minus lowers the stock: the direction follows and the size is kept.
+  const typeQuantity = (n: number | null) => {
+    if (n !== null && n < 0) {
       setDirection('decrease');
-      return setQuantityText(String(Math.abs(n)));
+      return setQuantity(Math.abs(n));
     }
-    setQuantityText(text);
+    setQuantity(n);
   };
 
-  const quantity = parseAmount(quantityText);
   const variant = variants.find((v) => idText(v.id) === variantId);
   const warehouse = warehouses.find((w) => idText(w.id) === warehouseId);
   const planned = quantity === null ? null : movementOf(type, quantity, LOWERING.has(type) ? 'decrease' : direction);
-  const canSave = !!variantId && !!warehouseId && planned !== null;
+  const canSave = !!variantId && !!warehouseId && planned !== null && !problems.anyRefused;
 
   const save = () =>
     press.run('save', async () => {
       if (!canSave || !planned) return;
       const thresholds: StockAdjustment['thresholds'] = {};
-      const reorder = parseAmount(reorderText);
-      const safety = parseAmount(safetyText);
       if (edited.reorder && reorder !== null && reorder >= 0) thresholds.reorder_point = reorder;
       if (edited.safety && safety !== null && safety >= 0) thresholds.safety_stock = safety;
       const adjustment: StockAdjustment = {
-        organization_id: normalizeId(activeOrganization?.id) ?? 1,
+        organization_id: normalizeId(activeOrganization?.id),
         variant_id: Number(variantId),
         warehouse_id: Number(warehouseId),
         ...(locationId ? { location_id: Number(locationId) } : {}),
@@ -160,7 +156,7 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
       }
     });
 
-  const digits = (value: unknown) => (isPersian ? toPersianDigits(String(value)) : String(value));
+  const digits = (value: number) => formatNumber(value, isPersian);
   const option = (record: R) => ({ value: idText(record.id), label: `${String(record.name ?? '')} (${String(record.code || record.type || '')})` });
   const quantityLabel =
     type === 'adjustment'
@@ -267,37 +263,39 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
               {LOWERING.has(type) && <span className="text-xs text-neutral-500">{inventoryText('directionFixed', isPersian)}</span>}
             </div>
           )}
-          <Input
+          <NumberInput
             label={quantityLabel}
-            inputMode="decimal"
-            value={quantityText}
-            placeholder={type === 'adjustment' ? '0' : '1'}
-            onChange={(e) => typeQuantity(e.target.value)}
-            error={quantityText.trim() !== '' && quantity === null ? inventoryText('invalidNumber', isPersian) : undefined}
+            notNegative={type === 'adjustment'}
+            value={quantity}
+            placeholder={formatNumber(type === 'adjustment' ? 0 : 1, isPersian)}
+            onValueChange={typeQuantity}
+            onProblemChange={problems.watch('quantity')}
             data-testid="adjustment-quantity"
           />
         </div>
         <div className="grid gap-3 sm:grid-cols-2">
-          <Input
+          <NumberInput
             label={t('inventory.reorderPoint')}
-            inputMode="numeric"
-            placeholder={String(DEFAULT_REORDER_POINT)}
-            value={reorderText}
-            onChange={(e) => {
-              setReorderText(e.target.value);
+            notNegative
+            placeholder={formatNumber(DEFAULT_REORDER_POINT, isPersian)}
+            value={reorder}
+            onValueChange={(value) => {
+              setReorder(value);
               setEdited((now) => ({ ...now, reorder: true }));
             }}
+            onProblemChange={problems.watch('reorder')}
             data-testid="adjustment-reorder"
           />
-          <Input
+          <NumberInput
             label={t('inventory.safetyStock')}
-            inputMode="numeric"
-            placeholder={String(DEFAULT_SAFETY_STOCK)}
-            value={safetyText}
-            onChange={(e) => {
-              setSafetyText(e.target.value);
+            notNegative
+            placeholder={formatNumber(DEFAULT_SAFETY_STOCK, isPersian)}
+            value={safety}
+            onValueChange={(value) => {
+              setSafety(value);
               setEdited((now) => ({ ...now, safety: true }));
             }}
+            onProblemChange={problems.watch('safety')}
             data-testid="adjustment-safety"
           />
         </div>

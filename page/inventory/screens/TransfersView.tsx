@@ -2,8 +2,8 @@
 // the store books the stock that status calls for (and books it back when a transfer is deleted).
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { AlertCircle, Building2, Check, Eye, Package, Plus, Search, Trash2, Truck } from 'lucide-react';
-import { Badge, Button, Card, DataTable, Input, Modal, PageHeader, Pagination, Select, type BadgeVariant } from '../../ui';
-import { formatDate, toPersianDigits, useTranslation } from '../../i18n';
+import { Badge, Button, Card, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select, type BadgeVariant } from '../../ui';
+import { formatDate, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { VariantSearchPicker } from '../../catalog/VariantSearchPicker';
 import { confirmAction } from '../../shell/confirmAction';
@@ -11,7 +11,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { InventoryError } from '../inventory-errors';
 import { freeTransferNumber } from '../inventory-numbers';
-import { parseAmount } from './amountText';
+import { transferMatches } from '../stock-display';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
 import { byId } from './stockRows';
@@ -98,12 +98,7 @@ export function TransfersView() {
   useEffect(() => setPage(1), [search, statusFilter]);
 
   const shown = useMemo(() => {
-    const wanted = search.toLowerCase();
-    return transfers.filter(
-      (tr) =>
-        (statusFilter === 'all' || tr.status === statusFilter) &&
-        (!wanted || [tr.transfer_number, tr.from_warehouse_name, tr.to_warehouse_name].some((v) => typeof v === 'string' && v.toLowerCase().includes(wanted))),
-    );
+    return transfers.filter((tr) => (statusFilter === 'all' || tr.status === statusFilter) && transferMatches(tr, search));
   }, [transfers, search, statusFilter]);
   const pageRows = shown.slice((page - 1) * pageSize, page * pageSize);
 
@@ -334,7 +329,8 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
   const [notes, setNotes] = useState('');
   const [lines, setLines] = useState<Line[]>([]);
   const [variantId, setVariantId] = useState<number | null>(null);
-  const [quantityText, setQuantityText] = useState('1');
+  const [quantity, setQuantity] = useState<number | null>(1);
+  const [quantityRefused, setQuantityRefused] = useState(false);
   const [message, setMessage] = useState('');
   // A transfer the service already holds after a failure half-way: the next press finishes it.
   const [heldTransfer, setHeldTransfer] = useState<R | null>(null);
@@ -347,11 +343,10 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
     } else if (warehouses.length === 1) setSource(idText(warehouses[0]!.id));
   }, [warehouses]);
 
-  const quantity = parseAmount(quantityText);
   const addLine = () => {
-    if (variantId === null || quantity === null || quantity <= 0) return;
+    if (variantId === null || quantity === null || quantity <= 0 || quantityRefused) return;
     setLines((now) => (now.some((l) => l.variant_id === variantId) ? now.map((l) => (l.variant_id === variantId ? { ...l, quantity: l.quantity + quantity } : l)) : [...now, { variant_id: variantId, quantity }]));
-    setQuantityText('1');
+    setQuantity(1);
     setVariantId(null);
   };
 
@@ -361,7 +356,7 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
       if (!source || !destination) return setMessage(t('inventory.selectSourceAndDestWarehouseError'));
       if (source === destination) return setMessage(t('inventory.sameWarehouseError'));
       if (lines.length === 0) return setMessage(t('inventory.addAtLeastOneItemError'));
-      const organizationId = normalizeId(activeOrganization?.id) ?? 1;
+      const organizationId = normalizeId(activeOrganization?.id);
       try {
         const number = heldTransfer?.transfer_number ?? (await freeTransferNumber(transfers));
         await guardedInventoryWrite(permissions, () =>
@@ -434,8 +429,8 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
           </h3>
           <VariantSearchPicker variants={variants} products={products} value={variantId} onChange={setVariantId} label={t('inventory.selectItemVariantSku')} placeholder={t('inventory.selectOrSearchVariant')} />
           <div className="flex items-end gap-2">
-            <Input label={t('inventory.quantity')} inputMode="decimal" value={quantityText} onChange={(e) => setQuantityText(e.target.value)} className="w-32" data-testid="transfer-quantity" />
-            <Button icon={<Plus className="h-4 w-4" />} disabled={variantId === null || quantity === null || quantity <= 0} onClick={addLine} data-testid="transfer-add-line">
+            <NumberInput label={t('inventory.quantity')} notNegative value={quantity} onValueChange={setQuantity} onProblemChange={(problem) => setQuantityRefused(problem !== null)} className="w-32" data-testid="transfer-quantity" />
+            <Button icon={<Plus className="h-4 w-4" />} disabled={variantId === null || quantity === null || quantity <= 0 || quantityRefused} onClick={addLine} data-testid="transfer-add-line">
               {t('inventory.addBtn')}
             </Button>
           </div>
@@ -443,7 +438,7 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
             <ul className="flex flex-col gap-1 text-sm" data-testid="transfer-lines">
               {lines.map((line) => (
                 <li key={line.variant_id} className="flex items-center justify-between gap-2 rounded-lg bg-neutral-50 px-3 py-2 dark:bg-neutral-900">
-                  <span>{`${lineLabel(line.variant_id)} — ${t('inventory.quantity')}: ${isPersian ? toPersianDigits(String(line.quantity)) : line.quantity}`}</span>
+                  <span>{`${lineLabel(line.variant_id)} — ${t('inventory.quantity')}: ${formatNumber(line.quantity, isPersian)}`}</span>
                   <button type="button" className="text-xs text-red-600" onClick={() => setLines((now) => now.filter((l) => l.variant_id !== line.variant_id))}>
                     {t('common.delete')}
                   </button>

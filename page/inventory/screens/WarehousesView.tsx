@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { MapPin, Phone, Plus, Search } from 'lucide-react';
 import { Badge, Button, DataTable, Input, PageHeader, Select, type BadgeVariant } from '../../ui';
-import { toPersianDigits, useTranslation } from '../../i18n';
+import { useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
@@ -32,7 +32,7 @@ interface Form {
 const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
 export function WarehousesView() {
-  const { t, isPersian } = useTranslation();
+  const { t } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = normalizeId(activeOrganization?.id);
   const [warehouses, setWarehouses] = useState<R[]>([]);
@@ -46,9 +46,7 @@ export function WarehousesView() {
     const ticket = request.start();
     setLoading(true);
     try {
-      const all = await storageManager.getAdapter().getWarehouses({ organization_id: organizationId });
-      const wanted = search.trim() ? search.toLowerCase() : '';
-      const kept = wanted ? all.filter((w) => [w.name, w.code, w.address].some((v) => typeof v === 'string' && v.toLowerCase().includes(wanted))) : all;
+      const kept = await storageManager.getAdapter().getWarehouses({ organization_id: organizationId, ...(search.trim() ? { search: search.trim() } : {}) });
       if (request.isLatest(ticket)) setWarehouses(kept);
     } catch (error) {
       console.error('[WarehousesView] Error loading warehouses:', error);
@@ -78,7 +76,7 @@ export function WarehousesView() {
       () =>
         storageManager.getAdapter().saveWarehouse({
           ...(editing.record ? { id: editing.record.id } : {}),
-          organization_id: organizationId ?? 1,
+          organization_id: organizationId,
           ...form,
         }),
       () => setEditing({ open: false, record: null }),
@@ -128,7 +126,7 @@ export function WarehousesView() {
             render: (row) => (
               <span className="inline-flex items-center gap-1">
                 <Phone className="h-3.5 w-3.5 text-neutral-400" />
-                {row.phone ? (isPersian ? toPersianDigits(text(row.phone)) : text(row.phone)) : '-'}
+                {row.phone ? text(row.phone) : '-'}
               </span>
             ),
           },

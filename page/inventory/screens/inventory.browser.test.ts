@@ -136,4 +136,30 @@ describe('inventory screens', () => {
       await page.close();
     }
   });
+
+  it.each([
+    [1024, 'fa', 'light'],
+    [1024, 'en', 'dark'],
+    [1280, 'fa', 'dark'],
+    [1280, 'en', 'light'],
+  ] as const)('keeps the stock table\'s actions and one-line SKUs inside a %i px window (%s, %s)', async (width, locale, theme) => {
+    const page = await openShop({ width, locale, theme, height: 768 });
+    await go(page, 'inventory/overview', 'inventory-view');
+    await expect.poll(() => page.getByTestId('stock-row').count()).toBe(3);
+    const laid = await page.evaluate(() => {
+      const inWindow = (el: Element) => {
+        const r = el.getBoundingClientRect();
+        return r.left >= 0 && r.right <= document.documentElement.clientWidth;
+      };
+      const buttons = [...document.querySelectorAll('[data-testid="stock-adjust"], [data-testid="stock-thresholds"]')];
+      const skus = [...document.querySelectorAll('[data-testid="stock-sku"]')];
+      return {
+        actions: buttons.length === 6 && buttons.every(inWindow),
+        skus: skus.every((el) => inWindow(el) && el.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(el).lineHeight)),
+      };
+    });
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `inventory-table-${width}-${locale}-${theme}.png`) });
+    expect(laid).toEqual({ actions: true, skus: true });
+    await page.close();
+  });
 });

@@ -4,7 +4,6 @@ import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import { inTimeZone } from '../../../tests/support/timeZone';
 import { ROLES, type RoleName } from '../../account/roles';
 import { paginate } from '../../store/paging';
-import { parseAmount } from './amountText';
 import { InventoryView } from './InventoryView';
 import { MovementsView } from './MovementsView';
 import { movementOf, StockAdjustmentModal } from './StockAdjustmentModal';
@@ -32,21 +31,6 @@ beforeEach(() => {
   member.role = 'owner';
   vi.clearAllMocks();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-
-describe('typed amounts', () => {
-  it.each([
-    ['۱۲', 12],
-    ['٣٫٥', 3.5],
-    ['۱٬۲۰۰', 1200],
-    ['-۴', -4],
-    ['7', 7],
-    ['', null],
-    ['۱۲a', null],
-    ['1.2.3', null],
-  ] as const)('reads %j as %j', (typed, expected) => {
-    expect(parseAmount(typed)).toBe(expected);
-  });
 });
 
 describe('the movement an adjustment books', () => {

@@ -1,4 +1,5 @@
 // Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
+import { writeRefusalText } from '../../account/writeAccess';
 import type { InventoryRefusal } from '../inventory-errors';
 import { toPersianDigits } from '../../i18n/formatting';
 import { ValueError, valueErrorText } from '../../store/value-checks';
@@ -49,6 +50,8 @@ export function inventoryText(key: InventoryText, isPersian: boolean): string {
 
 /** The translated message of a failed write: the store's refusal when it gave one, else the screen's own. */
 export function failureText(error: unknown, isPersian: boolean, fallback: InventoryText = 'saveFailed'): string {
+  const refused = writeRefusalText(error, !isPersian);
+  if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
   const refusal = error as { reason?: InventoryRefusal; detail?: { values?: Record<string, string | number> } } | null;
   const reason = refusal?.reason;

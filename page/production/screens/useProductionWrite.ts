@@ -1,5 +1,8 @@
 // One production write per press: the member's flags checked where the write is made, the button
 // disabled while it runs, and a failure kept as a translated message for the dialog to show.
+import { failureReason } from '../../i18n/failureText';
+import { useTranslation } from '../../i18n';
+import { writeRefusalText } from '../../account/writeAccess';
 import { useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
@@ -20,6 +23,7 @@ export interface ProductionWriter {
 export function useProductionWrite(tag: string): ProductionWriter {
   const { permissions } = useOrganization();
   const text = useProductionTexts();
+  const english = useTranslation().locale === 'en';
   const [busy, once] = useSinglePress();
   const [error, setError] = useState<string | null>(null);
   const run: ProductionWriter['run'] = async (what, write, options = {}) => {
@@ -30,7 +34,7 @@ export function useProductionWrite(tag: string): ProductionWriter {
         return true;
       } catch (failure) {
         console.error(`${tag} Failed to ${what}:`, failure);
-        setError(messageOf(failure, text, options.failure ?? 'saveFailed'));
+        setError(messageOf(failure, text, options.failure ?? 'saveFailed', english));
         return false;
       }
     });
@@ -39,9 +43,11 @@ export function useProductionWrite(tag: string): ProductionWriter {
   return { busy, error, clearError: () => setError(null), allowed: (kind = 'production') => mayProductionWrite(permissions, kind), run };
 }
 
-function messageOf(error: unknown, text: ReturnType<typeof useProductionTexts>, failure: 'saveFailed' | 'deleteFailed'): string {
+function messageOf(error: unknown, text: ReturnType<typeof useProductionTexts>, failure: 'saveFailed' | 'deleteFailed', english: boolean): string {
   if (error instanceof ProductionWriteDenied) return text(error.write === 'settlement' ? 'notAllowedMoney' : 'notAllowed');
+  const refused = writeRefusalText(error, english);
+  if (refused) return refused;
   if (error instanceof ProductionError) return text(`refused_${error.key}` as ProductionText);
   if (error instanceof Error && error.name === 'AccountingError') return text('refused_amountNotPositive');
-  return text(failure, { reason: error instanceof Error ? error.message : String(error) });
+  return text(failure, { reason: failureReason(error) });
 }

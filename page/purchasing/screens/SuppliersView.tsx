@@ -5,7 +5,7 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
-import { formatDate, matchesSearch, useTranslation } from '../../i18n';
+import { dialledNumber, formatDate, matchesSearch, useTranslation } from '../../i18n';
 import type { StoredRecord } from '../../store/records';
 import { Button, Input, Modal, PageHeader } from '../../ui';
 import { DialogFooter, PagedTable, useListPaging, WriteError } from '../../production/screens/productionParts';
@@ -110,7 +110,7 @@ export function SuppliersView() {
           <div className="flex flex-col gap-1">
             <span className="font-semibold">{textOf(s.name)}</span>
             {contactLine(s)}
-            {s.phone ? <a dir="ltr" className="text-end text-sm text-blue-700 dark:text-blue-300" href={`tel:${textOf(s.phone)}`}>{textOf(s.phone)}</a> : null}
+            {s.phone ? <a dir="ltr" className="text-end text-sm text-blue-700 dark:text-blue-300" href={`tel:${dialledNumber(s.phone)}`}>{textOf(s.phone)}</a> : null}
             {s.email ? <span dir="ltr" className="text-end text-sm">{textOf(s.email)}</span> : null}
             {s.address ? <span className="line-clamp-2 text-sm text-neutral-500">{textOf(s.address)}</span> : null}
           </div>

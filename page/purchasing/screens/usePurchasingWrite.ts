@@ -1,5 +1,7 @@
 // One purchasing write per press: the member's flag checked where the write is made, the button
 // disabled while it runs, and a failure kept as a translated message.
+import { useTranslation } from '../../i18n';
+import { writeRefusalText } from '../../account/writeAccess';
 import { useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
@@ -21,6 +23,7 @@ export interface PurchasingWriter {
 export function usePurchasingWrite(tag: string): PurchasingWriter {
   const { permissions } = useOrganization();
   const text = usePurchasingTexts();
+  const english = useTranslation().locale === 'en';
   const [busy, once] = useSinglePress();
   const [error, setError] = useState<string | null>(null);
   const run: PurchasingWriter['run'] = async (what, write, failure = 'saveFailed') => {
@@ -31,7 +34,9 @@ export function usePurchasingWrite(tag: string): PurchasingWriter {
         return true;
       } catch (problem) {
         console.error(`${tag} Error ${what}:`, problem);
+        const refused = writeRefusalText(problem, english);
         if (problem instanceof PurchasingWriteDenied) setError(text('notAllowed'));
+        else if (refused) setError(refused);
         else if (problem instanceof PurchasingError) setError(text(`refused_${problem.key}` as PurchasingText));
         else setError(text(failure, { reason: problem instanceof Error ? problem.message : String(problem) }));
         return false;

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, History, Mail, MapPin, Pencil, Phone, Plus, Search, Trash2, Upload } from 'lucide-react';
 import { Button, Card, DataTable, Input, Modal, PageHeader, Pagination } from '../../ui';
-import { formatCurrency, formatDate, toPersianDigits, useTranslation } from '../../i18n';
+import { dialledNumber, formatCurrency, formatDate, storedCode, toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
 import { useNarrowWindow } from '../../shell/useNarrowWindow';
@@ -12,7 +12,6 @@ import { useMediaQuery } from '../../ui/useMediaQuery';
 import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
-import { latinDigits } from '../../i18n/numberEntry';
 import type { CustomerSaleFigures } from '../record-sales-storage';
 import { customerSaleFigures, orderAmount } from '../order-rules';
 import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages } from '../../shared/workbook';
@@ -115,7 +114,7 @@ export function CustomersView() {
         await customerWrites(permissions).save({
             ...(editing ? { id: editing.id } : { organization_id: organizationId }),
             name: form.name,
-            phone: latinDigits(form.phone).trim(),
+            phone: storedCode(form.phone),
             email: form.email.trim(),
             address: form.address,
             notes: form.notes,
@@ -335,7 +334,7 @@ export function CustomersView() {
               {row.date_created ? <span className="text-xs text-neutral-500">{formatDate(row.date_created, isPersian)}</span> : null}
             </div>
             {row.phone ? (
-              <a href={`tel:${String(row.phone)}`} className="block text-sm text-blue-700 dark:text-blue-300" dir="ltr">
+              <a href={`tel:${dialledNumber(row.phone)}`} className="block text-sm text-blue-700 dark:text-blue-300" dir="ltr">
                 {String(row.phone)}
               </a>
             ) : null}

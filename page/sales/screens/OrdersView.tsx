@@ -1,6 +1,7 @@
 // The organization's sales orders, one page at a time: the store filters, searches and pages them and names
 // their customer and warehouse. Each action on an order (status, settlement, deletion) is one store
 // operation that books the stock and money it calls for; the screen books nothing itself.
+import { failureReason } from '../../i18n/failureText';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Eye, Plus, Printer, Search, Trash2, Upload, User, Wallet } from 'lucide-react';
 import { Button, Card, DataTable, Input, PageHeader, Select } from '../../ui';
@@ -217,7 +218,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
       if (!answer.success) void noticeAction(answer.errors.length ? answer.errors.join('\n') : salesText('readError', locale));
       else void noticeAction(salesText('ordersChecked', locale, { count: answer.importedCount }));
     } catch (error) {
-      void noticeAction(salesText('processError', locale, { message: error instanceof Error ? error.message : String(error) }));
+      void noticeAction(salesText('processError', locale, { message: failureReason(error, locale) }));
     } finally {
       if (fileInput.current) fileInput.current.value = '';
     }

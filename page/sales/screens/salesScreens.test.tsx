@@ -6,7 +6,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine, type Refusing } from '../../../tests/support/inventory-engines';
-import { startFakeCloud } from '../../../tests/fake-cloud/server.mjs';
+import { startFakeCloud, type FakeCloud } from '../../../tests/fake-cloud/server.mjs';
 import { OWNER } from '../../../tests/support/cloud';
 import { ROLES, type RoleName } from '../../account/roles';
 import { isDesktopHost } from '../../store/host';
@@ -39,7 +39,7 @@ async function cloudShop(): Promise<Engine> {
   const user = fake.control.addUser({ ...OWNER, first_name: 'Sara', last_name: 'Ahmadi' });
   fake.control.addOrganization({ id: ORG, name: 'Shop', slug: 'shop' }, user.id);
   const engine = cloudInventory(fake, ORG);
-  return { ...engine, dispose: () => void fake.stop() };
+  return { ...engine, fake, dispose: () => void fake.stop() } as Engine;
 }
 
 // The cloud has no transaction: a settlement whose deposit the service refused keeps the order as
@@ -249,7 +249,7 @@ describe.each(ENGINES)('customers screen over the %s fresh.engine', (_name, make
   });
 });
 
-describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_name, make) => {
+describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_name, make, traits) => {
   const fresh = freshEngine(make, false);
 
   const importSheet = async (rows: readonly SheetRow[], sheetName = 'Sheet') => {
@@ -288,12 +288,25 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
     expect(await stored()).toEqual(customers);
   });
 
-  it('saves nothing when a row fails to be written', async () => {
+  it.runIf(traits.atomic)('saves nothing when a row fails to be written', async () => {
     fresh.engine.refuseWrites('customers');
     const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }, { name: 'C', phone: '3' }]);
     expect(message).toMatch(/^Failed to import customers from Excel\./);
     fresh.engine.acceptWrites('customers');
     expect(await stored()).toEqual([]);
+  });
+
+  // The cloud saves row by row, as one customer is saved: what the service does not take stays on the device.
+  it.runIf(!traits.atomic)('keeps on the device the rows the service does not take, and deletes nothing', async () => {
+    // Unreachable, so no retry waits: the rows are kept at once.
+    const { control } = (fresh.engine as unknown as { fake: FakeCloud }).fake;
+    control.fail({ path: '/items/customers', method: 'POST', network: true });
+    const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }]);
+    control.clearFaults();
+    expect(message).toMatch(/^2 customers imported/);
+    expect(await stored()).toEqual([]);
+    const kept = await (fresh.engine as unknown as { base: { copies: { getItems(c: string): Promise<Array<{ name?: unknown }>> } } }).base.copies.getItems('customers');
+    expect(kept.map((c) => c.name).sort()).toEqual(['A', 'B']);
   });
 });
 

@@ -80,7 +80,7 @@ const production = [
   'getProductionFigures',
 ] as const satisfies readonly (keyof ProductionOperations)[];
 
-const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows'] as const satisfies readonly (keyof ReportsOperations)[];
+const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows', 'getSalesReport'] as const satisfies readonly (keyof ReportsOperations)[];
 
 const analytics = ['getStockFlowSeries', 'getStockPicture', 'getApparelFigures', 'getDeadStock'] as const satisfies readonly (keyof AnalyticsOperations)[];
 

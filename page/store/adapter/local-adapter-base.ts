@@ -1,6 +1,7 @@
 // The facade both local adapters share: each domain operation goes unchanged to its domain store;
 // paged lists and summaries are answered here.
 import type { Page } from '../record-store';
+import { checkWrite } from '../../account/writeAccess';
 import { paginate } from '../paging';
 import { ADAPTER_GAPS, DOMAIN_OPERATIONS, pendingDomainStore } from './domain-operations';
 import type {
@@ -109,13 +110,24 @@ export abstract class LocalAdapterBase<E> {
     const self = this as unknown as Record<string, unknown>;
     for (const [domain, operations] of Object.entries(DOMAIN_OPERATIONS) as Array<[DomainName, readonly string[]]>) {
       for (const operation of operations) {
-        if (gaps.has(operation) || operation in self) continue;
-        self[operation] = (...args: unknown[]) =>
-          this.withStore(domain, (store) => {
-            const answer = store[operation];
-            if (!answer) throw new Error(`${operation} not supported by active adapter`);
-            return answer.apply(store, args);
-          });
+        if (gaps.has(operation)) continue;
+        const own = self[operation] as ((...args: unknown[]) => Promise<unknown>) | undefined;
+        const run = own
+          ? (args: unknown[]) => own.apply(this, args)
+          : (args: unknown[]) =>
+              this.withStore(domain, (store) => {
+                const answer = store[operation];
+                if (!answer) throw new Error(`${operation} not supported by active adapter`);
+                return answer.apply(store, args);
+              });
+        self[operation] = (...args: unknown[]) => {
+          try {
+            checkWrite(operation, args);
+          } catch (refusal) {
+            return Promise.reject(refusal);
+          }
+          return run(args);
+        };
       }
     }
   }

@@ -104,7 +104,7 @@ describe.each([0, 1])('local adapter %i', (which) => {
     });
 
     it('refuses a write rather than answering it as saved', async () => {
-      await expect(adapter({}).saveContractor({ name: 'x' })).rejects.toThrow('saveContractor not supported by active adapter');
+      await expect(adapter({}).saveContractor({ name: 'x', organization_id: 1 })).rejects.toThrow('saveContractor not supported by active adapter');
     });
   });
 });
@@ -116,11 +116,13 @@ describe('differences between the two local adapters', () => {
     expect([sqlite.getInventoryItem, sqlite.getDefaultFinancialAccounts, sqlite.saveOrderItem].map(Boolean)).toEqual([true, true, false]);
   });
 
-  it('localStorage reconciles organization 1 when none is given or stored', async () => {
+  it('localStorage reconciles the given or stored organization, and refuses without either (never organization 1)', async () => {
     const reconcile = vi.fn(async () => undefined);
     const [local] = adaptersWith({}, { sales: { reconcileOrdersWithTreasury: reconcile } });
-    await local.reconcileOrdersWithTreasury();
-    expect(reconcile).toHaveBeenCalledWith(1);
+    await expect(local.reconcileOrdersWithTreasury()).rejects.toThrow('Active organization ID required');
+    expect(reconcile).not.toHaveBeenCalled();
+    await local.reconcileOrdersWithTreasury(4);
+    expect(reconcile).toHaveBeenCalledWith(4);
   });
 
   it('answers the profit-and-loss summary with the accounting store\'s profit and loss', async () => {

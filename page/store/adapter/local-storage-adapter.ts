@@ -3,6 +3,7 @@
 import type { CollectionName } from '../collections';
 import { LocalCollectionStore } from '../local-collection-store';
 import type { OrgOptions, StoredRecord } from '../records';
+import { writeOrganization } from '../record-family';
 import { ADAPTER_GAPS, LocalAdapterBase, type DomainFactories } from './local-adapter-base';
 import { localDomainStores } from './domain-factories';
 
@@ -14,10 +15,9 @@ export class LocalStorageAdapter extends LocalAdapterBase<LocalCollectionStore> 
     super(engine, factories, ADAPTER_GAPS.local);
   }
 
-  /** Without an organization: the stored active one, else organization 1. */
-  override reconcileOrdersWithTreasury(organizationId?: unknown): Promise<void> {
-    const org = organizationId || this.engine.getActiveOrgId() || 1;
-    return this.salesStorage.reconcileOrdersWithTreasury(org);
+  /** Without an organization: the stored active one; refused without either. */
+  override async reconcileOrdersWithTreasury(organizationId?: unknown): Promise<void> {
+    return this.salesStorage.reconcileOrdersWithTreasury(writeOrganization({ organization_id: organizationId }));
   }
 
   override recordMovement(movement: StoredRecord): Promise<StoredRecord> {

@@ -1,5 +1,6 @@
 // The storage adapter of the mode "cloud_synced": it answers the two summaries itself and hands every
 // other operation to the cloud store of its business area.
+import { checkWrite } from '../../account/writeAccess';
 import { ADAPTER_GAPS, DOMAIN_OPERATIONS, answerWithoutStore } from '../adapter/domain-operations';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { DomainName, DomainOperations, PagedOperation, StorageMode, SummaryOperations } from '../adapter/operations';
@@ -114,6 +115,11 @@ export class CloudDirectusAdapter {
       return answerWithoutStore(operation) as Promise<unknown>;
     };
     return (...args) => {
+      try {
+        checkWrite(operation, args);
+      } catch (refusal) {
+        return Promise.reject(refusal);
+      }
       const made = this.stores[domain];
       if (made || !this.factories[domain]) return answer(made, args);
       return this.storeOf(domain).then((store) => answer(store, args));

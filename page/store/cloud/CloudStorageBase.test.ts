@@ -8,6 +8,7 @@ import { ACTIVE_ORG_KEY } from '../records';
 import { SyncManager } from '../sync/SyncManager';
 import { MediaManager } from '../media/MediaManager';
 import { CloudStorageBase, cleanInt, cleanUuid } from './CloudStorageBase';
+import { isRefusal } from './cloudFailure';
 import { DirectusClient } from './directusClient';
 
 vi.mock('../host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -74,13 +75,18 @@ describe('reads', () => {
     expect(filter).toEqual({ organization_id: { _eq: orgId } });
   });
 
-  it('answer the local copy when the service is unreachable', async () => {
-    const { adapter, local } = setup();
-    await local.save('categories', { organization_id: orgId, name: 'محلی' });
+  it('keep what the service answered on the device, and answer from there when it is unreachable', async () => {
+    localStorage.removeItem('pelmora_db_categories');
+    fake.control.seed('categories', [{ organization_id: orgId, name: 'شلوار' }]);
+    const { adapter, base, local } = setup();
+    const online = (await adapter.getCategories({ organization_id: orgId })).map((c) => c.name);
+    await base.deviceCopy.settled();
+    // Kept on the device while the service was away: a temporary id.
+    await local.save('categories', { id: 1_000_000_001, organization_id: orgId, name: 'محلی' });
     fake.control.setDown(true);
-    await expect(adapter.getCategories({ organization_id: orgId })).resolves.toEqual([
-      expect.objectContaining({ name: 'محلی' }),
-    ]);
+    const offline = (await adapter.getCategories({ organization_id: orgId })).map((c) => c.name);
+    expect(offline.sort()).toEqual([...online, 'محلی'].sort());
+    expect(online).toContain('شلوار');
   });
 
   it('count pages from the filtered total', async () => {
@@ -158,10 +164,10 @@ describe('writes', () => {
     expect(saved.organization_id).toBe(orgId);
     const [foreign] = fake.control.seed('customers', [{ organization_id: otherOrgId, name: 'بیگانه' }]);
     fake.control.addMember(otherOrgId, fake.control.items('organization_users')[0].user_id as string, 'owner');
-    const update = await adapter.saveCustomer({ id: foreign.id, name: 'تغییر' });
+    // The service refuses the change under this organization's scope: a refusal, neither kept nor queued.
+    await expect(adapter.saveCustomer({ id: foreign.id, name: 'تغییر' })).rejects.toSatisfy(isRefusal);
     expect(fake.control.items('customers').find((c) => c.id === foreign.id)?.name).toBe('بیگانه');
-    expect(update.id).toBe(foreign.id); // kept locally and queued, not written into the other shop
-    expect(await SyncManager.getQueue()).toHaveLength(1);
+    expect(await SyncManager.getQueue()).toHaveLength(0);
   });
 
   it('write expenses locally first and take the cloud id once the service has them', async () => {

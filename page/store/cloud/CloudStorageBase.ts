@@ -11,6 +11,9 @@ import { IdCounter, TEMPORARY_ID_FLOOR, getActiveOrgId, nextTemporaryIdFor, norm
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { SyncManager, type SyncAction } from '../sync/SyncManager';
 import { withoutPassword } from '../without-password';
+import { cloudFailureOf, isRefusal } from './cloudFailure';
+import { DeviceCopy } from './deviceCopy';
+import { latinDigits } from '../../i18n/numberEntry';
 import { directusClient, isUuid, type DirectusClient, type ItemsQuery } from './directusClient';
 
 type R = StoredRecord;
@@ -86,6 +89,8 @@ export interface CloudWrite {
   log?: { tag: string; operation: string };
   /** Pattern C: the answer is the service's record laid over the given one. */
   mergeAnswer?: boolean;
+  /** A creation's own key, sent with it and kept with its queued change (see `keyed`). */
+  clientKey?: string;
 }
 
 export interface CloudDelete {
@@ -108,12 +113,27 @@ export class CloudStorageBase {
   readonly cleanInt = cleanInt;
   readonly normalizeId = normalizeId;
   private readonly temporaryIds = new IdCounter();
+  /** What the device keeps of the service's answers, for working without it. */
+  readonly deviceCopy: DeviceCopy;
 
   constructor(deps: { localAdapter?: LocalStorageAdapter; client?: DirectusClient; media?: MediaManager } = {}) {
     this.client = deps.client ?? directusClient;
     this.media = deps.media ?? mediaManager;
     this.localAdapter = deps.localAdapter ?? new LocalStorageAdapter();
     this.copies = this.localAdapter.engine;
+    this.deviceCopy = new DeviceCopy(this.copies);
+    // Every record the service takes or deletes, whichever store wrote it, is kept as the service has it.
+    this.client.onWrite((write) => {
+      if (write.deleted) this.deviceCopy.drop(write.collection, write.id);
+      else this.deviceCopy.keep(write.collection, [write.record]);
+    });
+  }
+
+  /** Lays the service's answer for the scope over the device's copy. */
+  private keepAnswer(collection: string, rows: R[], scope: Scope, query: { filter?: unknown; limit?: number }): R[] {
+    const whole = (query.filter === undefined || (typeof query.filter === 'object' && query.filter !== null && Object.keys(query.filter).length === 0)) && (query.limit === undefined || query.limit < 0);
+    this.deviceCopy.keep(collection, rows, scope.through ? {} : { organizationId: scope.organizationId, whole });
+    return rows;
   }
 
   /** A media field as the service takes it: an asset UUID (a local picture is uploaded first), else null. */
@@ -170,7 +190,9 @@ export class CloudStorageBase {
   /** Rows straight from the service for one organization (`through` a parent for records that name none); its failure reaches the caller. */
   fetchOwn(collection: string, organizationId: number, query: CloudRead = {}, through?: string): Promise<R[]> {
     const scope: Scope = through ? { organizationId, through } : { organizationId };
-    return this.client.getItems<R>(collection, { ...query, filter: this.scopeFilter(scope, query.filter) }).then((rows) => rows.filter((row) => this.inScope(row, scope)));
+    return this.client
+      .getItems<R>(collection, { ...query, filter: this.scopeFilter(scope, query.filter) })
+      .then((rows) => this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query));
   }
 
   /** A list from the service for one organization; on any failure the local answer. */
@@ -182,7 +204,7 @@ export class CloudStorageBase {
         filter: this.scopeFilter(scope, query.filter),
         fields: this.withScopeField(query.fields, scope),
       });
-      return rows.filter((row) => this.inScope(row, scope));
+      return this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query);
     } catch {
       return fallback();
     }
@@ -223,10 +245,11 @@ export class CloudStorageBase {
         limit: pageSize,
         page,
         sort: options.sort || store.sort,
-        search: options.search || undefined,
+        // Codes and numbers are stored in Latin digits: a search typed in Persian digits looks for those.
+        search: options.search ? latinDigits(options.search) : undefined,
         fields: this.withScopeField(store.fields, scope),
       });
-      const items = answer.data.filter((row) => this.inScope(row, scope));
+      const items = this.keepAnswer(collection, answer.data.filter((row) => this.inScope(row, scope)), scope, { limit: pageSize });
       const dropped = answer.data.length - items.length;
       const totalCount = Math.max(0, (answer.meta.filter_count ?? answer.meta.total_count ?? items.length) - dropped);
       return { items, totalCount, page, pageSize, totalPages: Math.max(1, Math.ceil(totalCount / pageSize)) };
@@ -275,11 +298,23 @@ export class CloudStorageBase {
    * A record made offline whose document number the service already holds was created by an earlier
    * try that ended before its id was kept (the program closed half-way): that record is updated.
    */
-  private async createdBefore(collection: CollectionName, record: R, scope: Scope): Promise<number | null> {
+  private async createdBefore(collection: CollectionName, record: R, scope: Scope, clientKey: string | undefined): Promise<number | null> {
+    const byKey = await this.landedBefore(collection, clientKey, scope);
+    if (byKey !== null) return byKey;
     const field = REPLAY_STEPS[collection]?.key;
     const value = field ? record[field] : undefined;
     if (!field || typeof value !== 'string' || value === '') return null;
     const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    return row ? cleanInt(row.id) : null;
+  }
+
+  /**
+   * The record a queued creation's earlier try left in the service (found by the creation's own key),
+   * when the program stopped before it kept the service's id.
+   */
+  async landedBefore(collection: CollectionName, clientKey: string | undefined, scope: Scope): Promise<number | null> {
+    if (!clientKey) return null;
+    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { client_key: { _eq: clientKey } }), fields: ['id'], limit: 1 });
     return row ? cleanInt(row.id) : null;
   }
 
@@ -291,8 +326,12 @@ export class CloudStorageBase {
     const { id: preparedId, ...fields } = prepared;
     // A store's cleaning may drop the id; the record's own decides between create and update.
     const id = record.id ?? preparedId;
-    if (write.collection !== 'organizations' && !scope.through) fields.organization_id = scope.organizationId;
-    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope) : cleanInt(id);
+    // A record owned through its parent stores no organization of its own.
+    if (scope.through) delete fields.organization_id;
+    else if (write.collection !== 'organizations') fields.organization_id = scope.organizationId;
+    const clientKey = write.clientKey ?? (await SyncManager.clientKeyOf(write.collection, id));
+    if (clientKey) fields.client_key = clientKey;
+    const cloudId = isTemporaryId(id) ? await this.createdBefore(write.collection, record, scope, clientKey) : cleanInt(id);
     const saved = cloudId
       ? await this.client.updateItem<R>(write.collection, cloudId, fields, this.scopeFilter(scope))
       : await this.client.createItem<R>(write.collection, fields);
@@ -317,11 +356,15 @@ export class CloudStorageBase {
     const serviceId = normalizeId(saved?.id) ?? (await SyncManager.serviceIdOf(collection, temporaryId));
     const pointing = serviceId === undefined ? [] : collectionsPointingAt(name);
     const lists = await Promise.all(pointing.map((p) => this.copies.getItems(p.collection)));
+    // Money a sale kept offline showed on the device: the service has booked its own now.
+    const deviceOnly = name === 'orders' ? (await this.copies.getItems('treasury_transactions')).filter((t) => t.device_only === true && normalizeId(t.order_id) === temporaryId) : [];
     await this.copies.unitOfWork(async (unit) => {
+      for (const record of deviceOnly) unit.remove('treasury_transactions', record.id);
       unit.remove(name, temporaryId);
       if (saved && normalizeId(saved.id) !== undefined) unit.put(name, saved);
       pointing.forEach(({ collection: other, references }, i) => {
         for (const row of lists[i]!) {
+          if (row.device_only === true) continue;
           let changed: R | null = null;
           for (const { field, collection: target } of referencesOf(row, references)) {
             if (target !== name || normalizeId(row[field]) !== temporaryId) continue;
@@ -345,7 +388,8 @@ export class CloudStorageBase {
    * When the queue cannot be written the save fails (a record made here is taken back).
    */
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
-    if (SyncManager.isReplayWrite(write.record)) throw error;
+    // A refusal would be refused again on replay: the caller hears it and nothing is kept.
+    if (SyncManager.isReplayWrite(write.record) || isRefusal(error)) throw error;
     this.logFailure(write.log, error);
     const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
@@ -357,13 +401,22 @@ export class CloudStorageBase {
   private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
     const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
     try {
-      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}) });
+      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}), ...(write.clientKey ? { clientKey: write.clientKey } : {}) });
     } catch (error) {
       if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
         await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
       }
       throw error;
     }
+  }
+
+  /**
+   * A new record of a queued collection gets its creation key before its first try: should the service
+   * take it and the answer be lost, the queued creation finds it by the key instead of making another.
+   */
+  private keyed(write: CloudWrite): CloudWrite {
+    if (write.clientKey || normalizeId(write.record.id) !== undefined || !REPLAY_STEPS[write.collection] || SyncManager.isReplayWrite(write.record)) return write;
+    return { ...write, clientKey: SyncManager.newClientKey() };
   }
 
   private actionOf(record: R): SyncAction {
@@ -381,7 +434,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern B: the service, else the local copy and the queue. */
-  async saveOrQueue(write: CloudWrite): Promise<R> {
+  async saveOrQueue(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     try {
       return await this.sendSave(write);
     } catch (error) {
@@ -390,7 +444,8 @@ export class CloudStorageBase {
   }
 
   /** Pattern C: the service with a local copy of its answer, else the local copy and the queue. */
-  async saveWithCopy(write: CloudWrite): Promise<R> {
+  async saveWithCopy(given: CloudWrite): Promise<R> {
+    const write = this.keyed(given);
     let answer: R;
     try {
       const saved = await this.sendSave(write);
@@ -403,11 +458,13 @@ export class CloudStorageBase {
   }
 
   /** Pattern D: the local copy first, then the service; a failure queues the change. */
-  async saveLocalFirst(write: CloudWrite): Promise<R> {
+  async saveLocalFirst(call: CloudWrite): Promise<R> {
+    const write = this.keyed(call);
     // The replay's record is already in the local copy (it was queued from there).
     const replay = SyncManager.isReplayWrite(write.record);
     const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const action = this.actionOf(given);
+    const before = !replay && action === 'UPDATE' ? await this.copies.getItemById(write.collection, given.id) : null;
     const local = replay ? given : await write.saveLocal(await this.withTemporaryId(write.collection, given));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
@@ -419,6 +476,11 @@ export class CloudStorageBase {
     } catch (error) {
       if (replay) throw error;
       this.logFailure(write.log, error);
+      if (isRefusal(error)) {
+        // Refused: the device's copy goes back to what it was.
+        await (before ? this.copies.saveItem(write.collection, before) : action === 'CREATE' ? this.copies.deleteItem(write.collection, local.id) : Promise.resolve()).catch(() => undefined);
+        throw error;
+      }
       await this.queueKept(write, action === 'UPDATE' ? given : local, local);
       return local;
     }
@@ -432,6 +494,7 @@ export class CloudStorageBase {
       return saved;
     } catch (error) {
       this.logFailure(write.log, error);
+      if (isRefusal(error)) throw error;
       return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
     }
   }
@@ -442,7 +505,16 @@ export class CloudStorageBase {
     const id = cleanInt(del.id);
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
     const scope = this.requireScope(del.options, undefined, del.collection);
-    await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+    try {
+      await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
+    } catch (error) {
+      // The service answers a record it does not hold (gone already, or another organization's) as
+      // forbidden or missing: such a delete has nothing left to do. A record it holds was really refused.
+      const status = cloudFailureOf(error)?.status;
+      if (!isRefusal(error) || (status !== 403 && status !== 404)) throw error;
+      const held = await this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 }).catch(() => null);
+      if (held === null || held.length > 0) throw error;
+    }
   }
 
   /** Pattern A delete: the service alone. */
@@ -474,7 +546,7 @@ export class CloudStorageBase {
         if (!replay) await SyncManager.forget(del.collection, del.id);
         return true;
       } catch (error) {
-        if (replay) throw error;
+        if (replay || isRefusal(error)) throw error;
         this.logFailure(del.log, error);
       }
     }
@@ -489,6 +561,7 @@ export class CloudStorageBase {
       await this.sendDelete(del);
     } catch (error) {
       this.logFailure(del.log, error);
+      if (isRefusal(error)) throw error;
       await del.deleteLocal(del.id);
     }
     return true;

@@ -5,6 +5,7 @@ import type { CollectionName } from '../collections';
 import { IncompleteSaveError } from '../errors';
 import { normalizeId, type StoredRecord } from '../records';
 import { SyncManager } from '../sync/SyncManager';
+import { isRefusal } from './cloudFailure';
 import { cleanInt, isTemporaryId, type CloudStorageBase } from './CloudStorageBase';
 
 type R = StoredRecord;
@@ -92,6 +93,7 @@ export class CloudOrders {
   async saveFailed(error: unknown, save: { order: R; record: R; held: R | undefined; lines: R[] | undefined; operation: string }): Promise<{ order: R; items: R[] }> {
     const { order, record, held, lines } = save;
     if (!held) {
+      if (isRefusal(error)) throw error;
       console.warn(`${this.family.tag} Cloud ${save.operation} failed, keeping it locally:`, message(error));
       return this.keepLocally(record, lines);
     }
@@ -113,7 +115,7 @@ export class CloudOrders {
         const [order] = await this.base.fetchOwn(orders, org, { filter: { id: { _eq: mapped } }, limit: 1 });
         if (order) await takeBack(order, org, mapped);
       } catch (error) {
-        if (replay) throw error;
+        if (replay || isRefusal(error)) throw error;
         console.warn(`${tag} ${operation} failed, queued:`, message(error));
         await this.removeCopy(id);
         await this.base.syncManager.enqueue({ action: 'DELETE', collection: orders, payload: { id: mapped } });

@@ -136,6 +136,19 @@ describe('token renewal', () => {
     expect([TOKEN_KEY, REFRESH_TOKEN_KEY, CACHED_PROFILE_KEY].map((k) => localStorage.getItem(k))).toEqual([null, null, null]);
   });
 
+  it.each([
+    ['no answer', { network: true }],
+    ['a server failure', { status: 502, message: 'Bad gateway' }],
+  ])('keeps both tokens when the renewal gets %s, and fails the call as unreachable', async (_name, fault) => {
+    const client = signedInClient(fake);
+    const tokens = [client.getToken(), client.getRefreshToken()];
+    fake.control.expireAccessTokens();
+    fake.control.fail({ path: '/auth/refresh', ...fault });
+    const failure = await client.getItems('orders').catch((error: unknown) => error);
+    expect(failure).toMatchObject({ name: 'CloudRequestError', unreachable: true });
+    expect([client.getToken(), client.getRefreshToken()]).toEqual(tokens);
+  });
+
   it('does not renew a second time for a call repeated after a renewal', async () => {
     const client = signedInClient(fake);
     fake.control.fail({ path: '/items/orders', status: 401, times: 2 });

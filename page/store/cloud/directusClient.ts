@@ -9,6 +9,8 @@ import {
   GATEWAY_URL,
   cloudUrlOverride,
 } from './cloudSettings';
+import { CloudRequestError, isUnavailableStatus } from './cloudFailure';
+import { noteCloudAnswer } from './connection';
 import { CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, readKey, removeKey, writeKey } from './sessionKeys';
 
 export type CloudRecord = Record<string, unknown>;
@@ -35,19 +37,13 @@ export interface PaginatedItems<T = CloudRecord> {
   meta: { total_count: number; filter_count: number };
 }
 
-/** A failed cloud call; the text is the service's own message. */
-export class CloudRequestError extends Error {
-  readonly status?: number;
-  constructor(message: string, status?: number) {
-    super(message);
-    this.name = 'CloudRequestError';
-    this.status = status;
-  }
-}
+export { CloudRequestError };
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const RETRY_STEP_MS = 600;
 const MAX_RETRIES = 2;
+/** A request the service has not answered by then counts as unreachable (a lost network can hang for minutes). */
+const REQUEST_TIMEOUT_MS = 30_000;
 
 export function isUuid(value: string): boolean {
   return UUID.test(value);
@@ -121,10 +117,33 @@ export function itemsQueryString(query: ItemsQuery, limit: number, meta?: string
   return params.toString();
 }
 
+/**
+ * One request and its answer's text. No answer (network, timeout) is an unreachable service; an answer
+ * tells the header whether the service served it.
+ */
+async function reach(url: string, init: RequestInit): Promise<{ response: Response; text: string }> {
+  let response: Response;
+  let text: string;
+  try {
+    const timeout = typeof AbortSignal !== 'undefined' && typeof AbortSignal.timeout === 'function' ? AbortSignal.timeout(REQUEST_TIMEOUT_MS) : undefined;
+    response = await fetch(url, timeout ? { ...init, signal: timeout } : init);
+    text = await response.text();
+  } catch (error) {
+    noteCloudAnswer(false);
+    throw new CloudRequestError(`The cloud service could not be reached: ${error instanceof Error ? error.message : String(error)}`, undefined, true);
+  }
+  noteCloudAnswer(!isUnavailableStatus(response.status));
+  return { response, text };
+}
+
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** A record the service took (`record`, as answered) or no longer holds (`deleted`). */
+export type ItemWrite = { collection: string; record: CloudRecord; deleted?: false } | { collection: string; id: string | number; deleted: true };
 
 export class DirectusClient {
   private readonly baseUrl: string;
+  private readonly writeListeners = new Set<(write: ItemWrite) => void>();
   private token: string | null;
   isRefreshing = false;
   private renewal: Promise<string | null> | null = null;
@@ -190,13 +209,13 @@ export class DirectusClient {
 
   private async send(path: string, options: RequestOptions, retry: number, repeated: boolean): Promise<unknown> {
     const sentToken = this.getToken();
-    const response = await fetch(this.getBaseUrl() + path, {
+    const { response, text: answered } = await reach(this.getBaseUrl() + path, {
       method: options.method ?? 'GET',
       body: options.body,
       headers: { ...this.getHeaders(options, path), ...options.headers },
     });
     if (response.status === 204) return {};
-    const body = parseBody(await response.text());
+    const body = parseBody(answered);
     if (!response.ok) {
       const text = errorText(body, response.status);
       if (isOverload(response.status, text) && retry < MAX_RETRIES) {
@@ -242,26 +261,23 @@ export class DirectusClient {
     return this.renewal;
   }
 
+  /** Only the service's refusal of the renewal ends the session; without an answer the tokens stay. */
   private async renew(refreshToken: string): Promise<string | null> {
-    try {
-      const response = await fetch(`${this.getBaseUrl()}/auth/refresh`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ refresh_token: refreshToken, mode: 'json' }),
-      });
-      const body = parseBody(await response.text()) as { data?: Record<string, unknown> } & Record<string, unknown>;
-      const answer = (body.data ?? body) as Record<string, unknown>;
-      const token = (answer.access_token ?? answer.token) as string | undefined;
-      if (!response.ok || !token) {
-        this.setToken(null, null);
-        return null;
-      }
-      this.setToken(token, (answer.refresh_token as string | undefined) ?? refreshToken);
-      return token;
-    } catch {
+    const { response, text } = await reach(`${this.getBaseUrl()}/auth/refresh`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ refresh_token: refreshToken, mode: 'json' }),
+    });
+    const body = parseBody(text) as { data?: Record<string, unknown> } & Record<string, unknown>;
+    if (!response.ok && isUnavailableStatus(response.status)) throw new CloudRequestError(errorText(body, response.status), response.status);
+    const answer = (body.data ?? body) as Record<string, unknown>;
+    const token = (answer.access_token ?? answer.token) as string | undefined;
+    if (!response.ok || !token) {
       this.setToken(null, null);
       return null;
     }
+    this.setToken(token, (answer.refresh_token as string | undefined) ?? refreshToken);
+    return token;
   }
 
   async getItems<T = CloudRecord>(collection: string, query: ItemsQuery = {}): Promise<T[]> {
@@ -286,19 +302,35 @@ export class DirectusClient {
     return this.request<T>(`/items/${collection}/${id}${query}`);
   }
 
-  createItem<T = CloudRecord>(collection: string, record: object): Promise<T> {
-    return this.request<T>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(record) });
+  /** Tells `listener` of every record the service takes or deletes through this client; answers the way to stop. */
+  onWrite(listener: (write: ItemWrite) => void): () => void {
+    this.writeListeners.add(listener);
+    return () => this.writeListeners.delete(listener);
+  }
+
+  private told<T>(collection: string, sent: object, answer: T): T {
+    if (answer && typeof answer === 'object' && !Array.isArray(answer) && this.writeListeners.size > 0) {
+      const owner = (sent as CloudRecord).organization_id;
+      const record = { ...(owner !== undefined ? { organization_id: owner } : {}), ...(answer as CloudRecord) };
+      for (const listener of this.writeListeners) listener({ collection, record });
+    }
+    return answer;
+  }
+
+  async createItem<T = CloudRecord>(collection: string, record: object): Promise<T> {
+    return this.told(collection, record, await this.request<T>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(record) }));
   }
 
   /** `scope` (a filter) makes the service refuse the change when the stored item is outside it. */
   updateItem<T = CloudRecord>(collection: string, id: string | number, changes: object, scope?: object): Promise<T> {
     const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
-    return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) });
+    return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) }).then((answer) => this.told(collection, changes, answer));
   }
 
   async deleteItem(collection: string, id: string | number, scope?: object): Promise<true> {
     const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
     await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
+    for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
     return true;
   }
 
@@ -308,12 +340,11 @@ export class DirectusClient {
     const name = fileName ?? (file as File).name ?? 'upload';
     form.append('file', new File([file], name, { type: file.type }));
     const token = this.getToken();
-    const response = await fetch(`${this.getBaseUrl()}/files`, {
+    const { response, text } = await reach(`${this.getBaseUrl()}/files`, {
       method: 'POST',
       headers: token ? { Authorization: `Bearer ${token}` } : {},
       body: form,
     });
-    const text = await response.text();
     let body: Record<string, unknown> | null = null;
     try {
       body = text ? (JSON.parse(text) as Record<string, unknown>) : {};

@@ -7,6 +7,7 @@ import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from './sessionKeys';
 import { CloudStorageBase } from './CloudStorageBase';
 import { CloudDirectusAdapter } from './CloudDirectusAdapter';
 import { CloudRequestError, type CloudRecord } from './directusClient';
+import { isRefusal } from './cloudFailure';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import { CloudOrgStorage } from '../../account/cloudOrgStorage';
 import type { StoredRecord } from '../records';
@@ -327,9 +328,20 @@ describe('records of an organization on the peer', () => {
       () => client.deleteItem('products', productIds[0]),
       () => client.createItem('organization_users', { organization_id: owner.orgId, user_id: stranger.userId, role: 'owner' }),
     ];
-    for (const refusal of refusals) await expect(refusal()).rejects.toBeInstanceOf(CloudRequestError);
+    // Refusals, not a service out of reach: nothing of them is kept on the device or queued.
+    for (const refusal of refusals) await expect(refusal()).rejects.toSatisfy((error) => error instanceof CloudRequestError && isRefusal(error));
 
     const [product] = await use(owner.device).getItems('products', { filter: { id: { _eq: productIds[0] } } });
     expect(product).toMatchObject({ title: 'پیراهن', organization_id: owner.orgId });
+  });
+
+  it('answers a delete of a record the organization does not hold as done, and leaves another organization\'s record', async () => {
+    const base = cloudBase(owner);
+    // The service answers a missing record as forbidden; there is nothing left to delete.
+    await expect(base.deleteCloudOnly({ collection: 'products', id: 999_999, options: { organization_id: owner.orgId }, deleteLocal: async () => true })).resolves.toBe(true);
+    const strangers = cloudBase(stranger);
+    await expect(strangers.deleteCloudOnly({ collection: 'products', id: productIds[0], options: { organization_id: stranger.orgId }, deleteLocal: async () => true })).resolves.toBe(true);
+    const [kept] = await use(owner.device).getItems('products', { filter: { id: { _eq: productIds[0] } } });
+    expect(kept).toMatchObject({ organization_id: owner.orgId });
   });
 });

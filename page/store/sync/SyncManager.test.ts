@@ -145,7 +145,7 @@ describe('the replay', () => {
     const { adapter } = setup();
     shop.fake.control.setDown(true);
     await adapter.saveOrder({ organization_id: shop.orgId, order_number: 'ORD-555111', total: 900_000 }, [
-      { variant_id: 3, quantity: 2, price: 450_000 },
+      { variant_id: 3, quantity: 2, unit_price: 450_000 },
     ]);
     shop.fake.control.setDown(false);
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 1 });
@@ -174,10 +174,19 @@ describe('the replay', () => {
     expect(posts).toEqual(['/items/categories', '/items/products', '/items/orders']);
   });
 
+  it('marks a change the service refuses as stuck at once, with its status, and leaves a refused token to the next try', async () => {
+    const { adapter } = setup();
+    const [product] = shop.fake.control.seed('products', [{ organization_id: shop.orgId, title: 'old' }]);
+    shop.fake.control.fail({ path: '/items/products', status: 400, message: 'Invalid payload.', times: 1 });
+    await SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: product!.id, organization_id: shop.orgId, title: 'P' } });
+    await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 1, stuck: 1 });
+    expect(await SyncManager.getStuck()).toMatchObject([{ retries: 1, stuck: true, lastError: 'Invalid payload.', lastStatus: 400 }]);
+  });
+
   it('keeps an entry that keeps failing as stuck, with its error, until the user retries or discards it', async () => {
     const { adapter } = setup();
     const [product] = shop.fake.control.seed('products', [{ organization_id: shop.orgId, title: 'old' }]);
-    shop.fake.control.fail({ path: '/items/products', status: 400, message: 'Invalid payload.' });
+    shop.fake.control.fail({ path: '/items/products', status: 500, message: 'Internal error.' });
     await SyncManager.enqueue({ action: 'UPDATE', collection: 'products', payload: { id: product!.id, organization_id: shop.orgId, title: 'P' } });
     const tries: Array<[number | undefined, boolean | undefined]> = [];
     for (let i = 0; i < 5; i++) {
@@ -187,7 +196,7 @@ describe('the replay', () => {
     }
     expect(tries).toEqual([[1, undefined], [2, undefined], [3, undefined], [4, undefined], [5, true]]);
     const [stuck] = await SyncManager.getStuck();
-    expect(stuck).toMatchObject({ collection: 'products', lastError: 'Invalid payload.' });
+    expect(stuck).toMatchObject({ collection: 'products', lastError: 'Internal error.', lastStatus: 0 });
     // Left alone by the next replay, sent again once the user says so.
     await expect(SyncManager.syncLocalToCloud(adapter)).resolves.toMatchObject({ success: 0, failed: 0, stuck: 1 });
     shop.fake.control.clearFaults();

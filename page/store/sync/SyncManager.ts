@@ -5,6 +5,7 @@
 // Records made offline carry temporary ids. When one reaches the service, its temporary id is mapped
 // to the service's id, and every queued change that names it (its own later changes, its children,
 // records pointing at it) is rewritten, so nothing reaches the service with a temporary id.
+import { cloudFailureOf } from '../cloud/cloudFailure';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
 import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
@@ -42,6 +43,8 @@ const REPLAY_MARK = Symbol('replay');
 export const isTemporaryId = (id: unknown) => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
 const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const randomSuffix = () => Array.from({ length: 5 }, () => Math.floor(Math.random() * 36).toString(36)).join('');
+const newClientKey = () =>
+  typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `${Date.now().toString(36)}-${randomSuffix()}${randomSuffix()}${randomSuffix()}`;
 const mapKey = (collection: string, temporaryId: unknown) => `${collection}:${String(normalizeId(temporaryId))}`;
 const sameRecord = (entry: SyncEntry, collection: string, id: unknown) =>
   entry.collection === collection && normalizeId(entry.payload?.id) !== undefined && normalizeId(entry.payload.id) === normalizeId(id);
@@ -297,6 +300,7 @@ export class SyncManager {
     if (existing) {
       // A later change folds in: its fields over the queued ones, its children (when it has any) in place of theirs.
       existing.payload = { ...existing.payload, ...change.payload };
+      if (existing.action === 'CREATE' && !existing.clientKey && change.clientKey) existing.clientKey = change.clientKey;
       if (change.children) existing.children = change.children;
       if (existing.action !== 'CREATE') existing.action = change.action;
       refresh(existing);
@@ -304,7 +308,8 @@ export class SyncManager {
     }
     // A change of a record the cloud never saw creates it, whatever the caller called it.
     const action: SyncAction = isTemporaryId(id) ? 'CREATE' : change.action;
-    state.entries.push(SyncManager.newEntry(state, { ...change, action }, now));
+    const { clientKey, ...rest } = change;
+    state.entries.push(SyncManager.newEntry(state, { ...rest, action, ...(action === 'CREATE' && clientKey ? { clientKey } : {}) }, now));
   }
 
   private static byKey(state: QueueState, change: SyncChange): SyncEntry | undefined {
@@ -315,7 +320,20 @@ export class SyncManager {
 
   private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
     const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
-    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change };
+    const key = change.action === 'CREATE' ? { clientKey: change.clientKey ?? newClientKey() } : {};
+    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key };
+  }
+
+  /** A new creation key: drawn before a creation's first try, so the try itself can be found again. */
+  static newClientKey(): string {
+    return newClientKey();
+  }
+
+  /** The key of a record's queued creation (made offline, not landed yet), sent as its `client_key`. */
+  static async clientKeyOf(collection: string, temporaryId: unknown): Promise<string | undefined> {
+    if (!isTemporaryId(temporaryId)) return undefined;
+    const state = await SyncManager.read();
+    return state?.entries.find((e) => e.action === 'CREATE' && sameRecord(e, collection, temporaryId))?.clientKey;
   }
 
   /**
@@ -453,23 +471,29 @@ export class SyncManager {
     } catch (error) {
       run.failed++;
       console.error(`[SyncManager] Failed to sync item ${entry.collection}:${entry.action}:`, errorMessage(error));
-      await SyncManager.noteFailure(entryId, errorMessage(error), true);
+      await SyncManager.noteFailure(entryId, errorMessage(error), true, error);
     } finally {
       SyncManager.inFlight = null;
       SyncManager.inFlightRecord = null;
     }
   }
 
-  private static async noteFailure(entryId: string, error: string, counts: boolean): Promise<void> {
+  private static async noteFailure(entryId: string, error: string, counts: boolean, cause?: unknown): Promise<void> {
+    const failure = cloudFailureOf(cause);
     await SyncManager.change((state) => {
       const entry = state.entries.find((e) => e.id === entryId);
       if (!entry) return;
       entry.lastError = error;
+      if (failure) entry.lastStatus = failure.unreachable ? 0 : failure.status;
+      else delete entry.lastStatus;
       if (!counts) return;
       entry.retries = (entry.retries ?? 0) + 1;
-      if (entry.retries >= MAX_ATTEMPTS) {
+      // The service's refusal stands however often it is sent: the user decides at once (a refused token
+      // passes once the user signs in again).
+      const refused = !!failure && !failure.unreachable && failure.status !== 401;
+      if (entry.retries >= MAX_ATTEMPTS || refused) {
         entry.stuck = true;
-        console.warn(`[SyncManager] ${entry.collection}:${entry.action} failed ${MAX_ATTEMPTS} times and waits for the user.`);
+        console.warn(`[SyncManager] ${entry.collection}:${entry.action} failed ${refused ? 'as refused' : `${MAX_ATTEMPTS} times`} and waits for the user.`);
       }
     }).catch((e: unknown) => console.error('[SyncManager] Could not note the failure:', errorMessage(e)));
   }

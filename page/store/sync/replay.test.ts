@@ -18,6 +18,8 @@ import { DatabaseCopyStore } from '../cloud/databaseCopies';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
 import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
+import { QUEUED_COLLECTIONS } from '../../../cloud-peer/lib/schema.mjs';
+import { REPLAY_STEPS } from './replaySteps';
 import { DatabaseQueueStore, MemoryQueueStore } from './queueStore';
 import { SyncManager } from './SyncManager';
 
@@ -121,9 +123,9 @@ describe('parents and children made offline', () => {
     const brand = await cloud.saveBrand({ name: `برند ${serial}` });
     control.setDown(false);
     await SyncManager.syncLocalToCloud(cloud);
-    await cloud.saveBrand({ id: brand.id, slug: `b-${serial}` });
+    await cloud.saveBrand({ id: brand.id, code: `b-${serial}` });
     const rows = control.items('brands').filter((b) => b.name === `برند ${serial}`);
-    expect(rows).toEqual([expect.objectContaining({ slug: `b-${serial}` })]);
+    expect(rows).toEqual([expect.objectContaining({ code: `b-${serial}` })]);
     await cloud.deleteBrand(brand.id);
     expect(control.items('brands').filter((b) => b.name === `برند ${serial}`)).toEqual([]);
     // A new record made offline never takes the temporary id of one that landed.
@@ -312,7 +314,7 @@ describe('a long offline session', () => {
     // Records the service already has: they get partial edits and deletes while offline.
     const seeded: Array<[Kind, R]> = [
       ...control.seed('colors', Array.from({ length: 12 }, (_, i) => ({ organization_id: orgId, name: `رنگ ابری ${i}`, hex: '#abcdef', status: 'active' }))).map((r) => ['colors', r] as [Kind, R]),
-      ...control.seed('brands', Array.from({ length: 8 }, (_, i) => ({ organization_id: orgId, name: `برند ابری ${i}`, slug: `cloud-${i}` }))).map((r) => ['brands', r] as [Kind, R]),
+      ...control.seed('brands', Array.from({ length: 8 }, (_, i) => ({ organization_id: orgId, name: `برند ابری ${i}`, code: `cloud-${i}` }))).map((r) => ['brands', r] as [Kind, R]),
       ...control.seed('warehouses', Array.from({ length: 4 }, (_, i) => ({ organization_id: orgId, name: `انبار ابری ${i}`, code: `CW${i}` }))).map((r) => ['warehouses', r] as [Kind, R]),
       ...control.seed('organization_users', Array.from({ length: 4 }, (_, i) => ({ organization_id: orgId, email: `cloud${i}@soak.test`, role: 'viewer', status: 'active' }))).map((r) => ['organization_users', r] as [Kind, R]),
     ];
@@ -327,14 +329,14 @@ describe('a long offline session', () => {
     const variant = () => 1 + Math.floor(random.next() * 40);
     const linesOf = () => Array.from({ length: 1 + Math.floor(random.next() * 3) }, () => [variant(), 1 + Math.floor(random.next() * 5)] as [number, number]);
 
-    for (let i = 0; i < 6; i++) await session.create('size_groups', { sort: i });
+    for (let i = 0; i < 6; i++) await session.create('size_groups', { category: `c${i}` });
     for (let i = 0; i < 5; i++) await session.create('warehouses', { code: `OW${i}`, type: 'warehouse' });
     for (let i = 0; i < 4; i++) await session.create('categories', { sort: i });
     for (let round = 0; round < 20; round++) {
       await session.create('sizes', { sort: round }, { size_group_id: group() });
       await session.create('categories', { sort: round }, { parent_id: { name: random.pick(session.labels('categories')) } });
       await session.create('collections', { description: `مجموعه ${round}` });
-      await session.create('brands', { slug: `offline-${round}` });
+      await session.create('brands', { code: `offline-${round}` });
       await session.create('seasons', { code: `S${round}` });
       await session.create('colors', { hex: '#112233' });
       await session.create('warehouse_locations', { code: `L${round}` }, { warehouse_id: warehouse() });
@@ -343,14 +345,14 @@ describe('a long offline session', () => {
       while (to.name === from.name) to = warehouse();
       await session.create('stock_transfers', { status: 'draft' }, { from_warehouse_id: from, to_warehouse_id: to }, linesOf());
       await session.create('organization_users', { role: 'sales', status: 'active' });
-      if (round % 3 === 0) await session.create('size_groups', { sort: 10 + round });
+      if (round % 3 === 0) await session.create('size_groups', { category: `c${10 + round}` });
     }
     // Edits by temporary id (some only one field), partial edits of cloud records, deletes of both.
     for (let round = 0; round < 16; round++) {
       await session.edit(random.pick(session.labels('sizes')), { sort: 100 + round });
       await session.edit(random.pick(session.labels('categories')), { description: `ویرایش ${round}` });
       await session.edit(random.pick(session.labels('colors', (_, l) => l.startsWith('رنگ ابری'))), { hex: `#0000${String(10 + round)}` });
-      await session.edit(random.pick(session.labels('brands', (_, l) => l.startsWith('برند ابری'))), { slug: `edited-${round}` });
+      await session.edit(random.pick(session.labels('brands', (_, l) => l.startsWith('برند ابری'))), { code: `edited-${round}` });
       await session.edit(random.pick(session.labels('warehouse_locations')), { code: `L-${round}` });
       await session.edit(random.pick(session.labels('stock_transfers')), { notes: `یادداشت ${round}` }, round % 2 ? linesOf() : undefined);
       await session.edit(random.pick(session.labels('organization_users')), { role: 'manager' });
@@ -392,7 +394,7 @@ describe('a long offline session', () => {
       runs += 1;
     }
 
-    const tally = audit(session, (kind) => control.items(kind).filter((r) => kind === 'stock_transfer_items' || normalizeId(r.organization_id) === orgId));
+    const tally = audit(session, (kind) => control.items(kind).filter((r) => kind === 'stock_transfer_items' || kind === 'warehouse_locations' || normalizeId(r.organization_id) === orgId));
     console.log(
       `replay soak: ${session.changes} changes (${queued} queued entries), ${runs} replays: ${tally.dropped.length} dropped, ` +
         `${tally.doubled.length} doubled, ${tally.resurrected.length} resurrected, ${tally.wrongReferences.length} wrong references`,
@@ -410,4 +412,69 @@ describe('a long offline session', () => {
     expect(Object.keys(localStorage).filter((key) => key.startsWith('pelmora_db_') || key === 'pelmora_sync_queue')).toEqual([]);
     // Hundreds of steps against a real database and service: a busy two-core machine needs far more than the usual limit.
   }, 120_000);
+});
+
+describe('a replay cut short after the service took a creation', () => {
+  it('every queued collection of the service keeps a creation key', () => {
+    expect([...QUEUED_COLLECTIONS].sort()).toEqual(Object.keys(REPLAY_STEPS).sort());
+  });
+
+  type Made = { kind: CollectionName; op: string; fields: R };
+  // [kind made offline, a record made offline that points at it (field, kind, operation, fields)]
+  const CASES: Array<[Made, { field: string } & Made | null]> = [
+    [{ kind: 'customers', op: 'saveCustomer', fields: { phone: '09120000001' } }, { field: 'customer_id', kind: 'person_transactions', op: 'savePersonTransaction', fields: { party_type: 'customer', type: 'debtor', amount: 250, description: 'child' } }],
+    [{ kind: 'size_groups', op: 'saveSizeGroup', fields: { category: 'apparel' } }, { field: 'size_group_id', kind: 'sizes', op: 'saveSize', fields: { name: 'XL', code: 'XL' } }],
+    [{ kind: 'warehouses', op: 'saveWarehouse', fields: { code: 'KW' } }, { field: 'warehouse_id', kind: 'warehouse_locations', op: 'saveLocation', fields: { name: 'A1', code: 'A1' } }],
+    [{ kind: 'colors', op: 'saveColor', fields: { hex: '#123456' } }, null],
+    [{ kind: 'categories', op: 'saveCategory', fields: {} }, null],
+    [{ kind: 'collections', op: 'saveCollection', fields: {} }, null],
+    [{ kind: 'brands', op: 'saveBrand', fields: {} }, null],
+    [{ kind: 'seasons', op: 'saveSeason', fields: {} }, null],
+    [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, null],
+    [{ kind: 'expense_categories', op: 'saveExpenseCategory', fields: { title: 'کرایه' } }, null],
+    [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
+    [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
+    [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
+  ];
+
+  it.each(CASES.map((c) => [c[0].kind, ...c] as const))('%s: restarted and replayed, every record lands once and what points at it points at that one', async (_kind, made, child) => {
+    const bridge = createSqliteBridge();
+    setBridgeTransport(bridge.transport);
+    onTestFinished(() => {
+      setBridgeTransport(null);
+      bridge.close();
+    });
+    localStorage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
+    // A program start: the queue read from the database, a fresh adapter.
+    const start = () => {
+      SyncManager.useStore(new DatabaseQueueStore());
+      const base = new CloudStorageBase({ client: signedInClient(shop.fake), localAdapter: new LocalStorageAdapter(new DatabaseCopyStore()) });
+      return new CloudDirectusAdapter({ base }) as unknown as Record<string, Op>;
+    };
+    const { control } = shop.fake;
+    serial += 1;
+    const label = `${made.kind}-kill-${serial}`;
+    const nameField = made.kind === 'expense_categories' ? 'title' : 'name';
+    let cloud = start();
+    control.setDown(true);
+    const parent = (await cloud[made.op]!({ ...made.fields, [nameField]: label })) as R;
+    if (child) await cloud[child.op]!({ ...child.fields, [child.field]: parent.id });
+    control.setDown(false);
+    // The creation reaches the service and the program stops before it hears back.
+    control.fail({ path: `/items/${made.kind}`, method: 'POST', afterWrite: true, times: 1 });
+    await SyncManager.syncLocalToCloud(cloud as never);
+    expect(control.items(made.kind).filter((r) => r[nameField] === label)).toHaveLength(1);
+
+    cloud = start();
+    await SyncManager.syncLocalToCloud(cloud as never);
+    await SyncManager.syncLocalToCloud(cloud as never);
+    const landed = control.items(made.kind).filter((r) => r[nameField] === label);
+    expect(landed).toHaveLength(1);
+    if (child) {
+      const children = control.items(child.kind).filter((r) => normalizeId(r[child.field]) === normalizeId(landed[0]!.id));
+      expect(children).toHaveLength(1);
+      expect(control.items(child.kind).filter((r) => (normalizeId(r[child.field]) ?? 0) >= TEMPORARY_ID_FLOOR)).toEqual([]);
+    }
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
 });

@@ -10,6 +10,11 @@ export interface SyncChange {
   payload: StoredRecord;
   /** Child records that travel with their parent (order lines, landed-cost allocations…), per argument. */
   children?: StoredRecord[][];
+  /**
+   * A creation's own key, sent with the record (`client_key`): a replay cut short after the service
+   * took the record finds it by this key instead of creating it again. Drawn before the first try.
+   */
+  clientKey?: string;
 }
 
 export interface SyncEntry extends SyncChange {
@@ -23,4 +28,6 @@ export interface SyncEntry extends SyncChange {
   /** Failed too often to be tried again without the user's word. */
   stuck?: boolean;
   lastError?: string;
+  /** The status the service answered the last try with; 0 when it could not be reached. */
+  lastStatus?: number;
 }

@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Check, Phone, RotateCcw, Search, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatDate, useTranslation } from '../../i18n';
+import { dialledNumber, formatDate, useTranslation } from '../../i18n';
 import { confirmAction } from '../../shell/confirmAction';
 import { useSyncStatus } from '../../shell/useSyncStatus';
 import { Badge, Button, Card, Input, PageHeader, Pagination, Spinner } from '../../ui';
@@ -148,7 +148,7 @@ export function PurchaseRequestsView() {
                       {request.sizeName && <span className="text-neutral-500"> · {tr('size', { size: request.sizeName })}</span>}
                     </p>
                     {request.note && <p className="whitespace-pre-line text-neutral-600 dark:text-neutral-400">{request.note}</p>}
-                    <a href={`tel:${request.customerPhone.replace(/[^0-9+۰-۹]/g, '')}`} className="inline-flex items-center gap-1 text-blue-700 hover:underline dark:text-blue-300" dir="ltr">
+                    <a href={`tel:${dialledNumber(request.customerPhone)}`} className="inline-flex items-center gap-1 text-blue-700 hover:underline dark:text-blue-300" dir="ltr">
                       <Phone size={14} />
                       {request.customerPhone}
                     </a>

@@ -171,14 +171,38 @@ void Connection::forget_cached() {
   recent_.clear();
 }
 
+namespace {
+
+// The pragmas the program issues (data_version: FTS5 reads it for the search tables); any other
+// (writable_schema, temp_store_directory and the like rewrite the schema or move files outside the program's
+// folders) is refused.
+bool allowed_pragma(const char* name) {
+  static constexpr const char* kAllowed[] = {"journal_mode", "foreign_keys", "table_info", "data_version"};
+  if (!name) return false;
+  for (const char* allowed : kAllowed) {
+    if (sqlite3_stricmp(name, allowed) == 0) return true;
+  }
+  return false;
+}
+
+// load_extension loads native code; fts3_tokenizer answers a native pointer and, given one, registers it.
+bool refused_function(const char* name) {
+  return name && (sqlite3_stricmp(name, "load_extension") == 0 || sqlite3_stricmp(name, "fts3_tokenizer") == 0);
+}
+
+}  // namespace
+
 // Keeps the page's SQL inside its own database file: no other file is attached (VACUUM INTO attaches its
-// target; a plain VACUUM attaches a nameless temporary one, which stays allowed) and no extension is loaded.
+// target; a plain VACUUM attaches a nameless temporary one, which stays allowed), no extension or native
+// pointer reaches it, and only the program's own pragmas run.
 int Connection::authorize(void* self, int action, const char* first, const char* second, const char*, const char*) {
   switch (action) {
     case SQLITE_ATTACH:
       return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
-      return second && sqlite3_stricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+      return refused_function(second) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      return allowed_pragma(first) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
       static_cast<Connection*>(self)->saw_transaction_control_ = true;

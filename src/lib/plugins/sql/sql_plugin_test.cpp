@@ -160,6 +160,8 @@ TEST_F(SqlPluginTest, SqlThatReachesBeyondItsDatabaseFileIsRefused) {
   const char* attach_refused = "error: not authorized";
   const char* vacuum_refused = "error: authorization denied";
   const char* extension_refused = "error: not authorized to use function: load_extension";
+  const char* pragma_refused = "error: not authorized";
+  const char* tokenizer_refused = "error: not authorized to use function: fts3_tokenizer";
   const Case cases[] = {
       {"attaching a file", "plugin:sql|execute", "ATTACH '" + outside + "/other.db' AS other", attach_refused},
       {"attaching a file through select", "plugin:sql|select", "ATTACH '" + outside + "/other.db' AS other",
@@ -172,6 +174,17 @@ TEST_F(SqlPluginTest, SqlThatReachesBeyondItsDatabaseFileIsRefused) {
        extension_refused},
       {"loading an extension inside a write", "plugin:sql|execute",
        "INSERT INTO items (id, a) VALUES (1, load_extension('" + outside + "/x.so'))", extension_refused},
+      {"making the schema writable", "plugin:sql|execute", "PRAGMA writable_schema = ON", pragma_refused},
+      {"making the schema writable through select", "plugin:sql|select", "PRAGMA writable_schema = 1", pragma_refused},
+      {"a pragma the program does not use, as a table", "plugin:sql|select", "SELECT * FROM pragma_index_list('items')",
+       pragma_refused},
+      {"moving temporary files", "plugin:sql|execute", "PRAGMA temp_store_directory = '" + outside + "'",
+       pragma_refused},
+      {"moving data files", "plugin:sql|execute", "PRAGMA data_store_directory = '" + outside + "'", pragma_refused},
+      {"a pragma the program does not use", "plugin:sql|execute", "PRAGMA cell_size_check = ON", pragma_refused},
+      {"reading a tokenizer's pointer", "plugin:sql|select", "SELECT fts3_tokenizer('simple')", tokenizer_refused},
+      {"registering a tokenizer", "plugin:sql|execute", "SELECT fts3_tokenizer('mine', x'0100000000000000')",
+       tokenizer_refused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +193,13 @@ TEST_F(SqlPluginTest, SqlThatReachesBeyondItsDatabaseFileIsRefused) {
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_EQ(run("VACUUM"), "[0,0]") << "a plain VACUUM uses a nameless temporary file and stays allowed";
   EXPECT_EQ(select("SELECT count(*) AS c FROM items"), R"([{"c":0}])");
+  EXPECT_EQ(select("PRAGMA foreign_keys"), R"([{"foreign_keys":1}])") << "the program's own pragmas still run";
+  EXPECT_EQ(select("SELECT name FROM pragma_table_info('items') ORDER BY cid LIMIT 1"), R"([{"name":"id"}])");
+  run("CREATE VIRTUAL TABLE found USING fts5(text, content='items', content_rowid='id', tokenize='trigram')");
+  run("INSERT INTO items (id, a) VALUES (5, 'wool coat')");
+  run("INSERT INTO found (rowid, text) VALUES (5, 'wool coat')");
+  EXPECT_EQ(select("SELECT rowid AS id FROM found WHERE found MATCH 'coa'"), R"([{"id":5}])")
+      << "the search tables' own pragma still runs";
 }
 
 TEST_F(SqlPluginTest, TransactionStatementsThroughSelectRunOnTheWriter) {
