@@ -54,6 +54,9 @@ describe('SQLite engine', () => {
       'CREATE TABLE inventory_items (id INTEGER PRIMARY KEY, organization_id INTEGER, data TEXT NOT NULL, ' +
         'date_created TEXT DEFAULT CURRENT_TIMESTAMP, date_updated TEXT DEFAULT CURRENT_TIMESTAMP)',
     );
+    // An index of the same name over other columns, as an earlier version may have left.
+    old.exec('ALTER TABLE inventory_items ADD COLUMN f_quantity GENERATED ALWAYS AS (json_extract(data, \'$.quantity\')) VIRTUAL');
+    old.exec('CREATE INDEX idx_inventory_items_figures ON inventory_items (organization_id, f_quantity)');
     const records = [{ id: 1, variant_id: 7, quantity: '3' }, { id: 2, variant_id: '8', quantity: 2.5, safety_stock: null }, { id: 3 }];
     for (const r of records) old.prepare('INSERT INTO inventory_items (id, organization_id, data) VALUES (?, 1, ?)').run(r.id, JSON.stringify(r));
     for (let run = 0; run < 2; run++) {
@@ -68,6 +71,7 @@ describe('SQLite engine', () => {
     expect(rows("SELECT name FROM pragma_table_xinfo('inventory_items') WHERE name = 'f_quantity'")).toHaveLength(1);
     const plan = rows(`EXPLAIN QUERY PLAN SELECT TOTAL(f_quantity) FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = 1`);
     expect(plan.map((r) => r.detail).join(' ')).toContain('USING INDEX idx_inventory_items_figures (organization_id=?)');
+    expect(rows("SELECT sql FROM sqlite_master WHERE name = 'idx_inventory_items_figures'")[0]?.sql).toMatch(/f_variant_id, f_warehouse_id, f_quantity, .*f_safety_stock\)$/);
   });
 
   describe('one-time copy from the local copies', () => {

@@ -68,9 +68,12 @@ export function createTable(name: CollectionName): string {
 }
 
 /** The tables' own text, to see which columns a database made by an earlier version lacks. */
-export const READ_TABLE_TEXTS = "SELECT name, sql FROM sqlite_master WHERE type = 'table'";
+export const READ_TABLE_TEXTS = "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'index')";
 
-/** The columns to add to the tables of an existing database, from each table's CREATE text. */
+/**
+ * The columns to add to the tables of an existing database, from each table's CREATE text, and the figures
+ * indexes to make anew whose columns changed since the database made them.
+ */
 export function addedColumnStatements(tables: ReadonlyArray<{ name: unknown; sql: unknown }>): SqlStatement[] {
   const texts = new Map(tables.map((t) => [String(t.name), String(t.sql ?? '')]));
   const statements: string[] = [];
@@ -80,6 +83,11 @@ export function addedColumnStatements(tables: ReadonlyArray<{ name: unknown; sql
     for (const field of fields) {
       if (!new RegExp(`[(,\\s]${column(field)}\\s`).test(text)) statements.push(`ALTER TABLE ${name} ADD COLUMN ${columnDefinition(field)}`);
     }
+  }
+  for (const [name, suffix, columns] of COLUMN_INDEXES) {
+    const index = `idx_${name}_${suffix}`;
+    const text = texts.get(index);
+    if (text !== undefined && !text.endsWith(`(${columns.join(', ')})`)) statements.push(`DROP INDEX ${index}`);
   }
   return statements.map((query) => ({ query, values: [] }));
 }
