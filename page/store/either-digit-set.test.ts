@@ -25,6 +25,8 @@ describe.each(ENGINES)('the %s engine', (_name, make) => {
 
   it('stores codes and phones typed in Persian digits in Latin digits, and e-mail addresses as typed', async () => {
     const org = shop.orgId;
+    // A location belongs to its shop through its warehouse, which the service must hold.
+    await engine.seed('warehouses', [{ id: 2, name: 'انبار مرکزی', status: 'active' }]);
     const location = await engine.adapter.saveWarehouseLocation({ warehouse_id: 2, name: 'قفسه', code: ' LOC-۴۴۱۲ ', barcode: '۶۲۶LOC۰۰۰۰۰۱' });
     const warehouse = await engine.adapter.saveWarehouse({ organization_id: org, name: 'انبار ۳', code: 'WH-۳۰۵', phone: '۰۲۱۸۸۷۷۶۶۵۵' });
     // The till's quick form sends the phone as typed; the customers screen's full form sends it with the e-mail.

@@ -70,6 +70,6 @@ describe.each(ENGINES)('values the %s stores refuse', (_name, make) => {
   it('keeps a customer without its control and direction-override characters', async () => {
     const saved = await engine.adapter.saveCustomer({ organization_id: ORG, name: 'سارا\u202E\u0007 احمدی\n', phone: '\u2066۰۹۱۲\u0000۳۴۵۶۷۸۹\u2069' });
     const stored = (await engine.all('customers')).find((c) => normalizeId(c.id) === normalizeId(saved.id));
-    expect([stored?.name, stored?.phone]).toEqual(['سارا احمدی', '۰۹۱۲۳۴۵۶۷۸۹']);
+    expect([stored?.name, stored?.phone]).toEqual(['سارا احمدی', '09123456789']);
   });
 });

@@ -62,7 +62,9 @@ export async function makeFiguresShop(a: StorageAdapter, org: number): Promise<F
   await sale('two', 'pos', [{ variant_id: trousers, quantity: 1, unit_price: 800_000, discount: 50_000 }, { variant_id: shirt, quantity: 1, unit_price: 500_000 }]);
   const { order: cancelled } = await sale('three', 'credit', [{ variant_id: shirt, quantity: 1, unit_price: 500_000 }]);
   await a.changeOrderStatus(cancelled.id, 'cancelled');
-  await a.saveExpense({ organization_id: org, title: 'اجاره', amount: 200_000, category_id: 1, expense_date: new Date().toISOString().slice(0, 10) });
+  // The shop's own category: in the service, another shop's may hold any small id.
+  const rent = await a.saveExpenseCategory({ organization_id: org, name: 'اجاره' });
+  await a.saveExpense({ organization_id: org, title: 'اجاره', amount: 200_000, category_id: rent.id, expense_date: new Date().toISOString().slice(0, 10) });
   const supplier = await a.saveSupplier({ organization_id: org, name: 'پارچه‌سرا' });
   const purchase = await a.savePurchaseOrder(
     { organization_id: org, supplier_id: supplier.id, warehouse_id: warehouseId, status: 'received', discount: 100_000, tax: 0 },

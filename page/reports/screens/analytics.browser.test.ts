@@ -34,7 +34,13 @@ const SHOP = {
     { id: 3, organization_id: 1, variant_id: 2, warehouse_id: 1, quantity: 3 },
     { id: 4, organization_id: 1, variant_id: 3, warehouse_id: 2, quantity: 8 },
   ],
-  orders: [order(1, 'completed', daysAgo(2)), order(2, 'completed', daysAgo(5)), order(3, 'draft', daysAgo(1)), order(4, 'cancelled', daysAgo(1))],
+  // Each order's amount is what its lines come to: the apparel report spreads it over them by value.
+  orders: [
+    order(1, 'completed', daysAgo(2), { total: 6_000_000 }),
+    order(2, 'completed', daysAgo(5), { total: 2_000_000 }),
+    order(3, 'draft', daysAgo(1), { total: 45_000_000 }),
+    order(4, 'cancelled', daysAgo(1), { total: 45_000_000 }),
+  ],
   order_items: [
     { id: 1, order_id: 1, variant_id: 1, quantity: 3, unit_price: 2_000_000 },
     { id: 2, order_id: 2, variant_id: 2, quantity: 1, unit_price: 2_000_000 },
