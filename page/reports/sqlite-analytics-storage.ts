@@ -1,6 +1,7 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { jsonField as j } from '../store/sqlite-schema';
+import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
+import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
 import { localDaySql, periodsForDays } from './local-day-sql';
@@ -25,10 +26,17 @@ import {
 
 const num = (value: unknown) => Number(value) || 0;
 const textOrNull = (value: unknown) => (value === null || value === undefined || value === '' ? null : String(value));
-const real = (field: string, table?: string) => `CAST(${j(field, table)} AS REAL)`;
+// The fields the figures read, by their columns (see `columnOf`), so the figures read an index: the
+// collection of each table alias of the queries below.
+const ALIASES: Record<string, CollectionName> = { li: 'order_items', o: 'orders', v: 'product_variants', p: 'products', i: 'inventory_items' };
+const f = (field: string, table?: string, collection?: CollectionName) => {
+  const of = collection ?? (table ? ALIASES[table] : undefined);
+  return of ? columnOf(of, field, table) : j(field, table);
+};
+const real = (field: string, table?: string, collection?: CollectionName) => `CAST(${f(field, table, collection)} AS REAL)`;
 /** Rows of a list of records by id, the row of what the list does not name last. */
 const inIdOrder = (query: string) => `SELECT * FROM (${query}) ORDER BY id IS NULL, id`;
-const ref = (field: string, table?: string) => `CAST(${j(field, table)} AS INTEGER)`;
+const ref = (field: string, table?: string, collection?: CollectionName) => `CAST(${f(field, table, collection)} AS INTEGER)`;
 
 /** Placeholders bound by number, counted from the organization's $1. */
 class Values {
@@ -42,7 +50,7 @@ class Values {
 /** Orders of the organization that count as sales (a sale status, not refunded). */
 function saleOrders(values: Values): string {
   const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-  return `SELECT id FROM orders WHERE organization_id = $1 AND ${j('status')} IN (${statuses}) AND COALESCE(${j('payment_status')}, '') <> 'refunded'`;
+  return `SELECT id FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded'`;
 }
 
 const PIECES = linePiecesSql('li');
@@ -51,26 +59,27 @@ const LINE_TOTAL =
   `(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0) - ` +
   `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
 /** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
-const LINE_VARIANT = `CAST(COALESCE(${j('variant_id', 'li')}, ${j('product_variant_id', 'li')}) AS INTEGER)`;
+const LINE_VARIANT = `CAST(COALESCE(${f('variant_id', 'li')}, ${f('product_variant_id', 'li')}) AS INTEGER)`;
 const STOCK_BY_VARIANT =
-  `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
-  `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;
+  `SELECT ${ref('variant_id', undefined, 'inventory_items')} AS variant, TOTAL(${real('quantity', undefined, 'inventory_items')}) AS units ` +
+  `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
 export class SqliteAnalyticsStorage implements AnalyticsOperations {
   constructor(private readonly sqlite: SqliteCollectionStore) {}
 
   async getStockFlowSeries(query: SalesSeriesQuery): Promise<StockFlowDay[]> {
     const values = new Values(query.organizationId);
-    const created = `COALESCE(NULLIF(${j('created_at')}, ''), NULLIF(${j('date_created')}, ''))`;
+    const m = (field: string) => f(field, undefined, 'inventory_movements');
+    const created = `COALESCE(NULLIF(${m('created_at')}, ''), NULLIF(${m('date_created')}, ''))`;
     const day = localDaySql(created, periodsForDays(query.from, query.to), values.add);
-    const q = `COALESCE(${real('quantity')}, 0)`;
+    const q = `COALESCE(${real('quantity', undefined, 'inventory_movements')}, 0)`;
     const effect =
-      `CASE WHEN ${j('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
-      `WHEN ${j('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${j('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
+      `CASE WHEN ${m('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
+      `WHEN ${m('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${m('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
     const bounds = ['day IS NOT NULL', query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const text =
       `SELECT day, TOTAL(MAX(effect, 0)) AS inflow, TOTAL(MAX(-effect, 0)) AS outflow FROM ` +
-      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements WHERE organization_id = $1) ` +
+      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1) ` +
       `WHERE ${bounds.join(' AND ')} GROUP BY day HAVING inflow > 0 OR outflow > 0 ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow']);
     return rows.map((r) => ({ date: String(r.day), inflow: num(r.inflow), outflow: num(r.outflow) }));
@@ -79,14 +88,16 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
   async getStockPicture(organizationId: unknown): Promise<StockPicture> {
     const values = new Values(organizationId);
     const variantStock =
-      `SELECT v.id AS id, ${ref('product_id', 'v')} AS product, COALESCE(s.units, 0) AS units FROM product_variants v ` +
+      `SELECT v.id AS id, ${ref('product_id', 'v')} AS product, COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} ` +
       `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1`;
     // Joined by primary keys from each variant to its product and category, then summed per category.
+    // Summed per product first off the indexes, so only each product's record is read for its category.
     const sums =
-      `SELECT c.id AS category, TOTAL(COALESCE(s.units, 0)) AS units, COUNT(DISTINCT ${ref('product_id', 'v')}) AS products FROM product_variants v ` +
-      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} AND p.organization_id = $1 ` +
-      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 WHERE v.organization_id = $1 GROUP BY c.id`;
+      `WITH per AS (SELECT ${ref('product_id', 'v')} AS product, TOTAL(COALESCE(s.units, 0)) AS units FROM product_variants v ${figuresIndex('product_variants')} ` +
+      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1 GROUP BY product) ` +
+      `SELECT c.id AS category, TOTAL(per.units) AS units, COUNT(DISTINCT per.product) AS products FROM per ` +
+      `LEFT JOIN products p ON p.id = per.product AND p.organization_id = $1 ` +
+      `LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 GROUP BY c.id`;
     const categories =
       `WITH sums AS (${sums}) SELECT c.id AS id, ${j('name', 'c')} AS name, COALESCE(sums.units, 0) AS units, COALESCE(sums.products, 0) AS products FROM categories c ` +
       `LEFT JOIN sums ON sums.category = c.id WHERE c.organization_id = $1 ` +
@@ -95,26 +106,30 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT TOTAL(units > ${HEALTH_BANDS.adequateAbove}) AS adequate, TOTAL(units > ${HEALTH_BANDS.moderateAbove} AND units <= ${HEALTH_BANDS.adequateAbove}) AS moderate, ` +
       `TOTAL(units > 0 AND units <= ${HEALTH_BANDS.moderateAbove}) AS low, TOTAL(units <= 0) AS empty FROM (${variantStock})`;
     const byWarehouse =
-      `SELECT CAST(${j('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${j('quantity', 'i')} AS REAL)) AS units, ` +
-      `COUNT(DISTINCT CASE WHEN CAST(${j('quantity', 'i')} AS REAL) > 0 THEN CAST(${j('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
-      `TOTAL(CAST(${j('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ` +
-      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+      `SELECT CAST(${f('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${f('quantity', 'i')} AS REAL)) AS units, ` +
+      `COUNT(DISTINCT CASE WHEN CAST(${f('quantity', 'i')} AS REAL) > 0 THEN CAST(${f('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
+      `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
+      `LEFT JOIN product_variants v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
     const warehouses =
       `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
       `UNION ALL SELECT NULL, NULL, TOTAL(units), TOTAL(variants), TOTAL(value) FROM w WHERE warehouse IS NULL OR warehouse NOT IN (SELECT id FROM warehouses WHERE organization_id = $1) HAVING TOTAL(units) <> 0`;
     const topValues = new Values(organizationId);
     const sold =
-      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
+      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
     const top =
       `WITH vs AS (${variantStock}), sold AS (${sold}), ` +
-      `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold, ` +
-      `MIN(CASE WHEN COALESCE(${j('image', 'v')}, '') <> '' THEN printf('%020d', v.id) || ${j('image', 'v')} END) AS image ` +
-      `FROM vs JOIN product_variants v ON v.id = vs.id LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product) ` +
-      `SELECT p.id AS id, ${j('title', 'p')} AS title, ${j('name', 'c')} AS category, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, ` +
-      `COALESCE(per.sold, 0) AS sold, COALESCE(NULLIF(${j('main_image', 'p')}, ''), substr(per.image, 21)) AS image FROM products p ` +
-      `LEFT JOIN per ON per.product = p.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
-      `WHERE p.organization_id = $1 ORDER BY sold DESC, units DESC, p.id LIMIT ${TOP_PRODUCTS}`;
+      `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold ` +
+      `FROM vs LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product), ` +
+      `ranked AS MATERIALIZED (SELECT p.id AS id, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, COALESCE(per.sold, 0) AS sold ` +
+      `FROM products p ${figuresIndex('products')} LEFT JOIN per ON per.product = p.id WHERE p.organization_id = $1 ORDER BY sold DESC, units DESC, p.id LIMIT ${TOP_PRODUCTS}), ` +
+      // A product's first variant image in id order; only the variants of the products shown are read.
+      `images AS (SELECT vs.product AS product, MIN(CASE WHEN COALESCE(${f('image', 'v')}, '') <> '' THEN printf('%020d', v.id) || ${f('image', 'v')} END) AS image ` +
+      `FROM vs JOIN product_variants v ON v.id = vs.id WHERE vs.product IN (SELECT id FROM ranked) GROUP BY vs.product) ` +
+      `SELECT r.id AS id, ${f('title', 'p')} AS title, ${j('name', 'c')} AS category, r.units AS units, r.variants AS variants, r.sold AS sold, ` +
+      `COALESCE(NULLIF(${f('main_image', 'p')}, ''), substr(images.image, 21)) AS image FROM ranked r JOIN products p ON p.id = r.id ` +
+      `LEFT JOIN images ON images.product = r.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
+      `ORDER BY r.sold DESC, r.units DESC, r.id`;
     const [categoryRows, [healthRow = {}], warehouseRows, topRows] = await Promise.all([
       this.sqlite.selectRows(inIdOrder(categories), values.list, ['id', 'name', 'units', 'products']),
       this.sqlite.selectRows(health, values.list, ['adequate', 'moderate', 'low', 'empty']),
@@ -155,15 +170,15 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const size = named('size', 'sizes');
     // The order's revenue (net of its discount and tax) spread over its lines by their value; an order
     // without a stored amount counts its lines' values.
-    const amount = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f, 'o')} AS REAL), 0)`).join(', ')}, 0)`;
+    const amount = `COALESCE(${AMOUNT_FIELDS.map((a) => `NULLIF(CAST(${f(a, 'o')} AS REAL), 0)`).join(', ')}, 0)`;
     const revenue =
       `CASE WHEN ${amount} > 0 AND SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) > 0 ` +
-      `THEN ${LINE_TOTAL} * (${amount} - COALESCE(CAST(${j('tax', 'o')} AS REAL), 0)) / SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) ELSE ${LINE_TOTAL} END`;
+      `THEN ${LINE_TOTAL} * (${amount} - COALESCE(CAST(${f('tax', 'o')} AS REAL), 0)) / SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) ELSE ${LINE_TOTAL} END`;
     const lines =
       `WITH lines AS (SELECT ${ref('order_id', 'li')} AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, v.id AS found, ${PIECES} AS qty, ${revenue} AS revenue, ` +
-      `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(NULLIF(${j('sku', 'v')}, ''), NULLIF(${j('sku', 'li')}, '')) AS sku, ` +
-      `COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, ''), NULLIF(${j('product_title', 'li')}, '')) AS title ` +
-      `FROM (SELECT *, ${ref('order_id')} AS li_order FROM order_items) li JOIN orders o ON o.id = li.li_order ` +
+      `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(NULLIF(${f('sku', 'v')}, ''), NULLIF(${f('sku', 'li')}, '')) AS sku, ` +
+      `COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, ''), NULLIF(${f('product_title', 'li')}, '')) AS title ` +
+      `FROM (SELECT *, ${ref('order_id', undefined, 'order_items')} AS li_order FROM order_items) li JOIN orders o ON o.id = li.li_order ` +
       `LEFT JOIN product_variants v ON v.id = ${LINE_VARIANT} LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
       `WHERE li.li_order IN (${saleOrders(values)}))`;
     // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
@@ -175,7 +190,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant ORDER BY qty DESC, l.variant LIMIT ${TOP_SKUS})`;
     const stockValues = new Values(organizationId);
     const turnover =
-      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
+      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
       `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
       `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
     const [grouped, [stock = {}]] = await Promise.all([
@@ -217,19 +232,19 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const now = values.add(nowMs / DAY_MS + 2440587.5);
     const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
-    const orderDate = `COALESCE(NULLIF(${j('order_date', 'o')}, ''), NULLIF(${j('date_created', 'o')}, ''))`;
+    const orderDate = `COALESCE(NULLIF(${f('order_date', 'o')}, ''), NULLIF(${f('date_created', 'o')}, ''))`;
     const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
     // Only counted sales reset a variant's days; a never-sold one counts from its creation.
     const sold =
       `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS qty, MAX(julianday(${orderDate})) AS last, MAX(${orderDate}) AS last_text FROM order_items li ` +
-      `JOIN orders o ON o.id = ${ref('order_id', 'li')} WHERE o.organization_id = $1 AND ${j('status', 'o')} IN (${statuses}) AND COALESCE(${j('payment_status', 'o')}, '') <> 'refunded' GROUP BY variant`;
-    const unitCost = `CAST(COALESCE(NULLIF(${j('cost', 'v')}, ''), NULLIF(${j('buy_price', 'v')}, '')) AS REAL)`;
-    const created = `julianday(COALESCE(NULLIF(${j('date_created', 'v')}, ''), NULLIF(${j('created_at', 'v')}, ''), '${UNDATED_VARIANT_DAY}'))`;
+      `JOIN orders o ON o.id = ${ref('order_id', 'li')} WHERE o.organization_id = $1 AND ${f('status', 'o')} IN (${statuses}) AND COALESCE(${f('payment_status', 'o')}, '') <> 'refunded' GROUP BY variant`;
+    const unitCost = `CAST(COALESCE(NULLIF(${f('cost', 'v')}, ''), NULLIF(${f('buy_price', 'v')}, '')) AS REAL)`;
+    const created = `julianday(COALESCE(NULLIF(${f('date_created', 'v')}, ''), NULLIF(${f('created_at', 'v')}, ''), '${UNDATED_VARIANT_DAY}'))`;
     const name = (table: string, field: string, display: string) =>
       `COALESCE(NULLIF((SELECT ${j('name', 'x')} FROM ${table} x WHERE x.id = ${ref(field, 'v')}), ''), NULLIF(${j(display, 'v')}, ''))`;
     const text =
       `WITH s AS (${STOCK_BY_VARIANT}), sold AS (${sold}), ` +
-      `listed AS (SELECT v.id AS id, ${j('sku', 'v')} AS sku, COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, '')) AS title, ` +
+      `listed AS (SELECT v.id AS id, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
       `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size, s.units AS units, ${unitCost} AS cost, ` +
       `CAST(floor(${now} - COALESCE(sold.last, ${created})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
       `FROM product_variants v JOIN s ON s.variant = v.id LEFT JOIN sold ON sold.variant = v.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +

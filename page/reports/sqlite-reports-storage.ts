@@ -1,6 +1,6 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
-import { jsonField as j } from '../store/sqlite-schema';
+import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import type { StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
@@ -29,6 +29,9 @@ import { latinDigits } from '../i18n/numberEntry';
 
 const SALE_STATUS_LIST = [...SALE_STATUSES];
 const num = (value: unknown) => Number(value) || 0;
+// The fields the figures read, by their columns (see `columnOf`), so the figures read an index.
+const o = (field: string, table?: string) => columnOf('orders', field, table);
+const inv = (field: string) => columnOf('inventory_items', field);
 
 /** Placeholders bound by name, counted from the organization's $1. */
 class Values {
@@ -43,23 +46,23 @@ class Values {
 function saleCondition(values: Values, table = ''): string {
   const of = table ? `${table}.` : '';
   const statuses = SALE_STATUS_LIST.map((s) => values.add(s)).join(', ');
-  return `${of}organization_id = $1 AND ${j('status', table || undefined)} IN (${statuses}) AND COALESCE(${j('payment_status', table || undefined)}, '') <> 'refunded'`;
+  return `${of}organization_id = $1 AND ${o('status', table || undefined)} IN (${statuses}) AND COALESCE(${o('payment_status', table || undefined)}, '') <> 'refunded'`;
 }
 
 /** An order's amount by the amount rule, less its stored tax. */
-const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${j(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${j('tax')} AS REAL), 0)`;
+const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
 /** An order's own discount (lines and invoice together). */
 const DISCOUNT = `COALESCE(NULLIF(CAST(${j('discount')} AS REAL), 0), CAST(${j('discount_amount')} AS REAL), 0)`;
 /** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
 const LOW_RECORD = (() => {
-  const q = `COALESCE(CAST(${j('quantity')} AS REAL), 0)`;
-  const limit = (field: string, fallback: number) => `COALESCE(NULLIF(CAST(${j(field)} AS REAL), 0), ${fallback})`;
+  const q = `COALESCE(CAST(${inv('quantity')} AS REAL), 0)`;
+  const limit = (field: string, fallback: number) => `COALESCE(NULLIF(CAST(${inv(field)} AS REAL), 0), ${fallback})`;
   return `(${q} > 0 AND (${q} <= ${limit('reorder_point', DEFAULT_REORDER_POINT)} OR ${q} <= ${limit('safety_stock', DEFAULT_SAFETY_STOCK)}))`;
 })();
-const ORDER_DATE = `COALESCE(NULLIF(${j('date_created')}, ''), NULLIF(${j('order_date')}, ''))`;
+const ORDER_DATE = `COALESCE(NULLIF(${o('date_created')}, ''), NULLIF(${o('order_date')}, ''))`;
 const STOCK_BY_VARIANT =
-  `SELECT CAST(${j('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${j('quantity')} AS REAL)) AS units ` +
-  `FROM inventory_items WHERE organization_id = $1 GROUP BY variant`;
+  `SELECT CAST(${inv('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${inv('quantity')} AS REAL)) AS units ` +
+  `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
@@ -79,6 +82,13 @@ function saleCandidates(values: Values, query: SalesSeriesQuery): string {
   return ` AND id IN (${[within(span.join(' AND ')), within(`${dated} IS NULL`), within(`${dated} = ''`), within(`${dated} < ''`)].join(' UNION ALL ')})`;
 }
 
+/** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
+function salesOf(values: Values, query: SalesSeriesQuery): string {
+  const condition = saleCondition(values);
+  const candidates = saleCandidates(values, query);
+  return `orders ${candidates ? '' : figuresIndex('orders')} WHERE ${condition}${candidates}`;
+}
+
 const parse = (rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] =>
   rows.flatMap((row) => {
     try {
@@ -94,13 +104,13 @@ export class SqliteReportsStorage implements ReportsOperations {
   async getDashboardFigures(organizationId: unknown): Promise<DashboardSummary> {
     const org = organizationOf(organizationId) ?? 0;
     const values = new Values(org);
-    const available = `CASE WHEN COALESCE(CAST(${j('available_quantity')} AS REAL), 0) <> 0 THEN CAST(${j('available_quantity')} AS REAL) ELSE COALESCE(CAST(${j('quantity')} AS REAL), 0) END`;
+    const available = `CASE WHEN COALESCE(CAST(${inv('available_quantity')} AS REAL), 0) <> 0 THEN CAST(${inv('available_quantity')} AS REAL) ELSE COALESCE(CAST(${inv('quantity')} AS REAL), 0) END`;
     // Each table is read once: stock per variant, the stock totals and the sales, then combined.
     const figures =
-      `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
-      `items AS (SELECT TOTAL(CAST(${j('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${j('reserved_quantity')} AS REAL)) AS reserved, ` +
-      `TOTAL(CAST(${j('damaged_quantity')} AS REAL)) AS damaged, TOTAL(${LOW_RECORD}) AS low FROM inventory_items WHERE organization_id = $1), ` +
-      `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders WHERE ${saleCondition(values)}), ` +
+      `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
+      `items AS (SELECT TOTAL(CAST(${inv('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${inv('reserved_quantity')} AS REAL)) AS reserved, ` +
+      `TOTAL(CAST(${inv('damaged_quantity')} AS REAL)) AS damaged, TOTAL(${LOW_RECORD}) AS low FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1), ` +
+      `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}), ` +
       `kept AS (SELECT COUNT(*) AS variants, TOTAL(units <= 0) AS empty FROM stock) ` +
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
       `items.reserved AS reserved, items.damaged AS damaged, items.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
@@ -110,7 +120,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const recentOrders =
       `SELECT data FROM (SELECT * FROM (SELECT id, data FROM orders WHERE organization_id = $1 AND COALESCE(${dated}, '') <> '' ORDER BY ${dated} DESC, id DESC LIMIT ${RECENT_COUNT}) ` +
       `UNION ALL SELECT id, data FROM orders WHERE organization_id = $1 AND ${dated} IS NULL UNION ALL SELECT id, data FROM orders WHERE organization_id = $1 AND ${dated} = '') ` +
-      `ORDER BY ${ORDER_DATE} DESC, id DESC LIMIT ${RECENT_COUNT}`;
+      `ORDER BY COALESCE(NULLIF(${dated}, ''), NULLIF(${j('order_date')}, '')) DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const recentMovements = `SELECT data FROM inventory_movements WHERE organization_id = $1 ORDER BY ${j('created_at')} DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const [[row = {}], orders, movements, categories, warehouses] = await Promise.all([
       this.sqlite.selectRows(figures, values.list, columns),
@@ -130,7 +140,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const text =
-      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)}) ` +
+      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)}) ` +
       `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n']);
     return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
@@ -139,11 +149,12 @@ export class SqliteReportsStorage implements ReportsOperations {
   async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? 50)));
+    // The rows are chosen from the indexes first; only the records shown are read whole.
     const text =
-      `SELECT v.data AS data, COALESCE(s.units, 0) AS units, ${j('title', 'p')} AS title FROM product_variants v ` +
-      `LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) ` +
-      `WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT} ORDER BY units, v.id LIMIT ${limit}`;
+      `WITH low AS (SELECT v.id AS id, COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
+      `WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT} ORDER BY units, v.id LIMIT ${limit}) ` +
+      `SELECT v.data AS data, low.units AS units, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.id ` +
+      `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'title']);
     return rows.flatMap((row) =>
       parse([row]).map((variant) => ({ ...variant, stock_quantity: num(row.units), ...(row.title != null ? { product_title: row.title } : {}) })),
@@ -157,11 +168,11 @@ export class SqliteReportsStorage implements ReportsOperations {
     const unitCost = lineUnitCostSql('li', 'v');
     const pieces = linePiecesSql('li');
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM orders WHERE ${saleCondition(values)}${saleCandidates(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      `costs AS (SELECT CAST(${j('order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
+      `costs AS (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
       `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
-      `FROM order_items li LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
+      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN product_variants v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);

@@ -233,6 +233,9 @@ export async function withOrderNames(orders: R[], read: (collection: 'customers'
   });
 }
 
+/** Deposits a reconciliation books per unit of work. */
+export const RECONCILE_SLICE = 200;
+
 export abstract class RecordSalesStorage {
   protected constructor(
     readonly engine: RecordStore,
@@ -684,24 +687,39 @@ export abstract class RecordSalesStorage {
 
   private async reconcile(org: number): Promise<void> {
     const accounts = await this.accountsOf(org);
-    await this.engine.unitOfWork(async (unit) => {
-      const read = await this.reconcileReads(unit, org);
-      const orders = read.orders.filter((o) => (normalizeId(o.organization_id) ?? org) === org);
-      const missing = unbookedPaidOrders(orders, read.deposits);
-      if (missing.length === 0) return;
-      const customerIds = [...new Set(missing.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined))];
-      const customers = new Map(
-        (await Promise.all(customerIds.map((id) => unit.getItemById(COLLECTION.customers, id)))).filter((c): c is R => !!c).map((c) => [normalizeId(c.id), c]),
-      );
-      for (const order of missing) {
-        const named = normalizeId(order.financial_account_id ?? order.account_id);
-        const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
-        if (!account) return;
-        const customer = customers.get(normalizeId(order.customer_id));
-        const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
-        await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
-      }
-    });
+    let missing: R[] = [];
+    let stopped = false;
+    // The first unit reads what is missing; every unit books one slice, so a large repair never holds
+    // other writes (the till's) behind it for long. A slice repeated books nothing twice: each deposit is
+    // booked by difference against what its order's reference already holds.
+    for (let slice = 0; !stopped; slice++) {
+      await this.engine.unitOfWork(async (unit) => {
+        if (slice === 0) {
+          const read = await this.reconcileReads(unit, org);
+          missing = unbookedPaidOrders(
+            read.orders.filter((o) => (normalizeId(o.organization_id) ?? org) === org),
+            read.deposits,
+          );
+        }
+        const orders = missing.slice(slice * RECONCILE_SLICE, (slice + 1) * RECONCILE_SLICE);
+        if (orders.length === 0) return void (stopped = true);
+        const customerIds = [...new Set(orders.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined))];
+        // Every read of the slice goes out together: each booking below then finds its answer waiting.
+        const [found] = await Promise.all([
+          Promise.all(customerIds.map((id) => unit.getItemById(COLLECTION.customers, id))),
+          ...orders.map((order) => unit.findByReference('treasury_transactions', ORDER_REFERENCE, order.id)),
+        ]);
+        const customers = new Map(found.filter((c): c is R => !!c).map((c) => [normalizeId(c.id), c]));
+        for (const order of orders) {
+          const named = normalizeId(order.financial_account_id ?? order.account_id);
+          const account = (named !== undefined ? accounts.find((a) => normalizeId(a.id) === named) : undefined) ?? accountForMethod(accounts, orderMethod(order));
+          if (!account) return void (stopped = true);
+          const customer = customers.get(normalizeId(order.customer_id));
+          const deposit = orderDeposit({ ...order, financial_account_id: normalizeId(account.id) }, customer?.name as string | undefined);
+          await this.accounting.bookReferenceMoneyIn(unit, ORDER_REFERENCE, order.id, { treasury: deposit });
+        }
+      });
+    }
   }
 
   /**

@@ -9,6 +9,7 @@ import { IncompleteSaveError } from '../store/errors';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { fillStorageFor } from '../../tests/support/store-engines';
+import { RECONCILE_SLICE } from './record-sales-storage';
 import { isDesktopHost } from '../store/host';
 import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
 import type { SaleInput } from './record-sales-storage';
@@ -313,6 +314,19 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await Promise.all([engine.adapter.reconcileOrdersWithTreasury(ORG), engine.adapter.reconcileOrdersWithTreasury(ORG)]);
     expect({ transactions: await engine.all('treasury_transactions'), accounts: await engine.all('financial_accounts') }).toEqual(before);
     expect((await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'pos')?.current_balance).toBe(300);
+  });
+
+  it('reconciliation books more deposits than one unit holds, in slices, each once', async () => {
+    const count = RECONCILE_SLICE * 2 + 1;
+    const paid = { organization_id: ORG, status: 'completed', payment_status: 'paid', payment_method: 'cash', total: 10 };
+    await engine.seed('orders', Array.from({ length: count }, (_, i) => ({ ...paid, id: i + 1, order_number: `R-${i + 1}` })));
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    const deposits = await engine.all('treasury_transactions');
+    expect(new Set(deposits.map((t) => String(t.reference_id))).size).toBe(count);
+    expect(deposits).toHaveLength(count);
+    await engine.adapter.reconcileOrdersWithTreasury(ORG);
+    expect(await engine.all('treasury_transactions')).toHaveLength(count);
+    expect((await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'cashbox')?.current_balance).toBe(count * 10);
   });
 
   it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {

@@ -6,6 +6,8 @@ import { setBridgeTransport } from '../platform/bridge';
 import { COLLECTIONS } from './collections';
 import type { RecordStore } from './record-store';
 import { MAX_RECORD_ID } from './records';
+import { SqlConnection } from './sql-connection';
+import { figuresIndex } from './sqlite-schema';
 import { DATA_RESTORED_EVENT, MIRROR_DELAY_MS, SqliteCollectionStore } from './sqlite-collection-store';
 
 const copyOf = (collection: string) => JSON.parse(localStorage.getItem(`pelmora_db_${collection}`) ?? 'null');
@@ -42,6 +44,34 @@ describe('SQLite engine', () => {
     const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));
     for (const name of COLLECTIONS) expect(indexes).toContain(`idx_${name}_org`);
     expect(rows('PRAGMA table_info(products)').map((c) => c.name)).toEqual(['id', 'organization_id', 'data', 'date_created', 'date_updated']);
+  });
+
+  it("gives a database made before the figures' columns those columns and their indexes, once, changing no record", async () => {
+    setBridgeTransport(bridge.transport);
+    await SqlConnection.open();
+    const old = bridge.database('pelmora.db');
+    old.exec(
+      'CREATE TABLE inventory_items (id INTEGER PRIMARY KEY, organization_id INTEGER, data TEXT NOT NULL, ' +
+        'date_created TEXT DEFAULT CURRENT_TIMESTAMP, date_updated TEXT DEFAULT CURRENT_TIMESTAMP)',
+    );
+    // An index of the same name over other columns, as an earlier version may have left.
+    old.exec('ALTER TABLE inventory_items ADD COLUMN f_quantity GENERATED ALWAYS AS (json_extract(data, \'$.quantity\')) VIRTUAL');
+    old.exec('CREATE INDEX idx_inventory_items_figures ON inventory_items (organization_id, f_quantity)');
+    const records = [{ id: 1, variant_id: 7, quantity: '3' }, { id: 2, variant_id: '8', quantity: 2.5, safety_stock: null }, { id: 3 }];
+    for (const r of records) old.prepare('INSERT INTO inventory_items (id, organization_id, data) VALUES (?, 1, ?)').run(r.id, JSON.stringify(r));
+    for (let run = 0; run < 2; run++) {
+      const store = await start();
+      expect(store.hasDatabase).toBe(true);
+      expect(await store.getItems('inventory_items', 1)).toEqual(records);
+    }
+    // The columns hold exactly what the path expressions give, text and number alike.
+    expect(rows('SELECT f_variant_id AS v, f_quantity AS q, f_safety_stock AS s FROM inventory_items ORDER BY id')).toEqual(
+      rows("SELECT json_extract(data, '$.variant_id') AS v, json_extract(data, '$.quantity') AS q, json_extract(data, '$.safety_stock') AS s FROM inventory_items ORDER BY id"),
+    );
+    expect(rows("SELECT name FROM pragma_table_xinfo('inventory_items') WHERE name = 'f_quantity'")).toHaveLength(1);
+    const plan = rows(`EXPLAIN QUERY PLAN SELECT TOTAL(f_quantity) FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = 1`);
+    expect(plan.map((r) => r.detail).join(' ')).toContain('USING INDEX idx_inventory_items_figures (organization_id=?)');
+    expect(rows("SELECT sql FROM sqlite_master WHERE name = 'idx_inventory_items_figures'")[0]?.sql).toMatch(/f_variant_id, f_warehouse_id, f_quantity, .*f_safety_stock\)$/);
   });
 
   describe('one-time copy from the local copies', () => {

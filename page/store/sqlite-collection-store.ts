@@ -193,8 +193,12 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     let db: SqlConnection;
     try {
       db = await SqlConnection.open(DATABASE_NAME);
+      await db.batch(sql.tableStatements());
+      // A database made by an earlier version gets the figures' columns before the indexes over them.
+      const tables = await db.select<{ name: unknown; sql: unknown }>(sql.READ_TABLE_TEXTS);
       await db.batch([
-        ...sql.schemaStatements(),
+        ...sql.addedColumnStatements(tables),
+        ...sql.indexStatements(),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
         ...demoStatusMend((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);

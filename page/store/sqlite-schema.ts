@@ -9,11 +9,87 @@ export function jsonField(field: string, table?: string): string {
   return field === 'id' ? `${of}id` : `json_extract(${of}data, '$.${checkFieldName(field)}')`;
 }
 
+/**
+ * The fields the dashboard and reports filter, sum, join and sort by, kept beside the record as virtual
+ * columns (computed on read, nothing stored, so adding one to a full table rewrites nothing). With no
+ * declared type a column holds exactly what `json_extract` gives. SQLite matches an index on them only
+ * when a query names the column, so figures spell them with `columnOf`.
+ */
+const GENERATED_FIELDS: Partial<Record<CollectionName, readonly string[]>> = {
+  inventory_items: ['variant_id', 'warehouse_id', 'quantity', 'available_quantity', 'reserved_quantity', 'damaged_quantity', 'reorder_point', 'safety_stock'],
+  inventory_movements: ['created_at', 'date_created', 'type', 'quantity'],
+  orders: ['status', 'payment_status', 'date_created', 'order_date', ...['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'], 'tax'],
+  order_items: ['order_id', 'variant_id', 'product_variant_id', 'quantity', 'unit_price', 'discount', 'unit_cost'],
+  product_variants: ['product_id', 'price', 'cost', 'buy_price'],
+  products: ['category_id'],
+};
+
+/**
+ * Indexes over those columns that answer a figure from the index alone (the organization first, then the
+ * fields matched, then the fields summed).
+ */
+const COLUMN_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> = [
+  ['inventory_items', 'figures', ['organization_id', ...GENERATED_FIELDS.inventory_items!.map(column)]],
+  ['inventory_movements', 'figures', ['organization_id', ...GENERATED_FIELDS.inventory_movements!.map(column)]],
+  ['orders', 'figures', ['organization_id', ...GENERATED_FIELDS.orders!.map(column)]],
+  ['order_items', 'figures', GENERATED_FIELDS.order_items!.map(column)],
+  ['product_variants', 'figures', ['organization_id', ...GENERATED_FIELDS.product_variants!.map(column)]],
+  ['products', 'figures', ['organization_id', ...GENERATED_FIELDS.products!.map(column)]],
+];
+
+/**
+ * Names the index above for a figure summed over an organization's records. SQLite counts an index on
+ * virtual columns as not covering (the columns come from `data`) and would take the narrower organization
+ * index and parse every record, though the values are read from the index when it is used.
+ */
+export const figuresIndex = (collection: CollectionName): string => {
+  if (!COLUMN_INDEXES.some(([name]) => name === collection)) throw new Error(`No figures index on ${collection}`);
+  return `INDEXED BY idx_${collection}_figures`;
+};
+
+function column(field: string): string {
+  return `f_${checkFieldName(field)}`;
+}
+
+const columnDefinition = (field: string) => `${column(field)} GENERATED ALWAYS AS (${jsonField(field)}) VIRTUAL`;
+
+/** A field of a record of the collection: its column where it has one, else the path expression. */
+export function columnOf(collection: CollectionName, field: string, table?: string): string {
+  if (!GENERATED_FIELDS[collection]?.includes(field)) return jsonField(field, table);
+  return `${table ? `${table}.` : ''}${column(field)}`;
+}
+
 export function createTable(name: CollectionName): string {
+  const generated = (GENERATED_FIELDS[name] ?? []).map((f) => `, ${columnDefinition(f)}`).join('');
   return (
     `CREATE TABLE IF NOT EXISTS ${name} (id INTEGER PRIMARY KEY, organization_id INTEGER, ` +
-    'data TEXT NOT NULL, date_created TEXT DEFAULT CURRENT_TIMESTAMP, date_updated TEXT DEFAULT CURRENT_TIMESTAMP)'
+    `data TEXT NOT NULL, date_created TEXT DEFAULT CURRENT_TIMESTAMP, date_updated TEXT DEFAULT CURRENT_TIMESTAMP${generated})`
   );
+}
+
+/** The tables' own text, to see which columns a database made by an earlier version lacks. */
+export const READ_TABLE_TEXTS = "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'index')";
+
+/**
+ * The columns to add to the tables of an existing database, from each table's CREATE text, and the figures
+ * indexes to make anew whose columns changed since the database made them.
+ */
+export function addedColumnStatements(tables: ReadonlyArray<{ name: unknown; sql: unknown }>): SqlStatement[] {
+  const texts = new Map(tables.map((t) => [String(t.name), String(t.sql ?? '')]));
+  const statements: string[] = [];
+  for (const [name, fields] of Object.entries(GENERATED_FIELDS) as Array<[CollectionName, readonly string[]]>) {
+    const text = texts.get(name);
+    if (text === undefined) continue;
+    for (const field of fields) {
+      if (!new RegExp(`[(,\\s]${column(field)}\\s`).test(text)) statements.push(`ALTER TABLE ${name} ADD COLUMN ${columnDefinition(field)}`);
+    }
+  }
+  for (const [name, suffix, columns] of COLUMN_INDEXES) {
+    const index = `idx_${name}_${suffix}`;
+    const text = texts.get(index);
+    if (text !== undefined && !text.endsWith(`(${columns.join(', ')})`)) statements.push(`DROP INDEX ${index}`);
+  }
+  return statements.map((query) => ({ query, values: [] }));
 }
 
 export function createOrgIndex(name: CollectionName): string {
@@ -77,9 +153,19 @@ export function hasPagingIndex(collection: CollectionName, field: string): boole
   return PAGING_INDEXES.some(([name, ordered]) => name === collection && ordered === field);
 }
 
+export function tableStatements(): SqlStatement[] {
+  return COLLECTIONS.map((name) => ({ query: createTable(name), values: [] }));
+}
+
+/** Every table of a new database with its indexes. */
 export function schemaStatements(): SqlStatement[] {
+  return [...tableStatements(), ...indexStatements()];
+}
+
+/** The indexes, once every table has its columns. */
+export function indexStatements(): SqlStatement[] {
   const statements: string[] = [];
-  for (const name of COLLECTIONS) statements.push(createTable(name), createOrgIndex(name));
+  for (const name of COLLECTIONS) statements.push(createOrgIndex(name));
   for (const [name, suffix, fields] of FIELD_INDEXES) {
     statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${fields.map((f) => jsonField(f)).join(', ')})`);
   }
@@ -90,6 +176,7 @@ export function schemaStatements(): SqlStatement[] {
   for (const index of REPLACED_INDEXES) statements.push(`DROP INDEX IF EXISTS ${index}`);
   for (const [name, field, columns] of PAGING_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_paged_${field} ON ${name} (${columns})`);
   for (const [name, field] of NEWEST_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_newest_${field} ON ${name} (organization_id, ${jsonField(field)})`);
+  for (const [name, suffix, columns] of COLUMN_INDEXES) statements.push(`CREATE INDEX IF NOT EXISTS idx_${name}_${suffix} ON ${name} (${columns.join(', ')})`);
   return statements.map((query) => ({ query, values: [] }));
 }
 
