@@ -172,8 +172,13 @@ bool SavePlugin::handle(bridge::Request request, bridge::Reply& reply) {
     return true;
   }
   if (command == "abort") {
+    auto file = resources_.get<SaveFile>(rid);
     resources_.close(rid);
-    reply(Json(nullptr));
+    // Given up after the writes asked before it: the hidden file goes with the last hold on it, before the answer.
+    queue_.post([file = std::move(file), reply]() mutable {
+      file.reset();
+      reply(Json(nullptr));
+    });
     return true;
   }
   auto file = resources_.get<SaveFile>(rid);
