@@ -11,7 +11,7 @@ import { startDesktop, type Desktop } from '../../tests/support/desktop';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
 import { ACTOR, actUntil, START_STOCK, VARIANTS, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
-import { COLLECTIONS_CHECKED, KillPoints, programPid, sleep } from './crash-support';
+import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
 
@@ -93,16 +93,12 @@ it(`kills the program ${KILLS} times while it acts offline and while it replays`
         kill();
         points.countAfter(cycle);
       } catch (error) {
-        const pid = programPid(configFolder);
-        if (pid !== undefined) process.kill(pid, 'SIGKILL');
+        endAfterDriverFailure(configFolder, error);
         driverFailures += 1;
-        console.log(`  the driver failed (${String(error).slice(0, 160)}); the program was ended`);
       } finally {
         await desktop?.quit().catch(() => undefined);
       }
-      log.push(...cycle);
-      const refused = cycle.filter((e) => e.error);
-      if (refused.length) console.log(`  refused before the kill: ${refused.slice(0, 3).map((e) => `${e.kind}: ${e.error}`).join('; ')}`);
+      keepCycle(log, cycle);
       await sleep(300);
     }
   } finally {

@@ -44,3 +44,17 @@ export class KillPoints {
     return [...this.counts].sort((a, b) => b[1] - a[1]).map(([point, n]) => `${point} ${n}`).join(', ');
   }
 }
+
+/** Ends a program whose driver failed (the database is checked as after any kill). */
+export function endAfterDriverFailure(configFolder: string, error: unknown): void {
+  const pid = programPid(configFolder);
+  if (pid !== undefined) process.kill(pid, 'SIGKILL');
+  console.log(`  the driver failed (${String(error).slice(0, 160)}); the program was ended`);
+}
+
+/** Keeps a run's actions in the log and says which the store refused before the kill. */
+export function keepCycle(log: ActionEntry[], cycle: readonly ActionEntry[]): void {
+  log.push(...cycle);
+  const refused = cycle.filter((e) => e.error);
+  if (refused.length) console.log(`  refused before the kill: ${refused.slice(0, 3).map((e) => `${e.kind}: ${e.error}`).join('; ')}`);
+}
