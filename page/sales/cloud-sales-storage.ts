@@ -365,9 +365,12 @@ export class CloudSalesStorage extends CloudDomainStore {
     const org = this.org(undefined, order);
     let record = order;
     if (normalizeId(order.id) === undefined || isTemporaryId(order.id)) {
+      // An order made offline and changed before it landed (cancelled, settled) keeps what it was made
+      // with: the change goes over the device's order, not over a new order's defaults.
+      const queued = isTemporaryId(order.id) ? await this.local.getOrderById(order.id).catch(() => null) : null;
       // Every order gets a key: a retry of its creation finds it instead of making a second one.
-      const key = String(order.sale_key ?? '') || crypto.randomUUID();
-      record = { ...orderDefaults(org), ...order, sale_key: key };
+      const key = String(order.sale_key ?? queued?.sale_key ?? '') || crypto.randomUUID();
+      record = { ...orderDefaults(org), ...(queued ?? {}), ...order, sale_key: key };
       if (given && order.subtotal === undefined && order.total === undefined) Object.assign(record, saleTotals({ lines: given, extraDiscount: 0, taxRate: 0, currency: record.currency }));
     }
     let held: R | undefined;

@@ -471,6 +471,35 @@ describe('the cloud engine offline', () => {
     expect(await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: ola!.id, organization_id: org.id }))).toMatchObject({ repeated: true, order: { id: order!.id } });
   });
 
+  // [change made offline, status and payment it lands with, stock left, deposits]
+  it.each<[string, 'cancel' | 'settle', string, string, number, number]>([
+    ['cancelled', 'cancel', 'cancelled', 'paid', 10, 0],
+    ['settled', 'settle', 'completed', 'paid', 9, 1],
+  ])('a sale made offline and %s offline lands once as it was made, with the change', async (_case, change, status, payment, stock, deposits) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
+    const org = shop.fake.control.addOrganization({ name: `فروشگاه ${Math.random()}` }, shop.ownerId);
+    const engine = cloudInventory(shop.fake, org.id);
+    const mine = async (collection: CollectionName) => (await engine.all(collection)).filter((r) => normalizeId(r.organization_id) === org.id);
+    await engine.seed('warehouses', [{ id: 2, name: 'Shop' }]);
+    shop.fake.control.seed('inventory_items', [{ organization_id: org.id, variant_id: 11, warehouse_id: 2, quantity: 10, reserved_quantity: 0, damaged_quantity: 0 }]);
+    await engine.adapter.getFinancialAccounts({ organization_id: org.id });
+
+    shop.fake.control.setDown(true);
+    const lines = [{ variant_id: 11, quantity: 1, unit_price: 1000 }];
+    const made = await engine.adapter.submitSale({ sale_key: 'offline-change', organization_id: org.id, warehouse_id: 2, payment_method: change === 'settle' ? 'credit' : 'cash', lines } as SaleInput);
+    if (change === 'settle') await engine.adapter.settleOrder(made.order.id);
+    else await engine.adapter.changeOrderStatus(made.order.id, 'cancelled');
+
+    shop.fake.control.setDown(false);
+    for (let i = 0; i < 3; i++) await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const orders = await mine('orders');
+    expect(orders).toEqual([expect.objectContaining({ sale_key: 'offline-change', warehouse_id: 2, total: 1000, status, payment_status: payment })]);
+    expect((await mine('inventory_items')).map((r) => r.quantity)).toEqual([stock]);
+    expect(ofOrder(await mine('treasury_transactions'), orders[0]!.id)).toHaveLength(deposits);
+  });
+
   it('shifts opened and closed offline land once: the device\'s shift closed with its sale\'s snapshot, the service\'s closed by the service', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
     SyncManager.useStore(new MemoryQueueStore());
