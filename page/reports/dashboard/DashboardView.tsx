@@ -4,6 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react'
 import { AlertTriangle, Boxes, ClipboardList, Package, Plus, ShoppingCart, Wallet } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDateShort, formatNumber, useTranslation } from '../../i18n';
+import { failureReason } from '../../i18n/failureText';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import type { DashboardSummary } from '../../store/adapter/summaries';
@@ -47,6 +48,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const [loading, setLoading] = useState(true);
   const [range, setRange] = useState<TimeRange>('30d');
   const [seeding, setSeeding] = useState(false);
+  const [seedError, setSeedError] = useState<string | null>(null);
   const latest = useRef(0);
 
   const load = useCallback(async () => {
@@ -105,15 +107,17 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
 
   const seed = async () => {
     setSeeding(true);
+    setSeedError(null);
     try {
-      const { BackupManager } = await import('../../backup/BackupManager');
+      const [{ BackupManager }, { backupMessageText }] = await Promise.all([import('../../backup/BackupManager'), import('../../backup/backup-texts')]);
       const answer = await new BackupManager().seedFashionDemoData(orgId, { isOwner });
       if (answer.success) {
         await refreshOrganizations();
         await load();
-      }
+      } else setSeedError(backupMessageText(answer.error, isPersian ? 'fa' : 'en'));
     } catch (error) {
       console.error('Error seeding demo data:', error);
+      setSeedError(failureReason(error));
     } finally {
       setSeeding(false);
     }
@@ -158,6 +162,11 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
               <Button onClick={() => void seed()} isLoading={seeding} disabled={seeding} data-testid="load-demo">{t('dashboard.loadDemoData')}</Button>
               <Button variant="outline" onClick={() => onNavigate('settings/sync')}>{t('dashboard.restoreFromBackup')}</Button>
             </div>
+            {seedError && (
+              <p role="alert" className="text-sm text-red-700 dark:text-red-300" data-testid="demo-error">
+                {seedError}
+              </p>
+            )}
           </div>
         </Card>
       )}
