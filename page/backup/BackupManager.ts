@@ -337,6 +337,9 @@ export class BackupManager {
           removed += ids.length;
         }
       }
+      // The pairs of records moved up before (a restore, the demo shop) name records that are gone: a
+      // later restore or demo shop makes them anew.
+      await (await this.cloudTarget())?.idMaps.forgetCloudOrganization(organizationId);
     } catch (error) {
       return { success: false, error: { key: 'wipeStopped', params: { count: removed }, failure: error } };
     }

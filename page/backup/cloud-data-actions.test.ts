@@ -6,6 +6,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { signedInClient, useFakeShop } from '../../tests/support/cloud';
 import { makeLocalEngine } from '../../tests/support/store-engines';
+import { LocalIdMapStore } from '../migration/id-map';
 import { StagingStore } from '../migration/staging-store';
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
@@ -17,6 +18,7 @@ vi.mock('../shared/download', () => ({ offerDownload: (blob: Blob, name: string)
 const { BackupManager } = await import('./BackupManager');
 
 const shop = useFakeShop();
+const idMaps = new LocalIdMapStore();
 const owner = { isOwner: true };
 afterEach(() => {
   offered.length = 0;
@@ -50,7 +52,7 @@ function cloudManager(options: { copies?: StagingStore; queued?: number; pageRow
   const client = signedInClient(shop.fake);
   const copies = options.copies ?? new StagingStore();
   const records = { client, copies, service: shop.fake.url, queued: async () => options.queued ?? 0 };
-  return new BackupManager(new StagingStore(), options.pageRows ?? 2, async () => ({ client, idMaps: null as never }), async () => records);
+  return new BackupManager(new StagingStore(), options.pageRows ?? 2, async () => ({ client, idMaps }), async () => records);
 }
 
 describe('wiping the shop in cloud mode', () => {
@@ -62,6 +64,9 @@ describe('wiping the shop in cloud mode', () => {
       u.put('products', { id: 501, organization_id: other, title: 'دیگری' });
     });
     const members = shop.fake.control.items('organization_users').length;
+    // Pairs of an earlier demo shop in this organization, and of another organization's.
+    await idMaps.add({ localOrganizationId: shop.orgId, cloudOrganizationId: shop.orgId, staged: 'demo' }, [['products', 1, 101]]);
+    await idMaps.add({ localOrganizationId: other, cloudOrganizationId: other, staged: 'demo' }, [['products', 1, 501]]);
     shop.fake.control.clearRequests();
 
     const answer = await cloudManager({ copies }).clearLocalData(shop.orgId, owner);
@@ -75,6 +80,8 @@ describe('wiping the shop in cloud mode', () => {
     expect(shop.fake.control.items('organizations').some((o) => o.id === shop.orgId)).toBe(true);
     expect(shop.fake.control.items('organization_users')).toHaveLength(members);
     expect((await copies.getItems('products')).map((p) => p.id)).toEqual([501]);
+    expect(await idMaps.load({ localOrganizationId: shop.orgId, cloudOrganizationId: shop.orgId, staged: 'demo' })).toEqual([]);
+    expect(await idMaps.load({ localOrganizationId: other, cloudOrganizationId: other, staged: 'demo' })).toEqual([['products', 1, 501]]);
     // One request per page of ids; a location and a size guide's values go before what they hang on.
     const deletes = shop.fake.control.requestsTo(/^\/items\//, 'DELETE').map((r) => `${r.path.slice(7)} ${JSON.stringify(r.body)}`);
     expect(deletes.filter((d) => d.startsWith('products '))).toEqual(['products [101,102]', 'products [103]']);
