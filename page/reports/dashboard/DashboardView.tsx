@@ -14,7 +14,7 @@ import type { DashboardViewProps } from '../../shell/screen-contracts';
 import type { SalesDay } from '../report-records';
 import type { StockFlowDay, StockPicture } from '../analytics-records';
 import { StockPanels } from './StockPanels';
-import { TIME_RANGES, filledSeries, rangeDays, readCachedSummary, writeCachedSummary, type TimeRange } from './dashboardData';
+import { TIME_RANGES, filledSeries, offersDemoData, rangeDays, readCachedSummary, writeCachedSummary, type TimeRange } from './dashboardData';
 
 const SalesChart = lazy(() => import('./SalesChart').then((m) => ({ default: m.SalesChart })));
 const TAG = '[DashboardData]';
@@ -49,6 +49,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const [range, setRange] = useState<TimeRange>('30d');
   const [seeding, setSeeding] = useState(false);
   const [seedError, setSeedError] = useState<string | null>(null);
+  // The figures on screen are the latest answer, not the kept copy of an earlier visit (offline, say).
+  const [fresh, setFresh] = useState(false);
   const latest = useRef(0);
 
   const load = useCallback(async () => {
@@ -71,6 +73,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
         setSummary(figures);
         writeCachedSummary(orgId, figures);
       }
+      setFresh(figures !== null);
       const [days, low, moved, stock] = await Promise.all([
         adapter.getSalesSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as SalesDay[]),
         adapter.getLowStockVariants({ organizationId: orgId, limit: 8 }).catch(() => [] as StoredRecord[]),
@@ -92,6 +95,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   // Another organization's figures never stay in view while the new ones load.
   useEffect(() => {
     setSummary(orgId === undefined ? null : readCachedSummary(orgId));
+    setFresh(false);
     setSeries([]);
     setLowStock([]);
     setFlow([]);
@@ -126,7 +130,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const count = (value: unknown) => (summary ? formatNumber(Number(value) || 0, isPersian) : '…');
   const money = (value: unknown) => (summary ? formatCurrency(Number(value) || 0, currency, isPersian) : '…');
   const financial = permissions.canViewFinancials === true;
-  const empty = !loading && summary !== null && summary.totalProducts === 0;
+  const empty = offersDemoData(summary, { loading, fresh });
   const orders = summary?.recentOrders ?? [];
 
   return (
