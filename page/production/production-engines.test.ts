@@ -146,6 +146,16 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     expect(await a.getProductionFigures()).toEqual({ active_orders: 2, short_materials: 1, contractor_claims: 700, completed_pieces: 90 });
   });
 
+  it('names the product and warehouse chosen for each order of the list, with the fallbacks for an empty name only', async () => {
+    await engine.seed('products', [{ id: 2, organization_id: ORG, title: '' }]);
+    await engine.seed('warehouses', [{ id: 30, organization_id: ORG, name: 'کارگاه مرکزی' }]);
+    await a.saveProductionOrder({ order_number: 'CUT-A', product_id: 1, target_warehouse_id: 30, total_quantity: 10, status: 'cutting' }, [], []);
+    await a.saveProductionOrder({ order_number: 'CUT-B', product_id: 2, target_warehouse_id: null, total_quantity: 5, status: 'cutting' }, [], []);
+    const page = await a.getPaginatedProductionOrders({ page: 1, limit: 25 });
+    const named = page.items.map((o) => [o.order_number, o.product_name, o.target_warehouse_name]).sort();
+    expect(named).toEqual([['CUT-A', 'پیراهن', 'کارگاه مرکزی'], ['CUT-B', '', '']]);
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);
