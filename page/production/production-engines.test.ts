@@ -156,6 +156,36 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     expect(named).toEqual([['CUT-A', 'پیراهن', 'کارگاه مرکزی'], ['CUT-B', '', '']]);
   });
 
+  describe('a page of materials searched as the picker types', () => {
+    beforeEach(() =>
+      engine.seed('raw_materials', [
+        { id: 1, organization_id: ORG, name: 'پارچه كرپ', code: 'MAT-101', unit: 'متر', category: 'fabric' },
+        { id: 2, organization_id: ORG, name: 'دکمه فلزی', code: 'MAT-102', unit: 'عدد', category: 'button' },
+        { id: 3, organization_id: ORG, name: 'نخ پلی‌استر', code: 'MAT-103', unit: 'قرقره', category: 'thread' },
+        { id: 4, organization_id: OTHER_ORG, name: 'پارچه دیگر', code: 'MAT-101', unit: 'متر', category: 'fabric' },
+      ]),
+    );
+    it.each([
+      ['every material of the organization for an empty search, in the order made', '', [1, 2, 3]],
+      ['the Persian kaf finding a name stored with the Arabic one', 'کرپ', [1]],
+      ['a code in Persian digits', 'mat-۱۰۲', [2]],
+      ['a unit', 'قرقره', [3]],
+      ['a category', 'button', [2]],
+      ['two words, each somewhere', 'پارچه متر', [1]],
+      ['nothing', 'زیپ', []],
+    ])('%s', async (_case, search, found) => {
+      const page = await a.getPaginatedRawMaterials({ search, page: 1, limit: 20 });
+      expect(page.items.map((m) => normalizeId(m.id))).toEqual(found);
+      expect(page.totalCount).toBe(found.length);
+    });
+
+    it('pages, with the total of every match', async () => {
+      const page = await a.getPaginatedRawMaterials({ search: 'mat', page: 2, limit: 2 });
+      expect(page.items.map((m) => normalizeId(m.id))).toEqual([3]);
+      expect(page.totalCount).toBe(3);
+    });
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);
