@@ -123,6 +123,12 @@ describe('production pages', () => {
     await page.getByRole('button', { name: look.locale === 'fa' ? 'ویرایش' : 'Edit', exact: true }).first().click();
     expect(await page.getByTestId('bom-estimate').textContent()).toContain(cost);
     await page.screenshot({ path: `${SHOTS}/production-bom-editor-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.keyboard.press('Escape');
+    await go(page, 'production/orders');
+    await press(page, look.locale === 'fa' ? 'ثبت دستور کار جدید (حواله برش)' : 'New work order');
+    const split = look.locale === 'fa' ? 'SKU: SH-S | سایز: S | رنگ: Navy' : 'SKU: SH-S | Size: S | Color: Navy';
+    await page.getByLabel(split, { exact: true }).waitFor();
+    await page.screenshot({ path: `${SHOTS}/production-issue-${look.locale}-${look.width}-${look.theme}.png` });
     await page.context().close();
   });
 });
