@@ -138,7 +138,7 @@ export class BackupManager {
     if (source === 'service') await pairHeldRecords({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     if (moved.success) return null;
-    return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) } };
+    return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) }, ...(moved.error.failure !== undefined ? { failure: moved.error.failure } : {}) };
   }
 
   /** Where the organization's records are: in the cloud service, or in this computer's store. */

@@ -55,6 +55,28 @@ function cloudManager(options: { copies?: StagingStore; queued?: number; pageRow
   return new BackupManager(new StagingStore(), options.pageRows ?? 2, async () => ({ client, idMaps }), async () => records);
 }
 
+describe('the demo shop in cloud mode', () => {
+  it('refused by the service says so in the user’s language; run again it lands', async () => {
+    shop.fake.control.fail({ path: '/items/categories', method: 'POST', status: 403, message: "You don't have permission to access this." });
+    const refused = await cloudManager().seedFashionDemoData(shop.orgId, owner);
+    expect(refused).toMatchObject({ success: false, error: { key: 'cloudFailed' } });
+    if (refused.success) return;
+    expect(backupMessageText(refused.error, 'fa')).toContain('سرور ابری اجازهٔ این کار را به شما نمی‌دهد');
+    expect(backupMessageText(refused.error, 'en')).toContain('does not allow you');
+    expect(held('products', () => true)).toBe(0);
+
+    shop.fake.control.clearFaults();
+    const seeded = await cloudManager().seedFashionDemoData(shop.orgId, owner);
+    expect(seeded).toMatchObject({ success: true, cloud: true });
+    expect(shop.fake.control.items('products').map((p) => p.status)).toEqual(['published', 'published', 'published', 'published']);
+    // Wiped, the demo shop lands again (the pairs of the first one are forgotten).
+    expect(await cloudManager().clearLocalData(shop.orgId, owner)).toMatchObject({ success: true });
+    expect(await cloudManager().seedFashionDemoData(shop.orgId, owner)).toMatchObject({ success: true, count: seeded.success ? seeded.count : -1 });
+    expect(held('products', () => true)).toBe(4);
+    expect(await cloudManager().clearLocalData(shop.orgId, owner)).toMatchObject({ success: true });
+  });
+});
+
 describe('wiping the shop in cloud mode', () => {
   it('removes every record of the organization in pages, children first, and this device’s copy; the rest stays', async () => {
     const other = seedBoth();

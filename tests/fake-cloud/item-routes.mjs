@@ -68,6 +68,17 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     const row = visibleRow(state, session, collection, id, params);
     return { data: pickFields(row, params.get('fields'), scopedResolver(state, userId)) };
   }
+  // As Directus: an array creates several records, every one checked before any is stored.
+  if (method === 'POST' && !id && Array.isArray(body)) {
+    if (body.some((row) => !row || typeof row !== 'object' || Array.isArray(row))) throw invalidPayload('Invalid payload.');
+    const made = body.map(({ id: _ignored, ...given }) => {
+      checkWrite(state, userId, collection, 'create', { row: given, payload: given });
+      const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
+      checkFields(collection, fields);
+      return stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']);
+    });
+    return { data: made.map((row) => insert(state, collection, row)) };
+  }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
     const { id: _ignored, ...given } = body;
