@@ -119,6 +119,23 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
   });
 
+  it('gives a stock page its variant\'s barcode, price and colour sample, and nothing it does not have', async () => {
+    const [coloured, plain] = [freshVariant(), freshVariant()];
+    await engine.seed('colors', [{ id: 40 + coloured, organization_id: shop.orgId, name: 'سرمه‌ای', hex: '#1e3a8a' }]);
+    await engine.seed('product_variants', [
+      { id: coloured, organization_id: shop.orgId, sku: `HEX-${coloured}`, barcode: '6260000000017', price: 1_250_000, color_id: 40 + coloured },
+      { id: plain, organization_id: shop.orgId, sku: `PLN-${plain}` },
+    ]);
+    for (const variant of [coloured, plain]) {
+      await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 2 });
+    }
+    const rowOf = async (variant: number) => (await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, variant_id: variant })).items[0]!;
+    expect(await rowOf(coloured)).toMatchObject({ sku: `HEX-${coloured}`, barcode: '6260000000017', price: 1_250_000, color_hex: '#1e3a8a', color_name: 'سرمه‌ای' });
+    const plainRow = await rowOf(plain);
+    expect(plainRow).toMatchObject({ sku: `PLN-${plain}` });
+    for (const field of ['barcode', 'price', 'color_hex']) expect(plainRow).not.toHaveProperty(field);
+  });
+
   it('updates only the thresholds of a stock record when only they are given', async () => {
     const variant = freshVariant();
     await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });

@@ -47,10 +47,15 @@ export function stockDescriber(lookups: StockLookups) {
 
   return {
     warehouseName,
-    /** A stock record with sku, product_title, color_name, size_name, warehouse_name and location_name. */
+    /**
+     * A stock record with sku, product_title, color_name, size_name, warehouse_name and location_name, and
+     * the variant's barcode, price and colour's hex when it has them: the overview and its sheet need no
+     * variant list of their own.
+     */
     stock(record: R): R {
       const variant = variantOf(record);
       const variantId = normalizeId(record.variant_id);
+      const hex = text(resolve(colors, variant?.color_id)?.hex);
       return {
         ...record,
         sku: text(variant?.sku) ?? (variantId !== undefined ? `SKU-${variantId}` : '-'),
@@ -59,6 +64,9 @@ export function stockDescriber(lookups: StockLookups) {
         size_name: text(resolve(sizes, variant?.size_id)?.name) ?? text(variant?.size_name) ?? '-',
         warehouse_name: warehouseName(record.warehouse_id) ?? CENTRAL_WAREHOUSE_NAME,
         location_name: text(resolve(locations, record.location_id)?.name) ?? '-',
+        ...(hex ? { color_hex: hex } : {}),
+        ...(text(variant?.barcode) ? { barcode: variant!.barcode } : {}),
+        ...(variant?.price !== undefined && variant.price !== null && variant.price !== '' ? { price: variant.price } : {}),
       };
     },
     /** A movement with sku and warehouse_name (the movement's own as given by its writer come second). */
