@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../tests/support/renderInLanguage';
 import type { StoredRecord } from '../store/records';
-import { PICKER_PAGE, StoreVariantPicker } from './StoreVariantPicker';
+import { exactCodesFirst, PICKER_PAGE, StoreVariantPicker } from './StoreVariantPicker';
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -56,5 +56,18 @@ describe('StoreVariantPicker', () => {
     await userEvent.click(screen.getByTestId('variant-picker-option'));
     expect(onPick).toHaveBeenCalledWith(variant(5));
     expect(screen.getByTestId('variant-picker-chosen').textContent).toContain('SKU-5');
+  });
+
+  it.each<[string, string, number[]]>([
+    ['a SKU typed whole comes first', 'sh-s', [2, 1, 3]],
+    ['a barcode in Persian digits comes first', '۶۲۶۰۰۳', [3, 1, 2]],
+    ['part of a code keeps the store order', 'sh', [1, 2, 3]],
+  ])('%s', (_case, typed, ids) => {
+    const page = [
+      { id: 1, sku: 'SH-M' },
+      { id: 2, sku: 'SH-S' },
+      { id: 3, sku: 'SH-L', barcode: '626003' },
+    ];
+    expect(exactCodesFirst(page, typed).map((v) => v.id)).toEqual(ids);
   });
 });

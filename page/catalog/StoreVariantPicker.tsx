@@ -4,9 +4,18 @@ import { useEffect, useRef, useState } from 'react';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
 import { VariantSearchPicker } from './VariantSearchPicker';
+import { foldPickerText } from './variantPicker';
 
 /** Enough to choose from; the search narrows the rest. */
 export const PICKER_PAGE = 50;
+
+/** The page with the variants whose SKU or barcode is the typed text itself first: a code typed whole is the one meant. */
+export function exactCodesFirst(variants: readonly StoredRecord[], search: string): StoredRecord[] {
+  const typed = foldPickerText(search);
+  if (!typed) return [...variants];
+  const exact = (v: StoredRecord) => foldPickerText(v.sku) === typed || foldPickerText(v.barcode) === typed;
+  return [...variants.filter(exact), ...variants.filter((v) => !exact(v))];
+}
 
 export interface StoreVariantPickerProps {
   organizationId?: number;
@@ -32,7 +41,7 @@ export function StoreVariantPicker({ organizationId, value, onChange, ...field }
       .getAdapter()
       .getPaginatedVariants({ organization_id: organizationId, page: 1, limit: PICKER_PAGE, ...(text ? { search: text } : {}) })
       .then((page) => {
-        if (ticket === latest.current) setAnswer({ items: page.items, total: page.totalCount });
+        if (ticket === latest.current) setAnswer({ items: exactCodesFirst(page.items, text), total: page.totalCount });
       })
       .catch((error: unknown) => console.warn('[StoreVariantPicker] Could not read variants:', error));
   }, [organizationId, search]);

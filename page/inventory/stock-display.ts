@@ -103,3 +103,18 @@ export function matchesNameOrCode(record: R, search: unknown): boolean {
 export function transferMatches(transfer: R, search: unknown): boolean {
   return matchesSearch(search, transfer.transfer_number, transfer.from_warehouse_name, transfer.to_warehouse_name, transfer.notes);
 }
+
+/** The ids the references name, each as number and text (as stored records may hold either). */
+export function idsOf(references: readonly unknown[]): Array<number | string> {
+  const ids = [...new Set(references.map((r) => normalizeId(r)).filter((id): id is number => id !== undefined))];
+  return ids.flatMap((id) => [id, String(id)]);
+}
+
+/** A transfer line with its variant's SKU and product title, when the variant is among those read. */
+export function withVariantNames(line: R, variants: readonly R[], products: readonly R[]): R {
+  const variant = resolve(indexById(variants), line.variant_id);
+  if (!variant) return line;
+  const product = resolve(indexById(products), variant.product_id);
+  const title = text(product?.title) ?? text(variant.product_title);
+  return { ...line, ...(text(variant.sku) ? { variant_sku: variant.sku } : {}), ...(title ? { product_title: title } : {}) };
+}
