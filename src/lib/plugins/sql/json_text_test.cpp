@@ -122,7 +122,7 @@ TEST_F(RowsTextTest, SelectAnswersTheBytesOfTheRowsAsAJsonValue) {
                                 "INSERT INTO r VALUES (1, '{\"title\":\"کت ۱۲\",\"note\":\"a\\\"b\"}', 2.0, x'00ff10');"
                                 "INSERT INTO r VALUES (2, '👗\n\t', 0.1, x'');"
                                 "INSERT INTO r VALUES (-9223372036854775808, NULL, 1e300, NULL);")),
-            "[0,-9223372036854775808]");
+            "[3,-9223372036854775808]");
   const char* const queries[] = {
       "SELECT * FROM r ORDER BY id",
       "SELECT data AS z, id AS a, n AS m, b, -0.0 AS neg, 1e999 AS inf FROM r",
