@@ -18,6 +18,7 @@ import type { PurchaseOrdersViewProps } from '../../shell/screen-contracts';
 import { type PurchaseType, variantLabel as labelOf } from '../purchasing-records';
 import { usePurchasingTexts } from './purchasingTexts';
 import { usePurchasingWrite } from './usePurchasingWrite';
+import { RawMaterialPicker } from './RawMaterialPicker';
 
 type R = StoredRecord;
 const TAG = '[PurchaseOrdersView]';
@@ -67,8 +68,9 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const [supplierId, setSupplierId] = useState(0);
   const [warehouseId, setWarehouseId] = useState(0);
   const [chosen, setChosen] = useState<number | null>(null);
-  // The variant chosen in the picker, as the store's page gave it.
+  // The variant or material chosen in its picker, as the store's page gave it.
   const [pickedVariant, setPickedVariant] = useState<R | null>(null);
+  const [pickedMaterial, setPickedMaterial] = useState<R | null>(null);
   const [quantity, setQuantity] = useState<number | null>(10);
   const [unitCost, setUnitCost] = useState<number | null>(0);
   const [lines, setLines] = useState<EditorLine[]>([]);
@@ -155,14 +157,20 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     setType(next);
     setLines([]);
     setChosen(null);
+    setPickedMaterial(null);
   };
 
   const choose = (id: number, variant?: R) => {
     setChosen(id);
-    if (type === 'product') {
-      setPickedVariant(variant ?? null);
-      setUnitCost(Number(variant?.cost ?? variant?.cost_price ?? variant?.buy_price ?? 0) || 0);
-    } else setUnitCost(Number(materialOf(id)?.unit_cost) || 0);
+    setPickedVariant(variant ?? null);
+    setUnitCost(Number(variant?.cost ?? variant?.cost_price ?? variant?.buy_price ?? 0) || 0);
+  };
+
+  // The picker answers the material it found in the store; the line is made from that record.
+  const chooseMaterial = (id: number, material: R) => {
+    setChosen(id);
+    setPickedMaterial(material);
+    setUnitCost(Number(material.unit_cost) || 0);
   };
 
   const addLine = () => {
@@ -175,7 +183,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     const raw = Number(quantity);
     const q = type === 'product' ? Math.max(1, Math.floor(raw) || 1) : raw > 0 ? raw : 1;
     const c = Math.max(0, Number(unitCost) || 0);
-    const material = type === 'raw_material' ? materialOf(chosen) : undefined;
+    const material = type === 'raw_material' && normalizeId(pickedMaterial?.id) === chosen ? pickedMaterial! : undefined;
     if (type === 'raw_material' && !material) return;
     const key = (l: EditorLine) => (type === 'product' ? l.variant_id : l.raw_material_id) === chosen;
     setLines((current) =>
@@ -190,6 +198,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     );
     setChosen(null);
     setPickedVariant(null);
+    setPickedMaterial(null);
     setQuantity(10);
     setUnitCost(0);
   };
@@ -229,7 +238,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   };
 
   const lineUnit = (l: { unit?: unknown }) => textOf(l.unit) || text('pieceWord');
-  const chosenMaterial = type === 'raw_material' && chosen !== null ? materialOf(chosen) : undefined;
+  const chosenMaterial = type === 'raw_material' && chosen !== null && normalizeId(pickedMaterial?.id) === chosen ? pickedMaterial : undefined;
 
   return (
     <div data-testid="purchase-orders-view">
@@ -341,12 +350,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
             {type === 'product' ? (
               <StoreVariantPicker organizationId={organizationId} value={chosen !== null && pickedVariant && normalizeId(pickedVariant.id) === chosen ? pickedVariant : null} onChange={(v) => choose(normalizeId(v.id) ?? 0, v)} label={t('purchasing.selectVariantLabel')} placeholder={t('purchasing.selectVariantPlaceholder')} />
             ) : (
-              <Select
-                label={text('rawPickerLabel')}
-                value={chosen ?? 0}
-                onChange={(e) => (Number(e.target.value) ? choose(Number(e.target.value)) : setChosen(null))}
-                options={[{ value: 0, label: text('rawPickerPlaceholder') }, ...materials.map((m) => ({ value: normalizeId(m.id) ?? 0, label: `${textOf(m.name)}${m.code ? ` (${textOf(m.code)})` : ''} · ${text('stockWord', { stock: digits(m.current_stock) })} ${textOf(m.unit)}` }))]}
-              />
+              <RawMaterialPicker value={chosen} chosen={pickedMaterial} onChange={chooseMaterial} label={text('rawPickerLabel')} placeholder={text('rawPickerSearchHint')} />
             )}
             <div className="grid gap-3 sm:grid-cols-[1fr_1fr_auto] sm:items-end">
               <NumberInput label={chosenMaterial ? text('rawQuantity', { unit: textOf(chosenMaterial.unit) || text('unitWord') }) : t('purchasing.quantityLabel')} notNegative whole={type === 'product'} value={quantity} onValueChange={setQuantity} />
