@@ -21,7 +21,13 @@ const STATUSES = ['completed', 'completed', 'completed', 'confirmed', 'draft', '
 const MOVEMENTS = ['sale', 'sale', 'purchase', 'return', 'adjustment', 'damage'];
 
 const at = <T>(list: readonly T[], i: number): T => list[i % list.length]!;
-const day = (i: number) => new Date(Date.UTC(2025, 0, 1) + (i % 365) * 86_400_000 + (i % 86_400) * 1000).toISOString();
+// Dates spread over the fifteen months that end today, so "this year" and "this month" hold sales;
+// never later than now.
+const NOW = Date.now();
+const TODAY = new Date(NOW);
+const FIRST_DAY = Date.UTC(TODAY.getUTCFullYear(), TODAY.getUTCMonth() - 15, TODAY.getUTCDate() + 1);
+const SPAN_DAYS = Math.round((Date.UTC(TODAY.getUTCFullYear(), TODAY.getUTCMonth(), TODAY.getUTCDate()) - FIRST_DAY) / 86_400_000) + 1;
+const day = (i: number) => new Date(Math.min(NOW, FIRST_DAY + (i % SPAN_DAYS) * 86_400_000 + (i % 86_400) * 1000)).toISOString();
 
 export const product = (id: number): StoredRecord => ({
   id,
