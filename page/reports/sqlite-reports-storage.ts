@@ -64,6 +64,14 @@ const STOCK_BY_VARIANT =
   `SELECT CAST(${inv('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${inv('quantity')} AS REAL)) AS units ` +
   `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
+/**
+ * The organization's variants as `v`, with the columns a line's cost reads, off the figures index: a line
+ * looks its variant up here instead of reading the variant's record.
+ */
+const VARIANT_COSTS =
+  `v AS MATERIALIZED (SELECT id, ${columnOf('product_variants', 'product_id')} AS product_id, ${columnOf('product_variants', 'cost')} AS f_cost, ` +
+  `${columnOf('product_variants', 'buy_price')} AS f_buy_price FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
+
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
 
@@ -181,11 +189,12 @@ export class SqliteReportsStorage implements ReportsOperations {
     const unitCost = lineUnitCostSql('li', 'v');
     const pieces = linePiecesSql('li');
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ${VARIANT_COSTS}, ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      `costs AS (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
-      `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
-      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN product_variants v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
+      // Each line priced first, then summed: a join inside the grouping would not look its variant up by id.
+      `priced AS MATERIALIZED (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, ${pieces} AS qty, ${unitCost} AS unit ` +
+      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER)), ` +
+      `costs AS (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM priced GROUP BY order_id) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
@@ -222,9 +231,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     // The organization's variants and products by id, so each line finds its cost and category without
     // reading a record.
     const catalog =
-      `v AS MATERIALIZED (SELECT id, ${columnOf('product_variants', 'product_id')} AS product_id, ${columnOf('product_variants', 'cost')} AS f_cost, ` +
-      `${columnOf('product_variants', 'buy_price')} AS f_buy_price FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1), ` +
-      `p AS MATERIALIZED (SELECT id, ${columnOf('products', 'category_id')} AS category_id FROM products ${figuresIndex('products')} WHERE organization_id = $1)`;
+      `${VARIANT_COSTS}, p AS MATERIALIZED (SELECT id, ${columnOf('products', 'category_id')} AS category_id FROM products ${figuresIndex('products')} WHERE organization_id = $1)`;
     const lines =
       `lines AS MATERIALIZED (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
       `v.id AS variant, p.id AS product, CAST(p.category_id AS INTEGER) AS category_id ` +
