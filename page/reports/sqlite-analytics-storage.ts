@@ -232,26 +232,37 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const now = values.add(nowMs / DAY_MS + 2440587.5);
     const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
-    const orderDate = `COALESCE(NULLIF(${f('order_date', 'o')}, ''), NULLIF(${f('date_created', 'o')}, ''))`;
+    const orderDate = `COALESCE(NULLIF(${f('order_date', undefined, 'orders')}, ''), NULLIF(${f('date_created', undefined, 'orders')}, ''))`;
     const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    // Only counted sales reset a variant's days; a never-sold one counts from its creation.
-    const sold =
-      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS qty, MAX(julianday(${orderDate})) AS last, MAX(${orderDate}) AS last_text FROM order_items li ` +
-      `JOIN orders o ON o.id = ${ref('order_id', 'li')} WHERE o.organization_id = $1 AND ${f('status', 'o')} IN (${statuses}) AND COALESCE(${f('payment_status', 'o')}, '') <> 'refunded' GROUP BY variant`;
-    const unitCost = `CAST(COALESCE(NULLIF(${f('cost', 'v')}, ''), NULLIF(${f('buy_price', 'v')}, '')) AS REAL)`;
-    const created = `julianday(COALESCE(NULLIF(${f('date_created', 'v')}, ''), NULLIF(${f('created_at', 'v')}, ''), '${UNDATED_VARIANT_DAY}'))`;
+    // Only counted sales reset a variant's days; a never-sold one counts from its creation. The sales, their
+    // lines, the stock and the costs come off the figures indexes; records are read only for a never-sold
+    // variant's creation day and for the names of the rows shown.
+    const sales =
+      `sales AS MATERIALIZED (SELECT id, ${orderDate} AS day FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 ` +
+      `AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
+    const soldLines =
+      `sold_lines AS MATERIALIZED (SELECT ${LINE_VARIANT} AS variant, ${PIECES} AS qty, s.day AS day FROM sales s ` +
+      `JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
+    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(julianday(day)) AS last, MAX(day) AS last_text FROM sold_lines GROUP BY variant)`;
+    const costs =
+      `costs AS MATERIALIZED (SELECT id, CAST(COALESCE(NULLIF(${f('cost', undefined, 'product_variants')}, ''), NULLIF(${f('buy_price', undefined, 'product_variants')}, '')) AS REAL) AS cost ` +
+      `FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
+    const created = (id: string) =>
+      `(SELECT julianday(COALESCE(NULLIF(${j('date_created', 'x')}, ''), NULLIF(${j('created_at', 'x')}, ''), '${UNDATED_VARIANT_DAY}')) FROM product_variants x WHERE x.id = ${id})`;
     const name = (table: string, field: string, display: string) =>
       `COALESCE(NULLIF((SELECT ${j('name', 'x')} FROM ${table} x WHERE x.id = ${ref(field, 'v')}), ''), NULLIF(${j(display, 'v')}, ''))`;
+    const listed =
+      `listed AS MATERIALIZED (SELECT c.id AS id, st.units AS units, c.cost AS cost, ` +
+      `CAST(floor(${now} - COALESCE(sold.last, ${created('c.id')})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
+      `FROM stock st JOIN costs c ON c.id = st.variant LEFT JOIN sold ON sold.variant = c.id WHERE st.units > 0)`;
     const text =
-      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (${sold}), ` +
-      `listed AS (SELECT v.id AS id, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
-      `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size, s.units AS units, ${unitCost} AS cost, ` +
-      `CAST(floor(${now} - COALESCE(sold.last, ${created})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
-      `FROM product_variants v JOIN s ON s.variant = v.id LEFT JOIN sold ON sold.variant = v.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
-      `WHERE v.organization_id = $1 AND s.units > 0) ` +
-      `SELECT id, sku, title, color, size, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
+      `WITH stock AS MATERIALIZED (${STOCK_BY_VARIANT}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
+      `SELECT d.*, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
+      `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size ` +
+      `FROM (SELECT id, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
       `TOTAL(units * cost) OVER () AS capital, TOTAL(cost IS NULL) OVER () AS unknown FROM listed WHERE days >= ${threshold} ` +
-      `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}`;
+      `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}) d JOIN product_variants v ON v.id = d.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
+      `ORDER BY d.cost IS NULL, d.units * d.cost DESC, d.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'sku', 'title', 'color', 'size', 'units', 'cost', 'days', 'qty', 'last', 'n', 'dead_units', 'capital', 'unknown']);
     const first = rows[0] ?? {};
     return {
