@@ -131,6 +131,9 @@ export function* shopRecords(size: ShopSize): Generator<[CollectionName, StoredR
   const variants = size.products * VARIANTS_PER_PRODUCT;
   yield ['organizations', { id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample', currency: 'TOMAN' }];
   for (let w = 1; w <= 2; w++) yield ['warehouses', { id: w, organization_id: 1, name: `انبار ${w}`, code: `W${w}`, type: 'warehouse', status: 'active' }];
+  // The colours and sizes the variants name.
+  for (const [id, name, hex] of [[1, 'مشکی', '#000000'], [2, 'سفید', '#ffffff']] as const) yield ['colors', { id, organization_id: 1, name, hex_code: hex }];
+  for (const [i, name] of ['S', 'M', 'L', 'XL', 'XXL'].entries()) yield ['sizes', { id: i + 1, organization_id: 1, name, sort_order: i + 1 }];
   for (let id = 1; id <= size.products; id++) yield ['products', product(id)];
   for (let id = 1; id <= variants; id++) yield ['product_variants', variant(id)];
   for (let id = 1; id <= variants; id++) yield ['inventory_items', stockRecord(id)];
