@@ -1,5 +1,6 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
@@ -60,9 +61,6 @@ const LINE_TOTAL =
   `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
 /** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
 const LINE_VARIANT = `CAST(COALESCE(${f('variant_id', 'li')}, ${f('product_variant_id', 'li')}) AS INTEGER)`;
-const STOCK_BY_VARIANT =
-  `SELECT ${ref('variant_id', undefined, 'inventory_items')} AS variant, TOTAL(${real('quantity', undefined, 'inventory_items')}) AS units ` +
-  `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
 export class SqliteAnalyticsStorage implements AnalyticsOperations {
   constructor(private readonly sqlite: SqliteCollectionStore) {}

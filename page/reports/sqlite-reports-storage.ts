@@ -1,5 +1,6 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import type { StoredRecord } from '../store/records';
@@ -60,9 +61,6 @@ const LOW_RECORD = (() => {
   return `(${q} > 0 AND (${q} <= ${limit('reorder_point', DEFAULT_REORDER_POINT)} OR ${q} <= ${limit('safety_stock', DEFAULT_SAFETY_STOCK)}))`;
 })();
 const ORDER_DATE = `COALESCE(NULLIF(${o('date_created')}, ''), NULLIF(${o('order_date')}, ''))`;
-const STOCK_BY_VARIANT =
-  `SELECT CAST(${inv('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${inv('quantity')} AS REAL)) AS units ` +
-  `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
 
 /**
  * The organization's variants as `v`, with the columns a line's cost reads, off the figures index: a line

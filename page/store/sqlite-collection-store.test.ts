@@ -38,7 +38,7 @@ describe('SQLite engine', () => {
 
   it('creates one table and one organization index per collection, in the list order', async () => {
     await start();
-    const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' ORDER BY rowid").map((r) => r.name);
+    const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' AND name <> 'stock_totals' ORDER BY rowid").map((r) => r.name);
     expect(tables).toEqual([...COLLECTIONS]);
     expect([tables.length, tables[0], tables[45]]).toEqual([46, 'organizations', 'production_stages']);
     const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));
@@ -208,6 +208,65 @@ describe('SQLite engine', () => {
     await store.saveItem('customers', { id: 3, organization_id: 1, name: 'new' });
     await store.flushMirrors();
     expect(copyOf('customers').map((r: { name: string }) => r.name)).toEqual(['new', 'kept']);
+  });
+
+  describe("each variant's stock total", () => {
+    // What the figures would sum from the stock records themselves; groups that sum to nothing left out.
+    const summed = () =>
+      rows(
+        'SELECT * FROM (SELECT organization_id, CAST(json_extract(data, \'$.variant_id\') AS INTEGER) AS variant, ' +
+          "TOTAL(CAST(json_extract(data, '$.quantity') AS REAL)) AS units FROM inventory_items " +
+          "WHERE organization_id IS NOT NULL AND json_extract(data, '$.variant_id') IS NOT NULL GROUP BY 1, 2) WHERE units <> 0 ORDER BY 1, 2",
+      );
+    const kept = () => rows('SELECT organization_id, variant, units FROM stock_totals WHERE units <> 0 ORDER BY 1, 2');
+    const items = [
+      { id: 1, organization_id: 1, variant_id: 7, quantity: 3 },
+      { id: 2, organization_id: 1, variant_id: '7', quantity: '2.5' },
+      { id: 3, organization_id: 1, variant_id: 8, quantity: 4 },
+      { id: 4, organization_id: 2, variant_id: 7, quantity: 10 },
+      { id: 5, organization_id: 1, quantity: 6 },
+      { id: 6, organization_id: 1, variant_id: 9 },
+    ];
+
+    it('follows every write of a stock record: new, written over, moved to another variant, removed, changed in place', async () => {
+      const store = await start();
+      await store.unitOfWork((u) => items.forEach((item) => u.put('inventory_items', item)));
+      expect(kept()).toEqual([
+        { organization_id: 1, variant: 7, units: 5.5 },
+        { organization_id: 1, variant: 8, units: 4 },
+        { organization_id: 2, variant: 7, units: 10 },
+      ]);
+      const steps: Array<[string, () => Promise<unknown> | void]> = [
+        ['written over', () => store.saveItem('inventory_items', { ...items[0], quantity: 1 })],
+        ['moved to another variant', () => store.saveItem('inventory_items', { ...items[1], variant_id: 8 })],
+        ['removed', () => store.unitOfWork((u) => u.remove('inventory_items', 3))],
+        ['given a variant', () => store.saveItem('inventory_items', { ...items[4], variant_id: 9 })],
+        ['changed in place', () => void bridge.database('pelmora.db').exec("UPDATE inventory_items SET data = json_set(data, '$.quantity', 8) WHERE id = 4")],
+        ['moved to another organization', () => void bridge.database('pelmora.db').exec('UPDATE inventory_items SET organization_id = 1 WHERE id = 4')],
+      ];
+      for (const [step, write] of steps) {
+        await write();
+        expect({ step, totals: kept() }).toEqual({ step, totals: summed() });
+      }
+      expect(kept()).toEqual([
+        { organization_id: 1, variant: 7, units: 9 },
+        { organization_id: 1, variant: 8, units: 2.5 },
+        { organization_id: 1, variant: 9, units: 6 },
+      ]);
+    });
+
+    it('is built anew from the stock records at start, whatever the table held', async () => {
+      await start();
+      const db = bridge.database('pelmora.db');
+      const insert = db.prepare('INSERT INTO inventory_items (id, organization_id, data) VALUES (?, ?, ?)');
+      for (const item of items) insert.run(item.id, item.organization_id, JSON.stringify(item));
+      db.exec("UPDATE stock_totals SET units = 99; INSERT INTO stock_totals VALUES (3, 1, 1)");
+      // The one-time copy skips a record the database holds: its units are counted once.
+      localStorage.setItem('pelmora_db_inventory_items', JSON.stringify([{ ...items[0], quantity: 50 }]));
+      await start();
+      expect(kept()).toEqual(summed());
+      expect(kept()).toHaveLength(3);
+    });
   });
 
   it('hands out a free id when the table already holds the upper limit', async () => {

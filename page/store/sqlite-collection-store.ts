@@ -30,6 +30,7 @@ import {
 import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
 import { demoStatusMend } from '../backup/demo-catalog';
+import { rebuildStockTotals, stockTotalsStatements } from './sqlite-stock-totals';
 
 const TAG = '[SqliteStorageAdapter]';
 
@@ -199,6 +200,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       await db.batch([
         ...sql.addedColumnStatements(tables),
         ...sql.indexStatements(),
+        ...stockTotalsStatements().map((query) => ({ query, values: [] })),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
         ...demoStatusMend((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);
@@ -207,6 +209,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
       return this.loadLocalStorageFallback();
     }
     await this.autoMigrateLocalStorageToSqlite(db);
+    // The copy above skips records the database holds, which its triggers cannot tell from a write.
+    await db.batch(rebuildStockTotals().map((query) => ({ query, values: [] })));
     this.db = db;
     this.reads = new ReadBatch(db);
     await this.loadKeptState(false);
