@@ -477,8 +477,8 @@ export class CloudStorageBase {
     } catch (error) {
       if (replay) throw error;
       this.logFailure(write.log, error);
-      if (isRefusal(error)) {
-        // Refused: the device's copy goes back to what it was.
+      // Refused, or a plain browser with no queue to keep it in: the device's copy goes back to what it was.
+      if (isRefusal(error) || !SyncManager.keepsChanges()) {
         await (before ? this.copies.saveItem(write.collection, before) : action === 'CREATE' ? this.copies.deleteItem(write.collection, local.id) : Promise.resolve()).catch(() => undefined);
         throw error;
       }
