@@ -160,7 +160,7 @@ describe('cloud mode with the service unreachable', () => {
     expect(faults).toEqual([]);
   }, 300_000);
 
-  // A plain browser has no queue: each save fails in Persian, its form stays open with what was typed, and
+  // A plain browser has no queue: each save fails saying the service cannot be reached, its form stays open with what was typed, and
   // nothing reaches the service later.
   const WRITES: Array<[string, string, (page: Page) => Promise<void>, string, string]> = [
     ['customers/all', 'customers', async (page) => {
@@ -193,7 +193,7 @@ describe('cloud mode with the service unreachable', () => {
         const alert = page.locator('[role=alert]').filter({ hasText: /\S/ }).first();
         await alert.waitFor();
         const said = await alert.innerText();
-        expect(said, route).toMatch(/[\u0600-\u06FF]/);
+        expect(said, route).toContain('سرور ابری در دسترس نیست');
         expect(said, route).not.toMatch(RAW_TEXT);
         expect(await page.getByTestId(field).inputValue(), route).toBe(typed);
         await page.screenshot({ path: `${SCREENSHOTS}/offline-save-${route.replace(/\//g, '-')}-fa.png` });
