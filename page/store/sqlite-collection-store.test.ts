@@ -267,6 +267,15 @@ describe('SQLite engine', () => {
       expect(kept()).toEqual(summed());
       expect(kept()).toHaveLength(3);
     });
+
+    it('is built anew after a restore the backup functions wrote', async () => {
+      const store = await start();
+      await store.unitOfWork((u) => items.forEach((item) => u.put('inventory_items', item)));
+      bridge.database('pelmora.db').exec('UPDATE stock_totals SET units = 99');
+      await store.reloadAfterRestore();
+      expect(kept()).toEqual(summed());
+      expect(kept()).toHaveLength(3);
+    });
   });
 
   it('hands out a free id when the table already holds the upper limit', async () => {

@@ -415,6 +415,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     this.generation++;
     this.memory.clear();
     this.mirrorsOff.clear();
+    await this.db.batch(rebuildStockTotals().map((query) => ({ query, values: [] })));
     await this.loadKeptState(true);
   }
 

@@ -1,7 +1,7 @@
 // Each variant's stock summed over its stock records, kept in a table of its own so the figures read one
 // row per variant instead of grouping every stock record. Triggers keep it inside the very statement that
 // writes a stock record, so every unit of work that books stock keeps it too; it is built anew from the
-// records at start (which a restore goes through), and it is no collection: never in a backup or the service.
+// records at start and after a restore, and it is no collection: never in a backup or the service.
 import { columnOf } from './sqlite-schema';
 
 export const STOCK_TOTALS = 'stock_totals';
