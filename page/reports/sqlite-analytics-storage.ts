@@ -62,6 +62,12 @@ const LINE_TOTAL =
 /** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
 const LINE_VARIANT = `CAST(COALESCE(${f('variant_id', 'li')}, ${f('product_variant_id', 'li')}) AS INTEGER)`;
 
+// Dead stock sums the records itself: joined to its other lists, the totals table makes the system's SQLite
+// scan a list once per variant.
+const GROUPED_STOCK =
+  `SELECT ${ref('variant_id', undefined, 'inventory_items')} AS variant, TOTAL(${real('quantity', undefined, 'inventory_items')}) AS units ` +
+  `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
+
 export class SqliteAnalyticsStorage implements AnalyticsOperations {
   constructor(private readonly sqlite: SqliteCollectionStore) {}
 
@@ -278,7 +284,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CAST(floor(${now} - COALESCE(sold.last, ${created('c.id')})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
       `FROM stock st JOIN costs c ON c.id = st.variant LEFT JOIN sold ON sold.variant = c.id WHERE st.units > 0)`;
     const text =
-      `WITH stock AS MATERIALIZED (${STOCK_BY_VARIANT}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
+      `WITH stock AS MATERIALIZED (${GROUPED_STOCK}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
       `SELECT d.*, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
       `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size ` +
       `FROM (SELECT id, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
