@@ -172,6 +172,40 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(defaults.map((x) => normalizeId(x.id))).toEqual([normalizeId(second.id)]);
     expect(normalizeId(first.id)).not.toBe(normalizeId(second.id));
   });
+
+  describe('pages expenses latest first, of a category and searched, with the sum of all they find', () => {
+    // A category of the test's own: the service lives through the file.
+    const key = 700 + Math.floor(Math.random() * 200);
+    const word = `هزینه${key}الف`;
+    const seeded = async () => {
+      const other = key + 1000;
+      await engine.seed('expense_categories', [{ id: key, organization_id: shop.orgId, title: `دسته ${key}` }]);
+      await engine.seed('expenses', [
+        { id: key * 10 + 1, organization_id: shop.orgId, category_id: key, title: `اجاره ${word}`, amount: 100, expense_date: '2026-03-01' },
+        { id: key * 10 + 2, organization_id: shop.orgId, category_id: key, title: 'برق', paid_to: word, amount: 250, expense_date: '2026-03-03' },
+        { id: key * 10 + 3, organization_id: shop.orgId, category_id: key, title: 'پیک', reference_code: `TRX-${key}55`, amount: 40, expense_date: '2026-03-02' },
+        { id: key * 10 + 4, organization_id: shop.orgId, category_id: other, title: word, amount: 7, expense_date: '2026-03-04' },
+        { id: key * 10 + 5, organization_id: shop.orgId + 500, category_id: key, title: word, amount: 9000, expense_date: '2026-03-05' },
+      ]);
+    };
+    const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+    it.each([
+      ['the first page of a category', { category_id: key, limit: 2 }, [2, 3], 3, 390],
+      ['its second page, the same sum', { category_id: key, limit: 2, page: 2 }, [1], 3, 390],
+      ['a word in the title or the payee', { category_id: key, search: word }, [2, 1], 2, 350],
+      ['a word across categories', { search: word }, [4, 2, 1], 3, 357],
+      ['a reference typed in Persian digits', { search: persian(`TRX-${key}55`) }, [3], 1, 40],
+      ['nothing found', { category_id: key, search: 'ناموجود' }, [], 0, 0],
+    ])('%s', async (_case, options, ids, total, sum) => {
+      await seeded().catch(() => undefined);
+      const page = await engine.adapter.getPaginatedExpenses({ organization_id: shop.orgId, ...options });
+      expect(page.items.map((e) => Number(e.id) - key * 10)).toEqual(ids);
+      expect(page.totalCount).toBe(total);
+      expect(page.sum ?? 0).toBe(sum);
+      // The fake service takes every `category_id` for a product category, so only the local engines name it here.
+      if (ids.includes(1) && _name !== 'cloud') expect(page.items.find((e) => Number(e.id) === key * 10 + 1)).toMatchObject({ category_title: `دسته ${key}` });
+    });
+  });
 });
 
 describe('a unit of work in the SQLite engine', () => {

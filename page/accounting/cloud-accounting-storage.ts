@@ -45,6 +45,11 @@ import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
+import { searchWords } from '../store/search-index';
+import { storedForms } from '../catalog/cloud-search-filter';
+
+/** The expense fields a list's search looks in. */
+const EXPENSE_SEARCHED = ['title', 'description', 'paid_to', 'reference_code', 'notes'];
 import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
@@ -215,14 +220,22 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
+  /** One page searched and filtered by the service, with the amounts of all it finds added up there too. */
   async getPaginatedExpenses(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
     const query = this.expenseQuery(options);
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => EXPENSE_SEARCHED.map((field) => ({ [field]: { _icontains: form } }));
+    if (words.length) query.filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
     let local = false;
-    const page = await this.base.readPage(COLLECTION.expenses, options, { sort: '-expense_date,-id', ...query }, () => {
+    const page = await this.base.readPage(COLLECTION.expenses, rest, { sort: '-expense_date,-id', ...query }, () => {
       local = true;
       return this.base.localAdapter.getPaginatedExpenses(options);
     });
-    return local ? page : { ...page, items: page.items.map((r) => this.describeExpense(r)) };
+    if (local) return page;
+    const org = this.org(options);
+    const sum = await this.client.sumItems(COLLECTION.expenses, 'amount', this.base.scopeFilter({ organizationId: org }, query.filter)).catch(() => undefined);
+    return { ...page, items: page.items.map((r) => this.describeExpense(r)), ...(sum === undefined ? {} : { sum }) };
   }
 
   private expenseForCloud(r: R): R {

@@ -180,16 +180,31 @@ export abstract class RecordAccountingStorage {
       .filter((e) =>
         options?.search ? matchesSearch(options.search, e.title, e.notes, e.description, e.paid_to) : wantedCategory === undefined || normalizeId(e.category_id) === wantedCategory,
       )
-      .map((e): R => {
-        const category = byId.get(normalizeId(e.category_id));
-        return {
-          ...e,
-          category_title: category?.title ?? e.category_title ?? OTHER_EXPENSES_TITLE,
-          category_code: category?.code ?? e.category_code,
-          category_icon: category?.icon ?? e.category_icon ?? 'Receipt',
-        };
-      });
+      .map((e) => withCategory(e, byId));
     return [...listed].sort((a, b) => String(b.expense_date ?? '').localeCompare(String(a.expense_date ?? '')) || Number(b.id) - Number(a.id));
+  }
+
+  /**
+   * One page of expenses, latest first, of one category and searched (title, description, payee,
+   * reference) in the engine, with the amount of every expense the filter finds added up as `sum`.
+   */
+  async getPaginatedExpenses(options: PageOptions): Promise<Page> {
+    const org = this.orgOf(options);
+    const category = normalizeId(options.category_id);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const page = await this.engine.queryPage(COLLECTION.expenses, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      ...(category === undefined ? {} : { whereIn: { category_id: [category, String(category)] } }),
+      ...(search ? { searched: search } : {}),
+      orderBy: { field: 'expense_date', direction: 'desc' },
+      sum: 'amount',
+    });
+    if (page.items.length === 0) return page;
+    const categories = await this.engine.findIn(COLLECTION.categories, 'id', [...new Set(page.items.map((e) => normalizeId(e.category_id)).filter((id) => id !== undefined))]);
+    const byId = new Map(categories.map((c) => [normalizeId(c.id), c]));
+    return { ...page, items: page.items.map((e) => withCategory(e, byId)) };
   }
 
   async getExpenseById(id: unknown): Promise<R | null> {
@@ -1033,4 +1048,15 @@ export abstract class RecordAccountingStorage {
     }
     return written;
   }
+}
+
+/** An expense with its category's title, code and icon; a category that is gone reads "other expenses". */
+function withCategory(expense: R, categories: ReadonlyMap<number | undefined, R>): R {
+  const category = categories.get(normalizeId(expense.category_id));
+  return {
+    ...expense,
+    category_title: category?.title ?? expense.category_title ?? OTHER_EXPENSES_TITLE,
+    category_code: category?.code ?? expense.category_code,
+    category_icon: category?.icon ?? expense.category_icon ?? 'Receipt',
+  };
 }

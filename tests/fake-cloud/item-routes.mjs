@@ -41,12 +41,21 @@ function visibleRow(state, session, collection, id, params) {
   return row;
 }
 
+/** Directus's `aggregate[sum]=field`: one row, the sum as a number, or null when no item matched. */
+function sumOf(rows, params, resolve, field) {
+  const found = rows.filter((r) => matches(r, parseFilter(params), resolve));
+  if (found.length === 0) return { sum: { [field]: null } };
+  return { sum: { [field]: found.reduce((total, r) => total + (Number(r[field]) || 0), 0) } };
+}
+
 function listItems(state, session, collection, params) {
   const all = rows(state, collection);
   if (state.options.leakOtherOrganizations) {
     return { data: all.map((r) => pickFields(r, params.get('fields'), resolver(state))) };
   }
   const mine = all.filter((r) => mayRead(state, session.user.id, collection, r));
+  const summed = params.get('aggregate[sum]');
+  if (summed) return { data: [sumOf(mine, params, scopedResolver(state, session.user.id), summed)] };
   const result = runQuery(mine, params, scopedResolver(state, session.user.id));
   const meta = params.get('meta');
   if (!meta) return { data: result.rows };

@@ -24,7 +24,7 @@ const TEXTS = {
     en: 'Landed costs and their allocations are saved only while the cloud service can be reached; try again once connected.',
   },
   searchExpenses: { fa: 'جستجو در شرح، بابت، دریافت‌کننده و شماره پیگیری...', en: 'Search title, description, payee and reference...' },
-  shownTotal: { fa: 'مجموع هزینه‌های نمایش‌یافته:', en: 'Total of the expenses shown:' },
+  shownTotal: { fa: 'مجموع هزینه‌های یافته‌شده:', en: 'Total of the expenses found:' },
   firstExpenseHint: { fa: 'برای ثبت اولین هزینه روی دکمه «ثبت هزینه جدید» کلیک کنید.', en: 'Press “Record New Expense” to record the first one.' },
   colTitle: { fa: 'عنوان و شرح هزینه', en: 'Expense' },
   colCategory: { fa: 'سرفصل', en: 'Category' },
