@@ -685,6 +685,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
         return saved;
       }
     }
+    this.base.syncManager.mustKeep();
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
     await this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
     return local;

@@ -646,6 +646,7 @@ export class CloudInventoryStorage {
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
+    SyncManager.mustKeep();
     const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
     const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
     // The lines as stored, without the names a read lends them.

@@ -300,6 +300,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       accounts = paid ? await this.accountsOf(org) : [];
     } catch (error) {
       if (error instanceof SalesError || isRefusal(error)) throw error;
+      SyncManager.mustKeep(error);
       return this.keepSaleLocally(sale, org, key, warehouse);
     }
     // The number is checked (and drawn again when taken) by the save.
