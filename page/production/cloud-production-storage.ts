@@ -76,7 +76,8 @@ export class CloudProductionStorage {
   getPaginatedRawMaterials(options: PageOptions): Promise<Page> {
     const { search: _search, ...rest } = options;
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
-    const filter = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    const filter: Record<string, unknown> = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    if (options.category && options.category !== 'all') filter.category = { _eq: String(options.category) };
     return this.base.readPage(COLLECTION.materials, rest, { sort: 'id', filter }, () => this.local.getPaginatedRawMaterials(options));
   }
 

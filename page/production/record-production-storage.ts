@@ -161,7 +161,10 @@ export abstract class RecordProductionStorage {
       organizationId: org,
       page: options.page,
       limit: options.limit,
-      where: options.status && options.status !== 'all' ? { status: String(options.status) } : {},
+      where: {
+        ...(options.status && options.status !== 'all' ? { status: String(options.status) } : {}),
+        ...(options.category && options.category !== 'all' ? { category: String(options.category) } : {}),
+      },
       orderBy: { field: 'id', direction: 'asc' },
       ...(search ? { search: { text: search, fields: MATERIAL_SEARCH_FIELDS, fold: normalizeSearchText } } : {}),
     });
