@@ -88,6 +88,13 @@ function paperOf(container: HTMLElement, paper: NonNullable<PrintOptions['paper'
 
 const paperRule = ({ widthMm, heightMm }: Paper) => `@page { size: ${widthMm}mm ${heightMm}mm; margin: 0mm; }`;
 
+// WebKit fits the document's width to the paper and cuts pages at the paper's height times that scale: on
+// a roll, a document narrower than the paper (a 78 mm receipt on 80 mm) is scaled up and its last lines
+// spill onto a blank second page. A roll's print container is therefore exactly as wide as the paper, in
+// print and while it is measured.
+const rollWidthRule = (widthMm: number) => `#${PRINT_PORTAL_ID} { width: ${widthMm}mm !important; max-width: none !important; }`;
+const isRoll = (paper: PrintOptions['paper']): paper is { widthMm: number } => paper !== undefined && paper.heightMm === undefined;
+
 function afterPrintOrTimeout(ms: number): { done: Promise<void>; cancel: () => void } {
   let cancel = () => {};
   const done = new Promise<void>((resolve) => {
@@ -142,7 +149,9 @@ async function runPrint(html: string, options: PrintOptions): Promise<void> {
 
   const style = document.createElement('style');
   style.id = PRINT_STYLE_ID;
-  style.textContent = printStyleSheet(options.extraStyles);
+  const rollWidth = isRoll(options.paper) ? rollWidthRule(options.paper.widthMm) : '';
+  const onScreen = rollWidth ? `\n@media screen { ${rollWidth} }` : '';
+  style.textContent = printStyleSheet(options.extraStyles) + onScreen;
   const container = document.createElement('div');
   container.id = PRINT_PORTAL_ID;
   container.dir = options.dir ?? 'rtl';
@@ -162,7 +171,7 @@ async function runPrint(html: string, options: PrintOptions): Promise<void> {
     await contentLoaded(container);
     paper = options.paper ? paperOf(container, options.paper) : undefined;
     // Before the caller's own rules, so that they may still set margins.
-    if (paper) style.textContent = printStyleSheet(`${paperRule(paper)}\n${options.extraStyles ?? ''}`);
+    if (paper) style.textContent = printStyleSheet(`${paperRule(paper)}\n${rollWidth}\n${options.extraStyles ?? ''}`) + onScreen;
   } catch (error) {
     cleanUp();
     throw new PrintError('Printing could not be prepared', error);
