@@ -5,7 +5,7 @@ import type { UpdateCheckResult, UpdateErrorKind } from './updateService';
 
 const TEXTS = {
   cardTitle: { fa: 'نسخه جدید پلمورا آماده نصب است', en: 'A new version of PELMORA is ready to install' },
-  currentVersion: { fa: 'نسخه فعلی شما: v{version}', en: 'Your current version: v{version}' },
+  currentVersion: { fa: 'نسخه فعلی شما: {version}', en: 'Your current version: v{version}' },
   notesTitle: { fa: 'تغییرات و امکانات نسخه جدید:', en: 'Changes and features of the new version:' },
   installError: { fa: 'خطا در نصب به‌روزرسانی: {error}', en: 'The update was not installed: {error}' },
   manualDownload: { fa: 'دانلود مستقیم فایل نصبی جدید از سرور پلمورا', en: 'Download the new installer directly from the PELMORA server' },
@@ -14,13 +14,13 @@ const TEXTS = {
   install: { fa: 'دریافت و نصب نسخه جدید', en: 'Download and install the new version' },
   close: { fa: 'بستن', en: 'Close' },
   connecting: { fa: 'در حال اتصال و دریافت بسته‌ی به‌روزرسانی...', en: 'Connecting and fetching the update package...' },
-  progressKnown: { fa: 'در حال دریافت: %{percent} ({received} / {total} مگابایت)', en: 'Downloading: {percent}% ({received} / {total} MB)' },
+  progressKnown: { fa: 'در حال دریافت: ٪{percent} ({received} / {total} مگابایت)', en: 'Downloading: {percent}% ({received} / {total} MB)' },
   progressUnknown: { fa: 'در حال دریافت... ({received} مگابایت)', en: 'Downloading... ({received} MB)' },
   restarting: { fa: 'دریافت تکمیل شد. در حال اعمال و راه‌اندازی مجدد برنامه...', en: 'Download complete. Applying the update and restarting the program...' },
   installFailedNoText: { fa: 'مشکل در برقراری ارتباط با سرور یا نصب به‌روزرسانی', en: 'Problem connecting to the server or installing the update' },
-  found: { fa: 'نسخه جدید v{version} یافت شد. پنجره دانلود و نصب باز گردید.', en: 'New version v{version} found. The download and install window was opened.' },
+  found: { fa: 'نسخه جدید {version} یافت شد. پنجره دانلود و نصب باز گردید.', en: 'New version v{version} found. The download and install window was opened.' },
   latest: {
-    fa: 'شما در حال حاضر از آخرین نسخه برنامه پلمورا (v{version}) استفاده می‌کنید و به‌روزرسانی جدیدتری منتشر نشده است.',
+    fa: 'شما در حال حاضر از آخرین نسخه برنامه پلمورا ({version}) استفاده می‌کنید و به‌روزرسانی جدیدتری منتشر نشده است.',
     en: 'You are using the latest version of PELMORA (v{version}); no newer update has been published.',
   },
   checkFailed: { fa: 'خطا در بررسی به‌روزرسانی: {error}', en: 'The update check failed: {error}' },
@@ -30,7 +30,7 @@ const TEXTS = {
 // One plain sentence per kind of failure the host reports.
 const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
   unavailable: {
-    fa: 'به‌روزرسانی خودکار در این نسخه فعال نیست (نسخه فعلی: v{version}). لطفاً یک‌بار نسخه جدیدتر را به صورت دستی دانلود و نصب کنید.',
+    fa: 'به‌روزرسانی خودکار در این نسخه فعال نیست (نسخه فعلی: {version}). لطفاً یک‌بار نسخه جدیدتر را به صورت دستی دانلود و نصب کنید.',
     en: 'Automatic updating is not enabled in this build (installed version: v{version}). Please download and install a newer version by hand once.',
   },
   no_update: {
@@ -38,7 +38,7 @@ const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
     en: 'The update information file (latest.json) was not found on the server, or the new release is not final yet.',
   },
   platform: {
-    fa: 'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: v{version}).',
+    fa: 'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: {version}).',
     en: 'No new version has been published for this platform (Linux) yet (installed version: v{version}).',
   },
   network: {
