@@ -1,6 +1,5 @@
 // The updater's texts in both languages, and which line a check's result shows.
-import { fillPlaceholders } from '../../i18n/translate';
-import type { TwoLanguageText } from '../../i18n/localTexts';
+import { localText, type TwoLanguageText } from '../../i18n/localTexts';
 import type { UpdateCheckResult, UpdateErrorKind } from './updateService';
 
 const TEXTS = {
@@ -69,16 +68,14 @@ const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
 
 export type UpdateText = keyof typeof TEXTS;
 
-const pick = (text: TwoLanguageText, locale: string) => (locale === 'en' ? text.en : text.fa);
-
-/** Versions and sizes keep Latin digits, as they are written on the download site. */
+/** Versions, sizes and percentages in the language's digits. */
 export function updateText(key: UpdateText, locale: string, params: Record<string, string | number> = {}): string {
-  return fillPlaceholders(pick(TEXTS[key], locale), Object.fromEntries(Object.entries(params).map(([k, v]) => [k, String(v)])));
+  return localText(TEXTS[key], locale, params);
 }
 
 /** The plain sentence for a failure of the given kind. */
 export function kindText(kind: UpdateErrorKind, locale: string, version: string): string {
-  return fillPlaceholders(pick(KIND_TEXTS[kind], locale), { version });
+  return localText(KIND_TEXTS[kind], locale, { version });
 }
 
 export interface UpdateLine {
