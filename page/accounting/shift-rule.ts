@@ -2,6 +2,7 @@
 // orders stamped with it (never guessed from notes, times or similar names).
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { FieldMatch, Scalar } from '../store/record-store';
+import { toPersianDigits } from '../i18n/formatting';
 import { latinDigits } from '../i18n/numberEntry';
 import { amountOf } from './balance-rules';
 
@@ -96,7 +97,9 @@ export function expectedCash(shift: R, totals: ShiftTotals): number {
   return amountOf(shift.opening_balance) + totals.total_cash_amount;
 }
 
-const SHIFT_TAG = /\s*\[(شیفت|Shift) #\d+\]/;
+// The till writes the Persian tag with Persian digits ("[شیفت #۷]"), the English one with Latin digits.
+const SHIFT_TAG = /\s*\[(شیفت|Shift) #[0-9۰-۹]+\]/;
+const tagOf = (word: string, id: number) => `[${word} #${word === 'شیفت' ? toPersianDigits(id, true) : String(id)}]`;
 
 /**
  * The shift a new sale is stamped with: the seller's own open shift in the warehouse, else the shift the
@@ -110,7 +113,7 @@ export function shiftStamp(sale: { user_created?: unknown; pos_shift_id?: unknow
   const id = chosen ? normalizeId(chosen.id) : undefined;
   const notes = sale.notes === undefined || sale.notes === null ? undefined : String(sale.notes);
   if (notes === undefined) return { pos_shift_id: id };
-  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}[${word} #${id}]`);
+  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}${tagOf(word, id)}`);
   return { pos_shift_id: id, notes: tagged.trim() };
 }
 
