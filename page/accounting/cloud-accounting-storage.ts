@@ -21,7 +21,7 @@ import {
   nowIso,
   without,
 } from './accounting-records';
-import { AccountingError } from './accounting-errors';
+import { AccountingError, checkChequeFields } from './accounting-errors';
 import {
   accountBalance,
   amountOf,
@@ -619,6 +619,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
     mustBePositive(cheque, Number(cheque.amount));
+    checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
       collection: COLLECTION.cheques,
       record: prepared(cheque, without(cheque, CHEQUE_DISPLAY_FIELDS)),

@@ -40,7 +40,7 @@ import {
   type CalledTransaction,
   type Party,
 } from './balance-rules';
-import { AccountingError } from './accounting-errors';
+import { AccountingError, checkChequeFields } from './accounting-errors';
 import { checkedMoney } from '../store/value-checks';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
@@ -596,6 +596,7 @@ export abstract class RecordAccountingStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(cheque.id) === undefined;
       checkAmount(cheque, Number(cheque.amount), isNew);
+      checkChequeFields(cheque, isNew);
       const saved = await this.save(unit, COLLECTION.cheques, folded(cheque, ['customer_id', 'supplier_id', 'target_account_id']), {
         type: 'received',
         sayad_id: '',
