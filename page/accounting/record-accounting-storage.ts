@@ -580,9 +580,22 @@ export abstract class RecordAccountingStorage {
         (!options?.type || c.type === options.type) &&
         matchesSearch(options?.search ?? '', c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name),
     );
+    // The parties the cheques name, read by id, so each card names its customer or supplier.
+    const named = (field: string) => [...new Set(kept.map((c) => normalizeId(c[field])).filter((id): id is number => id !== undefined))];
+    const [customers, suppliers] = await Promise.all([
+      named('customer_id').length ? this.engine.findIn('customers', 'id', named('customer_id'), org, ['name']) : [],
+      named('supplier_id').length ? this.engine.findIn('suppliers', 'id', named('supplier_id'), org, ['name']) : [],
+    ]);
+    const nameOf = (rows: readonly R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
     const today = new Date();
     return kept
-      .map((c): R => ({ ...c, target_account_name: accountNames.get(normalizeId(c.target_account_id)) ?? c.target_account_name, ...chequeDue(c, today) }))
+      .map((c): R => ({
+        ...c,
+        target_account_name: accountNames.get(normalizeId(c.target_account_id)) ?? c.target_account_name,
+        ...(normalizeId(c.customer_id) !== undefined ? { customer_name: nameOf(customers, c.customer_id) ?? c.customer_name ?? '' } : {}),
+        ...(normalizeId(c.supplier_id) !== undefined ? { supplier_name: nameOf(suppliers, c.supplier_id) ?? c.supplier_name ?? '' } : {}),
+        ...chequeDue(c, today),
+      }))
       .sort((a, b) => String(a.due_date ?? '').localeCompare(String(b.due_date ?? '')));
   }
 
