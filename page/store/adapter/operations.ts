@@ -260,6 +260,8 @@ export interface WooCommerceOperations {
 
 export interface ProductionOperations {
   getRawMaterials(options?: ListOptions): Promise<R[]>;
+  /** One page of materials in the order they were made, searched in their name, code, unit and category. */
+  getPaginatedRawMaterials(options: PageOptions): Promise<Page>;
   getRawMaterialById(id: Id): Promise<R | null>;
   saveRawMaterial(material: R): Promise<R>;
   deleteRawMaterial(id: Id): Promise<boolean>;
@@ -294,6 +296,8 @@ export interface SummaryOperations {
   getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page>;
+  /** Transfers newest first with their warehouses' names; `status` and `search` (number, notes, warehouse names). */
+  getPaginatedStockTransfers(options: PageOptions): Promise<Page>;
   getPaginatedCustomers(options: PageOptions): Promise<Page>;
   getPaginatedOrders(options: PageOptions): Promise<Page>;
   getPaginatedSuppliers(options: PageOptions): Promise<Page>;
@@ -310,7 +314,7 @@ export type PagedOperation = keyof Omit<SummaryOperations, 'getDashboardSummary'
 export type OrganizationStore = OrganizationOperations;
 export type CatalogStore = CatalogOperations & Partial<Pick<SummaryOperations, 'getPaginatedProducts' | 'getPaginatedVariants'>>;
 export type InventoryStore = InventoryOperations &
-  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements'>>;
+  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements' | 'getPaginatedStockTransfers'>>;
 export type SalesStore = SalesOperations &
   Partial<Pick<SummaryOperations, 'getPaginatedCustomers' | 'getPaginatedOrders'>>;
 export type ProcurementStore = ProcurementOperations &
