@@ -539,6 +539,8 @@ export function useSaleEntry() {
     onWarehouseChange,
     isWarehouseLocked: binding.isWarehouseLocked,
     isAccountLocked: binding.isAccountLocked,
+    /** The member's own account, which a new shift is opened on unless another is chosen. */
+    memberAccountId: binding.accountId,
     selectedCategoryId,
     setSelectedCategoryId,
     productSearch,
