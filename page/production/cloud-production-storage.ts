@@ -248,11 +248,13 @@ export class CloudProductionStorage {
     let record: R = order;
     let before: R | null = null;
     let known: R[] | null = Array.isArray(stages) ? stages : null;
+    // A new order's number: the given one, the one it was kept under offline, else a new one.
+    const kept = made && id !== null ? await this.local.getProductionOrderById(id) : null;
+    const wanted = String(order.order_number ?? kept?.order_number ?? '').trim();
+    if (made) record = { ...order, order_number: wanted || newNumber() };
     try {
       if (made) {
-        const kept = id === null ? null : await this.local.getProductionOrderById(id);
-        const wanted = String(order.order_number ?? kept?.order_number ?? '').trim();
-        record = { ...order, order_number: org ? await this.freeNumber(wanted, org, clientKey) : wanted || newNumber() };
+        if (org) record = { ...record, order_number: await this.freeNumber(String(record.order_number), org, clientKey) };
       } else if (!replay && (order.status !== undefined || known)) {
         before = await this.base.readById(COLLECTION.orders, id, undefined, {}, async () => null);
         if (before) await this.local.keepServiceRecords(COLLECTION.orders, [before]);
@@ -261,7 +263,6 @@ export class CloudProductionStorage {
     } catch (error) {
       // The service is away: the order is kept as given (a new one with a number of its own) and queued.
       if (isRefusal(error)) throw error;
-      if (made && !String(record.order_number ?? '').trim()) record = { ...record, order_number: newNumber() };
     }
     const status = order.status ?? before?.status;
     if (status === 'completed' && before?.status !== 'completed' && !order.completed_date) record = { ...record, completed_date: new Date().toISOString() };
