@@ -1,9 +1,9 @@
 // The production store of the cloud engine. Materials, bills of materials, contractors and work orders
-// live in the service; the lines of a bill and the lines and stages of an order live in the local copy
-// under their parent's id (a queued parent carries them). Lists are answered from the local copy after
-// it has taken in the service's records. Fees and settlements move balances by difference: a completion
-// credits only when the service's order was not completed yet (and deleting a completed order takes its
-// fees back), and a settlement books its withdrawal under its key, so neither is booked twice.
+// live in the service, an order's lines and stages too; the lines of a bill live in the local copy under
+// their parent's id, and the local copy keeps an order's children as well (a queued parent carries them).
+// Lists are answered from the local copy after it has taken in the service's records. A completed order
+// records the fees it credits, and each contractor's balance follows the sum its orders record, so a
+// completion, its retry or a deletion credits once; a settlement books its withdrawal under its key.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase, CloudWrite } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
@@ -357,18 +357,24 @@ export class CloudProductionStorage {
   }
 
   /**
-   * Deletes the order; the fees a completed order credited go back off its contractors' balances (by the
-   * sum of the service's orders once it is gone, for an order that records them).
+   * Deletes the order; the fees the service's order credited go back off its contractors' balances (by
+   * the sum of the service's orders once it is gone). With the service away the queued deletion does it
+   * when it lands.
    */
   async deleteProductionOrder(id: unknown): Promise<boolean> {
     const order = await this.getProductionOrderById(id);
     const serviceId = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(id);
-    const held = serviceId !== null && !isTemporaryId(serviceId) ? await this.base.readById(COLLECTION.orders, serviceId, undefined, {}, async () => null) : null;
+    const org = this.base.organizationFor(undefined, order ?? undefined);
+    // undefined: the service did not answer; null: it holds no such order (one made offline credited nothing there).
+    const held: R | null | undefined =
+      serviceId === null || isTemporaryId(serviceId) || !org
+        ? null
+        : await this.base.fetchOwn(COLLECTION.orders, org, { filter: { id: { _eq: serviceId } }, limit: 1 }).then((rows) => rows[0] ?? null, () => undefined);
     const recorded = isFeeRecord(held?.credited_fees) ? held.credited_fees : null;
-    const fees = order?.status === 'completed' && !recorded ? contractorFees((order.stages as R[] | undefined) ?? []) : new Map<number, number>();
+    // An order completed before orders recorded their fees takes back its stages' fees.
+    const fees = held?.status === 'completed' && !recorded ? contractorFees((order?.stages as R[] | undefined) ?? []) : new Map<number, number>();
     const deleted = await this.base.deleteOrQueue({ collection: COLLECTION.orders, id, deleteLocal: (i) => this.local.deleteProductionOrder(i), alsoLocal: true });
     for (const [contractor, fee] of fees) await this.moveBalance(contractor, -fee);
-    const org = this.base.organizationFor(undefined, order ?? undefined);
     if (recorded && org) await this.settleCredits(Object.keys(recorded).map(Number), org).catch((error: unknown) => console.warn(TAG, 'contractor balances follow at the next completion:', error instanceof Error ? error.message : String(error)));
     return deleted;
   }

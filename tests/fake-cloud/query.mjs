@@ -16,6 +16,10 @@ const RELATIONS = {
   transfer_id: 'stock_transfers',
   from_warehouse_id: 'warehouses',
   to_warehouse_id: 'warehouses',
+  production_order_id: 'production_orders',
+  purchase_order_id: 'purchase_orders',
+  bom_id: 'bill_of_materials',
+  contractor_id: 'contractors',
 };
 
 /** Collection a reference field points at; later endpoints may add their own. */
