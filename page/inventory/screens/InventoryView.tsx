@@ -27,14 +27,13 @@ type R = StoredRecord;
 /** Columns shown from 1280 px on; below it they are part of the SKU cell. */
 const WIDE_ONLY = 'hidden xl:table-cell';
 
+/** The few records the filters and dialogs offer; the rows carry their own variant's names. */
 interface Lookups {
-  variants: R[];
-  colors: R[];
   warehouses: R[];
   locations: R[];
 }
 
-const NO_LOOKUPS: Lookups = { variants: [], colors: [], warehouses: [], locations: [] };
+const NO_LOOKUPS: Lookups = { warehouses: [], locations: [] };
 
 export function InventoryView() {
   const { t, isPersian } = useTranslation();
@@ -59,12 +58,10 @@ export function InventoryView() {
     const options = { organization_id: organizationId };
     const soft = (read: Promise<R[]>) => read.catch(() => [] as R[]);
     Promise.all([
-      soft(adapter.getVariants(options)),
-      soft(adapter.getColors(options)),
       soft(adapter.getWarehouses(options)),
       soft(adapter.getWarehouseLocations(warehouseFilter ? { warehouse_id: Number(warehouseFilter) } : undefined)),
     ])
-      .then(([variants, colors, warehouses, locations]) => setLookups({ variants, colors, warehouses, locations }))
+      .then(([warehouses, locations]) => setLookups({ warehouses, locations }))
       .catch((error) => console.warn('[InventoryView] Error loading lookups:', error));
   }, [organizationId, warehouseFilter]);
 
@@ -114,7 +111,7 @@ export function InventoryView() {
   const exportRows = async () => {
     try {
       const { exportInventoryToExcel } = await import('../../shared/workbook');
-      await exportInventoryToExcel(rows, lookups.variants, lookups.warehouses);
+      await exportInventoryToExcel(rows, [], lookups.warehouses);
     } catch (error) {
       console.error('[InventoryView] Error exporting inventory:', error);
     }
@@ -202,20 +199,19 @@ export function InventoryView() {
             key: 'variant_id',
             header: t('inventory.skuAndTitle'),
             render: (row) => {
-              const variant = byId(lookups.variants, row.variant_id);
-              const swatch = swatchOf(row, variant, lookups.colors);
-              const colour = String(row.color_name ?? variant?.color_name ?? '-');
-              const size = String(row.size_name ?? variant?.size_name ?? '-');
+              const swatch = swatchOf(row);
+              const colour = String(row.color_name ?? '-');
+              const size = String(row.size_name ?? '-');
               return (
                 <div className="min-w-0" data-testid="stock-row">
                   <div className="flex flex-wrap items-center gap-2">
                     <span className="whitespace-nowrap font-mono font-bold" dir="ltr" data-testid="stock-sku">
-                      {skuOf(row, variant)}
+                      {skuOf(row)}
                     </span>
                     {swatch ? <ColorSwatch hex={swatch} title={colour} /> : colour !== '-' && <span className="text-xs text-neutral-500">{colour}</span>}
                     {size !== '-' && <span className="text-xs text-neutral-500">{size}</span>}
                   </div>
-                  <div className="text-xs text-neutral-500">{String(row.product_title ?? variant?.product_title ?? t('products.product'))}</div>
+                  <div className="text-xs text-neutral-500">{String(row.product_title ?? t('products.product'))}</div>
                   {/* Narrower windows fold the reserved, damaged and status columns into the row. */}
                   <div className="mt-1 flex flex-wrap items-center gap-2 text-xs text-neutral-500 xl:hidden">
                     <Badge variant={stockStatus(row).badge}>{t(stockStatus(row).key)}</Badge>
@@ -269,7 +265,7 @@ export function InventoryView() {
       <StockAdjustmentModal
         isOpen={adjusting.open}
         onClose={() => setAdjusting({ open: false, item: null })}
-        variants={lookups.variants}
+        organizationId={organizationId}
         warehouses={lookups.warehouses}
         locations={lookups.locations}
         initialItem={adjusting.item}

@@ -295,6 +295,8 @@ export interface SummaryOperations {
   getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page>;
+  /** Transfers newest first with their warehouses' names; `status` and `search` (number, notes, warehouse names). */
+  getPaginatedStockTransfers(options: PageOptions): Promise<Page>;
   getPaginatedCustomers(options: PageOptions): Promise<Page>;
   getPaginatedOrders(options: PageOptions): Promise<Page>;
   getPaginatedSuppliers(options: PageOptions): Promise<Page>;
@@ -311,7 +313,7 @@ export type PagedOperation = keyof Omit<SummaryOperations, 'getDashboardSummary'
 export type OrganizationStore = OrganizationOperations;
 export type CatalogStore = CatalogOperations & Partial<Pick<SummaryOperations, 'getPaginatedProducts' | 'getPaginatedVariants'>>;
 export type InventoryStore = InventoryOperations &
-  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements'>>;
+  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements' | 'getPaginatedStockTransfers'>>;
 export type SalesStore = SalesOperations &
   Partial<Pick<SummaryOperations, 'getPaginatedCustomers' | 'getPaginatedOrders'>>;
 export type ProcurementStore = ProcurementOperations &
