@@ -244,7 +244,7 @@ export class CloudInventoryStorage {
     const warehouseIds = onPage('warehouse_id');
     const lookups: StockLookups = {};
     [lookups.variants, lookups.warehouses] = await Promise.all([
-      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
+      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'image', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
       warehouseIds.length ? this.lookup(COLLECTION.warehouses, options, ['id', 'name'], warehouseIds) : [],
     ]);
     const describe = stockDescriber(lookups);
@@ -629,6 +629,7 @@ export class CloudInventoryStorage {
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
+    SyncManager.mustKeep();
     const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
     const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
     // The lines as stored, without the names a read lends them.

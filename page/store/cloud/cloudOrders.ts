@@ -74,6 +74,7 @@ export class CloudOrders {
    * its lines. A new one answers its creation key (`client_key`), by which it is found once it lands.
    */
   async keepLocally(order: R, lines: R[] | undefined, clientKey?: string): Promise<{ order: R; items: R[] }> {
+    SyncManager.mustKeep();
     const { orders } = this.family;
     const given = await SyncManager.withServiceIds(orders, order);
     const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(orders, given.id) : null;
