@@ -245,7 +245,7 @@ export class CloudInventoryStorage {
     const warehouseIds = onPage('warehouse_id');
     const lookups: StockLookups = {};
     [lookups.variants, lookups.warehouses] = await Promise.all([
-      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
+      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'image', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
       warehouseIds.length ? this.lookup(COLLECTION.warehouses, options, ['id', 'name'], warehouseIds) : [],
     ]);
     const describe = stockDescriber(lookups);
