@@ -289,11 +289,16 @@ export class CloudCatalogStorage {
     const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
     const warehouse = normalizeId(options?.warehouse_id);
-    const [products, stock] = await Promise.all([
+    // The colour and size a scanned line and its receipt name: only those of the variants found.
+    const named = (field: 'color_id' | 'size_id') => [...new Set(exact.map((v) => normalizeId(v[field])).filter((id): id is number => id !== undefined))];
+    const [colorIds, sizeIds] = [named('color_id'), named('size_id')];
+    const [products, stock, colors, sizes] = await Promise.all([
       productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
       ids.length ? this.side('inventory_items', options, { fields: stockFields(warehouse), filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
+      colorIds.length ? this.side('colors', options, { fields: ['id', 'name'], filter: { id: { _in: colorIds } } }) : Promise.resolve([]),
+      sizeIds.length ? this.side('sizes', options, { fields: ['id', 'name'], filter: { id: { _in: sizeIds } } }) : Promise.resolve([]),
     ]);
-    const lookups = { products: byId(products), colors: new Map(), sizes: new Map(), stock: stockByVariant(stock) };
+    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
   }
 

@@ -15,6 +15,17 @@ export function shownName(value: unknown): string {
   return text === '-' ? '' : text;
 }
 
+/**
+ * How a cart line, a receipt and a cutting split name a variant: "SKU: …", then " | " with the size and
+ * " | " with the colour, each where the variant has one, under the captions of the reader's language.
+ */
+export function variantSpecs(variant: StoredRecord, captions: { size: string; color: string }): string {
+  const sku = variant.sku === undefined || variant.sku === null ? '' : String(variant.sku);
+  const size = shownName(variant.size_name);
+  const color = shownName(variant.color_name);
+  return `SKU: ${sku}${size ? ` | ${captions.size}: ${size}` : ''}${color ? ` | ${captions.color}: ${color}` : ''}`;
+}
+
 /** The product title of a variant: its own, else its product's from the list, else the fallback. */
 export function variantTitle(variant: StoredRecord, products: readonly StoredRecord[], fallback: string): string {
   if (typeof variant.product_title === 'string' && variant.product_title !== '') return variant.product_title;

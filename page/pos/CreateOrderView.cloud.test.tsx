@@ -61,6 +61,25 @@ const card = (sku: string) => screen.getAllByTestId('pos-card').find((c) => c.da
 const ofOrder = (records: StoredRecord[], orderId: unknown) => records.filter((r) => r.reference_type === 'order' && String(r.reference_id) === String(orderId));
 
 describe('the till in cloud mode', () => {
+  it.each([
+    ['en', 'SKU: SH-103 | Size: M | Color: Navy blue'],
+    ['fa', 'SKU: SH-103 | سایز: M | رنگ: Navy blue'],
+  ] as const)('a scanned code\'s cart line (%s) and its receipt name the variant\'s size and colour', async (locale, specs) => {
+    await engine.seed('colors', [{ id: 3, name: 'Navy blue' }]);
+    await engine.seed('sizes', [{ id: 4, name: 'M' }]);
+    await engine.seed('product_variants', [{ id: 13, product_id: 10, sku: 'SH-103', barcode: '6261234567892', price: 150000, color_id: 3, size_id: 4 }]);
+    shop.fake.control.seed('inventory_items', [{ organization_id: current.orgId, variant_id: 13, warehouse_id: 2, quantity: 5, reserved_quantity: 0, damaged_quantity: 0 }]);
+    renderInLanguage(<CreateOrderView />, locale);
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').filter((c) => !(c as HTMLButtonElement).disabled).length).toBe(3), { timeout: 15_000 });
+    const field = screen.getByTestId('pos-scan') as HTMLInputElement;
+    fireEvent.change(field, { target: { value: '6261234567892' } });
+    fireEvent.submit(field.form!);
+    await waitFor(() => expect(screen.getByTestId('pos-line-specs').textContent).toBe(specs));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success', {}, { timeout: 15_000 });
+    expect(document.getElementById('printable-create-order-invoice')?.textContent).toContain('SKU: SH-103 | سایز: M | رنگ: Navy blue');
+  });
+
   it('a double press stores one order in the service and books its stock and deposit once', async () => {
     await openTill();
     fireEvent.click(card('SH-101'));

@@ -6,6 +6,7 @@ import { Badge } from '../ui';
 import { NumberInput } from '../ui/NumberInput';
 import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
 import { normalizeId } from '../store/records';
+import { variantSpecs } from '../catalog/variantPicker';
 import { lineTotal, type CartLine } from './sale-cart';
 import type { SaleEntry } from './useSaleEntry';
 import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
@@ -29,11 +30,7 @@ const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPr
       <div className="flex items-start justify-between gap-2">
         <div className="min-w-0">
           <p className="truncate text-sm font-semibold text-slate-800 dark:text-slate-100">{line.productTitle}</p>
-          <p className="truncate text-[11px] text-slate-500">
-            SKU: {String(line.variant.sku ?? '')}
-            {line.variant.size_name && line.variant.size_name !== '-' ? ` | ${t('orders.size')}: ${String(line.variant.size_name)}` : ''}
-            {line.variant.color_name && line.variant.color_name !== '-' ? ` | ${t('orders.color')}: ${String(line.variant.color_name)}` : ''}
-          </p>
+          <p className="truncate text-[11px] text-slate-500" data-testid="pos-line-specs">{variantSpecs(line.variant, { size: t('orders.size'), color: t('orders.color') })}</p>
         </div>
         <button type="button" title={t('orders.removeFromCart')} onClick={() => onRemove(id)} className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600">
           <Trash2 className="h-4 w-4" aria-hidden />

@@ -17,6 +17,7 @@ describe('the till', () => {
     await page.keyboard.type('PLM-12', { delay: 5 });
     await page.keyboard.press('Enter');
     await expect.poll(() => page.getByTestId('pos-line').count()).toBe(2);
+    expect(await page.locator('[data-testid="pos-line"][data-sku="PLM-12"]').textContent()).toContain('SKU: PLM-12 | سایز: L | رنگ: مشکی');
     await page.getByTestId('pos-tax').click();
     await shot(page, 'pos-fa-light-1280-cart');
     await page.keyboard.press('F9');

@@ -4,6 +4,7 @@
 // from a record is escaped; amounts carry the organization's currency; phone numbers print as stored.
 import { formatCurrency, formatDate, toPersianDigits } from '../i18n/formatting';
 import { escapeHtml } from '../shared/markup';
+import { variantSpecs } from '../catalog/variantPicker';
 import type { StoredRecord } from '../store/records';
 
 export interface InvoiceLine {
@@ -92,10 +93,7 @@ function documentOf(order: StoredRecord, organization: StoredRecord, persian: bo
 
 /** "SKU: …", then size and colour where the line has them. */
 function lineDetails(line: InvoiceLine): string {
-  let details = `SKU: ${escapeHtml(text(line.sku))}`;
-  if (text(line.sizeName)) details += ` | سایز: ${escapeHtml(line.sizeName)}`;
-  if (text(line.colorName)) details += ` | رنگ: ${escapeHtml(line.colorName)}`;
-  return details;
+  return escapeHtml(variantSpecs({ sku: text(line.sku), size_name: text(line.sizeName), color_name: text(line.colorName) }, { size: 'سایز', color: 'رنگ' }));
 }
 
 function contactLine(d: Document, phoneCaption: string, separator: string, bold: boolean): string {

@@ -13,7 +13,9 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { COLLECTION, contractorFees, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { COLLECTION, contractorFees, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { storedForms } from '../catalog/cloud-search-filter';
+import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
 import type { SettlementInput } from './record-production-storage';
 
@@ -68,6 +70,14 @@ export class CloudProductionStorage {
   async getRawMaterials(options?: ListOptions): Promise<R[]> {
     await this.refresh(COLLECTION.materials, options);
     return this.local.getRawMaterials(options);
+  }
+
+  /** One page of the service's materials, searched there in the forms the text may be stored in. */
+  getPaginatedRawMaterials(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const filter = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    return this.base.readPage(COLLECTION.materials, rest, { sort: 'id', filter }, () => this.local.getPaginatedRawMaterials(options));
   }
 
   async getRawMaterialById(id: unknown): Promise<R | null> {

@@ -55,6 +55,19 @@ describe('production store in the cloud engine', () => {
     expect(page.items.map((o) => [o.order_number, o.product_name, o.target_warehouse_name])).toEqual([[number, 'پیراهن', 'کارگاه مرکزی']]);
   });
 
+  it('searches materials in the service in the forms their text may be stored in, one page at a time', async () => {
+    const tag = `T${nextKey++}`;
+    shop.fake.control.seed('raw_materials', [
+      { organization_id: shop.orgId, name: `پارچه كرپ ${tag}`, code: `${tag}-1`, unit: 'متر', category: 'fabric' },
+      { organization_id: shop.orgId, name: `دکمه ${tag}`, code: `${tag}-2`, unit: 'عدد', category: 'button' },
+      { organization_id: shop.orgId + 1000, name: `پارچه کرپ ${tag}`, code: `${tag}-3`, unit: 'متر', category: 'fabric' },
+    ]);
+    const codes = async (search: string) => (await a.getPaginatedRawMaterials({ organization_id: shop.orgId, search, page: 1, limit: 20 })).items.map((m) => m.code);
+    expect(await codes(`کرپ ${tag}`)).toEqual([`${tag}-1`]);
+    expect(await codes(`عدد ${tag}`)).toEqual([`${tag}-2`]);
+    expect(await codes(tag)).toEqual([`${tag}-1`, `${tag}-2`]);
+  });
+
   it('keeps lines and stages locally under the service\'s id, credits a completion once and pays once', async () => {
     await a.getContractors();
     const stages: StoredRecord[] = [

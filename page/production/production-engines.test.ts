@@ -146,6 +146,46 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     expect(await a.getProductionFigures()).toEqual({ active_orders: 2, short_materials: 1, contractor_claims: 700, completed_pieces: 90 });
   });
 
+  it('names the product and warehouse chosen for each order of the list, with the fallbacks for an empty name only', async () => {
+    await engine.seed('products', [{ id: 2, organization_id: ORG, title: '' }]);
+    await engine.seed('warehouses', [{ id: 30, organization_id: ORG, name: 'کارگاه مرکزی' }]);
+    await a.saveProductionOrder({ order_number: 'CUT-A', product_id: 1, target_warehouse_id: 30, total_quantity: 10, status: 'cutting' }, [], []);
+    await a.saveProductionOrder({ order_number: 'CUT-B', product_id: 2, target_warehouse_id: null, total_quantity: 5, status: 'cutting' }, [], []);
+    const page = await a.getPaginatedProductionOrders({ page: 1, limit: 25 });
+    const named = page.items.map((o) => [o.order_number, o.product_name, o.target_warehouse_name]).sort();
+    expect(named).toEqual([['CUT-A', 'پیراهن', 'کارگاه مرکزی'], ['CUT-B', '', '']]);
+  });
+
+  describe('a page of materials searched as the picker types', () => {
+    beforeEach(() =>
+      engine.seed('raw_materials', [
+        { id: 1, organization_id: ORG, name: 'پارچه كرپ', code: 'MAT-101', unit: 'متر', category: 'fabric' },
+        { id: 2, organization_id: ORG, name: 'دکمه فلزی', code: 'MAT-102', unit: 'عدد', category: 'button' },
+        { id: 3, organization_id: ORG, name: 'نخ پلی‌استر', code: 'MAT-103', unit: 'قرقره', category: 'thread' },
+        { id: 4, organization_id: OTHER_ORG, name: 'پارچه دیگر', code: 'MAT-101', unit: 'متر', category: 'fabric' },
+      ]),
+    );
+    it.each([
+      ['every material of the organization for an empty search, in the order made', '', [1, 2, 3]],
+      ['the Persian kaf finding a name stored with the Arabic one', 'کرپ', [1]],
+      ['a code in Persian digits', 'mat-۱۰۲', [2]],
+      ['a unit', 'قرقره', [3]],
+      ['a category', 'button', [2]],
+      ['two words, each somewhere', 'پارچه متر', [1]],
+      ['nothing', 'زیپ', []],
+    ])('%s', async (_case, search, found) => {
+      const page = await a.getPaginatedRawMaterials({ search, page: 1, limit: 20 });
+      expect(page.items.map((m) => normalizeId(m.id))).toEqual(found);
+      expect(page.totalCount).toBe(found.length);
+    });
+
+    it('pages, with the total of every match', async () => {
+      const page = await a.getPaginatedRawMaterials({ search: 'mat', page: 2, limit: 2 });
+      expect(page.items.map((m) => normalizeId(m.id))).toEqual([3]);
+      expect(page.totalCount).toBe(3);
+    });
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);

@@ -18,6 +18,9 @@ export const COLLECTION = {
 /** Reference type of the treasury withdrawal of a contractor settlement. */
 export const SETTLEMENT_REFERENCE = 'contractor_settlement';
 
+/** What a search of materials looks in: the picker finds a material by its name, code, unit or category. */
+export const MATERIAL_SEARCH_FIELDS = ['name', 'code', 'unit', 'category'] as const;
+
 export const MATERIAL_CATEGORIES = ['fabric', 'thread', 'zipper', 'button', 'lining', 'label', 'packaging', 'other'] as const;
 export const PRODUCTION_STAGES = ['cutting', 'printing', 'embroidery', 'sewing', 'washing', 'iron_pack', 'qc'] as const;
 export const CONTRACTOR_SPECIALTIES = ['sewing', 'cutting', 'embroidery', 'printing', 'washing', 'iron_pack', 'general'] as const;

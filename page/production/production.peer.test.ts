@@ -31,6 +31,18 @@ describe('production in the service', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
   });
 
+  it('searches materials in the service by name, code or unit, finding a name stored with the Arabic kaf', async () => {
+    const shop = await openShop('materials');
+    const a = adapterOf(shop);
+    await a.saveRawMaterial({ organization_id: shop.orgId, name: 'پارچه كرپ', code: 'MAT-201', unit: 'متر', category: 'fabric' });
+    await a.saveRawMaterial({ organization_id: shop.orgId, name: 'دکمه فلزی', code: 'MAT-202', unit: 'عدد', category: 'button' });
+    const codes = async (search: string) => (await a.getPaginatedRawMaterials({ organization_id: shop.orgId, search, page: 1, limit: 20 })).items.map((m) => m.code);
+    expect(await codes('')).toEqual(['MAT-201', 'MAT-202']);
+    expect(await codes('کرپ')).toEqual(['MAT-201']);
+    expect(await codes('mat-202')).toEqual(['MAT-202']);
+    expect(await codes('عدد')).toEqual(['MAT-202']);
+  });
+
   it('completes an order and pays its contractor once each', async () => {
     const shop = await openShop('reza');
     const a = adapterOf(shop);

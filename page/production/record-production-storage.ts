@@ -9,11 +9,12 @@ import type { Page, RecordStore, Scalar, UnitOfWork } from '../store/record-stor
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { growingDocumentNumber } from '../store/document-numbers';
 import type { CollectionName } from '../store/collections';
-import { matchesSearch } from '../i18n/searchFolding';
+import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
 import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
 import {
   COLLECTION,
   MATERIAL_CODE_PREFIX,
+  MATERIAL_SEARCH_FIELDS,
   SETTLEMENT_REFERENCE,
   bomUnitCost,
   contractorFees,
@@ -148,7 +149,22 @@ export abstract class RecordProductionStorage {
   async getRawMaterials(options?: ListOptions): Promise<R[]> {
     const rows = await this.listOf(COLLECTION.materials, options);
     if (!rows) return [];
-    return rows.filter((m) => (!options?.status || m.status === options.status) && matchesSearch(options?.search ?? '', m.name, m.code, m.category));
+    return rows.filter((m) => (!options?.status || m.status === options.status) && matchesSearch(options?.search ?? '', ...MATERIAL_SEARCH_FIELDS.map((f) => m[f])));
+  }
+
+  /** One page of materials in the order they were made, searched and paged in the engine (the picker's keystrokes). */
+  async getPaginatedRawMaterials(options: PageOptions): Promise<Page> {
+    const org = getActiveOrgId(options);
+    if (org === undefined && 'organization_id' in options) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    return this.engine.queryPage(COLLECTION.materials, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      where: options.status && options.status !== 'all' ? { status: String(options.status) } : {},
+      orderBy: { field: 'id', direction: 'asc' },
+      ...(search ? { search: { text: search, fields: MATERIAL_SEARCH_FIELDS, fold: normalizeSearchText } } : {}),
+    });
   }
 
   getRawMaterialById(id: unknown): Promise<R | null> {

@@ -19,6 +19,7 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { Badge, Button, Card, PageHeader } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { UpdaterPanel } from './updater/UpdaterPanel';
+import { StorefrontAddressCard } from '../storefront/StorefrontAddressCard';
 import { languageText } from '../i18n/localTexts';
 
 /** Local mode works on the records kept on this device, never on the cloud shop's. */
@@ -210,6 +211,8 @@ function OrganizationTab() {
           {created && <span className="ms-auto">{new Date(created).toLocaleDateString(isPersian ? 'fa-IR' : 'en-US')}</span>}
         </div>
       </Card>
+
+      <StorefrontAddressCard />
 
       <EditOrganizationModal isOpen={editing} onClose={() => setEditing(false)} organization={activeOrganization} onSuccess={() => void refreshOrganizations()} />
       <CreateOrganizationModal isOpen={creating} onClose={() => setCreating(false)} onSuccess={() => void refreshOrganizations()} />

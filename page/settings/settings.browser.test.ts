@@ -92,6 +92,31 @@ describe('organization and appearance tabs', () => {
   });
 });
 
+describe('the storefront public address', () => {
+  it.each([
+    ['fa', 1280, 'light', 'ذخیره نشانی', 'نشانی عمومی ویترین ذخیره شد.'],
+    ['en', 1024, 'dark', 'Save address', 'The storefront public address was saved.'],
+  ] as const)('is set by the owner on the settings page and builds the storefront link and QR code (%s, %i px, %s)', async (locale, width, theme, save, saved) => {
+    const page = await signedIn('owner@shop.test', { locale, width, theme });
+    await open(page, 'settings');
+    const card = page.getByTestId('storefront-address');
+    await card.getByRole('textbox').fill(`https://${locale}.arya.example/`);
+    await card.getByRole('button', { name: save }).click();
+    expect(await page.getByRole('status').filter({ hasText: saved }).textContent()).toBe(saved);
+    const stored = () => run.cloud.control.items('organizations').find((o) => o.name === 'پوشاک آریا')?.settings as Record<string, unknown> | undefined;
+    await expect.poll(() => stored()?.public_site_url).toBe(`https://${locale}.arya.example`);
+    expect(await page.getByTestId('storefront-address-link').textContent()).toMatch(new RegExp(`https://${locale}\\.arya\\.example/c/arya`));
+    await card.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-storefront-address-${locale}-${width}-${theme}.png` });
+
+    await page.evaluate(() => window.__pelmoraShell!.navigate('sales/catalog'));
+    expect(await page.getByTestId('catalog-link').textContent()).toMatch(new RegExp(`^https://${locale}\\.arya\\.example/c/arya`));
+    await page.getByTestId('catalog-qr').waitFor();
+    await page.screenshot({ path: `${SCREENSHOTS}/catalog-link-${locale}-${width}-${theme}.png` });
+    await page.context().close();
+  });
+});
+
 describe('sync tab: moving the shop', () => {
   it.each([
     ['fa', 1280, 'light', 'ارسال به سرور ابری'],

@@ -110,6 +110,8 @@ export interface StorefrontSettings {
   whatsapp_number?: string;
   instagram?: string;
   catalog_enabled?: boolean;
+  /** The site that serves the storefront to customers; the build's setting when missing. */
+  public_site_url?: string;
 }
 
 /** Detail of "pelmora_data_restored": a restore (mode, count), demo data or clearing (type). */

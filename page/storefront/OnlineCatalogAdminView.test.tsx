@@ -12,7 +12,8 @@ const adapter = {
     { id: 1, title: 'Linen shirt', status: 'published' },
     { id: 2, title: 'Secret draft', status: 'draft' },
   ]),
-  getVariants: vi.fn(async () => [{ id: 9, product_id: 1, sku: 'LS-M', price: 1200 }]),
+  // Newest first, as the store lists them.
+  getVariants: vi.fn(async () => [{ id: 15, product_id: 1, sku: 'LS-XL', price: 1500 }, { id: 9, product_id: 1, sku: 'LS-M', price: 1200 }]),
   getSizeGuideTemplates: vi.fn(async () => [{ id: 3, name: 'Shirt guide' }]),
   getSizes: vi.fn(async () => [{ id: 1, name: 'S' }, { id: 2, name: 'M' }, { id: 4, name: 'L' }]),
   getSizeGuideMeasurements: vi.fn(async () => [{ id: 10, template_id: 3, name: 'Chest', code: 'chest', unit: 'cm' }]),
@@ -49,6 +50,13 @@ describe('storefront administration', () => {
     expect(screen.getByTestId('catalog-state').textContent).toContain('فعال نیست');
   });
 
+  it('builds the public link on the site the shop set in the settings, over the build setting', async () => {
+    context.activeOrganization = { ...context.activeOrganization, settings: { public_site_url: 'https://aria.shop' } };
+    renderPage();
+    expect((await screen.findByTestId('catalog-link')).textContent).toBe('https://aria.shop/c/aria');
+    expect(await screen.findByTestId('catalog-qr')).toBeTruthy();
+  });
+
   it('saves the settings with the phone as WhatsApp number, keeps other settings and switches the catalog on', async () => {
     renderPage();
     fireEvent.change(screen.getByRole('textbox', { name: /بیوگرافی/ }), { target: { value: 'Hand-made <b>shirts</b>' } });
@@ -80,6 +88,9 @@ describe('storefront administration', () => {
     const rows = screen.getByTestId('catalog-products').querySelectorAll('tbody tr');
     expect(rows[0]!.textContent).toContain('فعال در ویترین');
     expect(rows[1]!.textContent).toContain('پنهان از ویترین');
+    // A product's code and price are its first variant's by creation.
+    expect(rows[0]!.textContent).toContain('LS-M');
+    expect(rows[0]!.textContent).not.toContain('LS-XL');
   });
 
   it('simulates the size engine on the first template, its sliders starting under the middle garment value', async () => {

@@ -13,8 +13,8 @@ import { recommendSize, type FitPreference } from '../sizeguides/fitEngine';
 import { storageManager } from '../store/storage';
 import type { OnlineCatalogAdminViewProps } from '../shell/screen-contracts';
 import { PublicCatalogView } from './PublicCatalogView';
-import { formOf, publicStorefrontLink, settingsToSave, sliderStart, type StorefrontForm } from './storefrontAdmin';
-import { sameId, settingsOf, variantsOf, type LocalReader, type Row } from './storefrontData';
+import { firstVariantOf, formOf, publicStorefrontLink, settingsToSave, sliderStart, type StorefrontForm } from './storefrontAdmin';
+import { sameId, settingsOf, type LocalReader, type Row } from './storefrontData';
 
 type Tab = NonNullable<OnlineCatalogAdminViewProps['initialTab']>;
 const TABS: readonly Tab[] = ['overview', 'products', 'size-engine'];
@@ -193,7 +193,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
             ) : (
               <p className="text-sm text-amber-700 dark:text-amber-400" data-testid="catalog-no-link">
                 {organization?.slug
-                  ? 'نشانی عمومی ویترین تنظیم نشده است؛ نشانی سایتی که ویترین را به مشتریان نشان می‌دهد در تنظیمات برنامه قرار دهید.'
+                  ? 'نشانی عمومی ویترین تنظیم نشده است؛ نشانی سایتی که ویترین را به مشتریان نشان می‌دهد در تنظیمات برنامه (تنظیمات عمومی، «نشانی عمومی ویترین») قرار دهید.'
                   : 'این سازمان هنوز نامک (slug) ندارد؛ آن را در مشخصات سازمان تعیین کنید.'}
               </p>
             )}
@@ -261,7 +261,7 @@ function ProductsTab({ lists, search, onSearch }: { lists: Lists; search: string
           </thead>
           <tbody>
             {shown.map((product) => {
-              const first = variantsOf(lists.variants, product)[0];
+              const first = firstVariantOf(lists.variants, product);
               const template = lists.templates.find((t) => sameId(t.id, product.size_guide_template_id));
               const published = product.status === 'published';
               return (

@@ -1,7 +1,7 @@
 // The storefront administration's rules: the public link customers get, the settings a save writes, and
 // where the simulator's sliders start.
-import { storedCode } from '../i18n/numberEntry';
-import { settingsOf, type Row } from './storefrontData';
+import { latinDigits, storedCode } from '../i18n/numberEntry';
+import { settingsOf, variantsOf, type Row } from './storefrontData';
 
 const env = import.meta.env as Record<string, string | undefined>;
 /** The public site that serves storefronts; inside the desktop host the page's own origin is unreachable. */
@@ -15,11 +15,42 @@ export function reachableOrigin(location: Pick<Location, 'protocol' | 'hostname'
 }
 
 /**
- * The storefront's public link: the configured public site, else the page's own reachable origin, then
- * "/c/" and the slug. A storefront is found by its slug alone, so without one there is no link.
+ * The public site as the owner typed it, made plain: an http(s) address without user, query or fragment,
+ * and without trailing slashes; "" for an empty field; null for anything else.
  */
-export function publicStorefrontLink(organization: Row | null, base = PUBLIC_SITE_URL || reachableOrigin()): string | null {
+export function publicSiteAddress(typed: string): string | null {
+  const text = latinDigits(typed.trim());
+  if (text === '') return '';
+  let address: URL;
+  try {
+    address = new URL(/^[a-z][a-z0-9+.-]*:\/\//i.test(text) ? text : `https://${text}`);
+  } catch {
+    return null;
+  }
+  if (!/^https?:$/.test(address.protocol) || !address.hostname || address.username || address.password || address.search || address.hash) return null;
+  return `${address.origin}${address.pathname}`.replace(/\/+$/, '');
+}
+
+/** The public site the shop set among its storefront settings; "" when it set none. */
+export function storedPublicSite(organization: Row | null): string {
+  const stored = settingsOf(organization).public_site_url;
+  return typeof stored === 'string' ? (publicSiteAddress(stored) ?? '') : '';
+}
+
+/** Every setting the organization holds with the public site set, or taken out for the build's default. */
+export function settingsWithPublicSite(organization: Row, site: string): Record<string, unknown> {
+  const { public_site_url: _old, ...rest } = settingsOf(organization);
+  return site ? { ...rest, public_site_url: site } : rest;
+}
+
+/**
+ * The storefront's public link: the site the shop set, else the build's public site, else the page's own
+ * reachable origin, then "/c/" and the slug. A storefront is found by its slug alone, so without one there
+ * is no link.
+ */
+export function publicStorefrontLink(organization: Row | null, fallback = PUBLIC_SITE_URL || reachableOrigin()): string | null {
   const slug = typeof organization?.slug === 'string' ? organization.slug.trim() : '';
+  const base = storedPublicSite(organization) || fallback;
   if (!base || !slug) return null;
   return `${base}/c/${encodeURIComponent(slug)}`;
 }
@@ -42,6 +73,15 @@ export function formOf(organization: Row | null): StorefrontForm {
 /** Every setting the organization holds, the form's three as typed, and the catalog switched on. */
 export function settingsToSave(organization: Row, form: StorefrontForm): Record<string, unknown> {
   return { ...settingsOf(organization), bio: form.bio, whatsapp_number: storedCode(form.whatsapp_number), instagram: form.instagram, catalog_enabled: true };
+}
+
+/** A product's first variant by creation: the lowest id, in whatever order the list came. */
+export function firstVariantOf(variants: Row[], product: Row): Row | undefined {
+  let first: Row | undefined;
+  for (const variant of variantsOf(variants, product)) {
+    if (first === undefined || Number(variant.id) < Number(first.id)) first = variant;
+  }
+  return first;
 }
 
 /** A slider starts a little under the middle garment value of its measurement, else at 80. */

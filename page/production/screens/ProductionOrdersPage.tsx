@@ -4,6 +4,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { CheckCircle2, ClipboardList, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
+import { useTranslation } from '../../i18n';
+import { variantSpecs } from '../../catalog/variantPicker';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
@@ -35,6 +37,8 @@ const proposedNumber = () => `${cutNumberPrefix()}${100 + Math.floor(Math.random
 
 export function ProductionOrdersPage() {
   const text = useProductionTexts();
+  const { t } = useTranslation();
+  const captions = { size: t('orders.size'), color: t('orders.color') };
   const { money, digits, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
   const [orders, setOrders] = useState<R[]>([]);
@@ -245,7 +249,7 @@ export function ProductionOrdersPage() {
                   {variants.map((v) => {
                     const id = normalizeId(v.id) as number;
                     return (
-                      <NumberInput key={id} id={`split-${id}`} label={<span dir="ltr">{String(v.sku ?? id)}</span>} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} />
+                      <NumberInput key={id} id={`split-${id}`} label={variantSpecs(v, captions)} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} />
                     );
                   })}
                 </div>

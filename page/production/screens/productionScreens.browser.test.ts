@@ -12,8 +12,8 @@ const native = nativeBoxes();
 const SHOP = {
   products: [{ id: 1, organization_id: 1, title: 'Linen shirt' }],
   product_variants: [
-    { id: 11, organization_id: 1, product_id: 1, sku: 'SH-S' },
-    { id: 12, organization_id: 1, product_id: 1, sku: 'SH-M' },
+    { id: 11, organization_id: 1, product_id: 1, sku: 'SH-S', size_name: 'S', color_name: 'Navy' },
+    { id: 12, organization_id: 1, product_id: 1, sku: 'SH-M', size_name: 'M', color_name: 'Navy' },
     { id: 13, organization_id: 1, product_id: 1, sku: 'SH-L' },
   ],
   warehouses: [{ id: 1, organization_id: 1, name: 'Main store', is_default: true }],
@@ -47,11 +47,16 @@ describe('production pages', () => {
 
     await go(page, 'production/orders');
     await press(page, 'New work order');
-    await page.getByLabel('SH-S').waitFor();
-    expect(await page.getByLabel('SH-S').inputValue()).toBe('34');
-    expect(await page.getByLabel('SH-L').inputValue()).toBe('33');
+    // Each split field names its variant as the cart line does: SKU, then size and colour where it has them.
+    const split = (name: string) => page.getByLabel(name, { exact: true });
+    await split('SKU: SH-S | Size: S | Color: Navy').waitFor();
+    expect(await split('SKU: SH-S | Size: S | Color: Navy').inputValue()).toBe('34');
+    expect(await split('SKU: SH-L').inputValue()).toBe('33');
     await press(page, 'Issue the work order');
     await page.getByRole('button', { name: 'Track stages' }).waitFor();
+    // The list names the product and warehouse chosen in the dialog.
+    const row = page.getByRole('row').filter({ has: page.getByRole('button', { name: 'Track stages' }) });
+    expect(await row.textContent()).toMatch(/Linen shirt.*Main store/);
     const items = await stored(page, 'production_order_items');
     expect(items.reduce((sum, i) => sum + Number(i.quantity_planned), 0)).toBe(100);
     expect((await stored(page, 'production_stages')).sort((a, b) => Number(a.id) - Number(b.id)).map((s) => s.stage_type)).toEqual(['cutting', 'printing', 'embroidery', 'sewing', 'washing', 'iron_pack', 'qc']);
@@ -118,6 +123,12 @@ describe('production pages', () => {
     await page.getByRole('button', { name: look.locale === 'fa' ? 'ویرایش' : 'Edit', exact: true }).first().click();
     expect(await page.getByTestId('bom-estimate').textContent()).toContain(cost);
     await page.screenshot({ path: `${SHOTS}/production-bom-editor-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.keyboard.press('Escape');
+    await go(page, 'production/orders');
+    await press(page, look.locale === 'fa' ? 'ثبت دستور کار جدید (حواله برش)' : 'New work order');
+    const split = look.locale === 'fa' ? 'SKU: SH-S | سایز: S | رنگ: Navy' : 'SKU: SH-S | Size: S | Color: Navy';
+    await page.getByLabel(split, { exact: true }).waitFor();
+    await page.screenshot({ path: `${SHOTS}/production-issue-${look.locale}-${look.width}-${look.theme}.png` });
     await page.context().close();
   });
 });

@@ -16,6 +16,7 @@ import type { PurchaseOrdersViewProps } from '../../shell/screen-contracts';
 import { type PurchaseType } from '../purchasing-records';
 import { usePurchasingTexts } from './purchasingTexts';
 import { usePurchasingWrite } from './usePurchasingWrite';
+import { RawMaterialPicker } from './RawMaterialPicker';
 
 type R = StoredRecord;
 const TAG = '[PurchaseOrdersView]';
@@ -73,6 +74,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const [supplierId, setSupplierId] = useState(0);
   const [warehouseId, setWarehouseId] = useState(0);
   const [chosen, setChosen] = useState<number | null>(null);
+  const [pickedMaterial, setPickedMaterial] = useState<R | null>(null);
   const [quantity, setQuantity] = useState<number | null>(10);
   const [unitCost, setUnitCost] = useState<number | null>(0);
   const [lines, setLines] = useState<EditorLine[]>([]);
@@ -153,14 +155,20 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     setType(next);
     setLines([]);
     setChosen(null);
+    setPickedMaterial(null);
   };
 
   const choose = (id: number) => {
     setChosen(id);
-    if (type === 'product') {
-      const v = variants.find((x) => normalizeId(x.id) === id);
-      setUnitCost(Number(v?.cost ?? v?.cost_price ?? v?.buy_price ?? 0) || 0);
-    } else setUnitCost(Number(materialOf(id)?.unit_cost) || 0);
+    const v = variants.find((x) => normalizeId(x.id) === id);
+    setUnitCost(Number(v?.cost ?? v?.cost_price ?? v?.buy_price ?? 0) || 0);
+  };
+
+  // The picker answers the material it found in the store; the line is made from that record.
+  const chooseMaterial = (id: number, material: R) => {
+    setChosen(id);
+    setPickedMaterial(material);
+    setUnitCost(Number(material.unit_cost) || 0);
   };
 
   const addLine = () => {
@@ -173,7 +181,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     const raw = Number(quantity);
     const q = type === 'product' ? Math.max(1, Math.floor(raw) || 1) : raw > 0 ? raw : 1;
     const c = Math.max(0, Number(unitCost) || 0);
-    const material = type === 'raw_material' ? materialOf(chosen) : undefined;
+    const material = type === 'raw_material' && normalizeId(pickedMaterial?.id) === chosen ? pickedMaterial! : undefined;
     if (type === 'raw_material' && !material) return;
     const key = (l: EditorLine) => (type === 'product' ? l.variant_id : l.raw_material_id) === chosen;
     setLines((current) =>
@@ -187,6 +195,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
           ],
     );
     setChosen(null);
+    setPickedMaterial(null);
     setQuantity(10);
     setUnitCost(0);
   };
@@ -226,7 +235,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   };
 
   const lineUnit = (l: { unit?: unknown }) => textOf(l.unit) || text('pieceWord');
-  const chosenMaterial = type === 'raw_material' && chosen !== null ? materialOf(chosen) : undefined;
+  const chosenMaterial = type === 'raw_material' && chosen !== null && normalizeId(pickedMaterial?.id) === chosen ? pickedMaterial : undefined;
 
   return (
     <div data-testid="purchase-orders-view">
@@ -338,12 +347,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
             {type === 'product' ? (
               <VariantSearchPicker variants={variants} products={products} value={chosen} onChange={choose} label={t('purchasing.selectVariantLabel')} placeholder={t('purchasing.selectVariantPlaceholder')} />
             ) : (
-              <Select
-                label={text('rawPickerLabel')}
-                value={chosen ?? 0}
-                onChange={(e) => (Number(e.target.value) ? choose(Number(e.target.value)) : setChosen(null))}
-                options={[{ value: 0, label: text('rawPickerPlaceholder') }, ...materials.map((m) => ({ value: normalizeId(m.id) ?? 0, label: `${textOf(m.name)}${m.code ? ` (${textOf(m.code)})` : ''} · ${text('stockWord', { stock: digits(m.current_stock) })} ${textOf(m.unit)}` }))]}
-              />
+              <RawMaterialPicker value={chosen} chosen={pickedMaterial} onChange={chooseMaterial} label={text('rawPickerLabel')} placeholder={text('rawPickerSearchHint')} />
             )}
             <div className="grid gap-3 sm:grid-cols-[1fr_1fr_auto] sm:items-end">
               <NumberInput label={chosenMaterial ? text('rawQuantity', { unit: textOf(chosenMaterial.unit) || text('unitWord') }) : t('purchasing.quantityLabel')} notNegative whole={type === 'product'} value={quantity} onValueChange={setQuantity} />

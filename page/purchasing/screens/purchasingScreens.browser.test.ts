@@ -75,6 +75,43 @@ describe('purchasing pages', () => {
     await page.context().close();
   });
 
+  it('finds a raw material by typing in the picker and receives it at once', async () => {
+    const shop = {
+      ...SHOP,
+      suppliers: [{ id: 1, organization_id: 1, name: 'Novin Fabrics', status: 'active', balance: 0 }],
+      raw_materials: [
+        { id: 1, organization_id: 1, name: 'پارچه كرپ', code: 'MAT-101', unit: 'متر', category: 'fabric', current_stock: 4, unit_cost: 200000 },
+        { id: 2, organization_id: 1, name: 'دکمه فلزی', code: 'MAT-102', unit: 'عدد', category: 'button', current_stock: 500, unit_cost: 5000 },
+        { id: 3, organization_id: 1, name: 'زیپ', code: 'MAT-103', unit: 'عدد', category: 'zipper', current_stock: 0 },
+      ],
+    };
+    const page = await openShell('purchasing/orders/create', { locale: 'en', width: 1280 }, shop, { native });
+    await page.getByTestId('po-editor').waitFor();
+    await press(page, 'Raw materials and trimmings (production)');
+    await page.getByTestId('material-picker').click();
+    await expect.poll(() => page.getByTestId('material-picker-option').count()).toBe(3);
+    // The Persian kaf finds the name stored with the Arabic one; a unit finds its materials.
+    await page.getByTestId('material-picker-search').pressSequentially('کرپ');
+    await expect.poll(() => page.getByTestId('material-picker-option').allTextContents()).toEqual([expect.stringMatching(/پارچه كرپ.*MAT-101.*Unit: متر.*Stock: 4.*Unit cost: 200,000/)]);
+    await page.getByTestId('material-picker-search').fill('عدد');
+    await expect.poll(() => page.getByTestId('material-picker-option').count()).toBe(2);
+    await page.getByTestId('material-picker-search').fill('چرم');
+    await page.getByTestId('material-picker-empty').getByText('No raw material found.').waitFor();
+    await page.getByTestId('material-picker-search').fill('کرپ');
+    await expect.poll(() => page.getByTestId('material-picker-option').count()).toBe(1);
+    await page.keyboard.press('Enter');
+    expect(await page.getByTestId('material-picker-chosen').textContent()).toMatch(/پارچه كرپ.*MAT-101/);
+    expect(await page.getByLabel('Unit Purchase Cost').inputValue()).toBe('200,000');
+    await page.getByLabel('Quantity (متر)').fill('2.5');
+    await press(page, 'Add');
+    await page.getByText('پارچه كرپ (MAT-101)').waitFor();
+    await press(page, 'Instant Receive & Stock');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    expect((await stored(page, 'purchase_orders')).map((o) => [o.status, o.purchase_type, o.total])).toEqual([['received', 'raw_material', 500_000]]);
+    await expect.poll(async () => (await stored(page, 'raw_materials')).find((m) => m.id === 1)?.current_stock).toBe(6.5);
+    await page.context().close();
+  });
+
   const SEEDED = {
     ...SHOP,
     suppliers: [
@@ -105,7 +142,11 @@ describe('purchasing pages', () => {
     await go(page, 'purchasing/orders/create');
     await page.getByTestId('po-editor').waitFor();
     await page.getByRole('button', { name: look.locale === 'fa' ? 'خرید مواد اولیه و خرج‌کار (تولید)' : 'Raw materials and trimmings (production)' }).click();
-    await page.getByTestId('po-editor').getByRole('combobox').nth(2).selectOption('1');
+    await page.getByTestId('material-picker').click();
+    await page.getByTestId('material-picker-search').fill('mat-۱۰۱');
+    await expect.poll(() => page.getByTestId('material-picker-option').count()).toBe(1);
+    await page.screenshot({ path: `${SHOTS}/purchasing-material-picker-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.getByTestId('material-picker-option').click();
     await page.getByLabel(look.locale === 'fa' ? 'مقدار (متر)' : 'Quantity (متر)').fill('2.5');
     await press(page, look.locale === 'fa' ? 'افزودن' : 'Add');
     await page.waitForTimeout(300);

@@ -73,7 +73,7 @@ const woocommerce = [
 ] as const satisfies readonly (keyof WooCommerceOperations)[];
 
 const production = [
-  'getRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
+  'getRawMaterials', 'getPaginatedRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
   'getBomByProductId', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'getContractors', 'getContractorById',
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
   'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',

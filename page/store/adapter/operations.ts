@@ -259,6 +259,8 @@ export interface WooCommerceOperations {
 
 export interface ProductionOperations {
   getRawMaterials(options?: ListOptions): Promise<R[]>;
+  /** One page of materials in the order they were made, searched in their name, code, unit and category. */
+  getPaginatedRawMaterials(options: PageOptions): Promise<Page>;
   getRawMaterialById(id: Id): Promise<R | null>;
   saveRawMaterial(material: R): Promise<R>;
   deleteRawMaterial(id: Id): Promise<boolean>;

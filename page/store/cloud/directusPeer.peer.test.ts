@@ -199,6 +199,19 @@ describe('records of an organization on the peer', () => {
     );
   });
 
+  it('names the colour and size of a variant found by its code, as a scanned cart line and its receipt show them', async () => {
+    // A shop of its own, so the lists of the shop above keep their records.
+    const keeper = await register('sara', 'پوشاک سارا');
+    const shop = cloudAdapter(keeper);
+    const color = await shop.saveColor({ name: 'سرمه‌ای', hex: '#1f2a44' });
+    const size = await shop.saveSize({ name: 'XL' });
+    const product = await shop.saveProduct({ title: 'مانتو', slug: 'p-manto', status: 'published' });
+    const [warehouse] = await shop.getWarehouses();
+    await shop.saveVariant({ product_id: String(product.id), sku: 'MN-XL', color_id: color.id, size_id: size.id, price: 900_000, stock_quantity: 2, status: 'published' }, warehouse!.id);
+    const found = await shop.findVariantsByCode('mn-xl', { organization_id: keeper.orgId, warehouse_id: warehouse!.id });
+    expect(found).toMatchObject([{ sku: 'MN-XL', product_title: 'مانتو', color_name: 'سرمه‌ای', size_name: 'XL' }]);
+  });
+
   describe('through the catalog and inventory stores', () => {
     // A store that fails on the service answers from the local copy or logs and goes on: both would hide a fault here.
     let complaints: MockInstance[];
