@@ -20,6 +20,8 @@ import { buildDatabase } from './shop-storage';
 import { keystrokes, openTill, scansToLines, sellable, terminalFirstScans, tillScripts } from './till-steps';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+/** A screen not drawn this long after its route is printed as more than this (BENCH_SCREEN_LIMIT_MS). */
+const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
 const EMAIL = 'owner@bench.test';
 const PASSWORD = 'secret-pass-1';
@@ -36,7 +38,7 @@ const figure = (line: string) => {
   console.log(line);
 };
 const place = (line: string) => ORDER.findIndex((start) => line.startsWith(start));
-const whole = (n: number) => Math.round(n).toLocaleString('en');
+const whole = (n: number) => (Number.isFinite(n) ? Math.round(n).toLocaleString('en') : `> ${SCREEN_LIMIT_MS.toLocaleString('en')}`);
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'pelmora-owner-day-'));
@@ -150,7 +152,7 @@ async function long<T>(desktop: Desktop, body: string): Promise<T> {
 /** Milliseconds from the route to the screen drawn, once per run (each run from the light screen). */
 async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Promise<number[]> {
   const times: number[] = [];
-  for (let run = 0; run < runs; run++) {
+  for (let run = 0; run < runs && !times.includes(Infinity); run++) {
     times.push(
       await long<number>(desktop, `
         go(${JSON.stringify(RESTING)});
@@ -158,7 +160,7 @@ async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Pro
         const start = performance.now();
         go(${JSON.stringify(screen.route)});
         ${screen.press ? PRESS(screen.press) : ''}
-        return (await settled(() => ${screen.ready})) - start;`),
+        return (await settled(() => ${screen.ready}, ${SCREEN_LIMIT_MS}).catch(() => Infinity)) - start;`),
     );
   }
   return times;
