@@ -230,8 +230,10 @@ let smallDashboard = 0;
 it('measures an owner day on the full shop', async () => {
   mkdirSync(join(work, 'full'), { recursive: true });
   buildDatabase(join(work, 'full'), shopRecords(FULL_SIZE));
-  const saved = join(work, 'backup.json');
-  const desktop = await startOn(fullShop(), { PELMORA_SAVE_PATH: saved });
+  // The save dialog's place must lie inside the home folder the program sees.
+  mkdirSync(join(work, 'Documents'), { recursive: true });
+  const saved = join(work, 'Documents', 'backup.json');
+  const desktop = await startOn(fullShop(), { HOME: work, PELMORA_SAVE_PATH: saved });
   const inPage = tillScripts(desktop);
   try {
     const signedIn = pss(desktop);
