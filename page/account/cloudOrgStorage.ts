@@ -137,6 +137,7 @@ export class CloudOrgStorage implements OrganizationStore {
     } catch (error) {
       // A refusal (a taken slug, no right) is an answer, not a lost connection: queueing would only stick.
       if (this.base.syncManager.isReplayWrite(given) || refusedByService(error)) throw error;
+      this.base.syncManager.mustKeep(error);
       console.warn(`${TAG} Cloud saveOrganization failed, falling back to local adapter:`, message(error));
       const local = await this.local.saveOrganization(await this.base.withTemporaryId('organizations', organization));
       const known = id !== null && !isTemporaryId(id);

@@ -25,6 +25,9 @@ const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsAccountCach
 let nextKey = 100;
 const fresh = () => nextKey++;
 
+/** What a cheque is known by; a cheque without them is refused. */
+const LEAF = { sayad_id: '1234567890123456', cheque_number: 'CH-0', drawer_name: 'پوشاک آریا', bank_name: 'ملت' };
+
 type Adapter = InventoryEngine['adapter'];
 type Step = (a: Adapter, accounts: { cash: unknown; bank: unknown }) => Promise<unknown>;
 
@@ -36,7 +39,7 @@ const BALANCE_STEPS: Array<[string, Step]> = [
   [
     'a received cheque cleared into the bank, then bounced',
     async (a, { bank }) => {
-      const cheque = await a.saveCheque({ type: 'received', amount: 3000, cheque_number: 'CH-1', due_date: '2026-05-01' });
+      const cheque = await a.saveCheque({ ...LEAF, type: 'received', amount: 3000, cheque_number: 'CH-1', due_date: '2026-05-01' });
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
       await a.updateChequeStatus(cheque.id, 'bounced');
@@ -45,7 +48,7 @@ const BALANCE_STEPS: Array<[string, Step]> = [
   [
     'an issued cheque cleared from the bank',
     async (a, { bank }) => {
-      const cheque = await a.saveCheque({ type: 'issued', amount: 40, cheque_number: 'CH-2', due_date: '2026-05-01' });
+      const cheque = await a.saveCheque({ ...LEAF, type: 'issued', amount: 40, cheque_number: 'CH-2', due_date: '2026-05-01' });
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
     },
   ],
@@ -93,6 +96,23 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(expenseWithdrawals.map((t) => [normalizeId(t.source_account_id), t.amount])).toEqual([[normalizeId(bank.id), 35]]);
   });
 
+  it.each([
+    ['without its Sayad id', { sayad_id: '' }],
+    ['without its serial number', { cheque_number: '  ' }],
+    ['without its drawer', { drawer_name: undefined }],
+    ['without its bank', { bank_name: '' }],
+  ])('refuses a cheque %s and keeps none; an edit may not empty it either', async (_case, fields) => {
+    const a = engine.adapter;
+    const before = (await engine.all('cheques')).length;
+    const given = { ...LEAF, organization_id: shop.orgId, type: 'received', amount: 700, due_date: '2026-06-01', ...fields };
+    await expect(a.saveCheque(given)).rejects.toMatchObject({ key: 'chequeFieldsRequired' });
+    expect(await engine.all('cheques')).toHaveLength(before);
+    const kept = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, amount: 700, due_date: '2026-06-01' });
+    await expect(a.saveCheque({ id: kept.id, organization_id: shop.orgId, ...fields })).rejects.toMatchObject({ key: 'chequeFieldsRequired' });
+    // An edit that leaves them out keeps them.
+    expect(await a.saveCheque({ id: kept.id, organization_id: shop.orgId, notes: 'بابت فاکتور' })).toMatchObject({ sayad_id: LEAF.sayad_id, notes: 'بابت فاکتور' });
+  });
+
   // A cheque's effect on its account follows its state: its amount while cleared, else nothing.
   const CHEQUE_SEQUENCES: Array<[string, 'received' | 'issued', Array<string | string[]>, number]> = [
     ['cleared', 'received', ['cleared'], 700],
@@ -105,7 +125,7 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
   it.each(CHEQUE_SEQUENCES)('gives the clearing account the balance a cheque calls for: %s', async (_case, type, steps, balance) => {
     const a = engine.adapter;
     const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `بانک ${fresh()}`, type: 'bank', initial_balance: 0 });
-    const cheque = await a.saveCheque({ organization_id: shop.orgId, type, amount: 700, target_account_id: account.id, due_date: '2026-06-01' });
+    const cheque = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, type, amount: 700, target_account_id: account.id, due_date: '2026-06-01' });
     for (const step of steps) {
       if (step === 'delete') await a.deleteCheque(cheque.id);
       else if (Array.isArray(step)) await Promise.all(step.map((status) => a.updateChequeStatus(cheque.id, status)));
@@ -206,7 +226,7 @@ describe('the cloud engine', () => {
     [
       'a cheque cleared into an account',
       async (a, account) => {
-        const cheque = await a.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 90, status: 'pending', due_date: '2026-05-01' });
+        const cheque = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 90, status: 'pending', due_date: '2026-05-01' });
         return a.updateChequeStatus(cheque.id, 'cleared', account);
       },
       'cheque',
@@ -249,7 +269,7 @@ describe('the cloud engine', () => {
     const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
     shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
     const enqueue = vi.spyOn(SyncManager, 'enqueue').mockRejectedValueOnce(new Error('disk full'));
-    const cheque = await engine.adapter.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
+    const cheque = await engine.adapter.saveCheque({ ...LEAF, organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
     await expect(engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id)).rejects.toThrow(/disk full/);
     enqueue.mockRestore();
     await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);

@@ -21,7 +21,7 @@ import {
   nowIso,
   without,
 } from './accounting-records';
-import { AccountingError } from './accounting-errors';
+import { AccountingError, checkChequeFields } from './accounting-errors';
 import {
   accountBalance,
   amountOf,
@@ -40,7 +40,7 @@ import {
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
-import { JOURNAL_FIELDS, journalSources } from './journal';
+import { JOURNAL_FIELDS, journalSources, saleCosts, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
@@ -619,6 +619,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
     mustBePositive(cheque, Number(cheque.amount));
+    checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
       collection: COLLECTION.cheques,
       record: prepared(cheque, without(cheque, CHEQUE_DISPLAY_FIELDS)),
@@ -672,6 +673,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
         return saved;
       }
     }
+    this.base.syncManager.mustKeep();
     const local = await this.local.updateChequeStatus(chequeId, status, targetAccountId);
     await this.base.syncManager.enqueue({ action: isTemporaryId(local.id) ? 'CREATE' : 'UPDATE', collection: COLLECTION.cheques, payload: local });
     return local;
@@ -752,20 +754,30 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  /** The period's sales, expenses and purchase invoices for the journal, from the service (else the device). */
-  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+  /** The period's sales with their costs, expenses and purchase invoices for the journal, from the service (else the device). */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<JournalAnswer> {
     try {
       const org = this.org(normalizeId(query?.organizationId) !== undefined ? { organization_id: query?.organizationId } : undefined);
       const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
       const within = (field: string) => (range ? aroundDays(field, range) : {});
-      const [orders, purchases, expenses] = await Promise.all([
+      const [orders, purchases, expenses, landed] = await Promise.all([
         this.fetch('orders', org, { filter: { status: { _in: [...SALE_STATUSES] }, ...(range ? { _and: [within('date_created')] } : {}) }, fields: ['id', ...JOURNAL_FIELDS.orders], sort: 'id' }),
         this.fetch('purchase_orders', org, { filter: within('date_created'), fields: ['id', ...JOURNAL_FIELDS.purchases], sort: 'id' }),
         this.fetch(COLLECTION.expenses, org, { filter: within('expense_date'), fields: ['id', ...JOURNAL_FIELDS.expenses], sort: 'id' }),
+        this.fetch(COLLECTION.landedCosts, org, { filter: { expense_id: { _nnull: true } }, fields: ['id', 'organization_id', ...CARRIED_COST_FIELDS] }),
       ]);
       const sources = journalSources({ orders, expenses, purchases }, range);
-      const customers = await this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']);
-      return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
+      const [customers, lines] = await Promise.all([this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']), this.linesOf(org, sources.orders.map((o) => o.id))]);
+      const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
+      const carried = carriedExpenseIds(landed);
+      return {
+        orders: [...sources.orders],
+        expenses: [...sources.expenses],
+        purchases: [...sources.purchases],
+        customers,
+        costs: saleCosts(lines, variants),
+        carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && carried.has(id)),
+      };
     } catch (error) {
       console.warn(`${TAG} getJournalSources from the device:`, message(error));
       return this.local.getJournalSources(query);

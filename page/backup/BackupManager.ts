@@ -1,16 +1,18 @@
 // The backup functions of the page: figures, backup file, restore, CSV export, clearing and demo data of
-// one organization in the local store (the database inside the desktop host, localStorage in a browser).
-// Restore, clearing and demo data are for the organization's owner only, and each is one unit of work.
+// one organization in the active engine: the local store (the database inside the desktop host,
+// localStorage in a browser), or in cloud mode the service, read and written a page at a time.
+// Restore, clearing and demo data are for the organization's owner only; locally each is one unit of work.
 import { csvFileName, downloadCsv, type CsvCell } from '../shared/csv';
 import type { CollectionName } from '../store/collections';
 import { isDesktopHost } from '../store/host';
+import type { DirectusClient } from '../store/cloud/directusClient';
 import type { RecordStore } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { storageManager } from '../store/storage';
 import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_OF } from './backup-collections';
 import { backupFileName, writeBackup, type BackupMetadata, type BackupOrganization, type BackupProgress, withoutSecrets } from './backup-file';
-import { cloudBackupSource, cloudCounts, isUnreachable } from './cloud-backup-source';
+import { CLOUD_PAGE_ROWS, cloudBackupSource, cloudCounts, cloudIdPages, heldInCloud, isUnreachable } from './cloud-backup-source';
 import { openFileTarget, type FileTarget } from './save-file';
 import { belongsElsewhere, inspectBackup, type InspectedBackup, type Inspection } from './backup-reader';
 import { backupStoreOf, PART_ROWS, type BackupStore } from './backup-store';
@@ -27,7 +29,15 @@ export interface BackupActor {
   isOwner: boolean;
 }
 
-export type OperationResult = { success: true; count: number } | { success: false; error: BackupMessage };
+/** `cloud`: the records were written in the cloud service, not on this computer. */
+export type OperationResult = { success: true; count: number; cloud?: boolean } | { success: false; error: BackupMessage };
+
+/** What a CSV export answers: whether a file was offered, and where its rows came from. */
+export interface CsvExport {
+  offered: boolean;
+  /** "device": the service could not be reached and the device's copy was read instead. */
+  source: 'local' | 'cloud' | 'device';
+}
 
 /** Where a restore or the demo shop goes while the page works with the cloud: the signed-in client and the kept id pairs. */
 export interface CloudTarget {
@@ -43,19 +53,26 @@ async function activeCloudTarget(): Promise<CloudTarget | null> {
 
 /** Where the organization's records are read from in cloud mode: the service, and the device's copy of it. */
 export interface CloudRecords {
-  client: Parameters<typeof cloudBackupSource>[0];
+  client: Parameters<typeof cloudBackupSource>[0] & Partial<Pick<DirectusClient, 'deleteItems'>>;
   /** The copy this device keeps of the service's records, read when the service cannot be reached. */
   copies: RecordStore;
   /** The service's address: a backup read from it names it, so its ids are known for the service's own. */
   service: string;
+  /** Changes made on this device that the service has not taken yet. */
+  queued?: () => Promise<number>;
 }
 
 /** In cloud mode, the service and this device's copy; otherwise none (the local engine holds the records). */
 async function activeCloudRecords(): Promise<CloudRecords | null> {
   if (storageManager.getMode() !== 'cloud_synced') return null;
-  const { directusClient } = await import('../store/cloud/directusClient');
+  const [{ directusClient }, { SyncManager }] = await Promise.all([import('../store/cloud/directusClient'), import('../store/sync/SyncManager')]);
   const adapter = storageManager.getCloudAdapter() as unknown as { localAdapter?: { engine?: RecordStore } };
-  return { client: directusClient, copies: adapter.localAdapter?.engine ?? storageManager.getLocalAdapter().engine, service: directusClient.getBaseUrl() };
+  return {
+    client: directusClient,
+    copies: adapter.localAdapter?.engine ?? storageManager.getLocalAdapter().engine,
+    service: directusClient.getBaseUrl(),
+    queued: async () => (await SyncManager.getQueue()).length,
+  };
 }
 
 /** What a backup answers: nothing when the user closed the save dialog. */
@@ -93,8 +110,11 @@ function refusal(actor: BackupActor, organizationId: number | undefined): Backup
 
 const failure = (error: unknown, key: 'restoreFailed' = 'restoreFailed'): OperationResult => ({
   success: false,
-  error: error instanceof BackupError ? error.text : { key, params: { reason: error instanceof Error ? error.message : String(error) } },
+  error: error instanceof BackupError ? error.text : { key, params: { reason: error instanceof Error ? error.message : String(error) }, failure: error },
 });
+
+/** Fields the service keeps for itself; a CSV file from the cloud shows what the local one shows. */
+const SERVICE_FIELDS = new Set(['client_key', 'user_created', 'user_updated']);
 
 export class BackupManager {
   /** `partRows`: rows per read and written part (small in tests, so a unit spans several parts). */
@@ -118,7 +138,17 @@ export class BackupManager {
     if (source === 'service') await pairHeldRecords({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
     if (moved.success) return null;
-    return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) } };
+    return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) }, ...(moved.error.failure !== undefined ? { failure: moved.error.failure } : {}) };
+  }
+
+  /** Where the organization's records are: in the cloud service, or in this computer's store. */
+  async activeEngine(): Promise<'cloud' | 'local'> {
+    return (await this.cloudRecords()) ? 'cloud' : 'local';
+  }
+
+  /** Records per page asked of the service. */
+  private get cloudPageRows(): number {
+    return Math.min(this.partRows, CLOUD_PAGE_ROWS);
   }
 
   private get backupStore(): BackupStore {
@@ -225,10 +255,25 @@ export class BackupManager {
   }
 
   /**
-   * Offers the organization's rows of one collection as a CSV file; false when there are none. Fields
-   * whose value in the first row is a list, an object or empty are left out.
+   * Offers the organization's rows of one collection as a CSV file (`offered` false when there are none).
+   * Fields whose value in the first row is a list, an object or empty are left out. In cloud mode the rows
+   * are read from the service a page at a time, or from this device's copy when it cannot be reached.
    */
-  async exportToCsv(collection: CollectionName, organizationId?: number): Promise<boolean> {
+  async exportToCsv(collection: CollectionName, organizationId?: number): Promise<CsvExport> {
+    const cloud = organizationId !== undefined ? await this.cloudRecords() : null;
+    if (cloud) {
+      try {
+        const rows: StoredRecord[] = [];
+        for await (const part of cloudBackupSource(cloud.client, organizationId!, this.cloudPageRows).parts(collection)) rows.push(...part);
+        return { offered: offerCsv(collection, rows), source: 'cloud' };
+      } catch (error) {
+        if (!isUnreachable(error)) throw error;
+        const copy = await new BackupManager(cloud.copies, this.partRows, noCloud, noCloud).exportToCsv(collection, organizationId);
+        // A device that holds none of these rows cannot tell that the service has none either.
+        if (!copy.offered) throw error;
+        return { offered: true, source: 'device' };
+      }
+    }
     const scope = new OrganizationScope(organizationId);
     // Children are found through their parents: the parents are walked first.
     const rows: StoredRecord[] = [];
@@ -236,36 +281,19 @@ export class BackupManager {
       const wanted = name === collection;
       if (!wanted && !isParentOf(name, collection)) continue;
       for await (const part of this.backupStore.parts(name)) {
-        for (const row of part) if (scope.belongs(name, row) && wanted) rows.push(withoutSecrets(row));
+        for (const row of part) if (scope.belongs(name, row) && wanted) rows.push(row);
       }
       if (wanted) break;
     }
-    if (rows.length === 0) return false;
-    rows.sort((x, y) => Number(x.id) - Number(y.id)); // the same file from either engine
-    const first = rows[0]!;
-    const columns: string[] = [];
-    const seen = new Set<string>();
-    for (const row of rows) {
-      for (const field of Object.keys(row)) {
-        if (seen.has(field)) continue;
-        seen.add(field);
-        const sample = first[field];
-        if (field in first && (sample === null || typeof sample === 'object')) continue;
-        columns.push(field);
-      }
-    }
-    const cells = rows.map((row) => columns.map((c): CsvCell => {
-      const value = row[c];
-      return value === null || value === undefined || typeof value === 'object' ? null : (value as CsvCell);
-    }));
-    downloadCsv(csvFileName(`pelmora_${collection}_`), columns, cells, { finalLineEnd: false });
-    return true;
+    return { offered: offerCsv(collection, rows), source: 'local' };
   }
 
   /** Removes the organization's records (its own record and members stay unless `keepOrganizations` is off), as one unit. */
   async clearLocalData(organizationId: number | undefined, actor: BackupActor, keepOrganizations = true): Promise<OperationResult> {
     const refused = refusal(actor, organizationId);
     if (refused) return { success: false, error: refused };
+    const cloud = await this.cloudRecords();
+    if (cloud) return this.clearCloud(cloud, organizationId!, actor);
     const store = this.backupStore;
     try {
       const count = await store.bulkWrite(async (writer) => {
@@ -285,6 +313,40 @@ export class BackupManager {
     } catch (error) {
       return failure(error);
     }
+  }
+
+  /**
+   * Removes the organization's records from the service (its record and members stay), children before
+   * their parents, a page of ids per request; then from this device's copy. The service cannot do it in
+   * one step: a wipe cut short leaves the rest, and running it again removes what is left. While changes
+   * of this device wait for the service it refuses, so a later replay never brings wiped records back and
+   * no waiting change is dropped unseen.
+   */
+  private async clearCloud(cloud: CloudRecords, organizationId: number, actor: BackupActor): Promise<OperationResult> {
+    const waiting = (await cloud.queued?.()) ?? 0;
+    if (waiting > 0) return { success: false, error: { key: 'wipeQueued', params: { count: waiting } } };
+    const { client } = cloud;
+    if (!client.deleteItems) throw new Error('The cloud client cannot delete records');
+    let removed = 0;
+    try {
+      for (const collection of [...BACKUP_COLLECTIONS].reverse()) {
+        if (!heldInCloud(collection) || collection === 'organizations' || collection === 'organization_users') continue;
+        // Each page is read after the one before was deleted: the first page left is always the next.
+        for await (const ids of cloudIdPages(client, collection, organizationId, this.cloudPageRows, true)) {
+          await client.deleteItems(collection, ids);
+          removed += ids.length;
+        }
+      }
+      // The pairs of records moved up before (a restore, the demo shop) name records that are gone: a
+      // later restore or demo shop makes them anew.
+      await (await this.cloudTarget())?.idMaps.forgetCloudOrganization(organizationId);
+    } catch (error) {
+      return { success: false, error: { key: 'wipeStopped', params: { count: removed }, failure: error } };
+    }
+    const copy = await new BackupManager(cloud.copies, this.partRows, noCloud, noCloud).clearLocalData(organizationId, actor);
+    if (!copy.success) console.warn('[BackupManager] The device copy of the wiped organization stays:', copy.error);
+    announce({ type: 'cleared' });
+    return { success: true, count: removed, cloud: true };
   }
 
   /** Fills an organization that has no products yet with the demo shop, as one unit. */
@@ -321,11 +383,40 @@ export class BackupManager {
     const failed = await this.moveUp(target, staging, organizationId, actor, 'demo');
     if (failed) return { success: false, error: failed };
     announce({ type: 'demo_seeded' });
-    return { success: true, count };
+    return { success: true, count, cloud: true };
   }
 }
 
 const noCloud = async () => null;
+
+/** Offers the rows as the collection's CSV file, in id order (the same file from every engine); false when there are none. */
+function offerCsv(collection: CollectionName, found: readonly StoredRecord[]): boolean {
+  if (found.length === 0) return false;
+  const rows = found.map((row) => {
+    const kept = { ...withoutSecrets(row) };
+    for (const field of SERVICE_FIELDS) delete kept[field];
+    return kept;
+  });
+  rows.sort((x, y) => Number(x.id) - Number(y.id));
+  const first = rows[0]!;
+  const columns: string[] = [];
+  const seen = new Set<string>();
+  for (const row of rows) {
+    for (const field of Object.keys(row)) {
+      if (seen.has(field)) continue;
+      seen.add(field);
+      const sample = first[field];
+      if (field in first && (sample === null || typeof sample === 'object')) continue;
+      columns.push(field);
+    }
+  }
+  const cells = rows.map((row) => columns.map((c): CsvCell => {
+    const value = row[c];
+    return value === null || value === undefined || typeof value === 'object' ? null : (value as CsvCell);
+  }));
+  downloadCsv(csvFileName(`pelmora_${collection}_`), columns, cells, { finalLineEnd: false });
+  return true;
+}
 
 function isParentOf(candidate: CollectionName, child: CollectionName): boolean {
   for (let c: CollectionName | undefined = child; c; c = PARENT_LINKS[c]) if (PARENT_LINKS[c] === candidate) return true;

@@ -6,13 +6,14 @@ import { AlertTriangle, CheckCircle2, Database, Download, FileSpreadsheet, Trash
 import { useOrganization } from '../account/OrganizationProvider';
 import { useSinglePress } from '../accounting/useSinglePress';
 import { formatDate, toPersianDigits, useTranslation } from '../i18n';
+import { failureReason } from '../i18n/failureText';
 import { localText, type CountedText, type TwoLanguageText } from '../i18n/localTexts';
 import type { CollectionName } from '../store/collections';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';
 import { Button, Card, Modal } from '../ui';
 import { BackupManager, type OperationResult } from './BackupManager';
 import { belongsElsewhere, type InspectedBackup } from './backup-reader';
-import { BACKUP_TEXTS, BackupError, type BackupMessage } from './backup-texts';
+import { BackupError, backupMessageText, type BackupMessage } from './backup-texts';
 import { PAGE_TEXTS } from './backupPageTexts';
 import type { RestoreMode } from './restore';
 
@@ -66,7 +67,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   const manager = useMemo(() => given ?? new BackupManager(), [given]);
   const organizationId = activeOrganization?.id !== undefined && activeOrganization?.id !== null ? Number(activeOrganization.id) : undefined;
   const say = useCallback((text: TwoLanguageText | CountedText, params: Record<string, string | number> = {}) => localText(text, locale, params), [locale]);
-  const sayError = useCallback((error: BackupMessage) => say(BACKUP_TEXTS[error.key], error.params), [say]);
+  const sayError = useCallback((error: BackupMessage) => backupMessageText(error, locale), [locale]);
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : n.toLocaleString('en'));
 
   const [figures, setFigures] = useState<Record<string, number>>({});
@@ -77,6 +78,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   const [mode, setMode] = useState<RestoreMode>('replace');
   const [bringIn, setBringIn] = useState(false);
   const [clearing, setClearing] = useState(false);
+  const [engine, setEngine] = useState<'cloud' | 'local'>('local');
   const [backingUp, runBackup] = useSinglePress();
   const [restoring, runRestore] = useSinglePress();
   const [reading, runRead] = useSinglePress();
@@ -94,6 +96,10 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   }, [manager, organizationId]);
 
   useEffect(() => {
+    void manager.activeEngine().then(setEngine, () => undefined);
+  }, [manager]);
+
+  useEffect(() => {
     void loadFigures();
     setLastBackup(readLastBackup(organizationId));
     window.addEventListener(DATA_RESTORED_EVENT, loadFigures);
@@ -101,10 +107,10 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   }, [loadFigures, organizationId]);
 
   const owner = { isOwner };
-  const showResult = async (result: OperationResult, done: TwoLanguageText) => {
+  const showResult = async (result: OperationResult, done: TwoLanguageText, doneInCloud: TwoLanguageText) => {
     if (result.success) {
       await refreshOrganizations();
-      setBanner({ type: 'success', message: say(done) });
+      setBanner({ type: 'success', message: say(result.cloud ? doneInCloud : done) });
     } else setBanner({ type: 'error', message: sayError(result.error) });
   };
 
@@ -140,10 +146,14 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
   const exportCsv = (collection: CollectionName, label: string) =>
     runExport(async () => {
       try {
-        const offered = await manager.exportToCsv(collection, organizationId);
-        setBanner(offered ? { type: 'success', message: say(PAGE_TEXTS.csvDone, { label }) } : { type: 'error', message: say(PAGE_TEXTS.csvEmpty) });
+        const csv = await manager.exportToCsv(collection, organizationId);
+        if (!csv.offered) setBanner({ type: 'error', message: say(PAGE_TEXTS.csvEmpty) });
+        else {
+          const done = say(PAGE_TEXTS.csvDone, { label });
+          setBanner({ type: 'success', message: csv.source === 'device' ? `${done} ${say(PAGE_TEXTS.csvFromDeviceCopy)}` : done });
+        }
       } catch (error) {
-        setBanner({ type: 'error', message: say(PAGE_TEXTS.csvFailed, { reason: error instanceof Error ? error.message : String(error) }) });
+        setBanner({ type: 'error', message: say(PAGE_TEXTS.csvFailed, { reason: failureReason(error, locale) }) });
       }
     });
 
@@ -191,12 +201,12 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
       setBanner({ type: 'success', message: say(PAGE_TEXTS.restored, { count: result.restoredCount }) + renumbered + toMend });
     });
 
-  const seed = () => runSeed(async () => showResult(await manager.seedFashionDemoData(organizationId, owner), PAGE_TEXTS.seeded));
+  const seed = () => runSeed(async () => showResult(await manager.seedFashionDemoData(organizationId, owner), PAGE_TEXTS.seeded, PAGE_TEXTS.seededCloud));
   const wipe = () =>
     runWipe(async () => {
       const result = await manager.clearLocalData(organizationId, owner);
       if (result.success) setClearing(false);
-      await showResult(result, PAGE_TEXTS.cleared);
+      await showResult(result, PAGE_TEXTS.cleared, PAGE_TEXTS.clearedCloud);
     });
 
   const metadata = chosen?.inspection.metadata;
@@ -386,7 +396,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
           <p className="flex items-center gap-2 font-semibold text-red-700 dark:text-red-300">
             <AlertTriangle size={16} /> {t('settings.clearModalWarning')}
           </p>
-          <p className="text-neutral-600 dark:text-neutral-400">{t('settings.clearModalDesc')}</p>
+          <p className="text-neutral-600 dark:text-neutral-400">{engine === 'cloud' ? say(PAGE_TEXTS.cloudClearNote) : t('settings.clearModalDesc')}</p>
         </div>
       </Modal>
     </div>

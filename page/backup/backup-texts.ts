@@ -1,5 +1,6 @@
 // Messages of the backup functions, in both languages; the page shows the one of its locale.
-import type { TwoLanguageText } from '../i18n/localTexts';
+import { failureReason } from '../i18n/failureText';
+import { localText, type TwoLanguageText } from '../i18n/localTexts';
 
 export const BACKUP_TEXTS = {
   tooLarge: { fa: 'حجم فایل پشتیبان بیش از ۱ گیگابایت است.', en: 'The backup file is larger than 1 GB.' },
@@ -32,6 +33,14 @@ export const BACKUP_TEXTS = {
     fa: 'اطلاعات به‌طور کامل به سرور ابری نرسید: {reason}. با اجرای دوباره، ارسال از همان‌جا ادامه می‌یابد و چیزی دو بار ثبت نمی‌شود.',
     en: 'The records did not all reach the cloud: {reason}. Run it again to continue from there; nothing is created twice.',
   },
+  wipeQueued: {
+    fa: '{count} تغییرِ این دستگاه هنوز به سرور ابری نرسیده است. پیش از پاکسازی، آن‌ها را همگام‌سازی کنید یا در تنظیمات همگام‌سازی کنار بگذارید.',
+    en: 'Changes made on this device that have not reached the cloud service yet: {count}. Sync them, or discard them in the sync settings, before wiping.',
+  },
+  wipeStopped: {
+    fa: 'پاکسازی اطلاعات در سرور ابری نیمه‌کاره ماند: {reason} تعداد رکوردهای پاک‌شده تا این لحظه: {count}. با اجرای دوباره، باقی رکوردها پاک می‌شود.',
+    en: 'Wiping the data in the cloud stopped: {reason} Records removed so far: {count}. Run it again to remove the rest.',
+  },
   demoNotEmpty: {
     fa: 'داده‌های دمو فقط در سازمانی بارگذاری می‌شود که هنوز کالایی ندارد.',
     en: 'Demo data can only be loaded into an organization that has no products yet.',
@@ -44,6 +53,14 @@ export type BackupTextKey = keyof typeof BACKUP_TEXTS;
 export interface BackupMessage {
   key: BackupTextKey;
   params?: Record<string, string | number>;
+  /** The failure behind the message: the page words it as `{reason}` in its own language. */
+  failure?: unknown;
+}
+
+/** The message in `locale`, a failure behind it worded as `{reason}` in the same language. */
+export function backupMessageText(message: BackupMessage, locale: string): string {
+  const params = message.failure === undefined ? message.params : { ...message.params, reason: failureReason(message.failure, locale) };
+  return localText(BACKUP_TEXTS[message.key], locale, params);
 }
 
 export class BackupError extends Error {

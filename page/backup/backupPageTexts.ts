@@ -29,6 +29,16 @@ export const PAGE_TEXTS = {
       other: '{count} records whose ids another organization uses were given new ids.',
     },
   },
+  clearedCloud: { fa: 'اطلاعات سازمان در سرور ابری پاکسازی شد.', en: "The organization's data in the cloud was wiped." },
+  seededCloud: { fa: 'داده‌های دموی صنف پوشاک در سازمان ابری بارگذاری شد.', en: 'The apparel demo data was loaded into the cloud organization.' },
+  cloudClearNote: {
+    fa: 'این کار همهٔ رکوردهای سازمان را از سرور ابری پاک می‌کند و در همهٔ دستگاه‌های سازمان دیده می‌شود. خود سازمان و اعضای آن می‌مانند.',
+    en: 'This removes every record of the organization from the cloud service, for every device of the organization. The organization and its members stay.',
+  },
+  csvFromDeviceCopy: {
+    fa: 'سرور ابری در دسترس نبود؛ این فایل از نسخهٔ ذخیره‌شده روی همین دستگاه تهیه شد و ممکن است کامل نباشد.',
+    en: 'The cloud service could not be reached: this file was made from the copy kept on this device and may be incomplete.',
+  },
   cleared: { fa: 'اطلاعات محلی سازمان با موفقیت پاکسازی شد.', en: "The organization's local data was cleared." },
   seeded: { fa: 'داده‌های دموی صنف پوشاک با موفقیت در پایگاه داده محلی بارگذاری شد.', en: 'The apparel demo data was loaded into the local database.' },
   expenses: { fa: 'هزینه‌ها', en: 'Expenses' },

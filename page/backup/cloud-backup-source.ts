@@ -51,6 +51,27 @@ export function cloudBackupSource(client: Client, organizationId: number, pageRo
   };
 }
 
+/**
+ * The ids of the organization's records of one collection, a page at a time. `consumed`: the caller
+ * deletes each page before asking for the next, so every page starts from the first id left.
+ */
+export async function* cloudIdPages(client: Client, collection: CollectionName, organizationId: number, pageRows = CLOUD_PAGE_ROWS, consumed = false): AsyncGenerator<number[]> {
+  const scope = scopeOf(collection, organizationId);
+  let after = 0;
+  let last = 0;
+  for (;;) {
+    const rows = await client.getItems<StoredRecord>(collection, { filter: { _and: [scope, { id: { _gt: after } }] }, fields: 'id', sort: 'id', limit: pageRows });
+    const ids = rows.map((row) => Number(row.id)).filter((id) => Number.isInteger(id) && id > 0);
+    if (ids.length === 0) return;
+    // A page handed out before and still there: the caller's deletion did not take, and asking again would never end.
+    if (consumed && ids[0]! <= last) throw new Error(`Records of ${collection} are still in the cloud after their deletion`);
+    last = ids[ids.length - 1]!;
+    if (!consumed) after = last;
+    yield ids;
+    if (rows.length < pageRows) return;
+  }
+}
+
 /** How many records of each collection the service holds for the organization. */
 export async function cloudCounts(client: Client, organizationId: number, collections: readonly CollectionName[]): Promise<Record<string, number>> {
   const counts = await Promise.all(

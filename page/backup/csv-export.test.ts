@@ -26,9 +26,9 @@ describe('CSV export of one collection', () => {
     });
     const manager = new BackupManager(store);
     vi.useFakeTimers({ now: new Date('2026-03-20T22:30:00Z'), toFake: ['Date'] });
-    expect(await manager.exportToCsv('products', 1)).toBe(true);
-    expect(await manager.exportToCsv('warehouse_locations', 1)).toBe(true);
-    expect(await manager.exportToCsv('expenses', 1)).toBe(false);
+    expect(await manager.exportToCsv('products', 1)).toEqual({ offered: true, source: 'local' });
+    expect(await manager.exportToCsv('warehouse_locations', 1)).toEqual({ offered: true, source: 'local' });
+    expect(await manager.exportToCsv('expenses', 1)).toEqual({ offered: false, source: 'local' });
     vi.useRealTimers();
 
     expect(offered.map((o) => o.name)).toEqual(['pelmora_products_2026-03-20.csv', 'pelmora_warehouse_locations_2026-03-20.csv']);

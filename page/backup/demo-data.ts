@@ -5,23 +5,11 @@
 import type { CollectionName } from '../store/collections';
 import type { UnitOfWork } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
+import { DEMO_PRODUCT_CODES, DEMO_VARIANT_SKUS } from './demo-catalog';
+
+export { DEMO_PRODUCT_CODES, DEMO_VARIANT_SKUS };
 
 type Draft = [CollectionName, string, StoredRecord];
-
-/** The demo catalog's codes, by which a shop seeded before its products were published is found. */
-export const DEMO_PRODUCT_CODES = ['PRD-1001', 'PRD-1002', 'PRD-1003', 'PRD-1004'];
-export const DEMO_VARIANT_SKUS = ['COAT-BLK-M', 'COAT-BLK-L', 'COAT-CRM-M', 'HD-GRY-L', 'HD-GRY-XL', 'HD-GRN-L', 'JEAN-BLU-38', 'JEAN-BLU-40', 'SHOE-WHT-38', 'SHOE-WHT-39'];
-
-/**
- * Statements that publish the demo products and variants of shops seeded while they were stored as
- * "active", a status no screen knows; safe to run at every start.
- */
-export function demoStatusMend(field: (name: string) => string): string[] {
-  const list = (values: readonly string[]) => values.map((v) => `'${v}'`).join(', ');
-  const mend = (table: string, codeField: string, codes: readonly string[]) =>
-    `UPDATE ${table} SET data = json_set(data, '$.status', 'published') WHERE ${field('status')} = 'active' AND ${field(codeField)} IN (${list(codes)})`;
-  return [mend('products', 'code', DEMO_PRODUCT_CODES), mend('product_variants', 'sku', DEMO_VARIANT_SKUS)];
-}
 
 const hoursBack = (now: Date, hours: number) => new Date(now.getTime() - hours * 3_600_000).toISOString();
 

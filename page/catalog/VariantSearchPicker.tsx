@@ -23,6 +23,14 @@ export interface VariantSearchPickerProps {
   disabled?: boolean;
   className?: string;
   id?: string;
+  /**
+   * Given, the picker leaves the search to its caller: each keystroke's text comes here and `variants` is
+   * shown as answered, unfiltered; `total` is how many the search found in all.
+   */
+  onSearch?: (text: string) => void;
+  total?: number;
+  /** The chosen variant when `variants` (one page of a search) may not hold it. */
+  chosenRecord?: StoredRecord | null;
 }
 
 const ROW_HEIGHT = 64;
@@ -31,7 +39,7 @@ const LIST_HEIGHT = 240;
 const NO_PRODUCTS: readonly StoredRecord[] = [];
 
 /** A form field for choosing one variant out of many by typing part of its SKU, title, barcode, colour or size. */
-export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, onChange, label, placeholder, required, error, disabled, className = '', id }: VariantSearchPickerProps) {
+export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, onChange, label, placeholder, required, error, disabled, className = '', id, onSearch, total, chosenRecord }: VariantSearchPickerProps) {
   const { t, isPersian } = useTranslation();
   const fallbackId = useId();
   const controlId = id ?? fallbackId;
@@ -39,18 +47,25 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
   const box = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
   const [isOpen, setOpen] = useState(false);
-  const [search, setSearch] = useState('');
+  const [search, setSearchText] = useState('');
   const [active, setActive] = useState(0);
+  const setSearch = (text: string) => {
+    setSearchText(text);
+    onSearch?.(text);
+  };
 
   const fallbackTitle = t('products.product');
-  const index = useMemo(() => pickerIndex(variants, products, fallbackTitle), [variants, products, fallbackTitle]);
-  const results = useMemo(() => filterPicker(index, search), [index, search]);
-  const chosen = chosenVariant(variants, value);
+  const searchedHere = onSearch === undefined;
+  const index = useMemo(() => (searchedHere ? pickerIndex(variants, products, fallbackTitle) : null), [searchedHere, variants, products, fallbackTitle]);
+  const results = useMemo(() => (index ? filterPicker(index, search) : [...variants]), [index, variants, search]);
+  const listed = chosenVariant(variants, value);
+  const chosen = listed ?? (chosenRecord && chosenVariant([chosenRecord], value)) ?? undefined;
+  const found = total ?? results.length;
   const digits = (n: unknown) => (isPersian ? toPersianDigits(String(n), true) : String(n));
 
   const close = () => {
     setOpen(false);
-    setSearch('');
+    if (search !== '') setSearch('');
   };
   const pick = (variant: StoredRecord) => {
     onChange(Number(variant.id));
@@ -75,7 +90,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
 
   // A new search starts at its first result; opening starts at the chosen variant.
   useEffect(() => {
-    const at = chosen && search === '' ? results.indexOf(chosen) : 0;
+    const at = chosen && search === '' ? results.findIndex((v) => Number(v.id) === Number(chosen.id)) : 0;
     setActive(Math.max(0, at));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [results, isOpen]);
@@ -93,7 +108,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
 
   const row = (i: number) => {
     const variant = results[i]!;
-    const isChosen = variant === chosen;
+    const isChosen = chosen !== undefined && Number(variant.id) === Number(chosen.id);
     const names = colourAndSize(variant);
     return (
       <div
@@ -204,7 +219,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
             </div>
           )}
           <div className="flex items-center justify-between border-t border-neutral-100 px-3 py-1.5 text-xs text-neutral-500 dark:border-neutral-800" data-testid="variant-picker-count">
-            <span>{isPersian ? `${toPersianDigits(String(results.length), true)} کالا` : `${results.length} ${pluralForm({ one: 'item', other: 'items' }, 'en', results.length)}`}</span>
+            <span>{isPersian ? `${toPersianDigits(String(found), true)} کالا` : `${found} ${pluralForm({ one: 'item', other: 'items' }, 'en', found)}`}</span>
             <span dir="ltr">{`ESC: ${t('common.close')}`}</span>
           </div>
         </div>

@@ -17,7 +17,9 @@ import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
-import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, type StockLookups } from './stock-display';
+import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
+import { searchWords } from '../store/search-index';
+import { storedForms } from '../catalog/cloud-search-filter';
 import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
 
 type R = StoredRecord;
@@ -36,6 +38,8 @@ const MOVEMENT_FIELDS = [
 const TRANSFER_DISPLAY_FIELDS = ['from_warehouse_name', 'to_warehouse_name'];
 
 const eq = (value: unknown) => ({ _eq: value });
+/** A filter on a path through references: "a.b" asks { a: { b: … } }. */
+const nested = (path: string, test: unknown): Record<string, unknown> => path.split('.').reduceRight<unknown>((inner, key) => ({ [key]: inner }), test) as Record<string, unknown>;
 /** A variant's stock in a warehouse is kept on its first stored record, whatever the service's own order. */
 const FIRST_STORED = 'id';
 
@@ -240,7 +244,7 @@ export class CloudInventoryStorage {
     const warehouseIds = onPage('warehouse_id');
     const lookups: StockLookups = {};
     [lookups.variants, lookups.warehouses] = await Promise.all([
-      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'product_id.id', 'product_id.title', 'color_id.name', 'size_id.name'], variantIds) : [],
+      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'image', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
       warehouseIds.length ? this.lookup(COLLECTION.warehouses, options, ['id', 'name'], warehouseIds) : [],
     ]);
     const describe = stockDescriber(lookups);
@@ -499,14 +503,45 @@ export class CloudInventoryStorage {
     return rows.filter((t) => transferMatches(t, options?.search));
   }
 
+  /** One page, newest first; each word of the search in the number, the notes or a warehouse's name, in the forms stored text may hold it. */
+  async getPaginatedStockTransfers(options: PageOptions): Promise<Page> {
+    const { search: _search, status: _status, ...rest } = options;
+    const filter: Record<string, unknown> = {};
+    if (options.status && options.status !== 'all') filter.status = eq(options.status);
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => ['transfer_number', 'notes', 'from_warehouse_id.name', 'to_warehouse_id.name'].map((path) => nested(path, { _icontains: form }));
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    let local = false;
+    const page = await this.base.readPage(COLLECTION.transfers, rest, { sort: '-id', filter }, () => {
+      local = true;
+      return this.base.localAdapter.getPaginatedStockTransfers(options);
+    });
+    if (local || page.items.length === 0) return page;
+    const named = [...new Set(page.items.flatMap((t) => [cleanInt(t.from_warehouse_id), cleanInt(t.to_warehouse_id)]).filter((id): id is number => id !== null))];
+    const describe = stockDescriber({ warehouses: await this.lookup(COLLECTION.warehouses, options, ['id', 'name'], named) });
+    return {
+      ...page,
+      items: page.items.map((t) => ({ ...t, from_warehouse_name: describe.warehouseName(t.from_warehouse_id) ?? '', to_warehouse_name: describe.warehouseName(t.to_warehouse_id) ?? '' })),
+    };
+  }
+
   getStockTransferById(id: unknown): Promise<R | null> {
     return this.base.readById(COLLECTION.transfers, id, undefined, {}, () => this.local.getStockTransferById(id));
   }
 
-  getStockTransferItems(transferId?: unknown): Promise<R[]> {
+  /** The lines of one transfer carry their variant's `variant_sku` and `product_title`, read for those lines only. */
+  async getStockTransferItems(transferId?: unknown): Promise<R[]> {
     const transfer = cleanInt(transferId);
-    const query = transfer ? { filter: { transfer_id: eq(transfer) } } : {};
-    return this.base.readList(COLLECTION.transferLines, undefined, query, () => this.local.getStockTransferItems(transferId));
+    const query = transfer ? { filter: { transfer_id: eq(transfer) }, sort: 'id' } : {};
+    let local = false;
+    const lines = await this.base.readList(COLLECTION.transferLines, undefined, query, () => {
+      local = true;
+      return this.local.getStockTransferItems(transferId);
+    });
+    const variantIds = [...new Set(lines.map((l) => cleanInt(l.variant_id)).filter((id): id is number => id !== null))];
+    if (local || !transfer || variantIds.length === 0) return lines;
+    const variants = await this.base.readList('product_variants', undefined, { filter: { id: { _in: variantIds } }, fields: ['id', 'sku', 'product_id.id', 'product_id.title'] }, async () => []);
+    return lines.map((line) => withVariantNames(line, variants, []));
   }
 
   /**
@@ -594,9 +629,11 @@ export class CloudInventoryStorage {
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
   private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
+    SyncManager.mustKeep();
     const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
     const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
-    const localLines = lines ? await this.local.getStockTransferItems(local.id) : undefined;
+    // The lines as stored, without the names a read lends them.
+    const localLines = lines ? (await this.local.getStockTransferItems(local.id)).map(({ variant_sku: _sku, product_title: _title, ...line }) => line) : undefined;
     const created = isTemporaryId(local.id);
     // An update of a cloud transfer carries only the fields given, never local defaults.
     await this.base.syncManager.enqueue({

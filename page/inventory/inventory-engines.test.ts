@@ -119,6 +119,71 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
   });
 
+  it('gives a stock page its variant\'s barcode, price and colour sample, and nothing it does not have', async () => {
+    const [coloured, plain] = [freshVariant(), freshVariant()];
+    await engine.seed('colors', [{ id: 40 + coloured, organization_id: shop.orgId, name: 'سرمه‌ای', hex: '#1e3a8a' }]);
+    await engine.seed('product_variants', [
+      { id: coloured, organization_id: shop.orgId, sku: `HEX-${coloured}`, barcode: '6260000000017', price: 1_250_000, color_id: 40 + coloured },
+      { id: plain, organization_id: shop.orgId, sku: `PLN-${plain}` },
+    ]);
+    for (const variant of [coloured, plain]) {
+      await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 2 });
+    }
+    const rowOf = async (variant: number) => (await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, variant_id: variant })).items[0]!;
+    expect(await rowOf(coloured)).toMatchObject({ sku: `HEX-${coloured}`, barcode: '6260000000017', price: 1_250_000, color_hex: '#1e3a8a', color_name: 'سرمه‌ای' });
+    const plainRow = await rowOf(plain);
+    expect(plainRow).toMatchObject({ sku: `PLN-${plain}` });
+    for (const field of ['barcode', 'price', 'color_hex']) expect(plainRow).not.toHaveProperty(field);
+  });
+
+  describe('pages transfers newest first, by status, searching number, notes and warehouse names in either digit set', () => {
+    beforeEach(async () => {
+      await engine.seed('warehouses', [
+        { id: 2, organization_id: shop.orgId, name: 'شعبه ونک' },
+        { id: 6, organization_id: shop.orgId, name: 'انبار کرج' },
+      ]);
+      await engine.seed('stock_transfers', [
+        { id: 9001, organization_id: shop.orgId, transfer_number: 'TRF-770001', from_warehouse_id: 2, to_warehouse_id: 6, status: 'completed', notes: 'کدالف پاییز ۱۴۰۵' },
+        { id: 9002, organization_id: shop.orgId, transfer_number: 'TRF-770002', from_warehouse_id: 6, to_warehouse_id: 2, status: 'draft', notes: 'کدالف' },
+        { id: 9003, organization_id: shop.orgId, transfer_number: 'TRF-770003', from_warehouse_id: 2, to_warehouse_id: 6, status: 'in_transit', notes: 'کدالف' },
+      ]);
+    });
+
+    it.each<[string, Record<string, unknown>, number[], number]>([
+      ['the first page', { search: 'کدالف', limit: 2 }, [9003, 9002], 3],
+      ['the second page', { search: 'کدالف', limit: 2, page: 2 }, [9001], 3],
+      ['one status', { search: 'کدالف', status: 'draft' }, [9002], 1],
+      ["a warehouse's name, either way", { search: 'كرج كدالف' }, [9003, 9002, 9001], 3],
+      ['the number in Persian digits', { search: '۷۷۰۰۰۱' }, [9001], 1],
+      ['notes stored in Persian digits, asked in Latin', { search: 'کدالف 1405' }, [9001], 1],
+      ['nothing', { search: 'کدالف هیچ‌جا' }, [], 0],
+    ])('%s', async (_case, options, ids, total) => {
+      const page = await engine.adapter.getPaginatedStockTransfers({ organization_id: shop.orgId, page: 1, limit: 25, ...options });
+      expect(page.items.map((t) => normalizeId(t.id))).toEqual(ids);
+      expect(page.totalCount).toBe(total);
+      if (ids[0] === 9003) expect(page.items[0]).toMatchObject({ from_warehouse_name: 'شعبه ونک', to_warehouse_name: 'انبار کرج' });
+    });
+  });
+
+  it("gives a transfer's lines their variant's SKU and product title", async () => {
+    const [titled, bare] = [freshVariant(), freshVariant()];
+    await engine.seed('products', [{ id: 880, organization_id: shop.orgId, title: 'پالتو بلند' }]);
+    await engine.seed('product_variants', [
+      { id: titled, organization_id: shop.orgId, product_id: 880, sku: `PLT-${titled}` },
+      { id: bare, organization_id: shop.orgId, sku: `BAR-${bare}` },
+    ]);
+    await engine.seed('stock_transfers', [{ id: 9101, organization_id: shop.orgId, transfer_number: 'TRF-771101', from_warehouse_id: 2, to_warehouse_id: 6, status: 'draft' }]);
+    await engine.seed('stock_transfer_items', [
+      { id: 9111, organization_id: shop.orgId, transfer_id: 9101, variant_id: titled, quantity: 2 },
+      { id: 9112, organization_id: shop.orgId, transfer_id: 9101, variant_id: bare, quantity: 1 },
+    ]);
+    const lines = await engine.adapter.getStockTransferItems(9101);
+    expect(lines.map((l) => [l.variant_sku, l.product_title, l.quantity])).toEqual([
+      [`PLT-${titled}`, 'پالتو بلند', 2],
+      [`BAR-${bare}`, undefined, 1],
+    ]);
+  });
+
   it('updates only the thresholds of a stock record when only they are given', async () => {
     const variant = freshVariant();
     await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });

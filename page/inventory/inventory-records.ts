@@ -30,7 +30,7 @@ export const NEW_LOCATION_NAME = 'موقعیت جدید';
 export const UNKNOWN_PRODUCT_TITLE = 'محصول';
 
 /** Fields the lists add to a stock record; the cloud drops them before writing. */
-export const STOCK_DISPLAY_FIELDS = ['sku', 'product_title', 'color_name', 'size_name', 'warehouse_name', 'location_name'] as const;
+export const STOCK_DISPLAY_FIELDS = ['sku', 'product_title', 'color_name', 'size_name', 'warehouse_name', 'location_name', 'barcode', 'price', 'color_hex'] as const;
 /** Fields a writer may pass along with a movement. */
 export const MOVEMENT_DISPLAY_FIELDS = ['sku', 'warehouse_name'] as const;
 

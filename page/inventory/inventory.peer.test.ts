@@ -67,4 +67,28 @@ describe('the cloud inventory store on the peer', () => {
 
     await expect(shop.deleteWarehouse(ids.to)).rejects.toMatchObject({ reason: 'warehouseInUse' });
   });
+
+  it('pages transfers searched by a warehouse name or the number in Persian digits, and names their lines', async () => {
+    const transfer = await shop.saveStockTransfer(
+      { organization_id: orgId, from_warehouse_id: ids.from, to_warehouse_id: ids.to, transfer_number: 'TRF-771133', status: 'draft', notes: 'بار زمستانه' },
+      [{ variant_id: ids.variants[0], quantity: 1 }],
+    );
+    const page = (options: Record<string, unknown>) => shop.getPaginatedStockTransfers({ organization_id: orgId, page: 1, limit: 25, ...options });
+    const id = normalizeId(transfer.id);
+    const byName = await page({ search: 'شعبه ب زمستانه' });
+    expect(byName.items.map((t) => normalizeId(t.id))).toEqual([id]);
+    expect(byName.items[0]).toMatchObject({ from_warehouse_name: 'انبار الف', to_warehouse_name: 'شعبه ب' });
+    expect((await page({ search: '۷۷۱۱۳۳' })).items.map((t) => normalizeId(t.id))).toEqual([id]);
+    expect((await page({ search: '771133', status: 'completed' })).totalCount).toBe(0);
+    expect((await shop.getStockTransferItems(transfer.id)).map((l) => [l.variant_sku, l.product_title])).toEqual([['SH-M', 'پیراهن کتان']]);
+  });
+
+  it("gives a stock page its variant's barcode, price and colour sample", async () => {
+    const client = use(device);
+    const color = await client.createItem<CloudRecord>('colors', { organization_id: orgId, name: 'سرمه‌ای', hex: '#1e3a8a' });
+    const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: orgId, product_id: ids.product, sku: 'SH-XL', barcode: '6260000000017', price: 1250000, color_id: color.id });
+    await shop.recordMovement({ organization_id: orgId, variant_id: variant.id, warehouse_id: ids.from, type: 'purchase', quantity: 1 });
+    const page = await shop.getPaginatedInventoryItems({ organization_id: orgId, variant_id: variant.id, page: 1, limit: 25 });
+    expect(page.items[0]).toMatchObject({ sku: 'SH-XL', barcode: '6260000000017', price: 1250000, color_hex: '#1e3a8a', color_name: 'سرمه‌ای' });
+  });
 });

@@ -25,7 +25,7 @@ import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } 
 import { InventoryError } from './inventory-errors';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
-import { matchesNameOrCode, newestFirst, sameReference, stockDescriber, transferMatches, type StockLookups } from './stock-display';
+import { idsOf, matchesNameOrCode, newestFirst, sameReference, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
 import { uniqueTransferNumber } from './inventory-numbers';
 
@@ -481,6 +481,27 @@ export abstract class RecordInventoryStorage {
       .filter((t) => transferMatches(t, options?.search));
   }
 
+  /** One page of transfers, newest first, filtered by status and searched in the engine (number, notes, warehouse names). */
+  async getPaginatedStockTransfers(options: PageOptions): Promise<Page> {
+    const { organizationId, none } = this.flavour.scope(options);
+    if (none) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const page = await this.engine.queryPage(COLLECTION.transfers, {
+      organizationId,
+      page: options.page,
+      limit: options.limit,
+      where: options.status && options.status !== 'all' ? { status: String(options.status) } : {},
+      ...(search ? { searched: search } : {}),
+    });
+    if (page.items.length === 0) return page;
+    const named = idsOf(page.items.flatMap((t) => [t.from_warehouse_id, t.to_warehouse_id]));
+    const describe = stockDescriber({ warehouses: await this.engine.findIn(COLLECTION.warehouses, 'id', named, undefined, ['name']) });
+    return {
+      ...page,
+      items: page.items.map((t) => ({ ...t, from_warehouse_name: describe.warehouseName(t.from_warehouse_id) ?? '', to_warehouse_name: describe.warehouseName(t.to_warehouse_id) ?? '' })),
+    };
+  }
+
   /** The transfer of the active organization with that id, else null. */
   async getStockTransferById(id: unknown): Promise<R | null> {
     const wanted = normalizeId(id);
@@ -491,12 +512,21 @@ export abstract class RecordInventoryStorage {
     return transfer;
   }
 
-  /** Lines in the order they were written (by id). */
+  /**
+   * Lines in the order they were written (by id). The lines of one transfer also carry their variant's
+   * `variant_sku` and `product_title`, read for those lines only.
+   */
   async getStockTransferItems(transferId?: unknown): Promise<R[]> {
-    const rows = [...(await this.engine.getItems(COLLECTION.transferLines))].sort((a, b) => Number(a.id) - Number(b.id));
-    if (transferId === undefined || transferId === null || transferId === '') return rows;
-    const wanted = Number(normalizeId(transferId) ?? transferId);
-    return rows.filter((line) => Number(normalizeId(line.transfer_id) ?? line.transfer_id) === wanted);
+    if (transferId === undefined || transferId === null || transferId === '') {
+      return [...(await this.engine.getItems(COLLECTION.transferLines))].sort((a, b) => Number(a.id) - Number(b.id));
+    }
+    const wanted = normalizeId(transferId);
+    if (wanted === undefined) return [];
+    const lines = (await this.engine.findIn(COLLECTION.transferLines, 'transfer_id', [wanted, String(wanted)])).sort((a, b) => Number(a.id) - Number(b.id));
+    if (lines.length === 0) return lines;
+    const variants = await this.engine.findIn('product_variants', 'id', idsOf(lines.map((l) => l.variant_id)), undefined, ['sku', 'product_id', 'product_title']);
+    const products = await this.engine.findIn('products', 'id', idsOf(variants.map((v) => v.product_id)), undefined, ['title']);
+    return lines.map((line) => withVariantNames(line, variants, products));
   }
 
   /**

@@ -47,10 +47,15 @@ export function stockDescriber(lookups: StockLookups) {
 
   return {
     warehouseName,
-    /** A stock record with sku, product_title, color_name, size_name, warehouse_name and location_name. */
+    /**
+     * A stock record with sku, product_title, color_name, size_name, warehouse_name and location_name, and
+     * the variant's barcode, price, picture and colour's hex when it has them: the overview and its sheet need no
+     * variant list of their own.
+     */
     stock(record: R): R {
       const variant = variantOf(record);
       const variantId = normalizeId(record.variant_id);
+      const hex = text(resolve(colors, variant?.color_id)?.hex);
       return {
         ...record,
         sku: text(variant?.sku) ?? (variantId !== undefined ? `SKU-${variantId}` : '-'),
@@ -59,6 +64,10 @@ export function stockDescriber(lookups: StockLookups) {
         size_name: text(resolve(sizes, variant?.size_id)?.name) ?? text(variant?.size_name) ?? '-',
         warehouse_name: warehouseName(record.warehouse_id) ?? CENTRAL_WAREHOUSE_NAME,
         location_name: text(resolve(locations, record.location_id)?.name) ?? '-',
+        ...(hex ? { color_hex: hex } : {}),
+        ...(text(variant?.barcode) ? { barcode: variant!.barcode } : {}),
+        ...(text(variant?.image) ? { image: variant!.image } : {}),
+        ...(variant?.price !== undefined && variant.price !== null && variant.price !== '' ? { price: variant.price } : {}),
       };
     },
     /** A movement with sku and warehouse_name (the movement's own as given by its writer come second). */
@@ -94,4 +103,19 @@ export function matchesNameOrCode(record: R, search: unknown): boolean {
 /** A transfer the search finds by its number, its warehouses' names or its note, in either digit set. */
 export function transferMatches(transfer: R, search: unknown): boolean {
   return matchesSearch(search, transfer.transfer_number, transfer.from_warehouse_name, transfer.to_warehouse_name, transfer.notes);
+}
+
+/** The ids the references name, each as number and text (as stored records may hold either). */
+export function idsOf(references: readonly unknown[]): Array<number | string> {
+  const ids = [...new Set(references.map((r) => normalizeId(r)).filter((id): id is number => id !== undefined))];
+  return ids.flatMap((id) => [id, String(id)]);
+}
+
+/** A transfer line with its variant's SKU and product title, when the variant is among those read. */
+export function withVariantNames(line: R, variants: readonly R[], products: readonly R[]): R {
+  const variant = resolve(indexById(variants), line.variant_id);
+  if (!variant) return line;
+  const product = resolve(indexById(products), variant.product_id);
+  const title = text(product?.title) ?? text(variant.product_title);
+  return { ...line, ...(text(variant.sku) ? { variant_sku: variant.sku } : {}), ...(title ? { product_title: title } : {}) };
 }

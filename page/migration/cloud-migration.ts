@@ -255,7 +255,7 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
     onProgress?.({ key: 'done', done: total, total });
     return { success: true, moved, skipped, leftBehind };
   } catch (error) {
-    return { success: false, moved, error: { key: 'sendFailed', params: { collection: current, reason: reason(error) } } };
+    return { success: false, moved, error: { key: 'sendFailed', params: { collection: current, reason: reason(error) }, failure: error } };
   }
 }
 

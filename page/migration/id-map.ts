@@ -41,6 +41,8 @@ export interface IdMapStore {
   /** Notes a batch before it is sent. */
   begin(link: MoveLink, batch: PendingBatch): Promise<void>;
   pending(link: MoveLink): Promise<PendingBatch[]>;
+  /** Forgets every pair and pending batch into the organization of the service (its records were wiped). */
+  forgetCloudOrganization(cloudOrganizationId: number): Promise<void>;
 }
 
 /** Both directions of the pairs, per collection. */
@@ -108,6 +110,12 @@ export class LocalIdMapStore implements IdMapStore {
   async pending(link: MoveLink): Promise<PendingBatch[]> {
     return readList<PendingBatch>(pendingKey(link));
   }
+
+  async forgetCloudOrganization(cloudOrganizationId: number): Promise<void> {
+    const mapKey = new RegExp(`^pelmora_cloud_id_map_-?\\d+_${cloudOrganizationId}(_pending)?$`);
+    const keys = Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i)).filter((key): key is string => key !== null && mapKey.test(key));
+    for (const key of keys) localStorage.removeItem(key);
+  }
 }
 
 const CREATE_TABLE =
@@ -172,5 +180,13 @@ export class SqliteIdMapStore implements IdMapStore {
       localKey(link), link.cloudOrganizationId,
     ]);
     return rows.map((r) => JSON.parse(r.batch) as PendingBatch);
+  }
+
+  async forgetCloudOrganization(cloudOrganizationId: number): Promise<void> {
+    const db = await this.connection();
+    await db.batch([
+      { query: 'DELETE FROM cloud_id_map WHERE cloud_org = $1', values: [cloudOrganizationId] },
+      { query: 'DELETE FROM cloud_move_pending WHERE cloud_org = $1', values: [cloudOrganizationId] },
+    ]);
   }
 }

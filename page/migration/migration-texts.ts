@@ -27,4 +27,6 @@ export type MigrationTextKey = keyof typeof MIGRATION_TEXTS;
 export interface MigrationMessage {
   key: MigrationTextKey;
   params?: Record<string, string | number>;
+  /** The failure behind the message, for wording it in the user's language. */
+  failure?: unknown;
 }

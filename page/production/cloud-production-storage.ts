@@ -13,7 +13,8 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { COLLECTION, contractorFees, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { COLLECTION, checkedBomLines, contractorFees, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
@@ -85,8 +86,9 @@ export class CloudProductionStorage {
     return this.local.getRawMaterialById(id);
   }
 
-  saveRawMaterial(material: R): Promise<R> {
-    return this.save(COLLECTION.materials, material, (r) => this.local.saveRawMaterial(r, { mode: 'copy' }), 'saveRawMaterial');
+  async saveRawMaterial(material: R): Promise<R> {
+    const checked = checkQuantityFields(material, MATERIAL_QUANTITY_FIELDS);
+    return this.save(COLLECTION.materials, checked, (r) => this.local.saveRawMaterial(r, { mode: 'copy' }), 'saveRawMaterial');
   }
 
   /** The service's stock moved by the delta (read just before, so another device's change is kept). */
@@ -115,10 +117,8 @@ export class CloudProductionStorage {
     return this.local.getBomByProductId(productId);
   }
 
-  saveBillOfMaterials(bill: R, lines?: R[] | null): Promise<R> {
-    for (const line of lines ?? []) {
-      if (normalizeId(line.raw_material_id) === undefined || !(Number(line.quantity_required ?? 0) >= 0)) return Promise.reject(new ProductionError('badBomLine'));
-    }
+  async saveBillOfMaterials(bill: R, given?: R[] | null): Promise<R> {
+    const lines = checkedBomLines(given);
     const children = Array.isArray(lines) ? [lines] : undefined;
     return this.save(COLLECTION.boms, bill, (r) => this.local.saveBillOfMaterials(r, lines, { mode: 'copy' }), 'saveBillOfMaterials', children);
   }

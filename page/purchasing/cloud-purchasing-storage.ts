@@ -13,6 +13,8 @@ import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
+import { searchWords } from '../store/search-index';
+import { storedForms } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import {
@@ -29,6 +31,7 @@ import {
   receiptStockCalls,
   receivedQuantity,
   supplierDefaults,
+  variantLabel,
 } from './purchasing-records';
 import { PurchasingError } from './purchasing-errors';
 import { checkLines } from './record-purchasing-storage';
@@ -197,12 +200,14 @@ export class CloudPurchasingStorage extends CloudDomainStore {
   private orderFilter(options?: ListOptions, searchNumbersOnly = false): Record<string, unknown> {
     const filter: Record<string, unknown> = {};
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
-    const search = typeof options?.search === 'string' ? options.search.trim() : '';
-    if (search) {
-      const fields: Array<Record<string, unknown>> = [{ purchase_number: { _icontains: search } }, { notes: { _icontains: search } }];
-      if (!searchNumbersOnly) fields.push({ supplier_id: { name: { _icontains: search } } });
-      filter._or = fields;
-    }
+    // Each word in the number, the notes or the supplier's name, in the forms stored text may hold it.
+    const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string): Array<Record<string, unknown>> => [
+      { purchase_number: { _icontains: form } },
+      { notes: { _icontains: form } },
+      ...(searchNumbersOnly ? [] : [{ supplier_id: { name: { _icontains: form } } }]),
+    ];
+    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
     return filter;
   }
 
@@ -258,9 +263,15 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     });
     const variants = [...new Set(lines.map((l) => cleanInt(normalizeId(l.variant_id))).filter((v): v is number => v !== null))];
     if (local || variants.length === 0) return lines;
-    const skus = await this.base.readList('product_variants', undefined, { filter: { id: { _in: variants } }, fields: ['id', 'sku'] }, async () => []);
-    const sku = new Map(skus.map((v) => [normalizeId(v.id), v.sku]));
-    return lines.map((l) => (sku.has(normalizeId(l.variant_id)) ? { ...l, variant_sku: sku.get(normalizeId(l.variant_id)) } : l));
+    const named = await this.base.readList('product_variants', undefined, { filter: { id: { _in: variants } }, fields: ['id', 'sku', 'product_id.title', 'color_id.name', 'size_id.name'] }, async () => []);
+    const byId = new Map(named.map((v) => [normalizeId(v.id), v]));
+    const nameOf = (reference: unknown, field: string) => (reference && typeof reference === 'object' ? (reference as R)[field] : undefined);
+    return lines.map((l) => {
+      const v = byId.get(normalizeId(l.variant_id));
+      if (!v) return l;
+      const label = variantLabel({ id: v.id, sku: v.sku, title: nameOf(v.product_id, 'title'), color: nameOf(v.color_id, 'name'), size: nameOf(v.size_id, 'name') });
+      return { ...l, variant_sku: v.sku, variant_label: label };
+    });
   }
 
   // ----- purchase orders: writes

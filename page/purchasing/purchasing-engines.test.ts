@@ -95,6 +95,37 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
     expect((await a.getPurchaseOrders({ search: 'نوین' })).map((o) => o.supplier_name)).toEqual(['پارچه‌سرای نوین', 'پارچه‌سرای نوین']);
   });
 
+  describe('pages its orders newest first and searches their number, notes and supplier name, in either digit set', () => {
+    beforeEach(async () => {
+      await engine.seed('suppliers', [{ id: 6, organization_id: ORG, name: 'ترمه یزد', status: 'active', balance: 0 }]);
+      await engine.seed('purchase_orders', [
+        { id: 31, organization_id: ORG, supplier_id: 5, purchase_number: 'PO-100231', notes: 'پارچه زمستانه', status: 'ordered', date_created: '2026-01-01T08:00:00.000Z' },
+        { id: 32, organization_id: ORG, supplier_id: 6, purchase_number: 'PO-100232', notes: 'دکمه ۲۴ عدد', status: 'received', date_created: '2026-01-02T08:00:00.000Z' },
+        { id: 33, organization_id: ORG, supplier_id: 5, purchase_number: 'PO-100233', status: 'ordered', date_created: '2026-01-03T08:00:00.000Z' },
+        { id: 34, organization_id: OTHER_ORG, supplier_id: 9, purchase_number: 'PO-100234', notes: 'پارچه', status: 'ordered', date_created: '2026-01-04T08:00:00.000Z' },
+      ]);
+    });
+    const page = (options: Record<string, unknown>) => a.getPaginatedPurchaseOrders({ organization_id: ORG, page: 1, limit: 25, ...options });
+
+    it.each<[string, Record<string, unknown>, number[], number]>([
+      ['the first page', { limit: 2 }, [33, 32], 3],
+      ['the second page', { limit: 2, page: 2 }, [31], 3],
+      ["the supplier's name", { search: 'نوین' }, [33, 31], 2],
+      ['the number in Persian digits', { search: '۱۰۰۲۳۲' }, [32], 1],
+      ['the number as written', { search: 'PO-100233' }, [33], 1],
+      ['notes stored in Persian digits, asked in Latin', { search: 'دکمه 24' }, [32], 1],
+      ['a name typed with the Arabic yeh', { search: 'يزد' }, [32], 1],
+      ['a word with a status', { search: 'زمستانه', status: 'ordered' }, [31], 1],
+      ['a word of the notes or the name', { search: 'پارچه' }, [33, 31], 2],
+      ['nothing of another organization', { search: 'PO-100234' }, [], 0],
+    ])('%s', async (_case, options, ids, total) => {
+      const answer = await page(options);
+      expect(answer.items.map((o) => normalizeId(o.id))).toEqual(ids);
+      expect(answer.totalCount).toBe(total);
+      if (ids.length) expect(answer.items[0]).toHaveProperty('supplier_name', expect.any(String));
+    });
+  });
+
   it('receives twice and books once; deleting takes the stock back and cancels the invoice', async () => {
     const order = await productOrder();
     await a.receivePurchaseOrder(order.id);

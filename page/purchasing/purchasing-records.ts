@@ -131,3 +131,15 @@ export function receiptLedgerEntry(order: R, supplier: R | null): R | null {
       purchaseTypeOf(order) === 'raw_material' ? `فاکتور خرید متریال و مواد اولیه #${number}` : `فاکتور خرید کالا و انبارداری #${number}`,
   };
 }
+
+const shownText = (value: unknown) => (value === undefined || value === null ? '' : String(value));
+
+/**
+ * "Product - colour / size (SKU)" of a line's variant, from its names as read (a product title and the
+ * colour and size names; "-" or none for a missing one).
+ */
+export function variantLabel(names: { title?: unknown; color?: unknown; size?: unknown; sku?: unknown; id?: unknown }): string {
+  const title = shownText(names.title) || `#${shownText(names.id)}`;
+  const parts = [shownText(names.color), shownText(names.size)].filter((p) => p && p !== '-');
+  return `${title}${parts.length ? ` - ${parts.join(' / ')}` : ''}${names.sku ? ` (${shownText(names.sku)})` : ''}`;
+}

@@ -85,4 +85,19 @@ describe('purchasing in the service', () => {
     expect(invoices).toMatchObject([{ supplier_id: supplier.id, amount: 200_000 }]);
     expect(await client.getItems('suppliers', scope(shop.orgId))).toMatchObject([{ balance: 200_000 }]);
   });
+
+  it("pages orders searched by the supplier's name or the number in Persian digits", async () => {
+    const shop = await openShop('sara');
+    const online = adapterOf(shop);
+    const warehouse = await online.saveWarehouse({ organization_id: shop.orgId, name: 'انبار مرکزی' });
+    const [novin, yazd] = await Promise.all(['پارچه‌سرای نوین', 'ترمه یزد'].map((name) => online.saveSupplier({ organization_id: shop.orgId, name })));
+    const order = (supplier: Record<string, unknown>, purchase_number: string, notes: string) =>
+      online.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier.id, warehouse_id: warehouse.id, purchase_number, purchase_type: 'raw_material', status: 'ordered', notes }, []);
+    const first = await order(novin!, 'PO-500101', 'دکمه ۲۴ عدد');
+    const second = await order(yazd!, 'PO-500102', '');
+    const page = async (search: string) => (await online.getPaginatedPurchaseOrders({ organization_id: shop.orgId, page: 1, limit: 25, search })).items.map((o) => o.id);
+    expect(await page('يزد')).toEqual([second.id]);
+    expect(await page('۵۰۰۱۰۱')).toEqual([first.id]);
+    expect(await page('دکمه 24 نوین')).toEqual([first.id]);
+  });
 });

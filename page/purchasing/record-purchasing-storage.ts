@@ -28,6 +28,7 @@ import {
   receivedQuantity,
   storedFields,
   supplierDefaults,
+  variantLabel,
 } from './purchasing-records';
 import { PurchasingError } from './purchasing-errors';
 
@@ -121,17 +122,14 @@ export abstract class RecordPurchasingStorage {
     const org = getActiveOrgId(options);
     if (org === undefined && 'organization_id' in options) return paginate([], options);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
-    if (search) {
-      // A search also finds the orders of the suppliers whose name matches: those are read whole.
-      const suppliers = (await this.engine.getItems(COLLECTION.suppliers, org)).filter((s) => matchesSearch(search, s.name));
-      if (suppliers.length > 0) return paginate(await this.getPurchaseOrders(options), options);
-    }
+    // The search looks at the number, the notes and the supplier's name.
     const page = await this.engine.queryPage(COLLECTION.orders, {
       organizationId: org,
       page: options.page,
       limit: options.limit,
       where: options.status && options.status !== 'all' ? { status: String(options.status) } : {},
-      ...(search ? { search: { text: search, fields: ['purchase_number', 'notes'] } } : {}),
+      orderBy: { field: 'date_created', direction: 'desc' },
+      ...(search ? { searched: search } : {}),
     });
     return { ...page, items: await this.withNames(page.items, org) };
   }
@@ -159,11 +157,21 @@ export abstract class RecordPurchasingStorage {
     const wanted = normalizeId(purchaseOrderId);
     if (wanted !== undefined && !(await ownRecordById(this.engine, COLLECTION.orders, wanted))) return [];
     const lines = wanted === undefined ? await this.engine.getItems(COLLECTION.lines, org) : await this.engine.find(COLLECTION.lines, { purchase_order_id: wanted });
-    const variants = await this.engine.findIn('product_variants', 'id', asScalars(ids(lines.map((l) => l.variant_id))), org, ['sku']);
-    const sku = new Map(variants.map((v) => [normalizeId(v.id), v.sku]));
+    // The variants the lines name, then their products, colours and sizes: two reads, whatever the lines.
+    const variants = await this.engine.findIn('product_variants', 'id', asScalars(ids(lines.map((l) => l.variant_id))), org, ['sku', 'product_id', 'color_id', 'size_id', 'product_title']);
+    const named = (collection: 'products' | 'colors' | 'sizes', field: string, shown: string) =>
+      this.engine.findIn(collection, 'id', asScalars(ids(variants.map((v) => v[field]))), org, [shown]);
+    const [products, colors, sizes] = variants.length ? await Promise.all([named('products', 'product_id', 'title'), named('colors', 'color_id', 'name'), named('sizes', 'size_id', 'name')]) : [[], [], []];
+    const of = (rows: readonly R[], id: unknown, field: string) => rows.find((r) => normalizeId(r.id) === normalizeId(id))?.[field];
+    const byId = new Map(variants.map((v) => [normalizeId(v.id), v]));
     return [...lines]
       .sort((a, b) => Number(a.id) - Number(b.id))
-      .map((l) => ({ ...l, ...(sku.has(normalizeId(l.variant_id)) ? { variant_sku: sku.get(normalizeId(l.variant_id)) } : {}) }));
+      .map((l) => {
+        const v = byId.get(normalizeId(l.variant_id));
+        if (!v) return l;
+        const label = variantLabel({ id: v.id, sku: v.sku, title: of(products, v.product_id, 'title') ?? v.product_title, color: of(colors, v.color_id, 'name'), size: of(sizes, v.size_id, 'name') });
+        return { ...l, variant_sku: v.sku, variant_label: label };
+      });
   }
 
   /**

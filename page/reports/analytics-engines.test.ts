@@ -176,6 +176,19 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
     ]);
   });
 
+  it('names the lines of a deleted variant by the colour and size records they name, else by their own names', async () => {
+    const at = { organization_id: org, status: 'completed', payment_status: 'paid', date_created: '2025-05-20' };
+    await engine.seed('orders', [{ id: 20, ...at }]);
+    await engine.seed('order_items', [
+      { id: 20, order_id: 20, variant_id: 88, quantity: 3, unit_price: 100, color_id: 2, size: { name: 'XL' } },
+      { id: 21, order_id: 20, variant_id: 89, quantity: 1, unit_price: 100, color: { name: 'Teal' }, size_id: 1 },
+    ]);
+    const figures = await engine.adapter.getApparelFigures(org);
+    const named = (rows: Array<{ name: string | null; qty: number }>) => rows.map((r) => [r.name, r.qty]);
+    expect(named(figures.colors)).toEqual(expect.arrayContaining([['Red', 7], ['Teal', 1]]));
+    expect(named(figures.sizes)).toEqual(expect.arrayContaining([['XL', 3], ['40', 3]]));
+  });
+
   it.each([
     // Sold today, sold today, never sold (12, 151 and 365 days old): a young unsold variant is not listed.
     [0, [1, 2, 5, 4, 3]],

@@ -154,33 +154,57 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
 
   async getApparelFigures(organizationId: unknown): Promise<ApparelFigures> {
     const values = new Values(organizationId);
+    // A line's own field, read from its record only when the variant does not name it.
+    const lineField = (path: string, as: 'json_extract' | 'json_type' = 'json_extract') => `(SELECT ${as}(x.data, '$.${path}') FROM order_items x WHERE x.id = li.line)`;
     // Each line with the names the catalog gives its colour and size: the record of the variant's
-    // reference (else the line's), else the variant's display name, else the line's own text.
+    // reference (else the line's), else the variant's display name, else the line's own text. The
+    // variants' own names are read once per variant sold; a line's record only where they name nothing.
+    const reference = (kind: 'color' | 'size') => `(CASE WHEN li.vn_id IS NOT NULL THEN li.vn_${kind}_id ELSE CAST(${lineField(`${kind}_id`)} AS INTEGER) END)`;
     const named = (kind: 'color' | 'size', table: 'colors' | 'sizes') => {
-      const id = `COALESCE(CASE WHEN v.id IS NOT NULL THEN ${ref(`${kind}_id`, 'v')} END, CASE WHEN v.id IS NULL THEN ${ref(`${kind}_id`, 'li')} END)`;
-      const record = `(SELECT x.data FROM ${table} x WHERE x.id = ${id})`;
-      const lineText = `CASE WHEN json_type(li.data, '$.${kind}') = 'text' THEN ${j(kind, 'li')} END`;
-      const lineRecordName = `CASE WHEN ${id} IS NULL AND json_type(li.data, '$.${kind}') = 'object' THEN json_extract(li.data, '$.${kind}.name') END`;
+      // A found variant's record was looked up with its names; a line without one looks its own up.
+      const record = (field: string) =>
+        `(CASE WHEN li.vn_id IS NOT NULL THEN li.vn_${kind}_${field === 'name' ? 'name_record' : 'hex'} ELSE (SELECT x.${field} FROM ${table}_named x WHERE x.id = CAST(${lineField(`${kind}_id`)} AS INTEGER)) END)`;
+      const lineText = `CASE WHEN ${lineField(kind, 'json_type')} = 'text' THEN ${lineField(kind)} END`;
+      const lineRecordName = `CASE WHEN ${reference(kind)} IS NULL AND ${lineField(kind, 'json_type')} = 'object' THEN ${lineField(`${kind}.name`)} END`;
       return {
-        name: `COALESCE(NULLIF(json_extract(${record}, '$.name'), ''), NULLIF(${lineRecordName}, ''), NULLIF(${j(`${kind}_name`, 'v')}, ''), NULLIF(${lineText}, ''))`,
-        hex: `COALESCE(NULLIF(json_extract(${record}, '$.hex_code'), ''), NULLIF(json_extract(${record}, '$.hex'), ''))`,
+        name: `COALESCE(${record('name')}, NULLIF(${lineRecordName}, ''), li.vn_${kind}_name, NULLIF(${lineText}, ''))`,
+        hex: record('hex'),
       };
     };
     const color = named('color', 'colors');
     const size = named('size', 'sizes');
+    const catalogNames = (table: 'colors' | 'sizes') =>
+      `${table}_named AS MATERIALIZED (SELECT id, NULLIF(${j('name')}, '') AS name, COALESCE(NULLIF(${j('hex_code')}, ''), NULLIF(${j('hex')}, '')) AS hex FROM ${table})`;
+    const variantFields = ['id', 'color_id', 'size_id', 'color_name', 'size_name', 'sku', 'title', 'color_name_record', 'color_hex', 'size_name_record', 'size_hex'];
+    const recordOf = (kind: 'color' | 'size', field: string) => `(SELECT x.${field} FROM ${kind === 'color' ? 'colors' : 'sizes'}_named x WHERE x.id = ${ref(`${kind}_id`, 'v')})`;
+    const variantNames =
+      `variant_names AS MATERIALIZED (SELECT v.id AS id, ${ref('color_id', 'v')} AS color_id, ${ref('size_id', 'v')} AS size_id, NULLIF(${j('color_name', 'v')}, '') AS color_name, ` +
+      `${recordOf('color', 'name')} AS color_name_record, ${recordOf('color', 'hex')} AS color_hex, ${recordOf('size', 'name')} AS size_name_record, ${recordOf('size', 'hex')} AS size_hex, ` +
+      `NULLIF(${j('size_name', 'v')}, '') AS size_name, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, '')) AS title ` +
+      `FROM product_variants v LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} WHERE v.id IN (SELECT variant FROM spread))`;
+    // The variants' names brought to their lines by one sort on the variant, not a lookup per line.
+    const namedLines =
+      `SELECT * FROM (SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `MAX(vn_${v}) OVER (PARTITION BY variant) AS vn_${v}`).join(', ')} FROM (` +
+      `SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `NULL AS vn_${v}`).join(', ')} FROM spread UNION ALL ` +
+      `SELECT NULL, NULL, id, NULL, NULL, ${variantFields.join(', ')} FROM variant_names)) WHERE line IS NOT NULL`;
     // The order's revenue (net of its discount and tax) spread over its lines by their value; an order
-    // without a stored amount counts its lines' values.
-    const amount = `COALESCE(${AMOUNT_FIELDS.map((a) => `NULLIF(CAST(${f(a, 'o')} AS REAL), 0)`).join(', ')}, 0)`;
-    const revenue =
-      `CASE WHEN ${amount} > 0 AND SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) > 0 ` +
-      `THEN ${LINE_TOTAL} * (${amount} - COALESCE(CAST(${f('tax', 'o')} AS REAL), 0)) / SUM(${LINE_TOTAL}) OVER (PARTITION BY li_order) ELSE ${LINE_TOTAL} END`;
+    // without a stored amount counts its lines' values. Sales and lines come off the figures indexes.
+    const amount = `COALESCE(${AMOUNT_FIELDS.map((a) => `NULLIF(CAST(${f(a, undefined, 'orders')} AS REAL), 0)`).join(', ')}, 0)`;
+    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
+    const sales =
+      `sales AS MATERIALIZED (SELECT id, ${amount} AS amount, COALESCE(CAST(${f('tax', undefined, 'orders')} AS REAL), 0) AS tax FROM orders ${figuresIndex('orders')} ` +
+      `WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
+    const priced =
+      `priced AS MATERIALIZED (SELECT s.id AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, ${PIECES} AS qty, ${LINE_TOTAL} AS total, s.amount AS amount, s.tax AS tax ` +
+      `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
+    const spread =
+      `spread AS MATERIALIZED (SELECT order_id, line, variant, qty, CASE WHEN amount > 0 AND SUM(total) OVER w > 0 THEN total * (amount - tax) / SUM(total) OVER w ELSE total END AS revenue ` +
+      `FROM priced WINDOW w AS (PARTITION BY order_id) ORDER BY variant, order_id, line)`;
     const lines =
-      `WITH lines AS (SELECT ${ref('order_id', 'li')} AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, v.id AS found, ${PIECES} AS qty, ${revenue} AS revenue, ` +
-      `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(NULLIF(${f('sku', 'v')}, ''), NULLIF(${f('sku', 'li')}, '')) AS sku, ` +
-      `COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, ''), NULLIF(${f('product_title', 'li')}, '')) AS title ` +
-      `FROM (SELECT *, ${ref('order_id', undefined, 'order_items')} AS li_order FROM order_items) li JOIN orders o ON o.id = li.li_order ` +
-      `LEFT JOIN product_variants v ON v.id = ${LINE_VARIANT} LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
-      `WHERE li.li_order IN (${saleOrders(values)}))`;
+      `WITH ${sales}, ${priced}, ${spread}, ${catalogNames('colors')}, ${catalogNames('sizes')}, ${variantNames}, ` +
+      `lines AS MATERIALIZED (SELECT li.order_id AS order_id, li.line AS line, li.variant AS variant, li.vn_id AS found, li.qty AS qty, li.revenue AS revenue, ` +
+      `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(li.vn_sku, NULLIF(${lineField('sku')}, '')) AS sku, ` +
+      `COALESCE(li.vn_title, NULLIF(${lineField('product_title')}, '')) AS title FROM (${namedLines}) li)`;
     // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
     const text =
       `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +
@@ -232,26 +256,37 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const now = values.add(nowMs / DAY_MS + 2440587.5);
     const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
-    const orderDate = `COALESCE(NULLIF(${f('order_date', 'o')}, ''), NULLIF(${f('date_created', 'o')}, ''))`;
+    const orderDate = `COALESCE(NULLIF(${f('order_date', undefined, 'orders')}, ''), NULLIF(${f('date_created', undefined, 'orders')}, ''))`;
     const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    // Only counted sales reset a variant's days; a never-sold one counts from its creation.
-    const sold =
-      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS qty, MAX(julianday(${orderDate})) AS last, MAX(${orderDate}) AS last_text FROM order_items li ` +
-      `JOIN orders o ON o.id = ${ref('order_id', 'li')} WHERE o.organization_id = $1 AND ${f('status', 'o')} IN (${statuses}) AND COALESCE(${f('payment_status', 'o')}, '') <> 'refunded' GROUP BY variant`;
-    const unitCost = `CAST(COALESCE(NULLIF(${f('cost', 'v')}, ''), NULLIF(${f('buy_price', 'v')}, '')) AS REAL)`;
-    const created = `julianday(COALESCE(NULLIF(${f('date_created', 'v')}, ''), NULLIF(${f('created_at', 'v')}, ''), '${UNDATED_VARIANT_DAY}'))`;
+    // Only counted sales reset a variant's days; a never-sold one counts from its creation. The sales, their
+    // lines, the stock and the costs come off the figures indexes; records are read only for a never-sold
+    // variant's creation day and for the names of the rows shown.
+    const sales =
+      `sales AS MATERIALIZED (SELECT id, ${orderDate} AS day FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 ` +
+      `AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
+    const soldLines =
+      `sold_lines AS MATERIALIZED (SELECT ${LINE_VARIANT} AS variant, ${PIECES} AS qty, s.day AS day FROM sales s ` +
+      `JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
+    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(julianday(day)) AS last, MAX(day) AS last_text FROM sold_lines GROUP BY variant)`;
+    const costs =
+      `costs AS MATERIALIZED (SELECT id, CAST(COALESCE(NULLIF(${f('cost', undefined, 'product_variants')}, ''), NULLIF(${f('buy_price', undefined, 'product_variants')}, '')) AS REAL) AS cost ` +
+      `FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
+    const created = (id: string) =>
+      `(SELECT julianday(COALESCE(NULLIF(${j('date_created', 'x')}, ''), NULLIF(${j('created_at', 'x')}, ''), '${UNDATED_VARIANT_DAY}')) FROM product_variants x WHERE x.id = ${id})`;
     const name = (table: string, field: string, display: string) =>
       `COALESCE(NULLIF((SELECT ${j('name', 'x')} FROM ${table} x WHERE x.id = ${ref(field, 'v')}), ''), NULLIF(${j(display, 'v')}, ''))`;
+    const listed =
+      `listed AS MATERIALIZED (SELECT c.id AS id, st.units AS units, c.cost AS cost, ` +
+      `CAST(floor(${now} - COALESCE(sold.last, ${created('c.id')})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
+      `FROM stock st JOIN costs c ON c.id = st.variant LEFT JOIN sold ON sold.variant = c.id WHERE st.units > 0)`;
     const text =
-      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (${sold}), ` +
-      `listed AS (SELECT v.id AS id, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
-      `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size, s.units AS units, ${unitCost} AS cost, ` +
-      `CAST(floor(${now} - COALESCE(sold.last, ${created})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
-      `FROM product_variants v JOIN s ON s.variant = v.id LEFT JOIN sold ON sold.variant = v.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
-      `WHERE v.organization_id = $1 AND s.units > 0) ` +
-      `SELECT id, sku, title, color, size, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
+      `WITH stock AS MATERIALIZED (${STOCK_BY_VARIANT}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
+      `SELECT d.*, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
+      `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size ` +
+      `FROM (SELECT id, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
       `TOTAL(units * cost) OVER () AS capital, TOTAL(cost IS NULL) OVER () AS unknown FROM listed WHERE days >= ${threshold} ` +
-      `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}`;
+      `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}) d JOIN product_variants v ON v.id = d.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
+      `ORDER BY d.cost IS NULL, d.units * d.cost DESC, d.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'sku', 'title', 'color', 'size', 'units', 'cost', 'days', 'qty', 'last', 'n', 'dead_units', 'capital', 'unknown']);
     const first = rows[0] ?? {};
     return {

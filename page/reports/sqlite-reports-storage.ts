@@ -2,14 +2,13 @@
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
-import type { StoredRecord } from '../store/records';
+import { normalizeId, type StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import {
-  LOW_STOCK_LIMIT,
   RECENT_COUNT,
   dashboardFigures,
   organizationOf,
@@ -52,7 +51,7 @@ function saleCondition(values: Values, table = ''): string {
 /** An order's amount by the amount rule, less its stored tax. */
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
 /** An order's own discount (lines and invoice together). */
-const DISCOUNT = `COALESCE(NULLIF(CAST(${j('discount')} AS REAL), 0), CAST(${j('discount_amount')} AS REAL), 0)`;
+const DISCOUNT = `COALESCE(NULLIF(CAST(${o('discount')} AS REAL), 0), CAST(${o('discount_amount')} AS REAL), 0)`;
 /** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
 const LOW_RECORD = (() => {
   const q = `COALESCE(CAST(${inv('quantity')} AS REAL), 0)`;
@@ -63,6 +62,14 @@ const ORDER_DATE = `COALESCE(NULLIF(${o('date_created')}, ''), NULLIF(${o('order
 const STOCK_BY_VARIANT =
   `SELECT CAST(${inv('variant_id')} AS INTEGER) AS variant, TOTAL(CAST(${inv('quantity')} AS REAL)) AS units ` +
   `FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1 GROUP BY variant`;
+
+/**
+ * The organization's variants as `v`, with the columns a line's cost reads, off the figures index: a line
+ * looks its variant up here instead of reading the variant's record.
+ */
+const VARIANT_COSTS =
+  `v AS MATERIALIZED (SELECT id, ${columnOf('product_variants', 'product_id')} AS product_id, ${columnOf('product_variants', 'cost')} AS f_cost, ` +
+  `${columnOf('product_variants', 'buy_price')} AS f_buy_price FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
 
 const DAY_MS = 86_400_000;
 const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
@@ -80,6 +87,19 @@ function saleCandidates(values: Values, query: SalesSeriesQuery): string {
   const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
   const within = (condition: string) => `SELECT id FROM orders WHERE organization_id = $1 AND ${condition}`;
   return ` AND id IN (${[within(span.join(' AND ')), within(`${dated} IS NULL`), within(`${dated} = ''`), within(`${dated} < ''`)].join(' UNION ALL ')})`;
+}
+
+/**
+ * The same span as a condition on the figures index's date column, for a query that reads every sale of
+ * the organization off that index anyway.
+ */
+function saleSpan(values: Values, query: SalesSeriesQuery): string {
+  const dated = o('date_created');
+  const from = /^\d{4}-\d{2}-\d{2}$/.test(query.from ?? '') ? query.from : undefined;
+  const to = /^\d{4}-\d{2}-\d{2}$/.test(query.to ?? '') ? query.to : undefined;
+  if (!from && !to) return '';
+  const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
+  return ` AND ((${span.join(' AND ')}) OR ${dated} IS NULL OR ${dated} = '' OR ${dated} < '')`;
 }
 
 /** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
@@ -149,15 +169,16 @@ export class SqliteReportsStorage implements ReportsOperations {
   async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? 50)));
-    // The rows are chosen from the indexes first; only the records shown are read whole.
+    const variant = `CAST(${inv('variant_id')} AS INTEGER)`;
+    // The records are chosen by the low-stock rule off the index first; only the variants shown are read whole.
     const text =
-      `WITH low AS (SELECT v.id AS id, COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT} ORDER BY units, v.id LIMIT ${limit}) ` +
-      `SELECT v.data AS data, low.units AS units, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.id ` +
-      `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.id`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'title']);
+      `WITH low AS (SELECT id, ${variant} AS variant, CAST(${inv('quantity')} AS REAL) AS units, ${inv('warehouse_id')} AS warehouse FROM inventory_items ${figuresIndex('inventory_items')} ` +
+      `WHERE organization_id = $1 AND ${LOW_RECORD} AND ${variant} IN (SELECT id FROM product_variants WHERE organization_id = $1) ORDER BY units, variant, id LIMIT ${limit}) ` +
+      `SELECT v.data AS data, low.units AS units, low.warehouse AS warehouse, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.variant ` +
+      `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.variant, low.id`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'warehouse', 'title']);
     return rows.flatMap((row) =>
-      parse([row]).map((variant) => ({ ...variant, stock_quantity: num(row.units), ...(row.title != null ? { product_title: row.title } : {}) })),
+      parse([row]).map((v) => ({ ...v, stock_quantity: num(row.units), warehouse_id: normalizeId(row.warehouse) ?? null, ...(row.title != null ? { product_title: row.title } : {}) })),
     );
   }
 
@@ -168,11 +189,12 @@ export class SqliteReportsStorage implements ReportsOperations {
     const unitCost = lineUnitCostSql('li', 'v');
     const pieces = linePiecesSql('li');
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ` +
+      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ${VARIANT_COSTS}, ` +
       // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      `costs AS (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, TOTAL(${pieces}) AS items, ` +
-      `TOTAL(${pieces} * ${unitCost}) AS cost, SUM(${unitCost} IS NULL) AS unknown ` +
-      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN product_variants v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 GROUP BY 1) ` +
+      // Each line priced first, then summed: a join inside the grouping would not look its variant up by id.
+      `priced AS MATERIALIZED (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, ${pieces} AS qty, ${unitCost} AS unit ` +
+      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER)), ` +
+      `costs AS (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM priced GROUP BY order_id) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
@@ -193,36 +215,43 @@ export class SqliteReportsStorage implements ReportsOperations {
     const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const filters = [
-      query.status && query.status !== 'all' ? ` AND ${j('status')} = ${values.add(query.status)}` : '',
-      query.payment && query.payment !== 'all' ? ` AND COALESCE(${j('payment_status')}, '') = ${values.add(query.payment)}` : '',
+      query.status && query.status !== 'all' ? ` AND ${o('status')} = ${values.add(query.status)}` : '',
+      query.payment && query.payment !== 'all' ? ` AND COALESCE(${o('payment_status')}, '') = ${values.add(query.payment)}` : '',
     ].join('');
-    const price = `MAX(0, COALESCE(CAST(${j('unit_price', 'li')} AS REAL), 0))`;
-    const lineDiscount = `MAX(0, COALESCE(CAST(${j('discount', 'li')} AS REAL), 0))`;
+    const l = (field: string) => columnOf('order_items', field, 'li');
+    const price = `MAX(0, COALESCE(CAST(${l('unit_price')} AS REAL), 0))`;
+    const lineDiscount = `MAX(0, COALESCE(CAST(${l('discount')} AS REAL), 0))`;
     const qty = linePiecesSql('li');
     const gross = `${qty} * ${price}`;
+    // Everything summed is read off the figures indexes; the records themselves are read only for the rows
+    // of the page, the top products and a search.
     const sales =
-      `sales AS (SELECT * FROM (SELECT id, ${j('order_number')} AS number, ${j('customer_name')} AS customer, ${j('payment_status')} AS payment, ${day} AS day, ` +
-      `${REVENUE} AS revenue, ${DISCOUNT} AS discount FROM orders WHERE ${saleCondition(values)}${filters}${saleCandidates(values, query)})` +
-      `${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
+      `sales AS MATERIALIZED (SELECT * FROM (SELECT id, ${day} AS day, ${REVENUE} AS revenue, ${DISCOUNT} AS discount ` +
+      `FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}${filters}${saleSpan(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
+    // The organization's variants and products by id, so each line finds its cost and category without
+    // reading a record.
+    const catalog =
+      `${VARIANT_COSTS}, p AS MATERIALIZED (SELECT id, ${columnOf('products', 'category_id')} AS category_id FROM products ${figuresIndex('products')} WHERE organization_id = $1)`;
     const lines =
-      `lines AS (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
-      `p.id AS product, ${j('title', 'p')} AS title, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(${j('name', 'c')}, '') AS category ` +
-      // Driven from the sales through the lines' order index, so a short period reads only its own lines.
-      `FROM sales s JOIN order_items li ON ${j('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
-      `LEFT JOIN product_variants v ON v.id = CAST(${j('variant_id', 'li')} AS INTEGER) AND v.organization_id = $1 ` +
-      `LEFT JOIN products p ON p.id = CAST(${j('product_id', 'v')} AS INTEGER) AND p.organization_id = $1 ` +
-      `LEFT JOIN categories c ON c.id = CAST(${j('category_id', 'p')} AS INTEGER) AND c.organization_id = $1)`;
-    // An order's cost is known when it has lines and each has a stored cost.
-    // Each sale's lines summed once, then looked up by the sale: a sum per sale made in the join is redone per row.
-    const sold =
-      `costs AS MATERIALIZED (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM lines GROUP BY order_id), ` +
-      `sold AS (SELECT s.*, c.items AS items, CASE WHEN c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN costs c ON c.order_id = s.id)`;
-    // One statement: the lines are joined and costed once, and every part of the report is read off them.
-    const materialized = `WITH ${sales.replace('sales AS (', 'sales AS MATERIALIZED (')}, ${lines.replace('lines AS (', 'lines AS MATERIALIZED (')}, ${sold.replace('sold AS (', 'sold AS MATERIALIZED (')} `;
-    const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
+      `lines AS MATERIALIZED (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
+      `v.id AS variant, p.id AS product, CAST(p.category_id AS INTEGER) AS category_id ` +
+      // Driven from the sales through the lines' index, so a short period reads only its own lines.
+      `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${l('order_id')} IN (s.id, CAST(s.id AS TEXT)) ` +
+      `LEFT JOIN v ON v.id = CAST(${l('variant_id')} AS INTEGER) LEFT JOIN p ON p.id = CAST(v.product_id AS INTEGER))`;
     const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
+    // A sale and its lines meet in one grouping (a sale's row, then one row per line), never a join on a
+    // list without an index; an order's cost is known when it has lines and each has a stored cost.
+    const sold =
+      `sold AS MATERIALIZED (SELECT id, MAX(day) AS day, TOTAL(revenue) AS revenue, TOTAL(discount) AS discount, CASE WHEN SUM(line) > 0 THEN TOTAL(qty) END AS items, ` +
+      `CASE WHEN SUM(line) > 0 AND SUM(line AND unit IS NULL) = 0 THEN TOTAL(qty * unit) END AS cost FROM (` +
+      `SELECT id, day, revenue, discount, 0 AS line, NULL AS qty, NULL AS unit FROM sales UNION ALL SELECT order_id, NULL, 0, 0, 1, qty, unit FROM lines) GROUP BY id), ` +
+      `per_product AS MATERIALIZED (SELECT product, MIN(category_id) AS category_id, ${groupMoney} FROM lines GROUP BY product)`;
+    const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
     const needle = latinDigits(query.search ?? '').trim().toLowerCase();
-    const search = needle ? ` WHERE instr(lower(COALESCE(number, '')), ${values.add(needle)}) > 0 OR instr(lower(COALESCE(customer, '')), $${values.list.length}) > 0` : '';
+    const found = needle
+      ? ` JOIN orders o ON o.id = sold.id WHERE instr(lower(COALESCE(${j('order_number', 'o')}, '')), ${values.add(needle)}) > 0 ` +
+        `OR instr(lower(COALESCE(${j('customer_name', 'o')}, '')), $${values.list.length}) > 0`
+      : '';
     const offset = Math.max(0, Math.trunc(query.offset ?? 0));
     const limit = query.limit === undefined ? -1 : Math.max(0, Math.trunc(query.limit));
     // Every part answers the same columns; `kind` tells them apart.
@@ -230,24 +259,32 @@ export class SqliteReportsStorage implements ReportsOperations {
     const part = (kind: string, fields: Record<string, string>, rest: string) =>
       `SELECT '${kind}' AS kind, ${columns.slice(1).map((c) => `${fields[c] ?? 'NULL'} AS ${c}`).join(', ')} ${rest}`;
     const moneyFields = { n: 'n', net: 'net', known: 'known', cogs: 'cogs', unknown: 'unknown' };
+    const categoryName = (id: string) => `COALESCE((SELECT ${j('name', 'c')} FROM categories c WHERE c.id = ${id} AND c.organization_id = $1), '')`;
+    const categoryMoney = `TOTAL(qty) AS qty, TOTAL(net) AS net, TOTAL(known) AS known, TOTAL(cogs) AS cogs, SUM(unknown) AS unknown`;
     const text =
-      materialized +
+      `WITH ${sales}, ${catalog}, ${lines}, ${sold} ` +
       [
         part('summary', { ...moneyFields, gross: 'gross', discounts: 'discounts' }, `FROM (SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold)`),
         part('day', { k: 'day', ...moneyFields }, `FROM (SELECT day, ${money} FROM sold GROUP BY day)`),
-        part('category', { k: 'category', qty: 'qty', ...moneyFields }, `FROM (SELECT category, 0 AS n, ${groupMoney} FROM lines GROUP BY category)`),
+        part(
+          'category',
+          { k: 'category', qty: 'qty', ...moneyFields },
+          `FROM (SELECT category, 0 AS n, ${categoryMoney} FROM (SELECT ${categoryName('per_product.category_id')} AS category, * FROM per_product) GROUP BY category)`,
+        ),
         part(
           'product',
           { k: 'product', title: 'title', sku: 'sku', category: 'category', qty: 'qty', ...moneyFields },
-          `FROM (SELECT product, MIN(title) AS title, MIN(sku) AS sku, MIN(category) AS category, 0 AS n, ${groupMoney} FROM lines WHERE product IS NOT NULL ` +
-            `GROUP BY product ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS})`,
+          `FROM (SELECT top.*, ${j('title', 'pr')} AS title, ${categoryName('top.category_id')} AS category, ` +
+            `(SELECT MIN(NULLIF(${j('sku', 'pv')}, '')) FROM product_variants pv WHERE pv.id IN (SELECT variant FROM lines WHERE lines.product = top.product)) AS sku, 0 AS n ` +
+            `FROM (SELECT * FROM per_product WHERE product IS NOT NULL ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS}) top JOIN products pr ON pr.id = top.product)`,
         ),
         part(
           'row',
           { k: 'day', id: 'id', number: 'number', customer: 'customer', payment: 'payment', net: 'revenue', items: 'items', cost: 'cost' },
-          `FROM (SELECT * FROM sold${search} ORDER BY day, id LIMIT ${limit} OFFSET ${offset})`,
+          `FROM (SELECT page.*, ${j('order_number', 'r')} AS number, ${j('customer_name', 'r')} AS customer, ${j('payment_status', 'r')} AS payment ` +
+            `FROM (SELECT sold.* FROM sold${found} ORDER BY sold.day, sold.id LIMIT ${limit} OFFSET ${offset}) page JOIN orders r ON r.id = page.id)`,
         ),
-        part('count', { n: 'n' }, `FROM (SELECT COUNT(*) AS n FROM sold${search})`),
+        part('count', { n: 'n' }, `FROM (SELECT COUNT(*) AS n FROM sold${found})`),
       ].join(' UNION ALL ');
     const answer = await this.sqlite.selectRows(text, values.list, columns);
     const of = (kind: string) => answer.filter((r) => r.kind === kind);

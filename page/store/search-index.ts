@@ -54,6 +54,20 @@ export const SEARCHED: readonly SearchedCollection[] = [
     order: 'date_created',
   },
   { collection: 'customers', fields: ['name', 'phone', 'email'], names: [] },
+  {
+    collection: 'purchase_orders',
+    fields: ['purchase_number', 'notes'],
+    names: [{ field: 'supplier_id', from: 'suppliers', carried: 'supplier_name' }],
+    order: 'date_created',
+  },
+  {
+    collection: 'stock_transfers',
+    fields: ['transfer_number', 'notes'],
+    names: [
+      { field: 'from_warehouse_id', from: 'warehouses' },
+      { field: 'to_warehouse_id', from: 'warehouses' },
+    ],
+  },
 ];
 
 /** Fields a named record lends the texts that name it: its name, and a customer's phone as well. */

@@ -29,7 +29,7 @@ import {
 } from './search-index';
 import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
-import { demoStatusMend } from '../backup/demo-data';
+import { demoStatusMend } from '../backup/demo-catalog';
 
 const TAG = '[SqliteStorageAdapter]';
 

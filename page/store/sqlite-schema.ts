@@ -18,7 +18,7 @@ export function jsonField(field: string, table?: string): string {
 const GENERATED_FIELDS: Partial<Record<CollectionName, readonly string[]>> = {
   inventory_items: ['variant_id', 'warehouse_id', 'quantity', 'available_quantity', 'reserved_quantity', 'damaged_quantity', 'reorder_point', 'safety_stock'],
   inventory_movements: ['created_at', 'date_created', 'type', 'quantity'],
-  orders: ['status', 'payment_status', 'date_created', 'order_date', ...['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'], 'tax'],
+  orders: ['status', 'payment_status', 'date_created', 'order_date', ...['total', 'grand_total', 'final_amount', 'total_amount', 'subtotal'], 'tax', 'discount', 'discount_amount'],
   order_items: ['order_id', 'variant_id', 'product_variant_id', 'quantity', 'unit_price', 'discount', 'unit_cost'],
   product_variants: ['product_id', 'price', 'cost', 'buy_price'],
   products: ['category_id'],

@@ -21,7 +21,13 @@ const STATUSES = ['completed', 'completed', 'completed', 'confirmed', 'draft', '
 const MOVEMENTS = ['sale', 'sale', 'purchase', 'return', 'adjustment', 'damage'];
 
 const at = <T>(list: readonly T[], i: number): T => list[i % list.length]!;
-const day = (i: number) => new Date(Date.UTC(2025, 0, 1) + (i % 365) * 86_400_000 + (i % 86_400) * 1000).toISOString();
+// Dates spread over the fifteen months that end today, so "this year" and "this month" hold sales;
+// never later than now.
+const NOW = Date.now();
+const TODAY = new Date(NOW);
+const FIRST_DAY = Date.UTC(TODAY.getUTCFullYear(), TODAY.getUTCMonth() - 15, TODAY.getUTCDate() + 1);
+const SPAN_DAYS = Math.round((Date.UTC(TODAY.getUTCFullYear(), TODAY.getUTCMonth(), TODAY.getUTCDate()) - FIRST_DAY) / 86_400_000) + 1;
+const day = (i: number) => new Date(Math.min(NOW, FIRST_DAY + (i % SPAN_DAYS) * 86_400_000 + (i % 86_400) * 1000)).toISOString();
 
 export const product = (id: number): StoredRecord => ({
   id,
@@ -125,6 +131,9 @@ export function* shopRecords(size: ShopSize): Generator<[CollectionName, StoredR
   const variants = size.products * VARIANTS_PER_PRODUCT;
   yield ['organizations', { id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample', currency: 'TOMAN' }];
   for (let w = 1; w <= 2; w++) yield ['warehouses', { id: w, organization_id: 1, name: `انبار ${w}`, code: `W${w}`, type: 'warehouse', status: 'active' }];
+  // The colours and sizes the variants name.
+  for (const [id, name, hex] of [[1, 'مشکی', '#000000'], [2, 'سفید', '#ffffff']] as const) yield ['colors', { id, organization_id: 1, name, hex_code: hex }];
+  for (const [i, name] of ['S', 'M', 'L', 'XL', 'XXL'].entries()) yield ['sizes', { id: i + 1, organization_id: 1, name, sort_order: i + 1 }];
   for (let id = 1; id <= size.products; id++) yield ['products', product(id)];
   for (let id = 1; id <= variants; id++) yield ['product_variants', variant(id)];
   for (let id = 1; id <= variants; id++) yield ['inventory_items', stockRecord(id)];

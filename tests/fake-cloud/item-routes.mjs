@@ -3,7 +3,7 @@
 import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
-import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
+import { AMOUNT_FIELDS, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
@@ -68,6 +68,17 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     const row = visibleRow(state, session, collection, id, params);
     return { data: pickFields(row, params.get('fields'), scopedResolver(state, userId)) };
   }
+  // As Directus: an array creates several records, every one checked before any is stored.
+  if (method === 'POST' && !id && Array.isArray(body)) {
+    if (body.some((row) => !row || typeof row !== 'object' || Array.isArray(row))) throw invalidPayload('Invalid payload.');
+    const made = body.map(({ id: _ignored, ...given }) => {
+      checkWrite(state, userId, collection, 'create', { row: given, payload: given });
+      const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
+      checkFields(collection, fields);
+      return stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']);
+    });
+    return { data: made.map((row) => insert(state, collection, row)) };
+  }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
     const { id: _ignored, ...given } = body;
@@ -89,6 +100,32 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     checkWrite(state, userId, collection, 'delete', { stored: row, row });
     const list = rows(state, collection);
     list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);
+    return { status: 204 };
+  }
+  // As Directus: several records at once, every one checked before any changes; one refusal refuses all.
+  if (method === 'PATCH' && !id) {
+    const keys = Array.isArray(body?.keys) ? body.keys : null;
+    if (!keys || !body.data || typeof body.data !== 'object') throw invalidPayload('Invalid payload. "keys" and "data" are required.');
+    const changed = keys.map((key) => {
+      const row = visibleRow(state, session, collection, key, params);
+      const changes = COLLECTIONS[collection] ? stamp(collection, body.data, ['date_updated', 'updated_at']) : { ...body.data };
+      const next = { ...row, ...changes, id: row.id };
+      checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body.data });
+      return next;
+    });
+    checkFields(collection, body.data);
+    return { data: changed.map((next) => insert(state, collection, next)) };
+  }
+  if (method === 'DELETE' && !id) {
+    const keys = Array.isArray(body) ? body : Array.isArray(body?.keys) ? body.keys : null;
+    if (!keys) throw invalidPayload('Invalid payload. An array of keys is required.');
+    for (const key of keys) {
+      const row = visibleRow(state, session, collection, key, params);
+      checkWrite(state, userId, collection, 'delete', { stored: row, row });
+    }
+    const gone = new Set(keys.map(String));
+    const list = rows(state, collection);
+    for (let i = list.length - 1; i >= 0; i--) if (gone.has(String(list[i].id))) list.splice(i, 1);
     return { status: 204 };
   }
   throw new ServiceError(405, `Method ${method} not allowed.`, 'METHOD_NOT_ALLOWED');
@@ -156,13 +193,16 @@ function dashboardSummary(state, orgId) {
 
 function lowStock(state, orgId, limit) {
   const titles = new Map(orgRows(state, 'products', orgId).map((p) => [String(p.id), p.title]));
-  return variantStock(state, orgId)
-    .filter((s) => s.units <= LOW_STOCK_LIMIT)
-    .sort((a, b) => a.units - b.units || Number(a.variant.id) - Number(b.variant.id))
+  const variants = new Map(orgRows(state, 'product_variants', orgId).map((v) => [String(v.id), v]));
+  return orgRows(state, 'inventory_items', orgId)
+    .filter((item) => variants.has(refId(item.variant_id)) && isLowStockRecord(item))
+    .sort((a, b) => Number(a.quantity) - Number(b.quantity) || Number(refId(a.variant_id)) - Number(refId(b.variant_id)) || Number(a.id) - Number(b.id))
     .slice(0, Math.min(positiveInt(limit) ?? 50, 200))
-    .map(({ variant, units }) => {
+    .map((item) => {
+      const variant = variants.get(refId(item.variant_id));
       const title = titles.get(refId(variant.product_id));
-      return { ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) };
+      const warehouse = refId(item.warehouse_id);
+      return { ...variant, stock_quantity: Number(item.quantity) || 0, warehouse_id: warehouse == null ? null : Number(warehouse), ...(title != null ? { product_title: title } : {}) };
     });
 }
 

@@ -16,6 +16,13 @@ const RELATIONS = {
   transfer_id: 'stock_transfers',
   from_warehouse_id: 'warehouses',
   to_warehouse_id: 'warehouses',
+  // The parents of the collections that belong to an organization through them, as the peer's schema has them.
+  template_id: 'size_guide_templates',
+  measurement_id: 'size_guide_measurements',
+  landed_cost_id: 'landed_costs',
+  bom_id: 'bill_of_materials',
+  production_order_id: 'production_orders',
+  purchase_order_id: 'purchase_orders',
 };
 
 /** Collection a reference field points at; later endpoints may add their own. */

@@ -15,6 +15,7 @@ const TEXTS = {
   },
   notAllowed: { fa: 'برای ثبت اسناد مالی دسترسی ندارید.', en: 'You are not allowed to write financial records.' },
   refusedAmount: { fa: 'مبلغ باید بیشتر از صفر باشد.', en: 'The amount must be above zero.' },
+  refusedChequeFields: { fa: 'شناسه صیاد، شماره سریال، صادرکننده و بانک چک را وارد کنید.', en: 'Enter the cheque\'s Sayad ID, serial number, drawer and bank.' },
   refusedShiftHasOrders: { fa: 'این شیفت فروش‌های ثبت‌شده دارد و حذف نمی‌شود؛ آن را ببندید.', en: 'This shift has sales recorded in it and cannot be deleted; close it instead.' },
   refusedAccountInUse: { fa: 'این حساب تراکنش یا چک دارد و حذف نمی‌شود.', en: 'This account has transactions or cheques and cannot be deleted.' },
   refusedLandedCostNotFound: { fa: 'هزینه جانبی شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Landed cost #{id} was not found; it may have been deleted.' },

@@ -1,5 +1,6 @@
 // The life of an attribute screen: load the organization's records, search them, and create, edit and
 // delete them through a dialog. Writes check the member's flags where they are made.
+import { cloudFailureKind, cloudFailureKindText } from '../../i18n/failureText';
 import { writeRefusalText } from '../../account/writeAccess';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useOrganization } from '../../account/OrganizationProvider';
@@ -53,7 +54,13 @@ export function deleteFailureText(error: unknown, t: TranslateFn, isPersian: boo
   const refused = writeRefusalText(error, !isPersian);
   if (refused) return refused;
   if (error instanceof RecordInUseError && IN_USE_KEYS[error.usedBy]) return t(IN_USE_KEYS[error.usedBy]!, { count: formatNumber(error.count, isPersian) });
-  return t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.');
+  return cloudFailureTextOf(error, isPersian) ?? t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.');
+}
+
+/** What a cloud failure means (no connection, a refusal), in the user's language; undefined for another error. */
+function cloudFailureTextOf(error: unknown, isPersian: boolean): string | undefined {
+  const cloud = cloudFailureKind(error);
+  return cloud ? cloudFailureKindText(cloud.kind, isPersian ? 'fa' : 'en', cloud.detail) : undefined;
 }
 
 export interface AttributeForm {
@@ -125,7 +132,7 @@ export function useAttributeCatalog(spec: AttributeCatalogSpec, adapterOf: () =>
       setSaveError(
         error instanceof CatalogWriteDenied
           ? t('common.accessDenied', 'عدم دسترسی به این بخش')
-          : writeRefusalText(error, !isPersian) ?? t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'),
+          : writeRefusalText(error, !isPersian) ?? cloudFailureTextOf(error, isPersian) ?? t('common.errorOccurred', 'خطایی رخ داد. لطفاً دوباره تلاش کنید.'),
       );
     } finally {
       setSaving(false);

@@ -5,7 +5,7 @@ import { SlidersHorizontal } from 'lucide-react';
 import { Button, Modal, NumberInput, Select, useNumberProblems } from '../../ui';
 import { formatNumber, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { VariantSearchPicker } from '../../catalog/VariantSearchPicker';
+import { StoreVariantPicker } from '../../catalog/StoreVariantPicker';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK, type MovementType } from '../inventory-records';
@@ -20,7 +20,7 @@ type R = StoredRecord;
 export interface StockAdjustmentModalProps {
   isOpen: boolean;
   onClose: () => void;
-  variants: readonly R[];
+  organizationId?: number;
   warehouses: readonly R[];
   locations: readonly R[];
   initialItem?: R | null;
@@ -53,10 +53,12 @@ export function movementOf(type: MovementType, quantity: number, direction: Dire
 
 const idText = (value: unknown) => (normalizeId(value) === undefined ? '' : String(normalizeId(value)));
 
-export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, locations, initialItem, onAdjustmentComplete }: StockAdjustmentModalProps) {
+export function StockAdjustmentModal({ isOpen, onClose, organizationId, warehouses, locations, initialItem, onAdjustmentComplete }: StockAdjustmentModalProps) {
   const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const [variantId, setVariantId] = useState('');
+  // The variant chosen in the picker (a page of the store's search gave it).
+  const [picked, setPicked] = useState<R | null>(null);
   const [warehouseId, setWarehouseId] = useState('');
   const [locationId, setLocationId] = useState('');
   const [type, setType] = useState<MovementType>('adjustment');
@@ -91,13 +93,14 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
       setNote('');
     } else {
       setWarehouseId((now) => now || idText(warehouses[0]?.id));
-      setVariantId((now) => now || idText(variants[0]?.id));
+      setVariantId(idText(picked?.id));
       setQuantity(1);
       // The thresholds of the previous use belong to another stock record: they are not offered again.
       setReorder(null);
       setSafety(null);
     }
-  }, [isOpen, initialItem, warehouses, variants]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [isOpen, initialItem, warehouses]);
 
   const shownLocations = locations.filter((l) => !warehouseId || idText(l.warehouse_id) === warehouseId);
   const chooseWarehouse = (next: string) => {
@@ -118,7 +121,7 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
     setQuantity(n);
   };
 
-  const variant = variants.find((v) => idText(v.id) === variantId);
+  const variant = picked && idText(picked.id) === variantId ? picked : undefined;
   const warehouse = warehouses.find((w) => idText(w.id) === warehouseId);
   const planned = quantity === null ? null : movementOf(type, quantity, LOWERING.has(type) ? 'decrease' : direction);
   const canSave = !!variantId && !!warehouseId && planned !== null && !problems.anyRefused;
@@ -138,7 +141,7 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
         quantity: planned.quantity,
         reference_id: reference.current,
         note: note.trim() || t('inventory.stockAdjustment'),
-        sku: variant ? skuOf({}, variant) : undefined,
+        sku: variant ? skuOf({}, variant) : initialItem ? skuOf(initialItem) : undefined,
         warehouse_name: warehouse ? String(warehouse.name ?? '') : undefined,
         thresholds,
       };
@@ -215,10 +218,13 @@ export function StockAdjustmentModal({ isOpen, onClose, variants, warehouses, lo
             </div>
           </div>
         ) : (
-          <VariantSearchPicker
-            variants={variants}
-            value={variantId || null}
-            onChange={(id) => setVariantId(String(id))}
+          <StoreVariantPicker
+            organizationId={organizationId}
+            value={variant ?? null}
+            onChange={(chosen) => {
+              setPicked(chosen);
+              setVariantId(idText(chosen.id));
+            }}
             label={t('inventory.selectVariantSku')}
             placeholder={t('inventory.selectOrSearchVariant')}
             required

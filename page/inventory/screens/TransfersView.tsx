@@ -1,23 +1,22 @@
 // Transfers between the organization's warehouses. The screen only saves a transfer with its status;
 // the store books the stock that status calls for (and books it back when a transfer is deleted).
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { AlertCircle, Building2, Check, Eye, Package, Plus, Search, Trash2, Truck } from 'lucide-react';
-import { Badge, Button, Card, DataTable, Input, Modal, NumberInput, PageHeader, Pagination, Select, type BadgeVariant } from '../../ui';
+import { Badge, Button, Card, DataTable, Input, Modal, NumberInput, PageHeader, Select, type BadgeVariant } from '../../ui';
 import { formatDate, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { VariantSearchPicker } from '../../catalog/VariantSearchPicker';
+import { StoreVariantPicker } from '../../catalog/StoreVariantPicker';
+import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { InventoryError } from '../inventory-errors';
 import { freeTransferNumber } from '../inventory-numbers';
-import { transferMatches } from '../stock-display';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
-import { byId } from './stockRows';
-import { useLatestRequest } from './useLatestRequest';
 import { useOnePress } from './useOnePress';
 import { ListAlert } from './recordListParts';
+import { PagedFooter, usePagedRows } from './usePagedRows';
 
 type R = StoredRecord;
 
@@ -31,6 +30,7 @@ const STATUS_LOOKS: Record<string, [string, BadgeVariant]> = {
 interface Line {
   variant_id: number;
   quantity: number;
+  label: string;
 }
 
 const idText = (value: unknown) => (normalizeId(value) === undefined ? '' : String(normalizeId(value)));
@@ -45,68 +45,45 @@ export function TransfersView() {
   const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const organizationId = normalizeId(activeOrganization?.id);
-  const [transfers, setTransfers] = useState<R[]>([]);
   const [warehouses, setWarehouses] = useState<R[]>([]);
-  const [variants, setVariants] = useState<R[]>([]);
-  const [products, setProducts] = useState<R[]>([]);
-  const [isLoading, setLoading] = useState(true);
-  const [search, setSearch] = useState('');
+  const [searchText, setSearch] = useState('');
+  const search = useDebouncedValue(searchText, 150).trim();
   const [statusFilter, setStatusFilter] = useState('all');
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(25);
   const [message, setMessage] = useState('');
   const [details, setDetails] = useState<{ transfer: R | null; items: R[]; loading: boolean }>({ transfer: null, items: [], loading: false });
   const [creating, setCreating] = useState(false);
   const press = useOnePress();
-  const request = useLatestRequest();
 
   const digits = (value: unknown) => (isPersian ? toPersianDigits(String(value)) : String(value));
 
-  const load = useCallback(async () => {
-    const ticket = request.start();
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: organizationId };
-      const [list, ownWarehouses, ownVariants, ownProducts] = await Promise.all([
-        adapter.getStockTransfers(options),
-        adapter.getWarehouses(options),
-        adapter.getVariants(options),
-        adapter.getProducts(options),
-      ]);
-      if (!request.isLatest(ticket)) return;
-      const nameOf = (reference: unknown, fallback: string) => String(byId(ownWarehouses, reference)?.name ?? t(fallback));
-      setTransfers(
-        list.map((transfer) => ({
-          ...transfer,
-          from_warehouse_name: nameOf(transfer.from_warehouse_id, 'inventory.sourceWarehouse'),
-          to_warehouse_name: nameOf(transfer.to_warehouse_id, 'inventory.destinationWarehouse'),
-        })),
-      );
-      setWarehouses(ownWarehouses);
-      setVariants(ownVariants);
-      setProducts(ownProducts);
-    } catch (error) {
-      console.error('[TransfersView] Error loading transfers:', error);
-    } finally {
-      if (request.isLatest(ticket)) setLoading(false);
-    }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+  // The warehouses to choose from are few; the transfers come a page at a time, searched in the store.
+  useEffect(() => {
+    storageManager
+      .getAdapter()
+      .getWarehouses({ organization_id: organizationId })
+      .then(setWarehouses)
+      .catch((error: unknown) => console.error('[TransfersView] Error loading warehouses:', error));
   }, [organizationId]);
 
-  useEffect(() => void load(), [load]);
-  useEffect(() => setPage(1), [search, statusFilter]);
+  const list = usePagedRows(
+    [organizationId, search, statusFilter],
+    (page, limit) =>
+      storageManager.getAdapter().getPaginatedStockTransfers({
+        organization_id: organizationId,
+        page,
+        limit,
+        ...(statusFilter !== 'all' ? { status: statusFilter } : {}),
+        ...(search ? { search } : {}),
+      }),
+    '[TransfersView] Error loading transfers:',
+  );
+  const load = list.reload;
+  const nameOr = (name: unknown, fallback: string) => (name ? String(name) : t(fallback));
 
-  const shown = useMemo(() => {
-    return transfers.filter((tr) => (statusFilter === 'all' || tr.status === statusFilter) && transferMatches(tr, search));
-  }, [transfers, search, statusFilter]);
-  const pageRows = shown.slice((page - 1) * pageSize, page * pageSize);
-
-  const lineLabel = (variantId: unknown) => {
-    const variant = byId(variants, variantId);
-    if (!variant) return `${inventoryText('variant', isPersian)} #${digits(normalizeId(variantId) ?? '')}`;
-    const product = byId(products, variant.product_id);
-    return `${String(product?.title ?? t('products.product'))} - SKU: ${String(variant.sku ?? '')}`;
+  /** A line as the store gives it: its variant's product title and SKU. */
+  const lineLabel = (line: R) => {
+    if (!line.variant_sku) return `${inventoryText('variant', isPersian)} #${digits(normalizeId(line.variant_id) ?? '')}`;
+    return `${String(line.product_title ?? t('products.product'))} - SKU: ${String(line.variant_sku)}`;
   };
 
   const changeStatus = (transfer: R, status: 'in_transit' | 'completed') =>
@@ -187,7 +164,7 @@ export function TransfersView() {
       />
       <Card>
         <div className="grid gap-3 md:grid-cols-[1fr_auto]">
-          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('inventory.searchTransferPlaceholder')} value={search} onChange={(e) => setSearch(e.target.value)} />
+          <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('inventory.searchTransferPlaceholder')} value={searchText} onChange={(e) => setSearch(e.target.value)} />
           <Select
             value={statusFilter}
             onChange={(e) => setStatusFilter(e.target.value)}
@@ -197,8 +174,8 @@ export function TransfersView() {
       </Card>
       <ListAlert message={message} />
       <DataTable<R>
-        data={pageRows}
-        isLoading={isLoading}
+        data={list.rows}
+        isLoading={list.isLoading}
         emptyMessage={
           <span className="inline-flex items-center gap-2">
             <Package className="h-4 w-4" />
@@ -217,8 +194,8 @@ export function TransfersView() {
               </div>
             ),
           },
-          { key: 'from', header: t('inventory.sourceWarehouseSender'), render: (row) => warehouseCell(row.from_warehouse_name) },
-          { key: 'to', header: t('inventory.destWarehouseReceiver'), render: (row) => warehouseCell(row.to_warehouse_name) },
+          { key: 'from', header: t('inventory.sourceWarehouseSender'), render: (row) => warehouseCell(nameOr(row.from_warehouse_name, 'inventory.sourceWarehouse')) },
+          { key: 'to', header: t('inventory.destWarehouseReceiver'), render: (row) => warehouseCell(nameOr(row.to_warehouse_name, 'inventory.destinationWarehouse')) },
           { key: 'status', header: t('common.status'), render: (row) => <TransferStatusBadge status={row.status} /> },
         ]}
         actions={(row) => (
@@ -230,17 +207,13 @@ export function TransfersView() {
           </div>
         )}
       />
-      {shown.length > 0 && (
-        <Pagination currentPage={page} totalPages={Math.max(1, Math.ceil(shown.length / pageSize))} totalItems={shown.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={setPageSize} />
-      )}
+      <PagedFooter list={list} />
       <CreateTransferModal
         isOpen={creating}
         onClose={() => setCreating(false)}
+        organizationId={organizationId}
         warehouses={warehouses}
-        variants={variants}
-        products={products}
-        transfers={transfers}
-        lineLabel={lineLabel}
+        transfers={list.rows}
         onSaved={() => {
           setCreating(false);
           void load();
@@ -291,7 +264,7 @@ export function TransfersView() {
               <ol className="flex flex-col gap-1">
                 {details.items.map((item, i) => (
                   <li key={String(item.id ?? i)} className="flex justify-between gap-2 rounded-lg bg-neutral-50 px-3 py-2 dark:bg-neutral-900">
-                    <span>{`${digits(i + 1)}. ${lineLabel(item.variant_id)}`}</span>
+                    <span>{`${digits(i + 1)}. ${lineLabel(item)}`}</span>
                     <span>{`${t('inventory.quantity')}: ${digits(Number(item.quantity) || 0)}`}</span>
                   </li>
                 ))}
@@ -313,22 +286,23 @@ export function TransfersView() {
 interface CreateTransferModalProps {
   isOpen: boolean;
   onClose: () => void;
+  organizationId?: number;
   warehouses: readonly R[];
-  variants: readonly R[];
-  products: readonly R[];
+  /** The transfers in view: a new number is drawn among theirs. */
   transfers: readonly R[];
-  lineLabel: (variantId: unknown) => string;
   onSaved: () => void;
 }
 
-function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, transfers, lineLabel, onSaved }: CreateTransferModalProps) {
+function CreateTransferModal({ isOpen, onClose, organizationId: organization, warehouses, transfers, onSaved }: CreateTransferModalProps) {
   const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const [source, setSource] = useState('');
   const [destination, setDestination] = useState('');
   const [notes, setNotes] = useState('');
   const [lines, setLines] = useState<Line[]>([]);
-  const [variantId, setVariantId] = useState<number | null>(null);
+  // The variant chosen in the picker, as the store's page gave it.
+  const [picked, setPicked] = useState<R | null>(null);
+  const variantId = normalizeId(picked?.id) ?? null;
   const [quantity, setQuantity] = useState<number | null>(1);
   const [quantityRefused, setQuantityRefused] = useState(false);
   const [message, setMessage] = useState('');
@@ -345,9 +319,10 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
 
   const addLine = () => {
     if (variantId === null || quantity === null || quantity <= 0 || quantityRefused) return;
-    setLines((now) => (now.some((l) => l.variant_id === variantId) ? now.map((l) => (l.variant_id === variantId ? { ...l, quantity: l.quantity + quantity } : l)) : [...now, { variant_id: variantId, quantity }]));
+    const label = `${String(picked?.product_title ?? t('products.product'))} - SKU: ${String(picked?.sku ?? '')}`;
+    setLines((now) => (now.some((l) => l.variant_id === variantId) ? now.map((l) => (l.variant_id === variantId ? { ...l, quantity: l.quantity + quantity } : l)) : [...now, { variant_id: variantId, quantity, label }]));
     setQuantity(1);
-    setVariantId(null);
+    setPicked(null);
   };
 
   const save = (status: 'draft' | 'in_transit') =>
@@ -427,7 +402,7 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
             <Package className="h-4 w-4" />
             {t('inventory.addItemsToTransfer')}
           </h3>
-          <VariantSearchPicker variants={variants} products={products} value={variantId} onChange={setVariantId} label={t('inventory.selectItemVariantSku')} placeholder={t('inventory.selectOrSearchVariant')} />
+          <StoreVariantPicker organizationId={organization} value={picked} onChange={setPicked} label={t('inventory.selectItemVariantSku')} placeholder={t('inventory.selectOrSearchVariant')} />
           <div className="flex items-end gap-2">
             <NumberInput label={t('inventory.quantity')} notNegative value={quantity} onValueChange={setQuantity} onProblemChange={(problem) => setQuantityRefused(problem !== null)} className="w-32" data-testid="transfer-quantity" />
             <Button icon={<Plus className="h-4 w-4" />} disabled={variantId === null || quantity === null || quantity <= 0 || quantityRefused} onClick={addLine} data-testid="transfer-add-line">
@@ -438,7 +413,7 @@ function CreateTransferModal({ isOpen, onClose, warehouses, variants, products, 
             <ul className="flex flex-col gap-1 text-sm" data-testid="transfer-lines">
               {lines.map((line) => (
                 <li key={line.variant_id} className="flex items-center justify-between gap-2 rounded-lg bg-neutral-50 px-3 py-2 dark:bg-neutral-900">
-                  <span>{`${lineLabel(line.variant_id)} — ${t('inventory.quantity')}: ${formatNumber(line.quantity, isPersian)}`}</span>
+                  <span>{`${line.label} — ${t('inventory.quantity')}: ${formatNumber(line.quantity, isPersian)}`}</span>
                   <button type="button" className="text-xs text-red-600" onClick={() => setLines((now) => now.filter((l) => l.variant_id !== line.variant_id))}>
                     {t('common.delete')}
                   </button>

@@ -50,7 +50,7 @@ describe('the movement an adjustment books', () => {
 describe('stock adjustment dialog', () => {
   const item = { id: 5, variant_id: 9, warehouse_id: 2, quantity: 4, sku: 'SHRT-9', product_title: 'Shirt', reorder_point: 6, safety_stock: 3 };
   const open = () =>
-    renderInLanguage(<StockAdjustmentModal isOpen onClose={() => undefined} variants={[{ id: 9, sku: 'SHRT-9' }]} warehouses={[{ id: 2, name: 'Vanak', code: 'WH-2' }]} locations={[]} initialItem={item} />, 'en');
+    renderInLanguage(<StockAdjustmentModal isOpen onClose={() => undefined} organizationId={1} warehouses={[{ id: 2, name: 'Vanak', code: 'WH-2' }]} locations={[]} initialItem={item} />, 'en');
 
   it.each<[RoleName, boolean]>([
     ['owner', true],

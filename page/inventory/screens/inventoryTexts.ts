@@ -1,4 +1,5 @@
 // Texts of the inventory screens that the shared dictionaries do not hold, in both languages.
+import { cloudFailureKind, cloudFailureKindText } from '../../i18n/failureText';
 import { writeRefusalText } from '../../account/writeAccess';
 import type { InventoryRefusal } from '../inventory-errors';
 import { toPersianDigits } from '../../i18n/formatting';
@@ -53,6 +54,9 @@ export function failureText(error: unknown, isPersian: boolean, fallback: Invent
   const refused = writeRefusalText(error, !isPersian);
   if (refused) return refused;
   if (error instanceof ValueError) return valueErrorText(error, isPersian ? 'fa' : 'en');
+  // A cloud failure says what happened (no connection, a refusal) rather than only that the save failed.
+  const cloud = cloudFailureKind(error);
+  if (cloud) return cloudFailureKindText(cloud.kind, isPersian ? 'fa' : 'en', cloud.detail);
   const refusal = error as { reason?: InventoryRefusal; detail?: { values?: Record<string, string | number> } } | null;
   const reason = refusal?.reason;
   const text = inventoryText(reason && reason in TEXTS ? reason : fallback, isPersian);

@@ -46,9 +46,9 @@ export const byId = (records: readonly R[], reference: unknown): R | undefined =
   return id === undefined ? undefined : records.find((r) => normalizeId(r.id) === id);
 };
 
-/** The colour record's hex, else the sample for a known colour name, else none. */
-export function swatchOf(row: R, variant: R | undefined, colors: readonly R[]): string | undefined {
-  const hex = byId(colors, variant?.color_id)?.hex;
+/** The colour's hex (the row's own, as the store gives it, or the colour record's), else the sample for a known colour name, else none. */
+export function swatchOf(row: R, variant?: R, colors: readonly R[] = []): string | undefined {
+  const hex = row.color_hex ?? byId(colors, variant?.color_id)?.hex;
   if (typeof hex === 'string' && hex.trim()) return hex;
   const name = String(row.color_name ?? variant?.color_name ?? '-').trim().toLowerCase();
   return name === '-' ? undefined : SWATCH_BY_NAME.get(name);

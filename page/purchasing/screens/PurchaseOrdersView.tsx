@@ -1,19 +1,21 @@
 // Purchase orders: the list with receive, details and delete, and the editor that composes an order of
 // finished goods or of raw materials and sends it to the supplier or receives it at once. Each action is
 // one store operation, pressed once; the store books stock, material and the supplier's invoice.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { Eye, PackageCheck, Plus, Trash2, X } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { confirmAction } from '../../shell/confirmAction';
-import { formatDate, matchesSearch, useTranslation } from '../../i18n';
+import { formatDate, useTranslation } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { VariantSearchPicker } from '../../catalog/VariantSearchPicker';
+import { StoreVariantPicker } from '../../catalog/StoreVariantPicker';
+import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
+import { usePagedRows } from '../../inventory/screens/usePagedRows';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
-import { PagedTable, useListPaging, useMoney, WriteError } from '../../production/screens/productionParts';
+import { PagedTable, useMoney, WriteError } from '../../production/screens/productionParts';
 import { randomDigits } from '../../store/document-numbers';
 import type { PurchaseOrdersViewProps } from '../../shell/screen-contracts';
-import { type PurchaseType } from '../purchasing-records';
+import { type PurchaseType, variantLabel as labelOf } from '../purchasing-records';
 import { usePurchasingTexts } from './purchasingTexts';
 import { usePurchasingWrite } from './usePurchasingWrite';
 import { RawMaterialPicker } from './RawMaterialPicker';
@@ -41,14 +43,8 @@ const STATUS_BADGE: Record<string, [string, string]> = {
 const textOf = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const drawNumber = () => `PO-${randomDigits(6)}`;
 
-/** "Product - colour / size (SKU)" of a variant, as the editor and the details show it. */
-export function variantLabel(variant: R | undefined, products: readonly R[], id: unknown): string {
-  if (!variant) return `#${textOf(id)}`;
-  const product = products.find((p) => normalizeId(p.id) === normalizeId(variant.product_id));
-  const title = textOf(product?.title ?? variant.product_title) || `#${textOf(variant.id)}`;
-  const parts = [textOf(variant.color_name), textOf(variant.size_name)].filter((p) => p && p !== '-');
-  return `${title}${parts.length ? ` - ${parts.join(' / ')}` : ''}${variant.sku ? ` (${textOf(variant.sku)})` : ''}`;
-}
+/** "Product - colour / size (SKU)" of a variant as a page of the variants list gives it. */
+const variantLabel = (variant: R) => labelOf({ id: variant.id, sku: variant.sku, title: variant.product_title, color: variant.color_name, size: variant.size_name });
 
 export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProps) {
   const { t, isPersian } = useTranslation();
@@ -56,15 +52,13 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const { money, digits, currency } = useMoney();
   const { activeOrganization } = useOrganization();
   const writer = usePurchasingWrite(TAG);
-  const [orders, setOrders] = useState<R[]>([]);
   const [suppliers, setSuppliers] = useState<R[]>([]);
   const [warehouses, setWarehouses] = useState<R[]>([]);
-  const [variants, setVariants] = useState<R[]>([]);
-  const [products, setProducts] = useState<R[]>([]);
   const [materials, setMaterials] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
-  const [search, setSearch] = useState('');
+  const [searchText, setSearch] = useState('');
+  const search = useDebouncedValue(searchText, 150).trim();
+  const organizationId = normalizeId(activeOrganization?.id);
   const [shown, setShown] = useState<R | null>(null);
   const [shownLines, setShownLines] = useState<R[] | null>(null);
 
@@ -74,6 +68,8 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const [supplierId, setSupplierId] = useState(0);
   const [warehouseId, setWarehouseId] = useState(0);
   const [chosen, setChosen] = useState<number | null>(null);
+  // The variant or material chosen in its picker, as the store's page gave it.
+  const [pickedVariant, setPickedVariant] = useState<R | null>(null);
   const [pickedMaterial, setPickedMaterial] = useState<R | null>(null);
   const [quantity, setQuantity] = useState<number | null>(10);
   const [unitCost, setUnitCost] = useState<number | null>(0);
@@ -83,32 +79,39 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const [notice, setNotice] = useState<string | null>(null);
   const [quick, setQuick] = useState<{ name: string; contact: string; phone: string } | null>(null);
 
-  const load = useCallback(async () => {
-    setLoading(true);
+  // The editor's choices: few records each. The orders come a page at a time, searched in the store.
+  const loadChoices = useCallback(async () => {
     try {
       const adapter = storageManager.getAdapter();
-      const [o, s, w, v, p, m] = await Promise.all([adapter.getPurchaseOrders(), adapter.getSuppliers(), adapter.getWarehouses(), adapter.getVariants(), adapter.getProducts(), adapter.getRawMaterials()]);
-      setOrders(o ?? []);
+      const [s, w, m] = await Promise.all([adapter.getSuppliers(), adapter.getWarehouses(), adapter.getRawMaterials()]);
       setSuppliers(s ?? []);
       setWarehouses(w ?? []);
-      setVariants(v ?? []);
-      setProducts(p ?? []);
       setMaterials(m ?? []);
       setSupplierId((current) => current || normalizeId(s?.[0]?.id) || 0);
       setWarehouseId((current) => current || normalizeId(w?.[0]?.id) || 0);
       setLoadFailed(false);
     } catch (error) {
-      console.error(`${TAG} Error loading POs:`, error);
+      console.error(`${TAG} Error loading suppliers and warehouses:`, error);
       setLoadFailed(true);
-    } finally {
-      setLoading(false);
     }
   }, []);
-  useEffect(() => void load(), [load, activeOrganization?.id]);
+  useEffect(() => void loadChoices(), [loadChoices, organizationId]);
 
-  const supplierName = useCallback((order: R) => textOf(suppliers.find((s) => normalizeId(s.id) === normalizeId(order.supplier_id))?.name) || t('purchasing.generalSupplier'), [suppliers, t]);
-  const filtered = useMemo(() => orders.filter((o) => matchesSearch(search, o.purchase_number, supplierName(o))), [orders, search, supplierName]);
-  const paging = useListPaging(filtered);
+  const list = usePagedRows(
+    [organizationId, search],
+    (page, limit) => storageManager.getAdapter().getPaginatedPurchaseOrders({ organization_id: organizationId, page, limit, ...(search ? { search } : {}) }),
+    `${TAG} Error loading POs:`,
+  );
+  // After a write: the page, and the materials' stock the editor shows.
+  const load = async () => {
+    await Promise.all([list.reload(), loadChoices()]);
+  };
+  const paging = {
+    items: list.rows,
+    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
+  };
+
+  const supplierName = (order: R) => textOf(order.supplier_name) || t('purchasing.generalSupplier');
 
   const typeBadge = (o: R) => <Badge variant={o.purchase_type === 'raw_material' ? 'warning' : 'info'} size="sm">{o.purchase_type === 'raw_material' ? text('typeRawMaterial') : text('typeProduct')}</Badge>;
   const statusBadge = (o: R) => {
@@ -145,8 +148,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
       const m = materialOf(line.raw_material_id);
       return m ? `${textOf(m.name)}${m.code ? ` (${textOf(m.code)})` : ''}` : `#${textOf(line.id)}`;
     }
-    const v = variants.find((x) => normalizeId(x.id) === normalizeId(line.variant_id));
-    return v ? variantLabel(v, products, line.variant_id) : `#${textOf(line.id)}`;
+    return textOf(line.variant_label) || (line.variant_sku ? `(${textOf(line.variant_sku)})` : `#${textOf(line.id)}`);
   };
 
   // ----- editor
@@ -158,10 +160,10 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
     setPickedMaterial(null);
   };
 
-  const choose = (id: number) => {
+  const choose = (id: number, variant?: R) => {
     setChosen(id);
-    const v = variants.find((x) => normalizeId(x.id) === id);
-    setUnitCost(Number(v?.cost ?? v?.cost_price ?? v?.buy_price ?? 0) || 0);
+    setPickedVariant(variant ?? null);
+    setUnitCost(Number(variant?.cost ?? variant?.cost_price ?? variant?.buy_price ?? 0) || 0);
   };
 
   // The picker answers the material it found in the store; the line is made from that record.
@@ -190,11 +192,12 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
         : [
             ...current,
             type === 'product'
-              ? { variant_id: chosen, raw_material_id: null, name: variantLabel(variants.find((x) => normalizeId(x.id) === chosen), products, chosen), unit: '', quantity: q, unit_cost: c }
+              ? { variant_id: chosen, raw_material_id: null, name: pickedVariant && normalizeId(pickedVariant.id) === chosen ? variantLabel(pickedVariant) : `#${chosen}`, unit: '', quantity: q, unit_cost: c }
               : { variant_id: null, raw_material_id: chosen, name: `${textOf(material?.name)}${material?.code ? ` (${textOf(material.code)})` : ''}`, unit: textOf(material?.unit), quantity: q, unit_cost: c },
           ],
     );
     setChosen(null);
+    setPickedVariant(null);
     setPickedMaterial(null);
     setQuantity(10);
     setUnitCost(0);
@@ -245,11 +248,11 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
         action={<Button disabled={!writer.allowed} icon={<Plus className="h-4 w-4" />} onClick={() => { writer.clearError(); setNotice(null); setEditorOpen(true); }}>{t('purchasing.createPOBtn')}</Button>}
       />
       <div className="mb-4 rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-950">
-        <Input aria-label={t('purchasing.searchPOPlaceholder')} placeholder={t('purchasing.searchPOPlaceholder')} value={search} onChange={(e) => { setSearch(e.target.value); paging.toFirstPage(); }} />
+        <Input aria-label={t('purchasing.searchPOPlaceholder')} placeholder={t('purchasing.searchPOPlaceholder')} value={searchText} onChange={(e) => setSearch(e.target.value)} />
       </div>
       <WriteError message={loadFailed ? text('loadFailed') : !editorOpen ? writer.error : null} />
       <PagedTable
-        loading={loading}
+        loading={list.isLoading && list.rows.length === 0}
         loadingText={t('common.loading')}
         {...paging.pager}
         data={paging.items}
@@ -345,7 +348,7 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
           <fieldset className="grid gap-3 rounded-xl border border-neutral-200 p-3 dark:border-neutral-800">
             <legend className="px-1 text-sm font-semibold">{type === 'raw_material' ? text('rawItemsTitle') : t('purchasing.selectItemsBoxTitle')}</legend>
             {type === 'product' ? (
-              <VariantSearchPicker variants={variants} products={products} value={chosen} onChange={choose} label={t('purchasing.selectVariantLabel')} placeholder={t('purchasing.selectVariantPlaceholder')} />
+              <StoreVariantPicker organizationId={organizationId} value={chosen !== null && pickedVariant && normalizeId(pickedVariant.id) === chosen ? pickedVariant : null} onChange={(v) => choose(normalizeId(v.id) ?? 0, v)} label={t('purchasing.selectVariantLabel')} placeholder={t('purchasing.selectVariantPlaceholder')} />
             ) : (
               <RawMaterialPicker value={chosen} chosen={pickedMaterial} onChange={chooseMaterial} label={text('rawPickerLabel')} placeholder={text('rawPickerSearchHint')} />
             )}

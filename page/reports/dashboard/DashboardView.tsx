@@ -4,6 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react'
 import { AlertTriangle, Boxes, ClipboardList, Package, Plus, ShoppingCart, Wallet } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDateShort, formatNumber, useTranslation } from '../../i18n';
+import { failureReason } from '../../i18n/failureText';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import type { DashboardSummary } from '../../store/adapter/summaries';
@@ -13,7 +14,7 @@ import type { DashboardViewProps } from '../../shell/screen-contracts';
 import type { SalesDay } from '../report-records';
 import type { StockFlowDay, StockPicture } from '../analytics-records';
 import { StockPanels } from './StockPanels';
-import { TIME_RANGES, filledSeries, rangeDays, readCachedSummary, writeCachedSummary, type TimeRange } from './dashboardData';
+import { TIME_RANGES, filledSeries, offersDemoData, rangeDays, readCachedSummary, writeCachedSummary, type TimeRange } from './dashboardData';
 
 const SalesChart = lazy(() => import('./SalesChart').then((m) => ({ default: m.SalesChart })));
 const TAG = '[DashboardData]';
@@ -47,6 +48,9 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const [loading, setLoading] = useState(true);
   const [range, setRange] = useState<TimeRange>('30d');
   const [seeding, setSeeding] = useState(false);
+  const [seedError, setSeedError] = useState<string | null>(null);
+  // The figures on screen are the latest answer, not the kept copy of an earlier visit (offline, say).
+  const [fresh, setFresh] = useState(false);
   const latest = useRef(0);
 
   const load = useCallback(async () => {
@@ -69,6 +73,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
         setSummary(figures);
         writeCachedSummary(orgId, figures);
       }
+      setFresh(figures !== null);
       const [days, low, moved, stock] = await Promise.all([
         adapter.getSalesSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as SalesDay[]),
         adapter.getLowStockVariants({ organizationId: orgId, limit: 8 }).catch(() => [] as StoredRecord[]),
@@ -90,6 +95,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   // Another organization's figures never stay in view while the new ones load.
   useEffect(() => {
     setSummary(orgId === undefined ? null : readCachedSummary(orgId));
+    setFresh(false);
     setSeries([]);
     setLowStock([]);
     setFlow([]);
@@ -105,15 +111,17 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
 
   const seed = async () => {
     setSeeding(true);
+    setSeedError(null);
     try {
-      const { BackupManager } = await import('../../backup/BackupManager');
+      const [{ BackupManager }, { backupMessageText }] = await Promise.all([import('../../backup/BackupManager'), import('../../backup/backup-texts')]);
       const answer = await new BackupManager().seedFashionDemoData(orgId, { isOwner });
       if (answer.success) {
         await refreshOrganizations();
         await load();
-      }
+      } else setSeedError(backupMessageText(answer.error, isPersian ? 'fa' : 'en'));
     } catch (error) {
       console.error('Error seeding demo data:', error);
+      setSeedError(failureReason(error));
     } finally {
       setSeeding(false);
     }
@@ -122,8 +130,10 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const count = (value: unknown) => (summary ? formatNumber(Number(value) || 0, isPersian) : '…');
   const money = (value: unknown) => (summary ? formatCurrency(Number(value) || 0, currency, isPersian) : '…');
   const financial = permissions.canViewFinancials === true;
-  const empty = !loading && summary !== null && summary.totalProducts === 0;
+  const empty = offersDemoData(summary, { loading, fresh });
   const orders = summary?.recentOrders ?? [];
+  // A low record is named by its warehouse when the shop has more than one.
+  const warehouseNames = new Map((summary?.warehouses ?? []).map((w) => [normalizeId(w.id), String(w.name ?? '')]));
 
   return (
     <div className="space-y-5 p-4 lg:p-6" data-testid="dashboard">
@@ -158,6 +168,11 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
               <Button onClick={() => void seed()} isLoading={seeding} disabled={seeding} data-testid="load-demo">{t('dashboard.loadDemoData')}</Button>
               <Button variant="outline" onClick={() => onNavigate('settings/sync')}>{t('dashboard.restoreFromBackup')}</Button>
             </div>
+            {seedError && (
+              <p role="alert" className="text-sm text-red-700 dark:text-red-300" data-testid="demo-error">
+                {seedError}
+              </p>
+            )}
           </div>
         </Card>
       )}
@@ -204,9 +219,12 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
           ) : (
             <ul className="divide-y divide-neutral-100 dark:divide-neutral-800" data-testid="low-stock">
               {lowStock.map((v) => (
-                <li key={String(v.id)} className="flex items-center justify-between py-2 text-sm">
+                <li key={`${String(v.id)}-${String(v.warehouse_id)}`} className="flex items-center justify-between py-2 text-sm">
                   <span className="text-neutral-800 dark:text-neutral-200">
                     {String(v.product_title ?? '')} <span className="text-xs text-neutral-500" dir="ltr">{String(v.sku ?? '')}</span>
+                    {warehouseNames.size > 1 && warehouseNames.has(normalizeId(v.warehouse_id)) && (
+                      <span className="ms-1 text-xs text-neutral-500">({warehouseNames.get(normalizeId(v.warehouse_id))})</span>
+                    )}
                   </span>
                   <span className={Number(v.stock_quantity) <= 0 ? 'font-semibold text-red-600 dark:text-red-400' : 'font-semibold text-amber-600 dark:text-amber-400'}>
                     {formatNumber(Number(v.stock_quantity) || 0, isPersian)} {t('dashboard.unitsRemaining', { count: Number(v.stock_quantity) || 0 })}

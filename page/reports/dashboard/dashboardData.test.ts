@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { signOutLocally } from '../../account/sessionSteps';
 import { inTimeZone } from '../../../tests/support/timeZone';
-import { filledSeries, formatChartDate, rangeDays, readCachedSummary, writeCachedSummary } from './dashboardData';
+import { filledSeries, formatChartDate, offersDemoData, rangeDays, readCachedSummary, writeCachedSummary } from './dashboardData';
 import type { DashboardSummary } from '../../store/adapter/summaries';
 
 describe('the time ranges on the local clock of Tehran', () => {
@@ -40,5 +40,18 @@ describe('the session copy of the figures', () => {
     expect(readCachedSummary(2)?.totalProducts).toBe(5);
     signOutLocally({ client: { setToken: () => undefined }, storage: { setMode: () => undefined }, now: Date.now } as never);
     expect([readCachedSummary(1), readCachedSummary(2), sessionStorage.getItem('unrelated')]).toEqual([null, null, 'stays']);
+  });
+});
+
+describe('the demo data offer', () => {
+  const figures = (totalProducts: number) => ({ totalProducts }) as DashboardSummary;
+  it.each([
+    ['an empty shop, answered now', figures(0), false, true, true],
+    ['kept figures of an empty visit, the service away', figures(0), false, false, false],
+    ['kept figures while the answer is on its way', figures(0), true, false, false],
+    ['a shop with products', figures(3), false, true, false],
+    ['no figures at all', null, false, false, false],
+  ] as const)('%s', (_case, summary, loading, fresh, offered) => {
+    expect(offersDemoData(summary, { loading, fresh })).toBe(offered);
   });
 });

@@ -83,3 +83,11 @@ export function clearCachedSummaries(): void {
     // Nothing kept, nothing to drop.
   }
 }
+
+/**
+ * Whether the shop is offered the demo data: only when the latest answer says it has no products. Kept
+ * figures (offline, or while the answer is on its way) may predate the shop's first records.
+ */
+export function offersDemoData(summary: DashboardSummary | null, state: { loading: boolean; fresh: boolean }): boolean {
+  return !state.loading && state.fresh && summary !== null && summary.totalProducts === 0;
+}

@@ -18,6 +18,8 @@ import { OrdersView } from './OrdersView';
 import { customerWrites, orderWrites } from './salesWrites';
 import { customerSheetRows, CUSTOMERS_SHEET } from '../../shared/workbook/customersWorkbook';
 import { buildWorkbook, workbookBytes, type SheetRow } from '../../shared/workbook/workbookFile';
+import { SyncManager } from '../../store/sync/SyncManager';
+import { MemoryQueueStore } from '../../store/sync/queueStore';
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -297,8 +299,10 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
   });
 
   // The cloud saves row by row, as one customer is saved: what the service does not take stays on the device.
-  it.runIf(!traits.atomic)('keeps on the device the rows the service does not take, and deletes nothing', async () => {
-    // Unreachable, so no retry waits: the rows are kept at once.
+  it.runIf(!traits.atomic)('keeps on the device and queues the rows the service does not take, and deletes nothing', async () => {
+    // Only the desktop program keeps a queue; unreachable, so no retry waits: the rows are kept at once.
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    SyncManager.useStore(new MemoryQueueStore());
     const { control } = (fresh.engine as unknown as { fake: FakeCloud }).fake;
     control.fail({ path: '/items/customers', method: 'POST', network: true });
     const message = await importSheet([{ name: 'A', phone: '1' }, { name: 'B', phone: '2' }]);
@@ -307,6 +311,8 @@ describe.each(ENGINES)('customer workbook import over the %s fresh.engine', (_na
     expect(await stored()).toEqual([]);
     const kept = await (fresh.engine as unknown as { base: { copies: { getItems(c: string): Promise<Array<{ name?: unknown }>> } } }).base.copies.getItems('customers');
     expect(kept.map((c) => c.name).sort()).toEqual(['A', 'B']);
+    expect((await SyncManager.getQueue()).map((entry) => entry.payload.name).sort()).toEqual(['A', 'B']);
+    SyncManager.useStore(null);
   });
 });
 

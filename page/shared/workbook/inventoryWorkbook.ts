@@ -14,13 +14,13 @@ export function inventorySheetRows(
     const physical = numberOf(stock.quantity);
     const reserved = numberOf(stock.reserved_quantity);
     const available = numberOf(stock.available_quantity);
-    const unitPrice = numberOf(variant.price);
+    const unitPrice = numberOf(firstPresent(variant.price, stock.price));
     return {
       'شناسه کالا (SKU)': textOf(firstPresent(stock.sku, variant.sku), '-'),
-      'بارکد': textOf(variant.barcode, '-'),
+      'بارکد': textOf(firstPresent(variant.barcode, stock.barcode), '-'),
       'عنوان محصول': textOf(firstPresent(stock.product_title, variant.product_title), '-'),
-      'رنگ': textOf(firstPresent(variant.color_name, expandedName(variant.color_id)), '-'),
-      'سایز': textOf(firstPresent(variant.size_name, expandedName(variant.size_id)), '-'),
+      'رنگ': textOf(firstPresent(variant.color_name, expandedName(variant.color_id), stock.color_name), '-'),
+      'سایز': textOf(firstPresent(variant.size_name, expandedName(variant.size_id), stock.size_name), '-'),
       'نام انبار': textOf(firstPresent(stock.warehouse_name, warehouse?.name), 'انبار اصلی'),
       'موقیعت در انبار': textOf(stock.location_name, '-'),
       'موجودی فیزیکی': physical,

@@ -4,6 +4,7 @@
 import type { LocalCollectionStore } from '../local-collection-store';
 import type { SqliteCollectionStore } from '../sqlite-collection-store';
 import type { DomainFactories } from './local-adapter-base';
+import { publishDemoCatalogOnce } from '../../backup/demo-catalog';
 
 export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: async (engine) => new (await import('../../account/sqliteOrgStorage')).SqliteOrgStorage(engine),
@@ -20,7 +21,11 @@ export const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
 
 export const localDomainStores: DomainFactories<LocalCollectionStore> = {
   organization: async (engine) => new (await import('../../account/localOrgStorage')).LocalOrgStorage(engine),
-  catalog: async (engine) => new (await import('../../catalog/local-catalog-storage')).LocalCatalogStorage(engine),
+  catalog: async (engine) => {
+    // The catalog answers after the start's mend of the demo catalog (local-storage-adapter.ts).
+    const [{ LocalCatalogStorage }] = await Promise.all([import('../../catalog/local-catalog-storage'), publishDemoCatalogOnce(engine)]);
+    return new LocalCatalogStorage(engine);
+  },
   inventory: async (engine) => new (await import('../../inventory/local-inventory-storage')).LocalInventoryStorage(engine),
   accounting: async (engine) => new (await import('../../accounting/local-accounting-storage')).LocalAccountingStorage(engine),
   sales: async (engine) => new (await import('../../sales/local-sales-storage')).LocalSalesStorage(engine),

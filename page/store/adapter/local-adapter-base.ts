@@ -28,6 +28,7 @@ const PAGED: Record<PagedOperation, [DomainName, string]> = {
   getPaginatedVariants: ['catalog', 'getVariants'],
   getPaginatedInventoryItems: ['inventory', 'getInventoryItems'],
   getPaginatedInventoryMovements: ['inventory', 'getInventoryMovements'],
+  getPaginatedStockTransfers: ['inventory', 'getStockTransfers'],
   getPaginatedCustomers: ['sales', 'getCustomers'],
   getPaginatedOrders: ['sales', 'getOrders'],
   getPaginatedSuppliers: ['procurement', 'getSuppliers'],

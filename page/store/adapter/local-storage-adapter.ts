@@ -6,6 +6,7 @@ import type { OrgOptions, StoredRecord } from '../records';
 import { writeOrganization } from '../record-family';
 import { ADAPTER_GAPS, LocalAdapterBase, type DomainFactories } from './local-adapter-base';
 import { localDomainStores } from './domain-factories';
+import { publishDemoCatalogOnce } from '../../backup/demo-catalog';
 
 export class LocalStorageAdapter extends LocalAdapterBase<LocalCollectionStore> {
   constructor(
@@ -13,6 +14,8 @@ export class LocalStorageAdapter extends LocalAdapterBase<LocalCollectionStore> 
     factories: DomainFactories<LocalCollectionStore> = localDomainStores,
   ) {
     super(engine, factories, ADAPTER_GAPS.local);
+    // A demo shop seeded while its catalog was stored as "active" is published at start.
+    void publishDemoCatalogOnce(engine);
   }
 
   /** Without an organization: the stored active one; refused without either. */

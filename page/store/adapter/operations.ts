@@ -8,6 +8,7 @@ import type { CustomerImport, CustomerSaleFigures, SaleInput, SaleResult } from 
 import type { DashboardSummary, InventorySummary } from './summaries';
 import type { ReportsOperations } from '../../reports/report-records';
 import type { AnalyticsOperations } from '../../reports/analytics-records';
+import type { JournalAnswer } from '../../accounting/journal';
 export type { ReportsOperations };
 export type { AnalyticsOperations };
 
@@ -238,7 +239,7 @@ export interface AccountingOperations {
   applyLandedCostToVariants(landedCostId: Id): Promise<{ updatedVariantsCount: number }>;
   getVatReport(query: { organizationId: Id; year: number; quarter: number }): Promise<R>;
   /** The sales, expenses and purchase invoices of a period for the journal, with the buyers they name. */
-  getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }>;
+  getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<JournalAnswer>;
   getPosShifts(options?: ListOptions): Promise<R[]>;
   /** One page of shifts, newest first, filtered by status, warehouse, cashier and search text where they are stored. */
   getPosShiftPage(options: PageOptions): Promise<Page>;
@@ -295,6 +296,8 @@ export interface SummaryOperations {
   getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page>;
+  /** Transfers newest first with their warehouses' names; `status` and `search` (number, notes, warehouse names). */
+  getPaginatedStockTransfers(options: PageOptions): Promise<Page>;
   getPaginatedCustomers(options: PageOptions): Promise<Page>;
   getPaginatedOrders(options: PageOptions): Promise<Page>;
   getPaginatedSuppliers(options: PageOptions): Promise<Page>;
@@ -311,7 +314,7 @@ export type PagedOperation = keyof Omit<SummaryOperations, 'getDashboardSummary'
 export type OrganizationStore = OrganizationOperations;
 export type CatalogStore = CatalogOperations & Partial<Pick<SummaryOperations, 'getPaginatedProducts' | 'getPaginatedVariants'>>;
 export type InventoryStore = InventoryOperations &
-  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements'>>;
+  Partial<Pick<SummaryOperations, 'getPaginatedInventoryItems' | 'getPaginatedInventoryMovements' | 'getPaginatedStockTransfers'>>;
 export type SalesStore = SalesOperations &
   Partial<Pick<SummaryOperations, 'getPaginatedCustomers' | 'getPaginatedOrders'>>;
 export type ProcurementStore = ProcurementOperations &

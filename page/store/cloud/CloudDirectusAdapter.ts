@@ -25,6 +25,7 @@ const PAGED_OWNERS: Record<PagedOperation, DomainName> = {
   getPaginatedVariants: 'catalog',
   getPaginatedInventoryItems: 'inventory',
   getPaginatedInventoryMovements: 'inventory',
+  getPaginatedStockTransfers: 'inventory',
   getPaginatedCustomers: 'sales',
   getPaginatedOrders: 'sales',
   getPaginatedSuppliers: 'procurement',

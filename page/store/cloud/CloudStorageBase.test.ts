@@ -6,6 +6,7 @@ import { testCloudAdapter } from '../../../tests/support/cloud-stores';
 import { isDesktopHost } from '../host';
 import { ACTIVE_ORG_KEY } from '../records';
 import { SyncManager } from '../sync/SyncManager';
+import { failureReason } from '../../i18n/failureText';
 import { MediaManager } from '../media/MediaManager';
 import { CloudStorageBase, cleanInt, cleanUuid } from './CloudStorageBase';
 import { isRefusal } from './cloudFailure';
@@ -141,11 +142,23 @@ describe('writes', () => {
     expect(await SyncManager.getQueue()).toHaveLength(4);
   });
 
-  it('keep it locally but queue nothing in a plain browser', async () => {
+  it('fail in a plain browser, which has no queue, as unreachable and keep nothing locally', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(false);
-    const { adapter } = setup();
+    const { adapter, copies } = setup();
+    const [kept] = fake.control.seed('categories', [{ organization_id: orgId, name: 'پیراهن' }]);
+    await adapter.getCategories({ organization_id: orgId });
     fake.control.setDown(true);
-    await adapter.saveCategory({ organization_id: orgId, name: 'کت' });
+    for (const write of [
+      () => adapter.saveCategory({ organization_id: orgId, name: 'کت' }),
+      () => adapter.saveCategory({ id: kept!.id, organization_id: orgId, name: 'پیراهن مردانه' }),
+      () => adapter.deleteCategory(kept!.id),
+    ]) {
+      expect(failureReason(await write().catch((e: unknown) => e), 'fa')).toContain('سرور ابری در دسترس نیست');
+    }
+    const names = (await copies.getItems('categories')).map((c) => c.name);
+    expect(names).toContain('پیراهن');
+    expect(names).not.toContain('کت');
+    expect(names).not.toContain('پیراهن مردانه');
     expect(await SyncManager.getQueue()).toEqual([]);
     expect(localStorage.getItem('pelmora_sync_queue')).toBeNull();
   });

@@ -388,8 +388,9 @@ export class CloudStorageBase {
    * When the queue cannot be written the save fails (a record made here is taken back).
    */
   private async keepLocally(write: CloudWrite, action: SyncAction, error: unknown): Promise<R> {
-    // A refusal would be refused again on replay: the caller hears it and nothing is kept.
+    // A refusal would be refused again on replay, and a plain browser has no queue to keep the change in.
     if (SyncManager.isReplayWrite(write.record) || isRefusal(error)) throw error;
+    SyncManager.mustKeep(error);
     this.logFailure(write.log, error);
     const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
@@ -476,8 +477,8 @@ export class CloudStorageBase {
     } catch (error) {
       if (replay) throw error;
       this.logFailure(write.log, error);
-      if (isRefusal(error)) {
-        // Refused: the device's copy goes back to what it was.
+      // Refused, or a plain browser with no queue to keep it in: the device's copy goes back to what it was.
+      if (isRefusal(error) || !SyncManager.keepsChanges()) {
         await (before ? this.copies.saveItem(write.collection, before) : action === 'CREATE' ? this.copies.deleteItem(write.collection, local.id) : Promise.resolve()).catch(() => undefined);
         throw error;
       }
@@ -547,6 +548,7 @@ export class CloudStorageBase {
         return true;
       } catch (error) {
         if (replay || isRefusal(error)) throw error;
+        SyncManager.mustKeep(error);
         this.logFailure(del.log, error);
       }
     }

@@ -71,6 +71,7 @@ export class CloudOrders {
 
   /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
   async keepLocally(order: R, lines: R[] | undefined): Promise<{ order: R; items: R[] }> {
+    SyncManager.mustKeep();
     const { orders } = this.family;
     const given = await SyncManager.withServiceIds(orders, order);
     const stored = normalizeId(given.id) !== undefined ? await this.base.copies.getItemById(orders, given.id) : null;

@@ -7,9 +7,28 @@ import type { CloudStorageBase } from './CloudStorageBase';
 /** `storeOf` gives another business area's store, for a store whose writes book through it. */
 export type CloudStoreFactory = (base: CloudStorageBase, storeOf: (domain: DomainName) => Promise<object | undefined>) => object | Promise<object>;
 
+const publishedIn = new Set<number>();
+
+/** A demo shop seeded while its catalog was stored as "active" is published, once per organization and start, without holding up the store. */
+function publishDemoCatalog(base: CloudStorageBase): void {
+  const organizationId = base.organizationFor();
+  if (organizationId === undefined || publishedIn.has(organizationId)) return;
+  publishedIn.add(organizationId);
+  void import('../../backup/demo-catalog')
+    .then((m) => m.publishDemoCatalogInService(base.client, organizationId))
+    .catch((error: unknown) => {
+      publishedIn.delete(organizationId); // tried again when the catalog store is made next
+      console.warn('[CloudStores] The demo catalog could not be published:', error);
+    });
+}
+
 export const CLOUD_STORE_FACTORIES: Partial<Record<DomainName, CloudStoreFactory>> = {
   organization: async (base) => new (await import('../../account/cloudOrgStorage')).CloudOrgStorage(base),
-  catalog: async (base) => new (await import('../../catalog/cloud-catalog-storage')).CloudCatalogStorage(base),
+  catalog: async (base) => {
+    const store = new (await import('../../catalog/cloud-catalog-storage')).CloudCatalogStorage(base);
+    publishDemoCatalog(base);
+    return store;
+  },
   inventory: async (base) => new (await import('../../inventory/cloud-inventory-storage')).CloudInventoryStorage(base),
   accounting: async (base) => new (await import('../../accounting/cloud-accounting-storage')).CloudAccountingStorage(base),
   sales: async (base, storeOf) => {

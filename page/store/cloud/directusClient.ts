@@ -334,6 +334,22 @@ export class DirectusClient {
     return true;
   }
 
+  /** The same change to several records in one request; answers the changed records. */
+  async updateItems<T = CloudRecord>(collection: string, keys: ReadonlyArray<string | number>, changes: object): Promise<T[]> {
+    if (keys.length === 0) return [];
+    const answer = await this.request<unknown>(`/items/${collection}`, { method: 'PATCH', body: JSON.stringify({ keys, data: changes }) });
+    const records = (Array.isArray(answer) ? answer : []) as T[];
+    for (const record of records) this.told(collection, changes, record);
+    return records;
+  }
+
+  /** Deletes several records in one request; the service refuses all of them when it may not delete one. */
+  async deleteItems(collection: string, keys: ReadonlyArray<string | number>): Promise<void> {
+    if (keys.length === 0) return;
+    await this.request(`/items/${collection}`, { method: 'DELETE', body: JSON.stringify(keys) });
+    for (const listener of this.writeListeners) for (const id of keys) listener({ collection, id, deleted: true });
+  }
+
   /** Multipart upload of one file; no retry and no renewal. */
   async uploadFile(file: Blob, fileName?: string): Promise<CloudRecord> {
     const form = new FormData();

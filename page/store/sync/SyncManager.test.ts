@@ -2,6 +2,7 @@ import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeShop, signedInClient } from '../../../tests/support/cloud';
 import { testCloudAdapter } from '../../../tests/support/cloud-stores';
+import { isNetworkFailure } from '../cloud/cloudFailure';
 import { DirectusClient } from '../cloud/directusClient';
 import { isDesktopHost } from '../host';
 import { MediaManager } from '../media/MediaManager';
@@ -25,6 +26,16 @@ beforeEach(() => {
 
 const cloudRows = (collection: string, name: string) => shop.fake.control.items(collection).filter((r) => r.name === name);
 const setup = () => testCloudAdapter(signedInClient(shop.fake));
+
+/** What a call threw. */
+function catchOf(call: () => void): unknown {
+  try {
+    call();
+  } catch (error) {
+    return error;
+  }
+  return undefined;
+}
 
 describe('the queue', () => {
   it('keeps one entry per record: the later fields over the earlier ones, under the first entry id', async () => {
@@ -87,10 +98,13 @@ describe('the queue', () => {
     expect(lengths).toEqual([1, 2, 0]);
   });
 
-  it('stores nothing in a plain browser', async () => {
+  it('stores nothing in a plain browser, where a change to keep fails as unreachable', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(false);
     await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { name: 'X' } });
     expect(await SyncManager.getQueue()).toEqual([]);
+    expect(isNetworkFailure(catchOf(() => SyncManager.mustKeep()))).toBe(true);
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    expect(() => SyncManager.mustKeep()).not.toThrow();
     expect(store.entries).toEqual([]);
   });
 

@@ -5,7 +5,7 @@
 // Records made offline carry temporary ids. When one reaches the service, its temporary id is mapped
 // to the service's id, and every queued change that names it (its own later changes, its children,
 // records pointing at it) is rewritten, so nothing reaches the service with a temporary id.
-import { cloudFailureOf } from '../cloud/cloudFailure';
+import { CloudRequestError, cloudFailureOf } from '../cloud/cloudFailure';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
 import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
@@ -249,6 +249,21 @@ export class SyncManager {
   }
 
   /** Queues a change the cloud did not take (desktop host only); rejects when the queue cannot be written. */
+  /** True where a change that cannot reach the service can wait for it (the desktop host). */
+  static keepsChanges(): boolean {
+    return SyncManager.store() !== null;
+  }
+
+  /**
+   * Before a write is kept on the device for a later replay: a plain browser has no queue, so the save
+   * fails as the unreachable service it met (`failure`) and the user hears it was not saved, instead of
+   * seeing it kept and losing it at the next read.
+   */
+  static mustKeep(failure?: unknown): void {
+    if (SyncManager.keepsChanges()) return;
+    throw failure ?? new CloudRequestError('The cloud service cannot be reached and this browser keeps no changes', undefined, true);
+  }
+
   static async enqueue(change: SyncChange): Promise<void> {
     if (!SyncManager.store()) return;
     const safe: SyncChange = {

@@ -41,9 +41,15 @@ struct Error {
   std::string kind;  // a short word the page maps to its own words ("network", "signature" …); may be empty
 };
 
-// A command's answer: a JSON value, raw bytes, or an error (text, or {message, kind} when it has a kind) that
-// rejects the page's promise.
-using Response = std::variant<Json, Bytes, Error>;
+// A JSON answer already written out (a command that writes its answer as it reads, never holding it as a
+// JSON value); sent as it stands.
+struct JsonText {
+  Bytes text;
+};
+
+// A command's answer: a JSON value, raw bytes, JSON text, or an error (text, or {message, kind} when it has a
+// kind) that rejects the page's promise.
+using Response = std::variant<Json, Bytes, Error, JsonText>;
 
 // Called exactly once per request, from any thread; the backend hops to the main thread itself.
 using Reply = std::function<void(Response)>;

@@ -1,6 +1,7 @@
 #include "platform/gtk/schemes.h"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,9 +26,23 @@ struct Answer {
   Headers headers;
 };
 
+// Past this size a freed answer leaves whole pages behind in the allocator: they go back to the system.
+constexpr std::size_t kLargeAnswer = 1024 * 1024;
+
+// The body is handed to WebKit without a copy and freed when WebKit has read it.
+GBytes* bytes_of(bridge::Bytes body) {
+  auto* held = new bridge::Bytes(std::move(body));
+  return g_bytes_new_with_free_func(held->data(), held->size(), [](gpointer data) {
+    auto* freed = static_cast<bridge::Bytes*>(data);
+    const bool large = freed->capacity() >= kLargeAnswer;
+    delete freed;
+    if (large) malloc_trim(0);
+  }, held);
+}
+
 void finish(WebKitURISchemeRequest* request, Answer answer) {
   const auto size = static_cast<gint64>(answer.body.size());
-  GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
+  GBytes* body = bytes_of(std::move(answer.body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
   g_bytes_unref(body);
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
@@ -140,6 +155,8 @@ class PendingReply {
       answer_to_send = json_answer(200, *value);
     } else if (auto* bytes = std::get_if<bridge::Bytes>(&response)) {
       answer_to_send = {200, "application/octet-stream", std::move(*bytes), {}};
+    } else if (auto* text = std::get_if<bridge::JsonText>(&response)) {
+      answer_to_send = {200, "application/json", std::move(text->text), {}};
     } else {
       const auto& error = std::get<bridge::Error>(response);
       answer_to_send = json_answer(400, error.kind.empty() ? bridge::Json(error.message)

@@ -34,6 +34,9 @@ bridge::Response call(Plugin& plugin, const std::string& command, bridge::Json a
 inline std::string shown(const bridge::Response& response) {
   if (auto* error = std::get_if<bridge::Error>(&response)) return "error: " + error->message;
   if (auto* json = std::get_if<bridge::Json>(&response)) return json->dump();
+  if (auto* text = std::get_if<bridge::JsonText>(&response)) {
+    return bridge::Json::parse(text->text.begin(), text->text.end()).dump();
+  }
   return "bytes: " + std::to_string(std::get<bridge::Bytes>(response).size());
 }
 

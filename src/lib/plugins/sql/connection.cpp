@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "plugins/sql/json_text.h"
+
 #include <cctype>
 #include <limits>
 #include <memory>
@@ -88,24 +90,6 @@ void bind_values(sqlite3* db, sqlite3_stmt* statement, const Json& values) {
       throw SqlError("no value given for placeholder $" + std::to_string(index + 1));
     }
     check(db, bind_value(statement, parameter, values[index]));
-  }
-}
-
-Json column_value(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-      return sqlite3_column_int64(statement, column);
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT:
-      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-      return Json(std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, column)));
-    }
-    default:
-      return nullptr;
   }
 }
 
@@ -252,37 +236,35 @@ ExecuteResult Connection::execute(const std::string& query, const Json& values) 
   return {sqlite3_total_changes64(db_) - changes_before, sqlite3_last_insert_rowid(db_)};
 }
 
-void Connection::step_rows(sqlite3_stmt* statement, Json& rows) {
-  int columns = -1;  // counted at the first row: a kept statement re-prepared for a changed table may have more
+void Connection::step_rows(sqlite3_stmt* statement, RowsText& rows) {
+  // Columns are named at the first row: a kept statement re-prepared for a changed table may have more.
+  rows.end_statement();
   int code;
-  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (columns < 0) columns = sqlite3_column_count(statement);
-    Json row = Json::object();
-    for (int column = 0; column < columns; ++column) {
-      row[sqlite3_column_name(statement, column)] = column_value(statement, column);
-    }
-    rows.push_back(std::move(row));
+  try {
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) rows.add_row(statement);
+  } catch (const std::invalid_argument& error) {
+    throw SqlError(error.what());
   }
   if (code != SQLITE_DONE) fail(db_);
 }
 
-Json Connection::select(const std::string& query, const Json& values) {
-  Json rows = Json::array();
+bridge::JsonText Connection::select(const std::string& query, const Json& values) {
+  RowsText rows;
   for_each_statement(query, values, [this, &rows](sqlite3_stmt* statement) { step_rows(statement, rows); });
-  return rows;
+  return std::move(rows).finish();
 }
 
-std::optional<Json> Connection::select_if_read_only(const std::string& query, const Json& values) {
+std::optional<bridge::JsonText> Connection::select_if_read_only(const std::string& query, const Json& values) {
   bool transaction_control = false;
   sqlite3_stmt* first = nullptr;
   const char* rest = nullptr;
   if (sqlite3_stmt* statement = cached(query, transaction_control, first, rest)) {
     if (!sqlite3_stmt_readonly(statement) || transaction_control) return std::nullopt;
     Lent lent{statement};
-    Json rows = Json::array();
+    RowsText rows;
     bind_values(db_, statement, values);
     step_rows(statement, rows);
-    return rows;
+    return std::move(rows).finish();
   }
   // Every statement is prepared before any runs, and only once.
   std::vector<Statement> statements;
@@ -303,12 +285,12 @@ std::optional<Json> Connection::select_if_read_only(const std::string& query, co
     if (!sqlite3_stmt_readonly(statement.get()) || saw_transaction_control_) return std::nullopt;
     statements.push_back(std::move(statement));
   }
-  Json rows = Json::array();
+  RowsText rows;
   for (auto& statement : statements) {
     bind_values(db_, statement.get(), values);
     step_rows(statement.get(), rows);
   }
-  return rows;
+  return std::move(rows).finish();
 }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

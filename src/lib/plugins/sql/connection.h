@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "bridge/command.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -39,11 +41,12 @@ class Connection {
 
   // Runs every statement of `query`, each with the same values; throws SqlError.
   ExecuteResult execute(const std::string& query, const Json& values);
-  // Runs `query` and answers its rows as objects keyed by column name; throws SqlError.
-  Json select(const std::string& query, const Json& values);
+  // Runs `query` and answers its rows as the JSON text of objects keyed by column name, written as they are
+  // read; throws SqlError.
+  bridge::JsonText select(const std::string& query, const Json& values);
   // Like select, but only when every statement of `query` reads and none begins or ends a transaction (so
   // a reader connection may run it); answers nothing, having run nothing, otherwise. Throws SqlError.
-  std::optional<Json> select_if_read_only(const std::string& query, const Json& values);
+  std::optional<bridge::JsonText> select_if_read_only(const std::string& query, const Json& values);
   bool in_transaction() const;
   // Undoes a transaction left open on this connection.
   void roll_back_if_open();
@@ -60,7 +63,7 @@ class Connection {
   void for_each_statement(const std::string& query, const Json& values,
                           const std::function<void(sqlite3_stmt*)>& step_all);
 
-  void step_rows(sqlite3_stmt* statement, Json& rows);
+  void step_rows(sqlite3_stmt* statement, class RowsText& rows);
   static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
   // A single-statement text run again skips SQLite's parse and plan: the page sends the same texts over

@@ -8,9 +8,9 @@ namespace {
 Json pair_of(const ExecuteResult& result) { return Json::array({result.rows_affected, result.last_insert_id}); }
 
 // The answer of `work`, or the statement's error.
-Outcome outcome_of(const std::function<Json()>& work) {
+Outcome outcome_of(const std::function<Answer()>& work) {
   try {
-    return work();
+    return std::visit([](auto&& answer) -> Outcome { return std::move(answer); }, work());
   } catch (const SqlError& error) {
     return error;
   }
@@ -75,7 +75,7 @@ void DatabasePool::reader_loop() {
 
 void DatabasePool::execute(Statement statement, Done done) {
   run_on_writer(
-      [statement = std::move(statement)](Connection& writer) {
+      [statement = std::move(statement)](Connection& writer) -> Answer {
         return pair_of(writer.execute(statement.query, statement.values));
       },
       std::move(done));
@@ -83,12 +83,12 @@ void DatabasePool::execute(Statement statement, Done done) {
 
 void DatabasePool::select(Statement statement, Done done) {
   auto shared = std::make_shared<Statement>(std::move(statement));
-  Work on_writer = [shared](Connection& writer) { return writer.select(shared->query, shared->values); };
+  Work on_writer = [shared](Connection& writer) -> Answer { return writer.select(shared->query, shared->values); };
   if (writer_in_transaction_) return run_on_writer(std::move(on_writer), std::move(done));
   run_on_reader([this, shared, on_writer = std::move(on_writer), done = std::move(done)](Connection* reader) mutable {
     if (!reader) return run_on_writer(std::move(on_writer), std::move(done));
-    std::optional<Json> rows;
-    Outcome outcome = outcome_of([&] {
+    std::optional<bridge::JsonText> rows;
+    Outcome outcome = outcome_of([&]() -> Answer {
       rows = reader->select_if_read_only(shared->query, shared->values);
       return Json();
     });
@@ -103,7 +103,7 @@ void DatabasePool::select(Statement statement, Done done) {
 
 void DatabasePool::execute_batch(std::vector<Statement> statements, Done done) {
   run_on_writer(
-      [statements = std::move(statements)](Connection& writer) {
+      [statements = std::move(statements)](Connection& writer) -> Answer {
         // A savepoint works both alone and inside a transaction the page opened itself.
         writer.execute("SAVEPOINT pelmora_batch", Json::array());
         try {

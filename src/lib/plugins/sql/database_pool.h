@@ -25,11 +25,13 @@ struct Statement {
   Json values = Json::array();
 };
 
+// A JSON value, or rows already written as JSON text.
+using Answer = std::variant<Json, bridge::JsonText>;
 // Either the answer or SQLite's error text.
-using Outcome = std::variant<Json, SqlError>;
+using Outcome = std::variant<Json, bridge::JsonText, SqlError>;
 using Done = std::function<void(Outcome)>;
 // Work on one connection; throws SqlError.
-using Work = std::function<Json(Connection&)>;
+using Work = std::function<Answer(Connection&)>;
 
 class DatabasePool {
  public:

@@ -50,6 +50,8 @@ Done reply_with(Reply reply) {
   return [reply = std::move(reply)](Outcome outcome) {
     if (auto* error = std::get_if<SqlError>(&outcome)) {
       reply(Error{error->what()});
+    } else if (auto* rows = std::get_if<bridge::JsonText>(&outcome)) {
+      reply(std::move(*rows));
     } else {
       reply(std::get<Json>(std::move(outcome)));
     }
