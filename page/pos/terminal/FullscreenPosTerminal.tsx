@@ -16,6 +16,7 @@ import { cashPresets, terminalKeyEffect } from './terminal-keys';
 import { TerminalTiles } from './TerminalTiles';
 import { TERMINAL_TEXTS } from './terminalTexts';
 import { usePageLock } from './usePageLock';
+import { useTilesWhenFree } from './useTilesWhenFree';
 import { useTerminalClock } from './useTerminalClock';
 
 export const TERMINAL_ID = 'fullscreen-pos-terminal';
@@ -130,14 +131,16 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
   }, [lines]);
 
   const { setBarcodeQuery, barcodeQuery } = terminal;
+  const tiles = useTilesWhenFree();
+  const { scanning } = tiles;
   const onScan = useCallback(
     async (event: FormEvent<HTMLFormElement>) => {
       event.preventDefault();
       const typed = barcodeQuery;
       if (!typed.trim()) return;
-      if ((await entry.scanCode(typed)) === 'added') setBarcodeQuery('');
+      if ((await scanning(entry.scanCode(typed))) === 'added') setBarcodeQuery('');
     },
-    [barcodeQuery, entry, setBarcodeQuery],
+    [barcodeQuery, entry, setBarcodeQuery, scanning],
   );
 
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
@@ -276,7 +279,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
               ))}
             </div>
           </div>
-          <TerminalTiles entry={entry} />
+          {tiles.shown ? <TerminalTiles entry={entry} /> : <div className="min-h-0 flex-1" data-testid="terminal-tiles-waiting" />}
         </section>
 
         <section className="flex min-h-0 flex-col rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900 lg:col-span-5">
