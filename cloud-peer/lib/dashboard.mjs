@@ -20,13 +20,16 @@ export function isLowStockRecord(item) {
   return quantity > 0 && (quantity <= reorder || quantity <= safety);
 }
 
-/** The same rule in SQL over a stock record's columns. */
-export const LOW_STOCK_RECORD_SQL =
-  `(COALESCE(quantity, 0) > 0 AND (COALESCE(quantity, 0) <= COALESCE(NULLIF(reorder_point, 0), ${DEFAULT_REORDER_POINT}) ` +
-  `OR COALESCE(quantity, 0) <= COALESCE(NULLIF(safety_stock, 0), ${DEFAULT_SAFETY_STOCK})))`;
+/** The same rule in SQL over a stock record's columns (of the table or alias given, if any). */
+export function lowStockRecordSql(table = '') {
+  const c = (column) => `COALESCE(${table ? `${table}.` : ''}${column}, 0)`;
+  return (
+    `(${c('quantity')} > 0 AND (${c('quantity')} <= COALESCE(NULLIF(${c('reorder_point')}, 0), ${DEFAULT_REORDER_POINT}) ` +
+    `OR ${c('quantity')} <= COALESCE(NULLIF(${c('safety_stock')}, 0), ${DEFAULT_SAFETY_STOCK})))`
+  );
+}
+export const LOW_STOCK_RECORD_SQL = lowStockRecordSql();
 
-/** Units at or under which a variant is listed among the low ones. */
-export const LOW_STOCK_LIMIT = 5;
 export const RECENT_COUNT = 10;
 
 const ORDER_AMOUNTS = AMOUNT_FIELDS.filter((field) => field in COLLECTIONS.orders);
@@ -96,15 +99,25 @@ export async function dashboardFigures(database, organizationId) {
   };
 }
 
-/** The ids and units of the variants with at most the low-stock units, emptiest first. */
+/**
+ * The stock records the low-stock rule counts, lowest first, as the variant's id and product with the
+ * record's units and warehouse: the list the dashboard shows beside the count.
+ */
 export async function lowStockIds(database, organizationId, limit) {
-  const rows = await database
-    .from(variantStock(database, organizationId).as('k'))
-    .where('units', '<=', LOW_STOCK_LIMIT)
-    .orderBy([{ column: 'units' }, { column: 'id' }])
+  const rows = await database('inventory_items as i')
+    .join('product_variants as v', 'v.id', 'i.variant_id')
+    .where('i.organization_id', organizationId)
+    .where('v.organization_id', organizationId)
+    .whereRaw(lowStockRecordSql('i'))
+    .orderBy([{ column: 'i.quantity' }, { column: 'v.id' }, { column: 'i.id' }])
     .limit(limit)
-    .select('id', 'product_id', 'units');
-  return rows.map((row) => ({ id: num(row.id), productId: row.product_id == null ? null : num(row.product_id), units: num(row.units) }));
+    .select('v.id as id', 'v.product_id as product_id', 'i.quantity as units', 'i.warehouse_id as warehouse_id');
+  return rows.map((row) => ({
+    id: num(row.id),
+    productId: row.product_id == null ? null : num(row.product_id),
+    units: num(row.units),
+    warehouseId: row.warehouse_id == null ? null : num(row.warehouse_id),
+  }));
 }
 
 /** A positive whole number from a query parameter, else null. */

@@ -219,12 +219,14 @@ export const COLLECTIONS = {
   contractors: {
     organization_id: 'ref:organizations', name: 'text', specialty: 'text', phone: 'text', address: 'text',
     current_balance: 'float', status: 'text', date_created: 'timestamp', date_updated: 'timestamp',
+    credited_total: 'float',
   },
   production_orders: {
     organization_id: 'ref:organizations', order_number: 'text', product_id: 'ref:products',
     bom_id: 'ref:bill_of_materials', target_warehouse_id: 'ref:warehouses', total_quantity: 'float',
     status: 'text', start_date: 'text', due_date: 'text', completed_date: 'text', estimated_unit_cost: 'float',
     actual_unit_cost: 'float', notes: 'text', date_created: 'timestamp', date_updated: 'timestamp',
+    credited_fees: 'json',
   },
   production_order_items: {
     production_order_id: 'ref:production_orders', variant_id: 'ref:product_variants', quantity_planned: 'float',

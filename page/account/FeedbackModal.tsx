@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { CircleCheck, Info, MessageSquare, Send } from 'lucide-react';
-import { useTranslation } from '../i18n';
+import { toPersianDigits, useTranslation } from '../i18n';
 import { APP_VERSION } from '../store/host';
 import { storageManager } from '../store/storage';
 import { Button, Input, Modal } from '../ui';
@@ -98,7 +98,7 @@ export function FeedbackModal({ isOpen, onClose }: FeedbackModalProps) {
           <p className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-neutral-500">
             <Info className="h-3.5 w-3.5" aria-hidden />
             <span>
-              نسخه فعلی پلمورا: <span dir="ltr">v{APP_VERSION}</span>
+              نسخه فعلی پلمورا: <span dir="ltr">{toPersianDigits(APP_VERSION, true)}</span>
             </span>
             {email && (
               <span>

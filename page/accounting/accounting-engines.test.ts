@@ -25,6 +25,9 @@ const ENGINES: Array<[string, () => Promise<InventoryEngine>, { keepsAccountCach
 let nextKey = 100;
 const fresh = () => nextKey++;
 
+/** What a cheque is known by; a cheque without them is refused. */
+const LEAF = { sayad_id: '1234567890123456', cheque_number: 'CH-0', drawer_name: 'پوشاک آریا', bank_name: 'ملت' };
+
 type Adapter = InventoryEngine['adapter'];
 type Step = (a: Adapter, accounts: { cash: unknown; bank: unknown }) => Promise<unknown>;
 
@@ -36,7 +39,7 @@ const BALANCE_STEPS: Array<[string, Step]> = [
   [
     'a received cheque cleared into the bank, then bounced',
     async (a, { bank }) => {
-      const cheque = await a.saveCheque({ type: 'received', amount: 3000, cheque_number: 'CH-1', due_date: '2026-05-01' });
+      const cheque = await a.saveCheque({ ...LEAF, type: 'received', amount: 3000, cheque_number: 'CH-1', due_date: '2026-05-01' });
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
       await a.updateChequeStatus(cheque.id, 'bounced');
@@ -45,7 +48,7 @@ const BALANCE_STEPS: Array<[string, Step]> = [
   [
     'an issued cheque cleared from the bank',
     async (a, { bank }) => {
-      const cheque = await a.saveCheque({ type: 'issued', amount: 40, cheque_number: 'CH-2', due_date: '2026-05-01' });
+      const cheque = await a.saveCheque({ ...LEAF, type: 'issued', amount: 40, cheque_number: 'CH-2', due_date: '2026-05-01' });
       await a.updateChequeStatus(cheque.id, 'cleared', bank);
     },
   ],
@@ -93,6 +96,23 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(expenseWithdrawals.map((t) => [normalizeId(t.source_account_id), t.amount])).toEqual([[normalizeId(bank.id), 35]]);
   });
 
+  it.each([
+    ['without its Sayad id', { sayad_id: '' }],
+    ['without its serial number', { cheque_number: '  ' }],
+    ['without its drawer', { drawer_name: undefined }],
+    ['without its bank', { bank_name: '' }],
+  ])('refuses a cheque %s and keeps none; an edit may not empty it either', async (_case, fields) => {
+    const a = engine.adapter;
+    const before = (await engine.all('cheques')).length;
+    const given = { ...LEAF, organization_id: shop.orgId, type: 'received', amount: 700, due_date: '2026-06-01', ...fields };
+    await expect(a.saveCheque(given)).rejects.toMatchObject({ key: 'chequeFieldsRequired' });
+    expect(await engine.all('cheques')).toHaveLength(before);
+    const kept = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, amount: 700, due_date: '2026-06-01' });
+    await expect(a.saveCheque({ id: kept.id, organization_id: shop.orgId, ...fields })).rejects.toMatchObject({ key: 'chequeFieldsRequired' });
+    // An edit that leaves them out keeps them.
+    expect(await a.saveCheque({ id: kept.id, organization_id: shop.orgId, notes: 'بابت فاکتور' })).toMatchObject({ sayad_id: LEAF.sayad_id, notes: 'بابت فاکتور' });
+  });
+
   // A cheque's effect on its account follows its state: its amount while cleared, else nothing.
   const CHEQUE_SEQUENCES: Array<[string, 'received' | 'issued', Array<string | string[]>, number]> = [
     ['cleared', 'received', ['cleared'], 700],
@@ -105,7 +125,7 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
   it.each(CHEQUE_SEQUENCES)('gives the clearing account the balance a cheque calls for: %s', async (_case, type, steps, balance) => {
     const a = engine.adapter;
     const account = await a.saveFinancialAccount({ organization_id: shop.orgId, name: `بانک ${fresh()}`, type: 'bank', initial_balance: 0 });
-    const cheque = await a.saveCheque({ organization_id: shop.orgId, type, amount: 700, target_account_id: account.id, due_date: '2026-06-01' });
+    const cheque = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, type, amount: 700, target_account_id: account.id, due_date: '2026-06-01' });
     for (const step of steps) {
       if (step === 'delete') await a.deleteCheque(cheque.id);
       else if (Array.isArray(step)) await Promise.all(step.map((status) => a.updateChequeStatus(cheque.id, status)));
@@ -172,6 +192,40 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
     expect(defaults.map((x) => normalizeId(x.id))).toEqual([normalizeId(second.id)]);
     expect(normalizeId(first.id)).not.toBe(normalizeId(second.id));
   });
+
+  describe('pages expenses latest first, of a category and searched, with the sum of all they find', () => {
+    // A category of the test's own: the service lives through the file.
+    const key = 700 + Math.floor(Math.random() * 200);
+    const word = `هزینه${key}الف`;
+    const seeded = async () => {
+      const other = key + 1000;
+      await engine.seed('expense_categories', [{ id: key, organization_id: shop.orgId, title: `دسته ${key}` }]);
+      await engine.seed('expenses', [
+        { id: key * 10 + 1, organization_id: shop.orgId, category_id: key, title: `اجاره ${word}`, amount: 100, expense_date: '2026-03-01' },
+        { id: key * 10 + 2, organization_id: shop.orgId, category_id: key, title: 'برق', paid_to: word, amount: 250, expense_date: '2026-03-03' },
+        { id: key * 10 + 3, organization_id: shop.orgId, category_id: key, title: 'پیک', reference_code: `TRX-${key}55`, amount: 40, expense_date: '2026-03-02' },
+        { id: key * 10 + 4, organization_id: shop.orgId, category_id: other, title: word, amount: 7, expense_date: '2026-03-04' },
+        { id: key * 10 + 5, organization_id: shop.orgId + 500, category_id: key, title: word, amount: 9000, expense_date: '2026-03-05' },
+      ]);
+    };
+    const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+    it.each([
+      ['the first page of a category', { category_id: key, limit: 2 }, [2, 3], 3, 390],
+      ['its second page, the same sum', { category_id: key, limit: 2, page: 2 }, [1], 3, 390],
+      ['a word in the title or the payee', { category_id: key, search: word }, [2, 1], 2, 350],
+      ['a word across categories', { search: word }, [4, 2, 1], 3, 357],
+      ['a reference typed in Persian digits', { search: persian(`TRX-${key}55`) }, [3], 1, 40],
+      ['nothing found', { category_id: key, search: 'ناموجود' }, [], 0, 0],
+    ])('%s', async (_case, options, ids, total, sum) => {
+      await seeded().catch(() => undefined);
+      const page = await engine.adapter.getPaginatedExpenses({ organization_id: shop.orgId, ...options });
+      expect(page.items.map((e) => Number(e.id) - key * 10)).toEqual(ids);
+      expect(page.totalCount).toBe(total);
+      expect(page.sum ?? 0).toBe(sum);
+      // The fake service takes every `category_id` for a product category, so only the local engines name it here.
+      if (ids.includes(1) && _name !== 'cloud') expect(page.items.find((e) => Number(e.id) === key * 10 + 1)).toMatchObject({ category_title: `دسته ${key}` });
+    });
+  });
 });
 
 describe('a unit of work in the SQLite engine', () => {
@@ -206,7 +260,7 @@ describe('the cloud engine', () => {
     [
       'a cheque cleared into an account',
       async (a, account) => {
-        const cheque = await a.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 90, status: 'pending', due_date: '2026-05-01' });
+        const cheque = await a.saveCheque({ ...LEAF, organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 90, status: 'pending', due_date: '2026-05-01' });
         return a.updateChequeStatus(cheque.id, 'cleared', account);
       },
       'cheque',
@@ -249,7 +303,7 @@ describe('the cloud engine', () => {
     const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
     shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
     const enqueue = vi.spyOn(SyncManager, 'enqueue').mockRejectedValueOnce(new Error('disk full'));
-    const cheque = await engine.adapter.saveCheque({ organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
+    const cheque = await engine.adapter.saveCheque({ ...LEAF, organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
     await expect(engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id)).rejects.toThrow(/disk full/);
     enqueue.mockRestore();
     await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);

@@ -14,6 +14,17 @@ export const ACCOUNT_TYPES = ['cashbox', 'petty_cash', 'bank', 'pos'] as const;
 export const TREASURY_TX_TYPES = ['deposit', 'withdrawal', 'transfer'] as const;
 export const CHEQUE_TYPES = ['received', 'issued'] as const;
 export const CHEQUE_STATUSES = ['registered', 'in_bank', 'cleared', 'bounced', 'transferred', 'cancelled', 'returned'] as const;
+/** The states the state dialog moves a cheque into, in its order. */
+export const CHEQUE_STATE_CHOICES = ['cleared', 'in_bank', 'bounced', 'transferred', 'cancelled'] as const;
+
+/** The state the dialog proposes: deposit a cheque still in the safe, else clear it. */
+export const proposedChequeState = (status: unknown): (typeof CHEQUE_STATE_CHOICES)[number] => (status === 'registered' || !status ? 'in_bank' : 'cleared');
+
+/** A Sayad id as a card shows it: four groups of four digits joined by hyphens when it has sixteen, else as stored. */
+export function groupedSayad(id: unknown): string {
+  const text = String(id ?? '');
+  return text.length === 16 ? (text.match(/.{4}/g) ?? []).join('-') : text;
+}
 
 export type PaymentMethod = (typeof EXPENSE_PAYMENT_METHODS)[number];
 export type PartyType = (typeof PARTY_TYPES)[number];

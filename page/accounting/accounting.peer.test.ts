@@ -1,6 +1,6 @@
 // The money store against a real Directus peer: an expense books its withdrawal in the service under
 // its reference, and records made offline reach the service through the replay.
-import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { openShop, use, type PeerShop } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
@@ -55,6 +55,28 @@ describe('money in the service', () => {
 
     await adapter.deleteExpense(expense.id);
     expect(await use(shop.device).getItems('treasury_transactions', scope(shop.orgId))).toEqual([]);
+  });
+
+  it('pages expenses searched in the service and adds up all it finds there, and answers a sum as a number, null when nothing is found', async () => {
+    const adapter = adapterOf(shop);
+    const word = `جستجو${Date.now() % 100_000}`;
+    const saved: unknown[] = [];
+    for (const [title, amount] of [[`${word} یک`, 120], [`${word} دو`, 300], ['دیگر', 45]] as const) {
+      saved.push((await adapter.saveExpense({ organization_id: shop.orgId, title, amount, expense_date: '2026-04-02' })).id);
+    }
+    // The shop's later tests count its expenses.
+    onTestFinished(async () => {
+      for (const id of saved) await adapter.deleteExpense(id);
+    });
+    const page = await adapter.getPaginatedExpenses({ organization_id: shop.orgId, search: word, limit: 1 });
+    expect(page).toMatchObject({ totalCount: 2, sum: 420 });
+    expect(page.items).toHaveLength(1);
+
+    // The fake service answers these the same way (its own test).
+    const filter = (text: string) => ({ _and: [{ organization_id: { _eq: shop.orgId } }, { title: { _icontains: text } }] });
+    const raw = (client: DirectusClient, text: string) => client.request<unknown>(`/items/expenses?aggregate[sum]=amount&filter=${encodeURIComponent(JSON.stringify(filter(text)))}`);
+    const peerAnswers = [await raw(use(shop.device), word), await raw(use(shop.device), 'ناموجود')];
+    expect(peerAnswers).toEqual([[{ sum: { amount: 420 } }], [{ sum: { amount: null } }]]);
   });
 
   it("keeps a landed cost's expense and its withdrawal in the service with the cost, through an edit and the delete", async () => {

@@ -21,7 +21,7 @@ import {
   nowIso,
   without,
 } from './accounting-records';
-import { AccountingError } from './accounting-errors';
+import { AccountingError, checkChequeFields } from './accounting-errors';
 import {
   accountBalance,
   amountOf,
@@ -40,11 +40,16 @@ import {
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
-import { JOURNAL_FIELDS, journalSources } from './journal';
+import { JOURNAL_FIELDS, journalSources, saleCosts, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
+import { searchWords } from '../store/search-index';
+import { storedForms } from '../catalog/cloud-search-filter';
+
+/** The expense fields a list's search looks in. */
+const EXPENSE_SEARCHED = ['title', 'description', 'paid_to', 'reference_code', 'notes'];
 import { ALLOCATION_DISPLAY_FIELDS, LANDED_COST_DISPLAY_FIELDS, allocationsOf, describeAllocation, describeLandedCost, isComputedMethod, landedExpenseCategory, landedUnitCosts, linkedExpense, newLandedCost } from './landed-costs';
 
 type R = StoredRecord;
@@ -215,14 +220,22 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
+  /** One page searched and filtered by the service, with the amounts of all it finds added up there too. */
   async getPaginatedExpenses(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
     const query = this.expenseQuery(options);
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => EXPENSE_SEARCHED.map((field) => ({ [field]: { _icontains: form } }));
+    if (words.length) query.filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
     let local = false;
-    const page = await this.base.readPage(COLLECTION.expenses, options, { sort: '-expense_date,-id', ...query }, () => {
+    const page = await this.base.readPage(COLLECTION.expenses, rest, { sort: '-expense_date,-id', ...query }, () => {
       local = true;
       return this.base.localAdapter.getPaginatedExpenses(options);
     });
-    return local ? page : { ...page, items: page.items.map((r) => this.describeExpense(r)) };
+    if (local) return page;
+    const org = this.org(options);
+    const sum = await this.client.sumItems(COLLECTION.expenses, 'amount', this.base.scopeFilter({ organizationId: org }, query.filter)).catch(() => undefined);
+    return { ...page, items: page.items.map((r) => this.describeExpense(r)), ...(sum === undefined ? {} : { sum }) };
   }
 
   private expenseForCloud(r: R): R {
@@ -619,6 +632,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
     mustBePositive(cheque, Number(cheque.amount));
+    checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
       collection: COLLECTION.cheques,
       record: prepared(cheque, without(cheque, CHEQUE_DISPLAY_FIELDS)),
@@ -753,20 +767,30 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  /** The period's sales, expenses and purchase invoices for the journal, from the service (else the device). */
-  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+  /** The period's sales with their costs, expenses and purchase invoices for the journal, from the service (else the device). */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<JournalAnswer> {
     try {
       const org = this.org(normalizeId(query?.organizationId) !== undefined ? { organization_id: query?.organizationId } : undefined);
       const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
       const within = (field: string) => (range ? aroundDays(field, range) : {});
-      const [orders, purchases, expenses] = await Promise.all([
+      const [orders, purchases, expenses, landed] = await Promise.all([
         this.fetch('orders', org, { filter: { status: { _in: [...SALE_STATUSES] }, ...(range ? { _and: [within('date_created')] } : {}) }, fields: ['id', ...JOURNAL_FIELDS.orders], sort: 'id' }),
         this.fetch('purchase_orders', org, { filter: within('date_created'), fields: ['id', ...JOURNAL_FIELDS.purchases], sort: 'id' }),
         this.fetch(COLLECTION.expenses, org, { filter: within('expense_date'), fields: ['id', ...JOURNAL_FIELDS.expenses], sort: 'id' }),
+        this.fetch(COLLECTION.landedCosts, org, { filter: { expense_id: { _nnull: true } }, fields: ['id', 'organization_id', ...CARRIED_COST_FIELDS] }),
       ]);
       const sources = journalSources({ orders, expenses, purchases }, range);
-      const customers = await this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']);
-      return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
+      const [customers, lines] = await Promise.all([this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']), this.linesOf(org, sources.orders.map((o) => o.id))]);
+      const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
+      const carried = carriedExpenseIds(landed);
+      return {
+        orders: [...sources.orders],
+        expenses: [...sources.expenses],
+        purchases: [...sources.purchases],
+        customers,
+        costs: saleCosts(lines, variants),
+        carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && carried.has(id)),
+      };
     } catch (error) {
       console.warn(`${TAG} getJournalSources from the device:`, message(error));
       return this.local.getJournalSources(query);

@@ -182,6 +182,28 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
     expect((await a.getPosShifts({ organization_id: ORG } as never)).map((s) => s.id)).toEqual([shift.id]);
   });
 
+  it('names each shift\'s cashier as the member list names the member, found by user or by e-mail', async () => {
+    const a = engine.adapter;
+    // In the service the owner's name is on its user; a member added on the device carries its own.
+    if (!cloud) await engine.seed('organization_users', [{ id: 50, organization_id: ORG, user_id: 'u-9', email: 'sara@shop.test', first_name: 'Sara', last_name: 'Ahmadi', role: 'owner', status: 'active' }]);
+    const [member] = await a.getOrganizationUsers({ organization_id: ORG });
+    expect([member?.first_name, member?.last_name]).toEqual(['Sara', 'Ahmadi']);
+    const shifts: Record<string, { shift: StoredRecord; name: string }> = {
+      byUser: { shift: await a.savePosShift({ organization_id: ORG, user_id: member!.user_id, warehouse_id: 2, opening_balance: 0 }), name: 'Sara Ahmadi' },
+    };
+    // The service keeps no e-mail on a shift: its shifts are always opened by a service user.
+    if (!cloud) {
+      shifts.byEmail = { shift: await a.savePosShift({ organization_id: ORG, user_id: 'old-device', user_email: 'SARA@shop.test', warehouse_id: 3, opening_balance: 0 }), name: 'Sara Ahmadi' };
+      shifts.stranger = { shift: await a.savePosShift({ organization_id: ORG, user_id: 'u-0', user_email: 'guest@shop.test', warehouse_id: 2, opening_balance: 0 }), name: 'guest@shop.test' };
+    }
+    const listed = await a.getPosShifts({ organization_id: ORG } as never);
+    const paged = (await a.getPosShiftPage({ organization_id: ORG, page: 1, limit: 10 })).items;
+    for (const list of [listed, paged]) {
+      const names = Object.fromEntries(Object.entries(shifts).map(([key, { shift }]) => [key, list.find((s) => s.id === shift.id)?.user_name]));
+      expect(names).toEqual(Object.fromEntries(Object.entries(shifts).map(([key, { name }]) => [key, name])));
+    }
+  });
+
   it('pages shifts by status, warehouse, cashier and search where they are stored', async () => {
     const a = engine.adapter;
     const first = await a.savePosShift({ organization_id: ORG, user_id: '1', warehouse_id: 2, opening_balance: 0 });

@@ -4,7 +4,7 @@ import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, it, vi } from 'vitest';
 import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { expectHandFigures, makeFiguresShop, raiseCosts } from '../../tests/support/figuresShop';
+import { LANDED_COST, expectHandFigures, makeFiguresShop, raiseCosts } from '../../tests/support/figuresShop';
 import { inTimeZone } from '../../tests/support/timeZone';
 import { isDesktopHost } from '../store/host';
 
@@ -38,6 +38,6 @@ describe.each(ENGINES)('the hand-computed shop in the %s engine', (_name, make) 
     const made = await makeFiguresShop(engine.adapter, ORG);
     await expectHandFigures(engine.adapter, ORG);
     await raiseCosts(engine.adapter, ORG, made);
-    await expectHandFigures(engine.adapter, ORG);
+    await expectHandFigures(engine.adapter, ORG, LANDED_COST);
   });
 });

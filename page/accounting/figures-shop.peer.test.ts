@@ -2,7 +2,7 @@
 // they keep still when a cost is raised and a landed cost applied.
 import { beforeEach, describe, it, vi } from 'vitest';
 import { openShop, use } from '../../tests/support/peer';
-import { expectHandFigures, makeFiguresShop, raiseCosts } from '../../tests/support/figuresShop';
+import { LANDED_COST, expectHandFigures, makeFiguresShop, raiseCosts } from '../../tests/support/figuresShop';
 import { inTimeZone } from '../../tests/support/timeZone';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
@@ -25,6 +25,6 @@ describe('the hand-computed shop in the peer', () => {
     const made = await makeFiguresShop(adapter, shop.orgId);
     await expectHandFigures(adapter, shop.orgId);
     await raiseCosts(adapter, shop.orgId, made);
-    await expectHandFigures(adapter, shop.orgId);
+    await expectHandFigures(adapter, shop.orgId, LANDED_COST);
   });
 });

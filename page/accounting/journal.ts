@@ -1,13 +1,13 @@
 // The double-entry journal of a period for the accountant and the tax systems, built in memory from the
 // sales, expenses and purchases the books count, and its CSV layouts. A sale counts by the shared sale
 // rule with one tax figure: the tax stored on it (no rate is assumed), so the journal, the tax report and
-// the taxpayers' report agree.
+// the taxpayers' report agree. Cost of goods and landed costs count as profit and loss counts them.
 import { formatDate, formatDateShort } from '../i18n/formatting';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { countsAsSale, orderAmount } from '../sales/order-rules';
 import type { CsvCell } from '../shared/csv';
 import { amountOf } from './balance-rules';
-import { saleRevenue } from './figures';
+import { lineUnitCost, linePieces, saleRevenue } from './figures';
 import { isWithin, localDayText, type DayRange } from './report-period';
 
 type R = StoredRecord;
@@ -32,6 +32,7 @@ export const CHART = {
   expense: { code: '610201', name: 'هزینه‌های جاری: ' },
   cash: { code: '110101', name: 'موجودی نقد و بانک‌ها (صندوق / بانک)' },
   stock: { code: '110501', name: 'موجودی مواد و کالا (انبار پوشاک)' },
+  cogs: { code: '510101', name: 'بهای تمام‌شده کالای فروش‌رفته' },
   purchaseVat: { code: '110701', name: 'اعتبار مالیات بر ارزش افزوده خرید' },
   payables: { code: '210101', name: 'حساب‌های پرداختنی تجاری (تامین‌کنندگان)' },
 } as const;
@@ -48,6 +49,36 @@ export interface JournalSources {
   orders: readonly R[];
   expenses: readonly R[];
   purchases: readonly R[];
+  /** Each sale's known cost of goods, by order id (see `saleCosts`). */
+  costs?: Readonly<Record<string, number>>;
+  /** The expenses that pay a landed cost carried into the goods' cost: money out, not an operating expense. */
+  carried?: readonly number[];
+}
+
+/** What a store answers for the journal of a period: its sources with the customers the sales name. */
+export interface JournalAnswer {
+  orders: R[];
+  expenses: R[];
+  purchases: R[];
+  customers: R[];
+  costs: Record<string, number>;
+  carried: number[];
+}
+
+/**
+ * The cost of goods of each sale, by order id: every line at the cost frozen on it when sold, else its
+ * variant's (a line of unknown cost adds nothing), as profit and loss counts it.
+ */
+export function saleCosts(lines: readonly R[], variants: readonly R[]): Record<string, number> {
+  const byId = new Map(variants.map((v) => [normalizeId(v.id), v]));
+  const costs: Record<string, number> = {};
+  for (const line of lines) {
+    const order = normalizeId(line.order_id);
+    const cost = lineUnitCost(line, byId.get(normalizeId(line.variant_id)));
+    if (order === undefined || cost === undefined) continue;
+    costs[order] = (costs[order] ?? 0) + cost * linePieces(line);
+  }
+  return costs;
 }
 
 /** A purchase order that is an invoice: neither a draft nor cancelled. */
@@ -89,14 +120,22 @@ export function buildJournal(sources: JournalSources, today: string = new Date()
     push('sales-dr-', entry, date, CHART.receivables, `فروش فاکتور #${number}`, total, 0, 'order', id);
     push('sales-cr-rev-', entry, date, CHART.salesRevenue, `درآمد فروش فاکتور #${number}`, 0, saleRevenue(o), 'order', id);
     if (tax !== 0) push('sales-cr-tax-', entry, date, CHART.salesVat, `مالیات ارزش افزوده فاکتور #${number}`, 0, tax, 'order', id);
+    const cost = sources.costs?.[id] ?? 0;
+    if (cost !== 0) {
+      push('sales-dr-cogs-', entry, date, CHART.cogs, `بهای تمام‌شده فاکتور #${number}`, cost, 0, 'order', id);
+      push('sales-cr-stock-', entry, date, CHART.stock, `خروج کالای فاکتور #${number} از انبار`, 0, cost, 'order', id);
+    }
   }
+  const carried = new Set(sources.carried ?? []);
   for (const e of sources.expenses) {
     const id = normalizeId(e.id) ?? 0;
     const amount = amountOf(e.amount);
     const title = String(e.title ?? '');
     const date = dayOf(e.expense_date ?? e.date_created, today);
     const entry = `ACC-EXP-${id}`;
-    push('exp-dr-', entry, date, { code: CHART.expense.code, name: CHART.expense.name + title }, String(e.description || title), amount, 0, 'expense', id);
+    // A landed cost carried into the goods is part of their cost (counted when they are sold), not an expense.
+    const debit = carried.has(id) ? CHART.stock : { code: CHART.expense.code, name: CHART.expense.name + title };
+    push('exp-dr-', entry, date, debit, String(e.description || title), amount, 0, 'expense', id);
     push('exp-cr-', entry, date, CHART.cash, `پرداخت بابت ${title}`, 0, amount, 'expense', id);
   }
   for (const p of sources.purchases) {

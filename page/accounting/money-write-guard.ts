@@ -16,6 +16,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   allocationNotFound: 'refusedAllocationNotFound',
   needsConnection: 'refusedNeedsConnection',
   shiftHasOrders: 'refusedShiftHasOrders',
+  chequeFieldsRequired: 'refusedChequeFields',
 };
 
 export class MoneyWriteDenied extends Error {

@@ -40,11 +40,11 @@ import {
   type CalledTransaction,
   type Party,
 } from './balance-rules';
-import { AccountingError } from './accounting-errors';
+import { AccountingError, checkChequeFields } from './accounting-errors';
 import { checkedMoney } from '../store/value-checks';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
-import { JOURNAL_FIELDS, journalSources } from './journal';
+import { JOURNAL_FIELDS, journalSources, saleCosts, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
 import {
   ALLOCATION_DISPLAY_FIELDS,
@@ -180,16 +180,31 @@ export abstract class RecordAccountingStorage {
       .filter((e) =>
         options?.search ? matchesSearch(options.search, e.title, e.notes, e.description, e.paid_to) : wantedCategory === undefined || normalizeId(e.category_id) === wantedCategory,
       )
-      .map((e): R => {
-        const category = byId.get(normalizeId(e.category_id));
-        return {
-          ...e,
-          category_title: category?.title ?? e.category_title ?? OTHER_EXPENSES_TITLE,
-          category_code: category?.code ?? e.category_code,
-          category_icon: category?.icon ?? e.category_icon ?? 'Receipt',
-        };
-      });
+      .map((e) => withCategory(e, byId));
     return [...listed].sort((a, b) => String(b.expense_date ?? '').localeCompare(String(a.expense_date ?? '')) || Number(b.id) - Number(a.id));
+  }
+
+  /**
+   * One page of expenses, latest first, of one category and searched (title, description, payee,
+   * reference) in the engine, with the amount of every expense the filter finds added up as `sum`.
+   */
+  async getPaginatedExpenses(options: PageOptions): Promise<Page> {
+    const org = this.orgOf(options);
+    const category = normalizeId(options.category_id);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const page = await this.engine.queryPage(COLLECTION.expenses, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      ...(category === undefined ? {} : { whereIn: { category_id: [category, String(category)] } }),
+      ...(search ? { searched: search } : {}),
+      orderBy: { field: 'expense_date', direction: 'desc' },
+      sum: 'amount',
+    });
+    if (page.items.length === 0) return page;
+    const categories = await this.engine.findIn(COLLECTION.categories, 'id', [...new Set(page.items.map((e) => normalizeId(e.category_id)).filter((id) => id !== undefined))]);
+    const byId = new Map(categories.map((c) => [normalizeId(c.id), c]));
+    return { ...page, items: page.items.map((e) => withCategory(e, byId)) };
   }
 
   async getExpenseById(id: unknown): Promise<R | null> {
@@ -580,9 +595,22 @@ export abstract class RecordAccountingStorage {
         (!options?.type || c.type === options.type) &&
         matchesSearch(options?.search ?? '', c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name),
     );
+    // The parties the cheques name, read by id, so each card names its customer or supplier.
+    const named = (field: string) => [...new Set(kept.map((c) => normalizeId(c[field])).filter((id): id is number => id !== undefined))];
+    const [customers, suppliers] = await Promise.all([
+      named('customer_id').length ? this.engine.findIn('customers', 'id', named('customer_id'), org, ['name']) : [],
+      named('supplier_id').length ? this.engine.findIn('suppliers', 'id', named('supplier_id'), org, ['name']) : [],
+    ]);
+    const nameOf = (rows: readonly R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id))?.name;
     const today = new Date();
     return kept
-      .map((c): R => ({ ...c, target_account_name: accountNames.get(normalizeId(c.target_account_id)) ?? c.target_account_name, ...chequeDue(c, today) }))
+      .map((c): R => ({
+        ...c,
+        target_account_name: accountNames.get(normalizeId(c.target_account_id)) ?? c.target_account_name,
+        ...(normalizeId(c.customer_id) !== undefined ? { customer_name: nameOf(customers, c.customer_id) ?? c.customer_name ?? '' } : {}),
+        ...(normalizeId(c.supplier_id) !== undefined ? { supplier_name: nameOf(suppliers, c.supplier_id) ?? c.supplier_name ?? '' } : {}),
+        ...chequeDue(c, today),
+      }))
       .sort((a, b) => String(a.due_date ?? '').localeCompare(String(b.due_date ?? '')));
   }
 
@@ -596,6 +624,7 @@ export abstract class RecordAccountingStorage {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(cheque.id) === undefined;
       checkAmount(cheque, Number(cheque.amount), isNew);
+      checkChequeFields(cheque, isNew);
       const saved = await this.save(unit, COLLECTION.cheques, folded(cheque, ['customer_id', 'supplier_id', 'target_account_id']), {
         type: 'received',
         sayad_id: '',
@@ -712,20 +741,34 @@ export abstract class RecordAccountingStorage {
     return range ? this.quarterRows(collection, fields, organizationId, range) : this.figureRows(collection, fields, organizationId);
   }
 
-  /** The period's sales, expenses and purchase invoices for the journal, read with only the fields it needs. */
-  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }> {
+  /** The period's sales with their costs, expenses and purchase invoices for the journal, read with only the fields it needs. */
+  async getJournalSources(query?: { organizationId?: unknown; period?: unknown; calendar?: CalendarKind }): Promise<JournalAnswer> {
     const org = normalizeId(query?.organizationId) ?? this.orgOf();
     const own = (rows: R[]) => rows.filter((r) => normalizeId(r.organization_id) === org);
     const range = periodRange(query?.period, query?.calendar ?? interfaceCalendar());
-    const [orders, purchases, expenses] = await Promise.all([
+    const [orders, purchases, expenses, carried] = await Promise.all([
       this.journalRows('orders', JOURNAL_FIELDS.orders, org, range, [...SALE_STATUSES]).then(own),
       this.journalRows('purchase_orders', JOURNAL_FIELDS.purchases, org, range).then(own),
       this.figureRows('expenses', JOURNAL_FIELDS.expenses, org).then(own),
+      this.carriedExpenses(org),
     ]);
     const sources = journalSources({ orders, expenses, purchases }, range);
     const named = new Set(sources.orders.map((o) => normalizeId(o.customer_id)).filter((id) => id !== undefined));
-    const customers = named.size === 0 ? [] : (await this.figureRows('customers', JOURNAL_FIELDS.customers, org)).filter((c) => named.has(normalizeId(c.id) ?? -1));
-    return { orders: [...sources.orders], expenses: [...sources.expenses], purchases: [...sources.purchases], customers };
+    const saleIds = sources.orders.map((o) => normalizeId(o.id)).filter((id): id is number => id !== undefined);
+    const [customers, lines] = await Promise.all([
+      named.size === 0 ? [] : this.figureRows('customers', JOURNAL_FIELDS.customers, org).then((rows) => rows.filter((c) => named.has(normalizeId(c.id) ?? -1))),
+      saleIds.length === 0 ? [] : this.engine.findIn('order_items', 'order_id', [...saleIds, ...saleIds.map(String)], undefined, FIGURE_FIELDS.order_items),
+    ]);
+    const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
+    const variants = variantIds.length === 0 ? [] : await this.engine.findIn('product_variants', 'id', variantIds, org, FIGURE_FIELDS.product_variants);
+    return {
+      orders: [...sources.orders],
+      expenses: [...sources.expenses],
+      purchases: [...sources.purchases],
+      customers,
+      costs: saleCosts(lines, variants),
+      carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && carried.has(id)),
+    };
   }
 
   async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {
@@ -1033,4 +1076,15 @@ export abstract class RecordAccountingStorage {
     }
     return written;
   }
+}
+
+/** An expense with its category's title, code and icon; a category that is gone reads "other expenses". */
+function withCategory(expense: R, categories: ReadonlyMap<number | undefined, R>): R {
+  const category = categories.get(normalizeId(expense.category_id));
+  return {
+    ...expense,
+    category_title: category?.title ?? expense.category_title ?? OTHER_EXPENSES_TITLE,
+    category_code: category?.code ?? expense.category_code,
+    category_icon: category?.icon ?? expense.category_icon ?? 'Receipt',
+  };
 }

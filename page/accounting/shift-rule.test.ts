@@ -1,6 +1,6 @@
 // The shift rule: the user matched exactly, totals only from orders stamped with the shift.
 import { describe, expect, it } from 'vitest';
-import { activeShiftOf, isShiftOfUser, openShiftOf, shiftTotals } from './shift-rule';
+import { activeShiftOf, isShiftOfUser, openShiftOf, shiftStamp, shiftTotals } from './shift-rule';
 
 describe('whose shift it is', () => {
   it.each([
@@ -62,5 +62,18 @@ describe('the totals of a shift', () => {
       total_credit_amount: 20000,
       total_orders_count: 4,
     });
+  });
+});
+
+describe('the shift tag of a new sale', () => {
+  const open = [{ id: 41, status: 'open', user_id: 'u-1', warehouse_id: 2 }];
+  it.each([
+    // [notes the till wrote, seller, stamped notes]
+    ['[روش پرداخت: وجه نقد] [شیفت #۴۰]', 'u-1', '[روش پرداخت: وجه نقد] [شیفت #۴۱]'],
+    ['[روش پرداخت: وجه نقد] [شیفت #40]', 'u-1', '[روش پرداخت: وجه نقد] [شیفت #۴۱]'],
+    ['[Payment: Cash] [Shift #40]', 'u-1', '[Payment: Cash] [Shift #41]'],
+    ['[روش پرداخت: وجه نقد] [شیفت #۴۰] تحویل فوری', 'u-7', '[روش پرداخت: وجه نقد] تحویل فوری'],
+  ])('%j by %s becomes %j', (notes, seller, stamped) => {
+    expect(shiftStamp({ user_created: seller, notes }, open, 2).notes).toBe(stamped);
   });
 });

@@ -2,6 +2,7 @@
 // orders stamped with it (never guessed from notes, times or similar names).
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { FieldMatch, Scalar } from '../store/record-store';
+import { toPersianDigits } from '../i18n/formatting';
 import { latinDigits } from '../i18n/numberEntry';
 import { amountOf } from './balance-rules';
 
@@ -96,7 +97,9 @@ export function expectedCash(shift: R, totals: ShiftTotals): number {
   return amountOf(shift.opening_balance) + totals.total_cash_amount;
 }
 
-const SHIFT_TAG = /\s*\[(شیفت|Shift) #\d+\]/;
+// The till writes the Persian tag with Persian digits ("[شیفت #۷]"), the English one with Latin digits.
+const SHIFT_TAG = /\s*\[(شیفت|Shift) #[0-9۰-۹]+\]/;
+const tagOf = (word: string, id: number) => `[${word} #${word === 'شیفت' ? toPersianDigits(id, true) : String(id)}]`;
 
 /**
  * The shift a new sale is stamped with: the seller's own open shift in the warehouse, else the shift the
@@ -110,8 +113,28 @@ export function shiftStamp(sale: { user_created?: unknown; pos_shift_id?: unknow
   const id = chosen ? normalizeId(chosen.id) : undefined;
   const notes = sale.notes === undefined || sale.notes === null ? undefined : String(sale.notes);
   if (notes === undefined) return { pos_shift_id: id };
-  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}[${word} #${id}]`);
+  const tagged = id === undefined ? notes.replace(SHIFT_TAG, '') : notes.replace(SHIFT_TAG, (tag, word: string) => `${tag.startsWith(' ') ? ' ' : ''}${tagOf(word, id)}`);
   return { pos_shift_id: id, notes: tagged.trim() };
+}
+
+const textOf = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
+/** A member row's service user, when the row carries it expanded. */
+const userOfMember = (member: R): R | null => (member.user_id && typeof member.user_id === 'object' ? (member.user_id as R) : null);
+const emailOfMember = (member: R): string => textOf(member.email) || textOf(userOfMember(member)?.email);
+
+/** A member as the member list names it: its first and last name (the row's, else its user's), else its e-mail. */
+export function nameOfMember(member: R): string {
+  const user = userOfMember(member);
+  const full = (of: R | null) => [textOf(of?.first_name), textOf(of?.last_name)].filter(Boolean).join(' ');
+  return full(member) || full(user) || emailOfMember(member);
+}
+
+/** The member whose shift it is: by the user's id (plain or expanded), else by e-mail. */
+export function memberOfShift(shift: R, members: readonly R[]): R | undefined {
+  const byId = members.find((m) => isShiftOfUser(shift, userOfMember(m)?.id ?? m.user_id));
+  if (byId) return byId;
+  const emails = [shift.user_email, shift.user_id].map((v) => textOf(v).toLowerCase()).filter((v) => v.includes('@'));
+  return emails.length ? members.find((m) => emails.includes(emailOfMember(m).toLowerCase())) : undefined;
 }
 
 /**
@@ -122,8 +145,8 @@ export function describeShifts(shifts: readonly R[], by: { warehouses: readonly 
   const { warehouses, accounts, members, orders } = by;
   const named = (rows: readonly R[], id: unknown) => rows.find((r) => normalizeId(r.id) === normalizeId(id));
   const answered = shifts.map((shift): R => {
-    const member = members.find((m) => isShiftOfUser(shift, m.user_id) || isShiftOfUser(shift, m.email));
-    const memberName = [member?.first_name, member?.last_name].filter(Boolean).join(' ');
+    const member = memberOfShift(shift, members);
+    const memberName = member ? nameOfMember(member) : '';
     // A closed shift answers the totals stored when it closed.
     const totals = shift.status === 'closed' && shift.total_orders_count !== undefined ? {} : shiftTotals(shift, orders, counts);
     return {
@@ -132,8 +155,8 @@ export function describeShifts(shifts: readonly R[], by: { warehouses: readonly 
       closing_balance: shift.closing_balance === null || shift.closing_balance === undefined ? shift.closing_balance : amountOf(shift.closing_balance),
       ...(normalizeId(shift.warehouse_id) !== undefined ? { warehouse_name: named(warehouses, shift.warehouse_id)?.name ?? `انبار #${String(normalizeId(shift.warehouse_id))}` } : {}),
       ...(normalizeId(shift.financial_account_id) !== undefined ? { account_name: named(accounts, shift.financial_account_id)?.name ?? `حساب #${String(normalizeId(shift.financial_account_id))}` } : {}),
-      user_name: memberName || member?.email || shift.user_email || '',
-      user_email: shift.user_email ?? member?.email ?? '',
+      user_name: memberName || shift.user_email || '',
+      user_email: shift.user_email ?? (member ? emailOfMember(member) : '') ?? '',
       ...totals,
     };
   });

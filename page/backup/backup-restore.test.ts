@@ -6,6 +6,7 @@ import { ENGINES, fillStorageFor, makeSqliteEngine, type EngineUnderTest } from 
 import { COLLECTIONS, type CollectionName } from '../store/collections';
 import type { RecordStore } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
+import { setBridgeTransport } from '../platform/bridge';
 import { buildBackup } from './backup-file';
 import { backupStoreOf } from './backup-store';
 import { BackupManager } from './BackupManager';
@@ -292,6 +293,35 @@ describe('a failure half-way through a restore', () => {
     expect(result).toMatchObject({ success: false, restoredCount: 0, error: { key: 'restoreFailed' } });
     expect(await snapshot(sqlite.store)).toEqual(before);
     expect(sqlite.bridge.database('pelmora.db').prepare('SELECT COUNT(*) AS n FROM products').get()).toEqual({ n: 2 });
+  });
+
+  it.each([
+    ['a restore that lands', false],
+    ['a restore that fails', true],
+  ])('SQLite: %s works with a larger page cache and gives it back after', async (_case, breaks) => {
+    const sqlite = await makeSqliteEngine();
+    engine = sqlite;
+    await fill(sqlite.store, SHOPS);
+    const database = sqlite.bridge.database('pelmora.db');
+    if (breaks) database.exec(`CREATE TRIGGER broken BEFORE INSERT ON order_items BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END`);
+    // What the writer is told, in order: the cache, the unit's savepoint and its end.
+    const told: string[] = [];
+    setBridgeTransport(async (call) => {
+      const query = String((call.body as { query?: unknown } | undefined)?.query ?? '');
+      if (/PRAGMA|SAVEPOINT|RELEASE|ROLLBACK/.test(query)) told.push(query);
+      return sqlite.bridge.transport(call);
+    });
+    const manager = new BackupManager(sqlite.store, 2);
+    const result = await manager.restoreBackup(file(), await inspected(manager, file()), { organizationId: A }, owner);
+    expect(result.success).toBe(!breaks);
+    expect(told).toEqual([
+      'PRAGMA cache_size = -65536',
+      'SAVEPOINT pelmora_bulk',
+      ...(breaks ? ['ROLLBACK TO pelmora_bulk', 'RELEASE pelmora_bulk'] : ['RELEASE pelmora_bulk']),
+      'PRAGMA cache_size = -2000',
+      'PRAGMA shrink_memory',
+    ]);
+    expect(database.pragma('cache_size', { simple: true })).toBe(-2000);
   });
 
   it('localStorage: no copy changes', async () => {

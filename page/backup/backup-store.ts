@@ -15,6 +15,14 @@ export const PART_ROWS = 4000;
 /** Characters of statement values sent in one request at most (about 8 MB). */
 const REQUEST_CHARS = 4 * 1024 * 1024;
 
+/**
+ * Page cache of the writer while a bulk write runs, in KiB (SQLite's default is 2,000): a restore of a large
+ * shop touches index pages all over the file, and with the small cache it reads most of them again for
+ * every part. Given back when the write is over.
+ */
+const BULK_CACHE_KIB = 64 * 1024;
+const DEFAULT_CACHE_KIB = 2000;
+
 /** Writes of one restore, clearing or seeding; they land together or not at all. */
 export interface BulkWriter {
   remove(collection: CollectionName, ids: readonly number[]): Promise<void>;
@@ -145,6 +153,7 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
             }
           },
         };
+        await db.execute(`PRAGMA cache_size = -${BULK_CACHE_KIB}`);
         await db.execute('SAVEPOINT pelmora_bulk');
         let result: T;
         try {
@@ -157,6 +166,12 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
             .then(() => db.execute('RELEASE pelmora_bulk'))
             .catch(() => undefined); // SQLite may have undone it already; the first error is the one to report
           throw error;
+        } finally {
+          // The memory comes back either way; a failure here costs only memory, never the write.
+          await db
+            .execute(`PRAGMA cache_size = -${DEFAULT_CACHE_KIB}`)
+            .then(() => db.execute('PRAGMA shrink_memory'))
+            .catch((error: unknown) => console.error('[BackupManager] Could not give the page cache back:', error));
         }
         await store.reloadAfterRestore();
         return result;

@@ -103,7 +103,7 @@ describe('I18nProvider', () => {
     expect(result.current.t('onboarding.stepOf', { current: 2, total: 9 })).toBe('Step 2 of 9');
     expect(result.current.t('onboarding.dashboard')).toBe('onboarding.dashboard');
     act(() => result.current.setLocale('fa'));
-    expect(result.current.t('onboarding.stepOf', { current: 2, total: 9 })).toBe('مرحله 2 از 9');
+    expect(result.current.t('onboarding.stepOf', { current: 2, total: 9 })).toBe('مرحله ۲ از ۹');
   });
 
   it('refuses use outside the provider', () => {

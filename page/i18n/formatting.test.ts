@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { inTimeZone, TIME_ZONES } from '../../tests/support/timeZone';
-import { formatCurrency, formatDate, formatDateShort, isPersianUi, toPersianDigits } from './formatting';
+import { formatCurrency, formatDate, formatDateShort, formatPercent, isPersianUi, toPersianDigits } from './formatting';
 import { toJalali } from './jalali';
 
 function setDocumentLanguage(lang: string | null) {
@@ -80,6 +80,23 @@ describe('formatCurrency', () => {
     expect(formatCurrency(5000)).toBe('۵,۰۰۰ تومان');
     setDocumentLanguage('en');
     expect(formatCurrency(5000)).toBe('5,000 Toman');
+  });
+});
+
+describe('formatPercent', () => {
+  it.each<[unknown, boolean, number | undefined, string]>([
+    [51, true, undefined, '٪۵۱٫۰'],
+    [51, false, undefined, '51.0%'],
+    [12.345, true, 2, '٪۱۲٫۳۵'],
+    [7, true, 0, '٪۷'],
+    [-5.06, true, 1, '-٪۵٫۱'],
+    [-5.06, false, 1, '-5.1%'],
+    [-0.01, true, 1, '٪۰٫۰'], // rounds to zero: no "-0"
+    [null, true, 1, '٪۰٫۰'],
+    ['abc', false, 1, '0.0%'],
+    [Number.NaN, false, 0, '0%'],
+  ])('%j Persian=%j with %j fraction digits gives %j', (value, persian, digits, expected) => {
+    expect(formatPercent(value, persian, digits)).toBe(expected);
   });
 });
 

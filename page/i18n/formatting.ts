@@ -53,6 +53,23 @@ export function formatNumber(value: number, persian?: boolean): string {
   return persianWanted(persian) ? persianDigitsOf(text) : text;
 }
 
+/**
+ * A percentage with a fixed count of fraction digits: "51.0%" in English, "٪۵۱٫۰" in Persian (the
+ * Arabic percent sign before the figure, the Persian decimal separator). Unreadable values show as 0.
+ */
+export function formatPercent(value: unknown, persian?: boolean, fractionDigits = 1): string {
+  const amount = amountOf(value) ?? 0;
+  const magnitude = Math.abs(amount).toFixed(fractionDigits);
+  const sign = amount < 0 && /[1-9]/.test(magnitude) ? '-' : '';
+  if (!persianWanted(persian)) return `${sign}${magnitude}%`;
+  return `${sign}٪${persianDigitsOf(magnitude).replace('.', '٫')}`;
+}
+
+/** The program's version on its own: "v1.4.0" in English, "نسخه ۱.۴.۰" in Persian. */
+export function formatVersion(version: string, persian?: boolean): string {
+  return persianWanted(persian) ? `نسخه ${persianDigitsOf(version)}` : `v${version}`;
+}
+
 export type CurrencyCode = 'TOMAN' | 'IRT' | 'IRR' | 'USD' | 'EUR' | (string & {});
 
 export function formatCurrency(amount: unknown, currency?: CurrencyCode | null, persian?: boolean): string {

@@ -24,6 +24,8 @@ export {
   formatDateShort,
   formatJalaliLong,
   formatNumber,
+  formatPercent,
+  formatVersion,
   isPersianUi,
   toPersianDigits,
   type CurrencyCode,

@@ -34,7 +34,7 @@ describe('translate', () => {
     ['en', 'nowhere.{n}', { n: 1 }, undefined, 'nowhere.1'], // the key itself is filled too
     ['en', 'nowhere.key', 'plain', 'ignored', 'plain'],
     ['en', 'nowhere.key', 42, 'Third', 'Third'], // a number is neither default nor map
-    ['fa', 'orders.itemsCount', { count: 3 }, undefined, '3 قلم'],
+    ['fa', 'orders.itemsCount', { count: 3 }, undefined, '۳ قلم'], // a number in a Persian sentence: Persian digits
     ['fa', 'products.title', undefined, undefined, 'محصولات'],
     ['fa', 'product.title', undefined, undefined, 'محصولات'],
     ['en', 'product.title', undefined, undefined, 'Products'],
@@ -64,11 +64,11 @@ describe('translate', () => {
   const note: CountedText = { fa: '{count} سفارش ثبت شد.', en: { one: '{count} order was saved.', other: '{count} orders were saved.' } };
 
   it.each<[unknown, string, string, string, string]>([
-    [0, '0 orders', '0 سفارش', '0 orders were saved.', '۰ سفارش ثبت شد.'],
-    [1, '1 order', '1 سفارش', '1 order was saved.', '۱ سفارش ثبت شد.'],
-    [2, '2 orders', '2 سفارش', '2 orders were saved.', '۲ سفارش ثبت شد.'],
-    [21, '21 orders', '21 سفارش', '21 orders were saved.', '۲۱ سفارش ثبت شد.'],
-    [1.5, '1.5 orders', '1.5 سفارش', '1.5 orders were saved.', '۱.۵ سفارش ثبت شد.'],
+    [0, '0 orders', '۰ سفارش', '0 orders were saved.', '۰ سفارش ثبت شد.'],
+    [1, '1 order', '۱ سفارش', '1 order was saved.', '۱ سفارش ثبت شد.'],
+    [2, '2 orders', '۲ سفارش', '2 orders were saved.', '۲ سفارش ثبت شد.'],
+    [21, '21 orders', '۲۱ سفارش', '21 orders were saved.', '۲۱ سفارش ثبت شد.'],
+    [1.5, '1.5 orders', '۱.۵ سفارش', '1.5 orders were saved.', '۱.۵ سفارش ثبت شد.'],
     ['۱', '۱ order', '۱ سفارش', '۱ order was saved.', '۱ سفارش ثبت شد.'], // already in Persian digits
     ['1,000', '1,000 orders', '1,000 سفارش', '1,000 orders were saved.', '۱,۰۰۰ سفارش ثبت شد.'],
     ['many', 'many orders', 'many سفارش', 'many orders were saved.', 'many سفارش ثبت شد.'], // unreadable: the general form
@@ -95,6 +95,7 @@ describe('translate', () => {
     ['en', 'customers.label', undefined, 'orders'], // no count: the general form
     ['en', 'customers.orders', { total: 1 }, '{count} orders'],
     ['de', 'customers.orders', { count: 1 }, '1 سفارش'], // no dictionary: Persian's one text
+    ['fa', 'customers.orders', { count: '09121234567' }, '09121234567 سفارش'], // a text (a code, a phone) as given
     ['en', 'customers.orders.one', undefined, '{count} order'],
     ['en', 'customers.parties', undefined, 'customers.parties'], // a group that merely has an "other" key
     ['en', 'customers.parties.other', undefined, 'Other party'],

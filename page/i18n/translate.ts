@@ -1,4 +1,5 @@
 // The translation lookup as a pure function over a resource table, so it can be checked with small tables.
+import { toPersianDigits } from './formatting';
 import { readNumber } from './numberEntry';
 
 export type TranslationTree = { readonly [segment: string]: string | TranslationTree };
@@ -82,5 +83,14 @@ export function translate(
   const own = Object.hasOwn(table, locale) ? walk(table[locale], segments) : undefined;
   const [found, language] = own === undefined ? [walk(table[FALLBACK_LOCALE], segments), FALLBACK_LOCALE] : [own, locale];
   const text = typeof found === 'string' ? found : isPluralForms(found) ? pluralForm(found, language, params?.count) : orDefault;
-  return params ? fillPlaceholders(text, params) : text;
+  return params ? fillPlaceholders(text, locale === 'fa' ? withPersianFigures(params) : params) : text;
+}
+
+/**
+ * In the Persian interface a number given to a sentence ("{count} items") shows in Persian digits. Texts
+ * are inserted as given: a code, a phone number or a document number stays as stored.
+ */
+function withPersianFigures(params: TranslationParams): TranslationParams {
+  if (!Object.values(params).some((value) => typeof value === 'number')) return params;
+  return Object.fromEntries(Object.entries(params).map(([name, value]) => [name, typeof value === 'number' ? toPersianDigits(value, true) : value]));
 }

@@ -14,6 +14,7 @@ import { COLLECTION, LOCATION_CODES, LOCATION_REFERENCES, MOVEMENT_DISPLAY_FIELD
 import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
+import { screenTransferNumber } from './inventory-numbers';
 import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
@@ -244,7 +245,7 @@ export class CloudInventoryStorage {
     const warehouseIds = onPage('warehouse_id');
     const lookups: StockLookups = {};
     [lookups.variants, lookups.warehouses] = await Promise.all([
-      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
+      variantIds.length ? this.lookup('product_variants', options, ['id', 'sku', 'barcode', 'price', 'image', 'product_id.id', 'product_id.title', 'color_id.name', 'color_id.hex', 'size_id.name'], variantIds) : [],
       warehouseIds.length ? this.lookup(COLLECTION.warehouses, options, ['id', 'name'], warehouseIds) : [],
     ]);
     const describe = stockDescriber(lookups);
@@ -566,15 +567,31 @@ export class CloudInventoryStorage {
 
   /** Told of the transfer as soon as the service holds it, before its lines are sent. */
   private async saveTransferInService(transfer: R, lines: R[] | undefined, onHeld?: (saved: R) => void): Promise<R> {
+    const record = transfer.id === undefined || transfer.id === null || transfer.id === '' ? { ...transfer, transfer_number: await this.freeTransferNumber(transfer) } : transfer;
     const saved = await this.base.sendSave({
       collection: COLLECTION.transfers,
-      record: transfer,
+      record,
       toCloud: (r) => without(r, TRANSFER_DISPLAY_FIELDS),
       saveLocal: (r) => this.local.saveStockTransfer(r, lines, undefined, false),
     });
     onHeld?.(saved);
     if (lines) await this.replaceCloudLines(saved, lines);
     return saved;
+  }
+
+  /** A new transfer keeps its number unless another transfer of the organization holds it: then one is drawn. */
+  private async freeTransferNumber(transfer: R): Promise<string> {
+    const organizationId = getActiveOrgId({ organization_id: transfer.organization_id });
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    const held = async (number: string) =>
+      (await this.client.getItems<R>(COLLECTION.transfers, { filter: this.base.scopeFilter({ organizationId }, { transfer_number: eq(number) }), fields: ['id'], limit: 1 })).length > 0;
+    const wanted = String(transfer.transfer_number ?? '').trim();
+    if (wanted && !(await held(wanted))) return wanted;
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const number = screenTransferNumber();
+      if (!(await held(number))) return number;
+    }
+    throw new Error('No free transfer number left');
   }
 
   private async copyTransfer(saved: R, lines: R[] | undefined): Promise<void> {

@@ -238,6 +238,40 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect((await stockOf(engine, variant, 3))[0]).toMatchObject({ quantity: 3 });
   });
 
+  it.each([
+    ['a number another transfer of the shop holds is drawn again', 'draft', 'same', false],
+    ['a number another transfer of the shop holds is drawn again when the transfer is sent at once', 'in_transit', 'same', false],
+    ["a number held only in another organization is kept", 'draft', 'other', true],
+    ['a free number is kept', 'draft', 'none', true],
+  ] as const)('%s', async (_case, status, holder, kept) => {
+    const variant = freshVariant();
+    const number = `TRF-${600000 + variant}`;
+    if (holder !== 'none') {
+      await engine.seed('stock_transfers', [
+        { id: 9200 + variant, organization_id: holder === 'same' ? shop.orgId : shop.orgId + 500, transfer_number: number, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft' },
+      ]);
+    }
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 2 });
+    const saved = await engine.adapter.saveStockTransfer(
+      { organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, status, transfer_number: number },
+      [{ variant_id: variant, quantity: 1 }],
+    );
+    const stored = (await engine.all('stock_transfers')).find((t) => normalizeId(t.id) === normalizeId(saved.id));
+    expect(stored?.transfer_number).toBe(saved.transfer_number);
+    if (kept) return expect(saved.transfer_number).toBe(number);
+    expect(saved.transfer_number).toMatch(/^TRF-\d{4,6}$/);
+    const holders = (await engine.all('stock_transfers')).filter((t) => normalizeId(t.organization_id) === shop.orgId && t.transfer_number === saved.transfer_number);
+    expect(holders).toHaveLength(1);
+  });
+
+  it('draws a number for a transfer saved without one, never one the shop holds', async () => {
+    const variant = freshVariant();
+    const saved = await engine.adapter.saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: 2, to_warehouse_id: 3, status: 'draft' }, [{ variant_id: variant, quantity: 1 }]);
+    expect(saved.transfer_number).toMatch(/^TRF-\d{4,6}$/);
+    const holders = (await engine.all('stock_transfers')).filter((t) => normalizeId(t.organization_id) === shop.orgId && t.transfer_number === saved.transfer_number);
+    expect(holders).toHaveLength(1);
+  });
+
   it('keeps one set of lines when a transfer is saved twice', async () => {
     const variant = freshVariant();
     await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 5 });

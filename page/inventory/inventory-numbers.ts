@@ -5,7 +5,7 @@ import type { StoredRecord } from '../store/records';
 
 const randomInt = (from: number, to: number) => Math.floor(from + Math.random() * (to - from + 1));
 
-/** The transfers screen's form: "TRF-" and six random digits. */
+/** The transfers screen's form: "TRF-" and six random digits, checked by the store that saves it. */
 export const screenTransferNumber = () => `TRF-${randomInt(100_000, 999_999)}`;
 /** The SQLite store's form for a transfer saved without a number: four random digits. */
 export const fourDigitTransferNumber = () => `TRF-${randomInt(1_000, 9_999)}`;
@@ -32,11 +32,6 @@ export function uniqueTransferNumber(reader: RecordReader, organizationId: numbe
 function freeAmong(records: readonly StoredRecord[], field: string, draw: () => string): Promise<string> {
   const taken = new Set(records.map((r) => String(r[field] ?? '')));
   return firstFree(draw, (number) => taken.has(number));
-}
-
-/** For the transfers screen, given the organization's transfers: "TRF-" and six digits none of them has. */
-export function freeTransferNumber(transfers: readonly StoredRecord[], draw: () => string = screenTransferNumber): Promise<string> {
-  return freeAmong(transfers, 'transfer_number', draw);
 }
 
 /** For the warehouses screen: "WH-" and three digits no warehouse of the organization has. */

@@ -6,7 +6,7 @@ import { summariseInventory, type InventorySummary } from '../store/adapter/summ
 import { withStoredCodes } from '../i18n/numberEntry';
 import { paginate } from '../store/paging';
 import type { FieldMatch, Page, PageQuery, RecordReader, RecordStore, TotalsQuery, UnitOfWork } from '../store/record-store';
-import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { getActiveOrgId, normalizeId, TEMPORARY_ID_FLOOR, type StoredRecord } from '../store/records';
 import {
   COLLECTION,
   DEFAULT_REORDER_POINT,
@@ -542,7 +542,7 @@ export abstract class RecordInventoryStorage {
         saved = { ...stored, ...transfer, ...stamp, id };
       } else {
         const organizationId = normalizeId(transfer.organization_id) ?? this.flavour.defaultOrganization();
-        const number = transfer.transfer_number
+        const number = (await this.numberIsFree(unit, transfer, organizationId))
           ? {}
           : { transfer_number: await uniqueTransferNumber(unit, organizationId, (n) => this.flavour.transferNumber(n)) };
         saved = {
@@ -552,8 +552,8 @@ export abstract class RecordInventoryStorage {
           status: 'draft',
           date_created: nowIso(),
           ...stamp,
-          ...number,
           ...transfer,
+          ...number,
           id,
         };
       }
@@ -562,6 +562,18 @@ export abstract class RecordInventoryStorage {
       if (booksStock) await this.bookTransfer(unit, saved);
       return saved;
     }, outer);
+  }
+
+  /**
+   * Whether a new transfer keeps the number it was given: none, or one another transfer of the
+   * organization holds, is drawn again. The service's own transfers, copied here, keep theirs.
+   */
+  private async numberIsFree(unit: UnitOfWork, transfer: R, organizationId: number | undefined): Promise<boolean> {
+    const number = String(transfer.transfer_number ?? '').trim();
+    if (!number) return false;
+    const id = normalizeId(transfer.id);
+    if (id !== undefined && id < TEMPORARY_ID_FLOOR) return true;
+    return (await unit.find(COLLECTION.transfers, { transfer_number: number }, organizationId)).length === 0;
   }
 
   /** Books the stock the transfer's status calls for, refusing to send more than the source holds. */

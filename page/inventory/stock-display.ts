@@ -49,7 +49,7 @@ export function stockDescriber(lookups: StockLookups) {
     warehouseName,
     /**
      * A stock record with sku, product_title, color_name, size_name, warehouse_name and location_name, and
-     * the variant's barcode, price and colour's hex when it has them: the overview and its sheet need no
+     * the variant's barcode, price, picture and colour's hex when it has them: the overview and its sheet need no
      * variant list of their own.
      */
     stock(record: R): R {
@@ -66,6 +66,7 @@ export function stockDescriber(lookups: StockLookups) {
         location_name: text(resolve(locations, record.location_id)?.name) ?? '-',
         ...(hex ? { color_hex: hex } : {}),
         ...(text(variant?.barcode) ? { barcode: variant!.barcode } : {}),
+        ...(text(variant?.image) ? { image: variant!.image } : {}),
         ...(variant?.price !== undefined && variant.price !== null && variant.price !== '' ? { price: variant.price } : {}),
       };
     },

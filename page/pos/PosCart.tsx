@@ -4,7 +4,7 @@ import { memo } from 'react';
 import { Minus, Plus, RotateCcw, ShoppingCart, Trash2 } from 'lucide-react';
 import { Badge } from '../ui';
 import { NumberInput } from '../ui/NumberInput';
-import { formatCurrency, toPersianDigits, useTranslation } from '../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../i18n';
 import { normalizeId } from '../store/records';
 import { variantSpecs } from '../catalog/variantPicker';
 import { lineTotal, type CartLine } from './sale-cart';
@@ -107,7 +107,7 @@ function PosCartPanel({ entry }: { entry: SaleEntry }) {
         </ul>
       )}
       <div className="mt-3 grid grid-cols-2 gap-2 border-t border-slate-100 pt-3 dark:border-slate-800">
-        <NumberInput label={t('orders.specialDiscount')} notNegative value={entry.extraDiscount || ''} placeholder="0" onValueChange={(v) => entry.setExtraDiscount(v ?? 0)} data-testid="pos-extra-discount" />
+        <NumberInput label={t('orders.specialDiscount')} notNegative value={entry.extraDiscount || ''} placeholder={formatNumber(0, isPersian)} onValueChange={(v) => entry.setExtraDiscount(v ?? 0)} data-testid="pos-extra-discount" />
         <div>
           <span className="mb-1 block text-sm font-medium text-slate-700 dark:text-slate-300">{t('orders.vatRate')}</span>
           <div className="flex items-center gap-2">

@@ -103,7 +103,8 @@ export function useVariantPages(entry: SaleEntry, search: string) {
           ...(selectedCategoryId !== 'all' ? { category_id: selectedCategoryId } : {}),
           ...(warehouseId ? { warehouse_id: warehouseId } : {}),
         });
-        if (ticket !== generation.current) return;
+        // A page asked before the warehouse changed is asked again for the new one (stockVersion).
+        if (ticket !== generation.current || stockWarehouseId() !== warehouseId) return;
         primeStock(warehouseId, result.items);
         setWindow((w) => {
           const kept = w.ticket === ticket ? w : { ...EMPTY, ticket };

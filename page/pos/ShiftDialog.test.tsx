@@ -9,10 +9,10 @@ import { zReportHtml } from './shift-report';
 
 vi.setConfig({ testTimeout: 30_000 });
 
-const current = vi.hoisted(() => ({ engine: null as null | { adapter: Record<string, (...args: unknown[]) => unknown> }, printed: [] as string[] }));
+const current = vi.hoisted(() => ({ engine: null as null | { adapter: Record<string, (...args: unknown[]) => unknown> }, printed: [] as string[], members: [] as Array<Record<string, unknown>> }));
 vi.mock('../account/OrganizationProvider', async () => {
   const { ROLES: roles } = await import('../account/roles');
-  return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue <b>shop</b>' }, organizationUsers: [], permissions: roles.owner.permissions }) };
+  return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue <b>shop</b>' }, organizationUsers: current.members, permissions: roles.owner.permissions }) };
 });
 vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'cashier@shop.test', first_name: 'Sara' } }) }));
 vi.mock('../store/storage', () => {
@@ -35,6 +35,7 @@ let engine: InventoryEngine;
 beforeEach(async () => {
   localStorage.clear();
   current.printed = [];
+  current.members = [];
   engine = await localInventory(1);
   current.engine = engine as never;
   await engine.seed('warehouses', [{ id: 2, organization_id: 1, name: 'Vanak', code: 'VNK', status: 'active' }]);
@@ -99,6 +100,30 @@ describe('a day at the till', () => {
     expect(report).toContain('کسری نقد: ');
     expect(report).toContain('۶۵۰,۰۰۰ تومان');
     expect(report).toContain('۵۰,۰۰۰ تومان');
+  });
+});
+
+describe('the opening form', () => {
+  it.each([
+    ['a member with an account opens on it', { financial_account_id: 4 }, '4'],
+    // The till picks the cashbox for a cash sale; the shift is not bound to it.
+    ['a member without one opens on none', {}, ''],
+    ['a signed-in user the member list does not know opens on none', null, ''],
+  ])('%s', async (_case, member, account) => {
+    await engine.seed('financial_accounts', [
+      { id: 3, organization_id: 1, name: 'Drawer', type: 'cashbox', warehouse_id: 2, is_active: true },
+      { id: 4, organization_id: 1, name: 'Card reader', type: 'pos', warehouse_id: 2, is_active: true },
+    ]);
+    if (member) current.members = [{ id: 1, organization_id: 1, user_id: 'u-1', email: 'cashier@shop.test', role: 'manager', status: 'active', ...member }];
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(1), { timeout: 15_000 });
+    fireEvent.click(screen.getByTestId('pos-shift'));
+    const form = await screen.findByTestId('shift-open-form');
+    await waitFor(() => expect((within(form).getByTestId('shift-account') as HTMLSelectElement).value).toBe(account));
+    fireEvent.click(screen.getByTestId('shift-open'));
+    await screen.findByTestId('shift-panel');
+    const [shift] = await engine.all('pos_shifts');
+    expect(shift?.financial_account_id ?? null).toBe(account ? Number(account) : null);
   });
 });
 

@@ -70,9 +70,10 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
     if (!isOpen) return;
     setError(null);
     setWarehouseId(entry.selectedWarehouseId);
-    setAccountId(entry.selectedAccountId);
+    // A shift is opened on the member's own cashbox, else on none (each sale then picks its account).
+    setAccountId(entry.memberAccountId);
     void load();
-  }, [isOpen, load, entry.selectedWarehouseId, entry.selectedAccountId]);
+  }, [isOpen, load, entry.selectedWarehouseId, entry.memberAccountId]);
 
   const open = shifts.filter((s) => s.status === 'open');
   const mine = open.find((s) => isOwnShift(s, entry.userKey, userEmail)) ?? null;
@@ -280,7 +281,7 @@ export function ShiftDialog({ isOpen, onClose, entry, organization, userEmail, u
                   </label>
                   <label className="block text-xs font-semibold text-slate-600 dark:text-slate-300">
                     {text('account')}
-                    <Select value={accountId !== undefined ? String(accountId) : ''} disabled={entry.isAccountLocked} onChange={(e) => setAccountId(normalizeId(e.target.value))} options={accountOptions} />
+                    <Select data-testid="shift-account" value={accountId !== undefined ? String(accountId) : ''} disabled={entry.isAccountLocked} onChange={(e) => setAccountId(normalizeId(e.target.value))} options={accountOptions} />
                   </label>
                   <label className="block text-xs font-semibold text-slate-600 dark:text-slate-300">
                     {text('openingCash')}

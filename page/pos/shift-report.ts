@@ -65,7 +65,7 @@ export function zReportHtml(shift: R, organization: R | null | undefined, persia
 <div style="text-align:center;border-bottom:2px dashed #444;padding-bottom:8px;margin-bottom:8px">
 <div style="font-size:18px;font-weight:800">${name}</div>
 <div style="font-size:14px;font-weight:bold">گزارش ژورنال پایان شیفت (Z-Report)</div>
-<div style="font-size:11px;color:#666">شناسه شیفت: #${escapeHtml(shift.id)} | وضعیت: ${closed ? 'بسته شده' : 'درحال اجرا (باز)'}</div>
+<div style="font-size:11px;color:#666">شناسه شیفت: #${escapeHtml(persian ? toPersianDigits(shift.id, true) : String(shift.id))} | وضعیت: ${closed ? 'بسته شده' : 'درحال اجرا (باز)'}</div>
 </div>
 <div style="font-size:12px">
 ${row('صندوقدار / کاربر:', cashier)}

@@ -435,7 +435,7 @@ export function useSaleEntry() {
         }
         const shift = activeShift ?? (await lookUpShift(selectedWarehouseId));
         const paymentTag = `[${t('orders.paymentMethod')}: ${t(PAYMENT_LABEL[paymentType])}]`;
-        const shiftTag = shift ? ` [${isPersian ? 'شیفت #' : 'Shift #'}${String(shift.id)}]` : '';
+        const shiftTag = shift ? ` [${isPersian ? `شیفت #${toPersianDigits(shift.id, true)}` : `Shift #${String(shift.id)}`}]` : '';
         const { order } = await sellAtCounter(adapter, permissions, member, organizationId, {
           sale_key: saleKey.current,
           order_number: orderNumber.current,
@@ -539,6 +539,8 @@ export function useSaleEntry() {
     onWarehouseChange,
     isWarehouseLocked: binding.isWarehouseLocked,
     isAccountLocked: binding.isAccountLocked,
+    /** The member's own account, which a new shift is opened on unless another is chosen. */
+    memberAccountId: binding.accountId,
     selectedCategoryId,
     setSelectedCategoryId,
     productSearch,

@@ -69,10 +69,10 @@ export function renderBarcodeSvg(value: string, options: BarcodeSvgOptions = {})
 }
 
 /**
- * The same bars as one picture drawn with one path: a printed sheet of hundreds of labels lays out one
- * small image per label instead of every bar as an element of its own.
+ * The same bars as one path in one inline drawing: a printed job of hundreds of labels lays out two
+ * elements per label instead of every bar as an element of its own, and no picture has to be decoded.
  */
-export function renderBarcodeImage(value: string, options: BarcodeSvgOptions = {}): string {
+export function renderBarcodePath(value: string, options: BarcodeSvgOptions = {}): string {
   const height = options.height ?? 40;
   const barWidth = options.barWidth ?? 1.6;
   const barColor = hexColorOr(options.barColor, '#000000');
@@ -84,10 +84,10 @@ export function renderBarcodeImage(value: string, options: BarcodeSvgOptions = {
     if (i % 2 === 0) path += `M${(QUIET_ZONE + modules * barWidth).toFixed(1)} 0h${width.toFixed(1)}v${height}h-${width.toFixed(1)}z`;
     modules += Number(widths[i]);
   }
-  const svg =
-    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${QUIET_ZONE + modules * barWidth + QUIET_ZONE} ${height}" ` +
-    `preserveAspectRatio="none" shape-rendering="crispEdges"><path d="${path}" fill="${barColor}"/></svg>`;
-  return `<img alt="" src="data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}" style="display:block;width:100%;height:${height}px">`;
+  return (
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${QUIET_ZONE + modules * barWidth + QUIET_ZONE} ${height}" width="100%" height="${height}" ` +
+    `preserveAspectRatio="none" shape-rendering="crispEdges" style="display:block"><path d="${path}" fill="${barColor}"/></svg>`
+  );
 }
 
 /** The GS1 check digit of the first twelve digits of an EAN-13 number. */

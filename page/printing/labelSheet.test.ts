@@ -18,10 +18,11 @@ const parsed = (html: string) => {
   box.innerHTML = html;
   return box;
 };
-/** The bar drawing of a printed label, which is one picture of one path. */
+/** The bar drawing of a printed label, which is one drawing of one path. */
 const drawing = (box: HTMLElement) => {
-  const src = box.querySelector('img[src^="data:image/svg+xml"]')!.getAttribute('src')!;
-  return parsed(decodeURIComponent(src.slice(src.indexOf(',') + 1))).querySelector('svg')!;
+  const svg = box.querySelector('svg')!;
+  expect(svg.children).toHaveLength(1);
+  return svg;
 };
 
 describe('label print jobs', () => {
@@ -75,7 +76,7 @@ describe('label print jobs', () => {
 
   it('escapes the store name, titles and colour names', () => {
     const box = parsed(labelContentHtml({ variant: variant(1, { product_title: '<img src=x onerror=alert(1)>' }), color: { name: '<i>red</i>' } }, job([])));
-    expect(box.querySelectorAll('img:not([src^="data:image/svg+xml"]), i, b > b')).toHaveLength(0);
+    expect(box.querySelectorAll('img, i, b > b')).toHaveLength(0);
     expect(box.textContent).toContain('<b>Shop</b>');
     expect(box.textContent).toContain('<img src=x onerror=alert(1)>');
   });

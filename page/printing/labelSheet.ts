@@ -3,7 +3,7 @@
 import { formatCurrency } from '../i18n/formatting';
 import { escapeHtml } from '../shared/markup';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { renderBarcodeImage, renderBarcodeSvg } from './barcode';
+import { renderBarcodePath, renderBarcodeSvg } from './barcode';
 import { printHtml } from './printService';
 
 export type LabelTemplateKey = 'thermal_50x30' | 'thermal_40x25' | 'hangtag_60x40' | 'a4_sheet_24' | 'a4_sheet_40';
@@ -115,7 +115,7 @@ export function labelContentHtml(item: LabelItem, job: Omit<LabelJob, 'items'>, 
   if (fields.sku) parts.push(`<div style="font-size:6.5pt;font-family:monospace">${escapeHtml(item.variant.sku)}</div>`);
   if (fields.bars) {
     const height = preview ? 28 : template.barHeight;
-    const drawing = preview ? renderBarcodeSvg(value, { height, barWidth: 1.3 }) : renderBarcodeImage(value, { height, barWidth: 1.2 });
+    const drawing = preview ? renderBarcodeSvg(value, { height, barWidth: 1.3 }) : renderBarcodePath(value, { height, barWidth: 1.2 });
     parts.push(`<div style="margin:1px 0">${drawing}</div>`);
   }
   if (fields.digits) {

@@ -56,6 +56,24 @@ describe('printHtml', () => {
     expect(host.invoke).toHaveBeenLastCalledWith('print_window', {});
   });
 
+  it.each<[string, { widthMm: number; heightMm?: number } | undefined, boolean, boolean]>([
+    // [print, paper, container as wide as the paper, kept off the screen's layout]
+    ['a till roll', { widthMm: 80 }, true, false],
+    ['a label', { widthMm: 50, heightMm: 30 }, false, true],
+    ['the printer\'s own paper', undefined, false, false],
+  ])('%s: the container is as wide as the roll, and paper of a fixed size is laid out for print only', async (_, paper, rollWide, offScreen) => {
+    const rules: string[] = [];
+    host.invoke.mockImplementation(async () => {
+      rules.push(style()!.textContent ?? '');
+      window.dispatchEvent(new Event('afterprint'));
+      return null;
+    });
+    await printHtml('<p>doc</p>', paper ? { paper } : {});
+    const [printed] = rules;
+    expect(printed!.includes(`#${PRINT_PORTAL_ID} { width: 80mm !important;`)).toBe(rollWide);
+    expect(printed!.includes(`@media screen { #${PRINT_PORTAL_ID} { display: none !important; } }`)).toBe(offScreen);
+  });
+
   it('falls back to the window\'s print with the container in place when the host fails', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     host.invoke.mockRejectedValue(new Error('window main not found'));

@@ -55,9 +55,14 @@ const nextFrame = () =>
     });
   });
 
-async function contentLoaded(container: HTMLElement): Promise<void> {
-  // Reading the layout starts the loads of the fonts the document uses.
-  void container.offsetHeight;
+/** The print font, loaded before printing: the page itself may not have used it yet (English). */
+const PRINT_FONT = '16px Vazirmatn';
+
+async function contentLoaded(container: HTMLElement, laidOut: boolean): Promise<void> {
+  // Reading the layout starts the loads of the fonts the document uses; a document not laid out on screen
+  // loads the print font by name.
+  if (laidOut) void container.offsetHeight;
+  const printFont = laidOut ? undefined : document.fonts?.load(PRINT_FONT).then(() => undefined, () => undefined);
   const images = [...container.querySelectorAll('img')].filter((img) => !img.complete);
   const loads = images.map(
     (img) =>
@@ -67,7 +72,7 @@ async function contentLoaded(container: HTMLElement): Promise<void> {
       }),
   );
   const fonts = document.fonts?.ready.then(() => undefined) ?? Promise.resolve();
-  await Promise.race([Promise.all([...loads, fonts]), delay(CONTENT_WAIT_MS)]);
+  await Promise.race([Promise.all([...loads, fonts, printFont]), delay(CONTENT_WAIT_MS)]);
   await nextFrame();
 }
 
@@ -87,6 +92,13 @@ function paperOf(container: HTMLElement, paper: NonNullable<PrintOptions['paper'
 }
 
 const paperRule = ({ widthMm, heightMm }: Paper) => `@page { size: ${widthMm}mm ${heightMm}mm; margin: 0mm; }`;
+
+// WebKit fits the document's width to the paper and cuts pages at the paper's height times that scale: on
+// a roll, a document narrower than the paper (a 78 mm receipt on 80 mm) is scaled up and its last lines
+// spill onto a blank second page. A roll's print container is therefore exactly as wide as the paper, in
+// print and while it is measured.
+const rollWidthRule = (widthMm: number) => `#${PRINT_PORTAL_ID} { width: ${widthMm}mm !important; max-width: none !important; }`;
+const isRoll = (paper: PrintOptions['paper']): paper is { widthMm: number } => paper !== undefined && paper.heightMm === undefined;
 
 function afterPrintOrTimeout(ms: number): { done: Promise<void>; cancel: () => void } {
   let cancel = () => {};
@@ -142,7 +154,12 @@ async function runPrint(html: string, options: PrintOptions): Promise<void> {
 
   const style = document.createElement('style');
   style.id = PRINT_STYLE_ID;
-  style.textContent = printStyleSheet(options.extraStyles);
+  const rollWidth = isRoll(options.paper) ? rollWidthRule(options.paper.widthMm) : '';
+  // Paper of a fixed size needs no measuring: the document is laid out once, for print, which for hundreds
+  // of labels saves a whole layout of them on screen.
+  const fixedPaper = options.paper !== undefined && !rollWidth;
+  const onScreen = rollWidth ? `\n@media screen { ${rollWidth} }` : fixedPaper ? `\n@media screen { #${PRINT_PORTAL_ID} { display: none !important; } }` : '';
+  style.textContent = printStyleSheet(options.extraStyles) + onScreen;
   const container = document.createElement('div');
   container.id = PRINT_PORTAL_ID;
   container.dir = options.dir ?? 'rtl';
@@ -159,10 +176,10 @@ async function runPrint(html: string, options: PrintOptions): Promise<void> {
     closePrint();
   };
   try {
-    await contentLoaded(container);
+    await contentLoaded(container, !fixedPaper);
     paper = options.paper ? paperOf(container, options.paper) : undefined;
     // Before the caller's own rules, so that they may still set margins.
-    if (paper) style.textContent = printStyleSheet(`${paperRule(paper)}\n${options.extraStyles ?? ''}`);
+    if (paper) style.textContent = printStyleSheet(`${paperRule(paper)}\n${rollWidth}\n${options.extraStyles ?? ''}`) + onScreen;
   } catch (error) {
     cleanUp();
     throw new PrintError('Printing could not be prepared', error);

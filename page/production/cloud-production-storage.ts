@@ -1,19 +1,22 @@
 // The production store of the cloud engine. Materials, bills of materials, contractors and work orders
-// live in the service; the lines of a bill and the lines and stages of an order live in the local copy
-// under their parent's id (a queued parent carries them). Lists are answered from the local copy after
-// it has taken in the service's records. Fees and settlements move balances by difference: a completion
-// credits only when the service's order was not completed yet (and deleting a completed order takes its
-// fees back), and a settlement books its withdrawal under its key, so neither is booked twice.
+// live in the service, an order's lines and stages too; the lines of a bill live in the local copy under
+// their parent's id, and the local copy keeps an order's children as well (a queued parent carries them).
+// Lists are answered from the local copy after it has taken in the service's records. A completed order
+// records the fees it credits, and each contractor's balance follows the sum its orders record, so a
+// completion, its retry or a deletion credits once; a settlement books its withdrawal under its key.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
-import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
-import { cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
+import type { CloudStorageBase, CloudWrite } from '../store/cloud/CloudStorageBase';
+import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
+import { isRefusal } from '../store/cloud/cloudFailure';
+import { sixRandomDigits } from '../store/document-numbers';
 import type { CollectionName } from '../store/collections';
 import type { Page } from '../store/record-store';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { COLLECTION, contractorFees, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { COLLECTION, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
@@ -29,9 +32,15 @@ const SERVICE_FIELDS: Record<string, readonly string[]> = {
   contractors: ['name', 'specialty', 'phone', 'address', 'current_balance', 'status'],
   production_orders: [
     'order_number', 'product_id', 'bom_id', 'target_warehouse_id', 'total_quantity', 'status', 'start_date', 'due_date',
-    'completed_date', 'estimated_unit_cost', 'actual_unit_cost', 'notes',
+    'completed_date', 'estimated_unit_cost', 'actual_unit_cost', 'notes', 'credited_fees',
   ],
 };
+const ORDER_LINE_FIELDS = ['variant_id', 'quantity_planned', 'quantity_completed', 'quantity_rejected'];
+const STAGE_FIELDS = [
+  'contractor_id', 'stage_type', 'status', 'unit_fee', 'total_fee', 'quantity_sent', 'quantity_received', 'quantity_damaged', 'sent_date', 'received_date', 'notes',
+];
+const newNumber = () => `${cutNumberPrefix()}${sixRandomDigits()}`;
+const isFeeRecord = (value: unknown): value is Record<string, number> => !!value && typeof value === 'object' && !Array.isArray(value);
 
 const forService = (collection: string) => (record: R): R => {
   const out: R = {};
@@ -76,7 +85,8 @@ export class CloudProductionStorage {
   getPaginatedRawMaterials(options: PageOptions): Promise<Page> {
     const { search: _search, ...rest } = options;
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
-    const filter = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    const filter: Record<string, unknown> = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    if (options.category && options.category !== 'all') filter.category = { _eq: String(options.category) };
     return this.base.readPage(COLLECTION.materials, rest, { sort: 'id', filter }, () => this.local.getPaginatedRawMaterials(options));
   }
 
@@ -85,8 +95,9 @@ export class CloudProductionStorage {
     return this.local.getRawMaterialById(id);
   }
 
-  saveRawMaterial(material: R): Promise<R> {
-    return this.save(COLLECTION.materials, material, (r) => this.local.saveRawMaterial(r, { mode: 'copy' }), 'saveRawMaterial');
+  async saveRawMaterial(material: R): Promise<R> {
+    const checked = checkQuantityFields(material, MATERIAL_QUANTITY_FIELDS);
+    return this.save(COLLECTION.materials, checked, (r) => this.local.saveRawMaterial(r, { mode: 'copy' }), 'saveRawMaterial');
   }
 
   /** The service's stock moved by the delta (read just before, so another device's change is kept). */
@@ -115,10 +126,8 @@ export class CloudProductionStorage {
     return this.local.getBomByProductId(productId);
   }
 
-  saveBillOfMaterials(bill: R, lines?: R[] | null): Promise<R> {
-    for (const line of lines ?? []) {
-      if (normalizeId(line.raw_material_id) === undefined || !(Number(line.quantity_required ?? 0) >= 0)) return Promise.reject(new ProductionError('badBomLine'));
-    }
+  async saveBillOfMaterials(bill: R, given?: R[] | null): Promise<R> {
+    const lines = checkedBomLines(given);
     const children = Array.isArray(lines) ? [lines] : undefined;
     return this.save(COLLECTION.boms, bill, (r) => this.local.saveBillOfMaterials(r, lines, { mode: 'copy' }), 'saveBillOfMaterials', children);
   }
@@ -233,33 +242,141 @@ export class CloudProductionStorage {
   }
 
   /**
-   * Saves an order; when it turns completed (the service's order was not), each contractor is credited
-   * the fees of its stages, after the order itself is saved so a retry finds it completed and credits
-   * nothing more.
+   * Saves an order with its lines and stages (each list, when given, becomes the order's only one in the
+   * service and the local copy). A new order gets a number no other order of the service holds. While
+   * completed the order records the fees it credits each contractor (`credited_fees`), in the same
+   * request as its status; then each contractor named is brought to what the service's orders credit
+   * it, so a retry after any step credits nothing twice.
    */
   async saveProductionOrder(order: R, lines?: R[] | null, stages?: R[] | null): Promise<R> {
-    const id = cleanInt(order.id);
-    let wasCompleted = true;
-    if (id !== null && !isTemporaryId(id) && order.status === 'completed' && !SyncManager.isReplayWrite(order)) {
-      await this.refreshOne(COLLECTION.orders, id);
-      wasCompleted = (await this.local.getProductionOrderById(id))?.status === 'completed';
+    const given = cleanInt(order.id);
+    // An order made offline that has landed is changed by its service id.
+    const id = given !== null && isTemporaryId(given) ? ((await SyncManager.serviceIdOf(COLLECTION.orders, given)) ?? given) : given;
+    const made = id === null || isTemporaryId(id);
+    const replay = SyncManager.isReplayWrite(order);
+    const clientKey = id === null ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, id);
+    const org = this.base.organizationFor(undefined, order);
+    let record: R = order;
+    let before: R | null = null;
+    let known: R[] | null = Array.isArray(stages) ? stages : null;
+    // A new order's number: the given one, the one it was kept under offline, else a new one.
+    const kept = made && id !== null ? await this.local.getProductionOrderById(id) : null;
+    const wanted = String(order.order_number ?? kept?.order_number ?? '').trim();
+    if (made) record = { ...order, order_number: wanted || newNumber() };
+    try {
+      if (made) {
+        if (org) record = { ...record, order_number: await this.freeNumber(String(record.order_number), org, clientKey) };
+      } else if (!replay && (order.status !== undefined || known)) {
+        before = await this.base.readById(COLLECTION.orders, id, undefined, {}, async () => null);
+        if (before) await this.local.keepServiceRecords(COLLECTION.orders, [before]);
+      }
+      if (!known && order.status !== undefined && id !== null) known = await this.stagesOf(id, org);
+    } catch (error) {
+      // The service is away: the order is kept as given (a new one with a number of its own) and queued.
+      if (isRefusal(error)) throw error;
     }
-    const record = order.status === 'completed' && !wasCompleted && !order.completed_date ? { ...order, completed_date: new Date().toISOString() } : order;
+    const status = order.status ?? before?.status;
+    if (status === 'completed' && before?.status !== 'completed' && !order.completed_date) record = { ...record, completed_date: new Date().toISOString() };
+    // An order completed before it recorded its fees keeps them as they were credited.
+    const legacy = before?.status === 'completed' && !isFeeRecord(before.credited_fees);
+    if (known && status !== undefined && !legacy) record = { ...record, credited_fees: status === 'completed' ? Object.fromEntries(contractorFees(known)) : {} };
     const children = Array.isArray(lines) || Array.isArray(stages) ? [lines ?? [], stages ?? []] : undefined;
-    const saved = await this.save(COLLECTION.orders, record, (r) => this.local.saveProductionOrder(r, lines, stages, { mode: 'copy' }), 'saveProductionOrder', children);
-    if (!wasCompleted) {
-      const rows = Array.isArray(stages) ? stages : (((await this.local.getProductionOrderById(saved.id))?.stages as R[] | undefined) ?? []);
-      for (const [contractor, fee] of contractorFees(rows)) await this.moveBalance(contractor, fee);
-    }
-    return saved;
+    const credited = new Set<number>([...Object.keys(isFeeRecord(before?.credited_fees) ? before.credited_fees : {}).map(Number), ...contractorFees(known ?? []).keys()]);
+    return this.save(COLLECTION.orders, record, (r) => this.local.saveProductionOrder(r, lines, stages, { mode: 'copy' }), 'saveProductionOrder', children, {
+      clientKey,
+      sendChildren: async (saved) => {
+        const serviceOrg = this.base.requireOrganization(undefined, saved);
+        if (Array.isArray(lines)) await this.replaceChildren(COLLECTION.orderLines, saved.id, lines, ORDER_LINE_FIELDS, serviceOrg);
+        if (Array.isArray(stages)) await this.replaceChildren(COLLECTION.stages, saved.id, stages, STAGE_FIELDS, serviceOrg);
+        if (record.credited_fees !== undefined) await this.settleCredits([...credited], serviceOrg);
+      },
+    });
   }
 
-  /** Deletes the order; the fees a completed order credited go back off its contractors' balances. */
+  /** The order's stages: the service's when it holds the order, else the local copy's. */
+  private async stagesOf(id: number, org: number | undefined): Promise<R[]> {
+    if (!isTemporaryId(id) && org) {
+      const rows = await this.base.fetchOwn(COLLECTION.stages, org, { filter: { production_order_id: { _eq: id } }, sort: 'id' }, 'production_order_id');
+      if (rows.length > 0) return rows;
+    }
+    return ((await this.local.getProductionOrderById(id))?.stages as R[] | undefined) ?? [];
+  }
+
+  /**
+   * The wanted number when no other order of the service holds it (an order found by this creation's
+   * own key is this one), else a new one.
+   */
+  private async freeNumber(wanted: string, org: number, clientKey: string | undefined): Promise<string> {
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const number = attempt === 0 && wanted ? wanted : newNumber();
+      const holders = await this.base.fetchOwn(COLLECTION.orders, org, { filter: { order_number: { _eq: number } }, fields: ['id', 'organization_id', 'client_key'], limit: 5 });
+      if (holders.every((h) => clientKey !== undefined && h.client_key === clientKey)) return number;
+    }
+    throw new Error('No free production order number left');
+  }
+
+  /** Makes the given rows the order's only children in the service: stored ones updated in place, the rest made, the surplus removed. */
+  private async replaceChildren(collection: CollectionName, orderId: unknown, rows: readonly R[], fields: readonly string[], org: number): Promise<void> {
+    const parent = Number(orderId);
+    const scope = this.base.scopeFilter({ organizationId: org, through: 'production_order_id' });
+    const old = await this.base.fetchOwn(collection, org, { filter: { production_order_id: { _eq: parent } }, sort: 'id' }, 'production_order_id');
+    for (const [i, row] of rows.entries()) {
+      const sent: R = { production_order_id: parent };
+      for (const field of fields) if (row[field] !== undefined) sent[field] = field === 'contractor_id' || field === 'variant_id' ? serviceRef(row[field]) : row[field];
+      const stored = old[i];
+      if (stored) await this.base.client.updateItem(collection, Number(stored.id), sent, scope);
+      else await this.base.client.createItem(collection, sent);
+    }
+    for (const gone of old.slice(rows.length)) await this.base.client.deleteItem(collection, Number(gone.id), scope);
+  }
+
+  /**
+   * Each contractor's balance holds what the service's orders credit it: the fees its balance already
+   * holds (`credited_total`) are brought to the sum, balance and sum in one request, so a repeat moves nothing.
+   */
+  private async settleCredits(contractorIds: readonly number[], org: number): Promise<void> {
+    if (contractorIds.length === 0) return;
+    const orders = await this.base.fetchOwn(COLLECTION.orders, org, { fields: ['id', 'organization_id', 'credited_fees'] });
+    const owed = new Map<number, number>();
+    for (const o of orders) {
+      if (!isFeeRecord(o.credited_fees)) continue;
+      for (const [contractor, fee] of Object.entries(o.credited_fees)) owed.set(Number(contractor), (owed.get(Number(contractor)) ?? 0) + (Number(fee) || 0));
+    }
+    const contractors = await this.base.fetchOwn(COLLECTION.contractors, org, { filter: { id: { _in: [...contractorIds] } }, fields: ['id', 'organization_id', 'current_balance', 'credited_total'] });
+    for (const contractor of contractors) {
+      const wanted = owed.get(Number(contractor.id)) ?? 0;
+      const held = Number(contractor.credited_total) || 0;
+      if (wanted === held) continue;
+      const saved = await this.base.client.updateItem<R>(
+        COLLECTION.contractors,
+        Number(contractor.id),
+        { current_balance: (Number(contractor.current_balance) || 0) + wanted - held, credited_total: wanted },
+        this.base.scopeFilter({ organizationId: org }),
+      );
+      await this.local.keepServiceRecords(COLLECTION.contractors, [saved]);
+    }
+  }
+
+  /**
+   * Deletes the order; the fees the service's order credited go back off its contractors' balances (by
+   * the sum of the service's orders once it is gone). With the service away the queued deletion does it
+   * when it lands.
+   */
   async deleteProductionOrder(id: unknown): Promise<boolean> {
     const order = await this.getProductionOrderById(id);
-    const fees = order?.status === 'completed' ? contractorFees((order.stages as R[] | undefined) ?? []) : new Map<number, number>();
+    const serviceId = (await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? cleanInt(id);
+    const org = this.base.organizationFor(undefined, order ?? undefined);
+    // undefined: the service did not answer; null: it holds no such order (one made offline credited nothing there).
+    const held: R | null | undefined =
+      serviceId === null || isTemporaryId(serviceId) || !org
+        ? null
+        : await this.base.fetchOwn(COLLECTION.orders, org, { filter: { id: { _eq: serviceId } }, limit: 1 }).then((rows) => rows[0] ?? null, () => undefined);
+    const recorded = isFeeRecord(held?.credited_fees) ? held.credited_fees : null;
+    // An order completed before orders recorded their fees takes back its stages' fees.
+    const fees = held?.status === 'completed' && !recorded ? contractorFees((order?.stages as R[] | undefined) ?? []) : new Map<number, number>();
     const deleted = await this.base.deleteOrQueue({ collection: COLLECTION.orders, id, deleteLocal: (i) => this.local.deleteProductionOrder(i), alsoLocal: true });
     for (const [contractor, fee] of fees) await this.moveBalance(contractor, -fee);
+    if (recorded && org) await this.settleCredits(Object.keys(recorded).map(Number), org).catch((error: unknown) => console.warn(TAG, 'contractor balances follow at the next completion:', error instanceof Error ? error.message : String(error)));
     return deleted;
   }
 
@@ -277,12 +394,13 @@ export class CloudProductionStorage {
     if (!(await this.local.holds(collection, id))) throw new ProductionError('unknownRecord');
   }
 
-  private async save(collection: CollectionName, record: R, saveLocal: (r: R) => Promise<R>, operation: string, children?: R[][]): Promise<R> {
+  private async save(collection: CollectionName, record: R, saveLocal: (r: R) => Promise<R>, operation: string, children?: R[][], extra: Pick<CloudWrite, 'clientKey' | 'sendChildren'> = {}): Promise<R> {
     await this.mustHold(collection, record);
     return this.base.saveWithCopy({
       collection,
       record,
       ...(children ? { children } : {}),
+      ...extra,
       toCloud: forService(collection),
       saveLocal,
       mergeAnswer: true,

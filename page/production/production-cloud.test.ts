@@ -68,6 +68,34 @@ describe('production store in the cloud engine', () => {
     expect(await codes(tag)).toEqual([`${tag}-1`, `${tag}-2`]);
   });
 
+  // [step that fails once, method, whether the service carried it out before the connection dropped]
+  it.each<[string, string, string, boolean]>([
+    ['the order\'s completion', '/items/production_orders', 'PATCH', false],
+    ['the order\'s completion, answer lost', '/items/production_orders', 'PATCH', true],
+    ['a stage', '/items/production_stages', 'POST', false],
+    ['a stage, answer lost', '/items/production_stages', 'POST', true],
+    ['the contractor\'s balance', '/items/contractors', 'PATCH', false],
+    ['the contractor\'s balance, answer lost', '/items/contractors', 'PATCH', true],
+  ])('a completion whose step %s failed, saved again, credits the contractor once and keeps what it credited', async (_step, path, method, afterWrite) => {
+    await a.getContractors();
+    const order = await a.saveProductionOrder({ product_id: 1, total_quantity: 100, status: 'cutting' }, [{ variant_id: 5, quantity_planned: 100 }], []);
+    const stages: StoredRecord[] = [
+      { stage_type: 'sewing', contractor_id: contractor, unit_fee: 20_000, quantity_received: 95, total_fee: 1_900_000 },
+      { stage_type: 'iron_pack', contractor_id: contractor, unit_fee: 2_000, quantity_received: 95, total_fee: 190_000 },
+    ];
+    shop.fake.control.fail({ path, method, status: 500, times: 1, ...(afterWrite ? { afterWrite: true } : {}) });
+    await a.saveProductionOrder({ id: order.id, status: 'completed' }, undefined, stages).catch(() => undefined);
+    await a.saveProductionOrder({ id: order.id, status: 'completed' }, undefined, stages);
+    await a.saveProductionOrder({ id: order.id, status: 'completed' });
+    expect(balanceOf(contractor)).toBe(2_090_000);
+    expect(shop.fake.control.items('production_orders').find((o) => o.id === order.id)).toMatchObject({ status: 'completed', credited_fees: { [contractor]: 2_090_000 } });
+    expect(shop.fake.control.items('production_stages').filter((st) => st.production_order_id === order.id).map((st) => st.total_fee)).toEqual([1_900_000, 190_000]);
+    // Reopened, the fees come off again, once.
+    await a.saveProductionOrder({ id: order.id, status: 'sewing' });
+    await a.saveProductionOrder({ id: order.id, status: 'sewing' });
+    expect(balanceOf(contractor)).toBe(0);
+  });
+
   it('keeps lines and stages locally under the service\'s id, credits a completion once and pays once', async () => {
     await a.getContractors();
     const stages: StoredRecord[] = [

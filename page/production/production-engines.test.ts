@@ -179,6 +179,17 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
       expect(page.totalCount).toBe(found.length);
     });
 
+    it.each([
+      ['one category', { category: 'fabric' }, [1]],
+      ['a category and a word', { category: 'button', search: 'mat' }, [2]],
+      ['a category and a word of another', { category: 'thread', search: 'کرپ' }, []],
+      ['every category', { category: 'all' }, [1, 2, 3]],
+    ])('filters by %s', async (_case, options, found) => {
+      const page = await a.getPaginatedRawMaterials({ ...options, page: 1, limit: 20 });
+      expect(page.items.map((m) => normalizeId(m.id))).toEqual(found);
+      expect(page.totalCount).toBe(found.length);
+    });
+
     it('pages, with the total of every match', async () => {
       const page = await a.getPaginatedRawMaterials({ search: 'mat', page: 2, limit: 2 });
       expect(page.items.map((m) => normalizeId(m.id))).toEqual([3]);

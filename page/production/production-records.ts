@@ -2,6 +2,8 @@
 // (the cost of a bill of materials, when a material is short, how a run is split over variants).
 import { normalizeId, type StoredRecord } from '../store/records';
 import { largestRemainderShares } from '../accounting/landed-costs';
+import { BOM_LINE_QUANTITY_FIELDS, ValueError, checkQuantityFields } from '../store/value-checks';
+import { ProductionError } from './production-errors';
 
 type R = StoredRecord;
 
@@ -27,6 +29,21 @@ export const CONTRACTOR_SPECIALTIES = ['sewing', 'cutting', 'embroidery', 'print
 export const PRODUCTION_ORDER_STATUSES = ['draft', 'cutting', 'in_progress', 'qc', 'completed', 'cancelled'] as const;
 export const STAGE_STATUSES = ['pending', 'in_progress', 'completed'] as const;
 export const ACTIVE_ORDER_STATUSES = ['cutting', 'in_progress'] as const;
+
+/** The lines of a bill of materials as a store takes them: each names its material; quantities checked, decimals kept. */
+export function checkedBomLines(lines: readonly R[] | null | undefined): R[] | null | undefined {
+  if (!lines) return lines;
+  return lines.map((line) => {
+    if (normalizeId(line.raw_material_id) === undefined) throw new ProductionError('badBomLine');
+    try {
+      return checkQuantityFields(line, BOM_LINE_QUANTITY_FIELDS);
+    } catch (error) {
+      // A line below zero has its own message, which names the line's rule.
+      if (error instanceof ValueError && error.problem === 'negative') throw new ProductionError('badBomLine');
+      throw error;
+    }
+  });
+}
 
 export const MATERIAL_CODE_PREFIX = 'MAT-';
 export const cutNumberPrefix = (now: Date = new Date()) => `CUT-${now.getFullYear()}-`;

@@ -67,7 +67,10 @@ describe('production in the service', () => {
     ]);
     expect(materials).toMatchObject([{ current_stock: 15 }]);
     expect(contractors).toMatchObject([{ current_balance: 1_500_000 }]);
-    expect(orders).toMatchObject([{ status: 'completed', order_number: 'CUT-2026-501' }]);
+    // The order records what it credited, and its stages are the service's, so another device completes it alike.
+    expect(orders).toMatchObject([{ status: 'completed', order_number: 'CUT-2026-501', credited_fees: { [String(contractor.id)]: 1_900_000 } }]);
+    const held = await client.getItems('production_stages', { filter: { production_order_id: { _eq: Number(orders[0]?.id) } } });
+    expect(held).toMatchObject([{ stage_type: 'sewing', contractor_id: contractor.id, total_fee: 1_900_000 }]);
     expect(withdrawals).toMatchObject([{ type: 'withdrawal', amount: 400_000, reference_id: 'pay-1' }]);
   });
 
@@ -90,6 +93,10 @@ describe('production in the service', () => {
     const local = await new LocalStorageAdapter().getProductionOrderById(landed[0]?.id);
     expect(local?.items).toEqual([expect.objectContaining({ variant_id: 3, quantity_planned: 10 })]);
     expect((local?.stages as StoredRecord[]).map((s) => normalizeId(s.production_order_id))).toEqual([landed[0]?.id]);
+    // The service holds the order whole: its lines and stages under its id.
+    const [lines, stages] = await Promise.all(['production_order_items', 'production_stages'].map((c) => use(shop.device).getItems(c, { filter: { production_order_id: { _eq: Number(landed[0]?.id) } } })));
+    expect(lines).toMatchObject([{ variant_id: 3, quantity_planned: 10 }]);
+    expect(stages).toMatchObject([{ stage_type: 'cutting', quantity_sent: 10 }]);
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 });

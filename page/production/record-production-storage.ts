@@ -17,6 +17,7 @@ import {
   MATERIAL_SEARCH_FIELDS,
   SETTLEMENT_REFERENCE,
   bomUnitCost,
+  checkedBomLines,
   contractorFees,
   productionFigures,
   type ProductionFigures,
@@ -27,7 +28,7 @@ import {
   type ProductionCollection,
 } from './production-records';
 import { ProductionError } from './production-errors';
-import { storedAmount } from '../store/value-checks';
+import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields, storedAmount } from '../store/value-checks';
 
 type R = StoredRecord;
 
@@ -161,7 +162,10 @@ export abstract class RecordProductionStorage {
       organizationId: org,
       page: options.page,
       limit: options.limit,
-      where: options.status && options.status !== 'all' ? { status: String(options.status) } : {},
+      where: {
+        ...(options.status && options.status !== 'all' ? { status: String(options.status) } : {}),
+        ...(options.category && options.category !== 'all' ? { category: String(options.category) } : {}),
+      },
       orderBy: { field: 'id', direction: 'asc' },
       ...(search ? { search: { text: search, fields: MATERIAL_SEARCH_FIELDS, fold: normalizeSearchText } } : {}),
     });
@@ -172,9 +176,14 @@ export abstract class RecordProductionStorage {
   }
 
   saveRawMaterial(material: R, options: SaveMode = {}): Promise<R> {
+    let record: R;
+    try {
+      record = options.mode === 'copy' ? { ...material } : checkQuantityFields(material, MATERIAL_QUANTITY_FIELDS);
+    } catch (error) {
+      return Promise.reject(error);
+    }
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(material.id) === undefined;
-      const record = { ...material };
       if (isNew) {
         const org = writeOrganization(record);
         const code = String(record.code ?? '').trim();
@@ -250,8 +259,10 @@ export abstract class RecordProductionStorage {
   saveBillOfMaterials(bill: R, lines?: R[] | null, options: SaveMode = {}): Promise<R> {
     if (options.mode !== 'copy') {
       if (normalizeId(bill.id) === undefined && normalizeId(bill.product_id) === undefined) return Promise.reject(new ProductionError('noProduct'));
-      for (const line of lines ?? []) {
-        if (normalizeId(line.raw_material_id) === undefined || !(Number(line.quantity_required ?? 0) >= 0)) return Promise.reject(new ProductionError('badBomLine'));
+      try {
+        lines = checkedBomLines(lines);
+      } catch (error) {
+        return Promise.reject(error);
       }
     }
     return this.engine.unitOfWork(async (unit) => {

@@ -67,6 +67,7 @@ const orderForCloud = (order: R): R => ({
 });
 
 const supplierForCloud = (supplier: R): R => ({ id: supplier.id, ...picked(supplier, FIELDS.suppliers) });
+const newNumber = () => `${PURCHASE_NUMBER_PREFIX}${sixRandomDigits()}`;
 
 export class CloudPurchasingStorage extends CloudDomainStore {
 
@@ -276,8 +277,11 @@ export class CloudPurchasingStorage extends CloudDomainStore {
 
   // ----- purchase orders: writes
 
-  /** The service's order the record names: by its id, or (a creation made offline) by its number. */
-  private async heldOrder(order: R, org: number): Promise<R | undefined> {
+  /**
+   * The service's order the record names: by its id; a creation made offline that an earlier try left in
+   * the service, by its creation key (or, for a creation queued without one, by its number).
+   */
+  private async heldOrder(order: R, org: number, clientKey: string | undefined): Promise<R | undefined> {
     const id = cleanInt(normalizeId(order.id));
     const mapped = id !== null && isTemporaryId(id) ? ((await SyncManager.serviceIdOf(COLLECTION.orders, id)) ?? null) : id;
     if (mapped !== null && !isTemporaryId(mapped)) {
@@ -285,15 +289,17 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       if (!held && !isTemporaryId(id)) throw new PurchasingError('unknownRecord');
       return held;
     }
+    if (id === null) return undefined;
+    if (clientKey) return (await this.fetch(COLLECTION.orders, org, { filter: { client_key: eq(clientKey) }, limit: 1 }))[0];
     const number = typeof order.purchase_number === 'string' ? order.purchase_number : '';
-    if (id !== null && number) return (await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(number) }, limit: 1 }))[0];
+    if (number) return (await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(number) }, limit: 5 })).find((row) => !row.client_key);
     return undefined;
   }
 
+  /** The wanted number when no other order of the service holds it, else a new one. */
   private async drawNumber(org: number, wanted: string): Promise<string> {
-    if (wanted && (await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(wanted) }, fields: ['id', 'organization_id'], limit: 1 })).length === 0) return wanted;
     for (let attempt = 0; attempt < 50; attempt++) {
-      const number = `${PURCHASE_NUMBER_PREFIX}${sixRandomDigits()}`;
+      const number = attempt === 0 && wanted ? wanted : newNumber();
       if ((await this.fetch(COLLECTION.orders, org, { filter: { purchase_number: eq(number) }, fields: ['id', 'organization_id'], limit: 1 })).length === 0) return number;
     }
     throw new Error('No free purchase number left');
@@ -315,11 +321,15 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       if (keptLines.length > 0) given = [...keptLines].sort((x, y) => Number(x.id) - Number(y.id)).map(({ id: _id, ...line }) => lineDefaults(line));
     }
     if (kept) order = { ...kept, ...order };
+    // A new order has its number and creation key before the first try: made offline, it is found by either.
+    const made = normalizeId(order.id) === undefined;
+    const clientKey = made ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, order.id);
+    if (made && !String(order.purchase_number ?? '').trim()) order = { ...order, purchase_number: newNumber() };
     let record: R = order;
     let held: R | undefined;
     let stored: R | undefined;
     try {
-      stored = await this.heldOrder(order, org);
+      stored = await this.heldOrder(order, org, clientKey);
       const amounts = orderAmounts(order, given ?? null, stored ?? null);
       if (stored) {
         record = { ...order, ...amounts, id: isTemporaryId(order.id) ? order.id : stored.id, date_updated: nowIso() };
@@ -334,13 +344,13 @@ export class CloudPurchasingStorage extends CloudDomainStore {
           date_updated: nowIso(),
         };
       }
-      held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
+      held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r, ...(clientKey ? { clientKey } : {}) });
       const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
       await this.orders.copy(held, items, true);
       return { ...held, items };
     } catch (error) {
       if (replay || error instanceof PurchasingError) throw error;
-      const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder' });
+      const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder', clientKey });
       return { ...kept.order, items: kept.items };
     }
   }

@@ -10,7 +10,6 @@ import { saleRevenue } from '../accounting/figures';
 import { isLowStock, isOutOfStock } from '../inventory/stock-rule';
 import { orderDate, saleRowsOf, salesInSpan, salesReportOf, seriesOf } from './sale-days';
 import {
-  LOW_STOCK_LIMIT,
   RECENT_COUNT,
   dashboardFigures,
   organizationOf,
@@ -92,16 +91,17 @@ export class LocalReportsStorage implements ReportsOperations {
 
   async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
     const org = organizationOf(query.organizationId) ?? 0;
-    const [variants, products, stock] = await Promise.all([this.own('product_variants', org), this.own('products', org), this.stockByVariant(org)]);
+    const [variants, products, items] = await Promise.all([this.own('product_variants', org), this.own('products', org), this.own('inventory_items', org)]);
+    const byId = new Map(variants.map((v) => [normalizeId(v.id), v]));
     const titles = new Map(products.map((p) => [normalizeId(p.id), p.title]));
-    return variants
-      .map((v) => ({ variant: v, units: stock.get(normalizeId(v.id)) ?? 0 }))
-      .filter((x) => x.units <= LOW_STOCK_LIMIT)
-      .sort((a, b) => a.units - b.units || num(normalizeId(a.variant.id)) - num(normalizeId(b.variant.id)))
+    return items
+      .filter((i) => byId.has(normalizeId(i.variant_id)) && !isOutOfStock(num(i.quantity)) && isLowStock(num(i.quantity), i))
+      .sort((a, b) => num(a.quantity) - num(b.quantity) || num(normalizeId(a.variant_id)) - num(normalizeId(b.variant_id)) || num(normalizeId(a.id)) - num(normalizeId(b.id)))
       .slice(0, Math.max(1, Math.trunc(query.limit ?? 50)))
-      .map(({ variant, units }) => {
+      .map((item) => {
+        const variant = byId.get(normalizeId(item.variant_id))!;
         const title = titles.get(normalizeId(variant.product_id));
-        return { ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) };
+        return { ...variant, stock_quantity: num(item.quantity), warehouse_id: normalizeId(item.warehouse_id) ?? null, ...(title != null ? { product_title: title } : {}) };
       });
   }
 

@@ -20,12 +20,9 @@ export interface SalesSeriesQuery {
 
 export interface LowStockQuery {
   organizationId: unknown;
-  /** Most variants answered, lowest stock first. */
+  /** Most stock records answered, lowest stock first. */
   limit?: number;
 }
-
-/** Units at or under which a variant counts as low. */
-export const LOW_STOCK_LIMIT = 5;
 /** Orders and movements shown before the full lists arrive. */
 export const RECENT_COUNT = 10;
 
@@ -139,7 +136,10 @@ export interface ReportsOperations {
   getDashboardFigures(organizationId: unknown): Promise<DashboardSummary>;
   /** Sales per local day, days without sales left out, in day order. */
   getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]>;
-  /** Variants with at most the low-stock units on hand, with `stock_quantity`, `sku` and `product_title`. */
+  /**
+   * The stock records the low-stock rule counts (in stock, at or below the reorder point or safety stock),
+   * lowest first: each as its variant with the record's `stock_quantity` and `warehouse_id`, and `product_title`.
+   */
   getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]>;
   /** The period's sales by local day then id, each with its net revenue, units and known cost. */
   getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]>;

@@ -119,13 +119,20 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
     expect(summary!.recentOrders.map((o) => o.id)).toEqual([8, 10, 6, 4, 3, 2, 11, 1, 5, 9]);
   });
 
-  it('lists the variants running out, emptiest first, with their stock and product', async () => {
-    const low = await engine.adapter.getLowStockVariants({ organizationId: ORG });
-    expect(low.map((v) => [v.id, v.stock_quantity, v.product_title])).toEqual([
-      [3, 0, 'هودی'],
-      [4, 0, 'هودی'],
-      [2, 3, 'کاپشن'],
+  it('lists the stock records the low-stock count counts, lowest first, each as its variant with its warehouse', async () => {
+    await engine.seed('inventory_items', [
+      ...ITEMS,
+      // Above the default thresholds but at its own reorder point; out-of-stock records are counted apart.
+      { id: 6, organization_id: ORG, variant_id: 4, warehouse_id: 2, quantity: 9, reorder_point: 10 },
+      { id: 7, organization_id: ORG, variant_id: 2, warehouse_id: 2, quantity: 6, reorder_point: 3, safety_stock: 1 },
     ]);
+    const low = await engine.adapter.getLowStockVariants({ organizationId: ORG });
+    expect(low.map((v) => [v.id, v.stock_quantity, v.warehouse_id, v.product_title])).toEqual([
+      [2, 3, 1, 'کاپشن'],
+      [1, 4, 2, 'کاپشن'],
+      [4, 9, 2, 'هودی'],
+    ]);
+    expect(low).toHaveLength((await engine.adapter.getDashboardSummary(ORG))!.lowStockCount);
     expect(await engine.adapter.getLowStockVariants({ organizationId: ORG, limit: 1 })).toHaveLength(1);
   });
 

@@ -67,13 +67,11 @@ describe('reports from the peer', () => {
     expect(summary!.warehouses.map((w) => w.code)).toContain('W1');
   });
 
-  it('lists the variants running out and each sale with its cost on the local day', async () => {
+  it('lists the stock running low and each sale with its cost on the local day', async () => {
     const adapter = adapterOf(shop);
     const low = await adapter.getLowStockVariants({ organizationId: shop.orgId });
-    expect(low.map((v) => [v.sku, v.stock_quantity, v.product_title])).toEqual([
-      ['J-S', 0, 'کاپشن'],
-      ['J-L', 3, 'کاپشن'],
-    ]);
+    // The records the low-stock count counts: 3 pieces are low, 8 are not, and J-S has no stock record.
+    expect(low.map((v) => [v.sku, v.stock_quantity, v.product_title])).toEqual([['J-L', 3, 'کاپشن']]);
     const rows = await adapter.getSaleRows({ organizationId: shop.orgId });
     expect(rows.map((r) => [r.id, r.netSales, r.items, r.cost])).toEqual([
       [ids.taxed, 900, 2, 400],

@@ -3,14 +3,13 @@ import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
-import type { StoredRecord } from '../store/records';
+import { normalizeId, type StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
 import { localDaySql, periodsForDays } from './local-day-sql';
 import {
-  LOW_STOCK_LIMIT,
   RECENT_COUNT,
   dashboardFigures,
   organizationOf,
@@ -168,15 +167,16 @@ export class SqliteReportsStorage implements ReportsOperations {
   async getLowStockVariants(query: LowStockQuery): Promise<StoredRecord[]> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? 50)));
-    // The rows are chosen from the indexes first; only the records shown are read whole.
+    const variant = `CAST(${inv('variant_id')} AS INTEGER)`;
+    // The records are chosen by the low-stock rule off the index first; only the variants shown are read whole.
     const text =
-      `WITH low AS (SELECT v.id AS id, COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id ` +
-      `WHERE v.organization_id = $1 AND COALESCE(s.units, 0) <= ${LOW_STOCK_LIMIT} ORDER BY units, v.id LIMIT ${limit}) ` +
-      `SELECT v.data AS data, low.units AS units, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.id ` +
-      `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.id`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'title']);
+      `WITH low AS (SELECT id, ${variant} AS variant, CAST(${inv('quantity')} AS REAL) AS units, ${inv('warehouse_id')} AS warehouse FROM inventory_items ${figuresIndex('inventory_items')} ` +
+      `WHERE organization_id = $1 AND ${LOW_RECORD} AND ${variant} IN (SELECT id FROM product_variants WHERE organization_id = $1) ORDER BY units, variant, id LIMIT ${limit}) ` +
+      `SELECT v.data AS data, low.units AS units, low.warehouse AS warehouse, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.variant ` +
+      `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.variant, low.id`;
+    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'warehouse', 'title']);
     return rows.flatMap((row) =>
-      parse([row]).map((variant) => ({ ...variant, stock_quantity: num(row.units), ...(row.title != null ? { product_title: row.title } : {}) })),
+      parse([row]).map((v) => ({ ...v, stock_quantity: num(row.units), warehouse_id: normalizeId(row.warehouse) ?? null, ...(row.title != null ? { product_title: row.title } : {}) })),
     );
   }
 

@@ -617,7 +617,8 @@ export class CloudSalesStorage extends CloudDomainStore {
     const [warehouses, accounts, members, orders] = await Promise.all([
       this.fetch('warehouses', org, { fields: ['id', 'organization_id', 'name'] }),
       this.fetch('financial_accounts', org, { fields: ['id', 'organization_id', 'name'] }),
-      this.fetch('organization_users', org, {}).catch(() => []),
+      // The names the member list shows: the row's own, else its service user's.
+      this.fetch('organization_users', org, { fields: ['id', 'organization_id', 'user_id.id', 'user_id.first_name', 'user_id.last_name', 'user_id.email', 'first_name', 'last_name', 'email'] }).catch(() => []),
       live.length ? this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: { _in: live } }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] }) : Promise.resolve([]),
     ]);
     const plain = shifts.map((s) => (s.total_orders_count === null ? Object.fromEntries(Object.entries(s).filter(([k]) => !(SHIFT_SNAPSHOT as readonly string[]).includes(k))) : s));

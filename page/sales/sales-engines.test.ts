@@ -327,7 +327,8 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     await engine.adapter.reconcileOrdersWithTreasury(ORG);
     expect(await engine.all('treasury_transactions')).toHaveLength(count);
     expect((await engine.adapter.getFinancialAccounts({ organization_id: ORG })).find((a) => a.type === 'cashbox')?.current_balance).toBe(count * 10);
-  });
+    // Hundreds of orders through the fake service: seconds alone, far more on a busy two-core machine.
+  }, 120_000);
 
   it('settling a credit sale deposits it once, clears the customer, and reconciliation books nothing more', async () => {
     const { order } = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'credit' }));

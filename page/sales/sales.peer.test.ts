@@ -83,6 +83,17 @@ describe('sales in the service', () => {
     shop = await openShop('reza');
   });
 
+  it('a shift names its cashier as the member list names the member', async () => {
+    const adapter = adapterOf(shop);
+    const owner = (await adapter.getOrganizationUsers({ organization_id: shop.orgId })).find((m) => m.role === 'owner')!;
+    expect([owner.first_name, owner.last_name]).toEqual(['reza', 'Rahimi']);
+    const shift = await adapter.savePosShift({ organization_id: shop.orgId, user_id: owner.user_id, warehouse_id: shop.warehouse, opening_balance: 0 });
+    const listed = await adapter.getPosShifts({ organization_id: shop.orgId } as never);
+    const paged = (await adapter.getPosShiftPage({ organization_id: shop.orgId, page: 1, limit: 10 })).items;
+    expect([listed, paged].map((list) => list.find((s) => s.id === shift.id)?.user_name)).toEqual(['reza Rahimi', 'reza Rahimi']);
+    await adapter.deletePosShift(shift.id);
+  });
+
   it('a sale lands whole once, a repeat answers it, and a cancellation takes back what it booked', async () => {
     const adapter = adapterOf(shop);
     const customer = await adapter.saveCustomer({ organization_id: shop.orgId, name: 'مینا', phone: '09121110000' });

@@ -27,6 +27,10 @@ const LOCAL_MODE_OWN_RECORDS = {
   fa: 'در حالت محلی فقط اطلاعاتی که روی همین دستگاه ذخیره شده‌اند نمایش داده می‌شوند، نه اطلاعات فروشگاه در سرور ابری.',
   en: "Local mode shows this device's own records, not the cloud shop's.",
 };
+const LOCAL_ENGINE_NAME = {
+  desktop: { fa: 'پایگاه دادهٔ این رایانه', en: 'This computer’s database' },
+  browser: { fa: 'حافظهٔ مرورگر', en: 'Browser storage' },
+};
 import { routeOfTab, shownTabs, syncFailureLine, syncResultLine, tabOfRoute, type SettingsTab } from './settingsTabs';
 
 const CloudMovePanel = lazy(() => import('../migration/CloudMovePanel').then((m) => ({ default: m.CloudMovePanel })));
@@ -267,7 +271,7 @@ function SyncTab() {
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
         <ModeCard current={!cloud} onClick={() => switchTo('local_offline')} testId="mode-local">
           <div className="flex flex-wrap items-center gap-2">
-            <Badge>{desktop ? 'SQLite Desktop' : 'Local Storage'}</Badge>
+            <Badge>{languageText(desktop ? LOCAL_ENGINE_NAME.desktop : LOCAL_ENGINE_NAME.browser, !isPersian)}</Badge>
             {!cloud && active}
           </div>
           <p className="mt-2 font-medium">

@@ -1,7 +1,7 @@
 import type { MouseEvent } from 'react';
 import { LogOut } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
-import { useTranslation } from '../i18n';
+import { formatVersion, useTranslation } from '../i18n';
 import { APP_VERSION } from '../store/host';
 import { mediaReferenceOf } from '../ui/image/mediaReference';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
@@ -31,7 +31,7 @@ function AvatarTile({ avatar, firstName }: { avatar: unknown; firstName: string 
 }
 
 export function SidebarFooter({ rail, onOpenProfile, onSignOut, onSignOutHover, onHoverEnd }: SidebarFooterProps) {
-  const { t } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { user } = useAuth();
   // The mode the records come from, whether or not a cloud session is open beside it.
   const storageLabel = t(useStorageMode() === 'cloud_synced' ? 'common.cloudSynced' : 'common.localOffline');
@@ -98,7 +98,7 @@ export function SidebarFooter({ rail, onOpenProfile, onSignOut, onSignOutHover, 
       )}
       <div className="flex items-center justify-between text-[11px] text-neutral-500">
         <span data-testid="storage-label">{storageLabel}</span>
-        <span dir="ltr">v{APP_VERSION}</span>
+        <span data-testid="app-version">{formatVersion(APP_VERSION, isPersian)}</span>
       </div>
     </div>
   );

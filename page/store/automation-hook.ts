@@ -6,12 +6,19 @@ import { SyncManager } from './sync/SyncManager';
 
 declare global {
   interface Window {
-    __pelmoraAutomation?: { storageManager: typeof storageManager; collections: typeof COLLECTIONS; syncManager: typeof SyncManager };
+    __pelmoraAutomation?: {
+      storageManager: typeof storageManager;
+      collections: typeof COLLECTIONS;
+      syncManager: typeof SyncManager;
+      /** The backup page's manager, loaded when asked for (backups and restores of crash runs). */
+      backupManager: () => Promise<import('../backup/BackupManager').BackupManager>;
+    };
   }
 }
 
 export function exposeStoreToAutomation(): void {
   if (typeof window !== 'undefined' && typeof navigator !== 'undefined' && navigator.webdriver === true) {
-    window.__pelmoraAutomation = { storageManager, collections: COLLECTIONS, syncManager: SyncManager };
+    const backupManager = () => import('../backup/BackupManager').then((m) => new m.BackupManager());
+    window.__pelmoraAutomation = { storageManager, collections: COLLECTIONS, syncManager: SyncManager, backupManager };
   }
 }

@@ -47,5 +47,11 @@ export function pageOfRecords(records: readonly StoredRecord[], query: PageQuery
   const field = orderBy?.field ?? 'id';
   const sign = (orderBy?.direction ?? (orderBy ? 'asc' : 'desc')) === 'desc' ? -1 : 1;
   list = [...list].sort((a, b) => sign * compareByField(a, b, field) || sign * compareByField(a, b, 'id'));
-  return capTotal(paginate(list, query), countLimit(query));
+  const page = capTotal(paginate(list, query), countLimit(query));
+  return query.sum ? { ...page, sum: sumOf(list, query.sum) } : page;
+}
+
+/** A number field added up over the records; a value that is not a number counts 0. */
+export function sumOf(records: readonly StoredRecord[], field: string): number {
+  return records.reduce((total, r) => total + (Number(r[field]) || 0), 0);
 }

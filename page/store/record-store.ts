@@ -42,6 +42,8 @@ export interface PageQuery {
   broadFilters?: readonly string[];
   /** Count no further than this (or the end of the page asked, if further): see `capTotal`. */
   totalCap?: number;
+  /** A number field added up over every record the query matches (not only the page's): the page's `sum`. */
+  sum?: string;
 }
 
 /** Figures over the records in scope: sums of fields and counts of records that pass a limit rule. */
@@ -62,6 +64,8 @@ export interface Page<T = StoredRecord> {
   totalPages: number;
   /** The total stopped counting: there are more than `totalCount` records. */
   totalIsCapped?: boolean;
+  /** With the query's `sum`: that field added up over every matching record. */
+  sum?: number;
 }
 
 /** Reads that see committed data (or, inside a unit of work, its pending changes too). */

@@ -60,6 +60,7 @@ export const SEARCHED: readonly SearchedCollection[] = [
     names: [{ field: 'supplier_id', from: 'suppliers', carried: 'supplier_name' }],
     order: 'date_created',
   },
+  { collection: 'expenses', fields: ['title', 'description', 'paid_to', 'reference_code', 'notes'], names: [] },
   {
     collection: 'stock_transfers',
     fields: ['transfer_number', 'notes'],

@@ -607,11 +607,37 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   async queryPage(collection: CollectionName, query: PageQuery): Promise<Page> {
     await this.init();
     const page = (await this.queryPageInDatabase(collection, query)) ?? null;
+    if (page && query.sum) {
+      const sum = await this.sumInDatabase(collection, query, query.sum);
+      return sum === null ? page : { ...page, sum };
+    }
     if (page) return page;
     const inScope = (c: CollectionName) => this.fallbackList(c).filter((r) => this.inScope(r, query.organizationId));
     const scoped = inScope(collection);
     const found = pageOfRecords(query.searched ? searchedRecords(collection, query.searched, scoped, inScope) : scoped, query);
     return { ...found, items: copyOfJson(found.items) };
+  }
+
+  /** The field added up over every row the query's filters and words match; null when the database fails. */
+  private async sumInDatabase(collection: CollectionName, query: PageQuery, field: string): Promise<number | null> {
+    if (!this.db) return null;
+    const words = query.searched ? searchWords(query.searched).sort((x, y) => y.length - x.length) : [];
+    const searched = searchedCollection(collection);
+    if ((words.length > 0 && !searched) || query.search) return null;
+    const params = new Params();
+    const add = (v: unknown) => params.add(v);
+    const first = words.length > 0 ? search.firstHits(add, searched!, words) : null;
+    let where = pageWhere(params, query, true);
+    if (first) where += `${where ? ' AND' : ' WHERE'} id IN found`;
+    for (const word of words.filter((w) => !first?.taken.includes(w))) where += `${where ? ' AND' : ' WHERE'} ${search.wordCheck(add, searched!, word, collection)}`;
+    const found = first ? `WITH found(id) AS (${first.hits}) ` : '';
+    try {
+      const [row] = await this.db.select<{ sum: number | null }>(`${found}SELECT TOTAL(CAST(${sql.jsonField(field)} AS REAL)) AS sum FROM ${collection}${where}`, params.values);
+      return Number(row?.sum ?? 0);
+    } catch (error) {
+      console.error(`${TAG} Error adding up ${collection}:`, error);
+      return null;
+    }
   }
 
   private async queryPageInDatabase(collection: CollectionName, query: PageQuery): Promise<Page | null> {

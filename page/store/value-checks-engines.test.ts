@@ -1,6 +1,7 @@
 // What each store refuses, whatever screen or import sends it, in the SQLite and cloud engines: money
 // that is not a number, negative, finer than the toman or beyond the ceiling, a SKU another variant holds,
-// an empty name, a negative stock-in; names and telephones lose their control characters.
+// an empty name, a negative stock-in; names and telephones lose their control characters. Quantities of
+// material are numbers not below zero, their decimals kept.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeShop } from '../../tests/support/cloud';
@@ -71,5 +72,43 @@ describe.each(ENGINES)('values the %s stores refuse', (_name, make) => {
     const saved = await engine.adapter.saveCustomer({ organization_id: ORG, name: 'سارا\u202E\u0007 احمدی\n', phone: '\u2066۰۹۱۲\u0000۳۴۵۶۷۸۹\u2069' });
     const stored = (await engine.all('customers')).find((c) => normalizeId(c.id) === normalizeId(saved.id));
     expect([stored?.name, stored?.phone]).toEqual(['سارا احمدی', '09123456789']);
+  });
+});
+
+type MaterialWrite = (engine: InventoryEngine, material: unknown) => Promise<unknown>;
+const MATERIAL_CASES: Array<[string, MaterialWrite, string]> = [
+  ['a material with a negative stock', (e) => e.adapter.saveRawMaterial({ organization_id: ORG, name: 'پارچه', current_stock: -3 }), 'negative'],
+  ['a material with its stock in letters', (e) => e.adapter.saveRawMaterial({ organization_id: ORG, name: 'پارچه', current_stock: 'abc' }), 'notNumber'],
+  ['a material with a reorder level beyond the ceiling', (e) => e.adapter.saveRawMaterial({ organization_id: ORG, name: 'پارچه', min_stock: 1e308 }), 'beyondCeiling'],
+  ['a stored material set to a negative stock', (e, material) => e.adapter.saveRawMaterial({ id: material, current_stock: -0.5 }), 'negative'],
+  [
+    'a bill of materials with a quantity in letters',
+    (e, material) => e.adapter.saveBillOfMaterials({ organization_id: ORG, product_id: 1, name: 'مانتو' }, [{ raw_material_id: material, quantity_required: '1.5 متر' }]),
+    'notNumber',
+  ],
+];
+
+describe.each(ENGINES)('raw-material quantities the %s stores take', (_name, make) => {
+  let engine: InventoryEngine;
+  let material: unknown;
+  beforeEach(async () => {
+    engine = await make();
+    material = (await engine.adapter.saveRawMaterial({ organization_id: ORG, name: 'نخ', current_stock: 4 })).id;
+  });
+  afterEach(() => engine.dispose());
+
+  it.each(MATERIAL_CASES)('%s is refused with its reason and nothing is written', async (_case, write, reason) => {
+    const before = { materials: await engine.all('raw_materials'), bills: (await engine.all('bill_of_materials')).length };
+    const refusal = await write(engine, material).then(() => null, (error: unknown) => error);
+    expect(refusal instanceof ValueError ? refusal.problem : refusal).toBe(reason);
+    expect(valueErrorText(refusal as ValueError, 'fa')).not.toMatch(/[{}]/);
+    expect({ materials: await engine.all('raw_materials'), bills: (await engine.all('bill_of_materials')).length }).toEqual(before);
+  });
+
+  it('keeps the decimals of a quantity, typed in either digit set', async () => {
+    const saved = await engine.adapter.saveRawMaterial({ organization_id: ORG, name: 'پارچه کرپ', current_stock: 12.75, min_stock: '۲٫۵' });
+    await engine.adapter.adjustRawMaterialStock(saved.id, -0.25);
+    const stored = (await engine.all('raw_materials')).find((m) => normalizeId(m.id) === normalizeId(saved.id));
+    expect([stored?.current_stock, stored?.min_stock]).toEqual([12.5, 2.5]);
   });
 });

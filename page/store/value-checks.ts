@@ -64,6 +64,33 @@ export function checkedMoney(value: unknown, field: string, options: { currency?
   return n === 0 ? 0 : n;
 }
 
+/**
+ * A quantity of material a store takes (metres of cloth, kilograms of thread): numeric, not negative
+ * (unless `signed`, for a stock move) and at most the ceiling; its decimals are kept.
+ */
+export function checkedQuantity(value: unknown, field: string, options: { signed?: boolean } = {}): number {
+  const n = numberOf(value);
+  if (!Number.isFinite(n)) throw new ValueError(Number.isNaN(n) ? 'notNumber' : 'beyondCeiling', field, value);
+  if (n < 0 && !options.signed) throw new ValueError('negative', field, value);
+  if (Math.abs(n) > MONEY_CEILING) throw new ValueError('beyondCeiling', field, value);
+  return n === 0 ? 0 : n;
+}
+
+/** Checks the quantity fields present on a record (empty ones are left as they are). */
+export function checkQuantityFields<T extends Record<string, unknown>>(record: T, fields: readonly string[]): T {
+  const checked: Record<string, unknown> = { ...record };
+  for (const field of fields) {
+    const value = record[field];
+    if (value === undefined || value === null || value === '') continue;
+    checked[field] = checkedQuantity(value, field);
+  }
+  return checked as T;
+}
+
+/** The quantities of a raw material and of a bill-of-materials line. */
+export const MATERIAL_QUANTITY_FIELDS = ['current_stock', 'min_stock'] as const;
+export const BOM_LINE_QUANTITY_FIELDS = ['quantity_required'] as const;
+
 /** A computed amount (a share, a unit cost) rounded once to the currency's unit when stored. */
 export const storedAmount = (amount: number, currency?: unknown): number => roundToCurrencyUnit(amount, currency);
 
@@ -136,6 +163,10 @@ const MONEY_FIELDS_OF: Readonly<Record<string, readonly string[]>> = {
   treasury_transactions: ['amount'],
   purchase_order_items: ['unit_cost'],
 };
+const QUANTITY_FIELDS_OF: Readonly<Record<string, readonly string[]>> = {
+  raw_materials: MATERIAL_QUANTITY_FIELDS,
+  bom_items: BOM_LINE_QUANTITY_FIELDS,
+};
 const NAMED = new Set(['customers', 'suppliers']);
 
 /** The values of a record that the stores would refuse today. */
@@ -146,6 +177,15 @@ export function valuesToMend(collection: string, record: Record<string, unknown>
     if (value === undefined || value === null || value === '') continue;
     try {
       checkedMoney(value, field, { currency: record.currency });
+    } catch (error) {
+      if (error instanceof ValueError) found.push({ collection, id: record.id, field, value, problem: error.problem });
+    }
+  }
+  for (const field of QUANTITY_FIELDS_OF[collection] ?? []) {
+    const value = record[field];
+    if (value === undefined || value === null || value === '') continue;
+    try {
+      checkedQuantity(value, field);
     } catch (error) {
       if (error instanceof ValueError) found.push({ collection, id: record.id, field, value, problem: error.problem });
     }

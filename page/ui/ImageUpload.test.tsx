@@ -46,9 +46,9 @@ beforeEach(() => {
 
 describe('ImageUpload', () => {
   it.each([
-    [{ mode: 'full' as const }, 25 * MB, '20'],
-    [{ mode: 'avatar' as const }, 6 * MB, '5'],
-    [{ mode: 'full' as const, maxSizeInMB: 2 }, 3 * MB, '2'],
+    [{ mode: 'full' as const }, 25 * MB, '۲۰'],
+    [{ mode: 'avatar' as const }, 6 * MB, '۵'],
+    [{ mode: 'full' as const, maxSizeInMB: 2 }, 3 * MB, '۲'],
   ])('refuses a picture over the limit of %j with that limit', async (props, size, limit) => {
     const onChange = drawUpload(props);
     await pick(imageFile('big.png', 'image/png', size));

@@ -11,8 +11,9 @@ import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
 import { startDesktop, type Desktop } from '../../tests/support/desktop';
 import { programTree, pssMb } from '../../tests/support/desktopProcess';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
-import { FULL_SIZE, VARIANTS_PER_PRODUCT, shopRecords } from './shop-data';
+import { FULL_SIZE, shopRecords } from './shop-data';
 import { buildDatabase } from './shop-storage';
+import { keystrokes as timeKeystrokes, openTill, scansToLines, sellable, skuOf, terminalFirstScans, terminalScans, tillScripts, type InPage } from './till-steps';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 9);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/pos.txt';
@@ -37,6 +38,7 @@ beforeAll(async () => {
   const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
   cloud.control.addOrganization({ name: 'پوشاک نمونه', slug: 'bench' }, owner.id);
   desktop = await startDesktop({ binary: resolve('scripts/bench/with-database.sh'), env: { PELMORA_BENCH_DB: join(work, 'pelmora.db') } });
+  inPage = tillScripts(desktop);
 });
 
 afterAll(async () => {
@@ -46,46 +48,7 @@ afterAll(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-/** Helpers every timed script gets: waiting for a condition on the drawn page, and typing into the scan field. */
-const HELPERS = `
-  const until = (test, limit = 10000) => new Promise((done, fail) => {
-    const start = performance.now();
-    const look = () => {
-      if (test()) return requestAnimationFrame(() => done(performance.now()));
-      if (performance.now() - start > limit) return fail(new Error('timed out'));
-      setTimeout(look, 0);
-    };
-    look();
-  });
-  const field = () => document.querySelector('[data-testid=pos-scan]');
-  const setField = (text) => {
-    const input = field();
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const scan = (code) => { setField(code); field().form.requestSubmit(); };
-  const lineOf = (sku) => document.querySelector('[data-testid=pos-line][data-sku="' + sku + '"]');
-  const count = () => document.querySelector('[data-testid=pos-count]')?.textContent ?? '';
-`;
-
-async function inPage<T>(body: string): Promise<T> {
-  const answer = await desktop.executeAsync<{ value?: T; error?: string }>(
-    `const done = arguments[arguments.length - 1];
-     ${HELPERS}
-     (async () => { ${body} })().then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
-  );
-  if (answer.error !== undefined) throw new Error(answer.error);
-  return answer.value as T;
-}
-
-/** A variant the first warehouse holds (even ids live there, id % 23 units, a damaged one on every 17th). */
-const sellable = (i: number) => {
-  let id = 2 * (1000 + i * 37);
-  while (id % 23 === 0 || id % 17 === 0) id += 2;
-  return id;
-};
-const skuOf = (id: number) => `SKU-${100000 + Math.ceil(id / VARIANTS_PER_PRODUCT)}-${id % VARIANTS_PER_PRODUCT}`;
-const barcodeOf = (id: number) => `626${String(100000000 + id).slice(-9)}0`;
+let inPage: InPage;
 
 it('measures the till inside the program', async () => {
   await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
@@ -96,32 +59,11 @@ it('measures the till inside the program', async () => {
 
   // The sale screen ready: from the route to the first cards drawn with their stock.
   const ready: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    ready.push(
-      await inPage<number>(`
-        window.__pelmoraShell.navigate('dashboard');
-        await until(() => !document.querySelector('[data-testid=pos-view]'));
-        const start = performance.now();
-        window.__pelmoraShell.navigate('orders/create');
-        const end = await until(() => document.querySelectorAll('[data-testid=pos-card]').length > 3 && /[0-9۰-۹]/.test(count()) && !/…/.test(document.querySelector('[data-testid=pos-card]').textContent));
-        return end - start;`),
-    );
-  }
+  for (let run = 0; run < RUNS; run++) ready.push(await openTill(inPage));
   figure(`sale screen ready: first ${ms(ready[0]!)}, median ${ms(median(ready))}`);
 
   // A search keystroke: from the typed letter to the grid drawn with its new count.
-  const keystrokes = await inPage<number[]>(`
-    const times = [];
-    for (const text of ['مدل 4', 'مدل 43', 'مدل 432', 'مدل 4321', 'پیراهن', 'پیراهن مردانه']) {
-      const start = performance.now();
-      setField(text);
-      // The count may read the same for two searches ("more than 240"): the grid names the search it shows.
-      const end = await until(() => document.querySelector('[data-testid=pos-count]')?.dataset.search === text, 3000).catch(() => null);
-      if (end !== null) times.push(end - start);
-    }
-    setField('');
-    await until(() => document.querySelectorAll('[data-testid=pos-card]').length > 3);
-    return times;`);
+  const keystrokes = await timeKeystrokes(inPage);
   figure(`search keystroke: median ${ms(median(keystrokes))}, worst ${ms(Math.max(...keystrokes))} (${keystrokes.length} keystrokes)`);
 
   // The store's share of those: the search page, the till's own request (capped, each variant's stock in
@@ -143,30 +85,12 @@ it('measures the till inside the program', async () => {
 
   // Enter of a scanned code to the drawn cart line, by SKU and by barcode in Persian digits.
   const codes = Array.from({ length: RUNS }, (_, i) => sellable(i + 100));
-  // The lookup's answer is timed where the till receives it: the rest is the page's own work and drawing.
-  const LOOKUP_TIMER = `
-    const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
-    const lookup = adapter.findVariantsByCode;
-    let answered = 0;
-    adapter.findVariantsByCode = (...args) => lookup.apply(adapter, args).finally(() => { answered = performance.now(); });
-    const restore = () => { adapter.findVariantsByCode = lookup; };`;
-  const enter = await inPage<Array<[number, number]>>(`
-    ${LOOKUP_TIMER}
-    const persian = (t) => t.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
-    const times = [];
-    try {
-      for (const [i, [sku, barcode]] of ${JSON.stringify(codes.map((id) => [skuOf(id), barcodeOf(id)]))}.entries()) {
-        const start = performance.now();
-        scan(i % 2 ? persian(barcode) : sku);
-        times.push([(await until(() => lineOf(sku))) - start, answered - start]);
-      }
-    } finally { restore(); }
-    return times;`);
+  const enter = await scansToLines(inPage, codes);
   const enterTotal = enter.map(([total]) => total);
   figure(`Enter of a scanned code to its cart line: median ${ms(median(enterTotal))}, worst ${ms(Math.max(...enterTotal))} (lookup answered after ${ms(median(enter.map(([, lookup]) => lookup)))})`);
 
   // 50 scans 10 ms apart into a fresh cart: every code its own line of one unit.
-  await inPage(`for (const b of document.querySelectorAll('[data-testid=pos-line] button[title]')) b.click(); await until(() => !document.querySelector('[data-testid=pos-line]'));`);
+  await inPage(`await emptyCart();`);
   const burst = Array.from({ length: 50 }, (_, i) => sellable(i + 400)).map(skuOf);
   const result = await inPage<{ lines: number; merged: number; last: number }>(`
     const skus = ${JSON.stringify(burst)};
@@ -180,26 +104,15 @@ it('measures the till inside the program', async () => {
     return { lines: new Set(drawn.map((l) => l.dataset.sku)).size, merged: drawn.filter((l) => l.querySelector('[data-testid=pos-qty]').value.replace(/[۰-۹]/g, (d) => d.charCodeAt(0) - 0x06f0) !== '1').length, last: end - start };`);
   figure(`50 scans 10 ms apart: ${50 - result.lines} lost, ${result.merged} merged, last line drawn after ${ms(result.last)}`);
 
-  // The full-screen terminal: Enter of a scanned code in its scanner field to the drawn terminal line.
-  await inPage(`for (const b of document.querySelectorAll('[data-testid=pos-line] button[title]')) b.click(); await until(() => !document.querySelector('[data-testid=pos-line]'));
+  // The full-screen terminal: its first scan right after it opens, then Enter of a scanned code in its
+  // scanner field to the drawn terminal line.
+  const first = await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)));
+  figure(`terminal first scan: opening to its line median ${ms(median(first.map(([all]) => all)))}, Enter to its line median ${ms(median(first.map(([, enter]) => enter)))}`);
+  await inPage(`await emptyCart();
     document.querySelector('[data-testid=pos-fullscreen]').click();
     await until(() => document.querySelector('[data-testid=terminal-scan]'));`);
-  const terminalCodes = Array.from({ length: RUNS }, (_, i) => sellable(i + 600));
-  const inTerminal = await inPage<Array<[number, number]>>(`
-    ${LOOKUP_TIMER}
-    const scanner = () => document.querySelector('[data-testid=terminal-scan]');
-    const times = [];
-    try {
-      for (const sku of ${JSON.stringify(terminalCodes.map(skuOf))}) {
-        const start = performance.now();
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(scanner(), sku);
-        scanner().dispatchEvent(new Event('input', { bubbles: true }));
-        scanner().form.requestSubmit();
-        times.push([(await until(() => document.querySelector('[data-testid=terminal-line][data-sku="' + sku + '"]'))) - start, answered - start]);
-      }
-    } finally { restore(); }
-    document.querySelector('#pos-exit-fullscreen-btn').click();
-    return times;`);
+  const inTerminal = await terminalScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 600)));
+  await inPage(`document.querySelector('#pos-exit-fullscreen-btn').click();`);
   const terminalTotal = inTerminal.map(([total]) => total);
   figure(
     `terminal: Enter of a scanned code to its cart line: median ${ms(median(terminalTotal))}, worst ${ms(Math.max(...terminalTotal))} (lookup answered after ${ms(median(inTerminal.map(([, lookup]) => lookup)))})`,

@@ -16,6 +16,8 @@ export interface ActionEntry {
   key?: string;
   /** The document's number: in the cloud a record made offline gets the service's id only when it lands. */
   number?: string;
+  /** The key a record made offline lands with in the cloud (`client_key`), as the program answered it. */
+  clientKey?: string;
   asked?: Record<string, unknown>;
   error?: string;
 }
@@ -80,6 +82,7 @@ export const ACTOR = `
         const saved = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, e.asked.lines);
         e.id = saved.id;
         e.number = saved.purchase_number;
+        e.clientKey = saved.client_key;
         await adapter.receivePurchaseOrder(saved.id);
       };
     } else if (kind === 'transfer_sent') {
@@ -88,12 +91,14 @@ export const ACTOR = `
         const saved = await adapter.saveStockTransfer({ organization_id: org, from_warehouse_id: shop, to_warehouse_id: store2, status: 'in_transit' }, e.asked.lines);
         e.id = saved.id;
         e.number = saved.transfer_number;
+        e.clientKey = saved.client_key;
         sent.push(saved);
       };
     } else if (kind === 'transfer_received') {
       const transfer = pick(sent);
       e.id = transfer.id;
       e.number = transfer.transfer_number;
+      e.clientKey = transfer.client_key;
       run = async () => {
         const lines = await adapter.getStockTransferItems(transfer.id);
         await adapter.saveStockTransfer({ ...transfer, status: 'completed' }, lines);
@@ -104,6 +109,7 @@ export const ACTOR = `
         const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: 1, quantity_planned: 10 }], e.asked.stages);
         e.id = saved.id;
         e.number = saved.order_number;
+        e.clientKey = saved.client_key;
       };
     }
     n += 1;

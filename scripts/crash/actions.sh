@@ -4,7 +4,8 @@
 # killed with kill -9 at random moments (also while it starts), N times (default 100), restarting each
 # time on the same folders. After every kill what the program holds is compared with what every action
 # asked for (scripts/crash/check-actions.ts).
-#   sqlite: the SQLite engine; the database is checked after each kill.
+#   sqlite: the SQLite engine; the database is checked after each kill. One kill in eight falls while it
+#           restores its own backup: the shop must then be wholly the one before or wholly the backup's.
 #   cloud:  the cloud engine; sales made while the service is down are killed, and so is the replay
 #           (the service running, the program killed while it sends); the service is checked each time.
 #   bash scripts/crash/actions.sh [N] [sqlite|cloud|both]      (default: 100 both)

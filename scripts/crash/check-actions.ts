@@ -229,8 +229,11 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
   for (const at of moved.keys()) if (!seen.has(at)) verdict.stock.push(`${at} moved ${moved.get(at)} with no stock record`);
 
   // ----- acknowledged actions: their effect is there
+  // A document made offline in the cloud lands under another id: it is found by the key it landed with, or its number.
   const found = <T extends R>(held: Map<string, T>, e: ActionEntry, field: string) =>
-    held.get(key(e.id)) ?? (e.number ? [...held.values()].find((r) => r[field] === e.number) : undefined);
+    held.get(key(e.id)) ??
+    (e.clientKey ? [...held.values()].find((r) => r.client_key === e.clientKey) : undefined) ??
+    (e.number ? [...held.values()].find((r) => r[field] === e.number) : undefined);
   const productionById = new Map(productionOrders.map((p) => [key(p.id), p]));
   for (const e of log.filter((x) => x.ack)) {
     const id = key(e.id);

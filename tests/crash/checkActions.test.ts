@@ -60,3 +60,31 @@ describe('the crash check', () => {
     expect(faults(check(records))[kind]).toBeGreaterThan(0);
   });
 });
+
+describe('documents made offline in the cloud', () => {
+  // Acknowledged with a temporary id and the key the program answered; the service holds them under its own ids.
+  const TEMPORARY = 1_000_000_007;
+  const made: Array<[ActionEntry['kind'], string, Records]> = [
+    ['purchase', 'purchase_orders', {
+      purchase_orders: [{ id: 3, organization_id: 1, purchase_number: 'PO-555555', client_key: 'k-1', status: 'received', warehouse_id: 1, supplier_id: 1 }],
+      purchase_order_items: [{ id: 4, purchase_order_id: 3, variant_id: 1, quantity_ordered: 10, quantity_received: 10, unit_cost: 90000 }],
+      inventory_movements: [{ id: 5, type: 'purchase', variant_id: 1, warehouse_id: 1, quantity: 10, reference_type: 'purchase_order', reference_id: '3', organization_id: 1 }],
+      inventory_items: [{ id: 6, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: START + 10 }],
+      person_transactions: [{ id: 7, supplier_id: 1, party_type: 'supplier', type: 'creditor', amount: 900000, status: 'completed', reference_type: 'purchase_order', reference_id: '3', organization_id: 1 }],
+      suppliers: [{ id: 1, organization_id: 1, balance: 900000 }],
+    }],
+    ['production', 'production_orders', {
+      production_orders: [{ id: 3, organization_id: 1, order_number: 'CUT-2026-555555', client_key: 'k-1', status: 'completed', credited_fees: { 9: 200000 } }],
+      production_stages: [{ id: 4, production_order_id: 3, contractor_id: 9, total_fee: 200000 }],
+      contractors: [{ id: 9, organization_id: 1, current_balance: 200000 }],
+    }],
+  ];
+
+  it.each(made)('finds a %s by the key it landed with, and misses it when the key is not there', (kind, collection, records) => {
+    const log: ActionEntry[] = [{ cycle: 1, n: 0, kind, ack: true, id: TEMPORARY, clientKey: 'k-1' }];
+    expect(faults(checkActions(records, log, { organization: 1, warehouses: [1, 2] }))).toEqual({ lost: 0, partial: 0, wrong: 0, stock: 0 });
+    const other = structuredClone(records);
+    other[collection]![0]!.client_key = 'k-2';
+    expect(faults(checkActions(other, log, { organization: 1, warehouses: [1, 2] }))).toEqual({ lost: 1, partial: 0, wrong: 0, stock: 0 });
+  });
+});

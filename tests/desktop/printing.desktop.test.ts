@@ -58,6 +58,13 @@ function pdfFacts(file: string): PdfFacts {
   return { pages, size: [Number(width) / PT_PER_MM, Number(height) / PT_PER_MM], text };
 }
 
+/** How far down the first page its lowest text reaches, in mm. */
+function lowestTextMm(file: string): number {
+  const boxes = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', file, '-'], { encoding: 'utf8' });
+  const bottoms = [...boxes.matchAll(/<word [^>]*yMax="([\d.]+)"/g)].map((match) => Number(match[1]));
+  return Math.max(...bottoms) / PT_PER_MM;
+}
+
 describe.skipIf(!hostBuilt)('printing through the desktop host', () => {
   let desktop: Desktop;
   let printed = 0;
@@ -122,12 +129,16 @@ describe.skipIf(!hostBuilt)('printing through the desktop host', () => {
     expect(facts.text).not.toContain('Toman 1,308,000');
   });
 
-  it.each([1, 4])('prints a receipt of %i lines on one page of the till roll, as tall as its content', async (count) => {
+  it.each([1, 4, 12, 40])('prints a receipt of %i lines on one page of the till roll, as tall as its content', async (count) => {
     const lines = Array.from({ length: count }, (_, i) => ({ ...LINES[0]!, productTitle: `پیراهن ${i + 1}`, sku: `SH-${i + 1}` }));
     const facts = await printToPdf(`receipt-${count}`, 'return printing.printInvoice(...arguments)', ORDER, lines, ORGANIZATION, true, 'thermal');
     expect(facts.pages).toBe(1);
     expect(facts.size[0]).toBeCloseTo(80, 0);
     expect(facts.text).toContain(`SH-${count}`);
+    // The roll is cut just below the closing line: its padding and the cut's margin, no empty paper.
+    const below = facts.size[1] - lowestTextMm(`test-results/print-receipt-${count}.pdf`);
+    expect(below).toBeGreaterThan(0);
+    expect(below).toBeLessThan(10);
   });
 
   it('prints a receipt on one page 80 mm wide', async () => {

@@ -119,7 +119,7 @@ describe.skipIf(!hostBuilt)('updating the desktop program', () => {
     await window.waitFor(present('[data-testid=update-line]'), 30_000);
     expect(await window.execute<string[]>(`const line = document.querySelector('[data-testid=update-line]'); return [line.dataset.type, line.innerText.trim()]`)).toEqual([
       'info',
-      'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: v1.1.10).',
+      'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: ۱.۱.۱۰).',
     ]);
     expect(await window.execute<boolean>(`return document.querySelector('[data-testid=update-card]') === null`)).toBe(true);
 

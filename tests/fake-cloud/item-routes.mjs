@@ -3,7 +3,7 @@
 import { randomUUID } from 'node:crypto';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
-import { AMOUNT_FIELDS, LOW_STOCK_LIMIT, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
+import { AMOUNT_FIELDS, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
@@ -41,12 +41,21 @@ function visibleRow(state, session, collection, id, params) {
   return row;
 }
 
+/** Directus's `aggregate[sum]=field`: one row, the sum as a number, or null when no item matched. */
+function sumOf(rows, params, resolve, field) {
+  const found = rows.filter((r) => matches(r, parseFilter(params), resolve));
+  if (found.length === 0) return { sum: { [field]: null } };
+  return { sum: { [field]: found.reduce((total, r) => total + (Number(r[field]) || 0), 0) } };
+}
+
 function listItems(state, session, collection, params) {
   const all = rows(state, collection);
   if (state.options.leakOtherOrganizations) {
     return { data: all.map((r) => pickFields(r, params.get('fields'), resolver(state))) };
   }
   const mine = all.filter((r) => mayRead(state, session.user.id, collection, r));
+  const summed = params.get('aggregate[sum]');
+  if (summed) return { data: [sumOf(mine, params, scopedResolver(state, session.user.id), summed)] };
   const result = runQuery(mine, params, scopedResolver(state, session.user.id));
   const meta = params.get('meta');
   if (!meta) return { data: result.rows };
@@ -193,13 +202,16 @@ function dashboardSummary(state, orgId) {
 
 function lowStock(state, orgId, limit) {
   const titles = new Map(orgRows(state, 'products', orgId).map((p) => [String(p.id), p.title]));
-  return variantStock(state, orgId)
-    .filter((s) => s.units <= LOW_STOCK_LIMIT)
-    .sort((a, b) => a.units - b.units || Number(a.variant.id) - Number(b.variant.id))
+  const variants = new Map(orgRows(state, 'product_variants', orgId).map((v) => [String(v.id), v]));
+  return orgRows(state, 'inventory_items', orgId)
+    .filter((item) => variants.has(refId(item.variant_id)) && isLowStockRecord(item))
+    .sort((a, b) => Number(a.quantity) - Number(b.quantity) || Number(refId(a.variant_id)) - Number(refId(b.variant_id)) || Number(a.id) - Number(b.id))
     .slice(0, Math.min(positiveInt(limit) ?? 50, 200))
-    .map(({ variant, units }) => {
+    .map((item) => {
+      const variant = variants.get(refId(item.variant_id));
       const title = titles.get(refId(variant.product_id));
-      return { ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) };
+      const warehouse = refId(item.warehouse_id);
+      return { ...variant, stock_quantity: Number(item.quantity) || 0, warehouse_id: warehouse == null ? null : Number(warehouse), ...(title != null ? { product_title: title } : {}) };
     });
 }
 

@@ -23,6 +23,7 @@ const RELATIONS = {
   bom_id: 'bill_of_materials',
   production_order_id: 'production_orders',
   purchase_order_id: 'purchase_orders',
+  contractor_id: 'contractors',
 };
 
 /** Collection a reference field points at; later endpoints may add their own. */

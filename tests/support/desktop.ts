@@ -55,6 +55,8 @@ export interface Desktop {
   screenshot(): Promise<Buffer>;
   /** Waits until `script` answers a truthy value (polled every 100 ms, up to `timeoutMs`). */
   waitFor<T = unknown>(script: string, timeoutMs?: number): Promise<T>;
+  /** Chooses a file on disk in the page's file field `selector`, as a user does in the file dialog. */
+  chooseFile(selector: string, path: string): Promise<void>;
   /** Ends the session (the program with it), stops the driver and removes the XDG folders. */
   quit(): Promise<void>;
 }
@@ -223,6 +225,10 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
         if (Date.now() > until) throw new Error(`timed out waiting for: ${script}`);
         await sleep(100);
       }
+    },
+    chooseFile: async (selector, path) => {
+      const found = (await session('POST', '/element', { using: 'css selector', value: selector })) as Record<string, string>;
+      await session('POST', `/element/${Object.values(found)[0]}/value`, { text: path });
     },
     quit: async () => {
       try {

@@ -7,6 +7,7 @@ import { normalizeId, type StoredRecord } from '../../page/store/records';
 import { isInPeriod, taxPeriod } from '../../page/accounting/tax-period';
 import type { SaleRow, SalesSeriesQuery } from '../../page/reports/report-records';
 import type { ApparelFigures } from '../../page/reports/analytics-records';
+import { CHART, buildJournal, journalTotals } from '../../page/accounting/journal';
 
 /** The report operations every adapter carries beside its declared ones. */
 type Reports = { getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]>; getApparelFigures(organizationId: unknown): Promise<ApparelFigures> };
@@ -30,6 +31,8 @@ export const HAND = {
     { netSales: 1_250_000, items: 2, cost: 750_000 },
   ],
   apparel: { totalSoldQty: 4, totalSalesRev: 2_150_000 },
+  /** The accountant's journal: each sale's cost of goods out of stock, the rent as the one operating expense. */
+  journal: { costOfGoods: 1_350_000, operatingExpenses: 200_000, balanced: true },
 };
 
 /** The quarter (Solar Hijri) that holds today. */
@@ -73,8 +76,11 @@ export async function makeFiguresShop(a: StorageAdapter, org: number): Promise<F
   return { product: product.id, shirt, trousers, purchase };
 }
 
-/** Every figure of the shop against the hand figures. */
-export async function expectHandFigures(a: StorageAdapter, org: number): Promise<void> {
+/**
+ * Every figure of the shop against the hand figures; `carried` is a landed cost's payment that must be in
+ * the journal as goods bought (money out), not as an operating expense.
+ */
+export async function expectHandFigures(a: StorageAdapter, org: number, carried = 0): Promise<void> {
   expect(await a.getProfitLossSummary({ organization_id: org, period: 'all' } as never)).toMatchObject(HAND.profitAndLoss);
   expect(await a.getVatReport({ organizationId: org, ...thisQuarter() })).toMatchObject(HAND.tax);
   const accounts = await a.getFinancialAccounts({ organization_id: org });
@@ -83,7 +89,18 @@ export async function expectHandFigures(a: StorageAdapter, org: number): Promise
   const rows = await reports.getSaleRows({ organizationId: org });
   expect(rows.map((r) => ({ netSales: r.netSales, items: r.items, cost: r.cost }))).toEqual(HAND.saleRows);
   expect(await reports.getApparelFigures(org)).toMatchObject(HAND.apparel);
+  const lines = buildJournal(await a.getJournalSources({ organizationId: org, period: 'all' }));
+  const debits = (prefix: string, code: string) => lines.filter((l) => l.id.startsWith(prefix) && l.account_code === code).reduce((sum, l) => sum + l.debit, 0);
+  expect({
+    costOfGoods: debits('sales-dr-cogs-', CHART.cogs.code),
+    operatingExpenses: debits('exp-dr-', CHART.expense.code),
+    balanced: journalTotals(lines).balanced,
+  }).toEqual(HAND.journal);
+  expect(debits('exp-dr-', CHART.stock.code)).toBe(carried);
 }
+
+/** The landed cost `raiseCosts` applies, paid by an expense. */
+export const LANDED_COST = 100_000;
 
 /**
  * Raises the trousers' cost and applies a landed cost over the purchase with its payment recorded:
@@ -93,7 +110,7 @@ export async function raiseCosts(a: StorageAdapter, org: number, shop: FiguresSh
   await a.saveVariant({ id: shop.trousers, organization_id: org, cost: 900_000 });
   const lines = await a.getPurchaseOrderItems(shop.purchase.id);
   await a.saveLandedCost(
-    { organization_id: org, purchase_order_id: shop.purchase.id, title: 'کرایه', cost_type: 'freight', amount: 100_000, allocation_method: 'by_value', applied_at: new Date().toISOString() },
+    { organization_id: org, purchase_order_id: shop.purchase.id, title: 'کرایه', cost_type: 'freight', amount: LANDED_COST, allocation_method: 'by_value', applied_at: new Date().toISOString() },
     lines.map((line) => ({ purchase_order_item_id: line.id })),
     { organization_id: org, title: 'کرایهٔ حمل', paid_to: 'باربری' },
   );

@@ -1,6 +1,6 @@
 // GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
-// variants running out. Only an active member of the organization is answered. The sums are made by the database;
+// stock records the low-stock rule counts, each as its variant. Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
@@ -57,11 +57,11 @@ export default {
         ]);
         const byId = new Map(variants.map((v) => [Number(v.id), v]));
         const titles = new Map(products.map((p) => [Number(p.id), p.title]));
-        const data = low.flatMap(({ id, productId, units }) => {
+        const data = low.flatMap(({ id, productId, units, warehouseId }) => {
           const variant = byId.get(id);
           if (!variant) return [];
           const title = productId === null ? undefined : titles.get(productId);
-          return [{ ...variant, stock_quantity: units, ...(title != null ? { product_title: title } : {}) }];
+          return [{ ...variant, stock_quantity: units, warehouse_id: warehouseId, ...(title != null ? { product_title: title } : {}) }];
         });
         res.set('Cache-Control', 'no-store').json({ data });
       } catch (error) {

@@ -5,7 +5,7 @@ import { writeRefusalText } from '../../account/writeAccess';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { ArrowDownLeft, ArrowUpRight, FileSpreadsheet, Landmark, Plus, RefreshCw, Scale, Truck, TrendingDown, TrendingUp, Wallet } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, toPersianDigits, useTranslation } from '../../i18n';
+import { formatCurrency, formatDate, formatPercent, useTranslation } from '../../i18n';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Card } from '../../ui';
@@ -104,7 +104,7 @@ export function AccountingDashboard({ onNavigateSubRoute, onOpenNewExpense, onOp
   const shown = (value: unknown) => (loading && !summary ? '...' : money(value));
   const net = num(summary?.net_profit);
   const margin = summary?.net_margin_percentage;
-  const marginText = `${margin === undefined || margin === null ? toPersianDigits(0) : toPersianDigits(num(margin).toFixed(1))}%`;
+  const marginText = formatPercent(margin === undefined || margin === null ? 0 : num(margin), isPersian);
   const receivables = num(summary?.total_receivables);
   const payables = num(summary?.total_payables);
   const categories = (summary?.expenses_by_category as R[] | undefined) ?? [];
@@ -218,7 +218,7 @@ export function AccountingDashboard({ onNavigateSubRoute, onOpenNewExpense, onOp
                     <div className="flex items-center justify-between gap-2 text-sm">
                       <span className="truncate">{String(c.category_title ?? c.title ?? '')}</span>
                       <span className="whitespace-nowrap">
-                        {money(c.amount)} <span className="text-xs text-neutral-500">({toPersianDigits(share)}%)</span>
+                        {money(c.amount)} <span className="text-xs text-neutral-500">({formatPercent(share, isPersian, 0)})</span>
                       </span>
                     </div>
                     <div className="mt-1 h-1.5 rounded-full bg-neutral-100 dark:bg-neutral-800">

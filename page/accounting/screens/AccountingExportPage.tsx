@@ -7,13 +7,12 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatDate, toPersianDigits, useTranslation } from '../../i18n';
 import { csvFileName, downloadCsv } from '../../shared/csv';
 import { storageManager } from '../../store/storage';
-import { normalizeId, type StoredRecord } from '../../store/records';
+import { normalizeId } from '../../store/records';
 import { Badge, Button, Card, Select } from '../../ui';
 import { VirtualList } from '../../ui/VirtualList';
-import { buildJournal, exportFile, journalTotals, type ExportLayout } from '../journal';
+import { buildJournal, exportFile, journalTotals, type ExportLayout, type JournalAnswer } from '../journal';
 import { useFigureTexts, type FigureText } from './figureTexts';
 
-type R = StoredRecord;
 const TAG = '[AccountingExportPage]';
 type ExportPeriod = 'month' | 'quarter' | 'year' | 'all';
 const PERIOD_KEYS: Record<ExportPeriod, string> = { month: 'month', quarter: 'this_quarter', year: 'year', all: 'all' };
@@ -25,13 +24,7 @@ const LAYOUTS: ReadonlyArray<[ExportLayout, FigureText, FigureText, typeof Build
   ['journal', 'layoutJournal', 'layoutJournalNote', Layers],
 ];
 
-interface Lists {
-  orders: R[];
-  purchases: R[];
-  expenses: R[];
-  customers: R[];
-}
-const EMPTY: Lists = { orders: [], purchases: [], expenses: [], customers: [] };
+const EMPTY: JournalAnswer = { orders: [], purchases: [], expenses: [], customers: [], costs: {}, carried: [] };
 
 export function AccountingExportPage() {
   const { t, isPersian } = useTranslation();
@@ -45,7 +38,7 @@ export function AccountingExportPage() {
   const [period, setPeriod] = useState<ExportPeriod>('month');
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
-  const [lists, setLists] = useState<Lists>(EMPTY);
+  const [lists, setLists] = useState<JournalAnswer>(EMPTY);
   const latest = useRef(0);
 
   const load = useCallback(async () => {
@@ -54,7 +47,7 @@ export function AccountingExportPage() {
     try {
       const answer = await storageManager.getAdapter().getJournalSources({ organizationId: orgId, period: PERIOD_KEYS[period], calendar: isPersian ? 'jalali' : 'gregorian' });
       if (request !== latest.current) return;
-      setLists({ orders: answer?.orders ?? [], purchases: answer?.purchases ?? [], expenses: answer?.expenses ?? [], customers: answer?.customers ?? [] });
+      setLists({ ...EMPTY, ...answer });
       setError(null);
     } catch (failure) {
       console.error(`${TAG} Failed to load accounting data for export`, failure);
@@ -69,7 +62,7 @@ export function AccountingExportPage() {
     void load();
   }, [load]);
 
-  const sources = useMemo(() => ({ orders: lists.orders, expenses: lists.expenses, purchases: lists.purchases }), [lists]);
+  const sources = useMemo(() => ({ orders: lists.orders, expenses: lists.expenses, purchases: lists.purchases, costs: lists.costs, carried: lists.carried }), [lists]);
   const lines = useMemo(() => buildJournal(sources), [sources]);
   const totals = useMemo(() => journalTotals(lines), [lines]);
 

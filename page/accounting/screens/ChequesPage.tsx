@@ -1,22 +1,23 @@
-// Received and issued cheques with their Sayad ids, due days counted in local days, and their states. A
-// cleared cheque moves its account's balance; the store books that under the cheque's reference.
-import { useMemo, useState, type FormEvent } from 'react';
-import { AlertTriangle, FileCheck, Plus } from 'lucide-react';
+// Received and issued cheques with their Sayad ids, due days counted in local days, and their states,
+// changed through the state dialog. A cleared cheque moves its account's balance; the store books that
+// under the cheque's reference. The party of a cheque is searched in the store, a page at a time.
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { AlertTriangle, ArrowLeftRight, FileCheck, Plus } from 'lucide-react';
 import { formatDate, JalaliDateInput, latinDigits } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
-import { CHEQUE_STATUSES, CHEQUE_TYPES } from '../accounting-records';
+import { CopyButton } from '../../ui/CopyButton';
+import { CHEQUE_STATE_CHOICES, CHEQUE_STATUSES, CHEQUE_TYPES, groupedSayad, proposedChequeState } from '../accounting-records';
 import { chequeDue, isChequeAlert, localDayAfter } from '../balance-rules';
 import { AmountField } from './AmountField';
-import { accountOptions } from './FinancialAccountsPage';
 import { useTreasuryPage } from './useTreasuryPage';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { TreasuryHeader } from './TreasuryHeader';
-import { EditDeleteButtons, fieldsHold, FormButtons, SearchRow, StatTiles } from './MoneyParts';
+import { EditDeleteButtons, fieldsHold, FormButtons, RowButton, SearchRow, StatTiles } from './MoneyParts';
 import type { TreasuryText } from './treasuryTexts';
 
 type R = StoredRecord;
@@ -26,7 +27,14 @@ const PENDING = new Set(['registered', 'in_bank']);
 const KINDS = ['all', 'received', 'issued', 'alerts'] as const;
 type Kind = (typeof KINDS)[number];
 /** How many parties the form's list offers at once; the search narrows the rest. */
-const PARTY_OPTIONS = 50;
+const PARTY_OPTIONS = 20;
+const STATE_ACTION: Record<(typeof CHEQUE_STATE_CHOICES)[number], string> = {
+  cleared: 'accounting.chequeActionClear',
+  in_bank: 'accounting.chequeActionDepositBank',
+  bounced: 'accounting.chequeActionBounce',
+  transferred: 'accounting.chequeActionTransfer',
+  cancelled: 'accounting.chequeActionCancel',
+};
 const STATUS_BADGE: Record<string, 'success' | 'danger' | 'warning' | 'neutral'> = { cleared: 'success', bounced: 'danger', returned: 'danger', in_bank: 'warning' };
 
 export function ChequesPage() {
@@ -34,31 +42,21 @@ export function ChequesPage() {
 
   const [cheques, setCheques] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [customers, setCustomers] = useState<R[]>([]);
-  const [suppliers, setSuppliers] = useState<R[]>([]);
   const [search, setSearch] = useState('');
   const [typeFilter, setTypeFilter] = useState<Kind>('all');
-  const [partySearch, setPartySearch] = useState('');
-  const [clearing, setClearing] = useState<{ cheque: R; account: string } | null>(null);
+  const [changing, setChanging] = useState<{ cheque: R; status: string; account: string } | null>(null);
   const [statusFilter, setStatusFilter] = useState('all');
   const [form, setForm] = useState<R | null>(null);
   const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading cheques:`, async (adapter, options) => {
-    const [c, a, people, sellers] = await Promise.all([adapter.getCheques(options), adapter.getFinancialAccounts(options), adapter.getCustomers(options), adapter.getSuppliers(options)]);
+    const [c, a] = await Promise.all([adapter.getCheques(options), adapter.getFinancialAccounts(options)]);
     setCheques(c ?? []);
     setAccounts(a ?? []);
-    setCustomers(people ?? []);
-    setSuppliers(sellers ?? []);
   });
 
-  const names = useMemo(() => {
-    const of = (list: R[]) => new Map(list.map((r) => [normalizeId(r.id), String(r.name ?? '')]));
-    return { customers: of(customers), suppliers: of(suppliers) };
-  }, [customers, suppliers]);
-  /** The customer of a received cheque or the supplier of an issued one, by name. */
-  const partyOf = (c: R) =>
-    (c.type === 'issued' ? names.suppliers.get(normalizeId(c.supplier_id)) : names.customers.get(normalizeId(c.customer_id))) ?? String((c.type === 'issued' ? c.supplier_name : c.customer_name) ?? '');
+  /** The customer of a received cheque or the supplier of an issued one, by the name the store gives. */
+  const partyOf = (c: R) => String((c.type === 'issued' ? c.supplier_name : c.customer_name) ?? '');
 
   const shown = useMemo(() => {
     const text = latinDigits(search.trim()).toLowerCase();
@@ -68,7 +66,7 @@ export function ChequesPage() {
         (statusFilter === 'all' || c.status === statusFilter) &&
         (!text || fieldsHold([c.sayad_id, c.cheque_number, c.drawer_name, c.bank_name, partyOf(c)], text)),
     );
-  }, [cheques, search, typeFilter, statusFilter, names]);
+  }, [cheques, search, typeFilter, statusFilter]);
 
   const sumOf = (keep: (c: R) => boolean) => cheques.filter(keep).reduce((s, c) => s + (Number(c.amount) || 0), 0);
   const alerts = cheques.filter((c) => isChequeAlert(c)).length;
@@ -90,19 +88,19 @@ export function ChequesPage() {
     return <span className={`text-xs ${soon ? 'font-semibold text-amber-600 dark:text-amber-400' : 'text-neutral-500'}`}>{tt('daysLeft', { count: digits(days) })}</span>;
   };
 
-  const changeStatus = (cheque: R, status: string) => {
-    // Clearing needs an account: without one the dialog proposes the default account.
-    if (status === 'cleared' && normalizeId(cheque.target_account_id) === undefined) return setClearing({ cheque, account: defaultAccount() });
-    write('change cheque status', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(cheque.id, status), load);
-  };
+  /** The state dialog: it proposes the next state, and for clearing the cheque's account, else the default one. */
+  const openStateDialog = (cheque: R) =>
+    setChanging({ cheque, status: proposedChequeState(cheque.status), account: idText(cheque.target_account_id) || defaultAccount() });
 
-  const applyClearing = (event: FormEvent) => {
+  const applyState = (event: FormEvent) => {
     event.preventDefault();
-    if (!clearing) return;
-    const account = normalizeId(clearing.account);
-    if (account === undefined) return void noticeAction(tt('clearingNeedsAccount'));
-    write('clear cheque', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(clearing.cheque.id, 'cleared', account), async () => {
-      setClearing(null);
+    if (!changing) return;
+    const { cheque, status } = changing;
+    // Only clearing puts the cheque on an account; another state leaves its account as it was.
+    const account = status === 'cleared' ? normalizeId(changing.account) : undefined;
+    if (status === 'cleared' && account === undefined) return void noticeAction(tt('clearingNeedsAccount'));
+    write('change cheque status', 'saveFailed', () => storageManager.getAdapter().updateChequeStatus(cheque.id, status, account), async () => {
+      setChanging(null);
       await load();
     });
   };
@@ -115,8 +113,6 @@ export function ChequesPage() {
     if (!sayad || !['cheque_number', 'drawer_name', 'bank_name'].every(filled) || !(Number(form.amount) >= 1)) return void noticeAction(tt('chequeFieldsRequired'));
     if (!/^\d{16}$/.test(sayad)) return void noticeAction(tt('sayadInvalid'));
     const issued = form.type === 'issued';
-    const target = normalizeId(form.target_account_id) ?? null;
-    if (form.status === 'cleared' && target === null) return void noticeAction(tt('clearingNeedsAccount'));
     const record: R = {
       ...form,
       organization_id: orgId,
@@ -124,12 +120,13 @@ export function ChequesPage() {
       cheque_number: latinDigits(String(form.cheque_number ?? '')).trim(),
       drawer_name: String(form.drawer_name).trim(),
       bank_name: String(form.bank_name).trim(),
-      target_account_id: target,
       // A received cheque names its customer, an issued one its supplier; never both.
       customer_id: issued ? null : (normalizeId(form.customer_id) ?? null),
       supplier_id: issued ? (normalizeId(form.supplier_id) ?? null) : null,
     };
-    for (const shown of ['target_account_name', 'days_until_due', 'is_overdue', 'customer_name', 'supplier_name']) delete record[shown];
+    // The state and its account change only through the state dialog.
+    for (const shown of ['target_account_name', 'days_until_due', 'is_overdue', 'customer_name', 'supplier_name', 'status', 'target_account_id']) delete record[shown];
+    if (normalizeId(form.id) === undefined) record.status = 'registered';
     write('save cheque', 'saveFailed', () => storageManager.getAdapter().saveCheque(record), async () => {
       setForm(null);
       await load();
@@ -150,7 +147,7 @@ export function ChequesPage() {
         {mayWrite && (
           <Button
             icon={<Plus className="h-4 w-4" />}
-            onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: localDayAfter(30), alert_days_before: 3, customer_id: '', supplier_id: '', bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '', target_account_id: '' })}
+            onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: localDayAfter(30), alert_days_before: 3, customer_id: '', supplier_id: '', bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '' })}
             data-testid="cheque-create"
           >
             {tt('newCheque')}
@@ -218,7 +215,13 @@ export function ChequesPage() {
               >
                 <div className="font-semibold">{String(c.drawer_name || '-')}</div>
                 {partyOf(c) && <div className="text-xs text-neutral-600 dark:text-neutral-300" data-testid="cheque-party">{tt('party')}: {partyOf(c)}</div>}
-                <div className="text-xs text-neutral-500" dir="ltr">{String(c.sayad_id || c.cheque_number || '')}</div>
+                {c.sayad_id ? (
+                  <div className="flex items-center gap-1 text-xs text-neutral-500">
+                    <span dir="ltr" className="whitespace-nowrap" data-testid="cheque-sayad-shown">{groupedSayad(c.sayad_id)}</span>
+                    <CopyButton text={String(c.sayad_id)} label={`${tt('copy')} ${tt('sayadId')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId={`sayad-${idText(c.id)}`} />
+                  </div>
+                ) : null}
+                {c.cheque_number ? <div className="text-xs text-neutral-500" dir="ltr">{String(c.cheque_number)}</div> : null}
                 <div className="text-xs text-neutral-500">{String(c.bank_name ?? '')}</div>
                 <div className="mt-1 xl:hidden">{typeBadge(c)}</div>
               </div>
@@ -234,35 +237,25 @@ export function ChequesPage() {
               <div>
                 <div className="whitespace-nowrap">{formatDate(c.due_date, isPersian)}</div>
                 {dueText(c)}
+                {/* Below 1280 px the account goes under the due date. */}
+                {c.target_account_name ? <div className="text-xs text-neutral-500 xl:hidden">{tt('targetAccount')}: {String(c.target_account_name)}</div> : null}
               </div>
             ),
           },
-          { key: 'account', header: tt('targetAccount'), render: (c) => String(c.target_account_name || '-') },
+          { key: 'account', header: tt('targetAccount'), className: 'hidden xl:table-cell', render: (c) => String(c.target_account_name || '-') },
           {
             key: 'status',
             header: tt('status'),
-            render: (c) =>
-              mayWrite ? (
-                <select
-                  className="rounded-lg border border-neutral-300 bg-transparent px-2 py-1 text-sm disabled:opacity-50 dark:border-neutral-700 dark:bg-neutral-900"
-                  value={String(c.status ?? 'registered')}
-                  disabled={saving}
-                  onChange={(e) => changeStatus(c, e.target.value)}
-                  data-testid="cheque-status"
-                >
-                  {statusOptions.map((o) => (
-                    <option key={o.value} value={o.value}>{o.label}</option>
-                  ))}
-                </select>
-              ) : (
-                <Badge variant={STATUS_BADGE[String(c.status)] ?? 'neutral'}>{tt(`status_${String(c.status ?? 'registered')}` as TreasuryText)}</Badge>
-              ),
+            render: (c) => <Badge variant={STATUS_BADGE[String(c.status)] ?? 'neutral'}>{tt(`status_${knownStatus(c.status)}` as TreasuryText)}</Badge>,
           },
         ]}
         actions={(c) =>
           mayWrite ? (
             <div className="flex items-center gap-1">
-              <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => setForm({ ...c, target_account_id: idText(c.target_account_id) })} onDelete={() => remove(c)} busy={saving} testId="cheque" />
+              <RowButton label={tt('changeStatus')} onClick={() => openStateDialog(c)} disabled={saving} testId="cheque-change-status">
+                <ArrowLeftRight className="h-4 w-4" />
+              </RowButton>
+              <EditDeleteButtons labels={{ edit: tt('edit'), delete: tt('delete') }} onEdit={() => setForm({ ...c })} onDelete={() => remove(c)} busy={saving} testId="cheque" />
             </div>
           ) : null
         }
@@ -282,29 +275,29 @@ export function ChequesPage() {
               <JalaliDateInput label={tt('dueDate')} value={String(form.due_date ?? '')} onChange={(due_date) => change({ due_date })} />
               {form.type === 'issued' ? (
                 <PartyField
+                  kind="supplier"
+                  organizationId={orgId}
                   label={tt('supplierParty')}
                   none={tt('noSupplier')}
-                  search={partySearch}
-                  onSearch={setPartySearch}
                   placeholder={tt('partySearch')}
-                  records={suppliers}
+                  nothing={tt('partyNone')}
                   value={idText(form.supplier_id)}
-                  onChange={(supplier_id) => change({ supplier_id })}
+                  chosenName={String(form.supplier_name ?? '')}
+                  onChange={(supplier_id, supplier_name) => change({ supplier_id, supplier_name })}
                 />
               ) : (
                 <PartyField
+                  kind="customer"
+                  organizationId={orgId}
                   label={tt('customerParty')}
                   none={tt('noCustomer')}
-                  search={partySearch}
-                  onSearch={setPartySearch}
                   placeholder={tt('partySearch')}
-                  records={customers}
+                  nothing={tt('partyNone')}
                   value={idText(form.customer_id)}
-                  onChange={(customer_id) => change({ customer_id })}
+                  chosenName={String(form.customer_name ?? '')}
+                  onChange={(customer_id, customer_name) => change({ customer_id, customer_name })}
                 />
               )}
-              <Select label={tt('status')} value={String(form.status ?? 'registered')} onChange={(e) => change({ status: e.target.value })} options={statusOptions} data-testid="cheque-form-status" />
-              <Select label={tt('targetAccount')} value={String(form.target_account_id ?? '')} onChange={(e) => change({ target_account_id: e.target.value })} options={accountOptions(accounts, tt('noTarget'), money)} data-testid="cheque-account" />
             </div>
             <Input label={tt('notes')} value={String(form.notes ?? '')} onChange={(e) => change({ notes: e.target.value })} />
             <FormButtons cancel={tt('cancel')} onCancel={() => setForm(null)} save={tt('saveCheque')} saving={saving} testId="cheque-save" />
@@ -312,21 +305,48 @@ export function ChequesPage() {
         )}
       </Modal>
 
-      <Modal isOpen={clearing !== null} onClose={() => setClearing(null)} title={tt('clearChequeTitle')} maxWidth="md">
-        {clearing && (
-          <form className="space-y-4" onSubmit={applyClearing} data-testid="cheque-clear-form">
-            <p className="text-sm text-neutral-700 dark:text-neutral-300">
-              {String(clearing.cheque.bank_name ?? '')} - {String(clearing.cheque.drawer_name ?? '')} · <b>{money(clearing.cheque.amount)}</b>
-            </p>
-            <Select
-              label={tt('targetAccount')}
-              value={clearing.account}
-              onChange={(e) => setClearing({ ...clearing, account: e.target.value })}
-              options={accountOptions(accounts, tt('noTarget'), money)}
-              data-testid="cheque-clear-account"
-            />
-            <p className="text-xs text-neutral-500 dark:text-neutral-400">{tt('clearChequeHint', { amount: money(clearing.cheque.amount) })}</p>
-            <FormButtons cancel={tt('cancel')} onCancel={() => setClearing(null)} save={tt('applyStatus')} saving={saving} testId="cheque-clear-apply" />
+      <Modal isOpen={changing !== null} onClose={() => setChanging(null)} title={t('accounting.changeStatusModalTitle')} maxWidth="md">
+        {changing && (
+          <form className="space-y-4" onSubmit={applyState} data-testid="cheque-state-form">
+            <div className="rounded-lg bg-neutral-50 p-3 text-sm dark:bg-neutral-900">
+              <div className="flex flex-wrap justify-between gap-2 text-neutral-700 dark:text-neutral-300">
+                <span>{String(changing.cheque.bank_name ?? '')} - {String(changing.cheque.drawer_name ?? '')}</span>
+                <b>{money(changing.cheque.amount)}</b>
+              </div>
+              <div className="mt-1 text-xs text-neutral-500">{tt('sayadLine', { sayad: String(changing.cheque.sayad_id ?? ''), due: formatDate(changing.cheque.due_date, isPersian) })}</div>
+            </div>
+            <fieldset>
+              <legend className="mb-2 text-sm font-medium">{tt('newState')}</legend>
+              <div className="grid grid-cols-1 gap-2 sm:grid-cols-2" role="radiogroup">
+                {CHEQUE_STATE_CHOICES.map((state) => (
+                  <button
+                    key={state}
+                    type="button"
+                    role="radio"
+                    aria-checked={changing.status === state}
+                    onClick={() => setChanging({ ...changing, status: state })}
+                    data-testid={`cheque-state-${state}`}
+                    className={`rounded-lg border px-3 py-2 text-start text-sm ${changing.status === state ? 'border-blue-600 bg-blue-50 font-medium text-blue-800 dark:border-blue-400 dark:bg-blue-950/40 dark:text-blue-200' : 'border-neutral-300 hover:border-neutral-500 dark:border-neutral-700'}`}
+                  >
+                    {t(STATE_ACTION[state])}
+                  </button>
+                ))}
+              </div>
+            </fieldset>
+            {changing.status === 'cleared' && (
+              <div className="space-y-1">
+                <Select
+                  label={t(changing.cheque.type === 'issued' ? 'accounting.targetAccountForIssue' : 'accounting.targetAccountForClear')}
+                  value={changing.account}
+                  required
+                  onChange={(e) => setChanging({ ...changing, account: e.target.value })}
+                  options={[{ value: '', label: tt('chooseBankAccount') }, ...accounts.map((a) => ({ value: idText(a.id), label: tt('accountBalance', { name: String(a.name ?? ''), balance: money(a.current_balance) }) }))]}
+                  data-testid="cheque-clear-account"
+                />
+                <p className="text-xs text-neutral-500 dark:text-neutral-400">{tt('clearChequeHint', { amount: money(changing.cheque.amount) })}</p>
+              </div>
+            )}
+            <FormButtons cancel={tt('cancel')} onCancel={() => setChanging(null)} save={tt('applyStatus')} saving={saving} testId="cheque-state-apply" />
           </form>
         )}
       </Modal>
@@ -334,30 +354,47 @@ export function ChequesPage() {
   );
 }
 
-/** A customer or supplier of the cheque: a search that narrows the list, then the list itself. */
+/** A state the page knows; another is shown as registered. */
+const knownStatus = (status: unknown) => ((CHEQUE_STATUSES as readonly string[]).includes(String(status)) ? String(status) : 'registered');
+
+/**
+ * A customer or supplier of the cheque: each keystroke asks the store for the first page of parties
+ * matching it (only the latest answer is shown), and the chosen one stays in the list.
+ */
 function PartyField(props: {
+  kind: 'customer' | 'supplier';
+  organizationId: number | undefined;
   label: string;
   none: string;
-  search: string;
-  onSearch: (text: string) => void;
   placeholder: string;
-  records: readonly R[];
+  nothing: string;
   value: string;
-  onChange: (id: string) => void;
+  chosenName: string;
+  onChange: (id: string, name: string) => void;
 }) {
-  const text = latinDigits(props.search.trim()).toLowerCase();
-  const matching = props.records.filter((r) => !text || fieldsHold([r.name, r.phone, r.mobile], text));
-  // The chosen one stays in the list whatever the search.
-  const chosen = props.records.find((r) => idText(r.id) === props.value);
-  const shown = [...(chosen && !matching.slice(0, PARTY_OPTIONS).includes(chosen) ? [chosen] : []), ...matching.slice(0, PARTY_OPTIONS)];
+  const { kind, organizationId } = props;
+  const [search, setSearch] = useState('');
+  const [found, setFound] = useState<R[]>([]);
+  const latest = useRef(0);
+  useEffect(() => {
+    if (organizationId === undefined) return;
+    const request = ++latest.current;
+    const adapter = storageManager.getAdapter();
+    const query = { organization_id: organizationId, page: 1, limit: PARTY_OPTIONS, ...(search.trim() ? { search: search.trim() } : {}) };
+    (kind === 'supplier' ? adapter.getPaginatedSuppliers(query) : adapter.getPaginatedCustomers(query))
+      .then((page) => request === latest.current && setFound(page.items))
+      .catch((error: unknown) => console.error(`${TAG} Party search failed:`, error));
+  }, [kind, organizationId, search]);
+  const chosen = props.value && !found.some((r) => idText(r.id) === props.value) ? [{ id: props.value, name: props.chosenName || `#${props.value}` } as R] : [];
+  const nameOf = (id: string) => String([...found, ...chosen].find((r) => idText(r.id) === id)?.name ?? '');
   return (
     <div className="space-y-1">
-      <Input label={props.label} type="search" value={props.search} onChange={(e) => props.onSearch(e.target.value)} placeholder={props.placeholder} data-testid="cheque-party-search" />
+      <Input label={props.label} type="search" value={search} onChange={(e) => setSearch(e.target.value)} placeholder={props.placeholder} data-testid="cheque-party-search" />
       <Select
         aria-label={props.label}
         value={props.value}
-        onChange={(e) => props.onChange(e.target.value)}
-        options={[{ value: '', label: props.none }, ...shown.map((r) => ({ value: idText(r.id), label: r.phone ? `${String(r.name ?? '')} (${String(r.phone)})` : String(r.name ?? '') }))]}
+        onChange={(e) => props.onChange(e.target.value, nameOf(e.target.value))}
+        options={[{ value: '', label: found.length === 0 && search.trim() ? props.nothing : props.none }, ...[...chosen, ...found].map((r) => ({ value: idText(r.id), label: r.phone ? `${String(r.name ?? '')} (${String(r.phone)})` : String(r.name ?? '') }))]}
         data-testid="cheque-party"
       />
     </div>

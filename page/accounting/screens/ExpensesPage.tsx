@@ -1,7 +1,8 @@
-// The expenses of the organization: filtered by category and text, recorded, edited and deleted, each
+// The expenses of the organization, a page at a time: filtered by category and text in the store (which
+// also adds up what the filter finds), recorded, edited and deleted, each
 // optionally paid from an account (the store books and moves its withdrawal), and the categories in a
 // dialog of their own.
-import { useMemo, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { Pencil, Plus, Receipt, Tags, Trash2 } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatDate, JalaliDateInput, useTranslation } from '../../i18n';
@@ -15,7 +16,8 @@ import { mayWriteMoney } from '../money-write-guard';
 import { useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
-import { EditDeleteButtons, fieldsHold, FormButtons, IconTitle, SearchRow } from './MoneyParts';
+import { EditDeleteButtons, FormButtons, IconTitle, SearchRow } from './MoneyParts';
+import { PagedFooter, usePagedRows } from '../../inventory/screens/usePagedRows';
 import { AmountField } from './AmountField';
 import { useOrgMoney } from './useTreasuryPage';
 
@@ -67,7 +69,6 @@ export function ExpensesPage() {
   const mayWrite = mayWriteMoney(permissions);
 
   const [categories, setCategories] = useState<R[]>([]);
-  const [expenses, setExpenses] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
   const [search, setSearch] = useState('');
   const [categoryFilter, setCategoryFilter] = useState('all');
@@ -76,23 +77,28 @@ export function ExpensesPage() {
   const [categoriesOpen, setCategoriesOpen] = useState(false);
   const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
-  const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading data:`, async (adapter, options) => {
+  const [, loadChoices] = useOrgLoad(orgId, `${TAG} Error loading data:`, async (adapter, options) => {
     const loadedCategories = await adapter.getExpenseCategories(options);
-    const [loadedExpenses, loadedAccounts] = await Promise.all([adapter.getExpenses(options), adapter.getFinancialAccounts(options)]);
+    const loadedAccounts = await adapter.getFinancialAccounts(options);
     setCategories(loadedCategories ?? []);
-    setExpenses(loadedExpenses ?? []);
     setAccounts(loadedAccounts ?? []);
   });
-
-  const shown = useMemo(() => {
-    const text = search.trim() === '' ? '' : search.toLowerCase();
-    return expenses.filter((e) => {
-      if (categoryFilter !== 'all' && idText(e.category_id) !== categoryFilter) return false;
-      if (!text) return true;
-      return fieldsHold([e.title, e.description, e.paid_to, e.reference_code], text);
-    });
-  }, [expenses, search, categoryFilter]);
-  const total = shown.reduce((sum, e) => sum + (Number(e.amount) || 0), 0);
+  // The store pages, filters and searches the expenses, and adds up all the filter finds.
+  const list = usePagedRows(
+    [orgId, search.trim(), categoryFilter],
+    (page, limit) =>
+      storageManager.getAdapter().getPaginatedExpenses({
+        organization_id: orgId,
+        page,
+        limit,
+        ...(search.trim() ? { search: search.trim() } : {}),
+        ...(categoryFilter === 'all' ? {} : { category_id: categoryFilter }),
+      }),
+    `${TAG} Error loading expenses:`,
+  );
+  const load = async () => {
+    await Promise.all([list.reload(), loadChoices()]);
+  };
 
   const openExpense = (expense: R | null) => {
     setEditing(expense);
@@ -167,13 +173,13 @@ export function ExpensesPage() {
           />
         </div>
         <div className="ms-auto text-sm text-neutral-600 dark:text-neutral-300" data-testid="expense-total">
-          {mt('shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{money(total)}</strong>
+          {mt('shownTotal')} <strong className="text-neutral-900 dark:text-neutral-100">{list.sum === undefined ? '—' : money(list.sum)}</strong>
         </div>
       </SearchRow>
 
       <DataTable<R>
-        data={shown}
-        isLoading={loading}
+        data={list.rows}
+        isLoading={list.isLoading}
         keyExtractor={(row, i) => String(row.id ?? `row-${i}`)}
         emptyMessage={
           <div className="space-y-1 text-center">
@@ -209,6 +215,8 @@ export function ExpensesPage() {
           ) : null
         }
       />
+
+      <PagedFooter list={list} />
 
       <Modal isOpen={form !== null} onClose={closeExpense} title={editing ? t('accounting.editExpense') : t('accounting.newExpense')} maxWidth="2xl">
         {form && (

@@ -3,7 +3,7 @@
 // add up before the save opens. Saving (and applying, when asked) is one store operation.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Calculator, Eye, Plus, Scale } from 'lucide-react';
-import { formatDate, JalaliDateInput } from '../../i18n';
+import { formatDate, formatPercent, JalaliDateInput } from '../../i18n';
 import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { confirmAction, noticeAction } from '../../shell/confirmAction';
@@ -361,7 +361,7 @@ export function LandedCostsPage() {
                           )}
                         </td>
                         <td className="px-3 py-2 whitespace-nowrap">{money(r.effective)}</td>
-                        <td className="px-3 py-2">{r.increase > 20 ? <Badge variant="warning">{digits(r.increase)}%+</Badge> : `${digits(r.increase)}%+`}</td>
+                        <td className="px-3 py-2">{r.increase > 20 ? <Badge variant="warning">+{formatPercent(r.increase, isPersian)}</Badge> : `+${formatPercent(r.increase, isPersian)}`}</td>
                       </tr>
                     ))}
                   </tbody>

@@ -51,6 +51,25 @@ describe('the expenses screen', () => {
     await page.context().close();
   });
 
+  it('shows one page and the total of every expense the search finds, not of the page', async () => {
+    const expenses = Array.from({ length: 30 }, (_, i) => ({
+      id: i + 1,
+      organization_id: 1,
+      title: i % 3 === 0 ? `Rent ${i}` : `Ink ${i}`,
+      amount: 1000,
+      category_id: 999,
+      expense_date: `2026-04-${String((i % 28) + 1).padStart(2, '0')}`,
+      payment_method: 'cash',
+    }));
+    const page = await openRoute('accounting/expenses', { locale: 'en', width: 1280 }, { expenses });
+    await expect.poll(() => page.getByTestId('expense-row').count()).toBe(25);
+    await expect.poll(() => page.getByTestId('expense-total').textContent()).toContain('30,000 Toman');
+    await page.getByTestId('expense-search').fill('Rent');
+    await expect.poll(() => page.getByTestId('expense-row').count()).toBe(10);
+    await expect.poll(() => page.getByTestId('expense-total').textContent()).toContain('10,000 Toman');
+    await page.context().close();
+  });
+
   it.each([
     { locale: 'en', width: 1024, theme: 'dark' },
     { locale: 'fa', width: 1024, theme: 'dark' },

@@ -101,6 +101,14 @@ describe('the accounts page', () => {
 describe('the cheques page', () => {
   const chequeMoves = async (page: Page) =>
     (await stored(page, 'treasury_transactions')).filter((t) => t.reference_type === 'cheque').map((t) => [t.type, t.amount, t.destination_account_id ?? t.source_account_id]);
+  /** Moves a cheque through the state dialog; the account is chosen only when given. */
+  const changeState = async (page: Page, row: ReturnType<Page['locator']>, state: string, account?: string, press: 'click' | 'dblclick' = 'click') => {
+    await row.getByTestId('cheque-change-status').click();
+    await page.getByTestId(`cheque-state-${state}`).click();
+    if (account) await page.getByTestId('cheque-clear-account').selectOption(account);
+    await page.getByTestId('cheque-state-apply')[press]();
+    await page.getByTestId('cheque-state-form').waitFor({ state: 'detached' });
+  };
 
   it('books a double-pressed cleared cheque once and keeps the account right through its states', async () => {
     const { page } = await openRoute('accounting/cheques', { locale: 'fa', width: 1280, theme: 'light' }, accountsSeed());
@@ -116,13 +124,14 @@ describe('the cheques page', () => {
     await page.getByTestId('cheque-bank').fill('ملت');
     // A new cheque falls due 30 local days ahead.
     expect(await page.getByTestId('cheque-form').textContent()).toContain(dueIn30Fa());
-    await page.getByTestId('cheque-form-status').selectOption('cleared');
-    await page.getByTestId('cheque-account').selectOption('2');
     await page.screenshot({ path: `${SHOTS}/cheque-dialog-fa-1280.png` });
     await page.getByTestId('cheque-save').dblclick();
     await page.getByTestId('cheque-row').first().waitFor();
-    expect((await stored(page, 'cheques')).map((c) => [c.sayad_id, c.amount, c.status])).toEqual([['1234567890123456', 7000, 'cleared']]);
-    expect(await chequeMoves(page)).toEqual([['deposit', 7000, 2]]);
+    expect((await stored(page, 'cheques')).map((c) => [c.sayad_id, c.amount, c.status])).toEqual([['1234567890123456', 7000, 'registered']]);
+    const row = page.locator('tr', { hasText: '1234-5678-9012-3456' });
+    await changeState(page, row, 'cleared', '2', 'dblclick');
+    await expect.poll(() => chequeMoves(page)).toEqual([['deposit', 7000, 2]]);
+    expect((await stored(page, 'cheques')).map((c) => [c.status, c.target_account_id])).toEqual([['cleared', 2]]);
 
     // Leaving "cleared", clearing again and deleting each leave the account as the cheque calls for.
     const steps: Array<[string, unknown[]]> = [
@@ -132,7 +141,8 @@ describe('the cheques page', () => {
       ['cleared', [['deposit', 7000, 2]]],
     ];
     for (const [status, moves] of steps) {
-      await page.getByTestId('cheque-status').selectOption(status);
+      // Cleared again, the dialog offers the cheque's own account.
+      await changeState(page, row, status);
       await expect.poll(() => chequeMoves(page)).toEqual(moves);
     }
     await page.screenshot({ path: `${SHOTS}/cheques-fa-1280.png` });
@@ -170,13 +180,58 @@ describe('the cheques page', () => {
     expect(await page.getByTestId('cheque-row').filter({ hasText: 'Alborz' }).getAttribute('data-due')).toBe('overdue');
     await page.screenshot({ path: `${SHOTS}/cheque-alerts-${look.locale}-1024-dark.png` });
 
-    // Cleared without an account: the dialog proposes the default account.
-    await page.locator('tr', { hasText: '1111222233334444' }).getByTestId('cheque-status').selectOption('cleared');
-    await page.getByTestId('cheque-clear-form').waitFor();
+    // The Sayad id is shown in groups of four and copied as stored.
+    const arya = page.locator('tr', { hasText: 'Arya' });
+    expect(await arya.getByTestId('cheque-sayad-shown').textContent()).toBe('1111-2222-3333-4444');
+    await page.evaluate(() => {
+      const copied: string[] = ((window as unknown as { copied: string[] }).copied = []);
+      navigator.clipboard.writeText = async (text: string) => void copied.push(text);
+    });
+    await arya.getByTestId('sayad-1').click();
+    await arya.getByText(look.locale === 'fa' ? 'کپی شد' : 'Copied').waitFor();
+    expect(await page.evaluate(() => (window as unknown as { copied: string[] }).copied)).toEqual(['1111222233334444']);
+
+    // The state dialog proposes a deposit for a cheque in the safe; cleared without an account, it offers the default account.
+    await arya.getByTestId('cheque-change-status').click();
+    expect(await page.getByTestId('cheque-state-in_bank').getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByTestId('cheque-clear-account').count()).toBe(0);
+    await page.getByTestId('cheque-state-cleared').click();
     expect(await page.getByTestId('cheque-clear-account').inputValue()).toBe('1');
     await page.screenshot({ path: `${SHOTS}/cheque-clear-${look.locale}-1024-dark.png` });
-    await page.getByTestId('cheque-clear-apply').click();
+    await page.getByTestId('cheque-state-apply').click();
     await expect.poll(() => chequeMoves(page)).toEqual([['deposit', 3000, 1]]);
+
+    // Another state through the same dialog leaves the account alone and moves no money.
+    await page.getByTestId('cheque-tab-all').click();
+    await changeState(page, page.locator('tr', { hasText: '9999-0000-1111-2222' }), 'bounced');
+    expect((await stored(page, 'cheques')).find((c) => c.id === 3)).toMatchObject({ status: 'bounced', target_account_id: null });
+    expect(await chequeMoves(page)).toEqual([['deposit', 3000, 1]]);
+    expect(native).toEqual([]);
+    await page.context().close();
+  });
+});
+
+describe('the party of a cheque', () => {
+  it('is found by a search the store answers a page at a time, and named on the card', async () => {
+    const customers = Array.from({ length: 30 }, (_, i) => ({ id: i + 1, organization_id: 1, name: i === 0 ? 'مریم کاظمی' : `مشتری ${i + 1}`, phone: `0912000${String(i).padStart(4, '0')}` }));
+    const { page, native } = await openRoute('accounting/cheques', { locale: 'fa', width: 1280, theme: 'light' }, { ...accountsSeed(), customers });
+    await page.getByTestId('cheque-create').click();
+    const party = page.getByTestId('cheque-form').getByTestId('cheque-party');
+    // The first page only (newest first): the first customer is not offered until searched for.
+    await expect.poll(() => party.locator('option').count()).toBe(21);
+    expect(await party.textContent()).not.toContain('مریم کاظمی');
+    await page.getByTestId('cheque-party-search').fill('کاظمی');
+    await expect.poll(() => party.locator('option').count()).toBe(2);
+    await party.selectOption('1');
+    await page.getByTestId('cheque-amount').fill('۵۰۰۰');
+    await page.getByTestId('cheque-sayad').fill('1234567890123456');
+    await page.getByTestId('cheque-number').fill('77');
+    await page.getByTestId('cheque-drawer').fill('مریم کاظمی');
+    await page.getByTestId('cheque-bank').fill('ملی');
+    await page.getByTestId('cheque-save').click();
+    await page.getByTestId('cheque-row').first().waitFor();
+    expect((await stored(page, 'cheques')).map((c) => c.customer_id)).toEqual([1]);
+    expect(await page.getByTestId('cheque-row').getByTestId('cheque-party').textContent()).toContain('مریم کاظمی');
     expect(native).toEqual([]);
     await page.context().close();
   });

@@ -137,6 +137,12 @@ const TEXTS = {
     en: 'On clearing, {amount} is added to or taken from this account’s balance automatically.',
   },
   applyStatus: { fa: 'تأیید و اعمال وضعیت', en: 'Apply' },
+  changeStatus: { fa: 'تغییر وضعیت / وصول', en: 'Change state / clear' },
+  newState: { fa: 'وضعیت جدید چک', en: 'New cheque state' },
+  chooseBankAccount: { fa: 'انتخاب حساب بانکی...', en: 'Choose a bank account...' },
+  accountBalance: { fa: '{name} (موجودی فعلی: {balance})', en: '{name} (current balance: {balance})' },
+  sayadLine: { fa: 'صیاد: {sayad} • سررسید: {due}', en: 'Sayad: {sayad} • due: {due}' },
+  partyNone: { fa: 'طرف‌حسابی با این نام یا تلفن یافت نشد.', en: 'No party with this name or phone.' },
   // landed costs
   landedTitle: { fa: 'هزینه‌های سربار خرید', en: 'Landed Costs' },
   landedSubtitle: { fa: 'هزینه حمل، گمرک و ... روی اقلام سفارش خرید تسهیم می‌شود.', en: 'Freight, customs and other costs spread over the lines of a purchase order.' },

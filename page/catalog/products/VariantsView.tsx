@@ -124,14 +124,20 @@ export function VariantsView() {
         isLoading={isLoading}
         keyExtractor={(row) => String(row.id)}
         columns={[
-          { key: 'image', header: t('products.variantRowImage'), render: (row) => <ProductThumbnail src={row.image} fallbackText={String(row.sku ?? '')} /> },
+          { key: 'image', header: t('products.variantRowImage'), className: 'hidden xl:table-cell', render: (row) => <ProductThumbnail src={row.image} fallbackText={String(row.sku ?? '')} /> },
           {
             key: 'sku',
             header: t('products.skuHeader'),
             render: (row) => (
               <div data-testid="variant-row">
-                <div className="font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</div>
-                <div className="text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
+                <div className="whitespace-nowrap font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</div>
+                <div className="min-w-32 text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
+                {/* Narrower windows drop the picture and barcode columns; the barcode shows here. */}
+                {row.barcode ? (
+                  <div className="whitespace-nowrap font-mono text-xs text-neutral-500 xl:hidden">
+                    <span dir="ltr">{String(row.barcode)}</span>
+                  </div>
+                ) : null}
               </div>
             ),
           },
@@ -149,9 +155,23 @@ export function VariantsView() {
               );
             },
           },
-          { key: 'barcode', header: t('products.barcodeHeader'), render: (row) => <span className="inline-flex items-center gap-1"><Barcode className="h-4 w-4 text-neutral-400" />{digits(row.barcode || '-')}</span> },
-          { key: 'price', header: t('products.sellingPrice'), render: (row) => formatCurrency(row.price, currency, isPersian) },
-          { key: 'cost', header: t('products.costPrice'), render: (row) => formatCurrency(row.cost ?? row.cost_price, currency, isPersian) },
+          // The barcode as stored, in Latin digits, as a scanner reads it.
+          { key: 'barcode', header: t('products.barcodeHeader'), className: 'hidden xl:table-cell', render: (row) => <span className="inline-flex items-center gap-1 whitespace-nowrap font-mono" dir="ltr"><Barcode className="h-4 w-4 text-neutral-400" />{String(row.barcode || '-')}</span> },
+          {
+            key: 'price',
+            header: t('products.sellingPrice'),
+            className: 'whitespace-nowrap',
+            render: (row) => (
+              <>
+                {formatCurrency(row.price, currency, isPersian)}
+                {/* Narrower windows drop the cost column and show the cost under the price. */}
+                <div className="text-xs text-neutral-500 xl:hidden">
+                  {t('products.costPrice')}: {formatCurrency(row.cost ?? row.cost_price, currency, isPersian)}
+                </div>
+              </>
+            ),
+          },
+          { key: 'cost', header: t('products.costPrice'), className: 'hidden whitespace-nowrap xl:table-cell', render: (row) => formatCurrency(row.cost ?? row.cost_price, currency, isPersian) },
           {
             key: 'stock',
             header: t('products.stockHeader'),
@@ -204,7 +224,7 @@ export function VariantsView() {
               </button>
             )}
             {mayDelete && (
-              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)}>
+              <button type="button" className="rounded-lg p-2 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('common.delete')} aria-label={t('common.delete')} onClick={() => void remove(row)} data-testid="variant-delete">
                 <Trash2 className="h-4 w-4" />
               </button>
             )}

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Download, Gauge, Search, SlidersHorizontal, Upload } from 'lucide-react';
 import { Badge, Button, DataTable, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
+import { ProductThumbnail } from '../../ui/ProductThumbnail';
 import { formatNumber, toPersianDigits, useTranslation } from '../../i18n';
 import { noticeAction } from '../../shell/confirmAction';
 import { useOrganization } from '../../account/OrganizationProvider';
@@ -259,6 +260,7 @@ export function InventoryView() {
             },
           },
         ]}
+        card={(row) => <StockCard row={row} lookups={lookups} />}
         actions={mayManage ? rowActions : undefined}
       />
       <PagedFooter list={list} />
@@ -272,6 +274,66 @@ export function InventoryView() {
         onAdjustmentComplete={reloadAfterWrite}
       />
       <ThresholdsModal record={thresholdsOf} onClose={() => setThresholdsOf(null)} onSaved={reloadAfterWrite} />
+    </div>
+  );
+}
+
+const STATUS_PILL: Record<string, string> = {
+  danger: 'bg-red-50 text-red-700 dark:bg-red-950 dark:text-red-300',
+  warning: 'bg-amber-50 text-amber-800 dark:bg-amber-950 dark:text-amber-300',
+  success: 'bg-green-50 text-green-700 dark:bg-green-950 dark:text-green-300',
+};
+const STATUS_DEFAULTS: Record<string, string> = { 'inventory.statusOutOfStock': 'ناموجود', 'inventory.statusLowStock': 'موجودی کم', 'inventory.statusInStock': 'موجود' };
+
+/** A stock record on a narrow screen: picture, names, status and place, then its four figures. */
+function StockCard({ row, lookups }: { row: R; lookups: Lookups }) {
+  const { t, isPersian } = useTranslation();
+  const digits = (value: unknown) => formatNumber(Number(value) || 0, isPersian);
+  const swatch = swatchOf(row);
+  const colour = String(row.color_name ?? '-');
+  const size = String(row.size_name ?? '-');
+  const status = stockStatus(row);
+  const warehouse = String(row.warehouse_name ?? byId(lookups.warehouses, row.warehouse_id)?.name ?? t('inventory.allWarehouses'));
+  const location = String(row.location_name ?? byId(lookups.locations, row.location_id)?.name ?? '-');
+  const chip = 'inline-flex items-center gap-1 rounded-full bg-neutral-100 px-2 py-0.5 text-xs dark:bg-neutral-900';
+  const figures: Array<[string, unknown, boolean]> = [
+    ['کل', row.quantity, false],
+    ['قابل فروش', row.available_quantity ?? row.quantity, false],
+    ['رزرو', row.reserved_quantity, false],
+    ['ضایعات', row.damaged_quantity, Number(row.damaged_quantity) > 0],
+  ];
+  return (
+    <div className="space-y-3" data-testid="stock-card">
+      <div className="flex items-start gap-3">
+        <div className="shrink-0" data-testid="stock-picture">
+          <ProductThumbnail src={row.image} fallbackText={skuOf(row)} className="h-14 w-14 rounded-lg border border-neutral-200 bg-neutral-100 dark:border-neutral-800 dark:bg-neutral-900" />
+        </div>
+        <div className="min-w-0 flex-1 space-y-1.5">
+          <div className="font-semibold">{String(row.product_title ?? t('products.product'))}</div>
+          <div className="flex flex-wrap gap-1.5">
+            <span className={`${chip} font-mono`} dir="ltr" data-testid="stock-sku">{skuOf(row)}</span>
+            {(size !== '-' || colour !== '-') && (
+              <span className={chip} data-testid="stock-variety">
+                {size !== '-' && <span>{size}</span>}
+                {swatch && <ColorSwatch hex={swatch} title={colour} />}
+                {colour !== '-' && <span>{colour}</span>}
+              </span>
+            )}
+          </div>
+          <div className="flex flex-wrap gap-1.5">
+            <span className={`rounded-full px-2 py-0.5 text-xs font-medium ${STATUS_PILL[status.badge] ?? ''}`} data-testid="stock-status">{t(status.key, STATUS_DEFAULTS[status.key])}</span>
+            <span className={chip}>{location !== '-' ? `${warehouse} (${location})` : warehouse}</span>
+          </div>
+        </div>
+      </div>
+      <dl className="grid grid-cols-4 gap-1 rounded-lg bg-neutral-50 p-2 text-center dark:bg-neutral-900" data-testid="stock-figures">
+        {figures.map(([caption, value, alarm]) => (
+          <div key={caption}>
+            <dt className="text-[11px] text-neutral-500">{caption}</dt>
+            <dd className={`font-semibold ${alarm ? 'text-red-600 dark:text-red-400' : ''}`}>{digits(value)}</dd>
+          </div>
+        ))}
+      </dl>
     </div>
   );
 }

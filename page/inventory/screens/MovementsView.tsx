@@ -106,6 +106,26 @@ export function MovementsView() {
           { key: 'reference_id', header: t('inventory.refDocNumber'), render: (row) => <span className={chip}>{String(row.reference_id || '-')}</span> },
           { key: 'note', header: t('inventory.movementNote'), className: 'max-w-xs', render: (row) => <span className="block max-w-xs truncate" title={String(row.note ?? '')}>{String(row.note || '-')}</span> },
         ]}
+        card={(row) => (
+          <div className="space-y-2" data-testid="movement-card">
+            <div className="flex flex-wrap items-center gap-1.5">
+              <span className={`${chip} font-bold`} dir="ltr">{sku(row)}</span>
+              {row.reference_id ? <span className={chip} dir="ltr">{String(row.reference_id)}</span> : null}
+              <span className="ms-auto">
+                <MovementTypeBadge movement={row} />
+              </span>
+            </div>
+            <div className="flex flex-wrap items-center gap-2 text-xs text-neutral-500">
+              <span className="rounded-full bg-neutral-100 px-2 py-0.5 text-neutral-700 dark:bg-neutral-800 dark:text-neutral-300">{warehouseName(row)}</span>
+              <span data-testid="movement-date">{formatDate(row.created_at, isPersian)}</span>
+            </div>
+            {row.note ? (
+              <p dir="auto" className="whitespace-pre-wrap break-words border-t border-neutral-100 pt-2 text-xs text-neutral-600 dark:border-neutral-800 dark:text-neutral-300" data-testid="movement-note">
+                {String(row.note)}
+              </p>
+            ) : null}
+          </div>
+        )}
       />
       <PagedFooter list={list} />
     </div>

@@ -11,7 +11,7 @@ import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import { InventoryError } from '../inventory-errors';
-import { freeTransferNumber } from '../inventory-numbers';
+import { screenTransferNumber } from '../inventory-numbers';
 import { failureText, inventoryText } from './inventoryTexts';
 import { guardedInventoryWrite } from './inventoryWrites';
 import { useOnePress } from './useOnePress';
@@ -213,7 +213,6 @@ export function TransfersView() {
         onClose={() => setCreating(false)}
         organizationId={organizationId}
         warehouses={warehouses}
-        transfers={list.rows}
         onSaved={() => {
           setCreating(false);
           void load();
@@ -288,12 +287,10 @@ interface CreateTransferModalProps {
   onClose: () => void;
   organizationId?: number;
   warehouses: readonly R[];
-  /** The transfers in view: a new number is drawn among theirs. */
-  transfers: readonly R[];
   onSaved: () => void;
 }
 
-function CreateTransferModal({ isOpen, onClose, organizationId: organization, warehouses, transfers, onSaved }: CreateTransferModalProps) {
+function CreateTransferModal({ isOpen, onClose, organizationId: organization, warehouses, onSaved }: CreateTransferModalProps) {
   const { t, isPersian } = useTranslation();
   const { activeOrganization, permissions } = useOrganization();
   const [source, setSource] = useState('');
@@ -333,7 +330,8 @@ function CreateTransferModal({ isOpen, onClose, organizationId: organization, wa
       if (lines.length === 0) return setMessage(t('inventory.addAtLeastOneItemError'));
       const organizationId = normalizeId(activeOrganization?.id);
       try {
-        const number = heldTransfer?.transfer_number ?? (await freeTransferNumber(transfers));
+        // The store draws again when the organization already holds the number.
+        const number = heldTransfer?.transfer_number ?? screenTransferNumber();
         await guardedInventoryWrite(permissions, () =>
           storageManager.getAdapter().saveStockTransfer(
             {

@@ -162,4 +162,40 @@ describe('inventory screens', () => {
     expect(laid).toEqual({ actions: true, skus: true });
     await page.close();
   });
+
+  it.each([
+    ['fa', 'light'],
+    ['en', 'dark'],
+  ] as const)('shows each stock record and movement as its own card in a 720 px window (%s, %s)', async (locale, theme) => {
+    const page = await openShop({ locale, theme, history: true });
+    await openThenNarrow(page, 720, () => go(page, 'inventory/overview', 'inventory-view'));
+    await expect.poll(() => page.getByTestId('stock-card').count()).toBe(3);
+    const cards = await page.getByTestId('stock-card').evaluateAll((list) =>
+      list.map((card) => ({
+        sku: card.querySelector('[data-testid="stock-sku"]')?.textContent,
+        picture: card.querySelector('[data-testid="stock-picture"]')?.textContent,
+        variety: card.querySelector('[data-testid="stock-variety"]')?.textContent,
+        status: card.querySelector('[data-testid="stock-status"]')?.textContent,
+        figures: [...card.querySelectorAll('[data-testid="stock-figures"] dd')].map((dd) => [dd.textContent, dd.className.includes('text-red')]),
+      })),
+    );
+    const low = locale === 'fa' ? 'موجودی\u200cکم' : 'Low Stock Alert';
+    const bySku = Object.fromEntries(cards.map((c) => [c.sku, c]));
+    const n = (value: number) => (locale === 'fa' ? '۰۱۲۳۴۵۶۷۸۹'[value] : String(value));
+    // Without a picture the SKU's first letters stand in its place.
+    expect(bySku['SHRT-2']).toEqual({ sku: 'SHRT-2', picture: 'SH', variety: 'Lسرمه‌ای', status: low, figures: [[n(3), false], [n(2), false], [n(0), false], [n(1), true]] });
+    expect(cards.map((c) => c.sku).sort()).toEqual(['SHRT-1', 'SHRT-2', 'SHRT-3']);
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `inventory-cards-720-${locale}-${theme}.png`), fullPage: true });
+
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await go(page, 'inventory/movements', 'movements-view');
+    await page.setViewportSize({ width: 720, height: 900 });
+    await expect.poll(() => page.getByTestId('movement-card').count()).toBe(2);
+    const damage = page.getByTestId('movement-card').filter({ hasText: 'MAN-10002' });
+    expect(await damage.getByTestId('movement-note').textContent()).toBe('پارگی درز آستین');
+    expect(await damage.textContent()).toContain('انبار مرکزی');
+    expect(await page.getByTestId('data-cards').locator('dl').count()).toBe(0);
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `movement-cards-720-${locale}-${theme}.png`), fullPage: true });
+    await page.close();
+  });
 });

@@ -15,12 +15,15 @@ export interface PagedRows {
   setPageSize: (size: number) => void;
   isLoading: boolean;
   reload: () => Promise<void>;
+  /** The store's sum over every row the filters find, when it gives one. */
+  sum?: number;
 }
 
 /** `filters` are what the read depends on besides the page; `failure` is logged with a failed read. */
 export function usePagedRows(filters: readonly unknown[], read: (page: number, limit: number) => Promise<Page>, failure: string): PagedRows {
   const [rows, setRows] = useState<StoredRecord[]>([]);
   const [total, setTotal] = useState(0);
+  const [sum, setSum] = useState<number | undefined>(undefined);
   const [page, setPage] = useState(1);
   const [pageSize, setPageSize] = useState(25);
   const [isLoading, setLoading] = useState(true);
@@ -36,6 +39,7 @@ export function usePagedRows(filters: readonly unknown[], read: (page: number, l
       if (!request.isLatest(ticket)) return;
       setRows(answer.items);
       setTotal(answer.totalCount || answer.items.length);
+      setSum(answer.sum);
     } catch (error) {
       console.error(failure, error);
     } finally {
@@ -48,7 +52,7 @@ export function usePagedRows(filters: readonly unknown[], read: (page: number, l
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(() => setPage(1), filters);
 
-  return { rows, total, page, setPage, pageSize, setPageSize, isLoading, reload };
+  return { rows, total, page, setPage, pageSize, setPageSize, isLoading, reload, sum };
 }
 
 /** The pager under a paged list, once it has rows. */

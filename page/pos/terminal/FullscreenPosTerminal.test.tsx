@@ -99,6 +99,50 @@ describe('a sale in the terminal', () => {
     expect(((await screen.findByTestId('terminal-scan')) as HTMLInputElement).value).toBe('SH-1');
   });
 
+  it('draws a scan made as it opens before its tiles, which wait for the lookup and then come', async () => {
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
+    // The lookup answers only when the test lets it.
+    const adapter = till.engine.adapter as { findVariantsByCode: (...args: unknown[]) => Promise<unknown> };
+    const lookup = adapter.findVariantsByCode.bind(adapter);
+    let answer = () => {};
+    const held = new Promise<void>((done) => (answer = done));
+    vi.spyOn(adapter, 'findVariantsByCode').mockImplementation(async (...args) => {
+      await held;
+      return lookup(...args);
+    });
+    // The order in which the line and the first tile reach the page.
+    const arrived: string[] = [];
+    const watcher = new MutationObserver(() => {
+      for (const id of ['terminal-line', 'terminal-tile']) if (!arrived.includes(id) && screen.queryAllByTestId(id).length > 0) arrived.push(id);
+    });
+    watcher.observe(document.body, { childList: true, subtree: true });
+
+    fireEvent.click(screen.getByTestId('pos-fullscreen'));
+    const scanner = (await screen.findByTestId('terminal-scan')) as HTMLInputElement;
+    expect(screen.queryAllByTestId('terminal-tile')).toEqual([]);
+    fireEvent.change(scanner, { target: { value: 'SH-101' } });
+    fireEvent.submit(scanner.form!);
+    // Frames go by while the lookup is out: no tile is drawn meanwhile.
+    for (let frame = 0; frame < 5; frame++) await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    expect(screen.queryAllByTestId('terminal-tile')).toEqual([]);
+
+    answer();
+    await waitFor(() => expect(screen.getAllByTestId('terminal-tile').length).toBe(3));
+    watcher.disconnect();
+    expect(terminalSkus()).toEqual(['SH-101']);
+    expect(arrived).toEqual(['terminal-line', 'terminal-tile']);
+  });
+
+  it('draws its tiles a frame after it opens when nothing is scanned', async () => {
+    renderInLanguage(<CreateOrderView />, 'en');
+    await waitFor(() => expect(screen.getAllByTestId('pos-card').length).toBe(3), { timeout: 15_000 });
+    fireEvent.click(screen.getByTestId('pos-fullscreen'));
+    await screen.findByTestId('terminal-scan');
+    expect(screen.queryAllByTestId('terminal-tile')).toEqual([]);
+    await waitFor(() => expect(screen.getAllByTestId('terminal-tile').map((t) => t.dataset.sku).sort()).toEqual(['KT-201', 'SH-101', 'SH-102']));
+  });
+
   it('sells to the account chosen in the terminal without remembering it; the till remembers its choice', async () => {
     await till.engine.seed('financial_accounts', [
       { id: 1, organization_id: 1, name: 'Front till', type: 'cashbox', warehouse_id: 2, status: 'active', opening_balance: 0 },

@@ -16,6 +16,7 @@ import { cashPresets, terminalKeyEffect } from './terminal-keys';
 import { TerminalTiles } from './TerminalTiles';
 import { TERMINAL_TEXTS } from './terminalTexts';
 import { usePageLock } from './usePageLock';
+import { useTilesWhenFree } from './useTilesWhenFree';
 import { useTerminalClock } from './useTerminalClock';
 
 export const TERMINAL_ID = 'fullscreen-pos-terminal';
@@ -130,14 +131,16 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
   }, [lines]);
 
   const { setBarcodeQuery, barcodeQuery } = terminal;
+  const tiles = useTilesWhenFree();
+  const { scanning } = tiles;
   const onScan = useCallback(
     async (event: FormEvent<HTMLFormElement>) => {
       event.preventDefault();
       const typed = barcodeQuery;
       if (!typed.trim()) return;
-      if ((await entry.scanCode(typed)) === 'added') setBarcodeQuery('');
+      if ((await scanning(entry.scanCode(typed))) === 'added') setBarcodeQuery('');
     },
-    [barcodeQuery, entry, setBarcodeQuery],
+    [barcodeQuery, entry, setBarcodeQuery, scanning],
   );
 
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
@@ -276,7 +279,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
               ))}
             </div>
           </div>
-          <TerminalTiles entry={entry} />
+          {tiles.shown ? <TerminalTiles entry={entry} /> : <div className="min-h-0 flex-1" data-testid="terminal-tiles-waiting" />}
         </section>
 
         <section className="flex min-h-0 flex-col rounded-2xl border border-slate-200 bg-white dark:border-slate-800 dark:bg-slate-900 lg:col-span-5">
@@ -310,7 +313,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
               <label className="flex items-center gap-1.5">
                 <Percent className="h-4 w-4 text-slate-500" aria-hidden />
                 {t('orders.discount')}:
-                <NumberInput bare notNegative value={entry.extraDiscount || ''} placeholder="0" onValueChange={(v) => entry.setExtraDiscount(v ?? 0)} className={`${field} h-8 w-28 select-text px-1.5`} data-testid="terminal-discount" />
+                <NumberInput bare notNegative value={entry.extraDiscount || ''} placeholder={formatNumber(0, isPersian)} onValueChange={(v) => entry.setExtraDiscount(v ?? 0)} className={`${field} h-8 w-28 select-text px-1.5`} data-testid="terminal-discount" />
               </label>
               <label className="flex items-center gap-1.5">
                 <input type="checkbox" checked={entry.hasTax} onChange={(e) => entry.setHasTax(e.target.checked)} className="h-4 w-4 accent-emerald-600" />
@@ -320,7 +323,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             <div className="flex items-center justify-between rounded-xl bg-slate-900 px-3 py-2 text-white dark:bg-slate-800">
               <div>
                 <p className="text-sm font-semibold">{t('orders.totalAmount')}</p>
-                <p className="text-[11px] text-slate-300">{t('orders.itemsCount', { count: String(lines) })}</p>
+                <p className="text-[11px] text-slate-300">{t('orders.itemsCount', { count: lines })}</p>
               </div>
               <p className="text-2xl font-black" data-testid="terminal-total">{money(total)}</p>
             </div>
@@ -358,7 +361,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
               <div className="space-y-1.5 rounded-xl bg-emerald-50/60 p-2 dark:bg-emerald-950/30">
                 <label className="flex items-center gap-2 text-xs">
                   <span className="whitespace-nowrap">{t('orders.cashReceivedLabel')}</span>
-                  <NumberInput bare notNegative value={entry.cashReceived || ''} placeholder={String(total)} onValueChange={(v) => entry.setCashReceived(v ?? 0)} className={`${field} h-8 min-w-0 flex-1 select-text px-2 text-end`} data-testid="terminal-cash" />
+                  <NumberInput bare notNegative value={entry.cashReceived || ''} placeholder={formatNumber(total, isPersian)} onValueChange={(v) => entry.setCashReceived(v ?? 0)} className={`${field} h-8 min-w-0 flex-1 select-text px-2 text-end`} data-testid="terminal-cash" />
                 </label>
                 <div className="grid grid-cols-5 gap-1">
                   {cashPresets(total).map((preset, i) => (

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Eye, Pencil, Plus, Search, Trash2, X } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
-import { matchesSearch } from '../../i18n';
+import { formatNumber, matchesSearch } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { bomUnitCost } from '../production-records';
@@ -183,7 +183,7 @@ export function BomPage() {
               </Select>
               <Input label={text('fieldBomName')} value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} required />
               <Input label={text('fieldVersion')} placeholder="v1.0" dir="ltr" value={form.version} onChange={(e) => setForm({ ...form, version: e.target.value })} />
-              <NumberInput label={text('fieldWaste')} placeholder="5" notNegative value={form.waste_percentage} onValueChange={(v) => setForm({ ...form, waste_percentage: v })} />
+              <NumberInput label={text('fieldWaste')} placeholder={formatNumber(5)} notNegative value={form.waste_percentage} onValueChange={(v) => setForm({ ...form, waste_percentage: v })} />
             </div>
             <div className="flex items-center justify-between">
               <h4 className="text-sm font-semibold">{text('linesHeading')}</h4>

@@ -1,15 +1,15 @@
-// The stock book of fabrics and trimmings: listed with stock, reorder point and unit cost, the short ones
+// The stock book of fabrics and trimmings, a page at a time searched and filtered in the store: listed with stock, reorder point and unit cost, the short ones
 // marked; materials added, edited and deleted, and stock changed by a quantity (never by a total read
 // from a list that may be stale).
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useState } from 'react';
 import { AlertTriangle, Pencil, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
-import { matchesSearch } from '../../i18n';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, PagedTable, useMoney, WriteError } from './productionParts';
+import { usePagedRows } from '../../inventory/screens/usePagedRows';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -31,8 +31,6 @@ export function RawMaterialsPage() {
   const text = useProductionTexts();
   const { money, digits, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
-  const [materials, setMaterials] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState('all');
@@ -41,25 +39,26 @@ export function RawMaterialsPage() {
   const [stockOf, setStockOf] = useState<R | null>(null);
   const [stockChange, setStockChange] = useState<number | null>(10);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      setMaterials((await storageManager.getAdapter().getRawMaterials()) ?? []);
-      setLoadFailed(false);
-    } catch (error) {
-      console.error('Error loading raw materials:', error);
-      setLoadFailed(true);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-  useEffect(() => void load(), [load]);
-
-  const filtered = useMemo(
-    () => materials.filter((m) => matchesSearch(search, m.name, m.code) && (category === 'all' || m.category === category)),
-    [materials, search, category],
+  // One page, filtered and searched in the store.
+  const list = usePagedRows(
+    [search.trim(), category],
+    async (page, limit) => {
+      try {
+        const answer = await storageManager.getAdapter().getPaginatedRawMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(category === 'all' ? {} : { category }) });
+        setLoadFailed(false);
+        return answer;
+      } catch (error) {
+        setLoadFailed(true);
+        throw error;
+      }
+    },
+    'Error loading raw materials:',
   );
-  const paging = useListPaging(filtered);
+  const load = list.reload;
+  const paging = {
+    items: list.rows,
+    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
+  };
 
   const openForm = (material: R | null) => {
     writer.clearError();
@@ -134,16 +133,16 @@ export function RawMaterialsPage() {
       />
       <ListFilters
         search={search}
-        onSearch={(s) => { setSearch(s); paging.toFirstPage(); }}
+        onSearch={setSearch}
         placeholder={text('searchMaterials')}
         filter={category}
-        onFilter={(c) => { setCategory(c); paging.toFirstPage(); }}
+        onFilter={setCategory}
         filterLabel={text('colCategory')}
         filterOptions={[{ value: 'all', label: text('allCategories') }, ...categoryOptions]}
       />
       <WriteError message={loadFailed ? text('loadFailed') : !form && !stockOf ? writer.error : null} />
       <PagedTable
-        loading={loading}
+        loading={list.isLoading}
         loadingText={text('loadingMaterials')}
         {...paging.pager}
         data={paging.items}

@@ -25,6 +25,22 @@ const stored = (page: Page, collection: string) =>
 const press = (page: Page, name: string) => page.getByRole('button', { name, exact: true }).click();
 
 describe('production pages', () => {
+  it('lists the materials a category and a search find, from the store', async () => {
+    const materials = [
+      { id: 1, organization_id: 1, name: 'Crepe fabric', code: 'MAT-101', unit: 'metre', category: 'fabric' },
+      { id: 2, organization_id: 1, name: 'Linen fabric', code: 'MAT-102', unit: 'metre', category: 'fabric' },
+      { id: 3, organization_id: 1, name: 'Metal button', code: 'MAT-103', unit: 'piece', category: 'button' },
+    ];
+    const page = await openShell('production/materials', { locale: 'en', width: 1280 }, { ...SHOP, raw_materials: materials }, { native });
+    const names = () => page.getByRole('cell', { name: /fabric|button/ }).allTextContents();
+    await expect.poll(async () => (await names()).length).toBe(3);
+    await page.getByRole('combobox', { name: 'Category' }).selectOption('fabric');
+    await expect.poll(names).toEqual(['Crepe fabric', 'Linen fabric']);
+    await page.getByRole('textbox', { name: /Search/ }).fill('linen');
+    await expect.poll(names).toEqual(['Linen fabric']);
+    await page.context().close();
+  });
+
   it('take a new shop from its first material to a paid contractor, booking each effect once', async () => {
     const page = await openShell('production/materials', { locale: 'en', width: 1280 }, SHOP, { native });
 

@@ -8,6 +8,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
 import { guardedProductionWrite, mayProductionWrite, ProductionWriteDenied, type ProductionWrite } from '../production-write-guard';
 import { ProductionError } from '../production-errors';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 import { useProductionTexts, type ProductionText } from './productionTexts';
 
 export interface ProductionWriter {
@@ -48,6 +49,7 @@ function messageOf(error: unknown, text: ReturnType<typeof useProductionTexts>, 
   const refused = writeRefusalText(error, english);
   if (refused) return refused;
   if (error instanceof ProductionError) return text(`refused_${error.key}` as ProductionText);
+  if (error instanceof ValueError) return valueErrorText(error, english ? 'en' : 'fa');
   if (error instanceof Error && error.name === 'AccountingError') return text('refused_amountNotPositive');
   return text(failure, { reason: failureReason(error) });
 }

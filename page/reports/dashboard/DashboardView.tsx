@@ -132,6 +132,8 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
   const financial = permissions.canViewFinancials === true;
   const empty = offersDemoData(summary, { loading, fresh });
   const orders = summary?.recentOrders ?? [];
+  // A low record is named by its warehouse when the shop has more than one.
+  const warehouseNames = new Map((summary?.warehouses ?? []).map((w) => [normalizeId(w.id), String(w.name ?? '')]));
 
   return (
     <div className="space-y-5 p-4 lg:p-6" data-testid="dashboard">
@@ -217,9 +219,12 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
           ) : (
             <ul className="divide-y divide-neutral-100 dark:divide-neutral-800" data-testid="low-stock">
               {lowStock.map((v) => (
-                <li key={String(v.id)} className="flex items-center justify-between py-2 text-sm">
+                <li key={`${String(v.id)}-${String(v.warehouse_id)}`} className="flex items-center justify-between py-2 text-sm">
                   <span className="text-neutral-800 dark:text-neutral-200">
                     {String(v.product_title ?? '')} <span className="text-xs text-neutral-500" dir="ltr">{String(v.sku ?? '')}</span>
+                    {warehouseNames.size > 1 && warehouseNames.has(normalizeId(v.warehouse_id)) && (
+                      <span className="ms-1 text-xs text-neutral-500">({warehouseNames.get(normalizeId(v.warehouse_id))})</span>
+                    )}
                   </span>
                   <span className={Number(v.stock_quantity) <= 0 ? 'font-semibold text-red-600 dark:text-red-400' : 'font-semibold text-amber-600 dark:text-amber-400'}>
                     {formatNumber(Number(v.stock_quantity) || 0, isPersian)} {t('dashboard.unitsRemaining', { count: Number(v.stock_quantity) || 0 })}

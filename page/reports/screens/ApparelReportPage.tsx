@@ -2,7 +2,7 @@
 // sell-through, over every counted sale of the organization. The store sums it all; the page shows it.
 import { Printer } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
+import { formatCurrency, formatNumber, formatPercent, useTranslation } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import { hexColorOr } from '../../shared/markup';
 import { storageManager } from '../../store/storage';
@@ -37,7 +37,7 @@ export function ApparelReportPage() {
   const nameOf = (name: string | null) => name ?? unknown;
   const count = (n: number) => formatNumber(n, isPersian);
   const money = (n: number) => formatCurrency(n, currency, isPersian);
-  const percent = (n: number) => `${toPersianDigits(n.toFixed(1), isPersian)}%`;
+  const percent = (n: number) => formatPercent(n, isPersian);
   const pieces = (n: number) => `${count(n)} ${t('reports.unitsUnit', { count: n })}`;
 
   const figures = data ?? { totalSoldQty: 0, totalSalesRev: 0, sizes: [], colors: [], skus: [], stockedVariants: 0, soldVariants: 0, sellThrough: 0 };
@@ -69,8 +69,8 @@ export function ApparelReportPage() {
           { label: localText(SELL_THROUGH, locale), value: percent(figures.sellThrough), note: sellThroughNote },
         ],
         tables: [
-          { title: t('reports.sizesBreakdownTitle'), header: [t('reports.colSize'), t('reports.colUnitsSold'), '%', t('reports.colTotalRevenue')], rows: figures.sizes.map((r) => [nameOf(r.name), count(r.qty), percent(shareOf(r.qty, figures.totalSoldQty)), money(r.revenue)]), empty: t('reports.noSizeOrdersYet') },
-          { title: t('reports.colorsBreakdownTitle'), header: [t('reports.colColor'), t('reports.colUnitsSold'), '%', t('reports.colTotalRevenue')], rows: figures.colors.map((r) => [nameOf(r.name), count(r.qty), percent(shareOf(r.qty, figures.totalSoldQty)), money(r.revenue)]), swatches: figures.colors.map((r) => r.hex), empty: t('reports.noColorOrdersYet') },
+          { title: t('reports.sizesBreakdownTitle'), header: [t('reports.colSize'), t('reports.colUnitsSold'), isPersian ? '٪' : '%', t('reports.colTotalRevenue')], rows: figures.sizes.map((r) => [nameOf(r.name), count(r.qty), percent(shareOf(r.qty, figures.totalSoldQty)), money(r.revenue)]), empty: t('reports.noSizeOrdersYet') },
+          { title: t('reports.colorsBreakdownTitle'), header: [t('reports.colColor'), t('reports.colUnitsSold'), isPersian ? '٪' : '%', t('reports.colTotalRevenue')], rows: figures.colors.map((r) => [nameOf(r.name), count(r.qty), percent(shareOf(r.qty, figures.totalSoldQty)), money(r.revenue)]), swatches: figures.colors.map((r) => r.hex), empty: t('reports.noColorOrdersYet') },
           { title: t('reports.topSkusTitle'), header: skuHeader, rows: figures.skus.map((r) => [r.sku, r.title ?? t('reports.defaultProductTitle'), nameOf(r.color), nameOf(r.size), count(r.qty), money(r.revenue)]), empty: t('reports.noDataRecorded') },
         ],
       },

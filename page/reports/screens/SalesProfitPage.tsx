@@ -4,7 +4,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Download, Printer, Search } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
-import { formatCurrency, formatDate, formatNumber, JalaliDateInput, JALALI_MONTHS, toPersianDigits, useTranslation } from '../../i18n';
+import { formatCurrency, formatDate, formatNumber, formatPercent, JalaliDateInput, JALALI_MONTHS, toPersianDigits, useTranslation } from '../../i18n';
 import { storageManager } from '../../store/storage';
 import { normalizeId } from '../../store/records';
 import { Badge, Button, Card, DataTable, Input, Pagination, Select, Spinner, type DataTableColumn } from '../../ui';
@@ -143,7 +143,7 @@ export function SalesProfitPage() {
   const margin = marginOf(grossProfit, summary.knownSales);
   const money = (value: number) => formatCurrency(value, currency, isPersian);
   const count = (value: number) => formatNumber(value, isPersian);
-  const percent = (value: number) => `${toPersianDigits(value.toFixed(1), isPersian)}%`;
+  const percent = (value: number) => formatPercent(value, isPersian);
   const monthLabel = (key: string) => {
     const [y, m] = key.split('-').map(Number) as [number, number];
     if (calendar === 'jalali') return `${JALALI_MONTHS[m - 1] ?? key} ${toPersianDigits(String(y), true)}`;

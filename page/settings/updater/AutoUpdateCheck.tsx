@@ -2,7 +2,7 @@
 // the newer release whenever one is published, also by a later manual check.
 import { useEffect, useState } from 'react';
 import { Download, X } from 'lucide-react';
-import { useTranslation } from '../../i18n';
+import { formatPercent, formatVersion, useTranslation } from '../../i18n';
 import { APP_VERSION, getAppVersion, isDesktopHost } from '../../store/host';
 import { Button, Spinner } from '../../ui';
 import { installErrorLine, progressLine, updateText } from './updateTexts';
@@ -74,8 +74,8 @@ export function AutoUpdateCheck() {
           <div className="min-w-0 flex-1">
             <h2 id="update-card-title" className="flex flex-wrap items-center gap-2 text-lg font-semibold">
               {updateText('cardTitle', locale)}
-              <span dir="ltr" className="rounded-full bg-emerald-100 px-2 py-0.5 text-xs font-medium text-emerald-800 dark:bg-emerald-950 dark:text-emerald-200">
-                v{update.version}
+              <span className="rounded-full bg-emerald-100 px-2 py-0.5 text-xs font-medium text-emerald-800 dark:bg-emerald-950 dark:text-emerald-200">
+                {formatVersion(update.version ?? '', locale !== 'en')}
               </span>
             </h2>
             <p className="mt-1 text-sm text-neutral-500">{updateText('currentVersion', locale, { version: current })}</p>
@@ -107,7 +107,7 @@ export function AutoUpdateCheck() {
           <div className="mt-4 space-y-2" data-testid="update-progress">
             <div className="flex items-center justify-between gap-2 text-sm">
               <span>{status}</span>
-              {percent > 0 && <span dir="ltr">{locale === 'en' ? `${percent}%` : `%${percent}`}</span>}
+              {percent > 0 && <span>{formatPercent(percent, locale !== 'en', 0)}</span>}
             </div>
             <div className="h-2 overflow-hidden rounded-full bg-neutral-100 dark:bg-neutral-800">
               <div className="h-full rounded-full bg-emerald-600 transition-all" style={{ width: `${Math.max(5, percent)}%` }} />

@@ -1,7 +1,7 @@
 // The updater tab: the installed version and a check on request, explained in one line.
 import { useEffect, useState } from 'react';
 import { RefreshCw, X } from 'lucide-react';
-import { useTranslation } from '../../i18n';
+import { toPersianDigits, useTranslation } from '../../i18n';
 import { APP_VERSION, getAppVersion } from '../../store/host';
 import { Button, Card } from '../../ui';
 import { checkResultLine, updateText, type UpdateLine } from './updateTexts';
@@ -45,7 +45,7 @@ export function UpdaterPanel() {
       <div className="flex flex-wrap items-center gap-4">
         <div className="min-w-0 flex-1 space-y-1 text-sm">
           <p className="font-medium">
-            {t('settings.installedDesktopVersion')}: <span dir="ltr">v{version}</span>
+            {t('settings.installedDesktopVersion')}: <span dir="ltr">{locale === 'en' ? `v${version}` : toPersianDigits(version, true)}</span>
           </p>
           <p className="text-neutral-500">{t('settings.desktopUpdateSafeDesc')}</p>
         </div>

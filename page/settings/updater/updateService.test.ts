@@ -142,7 +142,7 @@ describe('installing an update', () => {
       [1_048_576, 0],
       [1_048_576, 1_048_576],
     ]);
-    expect(progressLine(1_048_576, 0, 0, 'fa')).toEqual({ status: 'در حال دریافت... (1.0 مگابایت)', percent: 0 });
+    expect(progressLine(1_048_576, 0, 0, 'fa')).toEqual({ status: 'در حال دریافت... (۱.۰ مگابایت)', percent: 0 });
   });
 
   it('rejects with the kind of a refused download and never asks for a restart', async () => {

@@ -1,11 +1,10 @@
 // The updater's texts in both languages, and which line a check's result shows.
-import { fillPlaceholders } from '../../i18n/translate';
-import type { TwoLanguageText } from '../../i18n/localTexts';
+import { localText, type TwoLanguageText } from '../../i18n/localTexts';
 import type { UpdateCheckResult, UpdateErrorKind } from './updateService';
 
 const TEXTS = {
   cardTitle: { fa: 'نسخه جدید پلمورا آماده نصب است', en: 'A new version of PELMORA is ready to install' },
-  currentVersion: { fa: 'نسخه فعلی شما: v{version}', en: 'Your current version: v{version}' },
+  currentVersion: { fa: 'نسخه فعلی شما: {version}', en: 'Your current version: v{version}' },
   notesTitle: { fa: 'تغییرات و امکانات نسخه جدید:', en: 'Changes and features of the new version:' },
   installError: { fa: 'خطا در نصب به‌روزرسانی: {error}', en: 'The update was not installed: {error}' },
   manualDownload: { fa: 'دانلود مستقیم فایل نصبی جدید از سرور پلمورا', en: 'Download the new installer directly from the PELMORA server' },
@@ -14,13 +13,13 @@ const TEXTS = {
   install: { fa: 'دریافت و نصب نسخه جدید', en: 'Download and install the new version' },
   close: { fa: 'بستن', en: 'Close' },
   connecting: { fa: 'در حال اتصال و دریافت بسته‌ی به‌روزرسانی...', en: 'Connecting and fetching the update package...' },
-  progressKnown: { fa: 'در حال دریافت: %{percent} ({received} / {total} مگابایت)', en: 'Downloading: {percent}% ({received} / {total} MB)' },
+  progressKnown: { fa: 'در حال دریافت: ٪{percent} ({received} / {total} مگابایت)', en: 'Downloading: {percent}% ({received} / {total} MB)' },
   progressUnknown: { fa: 'در حال دریافت... ({received} مگابایت)', en: 'Downloading... ({received} MB)' },
   restarting: { fa: 'دریافت تکمیل شد. در حال اعمال و راه‌اندازی مجدد برنامه...', en: 'Download complete. Applying the update and restarting the program...' },
   installFailedNoText: { fa: 'مشکل در برقراری ارتباط با سرور یا نصب به‌روزرسانی', en: 'Problem connecting to the server or installing the update' },
-  found: { fa: 'نسخه جدید v{version} یافت شد. پنجره دانلود و نصب باز گردید.', en: 'New version v{version} found. The download and install window was opened.' },
+  found: { fa: 'نسخه جدید {version} یافت شد. پنجره دانلود و نصب باز گردید.', en: 'New version v{version} found. The download and install window was opened.' },
   latest: {
-    fa: 'شما در حال حاضر از آخرین نسخه برنامه پلمورا (v{version}) استفاده می‌کنید و به‌روزرسانی جدیدتری منتشر نشده است.',
+    fa: 'شما در حال حاضر از آخرین نسخه برنامه پلمورا ({version}) استفاده می‌کنید و به‌روزرسانی جدیدتری منتشر نشده است.',
     en: 'You are using the latest version of PELMORA (v{version}); no newer update has been published.',
   },
   checkFailed: { fa: 'خطا در بررسی به‌روزرسانی: {error}', en: 'The update check failed: {error}' },
@@ -30,7 +29,7 @@ const TEXTS = {
 // One plain sentence per kind of failure the host reports.
 const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
   unavailable: {
-    fa: 'به‌روزرسانی خودکار در این نسخه فعال نیست (نسخه فعلی: v{version}). لطفاً یک‌بار نسخه جدیدتر را به صورت دستی دانلود و نصب کنید.',
+    fa: 'به‌روزرسانی خودکار در این نسخه فعال نیست (نسخه فعلی: {version}). لطفاً یک‌بار نسخه جدیدتر را به صورت دستی دانلود و نصب کنید.',
     en: 'Automatic updating is not enabled in this build (installed version: v{version}). Please download and install a newer version by hand once.',
   },
   no_update: {
@@ -38,7 +37,7 @@ const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
     en: 'The update information file (latest.json) was not found on the server, or the new release is not final yet.',
   },
   platform: {
-    fa: 'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: v{version}).',
+    fa: 'برای این سیستم‌عامل (لینوکس) هنوز نسخه جدیدی منتشر نشده است (نسخه فعلی: {version}).',
     en: 'No new version has been published for this platform (Linux) yet (installed version: v{version}).',
   },
   network: {
@@ -69,16 +68,14 @@ const KIND_TEXTS: Record<UpdateErrorKind, TwoLanguageText> = {
 
 export type UpdateText = keyof typeof TEXTS;
 
-const pick = (text: TwoLanguageText, locale: string) => (locale === 'en' ? text.en : text.fa);
-
-/** Versions and sizes keep Latin digits, as they are written on the download site. */
+/** Versions, sizes and percentages in the language's digits. */
 export function updateText(key: UpdateText, locale: string, params: Record<string, string | number> = {}): string {
-  return fillPlaceholders(pick(TEXTS[key], locale), Object.fromEntries(Object.entries(params).map(([k, v]) => [k, String(v)])));
+  return localText(TEXTS[key], locale, params);
 }
 
 /** The plain sentence for a failure of the given kind. */
 export function kindText(kind: UpdateErrorKind, locale: string, version: string): string {
-  return fillPlaceholders(pick(KIND_TEXTS[kind], locale), { version });
+  return localText(KIND_TEXTS[kind], locale, { version });
 }
 
 export interface UpdateLine {

@@ -24,7 +24,7 @@ describe('the updater in a plain browser', () => {
     const line = page.getByTestId('update-line');
     await line.waitFor();
     expect(await line.getAttribute('data-type')).toBe('info');
-    expect((await line.textContent())?.replace(/\u200c/g, '')).toContain('شما در حال حاضر از آخرین نسخه برنامه پلمورا (v1.1.10) استفاده میکنید');
+    expect((await line.textContent())?.replace(/\u200c/g, '')).toContain('شما در حال حاضر از آخرین نسخه برنامه پلمورا (۱.۱.۱۰) استفاده میکنید');
     await page.screenshot({ path: `${SCREENSHOTS}/updater-tab-fa-1280.png` });
     await page.context().close();
   });

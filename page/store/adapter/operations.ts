@@ -8,6 +8,7 @@ import type { CustomerImport, CustomerSaleFigures, SaleInput, SaleResult } from 
 import type { DashboardSummary, InventorySummary } from './summaries';
 import type { ReportsOperations } from '../../reports/report-records';
 import type { AnalyticsOperations } from '../../reports/analytics-records';
+import type { JournalAnswer } from '../../accounting/journal';
 export type { ReportsOperations };
 export type { AnalyticsOperations };
 
@@ -238,7 +239,7 @@ export interface AccountingOperations {
   applyLandedCostToVariants(landedCostId: Id): Promise<{ updatedVariantsCount: number }>;
   getVatReport(query: { organizationId: Id; year: number; quarter: number }): Promise<R>;
   /** The sales, expenses and purchase invoices of a period for the journal, with the buyers they name. */
-  getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<{ orders: R[]; expenses: R[]; purchases: R[]; customers: R[] }>;
+  getJournalSources(query: { organizationId?: Id; period?: string; calendar?: 'jalali' | 'gregorian' }): Promise<JournalAnswer>;
   getPosShifts(options?: ListOptions): Promise<R[]>;
   /** One page of shifts, newest first, filtered by status, warehouse, cashier and search text where they are stored. */
   getPosShiftPage(options: PageOptions): Promise<Page>;

@@ -129,8 +129,11 @@ describe('writes', () => {
     const saved = await adapter.saveCategory({ organization_id: orgId, name: 'شلوار' });
     expect(saved.id).toBeGreaterThanOrEqual(1_000_000_000);
     expect(await copies.getItemById('categories', saved.id)).toMatchObject({ name: 'شلوار' });
+    // The answer carries the key its creation will land with.
+    const { client_key: clientKey, ...kept } = saved;
+    expect(clientKey).toEqual(expect.any(String));
     expect(await SyncManager.getQueue()).toEqual([
-      expect.objectContaining({ action: 'CREATE', collection: 'categories', payload: saved }),
+      expect.objectContaining({ action: 'CREATE', collection: 'categories', payload: kept, clientKey }),
     ]);
     const second = await adapter.saveCategory({ organization_id: orgId, name: 'دامن' });
     expect(second.id).toBe(Number(saved.id) + 1);

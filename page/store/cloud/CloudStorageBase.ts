@@ -296,7 +296,8 @@ export class CloudStorageBase {
 
   /**
    * A record made offline whose document number the service already holds was created by an earlier
-   * try that ended before its id was kept (the program closed half-way): that record is updated.
+   * try that ended before its id was kept (the program closed half-way): that record is updated. A
+   * record holding the number under another creation's key is another record.
    */
   private async createdBefore(collection: CollectionName, record: R, scope: Scope, clientKey: string | undefined): Promise<number | null> {
     const byKey = await this.landedBefore(collection, clientKey, scope);
@@ -304,7 +305,8 @@ export class CloudStorageBase {
     const field = REPLAY_STEPS[collection]?.key;
     const value = field ? record[field] : undefined;
     if (!field || typeof value !== 'string' || value === '') return null;
-    const [row] = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id'], limit: 1 });
+    const rows = await this.client.getItems<R>(collection, { filter: this.scopeFilter(scope, { [field]: { _eq: value } }), fields: ['id', 'client_key'], limit: 5 });
+    const row = rows.find((r) => !r.client_key || r.client_key === clientKey);
     return row ? cleanInt(row.id) : null;
   }
 
@@ -395,7 +397,13 @@ export class CloudStorageBase {
     const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
     const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
     await this.queueKept(write, action === 'UPDATE' && !isTemporaryId(given.id) ? { ...given, id: local.id } : local, local);
-    return local;
+    return this.withClientKey(write.collection, local);
+  }
+
+  /** A record made here answers the key its creation lands with, by which it is found once it has. */
+  private async withClientKey(collection: CollectionName, local: R): Promise<R> {
+    const key = isTemporaryId(local.id) ? await SyncManager.clientKeyOf(collection, local.id) : undefined;
+    return key ? { ...local, client_key: key } : local;
   }
 
   /** Queues a change kept locally; a record made locally for it goes again when the queue refuses it. */
@@ -483,7 +491,7 @@ export class CloudStorageBase {
         throw error;
       }
       await this.queueKept(write, action === 'UPDATE' ? given : local, local);
-      return local;
+      return this.withClientKey(write.collection, local);
     }
   }
 

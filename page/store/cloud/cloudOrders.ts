@@ -69,8 +69,11 @@ export class CloudOrders {
     return true;
   }
 
-  /** An order the service did not take: in the local copy (a temporary id for a new one) and queued with its lines. */
-  async keepLocally(order: R, lines: R[] | undefined): Promise<{ order: R; items: R[] }> {
+  /**
+   * An order the service did not take: in the local copy (a temporary id for a new one) and queued with
+   * its lines. A new one answers its creation key (`client_key`), by which it is found once it lands.
+   */
+  async keepLocally(order: R, lines: R[] | undefined, clientKey?: string): Promise<{ order: R; items: R[] }> {
     SyncManager.mustKeep();
     const { orders } = this.family;
     const given = await SyncManager.withServiceIds(orders, order);
@@ -83,20 +86,22 @@ export class CloudOrders {
       collection: orders,
       payload: created ? local : { ...order, id: local.id },
       ...(lines ? { children: [items] } : {}),
+      ...(created && clientKey ? { clientKey } : {}),
     });
-    return { order: local, items };
+    const key = created ? await SyncManager.clientKeyOf(orders, local.id) : undefined;
+    return { order: key ? { ...local, client_key: key } : local, items };
   }
 
   /**
    * A save that failed part-way. An order the service never took is kept and queued (its answer); one it
    * holds has what it still lacks queued, and the caller hears the save is incomplete.
    */
-  async saveFailed(error: unknown, save: { order: R; record: R; held: R | undefined; lines: R[] | undefined; operation: string }): Promise<{ order: R; items: R[] }> {
+  async saveFailed(error: unknown, save: { order: R; record: R; held: R | undefined; lines: R[] | undefined; operation: string; clientKey?: string }): Promise<{ order: R; items: R[] }> {
     const { order, record, held, lines } = save;
     if (!held) {
       if (isRefusal(error)) throw error;
       console.warn(`${this.family.tag} Cloud ${save.operation} failed, keeping it locally:`, message(error));
-      return this.keepLocally(record, lines);
+      return this.keepLocally(record, lines, save.clientKey);
     }
     await this.base.syncManager.enqueue({ action: 'UPDATE', collection: this.family.orders, payload: { ...order, id: held.id }, ...(lines ? { children: [lines] } : {}) });
     throw new IncompleteSaveError(`The ${this.family.name} was saved but not all it books: ${message(error)}`, held, error);

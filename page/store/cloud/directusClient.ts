@@ -297,6 +297,16 @@ export class DirectusClient {
     return { data, meta: { total_count: total, filter_count: filtered } };
   }
 
+  /** The field added up over every item the filter finds, by the service (`aggregate[sum]`); 0 when none. */
+  async sumItems(collection: string, field: string, filter: Record<string, unknown>): Promise<number> {
+    const params = new URLSearchParams({ [`aggregate[sum]`]: field, filter: JSON.stringify(filter) });
+    const answer = await this.request<unknown>(`/items/${collection}?${params.toString()}`);
+    const rows = Array.isArray(answer) ? answer : (answer as { data?: unknown } | null)?.data;
+    const first = Array.isArray(rows) ? (rows[0] as { sum?: Record<string, unknown> } | undefined) : undefined;
+    // Null when nothing matched (and text, should a field be decimal).
+    return Number(first?.sum?.[field] ?? 0) || 0;
+  }
+
   getItemById<T = CloudRecord>(collection: string, id: string | number, fields?: string[]): Promise<T> {
     const query = fields?.length ? `?fields=${encodeURIComponent(fields.join(','))}` : '';
     return this.request<T>(`/items/${collection}/${id}${query}`);

@@ -419,7 +419,12 @@ describe('a replay cut short after the service took a creation', () => {
     expect([...QUEUED_COLLECTIONS].sort()).toEqual(Object.keys(REPLAY_STEPS).sort());
   });
 
-  type Made = { kind: CollectionName; op: string; fields: R };
+  /** A record made offline: its save's arguments after the record, the field its label goes in, and the children that must land with it. */
+  type Made = { kind: CollectionName; op: string; fields: R; args?: unknown[]; labelField?: string; children?: Array<{ kind: CollectionName; parent: string; count: number }> };
+  const PRODUCTION_STAGES = [
+    { stage_type: 'cutting', contractor_id: 11, unit_fee: 5000, total_fee: 50_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+    { stage_type: 'sewing', contractor_id: 11, unit_fee: 20_000, total_fee: 200_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+  ];
   // [kind made offline, a record made offline that points at it (field, kind, operation, fields)]
   const CASES: Array<[Made, { field: string } & Made | null]> = [
     [{ kind: 'customers', op: 'saveCustomer', fields: { phone: '09120000001' } }, { field: 'customer_id', kind: 'person_transactions', op: 'savePersonTransaction', fields: { party_type: 'customer', type: 'debtor', amount: 250, description: 'child' } }],
@@ -430,11 +435,27 @@ describe('a replay cut short after the service took a creation', () => {
     [{ kind: 'collections', op: 'saveCollection', fields: {} }, null],
     [{ kind: 'brands', op: 'saveBrand', fields: {} }, null],
     [{ kind: 'seasons', op: 'saveSeason', fields: {} }, null],
-    [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, null],
+    [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, { field: 'supplier_id', kind: 'purchase_orders', op: 'savePurchaseOrder', fields: { warehouse_id: 1, status: 'ordered' } }],
     [{ kind: 'expense_categories', op: 'saveExpenseCategory', fields: { title: 'کرایه' } }, null],
     [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
     [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
     [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
+    [
+      {
+        kind: 'production_orders', op: 'saveProductionOrder', labelField: 'notes', fields: { product_id: 1, total_quantity: 10, status: 'completed', target_warehouse_id: 1 },
+        args: [[{ variant_id: 5, quantity_planned: 6 }, { variant_id: 6, quantity_planned: 4 }], PRODUCTION_STAGES],
+        children: [{ kind: 'production_order_items', parent: 'production_order_id', count: 2 }, { kind: 'production_stages', parent: 'production_order_id', count: 2 }],
+      },
+      null,
+    ],
+    [
+      {
+        kind: 'purchase_orders', op: 'savePurchaseOrder', labelField: 'notes', fields: { supplier_id: 1, warehouse_id: 1, status: 'received' },
+        args: [[{ variant_id: 5, quantity_ordered: 10, unit_cost: 90_000 }]],
+        children: [{ kind: 'purchase_order_items', parent: 'purchase_order_id', count: 1 }, { kind: 'inventory_movements', parent: 'reference_id', count: 1 }],
+      },
+      null,
+    ],
   ];
 
   it.each(CASES.map((c) => [c[0].kind, ...c] as const))('%s: restarted and replayed, every record lands once and what points at it points at that one', async (_kind, made, child) => {
@@ -454,11 +475,12 @@ describe('a replay cut short after the service took a creation', () => {
     const { control } = shop.fake;
     serial += 1;
     const label = `${made.kind}-kill-${serial}`;
-    const nameField = made.kind === 'expense_categories' ? 'title' : 'name';
+    const nameField = made.labelField ?? (made.kind === 'expense_categories' ? 'title' : 'name');
+    if (made.kind === 'production_orders') control.seed('contractors', [{ id: 11, organization_id: shop.orgId, name: 'خیاطی', current_balance: 0 }]);
     let cloud = start();
     control.setDown(true);
-    const parent = (await cloud[made.op]!({ ...made.fields, [nameField]: label })) as R;
-    if (child) await cloud[child.op]!({ ...child.fields, [child.field]: parent.id });
+    const parent = (await cloud[made.op]!({ organization_id: shop.orgId, ...made.fields, [nameField]: label }, ...(made.args ?? []))) as R;
+    if (child) await cloud[child.op]!({ organization_id: shop.orgId, ...child.fields, [child.field]: parent.id });
     control.setDown(false);
     // The creation reaches the service and the program stops before it hears back.
     control.fail({ path: `/items/${made.kind}`, method: 'POST', afterWrite: true, times: 1 });
@@ -470,6 +492,17 @@ describe('a replay cut short after the service took a creation', () => {
     await SyncManager.syncLocalToCloud(cloud as never);
     const landed = control.items(made.kind).filter((r) => r[nameField] === label);
     expect(landed).toHaveLength(1);
+    // Found again by what the program answered offline: the key it landed with, and its number when it has one.
+    expect(landed[0]!.client_key).toBe(parent.client_key);
+    for (const field of ['order_number', 'purchase_number']) if (field in parent) expect(landed[0]![field]).toBe(parent[field]);
+    for (const whole of made.children ?? []) {
+      expect(control.items(whole.kind).filter((r) => normalizeId(r[whole.parent]) === normalizeId(landed[0]!.id)), whole.kind).toHaveLength(whole.count);
+      expect(control.items(whole.kind).filter((r) => (normalizeId(r[whole.parent]) ?? 0) >= TEMPORARY_ID_FLOOR)).toEqual([]);
+    }
+    if (made.kind === 'production_orders') {
+      expect(landed[0]!.credited_fees).toEqual({ 11: 250_000 });
+      expect(control.items('contractors').find((c) => c.id === 11)).toMatchObject({ current_balance: 250_000 });
+    }
     if (child) {
       const children = control.items(child.kind).filter((r) => normalizeId(r[child.field]) === normalizeId(landed[0]!.id));
       expect(children).toHaveLength(1);

@@ -157,11 +157,12 @@ void Connection::forget_cached() {
 
 namespace {
 
-// The pragmas the program issues (data_version: FTS5 reads it for the search tables); any other
+// The pragmas the program issues (data_version: FTS5 reads it for the search tables; cache_size and
+// shrink_memory: a large restore works with a larger page cache and gives it back); any other
 // (writable_schema, temp_store_directory and the like rewrite the schema or move files outside the program's
 // folders) is refused.
 bool allowed_pragma(const char* name) {
-  static constexpr const char* kAllowed[] = {"journal_mode", "foreign_keys", "table_info", "data_version"};
+  static constexpr const char* kAllowed[] = {"journal_mode", "foreign_keys", "table_info", "data_version", "cache_size", "shrink_memory"};
   if (!name) return false;
   for (const char* allowed : kAllowed) {
     if (sqlite3_stricmp(name, allowed) == 0) return true;

@@ -194,6 +194,8 @@ TEST_F(SqlPluginTest, SqlThatReachesBeyondItsDatabaseFileIsRefused) {
   EXPECT_EQ(run("VACUUM"), "[0,0]") << "a plain VACUUM uses a nameless temporary file and stays allowed";
   EXPECT_EQ(select("SELECT count(*) AS c FROM items"), R"([{"c":0}])");
   EXPECT_EQ(select("PRAGMA foreign_keys"), R"([{"foreign_keys":1}])") << "the program's own pragmas still run";
+  EXPECT_EQ(run("PRAGMA cache_size = -65536").find("error"), std::string::npos) << "a large restore's page cache";
+  EXPECT_EQ(run("PRAGMA shrink_memory").find("error"), std::string::npos) << "and giving it back";
   EXPECT_EQ(select("SELECT name FROM pragma_table_info('items') ORDER BY cid LIMIT 1"), R"([{"name":"id"}])");
   run("CREATE VIRTUAL TABLE found USING fts5(text, content='items', content_rowid='id', tokenize='trigram')");
   run("INSERT INTO items (id, a) VALUES (5, 'wool coat')");

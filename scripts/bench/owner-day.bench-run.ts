@@ -1,0 +1,302 @@
+// An owner's day inside the real program on the full benchmark shop (10,000 products, 100,000 variants,
+// 100,000 orders, the device's database): every figure from the route to its screen drawn, the till, a
+// reconciliation, a backup and its restore through the backup page, and the memory of every process.
+// See owner-day.sh; prints one line per figure (medians). BENCH_RUNS sets the runs per figure (default 5).
+import Database from 'better-sqlite3';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { organizationColumn, type StoredRecord } from '../../page/store/records';
+import { writeRow } from '../../page/store/sqlite-schema';
+import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
+import type { FakeCloud } from '../../tests/fake-cloud/server.d.mts';
+import { startDesktop, type Desktop } from '../../tests/support/desktop';
+import { programTree, pssMb } from '../../tests/support/desktopProcess';
+import { signInWithCloud } from '../../tests/support/desktopSteps';
+import { median } from './in-page';
+import { FULL_SIZE, order, shopRecords } from './shop-data';
+import { buildDatabase } from './shop-storage';
+import { keystrokes, openTill, scansToLines, sellable, terminalFirstScans, tillScripts } from './till-steps';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+/** A screen not drawn this long after its route is printed as more than this (BENCH_SCREEN_LIMIT_MS). */
+const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
+const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
+const EMAIL = 'owner@bench.test';
+const PASSWORD = 'secret-pass-1';
+/** Paid sales of the full shop left without their deposit for the reconciliation. */
+const MISSING_DEPOSITS = 1000;
+
+let cloud: FakeCloud;
+let work: string;
+/** The printed lines, in this order whatever order they are measured in. */
+const ORDER = ['dashboard', 'report', 'orders', 'till', 'reconciliation', 'backup', 'memory', '('];
+const lines: string[] = [];
+const figure = (line: string) => {
+  lines.push(line);
+  console.log(line);
+};
+const place = (line: string) => ORDER.findIndex((start) => line.startsWith(start));
+const whole = (n: number) => (Number.isFinite(n) ? Math.round(n).toLocaleString('en') : `> ${SCREEN_LIMIT_MS.toLocaleString('en')}`);
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), 'pelmora-owner-day-'));
+  cloud = await startFakeCloud();
+  const owner = cloud.control.addUser({ email: EMAIL, password: PASSWORD, first_name: 'سارا', last_name: 'احمدی' });
+  cloud.control.addOrganization({ name: 'پوشاک نمونه', slug: 'bench' }, owner.id);
+});
+
+afterAll(async () => {
+  writeFileSync(FIGURES, `${[...lines].sort((a, b) => place(a) - place(b)).join('\n')}\n`);
+  await cloud?.stop();
+  rmSync(work, { recursive: true, force: true });
+});
+
+/** Starts the program on a copy of the database, signs in, and opens the device's database; answers the window. */
+async function startOn(database: string, env: Record<string, string> = {}): Promise<Desktop> {
+  const desktop = await startDesktop({ binary: resolve('scripts/bench/with-database.sh'), env: { PELMORA_BENCH_DB: database, ...env } });
+  await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
+  await new Promise((done) => setTimeout(done, 2000));
+  await tillScripts(desktop)(`const manager = window.__pelmoraAutomation.storageManager; manager.setMode('local_offline'); await manager.getAdapter().init(); ${WATCH}`);
+  return desktop;
+}
+
+/** Counts the bridge requests in flight, so "drawn" means the screen has nothing left to read. */
+const WATCH = `
+  if (!window.__benchPending) {
+    window.__benchPending = { n: 0 };
+    const original = window.fetch;
+    window.fetch = (url, init) => {
+      if (!String(url).startsWith('pelmora-ipc:')) return original(url, init);
+      window.__benchPending.n++;
+      return original(url, init).finally(() => window.__benchPending.n--);
+    };
+  }`;
+
+/**
+ * Drawn: the screen's own sign is there, no bridge request is in flight and nothing spins, over two frames
+ * in a row; answers the first of those frames.
+ */
+const SETTLED = `
+  const settled = (ready, limit = 600000) => new Promise((done, fail) => {
+    const start = performance.now();
+    let first = null;
+    const calm = () => { try { return window.__benchPending.n === 0 && !document.querySelector('[data-testid=app-layout] .animate-spin') && ready(); } catch { return false; } };
+    const look = (now) => {
+      if (calm()) {
+        if (first !== null) return done(first);
+        first = now;
+      } else first = null;
+      if (performance.now() - start > limit) return fail(new Error('timed out: ' + ready));
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  const present = (selector) => document.querySelector(selector) !== null;
+  const go = (route) => window.__pelmoraShell.navigate(route);`;
+
+interface Screen {
+  route: string;
+  /** Page expression: the screen shows its figures or rows. */
+  ready: string;
+  /** A period to press once its button is there (the sales report opens on this month). */
+  press?: string;
+}
+
+const DASHBOARD: Screen = { route: 'dashboard', ready: `present('[data-testid=dashboard]') && !/…/.test(document.querySelector('[data-testid=figure-products]')?.textContent ?? '…')` };
+const SCREENS: Record<string, Screen> = {
+  'sales all time': { route: 'reports/sales', press: 'preset-allTime', ready: `present('[data-testid=preset-allTime][aria-pressed=true]') && present('[data-testid=sales-profit]')` },
+  'this year': { route: 'reports/sales', press: 'preset-thisYear', ready: `present('[data-testid=preset-thisYear][aria-pressed=true]') && present('[data-testid=sales-profit]')` },
+  apparel: { route: 'reports/apparel', ready: `present('[data-testid=apparel-report]') && present('[data-testid=print-report]:not([disabled])')` },
+  'dead stock': { route: 'reports/dead-stock', ready: `present('[data-testid=dead-stock-report]') && present('[data-testid=print-report]:not([disabled])')` },
+  'orders first page': { route: 'orders/all', ready: `present('[data-testid=order-row]')` },
+  'inventory overview': { route: 'inventory/overview', ready: `present('[data-testid=stock-row]')` },
+  labels: { route: 'inventory/barcodes', ready: `present('[data-testid=label-row]')` },
+  transfers: { route: 'inventory/transfers', ready: `present('[data-testid=transfers-view]')` },
+  'purchase orders': { route: 'purchasing/orders', ready: `present('[data-testid=purchase-orders-view]')` },
+};
+/** Presses the button until it shows pressed: the screen may put its period back once as it opens. */
+const PRESS = (testId: string) => `
+  await until(() => {
+    const button = document.querySelector('[data-testid=${testId}]');
+    if (button && button.getAttribute('aria-pressed') !== 'true') button.click();
+    return button?.getAttribute('aria-pressed') === 'true';
+  }, 600000);`;
+/** A light screen each timed route starts from. */
+const RESTING = 'products/colors';
+/** Every screen an owner may open (one route of each). */
+const EVERY_ROUTE = [
+  'dashboard', 'products/all', 'products/variants', 'products/categories', 'products/collections', 'products/brands', 'products/seasons', 'products/colors',
+  'products/size-groups', 'products/sizes', 'products/size-guides', 'inventory/overview', 'inventory/barcodes', 'inventory/movements', 'inventory/warehouses',
+  'inventory/locations', 'inventory/transfers', 'orders/all', 'orders/create', 'customers/all', 'sales/catalog', 'sales/catalog/requests', 'sales/woocommerce',
+  'purchasing/suppliers', 'purchasing/orders', 'production', 'production/materials', 'production/boms', 'production/orders', 'production/contractors',
+  'accounting/dashboard', 'accounting/expenses', 'accounting/persons', 'accounting/accounts', 'accounting/cheques', 'accounting/landed-costs', 'accounting/tax',
+  'accounting/export', 'reports/sales', 'reports/apparel', 'reports/dead-stock', 'settings/org', 'settings/members', 'settings/sync', 'settings/backup',
+];
+
+/**
+ * Runs an async function body in the page (with the till's helpers and SETTLED) that may take longer than
+ * the driver waits for one script: it is started, then its answer is looked for every 100 ms.
+ */
+async function long<T>(desktop: Desktop, body: string): Promise<T> {
+  await tillScripts(desktop)(`
+    window.__benchAnswer = null;
+    ${SETTLED}
+    (async () => { ${body} })().then((value) => (window.__benchAnswer = { value }), (error) => (window.__benchAnswer = { error: String(error) + ' ' + String(error && error.stack || '') }));`);
+  const answer = await desktop.waitFor<{ value?: T; error?: string }>('return window.__benchAnswer', 1_800_000);
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.value as T;
+}
+
+/** Milliseconds from the route to the screen drawn, once per run (each run from the light screen). */
+async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Promise<number[]> {
+  const times: number[] = [];
+  for (let run = 0; run < runs && !times.includes(Infinity); run++) {
+    times.push(
+      await long<number>(desktop, `
+        go(${JSON.stringify(RESTING)});
+        await settled(() => !present('[data-testid=app-layout] [data-testid$=-view], [data-testid=dashboard], [data-testid=sales-profit]'));
+        const start = performance.now();
+        go(${JSON.stringify(screen.route)});
+        ${screen.press ? PRESS(screen.press) : ''}
+        return (await settled(() => ${screen.ready}, ${SCREEN_LIMIT_MS}).catch(() => Infinity)) - start;`),
+    );
+  }
+  return times;
+}
+
+const pss = (desktop: Desktop) => pssMb(programTree(desktop));
+
+/** Runs `work` while sampling the memory of every process; answers its seconds and the peak in MB. */
+async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number }> {
+  let peak = pss(desktop);
+  const sampler = setInterval(() => {
+    try {
+      peak = Math.max(peak, pss(desktop));
+    } catch {
+      // a process ended between listing and reading
+    }
+  }, 250);
+  const start = performance.now();
+  try {
+    await work();
+  } finally {
+    clearInterval(sampler);
+  }
+  return { seconds: (performance.now() - start) / 1000, peak: Math.max(peak, pss(desktop)) };
+}
+
+/** The shop's two accounts and a deposit for every paid sale but the latest `missing`, added to a copy of the database. */
+function withDeposits(from: string, to: string, orders: number, missing: number): void {
+  copyFileSync(from, to);
+  const db = new Database(to);
+  const put = (collection: 'financial_accounts' | 'treasury_transactions', record: StoredRecord) =>
+    db.prepare(writeRow(collection)).run({ 1: record.id, 2: organizationColumn(record), 3: JSON.stringify(record) });
+  const paid: StoredRecord[] = [];
+  for (let id = 1; id <= orders; id++) {
+    const o = order(id);
+    if (['completed', 'confirmed', 'processing'].includes(String(o.status)) && o.payment_status === 'paid') paid.push(o);
+  }
+  db.transaction(() => {
+    put('financial_accounts', { id: 1, organization_id: 1, name: 'صندوق', type: 'cashbox', initial_balance: 0, current_balance: 0, status: 'active' });
+    put('financial_accounts', { id: 2, organization_id: 1, name: 'بانک', type: 'bank', initial_balance: 0, current_balance: 0, status: 'active' });
+    for (const [i, o] of paid.slice(0, paid.length - missing).entries()) {
+      put('treasury_transactions', {
+        id: i + 1, organization_id: 1, type: 'deposit', destination_account_id: 1, amount: o.total, tracking_code: `ORD-${String(o.order_number)}`,
+        reference_type: 'order', reference_id: String(o.id), order_id: o.id, date_created: o.date_created,
+      });
+    }
+  })();
+  db.close();
+}
+
+const fullShop = () => join(work, 'full', 'pelmora.db');
+
+it('measures the dashboard at 1,000 orders', async () => {
+  const small = join(work, 'small');
+  rmSync(small, { recursive: true, force: true });
+  mkdirSync(small, { recursive: true });
+  buildDatabase(small, shopRecords({ ...FULL_SIZE, orders: 1000, movements: 2000 }));
+  const desktop = await startOn(join(small, 'pelmora.db'));
+  try {
+    smallDashboard = median(await routeToDrawn(desktop, DASHBOARD, RUNS));
+  } finally {
+    await desktop.quit();
+  }
+});
+let smallDashboard = 0;
+
+it('measures an owner day on the full shop', async () => {
+  mkdirSync(join(work, 'full'), { recursive: true });
+  buildDatabase(join(work, 'full'), shopRecords(FULL_SIZE));
+  // The save dialog's place must lie inside the home folder the program sees.
+  mkdirSync(join(work, 'Documents'), { recursive: true });
+  const saved = join(work, 'Documents', 'backup.json');
+  const desktop = await startOn(fullShop(), { HOME: work, PELMORA_SAVE_PATH: saved });
+  const inPage = tillScripts(desktop);
+  try {
+    const signedIn = pss(desktop);
+    figure(`dashboard: ${whole(median(await routeToDrawn(desktop, DASHBOARD, RUNS)))} ms (1,000 orders: ${whole(smallDashboard)} ms)`);
+    const times: Record<string, number> = {};
+    for (const [name, screen] of Object.entries(SCREENS)) times[name] = median(await routeToDrawn(desktop, screen, RUNS));
+    const join3 = (names: string[]) => names.map((n) => whole(times[n]!)).join(' / ');
+    figure(`report sales all time / this year / apparel / dead stock: ${join3(['sales all time', 'this year', 'apparel', 'dead stock'])} ms`);
+    figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'])} ms`);
+
+    // The till, then every screen once.
+    await openTill(inPage);
+    const typed = median(await keystrokes(inPage));
+    const scanned = median((await scansToLines(inPage, Array.from({ length: RUNS * 2 }, (_, i) => sellable(i + 100)))).map(([line]) => line));
+    const first = median((await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)))).map(([all]) => all));
+    figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
+    for (const route of EVERY_ROUTE) {
+      await long(desktop, `go(${JSON.stringify(route)}); await new Promise((r) => setTimeout(r, 50)); await settled(() => true);`);
+    }
+    const everyScreen = pss(desktop);
+    await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
+    await new Promise((done) => setTimeout(done, 5000));
+    const left = pss(desktop);
+
+    // Backup through the backup page to the file "chosen" in the save dialog, then its restore.
+    await long(desktop, `go('settings/backup'); await settled(() => present('[data-testid=backup-download]'));`);
+    const backup = await withPeak(desktop, () =>
+      long(desktop, `
+        document.querySelector('[data-testid=backup-download]').click();
+        await settled(() => present('[data-testid=backup-page] [role=status], [data-testid=backup-page] [role=alert]'));
+        const alert = document.querySelector('[data-testid=backup-page] [role=alert]');
+        if (alert) throw new Error(alert.textContent);`),
+    );
+    const size = statSync(saved).size / 1024 / 1024;
+    await desktop.chooseFile('[data-testid=backup-file]', saved);
+    await long(desktop, `await settled(() => present('[data-testid=confirm-restore]:not([disabled])'));`);
+    const restore = await withPeak(desktop, () =>
+      long(desktop, `
+        document.querySelector('[data-testid=confirm-restore]').click();
+        await settled(() => !present('[data-testid=confirm-restore]') && present('[data-testid=backup-page] [role=status], [data-testid=backup-page] [role=alert]'));
+        const alert = document.querySelector('[data-testid=backup-page] [role=alert]');
+        if (alert) throw new Error(alert.textContent);`),
+    );
+    figure(`backup / restore: ${backup.seconds.toFixed(1)} / ${restore.seconds.toFixed(1)} s, peak ${whole(backup.peak)} / ${whole(restore.peak)} MB (file ${size.toFixed(0)} MB)`);
+    await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
+    await new Promise((done) => setTimeout(done, 5000));
+    figure(`memory signed in / after every screen / after backup and restore: ${whole(signedIn)} / ${whole(everyScreen)} / ${whole(pss(desktop))} MB PSS (${whole(left)} MB after leaving the screens)`);
+  } finally {
+    await desktop.quit();
+  }
+
+  // Reconciliation on the full shop whose paid sales have their deposits, but for the latest 1,000.
+  const reconciling = join(work, 'reconcile.db');
+  withDeposits(fullShop(), reconciling, FULL_SIZE.orders, MISSING_DEPOSITS);
+  const again = await startOn(reconciling);
+  try {
+    const count = () => again.executeAsync<number>(`const done = arguments[0]; window.__pelmoraAutomation.storageManager.getAdapter().engine.selectRows('SELECT COUNT(*) AS n FROM treasury_transactions', [], ['n']).then((rows) => done(Number(rows[0].n)), (e) => done(String(e)));`);
+    const before = await count();
+    const took = await long<number>(again, `const start = performance.now(); await window.__pelmoraAutomation.storageManager.getAdapter().reconcileOrdersWithTreasury(1); return performance.now() - start;`);
+    const booked = (await count()) - before;
+    figure(`reconciliation ${whole(booked)} missing deposits: ${whole(took)} ms`);
+  } finally {
+    await again.quit();
+  }
+  figure(`(load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(' ')})`);
+});
