@@ -76,10 +76,14 @@ describe('production in the service', () => {
 
   it('replays a work order made offline once, its lines and stages kept under the service\'s id', async () => {
     const shop = await openShop('sara');
+    // The shop's own variant: the service refuses a line naming another shop's.
+    const product = await use(shop.device).createItem('products', { organization_id: shop.orgId, title: 'پیراهن' });
+    const variant = await use(shop.device).createItem('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: 'SARA-1' });
+    const variantId = Number(variant.id);
     const away = adapterOf(shop, new DirectusClient('http://127.0.0.1:9'));
     const order = await away.saveProductionOrder(
       { organization_id: shop.orgId, order_number: 'CUT-2026-777', total_quantity: 10, status: 'cutting' },
-      [{ variant_id: 3, quantity_planned: 10 }],
+      [{ variant_id: variantId, quantity_planned: 10 }],
       [{ stage_type: 'cutting', status: 'in_progress', quantity_sent: 10 }],
     );
     expect(Number(order.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
@@ -91,11 +95,11 @@ describe('production in the service', () => {
     const landed = await use(shop.device).getItems('production_orders', scope(shop.orgId));
     expect(landed).toMatchObject([{ order_number: 'CUT-2026-777', notes: 'طاقه دوم' }]);
     const local = await new LocalStorageAdapter().getProductionOrderById(landed[0]?.id);
-    expect(local?.items).toEqual([expect.objectContaining({ variant_id: 3, quantity_planned: 10 })]);
+    expect(local?.items).toEqual([expect.objectContaining({ variant_id: variantId, quantity_planned: 10 })]);
     expect((local?.stages as StoredRecord[]).map((s) => normalizeId(s.production_order_id))).toEqual([landed[0]?.id]);
     // The service holds the order whole: its lines and stages under its id.
     const [lines, stages] = await Promise.all(['production_order_items', 'production_stages'].map((c) => use(shop.device).getItems(c, { filter: { production_order_id: { _eq: Number(landed[0]?.id) } } })));
-    expect(lines).toMatchObject([{ variant_id: 3, quantity_planned: 10 }]);
+    expect(lines).toMatchObject([{ variant_id: variantId, quantity_planned: 10 }]);
     expect(stages).toMatchObject([{ stage_type: 'cutting', quantity_sent: 10 }]);
     expect(await SyncManager.getQueue()).toEqual([]);
   });

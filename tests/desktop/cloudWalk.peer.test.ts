@@ -25,7 +25,7 @@ const PASSWORD = 'walk-pass-12345';
 function peer(command: 'stop' | 'start'): void {
   const url = new URL(inject('peerUrl'));
   execFileSync(process.execPath, [resolve('cloud-peer/peer.mjs'), command], {
-    env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port },
+    env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port, PELMORA_PEER_TRUSTED_PROXIES: inject('peerTrustedProxy') },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
 }
