@@ -284,8 +284,9 @@ describe('the dashboard, tax report and export', () => {
   ] as const)('export: a balanced journal of the sales, downloaded with formula-like texts guarded (%j)', async (look) => {
     const page = await openRoute('accounting/export', look, seed);
     await page.getByTestId('export-period').selectOption('all');
-    // Two sales (three and two lines) and one expense (two lines); cancelled and draft sales left out.
-    await expect.poll(() => page.getByTestId('journal-count').textContent()).toContain(look.locale === 'fa' ? '۷' : '7');
+    // Two sales (three and two lines), the paid sale's cost of goods (two lines: 2 × 300,000) and one
+    // expense (two lines); cancelled and draft sales left out.
+    await expect.poll(() => page.getByTestId('journal-count').textContent()).toContain(look.locale === 'fa' ? '۹' : '9');
     expect(await page.getByTestId('journal-banner').getAttribute('data-balanced')).toBe('true');
     await page.screenshot({ path: `${SHOTS}/export-${look.locale}-${look.width}.png`, fullPage: true });
     await page.getByTestId('layout-journal').click();
@@ -294,7 +295,8 @@ describe('the dashboard, tax report and export', () => {
     const { readFile } = await import('node:fs/promises');
     const text = await readFile((await download.path())!, 'utf8');
     expect(text.startsWith('\uFEFF"شناسه سند"')).toBe(true);
-    expect(text.split('\n').filter(Boolean)).toHaveLength(8);
+    expect(text.split('\n').filter(Boolean)).toHaveLength(10);
+    expect(text.split('\n').filter((line) => line.includes('510101') && line.includes('600000'))).toHaveLength(1);
     expect(text).toContain(`"'=cmd|calc"`);
     expect(text).not.toContain('ACC-ORD-2');
     await page.context().close();
