@@ -32,8 +32,8 @@ async function pickMadeInPage(page: Page, size: number) {
 
 describe('ImageUpload in chromium', () => {
   it.each([
-    [{}, 21 * MB, 'fa', 'حجم فایل تصویر نباید بیش از 20 مگابایت باشد.'],
-    [{ mode: 'avatar' }, 6 * MB, 'fa', 'حجم فایل تصویر نباید بیش از 5 مگابایت باشد.'],
+    [{}, 21 * MB, 'fa', 'حجم فایل تصویر نباید بیش از ۲۰ مگابایت باشد.'],
+    [{ mode: 'avatar' }, 6 * MB, 'fa', 'حجم فایل تصویر نباید بیش از ۵ مگابایت باشد.'],
     [{ max: '2' }, 3 * MB, 'en', 'Image file size must not exceed 2MB.'],
   ] as const)('refuses an oversized picture (%j) with its limit', async (query, size, locale, message) => {
     const page = await openFixture(query, locale);
