@@ -36,4 +36,8 @@ function answerGeneratedCatalog(count: number): void {
 const generated = Number(new URLSearchParams(location.search).get('variants'));
 if (generated > 0) answerGeneratedCatalog(generated);
 
+// The page's own print service, for a test that starts two prints at once.
+import { printHtml } from './printService';
+(window as unknown as { __pelmoraPrintHtml: typeof printHtml }).__pelmoraPrintHtml = printHtml;
+
 export { default } from '../catalog/attributes/AttributeScreens.fixture';

@@ -23,7 +23,7 @@ const shop = {
   warehouses: [{ id: 1, organization_id: 1, name: 'انبار مرکزی', status: 'active' }],
 };
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 /** Records what each print shows (the print container's labels and text, the title) instead of printing. */
 const RECORD_PRINTS = () => {
@@ -98,13 +98,12 @@ describe('the print service in a browser', () => {
   it('prints two documents started 50 ms apart and puts the title back', async () => {
     const page = await openLabels();
     const title = await page.title();
-    // A script text: the module is the page's own instance of the print service, as Vite serves it.
-    await page.evaluate(`(async () => {
-      const { printHtml } = await import('/page/printing/printService.ts');
+    await page.evaluate(async () => {
+      const { __pelmoraPrintHtml: printHtml } = window as unknown as { __pelmoraPrintHtml: (html: string, options: { title: string }) => Promise<void> };
       const first = printHtml('<p>first</p>', { title: 'one' });
       await new Promise((done) => setTimeout(done, 50));
       await Promise.all([first, printHtml('<p>second</p>', { title: 'two' })]);
-    })()`);
+    });
     expect((await prints(page)).map(({ text, title }) => [text, title])).toEqual([
       ['first', 'one'],
       ['second', 'two'],

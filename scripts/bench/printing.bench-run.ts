@@ -79,7 +79,7 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
   let pages: ComponentPages;
   let browser: Browser;
   beforeAll(async () => {
-    pages = await startComponentPages(['driver.js']);
+    pages = await startComponentPages();
     browser = await launchChromium();
   });
   afterAll(async () => {
@@ -88,7 +88,7 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
   });
 
   it('prints figures', async () => {
-    console.log(`\nLabel screen with ${VARIANTS} variants (Chromium headless, 1280 × 900, the page from Vite's dev server with React's development build)`);
+    console.log(`\nLabel screen with ${VARIANTS} variants (Chromium headless, 1280 × 900, the page built for production as the tests serve it)`);
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
     await page.goto(pages.fixturePage('page/printing/BarcodePrint.fixture.tsx'));
     await seedLocalShop(page, {});

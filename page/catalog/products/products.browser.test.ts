@@ -33,7 +33,7 @@ let pages: ComponentPages;
 let browser: Browser;
 
 beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'exceljs']);
+  pages = await startComponentPages();
   browser = await launchChromium();
 });
 

@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS } from '../../../tests/support/shellRoute';
 import { answerQuestion } from '../../../tests/support/question';
 
-const openShell = shellPages(['driver.js']);
+const openShell = shellPages();
 const native = nativeBoxes();
 
 const SHOP = {

@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
 
-const openShop = shellPages(['driver.js', 'recharts']);
+const openShop = shellPages();
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, total: number, when: string, extra: Record<string, unknown> = {}) => ({
