@@ -274,8 +274,8 @@ export function BarcodePrintView() {
             <span>{String(variant.color_name || color?.name || '-')}</span>/<b>{String(variant.size_name || size?.name || '-')}</b>
           </div>
         </div>
-        <div className="truncate font-mono text-xs" dir="ltr">{String(variant.sku ?? '')}</div>
-        <div className="truncate font-mono text-xs" dir="ltr" data-testid="label-row-barcode">
+        <div className="truncate font-mono text-xs rtl:text-right" dir="ltr">{String(variant.sku ?? '')}</div>
+        <div className="truncate font-mono text-xs rtl:text-right" dir="ltr" data-testid="label-row-barcode">
           {String(variant.barcode ?? '').trim() !== '' ? (
             String(variant.barcode)
           ) : mayEdit ? (
