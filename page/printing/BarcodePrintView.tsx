@@ -50,7 +50,8 @@ interface Lists {
 const EMPTY_LISTS: Lists = { variants: [], products: [], colors: [], sizes: [], brands: [], categories: [] };
 const ROW_HEIGHT = 60;
 const TABLE_HEIGHT = 520;
-const COLUMNS = 'grid grid-cols-[2.5rem_minmax(0,2.4fr)_minmax(0,1.2fr)_minmax(0,1.7fr)_4rem_minmax(0,1.2fr)_7.5rem] items-center gap-2 px-3';
+// Below the wide layout the SKU sits under the variant's name, so the row fits without a sideways scroll.
+const COLUMNS = 'grid grid-cols-[2.5rem_minmax(0,1fr)_6.5rem_3.5rem_6.5rem_7.5rem] xl:grid-cols-[2.5rem_minmax(0,2.4fr)_minmax(0,1.2fr)_minmax(0,1.7fr)_4rem_minmax(0,1.2fr)_7.5rem] items-center gap-2 px-3';
 
 const FIELD_SWITCHES: ReadonlyArray<[keyof LabelFields, string]> = [
   ['storeName', 'inventory.showStoreName'],
@@ -273,22 +274,23 @@ export function BarcodePrintView() {
             {color && <span className="inline-block h-2.5 w-2.5 shrink-0 rounded-full border border-neutral-300" style={{ backgroundColor: hexColorOr(color.hex, '#000') }} />}
             <span>{String(variant.color_name || color?.name || '-')}</span>/<b>{String(variant.size_name || size?.name || '-')}</b>
           </div>
+          <div className="font-mono text-xs text-neutral-500 xl:hidden"><span dir="ltr" data-testid="label-row-sku">{String(variant.sku ?? '')}</span></div>
         </div>
-        <div className="truncate font-mono text-xs" dir="ltr">{String(variant.sku ?? '')}</div>
-        <div className="truncate font-mono text-xs" dir="ltr" data-testid="label-row-barcode">
+        <div className="hidden truncate font-mono text-xs xl:block rtl:text-right" dir="ltr">{String(variant.sku ?? '')}</div>
+        <div className="truncate font-mono text-xs rtl:text-right" dir="ltr" data-testid="label-row-barcode">
           {String(variant.barcode ?? '').trim() !== '' ? (
             String(variant.barcode)
           ) : mayEdit ? (
-            <button type="button" className="inline-flex items-center gap-1 rounded-md border border-neutral-300 px-2 py-1 text-xs hover:bg-neutral-100 disabled:opacity-50 dark:border-neutral-700 dark:hover:bg-neutral-800" title={t('inventory.generateBarcodeBtn')} disabled={busy !== null} onClick={() => void generateOne(variant)} data-testid="label-row-generate">
+            <button type="button" className="inline-flex items-center gap-1 rounded-md border border-neutral-300 px-2 py-1 text-xs hover:bg-neutral-100 disabled:opacity-50 dark:border-neutral-700 dark:hover:bg-neutral-800" title={t('inventory.generateBarcodeBtn')} aria-label={t('inventory.generateBarcodeBtn')} disabled={busy !== null} onClick={() => void generateOne(variant)} data-testid="label-row-generate">
               <Sparkles className="h-3 w-3" />
-              {t('inventory.generateBarcodeBtn')}
+              <span className="hidden xl:inline">{t('inventory.generateBarcodeBtn')}</span>
             </button>
           ) : (
             '-'
           )}
         </div>
         <div>{digits(Number(variant.stock_quantity) || 0)}</div>
-        <div className="truncate text-xs">{price ? formatCurrency(price, currency, isPersian) : '-'}</div>
+        <div className="truncate text-xs" data-testid="label-row-price">{price ? formatCurrency(price, currency, isPersian) : '-'}</div>
         <div className="flex items-center gap-1" dir="ltr">
           <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(id, copies - 1)} aria-label="-">-</button>
           <NumberInput bare whole notNegative grouped={false} className="h-7 w-12 rounded-md border border-neutral-300 bg-transparent text-center dark:border-neutral-700" value={copies} onValueChange={(value) => setCopies(id, value ?? 0)} onProblemChange={copyProblems.watch(String(id))} aria-label={t('inventory.printCopiesCol')} data-testid="label-row-copies" />
@@ -348,11 +350,11 @@ export function BarcodePrintView() {
                 </span>
               </div>
               <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800">
-                <div className="min-w-[720px]">
+                <div className="min-w-[560px] xl:min-w-[720px]">
                 <div className={`${COLUMNS} h-10 bg-neutral-50 text-xs font-semibold text-neutral-600 dark:bg-neutral-900 dark:text-neutral-300`}>
                   <span>{t('inventory.selectCol')}</span>
                   <span>{t('inventory.productNameAndVariantCol')}</span>
-                  <span>{t('inventory.skuCol')}</span>
+                  <span className="hidden xl:inline">{t('inventory.skuCol')}</span>
                   <span>{t('inventory.barcodeCol')}</span>
                   <span>{t('inventory.stockCol')}</span>
                   <span>{t('inventory.priceCol')}</span>

@@ -91,6 +91,20 @@ describe('the barcode label screen', () => {
     await page.getByTestId('label-row-select').first().click();
     await expect.poll(() => page.getByTestId('labels-preview').textContent()).toContain('6261111111113');
     await page.screenshot({ path: `${SCREENSHOTS}/barcode-labels-en-1024-dark.png`, fullPage: true });
+    // Every row fits its box: the copy buttons in view without a sideways scroll, codes and prices whole.
+    const laid = await page.evaluate(() => {
+      const rows = [...document.querySelectorAll('[data-testid="label-row"]')];
+      const box = rows[0]!.closest('.overflow-x-auto')!;
+      const whole = (el: Element) => el.scrollWidth <= el.clientWidth + 1;
+      return {
+        rows: rows.length > 0,
+        noScroll: box.scrollWidth <= box.clientWidth + 1,
+        buttonsInView: rows.every((row) => [...row.querySelectorAll('button[aria-label="+"]')].every((b) => b.getBoundingClientRect().right <= box.getBoundingClientRect().right)),
+        pricesWhole: rows.every((row) => whole(row.querySelector('[data-testid="label-row-price"]')!)),
+        generateWhole: rows.every((row) => [...row.querySelectorAll('[data-testid="label-row-generate"]')].every((b) => b.getBoundingClientRect().right <= b.parentElement!.getBoundingClientRect().right + 1)),
+      };
+    });
+    expect(laid).toEqual({ rows: true, noScroll: true, buttonsInView: true, pricesWhole: true, generateWhole: true });
   });
 });
 

@@ -98,7 +98,7 @@ describe('the sales and profit report', () => {
     const text = await (await import('node:fs/promises')).readFile((await download.path())!, 'utf8');
     const lines = text.replace(/^\uFEFF/, '').split('\n');
     expect(lines).toHaveLength(4);
-    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,"33.3%",/);
+    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,33.3,/);
     expect(lines.find((l) => l.includes('ORD-000006'))).toContain(`"'=cmd|x"`);
     await page.context().close();
   });
