@@ -734,7 +734,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         return null;
       }
     }
-    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query)));
+    const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query), direction));
   }
 
   /** A page and its total from one statement (its rows carry `total`); a page past the end (not the first) asks for the total alone. */
