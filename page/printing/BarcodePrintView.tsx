@@ -134,6 +134,10 @@ export function BarcodePrintView() {
   // The few colours, sizes, brands and categories the rows and filters name.
   useEffect(() => {
     let live = true;
+    // Another organization's variants are not this one's to print.
+    setSelection(new Map());
+    setFilters(NO_FILTERS);
+    setProduct(null);
     const adapter = storageManager.getAdapter();
     const options = { organization_id: organizationId };
     Promise.all([adapter.getColors(options), adapter.getSizes(options), adapter.getBrands(options), adapter.getCategories(options)])
