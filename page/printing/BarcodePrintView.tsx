@@ -102,6 +102,7 @@ const FilterSelects = memo(function FilterSelects({ lists, filters, organization
           }}
           options={options[name]}
           aria-label={t(captions[name])}
+          data-testid={name === 'brandId' ? 'labels-brand' : 'labels-category'}
         />
       ))}
     </div>
