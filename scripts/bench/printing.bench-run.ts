@@ -164,8 +164,8 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
       times.preview.push(await pressed('[data-testid=labels-template]', 'thermal_50x30'));
       await pressed('[data-testid=labels-deselect-all]');
     }
-    printFigures(`select all of the narrowed list (one read of its ${Math.ceil(VARIANTS / 35).toLocaleString("en")} or so variants)`, times.selectAll);
-    printFigures("match stock over the narrowed list", times.matchStock);
+    printFigures(`select all of the narrowed list (one read of its ${Math.ceil(VARIANTS / 35).toLocaleString('en')} or so variants)`, times.selectAll);
+    printFigures('match stock over the narrowed list', times.matchStock);
     printFigures('preview update after a template change (all selected)', times.preview);
   });
 });
