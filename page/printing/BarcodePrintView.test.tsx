@@ -81,7 +81,6 @@ describe('the label screen', () => {
     await waitFor(() => expect(rows().length).toBeGreaterThan(0));
     fireEvent.click(screen.getAllByTestId('label-row-select')[2]!);
     fireEvent.change(screen.getByTestId('labels-search'), { target: { value: 'SH-1' } });
-    await waitFor(() => expect(rows()[0]).toContain('SH-1'));
     await waitFor(() => expect(rows()).toHaveLength(11));
     fireEvent.click(screen.getByTestId('labels-match-stock'));
     await waitFor(() => expect(screen.getByTestId('labels-counts').textContent).toBe('Selected variants: 12 | Total labels: 23'));

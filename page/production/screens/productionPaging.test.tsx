@@ -45,8 +45,8 @@ describe('the contractors list', () => {
     await screen.findByRole('cell', { name: 'Nova print' });
     fireEvent.change(screen.getByRole('textbox', { name: 'Search by name or phone...' }), { target: { value: ' Reza ' } });
     fireEvent.change(screen.getByRole('combobox', { name: 'Specialty' }), { target: { value: 'sewing' } });
-    await waitFor(() => expect(screen.queryByRole('cell', { name: 'Nova print' })).toBeNull());
-    expect(screen.getByRole('cell', { name: 'Reza tailoring' })).toBeTruthy();
+    // The list shows its loading line between answers: wait for the answer's rows, not for a row to go.
+    await waitFor(() => expect(screen.queryAllByRole('cell', { name: /Reza tailoring|Nova print/ }).map((c) => c.textContent)).toEqual(['Reza tailoring']));
     const asked = adapter.getPaginatedContractors.mock.calls.map(([options]) => options);
     expect(asked[0]).toEqual({ page: 1, limit: 25 });
     expect(asked.at(-1)).toEqual({ page: 1, limit: 25, search: 'Reza', specialty: 'sewing' });
