@@ -72,5 +72,8 @@ describe('ProductVariantsModal', () => {
     expect(calls).toEqual(['close', 'edit 8']);
     expect(screen.getByTestId('variants-count').textContent).toBe('۰ تنوع');
     expect(screen.getByText('پیش‌نویس')).toBeTruthy();
+    // The product's line names its slug in Persian too.
+    expect(screen.getByText('برند: پلمورا | شناسه یکتا (اسلاگ): -')).toBeTruthy();
+    expect(screen.queryByText(/Slug/)).toBeNull();
   });
 });

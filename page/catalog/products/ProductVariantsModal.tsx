@@ -86,7 +86,7 @@ export function ProductVariantsModal({ isOpen, onClose, product, colors, sizes, 
               <span className="font-semibold text-neutral-900 dark:text-neutral-100">{String(product.title ?? '')}</span>
               {status}
             </div>
-            <div className="font-mono text-xs text-neutral-500">{`${t('products.brand')}: ${brandNameOf(product, brands) || t('products.defaultBrand')} | Slug: ${String(product.slug || '-')}`}</div>
+            <div className="font-mono text-xs text-neutral-500">{`${t('products.brand')}: ${brandNameOf(product, brands) || t('products.defaultBrand')} | ${t('products.slugHeader')}: ${String(product.slug || '-')}`}</div>
           </div>
           <div className="flex gap-3 text-center">
             <div className="rounded-lg bg-white px-3 py-2 dark:bg-neutral-950">

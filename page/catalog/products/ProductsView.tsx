@@ -112,7 +112,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
                   ) : (
                     <span className="font-semibold">{String(row.title ?? '')}</span>
                   )}
-                  <div className="font-mono text-xs text-neutral-500">{`${brandNameOf(row, attributes.brands) || t('products.defaultBrand')} | Slug: ${String(row.slug || '-')}`}</div>
+                  <div className="font-mono text-xs text-neutral-500">{`${brandNameOf(row, attributes.brands) || t('products.defaultBrand')} | ${t('products.slugHeader')}: ${String(row.slug || '-')}`}</div>
                   {/* Narrower windows show the date here, in place of its own column. */}
                   <div className="text-xs text-neutral-500 xl:hidden">{formatDate(row.date_created, isPersian)}</div>
                 </div>
