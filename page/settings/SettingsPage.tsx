@@ -61,7 +61,7 @@ export function SettingsPage({ activeSubRoute = 'settings/org', onNavigate }: Se
   return (
     <div className="space-y-6" data-testid="settings-page">
       <PageHeader title={t('settings.title')} subtitle={t('settings.subtitle')} />
-      <div role="tablist" className="flex gap-1 overflow-x-auto border-b border-neutral-200 dark:border-neutral-800">
+      <div role="tablist" className="flex flex-wrap gap-1 border-b border-neutral-200 dark:border-neutral-800">
         {tabs.map((id) => (
           <button
             key={id}

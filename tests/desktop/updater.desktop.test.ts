@@ -115,6 +115,19 @@ describe.skipIf(!hostBuilt)('updating the desktop program', () => {
     await shop.signIn(window);
     await sidebarTo(window, 'settings', 'settings/updater');
     await window.waitFor(present('[data-testid=update-check]'));
+    // In a 1024 px window every settings tab, the updater's too, stays in view.
+    await window.resize(1024, 768);
+    await window.waitFor('return innerWidth === 1024');
+    expect(
+      await window.execute<string[]>(
+        `const list = document.querySelector('[role=tablist]').getBoundingClientRect();
+         return [...document.querySelectorAll('[role=tab]')]
+           .filter((tab) => { const box = tab.getBoundingClientRect(); return box.left < list.left - 1 || box.right > list.right + 1; })
+           .map((tab) => tab.innerText.trim());`,
+      ),
+    ).toEqual([]);
+    expect(await window.execute<number>(`return document.querySelectorAll('[role=tab]').length`)).toBe(5);
+    await window.resize(1280, 800);
     await window.execute(click('[data-testid=update-check]'));
     await window.waitFor(present('[data-testid=update-line]'), 30_000);
     expect(await window.execute<string[]>(`const line = document.querySelector('[data-testid=update-line]'); return [line.dataset.type, line.innerText.trim()]`)).toEqual([

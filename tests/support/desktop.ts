@@ -51,6 +51,8 @@ export interface Desktop {
   currentUrl(): Promise<string>;
   windowTitle(): Promise<string>;
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }>;
+  /** Sets the window's size, as a user dragging its corner does. */
+  resize(width: number, height: number): Promise<void>;
   /** A PNG of the window's page, taken once its fonts are loaded and the next frames are painted. */
   screenshot(): Promise<Buffer>;
   /** Waits until `script` answers a truthy value (polled every 100 ms, up to `timeoutMs`). */
@@ -184,6 +186,9 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     currentUrl: async () => (await session('GET', '/url')) as string,
     windowTitle: async () => (await session('GET', '/title')) as string,
     windowRect: async () => (await session('GET', '/window/rect')) as never,
+    resize: async (width, height) => {
+      await session('POST', '/window/rect', { width, height });
+    },
     screenshot: async () => {
       // A page that has just been built is painted a few frames later; its font may still be loading. The
       // driver's screenshot then waits for the page's next drawing, which a page drawn on the CPU with
