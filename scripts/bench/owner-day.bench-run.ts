@@ -79,18 +79,31 @@ const WATCH = `
       const body = typeof init?.body === 'string' ? init.body : '';
       // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
       const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => m[1]) : [];
-      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: body.slice(0, 400), parts, start, end: start };
+      // A batch of statements: how many, and the table each one acts on.
+      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => m[1]);
+      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: body.slice(0, 400), parts, statements, start, end: start };
       if (window.__benchReads.length < 5000) window.__benchReads.push(read);
-      return original(url, init)
-        .then((response) => {
+      // A request is in flight until its answer's body is read (the bridge always reads it), not only its head.
+      let open = true;
+      const close = () => {
+        read.end = performance.now();
+        if (open) window.__benchPending.n--;
+        open = false;
+      };
+      return original(url, init).then(
+        (response) => {
           read.end = performance.now();
           for (const how of ['text', 'arrayBuffer']) {
             const reader = response[how].bind(response);
-            response[how] = () => reader().finally(() => (read.end = performance.now()));
+            response[how] = () => reader().finally(close);
           }
           return response;
-        })
-        .finally(() => window.__benchPending.n--);
+        },
+        (error) => {
+          close();
+          throw error;
+        },
+      );
     };
   }`;
 
@@ -98,6 +111,7 @@ interface Read {
   command: string;
   body: string;
   parts: string[];
+  statements: string[];
   start: number;
   end: number;
 }
@@ -116,7 +130,17 @@ function what(read: Read): string {
   const query = /"query":"((?:[^"\\]|\\.)*)/.exec(read.body)?.[1];
   const text = query ? query.replace(/\\[nt]/g, ' ').replace(/\\"/g, '"').replace(/\s+/g, ' ').trim() : read.command;
   const short = text.length > 110 ? `${text.slice(0, 110)}…` : text;
-  return read.parts.length > 1 ? `[${read.parts.length} reads in one: ${read.parts.join(', ')}] ${short}` : short;
+  if (read.parts.length > 1) return `[${read.parts.length} reads in one: ${counted(read.parts)}] ${short}`;
+  if (read.statements.length > 1) return `[${read.statements.length} statements on ${counted(read.statements)}] ${short}`;
+  return short;
+}
+
+/** Names with how often each comes, the first eight: "data ×200, id". */
+function counted(names: string[]): string {
+  const counts = new Map<string, number>();
+  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
+  const shown = [...counts].slice(0, 8).map(([name, n]) => (n > 1 ? `${name} ×${n}` : name));
+  return `${shown.join(', ')}${counts.size > 8 ? ', …' : ''}`;
 }
 
 /** The slowest three requests, each with its time and what it did. */
@@ -311,6 +335,7 @@ it('measures the dashboard at 1,000 orders', async () => {
   const desktop = await startOn(join(small, 'pelmora.db'));
   try {
     smallDashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+    if (!(smallDashboard.ms <= 500)) figure(costs('dashboard at 1,000 orders', smallDashboard));
   } finally {
     await desktop.quit();
   }
@@ -340,7 +365,6 @@ it('measures an owner day on the full shop', async () => {
     // What each figure over its goal waited for (its median run).
     const over: Array<[string, Run, number]> = [
       ['dashboard', dashboard, 500],
-      ['dashboard at 1,000 orders', smallDashboard, 500],
       ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
       ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
     ];
@@ -406,9 +430,16 @@ it('measures an owner day on the full shop', async () => {
   try {
     const count = () => again.executeAsync<number>(`const done = arguments[0]; window.__pelmoraAutomation.storageManager.getAdapter().engine.selectRows('SELECT COUNT(*) AS n FROM treasury_transactions', [], ['n']).then((rows) => done(Number(rows[0].n)), (e) => done(String(e)));`);
     const before = await count();
-    const took = await long<number>(again, `const start = performance.now(); await window.__pelmoraAutomation.storageManager.getAdapter().reconcileOrdersWithTreasury(1); return performance.now() - start;`);
+    const took = await long<Run>(again, `
+      window.__benchReads = [];
+      const start = performance.now();
+      await window.__pelmoraAutomation.storageManager.getAdapter().reconcileOrdersWithTreasury(1);
+      const ms = performance.now() - start;
+      ${TAKE_READS('start')}
+      return { ms, reads: reads.map((read) => ({ ...read, start: read.start - start, end: read.end - start })) };`);
     const booked = (await count()) - before;
-    figure(`reconciliation ${whole(booked)} missing deposits: ${whole(took)} ms`);
+    figure(`reconciliation ${whole(booked)} missing deposits: ${whole(took.ms)} ms`);
+    if (!(took.ms <= 1000)) figure(costs('reconciliation', took));
   } finally {
     await again.quit();
   }
