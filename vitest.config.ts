@@ -28,6 +28,7 @@ export default defineConfig({
           // A page drawn on a busy machine can take seconds to show what a poll waits for.
           expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.browser.test.ts', 'tests/**/*.browser.test.ts'],
+          globalSetup: ['tests/support/page-build-global-setup.ts'],
           testTimeout: 60_000,
           hookTimeout: 120_000,
           fileParallelism: false,
@@ -52,7 +53,7 @@ export default defineConfig({
           environment: 'node',
           expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.peer.test.ts', 'tests/**/*.peer.test.ts'],
-          globalSetup: ['tests/support/peer-global-setup.ts'],
+          globalSetup: ['tests/support/peer-global-setup.ts', 'tests/support/page-build-global-setup.ts'],
           testTimeout: 60_000,
           hookTimeout: 120_000,
           fileParallelism: false,

@@ -27,7 +27,10 @@ run_suite() {
 
 run_suite host-unit ctest --test-dir build --output-on-failure -j"$(nproc)"
 run_suite page-typecheck npm run --silent typecheck
-run_suite page-unit npx vitest run --project unit
+# Vitest keeps one core for itself, which on two cores leaves one worker; the unit files wait on enough
+# (timers, files, the fake service) that a second worker pays there.
+unit_workers=$(( $(nproc) > 2 ? $(nproc) - 1 : 2 ))
+run_suite page-unit npx vitest run --project unit --maxWorkers="$unit_workers"
 # Starts the peer on a free loopback port from a fresh copy of its bootstrapped database, then stops it.
 run_suite cloud-peer npx vitest run --project peer
 run_suite page-browser npx vitest run --project browser --passWithNoTests

@@ -2,12 +2,13 @@
 // a short-lived server of its own, and again whenever the schema files change (a stamp keeps their hash).
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { applyAccess } from './access.mjs';
 import { AdminApi } from './admin-api.mjs';
 import { applySchema } from './apply-schema.mjs';
 import { PEER_ROOT, directusEnv, loadSecrets, paths, peerUrl } from './settings.mjs';
-import { portIsFree, runDirectus, runningPid, runningPort, startServer, stopServer } from './server.mjs';
+import { runDirectus, runningPid, runningPort, startServer, stopServer } from './server.mjs';
 
 const SCHEMA_FILES = ['lib/schema.mjs', 'lib/access.mjs', 'lib/roles.mjs', 'lib/apply-schema.mjs', 'member-role-id'];
 
@@ -22,9 +23,17 @@ export function isCurrent(folder) {
   return existsSync(stamp) && readFileSync(stamp, 'utf8').trim() === schemaHash();
 }
 
-async function freePort() {
-  for (let port = 18055; port < 18155; port++) if (await portIsFree(port)) return port;
-  throw new Error('no free port for the bootstrap server');
+// A port the system picks: two bootstraps at once (two checkouts on one machine) that both scanned up from
+// one fixed port took the same one, and one of them then talked to the other's server.
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolvePort(port));
+    });
+  });
 }
 
 async function applyTo(url, secrets) {

@@ -153,22 +153,22 @@ export function EditOrganizationModal({ isOpen, onClose, organization, onSuccess
                 placeholderText={t(name === 'logo' ? 'settings.logo' : 'settings.signature')}
                 helperText={t(name === 'logo' ? 'settings.orgLogoHelperShort' : 'settings.orgSignatureHelperShort')}
                 uploadText={t(name === 'logo' ? 'settings.uploadLogo' : 'settings.uploadSignature')}
-                changeText="تغییر"
+                changeText={t('settings.changeImage')}
                 removeText={t('common.delete')}
               />
             ))}
           </div>
         </fieldset>
         <div className="grid gap-3 sm:grid-cols-2">
-          <Input label="تلفن ثابت سازمان" placeholder="۰۲۱۸۸۰۰۰۰۰۰" dir="ltr" {...field('phone')} />
-          <Input label="شماره همراه سازمان" placeholder="۰۹۱۲۰۰۰۰۰۰۰" dir="ltr" {...field('mobile')} />
+          <Input label={t('settings.orgPhone')} placeholder="02188000000" dir="ltr" {...field('phone')} />
+          <Input label={t('settings.orgMobile')} placeholder="09120000000" dir="ltr" {...field('mobile')} />
         </div>
         <label className="block text-sm">
-          <span className="mb-1 block font-medium">نشانی و آدرس سازمان</span>
+          <span className="mb-1 block font-medium">{t('settings.orgAddress')}</span>
           <textarea
             rows={2}
             className="w-full rounded-lg border border-neutral-200 bg-white px-3 py-2 text-sm dark:border-neutral-800 dark:bg-neutral-950"
-            placeholder="استان، شهر، خیابان، پلاک، واحد (در سربرگ فاکتور نمایش داده می‌شود)"
+            placeholder={t('settings.orgAddressHint')}
             {...field('address')}
           />
         </label>

@@ -45,6 +45,14 @@ describe('FeedbackModal against the cloud service', () => {
   });
 
   it.each([
+    ['fa', /^نسخه فعلی پلمورا: [۰-۹]+\.[۰-۹]+\.[۰-۹]+ارسال با حساب: owner@shop\.test$/],
+    ['en', /^Current Pelmora version: \d+\.\d+\.\d+Sent from the account: owner@shop\.test$/],
+  ] as const)('in %s names the version and the sender in the language shown', (locale, about) => {
+    renderInLanguage(<FeedbackModal isOpen onClose={() => {}} />, locale);
+    expect(screen.getByTestId('feedback-about').textContent).toMatch(about);
+  });
+
+  it.each([
     ['fa', /گزارش خطا/, /^موضوع/, /^متن پیام/, /ارسال بازخورد/, 'پیام شما فرستاده نشد. اتصال را بررسی کنید و دوباره تلاش کنید.'],
     ['en', /Bug Report|Bug/, /^Subject/, /^Message/, /Send Feedback|Send/, 'Your message was not sent. Check the connection and try again.'],
   ] as const)('in %s shows the translated message, not the storage error, when sending fails, keeping what was typed', async (locale, kind, subject, body, send, message) => {

@@ -95,14 +95,14 @@ export function FeedbackModal({ isOpen, onClose }: FeedbackModalProps) {
             </label>
             <textarea id="feedback-message" rows={4} required value={message} onChange={(event) => setMessage(event.target.value)} placeholder={t('common.feedbackMessagePlaceholder', '')} className="w-full rounded-lg border border-neutral-300 bg-white px-3 py-2 text-sm outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950" />
           </div>
-          <p className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-neutral-500">
+          <p data-testid="feedback-about" className="flex flex-wrap items-center gap-x-3 gap-y-1 text-xs text-neutral-500">
             <Info className="h-3.5 w-3.5" aria-hidden />
             <span>
-              نسخه فعلی پلمورا: <span dir="ltr">{toPersianDigits(APP_VERSION, true)}</span>
+              {t('common.feedbackVersion')} <span dir="ltr">{toPersianDigits(APP_VERSION)}</span>
             </span>
             {email && (
               <span>
-                ارسال با حساب: <span dir="ltr">{email}</span>
+                {t('common.feedbackSender')} <span dir="ltr">{email}</span>
               </span>
             )}
           </p>

@@ -34,6 +34,27 @@ const WRITES: Write[] = [
 
 const CASES = ROLE_NAMES.flatMap((role) => WRITES.map(([operation, flag, collection, call]) => ({ role, operation, flag, collection, call, allowed: ROLES[role].permissions[flag] })));
 
+type OrglessWrite = [operation: string, call: (a: StorageAdapter) => Promise<unknown>];
+
+/** New records of the money and sale writes, named by no organization. */
+const ORGLESS_WRITES: OrglessWrite[] = [
+  ['saveExpenseCategory', (a) => a.saveExpenseCategory({ title: 'Rent' })],
+  ['saveExpense', (a) => a.saveExpense({ title: 'Rent', amount: 5000, payment_method: 'cash' })],
+  ['savePersonTransaction', (a) => a.savePersonTransaction({ party_type: 'customer', customer_id: 5, transaction_type: 'payment', amount: 5000 })],
+  ['saveFinancialAccount', (a) => a.saveFinancialAccount({ name: 'Safe', type: 'cash' })],
+  ['saveTreasuryTransaction', (a) => a.saveTreasuryTransaction({ type: 'deposit', destination_account_id: 1, amount: 5000 })],
+  ['saveCheque', (a) => a.saveCheque({ type: 'received', sayad_id: '1234567890123456', cheque_number: '1', drawer_name: 'Sara', amount: 5000 })],
+  ['saveLandedCost', (a) => a.saveLandedCost({ title: 'Freight', amount: 5000 })],
+  ['savePosShift', (a) => a.savePosShift({ user_id: 'cashier-a', warehouse_id: 1, opening_balance: '0' })],
+  ['submitSale', (a) => a.submitSale({ sale_key: 'orgless-1', warehouse_id: 1, payment_method: 'cash', lines: [{ variant_id: 1, quantity: 1, unit_price: 1000 }] })],
+];
+
+/** Where those writes would leave a record. */
+const MONEY_AND_SALES: CollectionName[] = [
+  'expense_categories', 'expenses', 'person_transactions', 'financial_accounts', 'treasury_transactions', 'cheques', 'landed_costs',
+  'pos_shifts', 'orders', 'order_items', 'inventory_movements',
+];
+
 describe.each(ENGINES)('the %s engine', (name, make) => {
   let engine: InventoryEngine;
   beforeEach(async () => {
@@ -79,11 +100,24 @@ describe.each(ENGINES)('the %s engine', (name, make) => {
     await expect(engine.adapter.saveCategory({ name: 'Shirts' })).rejects.toThrow('Active organization ID required');
     expect(await engine.all('warehouses')).toHaveLength(before);
     expect(writeRefusalText(await refused.catch((e: unknown) => e), false)).toBe('سازمان فعالی انتخاب نشده است؛ ابتدا سازمان را انتخاب کنید.');
+    // The starting categories and accounts an engine offers are made for a named organization only.
+    for (const starting of [engine.adapter.getDefaultExpenseCategories, engine.adapter.getDefaultFinancialAccounts]) {
+      if (starting) await expect(starting.call(engine.adapter, undefined)).rejects.toThrow('Active organization ID required');
+    }
 
     // The device's engines file it under whichever organization is active (the service knows the shop's only).
     const active = name === 'cloud' ? shop.orgId : shop.orgId + 5;
     localStorage.setItem(ACTIVE_ORG_KEY, String(active));
     const filed = await engine.adapter.saveCategory({ name: 'Shirts' });
     expect(normalizeId(filed.organization_id)).toBe(active);
+  });
+
+  it.each(ORGLESS_WRITES)('%s with no organization active is refused and stores nothing', async (_operation, call) => {
+    localStorage.removeItem(ACTIVE_ORG_KEY);
+    const counts = async () => Promise.all(MONEY_AND_SALES.map(async (c) => [c, (await engine.all(c)).length]));
+    const before = await counts();
+    const refused = await call(engine.adapter).then(() => undefined, (e: unknown) => e);
+    expect(writeRefusalText(refused, true)).toBe('No active organization is selected; choose an organization first.');
+    expect(await counts()).toEqual(before);
   });
 });

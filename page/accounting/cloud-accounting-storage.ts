@@ -814,6 +814,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** The organization's landed costs with the given ids (all of them without). */
   private landedCostsOf(org: number, ids?: readonly number[], search?: string): Promise<R[]> {
+    // The service refuses an empty list to be in.
+    if (ids && ids.length === 0) return Promise.resolve([]);
     const filter: Record<string, unknown> = ids ? { id: { _in: [...ids] } } : {};
     if (search) filter._or = [{ title: contains(search) }, { cost_type: contains(search) }];
     return this.fetch(COLLECTION.landedCosts, org, { filter, sort: 'id' }).then((rows) => rows.filter((r) => !ids || ids.includes(Number(r.id))));

@@ -116,7 +116,10 @@ export abstract class RecordAccountingStorage {
     private readonly flavour: AccountingFlavour,
   ) {}
 
-  /** Organization of a read: the option's, else the active one, else 1. */
+  /**
+   * Organization of a read: the option's, else the active one, else 1, the scope the engines give records
+   * that name none. Writes never use it: they take the record's organization or are refused.
+   */
   protected orgOf(options?: Options | null): number {
     return getActiveOrgId(options) ?? 1;
   }
@@ -127,8 +130,9 @@ export abstract class RecordAccountingStorage {
 
   // ----- expense categories
 
+  /** The starting categories of the organization (named, else the active one); refused without any. */
   async getDefaultExpenseCategories(organizationId: unknown): Promise<R[]> {
-    return this.defaultCategories(normalizeId(organizationId) ?? 1);
+    return this.defaultCategories(writeOrganization({ organization_id: organizationId }));
   }
 
   private defaultCategories(org: number): R[] {
@@ -352,8 +356,9 @@ export abstract class RecordAccountingStorage {
 
   // ----- financial accounts
 
+  /** The starting accounts of the organization (named, else the active one); refused without any. */
   async getDefaultFinancialAccounts(organizationId: unknown): Promise<R[]> {
-    const org = normalizeId(organizationId) ?? 1;
+    const org = writeOrganization({ organization_id: organizationId });
     return this.engine.unitOfWork(async (unit) => defaultAccounts(org, await this.flavour.defaultAccountWarehouse(unit, org), nowIso()));
   }
 

@@ -20,7 +20,7 @@ const otherShopFile = JSON.stringify({
   data: { organizations: [{ id: 7, name: 'بوتیک دیگر' }], products: [{ id: 40, organization_id: 7, title: 'کت پاییزه' }] },
 });
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function openBackup(width: number, locale: 'fa' | 'en', theme: 'light' | 'dark'): Promise<Page> {
   const page = await openSeededShop(run, SHELL_FIXTURE, shop, { locale, theme, width, height: 1000 });

@@ -6,7 +6,7 @@ import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
 import type { Page } from '../store/record-store';
-import { capTotal, countLimit } from '../store/paging';
+import { capTotal, countLimit, paginate } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
@@ -240,22 +240,25 @@ export class CloudCatalogStorage {
   }
 
   /**
-   * One page of variants from the service, newest first. The search asks the service for variants whose
-   * SKU (any case) or barcode holds it, or whose product's title (any case) does.
+   * One page of variants from the service, newest first (`sort: 'id'`: in the order made), narrowed as the
+   * local stores narrow it. The search asks the service for variants whose SKU (any case) or barcode holds
+   * it, or whose product's title (any case) does.
    */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const search = typeof options.search === 'string' ? options.search : '';
     const searched = (await variantSearchFilter(search, this.searchReads(options))) ?? undefined;
-    // A category narrows to the variants of its products.
-    const category = normalizeId(options.category_id);
-    const ofCategory = category === undefined ? [] : await this.side('products', options, { fields: ['id'], filter: eitherForm('category_id', category) });
-    const byCategory = category === undefined ? undefined : { product_id: { _in: ofCategory.map((p) => normalizeId(p.id)).filter((id) => id !== undefined) } };
-    const filter = searched && byCategory ? { _and: [searched, byCategory] } : (searched ?? byCategory);
+    const narrowed = await this.productsNarrowedTo(options);
+    if (narrowed === null) return this.base.localAdapter.getPaginatedVariants(options);
+    // The service refuses an empty list to be in; no product is no variant.
+    if (narrowed?.length === 0) return capTotal(paginate([], options), countLimit(options));
+    const byProduct = narrowed === undefined ? undefined : { product_id: { _in: narrowed } };
+    const filter = searched && byProduct ? { _and: [searched, byProduct] } : (searched ?? byProduct);
+    const sort = options.sort === 'id' ? 'id' : '-id';
     let local = false;
     const page = await this.base.readPage(
       'product_variants',
-      { ...options, search: '', sort: '-id' },
-      { sort: '-id', fields: VARIANT_FIELDS, ...(filter ? { filter } : {}) },
+      { ...options, search: '', sort },
+      { sort, fields: VARIANT_FIELDS, ...(filter ? { filter } : {}) },
       () => {
         local = true;
         return this.base.localAdapter.getPaginatedVariants(options);
@@ -276,6 +279,20 @@ export class CloudCatalogStorage {
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     const items = page.items.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
     return capTotal({ ...page, items }, countLimit(options));
+  }
+
+  /**
+   * The products a variant list is narrowed to by `product_id`, `brand_id` and `category_id`, asked of the
+   * service; undefined for all, null when the service did not answer.
+   */
+  private async productsNarrowedTo(options: PageOptions): Promise<number[] | undefined | null> {
+    const product = normalizeId(options.product_id);
+    const brand = normalizeId(options.brand_id);
+    const category = normalizeId(options.category_id);
+    if (brand === undefined && category === undefined) return product === undefined ? undefined : [product];
+    const parts = [...(category !== undefined ? [eitherForm('category_id', category)] : []), ...(brand !== undefined ? [eitherForm('brand_id', brand)] : []), ...(product !== undefined ? [{ id: eq(product) }] : [])];
+    const found = await this.mainList('products', options, { fields: ['id'], filter: parts.length === 1 ? parts[0]! : { _and: parts } });
+    return found && found.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
   }
 
   /** Variants whose SKU or barcode is the code (ignoring case), asked of the service; the local copy when it fails. */

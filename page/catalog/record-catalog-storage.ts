@@ -288,25 +288,40 @@ export abstract class RecordCatalogStorage {
   }
 
   /**
-   * One page of the organization's variants, newest first, searched and paged by the engine; with
+   * One page of the organization's variants, newest first (`sort: 'id'`: in the order made), searched and
+   * paged by the engine, narrowed to a product, or to the products of a brand or category; with
    * `warehouse_id`, each carries its stock record there from the page's own read.
    */
   async getPaginatedVariants(options: PageOptions): Promise<Page> {
     const { organizationId, none } = this.scope(options);
     if (none) return paginate([], options);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
-    // A category narrows to the variants of its products.
-    const category = normalizeId(options.category_id);
-    const ofCategory = category === undefined ? [] : await this.engine.findIn('products', 'category_id', [category, String(category)], organizationId, ['id']);
+    const products = await this.productsNarrowedTo(options, organizationId);
     const page = await this.engine.queryPage('product_variants', {
       organizationId,
       page: options.page,
       limit: options.limit,
+      ...(options.sort === 'id' ? { orderBy: { field: 'id', direction: 'asc' as const } } : {}),
       ...(options.totalCap !== undefined ? { totalCap: options.totalCap } : {}),
       ...(search ? { searched: search } : {}),
-      ...(category !== undefined ? { whereIn: { product_id: ofCategory.flatMap((p) => [Number(p.id), String(p.id)]) } } : {}),
+      ...(products ? { whereIn: { product_id: products.flatMap(referenceForms) } } : {}),
     });
     return { ...page, items: await this.describeFew(page.items, organizationId, normalizeId(options.warehouse_id)) };
+  }
+
+  /** The products a variant list is narrowed to by `product_id`, `brand_id` and `category_id`; undefined for all. */
+  private async productsNarrowedTo(options: PageOptions, organizationId?: number): Promise<number[] | undefined> {
+    const product = normalizeId(options.product_id);
+    const brand = normalizeId(options.brand_id);
+    const category = normalizeId(options.category_id);
+    if (brand === undefined && category === undefined) return product === undefined ? undefined : [product];
+    // Products are few beside their variants: those of the category (or brand) are read, the other filters checked on them.
+    const [field, id] = category !== undefined ? ['category_id', category] : ['brand_id', brand!];
+    const found = await this.engine.findIn('products', field, [id, String(id)], organizationId, ['id', 'brand_id', 'category_id']);
+    return found
+      .filter((p) => (brand === undefined || normalizeId(p.brand_id) === brand) && (product === undefined || normalizeId(p.id) === product))
+      .map((p) => normalizeId(p.id))
+      .filter((id): id is number => id !== undefined);
   }
 
   /**

@@ -19,6 +19,8 @@ it.each([
   ['variants, short words only', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'شک M', limit: 25 }), 2],
   // The till's page: each variant's stock in its warehouse comes with the page's own reads.
   ['variants, a search with the stock in a warehouse', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25, totalCap: 100, warehouse_id: 1 }), 3],
+  // The label screen's page: the same search, oldest first.
+  ['variants, a search in the order made', (a: StorageAdapter) => a.getPaginatedVariants({ organization_id: 1, search: 'مشکی M', limit: 25, sort: 'id' }), 3],
 ])('%s: a page of 25 in a fixed number of bridge calls', async (name, read, calls) => {
   const engine = await makeSqliteEngine();
   dispose = engine.dispose;
@@ -42,6 +44,7 @@ it.each([
   expect([page.items.length, page.totalCount]).toEqual([25, name.startsWith('products') ? 30 : 90]);
   expect(engine.bridge.calls.get('plugin:sql|select')).toBe(calls);
   if (name.startsWith('products')) expect(page.items[0]).toMatchObject({ id: 30, variants_count: 3, total_stock: 6 });
+  if (name.endsWith('order made')) expect(page.items.map((v) => v.id).slice(0, 2)).toEqual([10, 11]);
   if (name.endsWith('warehouse')) expect(page.items.every((v) => (v.warehouse_item as StoredRecord).quantity === 2)).toBe(true);
 });
 

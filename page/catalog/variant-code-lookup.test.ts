@@ -111,6 +111,45 @@ describe.each(ENGINES)("the till's grid in the %s engine", (_name, make) => {
   });
 });
 
+describe.each(ENGINES)("the label screen's list in the %s engine", (_name, make) => {
+  let engine: InventoryEngine;
+  afterEach(() => engine?.dispose());
+
+  it('narrows to a product, brand or category, searches, and pages in the order the variants were made', async () => {
+    engine = await make();
+    const [shirts, jeans, lost, a, b, c, d] = [nextId++, nextId++, nextId++, nextId++, nextId++, nextId++, nextId++];
+    const [brand, otherBrand, category] = [nextId++, nextId++, nextId++];
+    await engine.seed('products', [
+      { id: shirts, organization_id: shop.orgId, title: `پيراهن ${shirts}`, brand_id: brand, category_id: category, status: 'published' },
+      { id: jeans, organization_id: shop.orgId, title: 'Jeans', brand_id: String(otherBrand), category_id: category, status: 'published' },
+      { id: lost, organization_id: shop.orgId, title: 'Lost', status: 'published' },
+    ]);
+    await engine.seed('product_variants', [
+      { id: a, organization_id: shop.orgId, product_id: shirts, sku: `LBL-${a}` },
+      { id: b, organization_id: shop.orgId, product_id: String(jeans), sku: `LBL-${b}` },
+      { id: c, organization_id: shop.orgId, product_id: lost, sku: `LBL-${c}` },
+      { id: d, organization_id: shop.orgId, product_id: shirts, sku: `LBL-${d}` },
+    ]);
+    const ids = async (options: Record<string, unknown>, page = 1, limit = 100) =>
+      (await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, sort: 'id', page, limit, ...options })).items.map((v) => v.id);
+    const cases: Array<[Record<string, unknown>, number[]]> = [
+      [{ search: 'LBL' }, [a, b, c, d]],
+      // A title stored with the Arabic yeh, typed with the Persian one.
+      [{ search: `پیراهن ${shirts}` }, [a, d]],
+      [{ product_id: jeans }, [b]],
+      [{ brand_id: otherBrand }, [b]],
+      [{ category_id: category }, [a, b, d]],
+      [{ category_id: category, brand_id: brand, search: `LBL-${d}` }, [d]],
+      [{ product_id: jeans, brand_id: brand }, []],
+    ];
+    for (const [options, found] of cases) expect([options, await ids(options)]).toEqual([options, found]);
+    const second = await engine.adapter.getPaginatedVariants({ organization_id: shop.orgId, sort: 'id', search: 'LBL', page: 2, limit: 3 });
+    expect([second.items.map((v) => v.id), second.totalCount]).toEqual([[d], 4]);
+    // Without the order asked, the newest first, as the other lists show them.
+    expect(await ids({ search: 'LBL', sort: undefined })).toEqual([d, c, b, a]);
+  });
+});
+
 describe('the SQLite lookup', () => {
   it('walks the code indexes, not the table', async () => {
     const engine = await makeSqliteEngine();

@@ -5,7 +5,7 @@ import { startIn, useComponentBrowser } from '../../tests/support/componentPage'
 const FIXTURE = 'page/i18n/JalaliDateInput.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function openFixture(locale: 'fa' | 'en', value: string, theme = 'light'): Promise<Page> {
   const page = await run.browser.newPage({ viewport: { width: 900, height: 760 } });

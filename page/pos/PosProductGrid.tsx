@@ -206,7 +206,7 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
       )}
       <span className="line-clamp-2 text-sm font-semibold text-slate-800 dark:text-slate-100">{title}</span>
       <VariantChips variant={variant} className="mt-1 text-[11px]" />
-      <span dir="ltr" className="mt-1 truncate text-[11px] text-slate-500 dark:text-slate-400">SKU: {String(variant.sku ?? '')}</span>
+      <span dir="ltr" className="mt-1 truncate text-[11px] rtl:text-right text-slate-500 dark:text-slate-400">SKU: {String(variant.sku ?? '')}</span>
       <span className="mt-auto flex items-end justify-between gap-1">
         <span className="flex flex-col">
           <span className="text-sm font-bold text-indigo-700 dark:text-indigo-300">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>

@@ -484,7 +484,8 @@ export function useSaleEntry() {
     setLastSavedOrder({
       order: {
         id: 0,
-        organization_id: organizationId ?? 1,
+        // A preview is never stored: it names the active organization only.
+        ...(organizationId !== undefined ? { organization_id: organizationId } : {}),
         warehouse_id: selectedWarehouseId,
         order_number: 'ORD-DRAFT',
         status: 'completed',

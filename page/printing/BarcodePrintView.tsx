@@ -1,7 +1,8 @@
 // The barcode label screen: pick variants and copies, choose a template and the parts of a label, see one
-// label at full size, give variants without a barcode a free EAN-13 number, and print. The table draws
-// only the rows in view and labels are built only when printing, so large catalogs stay responsive.
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// label at full size, give variants without a barcode a free EAN-13 number, and print. The list is one page
+// of the variants, filtered and searched in the store, and labels are built only when printing, so a
+// catalog of any size opens at once.
+import { memo, useCallback, useEffect, useMemo, useState } from 'react';
 import { Eye, Printer, Search, SlidersHorizontal, Sparkles } from 'lucide-react';
 import { useOrganization } from '../account/OrganizationProvider';
 import { guardedCatalogWrite, CatalogWriteDenied } from '../catalog/attributes/catalogWriteGuard';
@@ -13,6 +14,8 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
 import { Button, Card, Input, NumberInput, PageHeader, Select, useNumberProblems } from '../ui';
 import { VirtualList } from '../ui/VirtualList';
+import { StoreProductPicker } from '../catalog/StoreProductPicker';
+import { PagedFooter, usePagedRows } from '../inventory/screens/usePagedRows';
 import {
   ALL_LABEL_FIELDS,
   LABEL_TEMPLATES,
@@ -24,33 +27,36 @@ import {
   type LabelTemplateKey,
 } from './labelSheet';
 import {
-  filterVariants,
+  firstSelected,
   labelItemOf,
   NO_FILTERS,
+  printItems,
   refId,
   selectedLabelCount,
   toggled,
   variantId,
+  variantPageOptions,
   withAllSelected,
   withCopies,
+  withRecord,
   withStockCopies,
   type LabelFilters,
+  type Selection,
 } from './labelSelection';
 import { printingText, type PrintingText } from './printingTexts';
 
 interface Lists {
-  variants: StoredRecord[];
-  products: StoredRecord[];
   colors: StoredRecord[];
   sizes: StoredRecord[];
   brands: StoredRecord[];
   categories: StoredRecord[];
 }
 
-const EMPTY_LISTS: Lists = { variants: [], products: [], colors: [], sizes: [], brands: [], categories: [] };
+const EMPTY_LISTS: Lists = { colors: [], sizes: [], brands: [], categories: [] };
 const ROW_HEIGHT = 60;
 const TABLE_HEIGHT = 520;
-const COLUMNS = 'grid grid-cols-[2.5rem_minmax(0,2.4fr)_minmax(0,1.2fr)_minmax(0,1.7fr)_4rem_minmax(0,1.2fr)_7.5rem] items-center gap-2 px-3';
+// Below the wide layout the SKU sits under the variant's name, so the row fits without a sideways scroll.
+const COLUMNS = 'grid grid-cols-[2.5rem_minmax(0,1fr)_6.5rem_3.5rem_6.5rem_7.5rem] xl:grid-cols-[2.5rem_minmax(0,2.4fr)_minmax(0,1.2fr)_minmax(0,1.7fr)_4rem_minmax(0,1.2fr)_7.5rem] items-center gap-2 px-3';
 
 const FIELD_SWITCHES: ReadonlyArray<[keyof LabelFields, string]> = [
   ['storeName', 'inventory.showStoreName'],
@@ -70,28 +76,24 @@ type Filters = Omit<LabelFilters, 'search'>;
 interface FilterSelectsProps {
   lists: Lists;
   filters: Filters;
+  organizationId?: unknown;
+  product: StoredRecord | null;
+  onProduct: (product: StoredRecord | null) => void;
   onChange: (update: (now: Filters) => Filters) => void;
 }
 
-// Thousands of product options: drawn again only when the lists or the filters change, not on every
-// selection or template change.
-const FilterSelects = memo(function FilterSelects({ lists, filters, onChange }: FilterSelectsProps) {
+// The product is searched in the store as it is typed; brands and categories are few enough for a list.
+const FilterSelects = memo(function FilterSelects({ lists, filters, organizationId, product, onProduct, onChange }: FilterSelectsProps) {
   const { t } = useTranslation();
   const options = useMemo(() => {
-    const names = (records: readonly StoredRecord[], all: string, field: 'name' | 'title') => [
-      { value: '', label: t(all) },
-      ...records.map((r) => ({ value: String(r.id), label: String(r[field] ?? '') })),
-    ];
-    return {
-      productId: names(lists.products, 'inventory.allProducts', 'title'),
-      brandId: names(lists.brands, 'inventory.allBrands', 'name'),
-      categoryId: names(lists.categories, 'inventory.allCategories', 'name'),
-    };
-  }, [lists.products, lists.brands, lists.categories, t]);
-  const captions = { productId: 'inventory.allProducts', brandId: 'inventory.allBrands', categoryId: 'inventory.allCategories' } as const;
+    const names = (records: readonly StoredRecord[], all: string) => [{ value: '', label: t(all) }, ...records.map((r) => ({ value: String(r.id), label: String(r.name ?? '') }))];
+    return { brandId: names(lists.brands, 'inventory.allBrands'), categoryId: names(lists.categories, 'inventory.allCategories') };
+  }, [lists.brands, lists.categories, t]);
+  const captions = { brandId: 'inventory.allBrands', categoryId: 'inventory.allCategories' } as const;
   return (
     <div className="grid gap-2 sm:grid-cols-3">
-      {(['productId', 'brandId', 'categoryId'] as const).map((name) => (
+      <StoreProductPicker organizationId={organizationId} value={filters.productId} chosen={product} onChange={onProduct} emptyLabel={t('inventory.allProducts')} aria-label={t('inventory.allProducts')} clearable />
+      {(['brandId', 'categoryId'] as const).map((name) => (
         <Select
           key={name}
           value={String(filters[name] ?? '')}
@@ -101,6 +103,7 @@ const FilterSelects = memo(function FilterSelects({ lists, filters, onChange }: 
           }}
           options={options[name]}
           aria-label={t(captions[name])}
+          data-testid={name === 'brandId' ? 'labels-brand' : 'labels-category'}
         />
       ))}
     </div>
@@ -114,81 +117,124 @@ export function BarcodePrintView() {
   const currency = String(activeOrganization?.currency || 'TOMAN');
   const mayEdit = permissions.canEditProducts === true;
   const [lists, setLists] = useState<Lists>(EMPTY_LISTS);
-  const [isLoading, setLoading] = useState(true);
   const [searchText, setSearchText] = useState('');
-  const search = useDebouncedValue(searchText);
+  const search = useDebouncedValue(searchText).trim();
   const [filters, setFilters] = useState<Filters>(NO_FILTERS);
-  const [selection, setSelection] = useState<ReadonlyMap<number, number>>(new Map());
+  const [product, setProduct] = useState<StoredRecord | null>(null);
+  const [selection, setSelection] = useState<Selection>(new Map());
+  // Barcodes stored from this screen, shown on the page's rows until the next read brings them.
+  const [madeBarcodes, setMadeBarcodes] = useState<ReadonlyMap<number, string>>(new Map());
   const [templateKey, setTemplateKey] = useState<LabelTemplateKey>('thermal_50x30');
   const [fields, setFields] = useState<LabelFields>(ALL_LABEL_FIELDS);
   const [storeName, setStoreName] = useState(() => String(activeOrganization?.name || 'PELMORA'));
-  const [busy, setBusy] = useState<'print' | 'batch' | number | null>(null);
+  const [busy, setBusy] = useState<'print' | 'batch' | 'select' | number | null>(null);
   const [notice, setNotice] = useState<Notice | null>(null);
-  const latest = useRef(0);
   const say = (tone: Notice['tone'], key: PrintingText, params?: Record<string, string | number>) => setNotice({ tone, text: printingText(key, locale, params) });
   const digits = useCallback((value: unknown) => (isPersian ? toPersianDigits(value, true) : String(value ?? '')), [isPersian]);
+  const listFilters: LabelFilters = { ...filters, search };
 
-  const load = useCallback(async () => {
-    const ticket = ++latest.current;
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const options = { organization_id: organizationId };
-      const [variants, products, colors, sizes, brands, categories] = await Promise.all([
-        adapter.getVariants(options),
-        adapter.getProducts(options),
-        adapter.getColors(options),
-        adapter.getSizes(options),
-        adapter.getBrands(options),
-        adapter.getCategories(options),
-      ]);
-      if (ticket === latest.current) setLists({ variants, products, colors, sizes, brands, categories });
-    } catch (error) {
-      console.error('[BarcodePrintView] Error loading data:', error);
-      if (ticket === latest.current) setNotice({ tone: 'error', text: printingText('loadFailed', locale) });
-    } finally {
-      if (ticket === latest.current) setLoading(false);
-    }
-  }, [organizationId, locale]);
-
+  // The few colours, sizes, brands and categories the rows and filters name.
   useEffect(() => {
-    void load();
+    let live = true;
+    // Another organization's variants are not this one's to print.
+    setSelection(new Map());
+    setFilters(NO_FILTERS);
+    setProduct(null);
+    const adapter = storageManager.getAdapter();
+    const options = { organization_id: organizationId };
+    Promise.all([adapter.getColors(options), adapter.getSizes(options), adapter.getBrands(options), adapter.getCategories(options)])
+      .then(([colors, sizes, brands, categories]) => live && setLists({ colors, sizes, brands, categories }))
+      .catch((error: unknown) => {
+        console.error('[BarcodePrintView] Error loading names:', error);
+        if (live) setNotice({ tone: 'error', text: printingText('loadFailed', locale) });
+      });
+    return () => {
+      live = false;
+    };
     // Only a change of organization reloads; the language change needs no new data.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [organizationId]);
 
-  const shown = useMemo(() => filterVariants(lists.variants, lists.products, { ...filters, search }), [lists.variants, lists.products, filters, search]);
-  const variantsById = useMemo(() => byId(lists.variants), [lists.variants]);
+  // One page of the variants the filters keep, filtered, searched and paged in the store.
+  const list = usePagedRows(
+    [organizationId, search, filters.productId, filters.brandId, filters.categoryId],
+    async (page, limit) => {
+      try {
+        return await storageManager.getAdapter().getPaginatedVariants(variantPageOptions(listFilters, page, limit, organizationId));
+      } catch (error) {
+        setNotice({ tone: 'error', text: printingText('loadFailed', locale) });
+        throw error;
+      }
+    },
+    '[BarcodePrintView] Error loading variants:',
+  );
+  const shown = useMemo(
+    () => list.rows.map((v) => (madeBarcodes.has(variantId(v)) ? { ...v, barcode: madeBarcodes.get(variantId(v)) } : v)),
+    [list.rows, madeBarcodes],
+  );
   const colorsById = useMemo(() => byId(lists.colors), [lists.colors]);
   const sizesById = useMemo(() => byId(lists.sizes), [lists.sizes]);
-  const loadedIds = useMemo(() => new Set(variantsById.keys() as Iterable<number>), [variantsById]);
-  const labelCount = useMemo(() => selectedLabelCount(selection, loadedIds), [selection, loadedIds]);
+  const labelCount = useMemo(() => selectedLabelCount(selection), [selection]);
 
   const template = labelTemplate(templateKey);
   const job = { template: templateKey, fields, storeName, currency, persian: isPersian, captions: { color: t('inventory.colorLabel'), size: t('inventory.sizeLabel'), price: t('inventory.priceLabel') } };
 
-  // The preview: the first label to print (lowest selected id), else the first variant of the list.
-  const sample = useMemo(() => {
-    let first: number | null = null;
-    for (const id of selection.keys()) if (loadedIds.has(id) && (first === null || id < first)) first = id;
-    return first !== null ? variantsById.get(first) : lists.variants[0];
-  }, [selection, loadedIds, variantsById, lists.variants]);
+  // The preview: the first label to print (lowest selected id), else the first variant of the page.
+  const sample = firstSelected(selection)?.variant ?? shown[0];
 
-  const setCopies = (id: number, copies: number) => setSelection((now) => withCopies(now, id, copies));
+  const setCopies = (variant: StoredRecord, copies: number) => setSelection((now) => withCopies(now, variant, copies));
   // A copies field holding a refused text holds the printing until it is read or put right.
   const copyProblems = useNumberProblems();
 
+  const chooseProduct = (picked: StoredRecord | null) => {
+    setProduct(picked);
+    setFilters((now) => ({ ...now, productId: picked ? (normalizeId(picked.id) ?? null) : null }));
+  };
+
+  /**
+   * Every variant the filters keep, for selecting them all: the page itself when it holds them, else one
+   * read of them; refused when there are more than one print job takes.
+   */
+  const allMatching = async (): Promise<StoredRecord[] | null> => {
+    if (list.total <= shown.length) return shown;
+    if (list.total > MAX_LABELS_PER_PRINT) {
+      say('error', 'tooManyToSelect', { count: list.total, max: MAX_LABELS_PER_PRINT });
+      return null;
+    }
+    const page = await storageManager.getAdapter().getPaginatedVariants(variantPageOptions(listFilters, 1, MAX_LABELS_PER_PRINT, organizationId));
+    return page.items;
+  };
+
+  const selectMatching = async (choose: (now: Selection, variants: readonly StoredRecord[]) => Selection) => {
+    if (busy !== null) return;
+    setBusy('select');
+    setNotice(null);
+    try {
+      const variants = await allMatching();
+      if (variants) setSelection((now) => choose(now, variants));
+    } catch (error) {
+      console.error('[BarcodePrintView] Error reading the variants to select:', error);
+      say('error', 'loadFailed');
+    } finally {
+      setBusy(null);
+    }
+  };
+
   /** Stores a new free barcode for each variant, one after another, counting each one stored. */
   const storeBarcodes = async (variants: readonly StoredRecord[], done = { stored: 0 }): Promise<void> => {
-    const taken = takenAmong(lists.variants.map((v) => v.barcode));
+    const adapter = storageManager.getAdapter();
+    // Free means no variant of the organization carries it (looked up through the code index) and this run has not given it out.
+    const givenOut = takenAmong([]);
+    const taken = async (code: string) => givenOut(code) || (await adapter.findVariantsByCode(code, { organization_id: organizationId })).length > 0;
     for (const variant of variants) {
       const barcode = await freeBarcode(taken);
       // Only the id and the barcode: the list's copy of the variant may be stale and carries display fields.
-      await guardedCatalogWrite(permissions, 'edit', () => storageManager.getAdapter().saveVariant({ id: variant.id, barcode }));
-      taken.add(barcode);
+      await guardedCatalogWrite(permissions, 'edit', () => adapter.saveVariant({ id: variant.id, barcode }));
+      givenOut.add(barcode);
       done.stored += 1;
       const id = variantId(variant);
-      setLists((now) => ({ ...now, variants: now.variants.map((v) => (variantId(v) === id ? { ...v, barcode } : v)) }));
+      setMadeBarcodes((now) => new Map(now).set(id, barcode));
+      setSelection((now) => withRecord(now, { ...variant, barcode }));
     }
   };
 
@@ -210,7 +256,7 @@ export function BarcodePrintView() {
 
   const generateMissing = async () => {
     if (busy !== null) return;
-    const missing = lists.variants.filter((v) => selection.has(variantId(v)) && String(v.barcode ?? '').trim() === '');
+    const missing = [...selection.values()].map((c) => c.variant).filter((v) => String(v.barcode ?? '').trim() === '');
     if (missing.length === 0) {
       setNotice({ tone: 'info', text: t('inventory.allVariantsHaveBarcode') });
       return;
@@ -242,11 +288,7 @@ export function BarcodePrintView() {
     setBusy('print');
     setNotice(null);
     try {
-      const items = [...selection].flatMap(([id, copies]) => {
-        const variant = variantsById.get(id);
-        return variant ? [{ item: labelItemOf(variant, colorsById, sizesById), copies }] : [];
-      });
-      await printLabels({ ...job, items });
+      await printLabels({ ...job, items: printItems(selection, colorsById, sizesById) });
     } catch (error) {
       console.error('[BarcodePrintView] Error printing labels:', error);
       say('error', 'printFailed');
@@ -260,39 +302,40 @@ export function BarcodePrintView() {
   const renderRow = (index: number) => {
     const variant = shown[index]!;
     const id = variantId(variant);
-    const copies = selection.get(id) ?? 0;
+    const copies = selection.get(id)?.copies ?? 0;
     const color = colorsById.get(refId(variant.color_id));
     const size = sizesById.get(refId(variant.size_id));
     const price = Number(variant.price) || 0;
     return (
       <div key={id} className={`${COLUMNS} h-[60px] border-b border-neutral-100 text-sm dark:border-neutral-800 ${copies > 0 ? 'bg-emerald-50 dark:bg-emerald-950/40' : ''}`} data-testid="label-row">
-        <input type="checkbox" className="h-4 w-4" checked={copies > 0} onChange={() => setSelection((now) => toggled(now, id))} aria-label={`${t('inventory.selectCol')} ${String(variant.sku ?? '')}`} data-testid="label-row-select" />
+        <input type="checkbox" className="h-4 w-4" checked={copies > 0} onChange={() => setSelection((now) => toggled(now, variant))} aria-label={`${t('inventory.selectCol')} ${String(variant.sku ?? '')}`} data-testid="label-row-select" />
         <div className="min-w-0">
           <div className="truncate font-medium">{String(variant.product_title || '-')}</div>
           <div className="flex items-center gap-1 truncate text-xs text-neutral-500">
             {color && <span className="inline-block h-2.5 w-2.5 shrink-0 rounded-full border border-neutral-300" style={{ backgroundColor: hexColorOr(color.hex, '#000') }} />}
             <span>{String(variant.color_name || color?.name || '-')}</span>/<b>{String(variant.size_name || size?.name || '-')}</b>
           </div>
+          <div className="font-mono text-xs text-neutral-500 xl:hidden"><span dir="ltr" data-testid="label-row-sku">{String(variant.sku ?? '')}</span></div>
         </div>
-        <div className="truncate font-mono text-xs" dir="ltr">{String(variant.sku ?? '')}</div>
-        <div className="truncate font-mono text-xs" dir="ltr" data-testid="label-row-barcode">
+        <div className="hidden truncate font-mono text-xs xl:block rtl:text-right" dir="ltr">{String(variant.sku ?? '')}</div>
+        <div className="truncate font-mono text-xs rtl:text-right" dir="ltr" data-testid="label-row-barcode">
           {String(variant.barcode ?? '').trim() !== '' ? (
             String(variant.barcode)
           ) : mayEdit ? (
-            <button type="button" className="inline-flex items-center gap-1 rounded-md border border-neutral-300 px-2 py-1 text-xs hover:bg-neutral-100 disabled:opacity-50 dark:border-neutral-700 dark:hover:bg-neutral-800" title={t('inventory.generateBarcodeBtn')} disabled={busy !== null} onClick={() => void generateOne(variant)} data-testid="label-row-generate">
+            <button type="button" className="inline-flex items-center gap-1 rounded-md border border-neutral-300 px-2 py-1 text-xs hover:bg-neutral-100 disabled:opacity-50 dark:border-neutral-700 dark:hover:bg-neutral-800" title={t('inventory.generateBarcodeBtn')} aria-label={t('inventory.generateBarcodeBtn')} disabled={busy !== null} onClick={() => void generateOne(variant)} data-testid="label-row-generate">
               <Sparkles className="h-3 w-3" />
-              {t('inventory.generateBarcodeBtn')}
+              <span className="hidden xl:inline">{t('inventory.generateBarcodeBtn')}</span>
             </button>
           ) : (
             '-'
           )}
         </div>
         <div>{digits(Number(variant.stock_quantity) || 0)}</div>
-        <div className="truncate text-xs">{price ? formatCurrency(price, currency, isPersian) : '-'}</div>
+        <div className="truncate text-xs" data-testid="label-row-price">{price ? formatCurrency(price, currency, isPersian) : '-'}</div>
         <div className="flex items-center gap-1" dir="ltr">
-          <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(id, copies - 1)} aria-label="-">-</button>
-          <NumberInput bare whole notNegative grouped={false} className="h-7 w-12 rounded-md border border-neutral-300 bg-transparent text-center dark:border-neutral-700" value={copies} onValueChange={(value) => setCopies(id, value ?? 0)} onProblemChange={copyProblems.watch(String(id))} aria-label={t('inventory.printCopiesCol')} data-testid="label-row-copies" />
-          <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(id, copies + 1)} aria-label="+">+</button>
+          <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(variant, copies - 1)} aria-label="-">-</button>
+          <NumberInput bare whole notNegative grouped={false} className="h-7 w-12 rounded-md border border-neutral-300 bg-transparent text-center dark:border-neutral-700" value={copies} onValueChange={(value) => setCopies(variant, value ?? 0)} onProblemChange={copyProblems.watch(String(id))} aria-label={t('inventory.printCopiesCol')} data-testid="label-row-copies" />
+          <button type="button" className="h-7 w-7 rounded-md border border-neutral-300 dark:border-neutral-700" onClick={() => setCopies(variant, copies + 1)} aria-label="+">+</button>
         </div>
       </div>
     );
@@ -336,10 +379,10 @@ export function BarcodePrintView() {
           <Card>
             <div className="space-y-3">
               <Input type="search" icon={<Search className="h-4 w-4" />} placeholder={t('inventory.searchBarcodePlaceholder')} value={searchText} onChange={(e) => setSearchText(e.target.value)} data-testid="labels-search" />
-              <FilterSelects lists={lists} filters={filters} onChange={setFilters} />
+              <FilterSelects lists={lists} filters={filters} organizationId={organizationId} product={product} onProduct={chooseProduct} onChange={setFilters} />
               <div className="flex flex-wrap items-center gap-2 text-sm">
-                <Button size="sm" variant="secondary" onClick={() => setSelection((now) => withAllSelected(now, shown))} data-testid="labels-select-all">{`${t('inventory.selectAllBtn')} (${digits(shown.length)})`}</Button>
-                <Button size="sm" variant="secondary" onClick={() => setSelection((now) => withStockCopies(now, shown))} data-testid="labels-match-stock">{t('inventory.matchStockCountBtn')}</Button>
+                <Button size="sm" variant="secondary" disabled={busy !== null} onClick={() => void selectMatching(withAllSelected)} data-testid="labels-select-all">{`${t('inventory.selectAllBtn')} (${digits(list.total)})`}</Button>
+                <Button size="sm" variant="secondary" disabled={busy !== null} onClick={() => void selectMatching(withStockCopies)} data-testid="labels-match-stock">{t('inventory.matchStockCountBtn')}</Button>
                 {selection.size > 0 && (
                   <Button size="sm" variant="ghost" className="!text-red-600" onClick={() => setSelection(new Map())} data-testid="labels-deselect-all">{t('inventory.deselectAllBtn')}</Button>
                 )}
@@ -348,17 +391,17 @@ export function BarcodePrintView() {
                 </span>
               </div>
               <div className="overflow-x-auto rounded-lg border border-neutral-200 dark:border-neutral-800">
-                <div className="min-w-[720px]">
+                <div className="min-w-[560px] xl:min-w-[720px]">
                 <div className={`${COLUMNS} h-10 bg-neutral-50 text-xs font-semibold text-neutral-600 dark:bg-neutral-900 dark:text-neutral-300`}>
                   <span>{t('inventory.selectCol')}</span>
                   <span>{t('inventory.productNameAndVariantCol')}</span>
-                  <span>{t('inventory.skuCol')}</span>
+                  <span className="hidden xl:inline">{t('inventory.skuCol')}</span>
                   <span>{t('inventory.barcodeCol')}</span>
                   <span>{t('inventory.stockCol')}</span>
                   <span>{t('inventory.priceCol')}</span>
                   <span>{t('inventory.printCopiesCol')}</span>
                 </div>
-                {isLoading && lists.variants.length === 0 ? (
+                {list.isLoading && shown.length === 0 ? (
                   <div className="p-6 text-center text-sm text-neutral-500">{t('common.loading')}</div>
                 ) : shown.length === 0 ? (
                   <div className="p-6 text-center text-sm text-neutral-500">{t('inventory.noVariantsMatchingFilter')}</div>
@@ -367,6 +410,7 @@ export function BarcodePrintView() {
                 )}
                 </div>
               </div>
+              <PagedFooter list={list} />
             </div>
           </Card>
         </div>

@@ -23,7 +23,7 @@ const shop = {
   warehouses: [{ id: 1, organization_id: 1, name: 'انبار مرکزی', status: 'active' }],
 };
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 /** Records what each print shows (the print container's labels and text, the title) instead of printing. */
 const RECORD_PRINTS = () => {
@@ -91,6 +91,20 @@ describe('the barcode label screen', () => {
     await page.getByTestId('label-row-select').first().click();
     await expect.poll(() => page.getByTestId('labels-preview').textContent()).toContain('6261111111113');
     await page.screenshot({ path: `${SCREENSHOTS}/barcode-labels-en-1024-dark.png`, fullPage: true });
+    // Every row fits its box: the copy buttons in view without a sideways scroll, codes and prices whole.
+    const laid = await page.evaluate(() => {
+      const rows = [...document.querySelectorAll('[data-testid="label-row"]')];
+      const box = rows[0]!.closest('.overflow-x-auto')!;
+      const whole = (el: Element) => el.scrollWidth <= el.clientWidth + 1;
+      return {
+        rows: rows.length > 0,
+        noScroll: box.scrollWidth <= box.clientWidth + 1,
+        buttonsInView: rows.every((row) => [...row.querySelectorAll('button[aria-label="+"]')].every((b) => b.getBoundingClientRect().right <= box.getBoundingClientRect().right)),
+        pricesWhole: rows.every((row) => whole(row.querySelector('[data-testid="label-row-price"]')!)),
+        generateWhole: rows.every((row) => [...row.querySelectorAll('[data-testid="label-row-generate"]')].every((b) => b.getBoundingClientRect().right <= b.parentElement!.getBoundingClientRect().right + 1)),
+      };
+    });
+    expect(laid).toEqual({ rows: true, noScroll: true, buttonsInView: true, pricesWhole: true, generateWhole: true });
   });
 });
 
@@ -98,13 +112,12 @@ describe('the print service in a browser', () => {
   it('prints two documents started 50 ms apart and puts the title back', async () => {
     const page = await openLabels();
     const title = await page.title();
-    // A script text: the module is the page's own instance of the print service, as Vite serves it.
-    await page.evaluate(`(async () => {
-      const { printHtml } = await import('/page/printing/printService.ts');
+    await page.evaluate(async () => {
+      const { __pelmoraPrintHtml: printHtml } = window as unknown as { __pelmoraPrintHtml: (html: string, options: { title: string }) => Promise<void> };
       const first = printHtml('<p>first</p>', { title: 'one' });
       await new Promise((done) => setTimeout(done, 50));
       await Promise.all([first, printHtml('<p>second</p>', { title: 'two' })]);
-    })()`);
+    });
     expect((await prints(page)).map(({ text, title }) => [text, title])).toEqual([
       ['first', 'one'],
       ['second', 'two'],

@@ -1,10 +1,15 @@
-// The label screen's filters and selection, kept apart from the screen so that 50,000 variants stay quick:
-// the selection is a map from variant id to copies, and the label list is never spelled out here.
-import { matchesSearch } from '../i18n/searchFolding';
+// The label screen's selection, kept apart from the screen: a map from variant id to the variant as a page
+// of the list gave it and its copies, so the labels of variants chosen on other pages or searches print
+// without reading the catalog again.
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { LabelItem } from './labelSheet';
 
-export type Selection = ReadonlyMap<number, number>;
+export interface Chosen {
+  variant: StoredRecord;
+  copies: number;
+}
+
+export type Selection = ReadonlyMap<number, Chosen>;
 
 export interface LabelFilters {
   search: string;
@@ -22,59 +27,77 @@ export const refId = (value: unknown): number | undefined =>
 
 export const variantId = (variant: StoredRecord) => normalizeId(variant.id) ?? -1;
 
-/** The variants the filters keep, in the order of the list. */
-export function filterVariants(variants: readonly StoredRecord[], products: readonly StoredRecord[], filters: LabelFilters): StoredRecord[] {
+/** The store's options for a page of the variants the filters keep, in the order they were made. */
+export function variantPageOptions(filters: LabelFilters, page: number, limit: number, organizationId?: unknown): Record<string, unknown> {
   const search = filters.search.trim();
-  const productsById = new Map(products.map((p) => [normalizeId(p.id), p]));
-  return variants.filter((v) => {
-    if (filters.productId !== null && refId(v.product_id) !== filters.productId) return false;
-    if (filters.brandId !== null || filters.categoryId !== null) {
-      const product = productsById.get(refId(v.product_id));
-      if (!product) return false;
-      if (filters.brandId !== null && refId(product.brand_id) !== filters.brandId) return false;
-      if (filters.categoryId !== null && refId(product.category_id) !== filters.categoryId) return false;
-    }
-    return search === '' || matchesSearch(search, v.sku, v.barcode, v.product_title, v.color_name, v.size_name);
-  });
+  return {
+    ...(organizationId !== undefined ? { organization_id: organizationId } : {}),
+    page,
+    limit,
+    sort: 'id',
+    ...(search ? { search } : {}),
+    ...(filters.productId !== null ? { product_id: filters.productId } : {}),
+    ...(filters.brandId !== null ? { brand_id: filters.brandId } : {}),
+    ...(filters.categoryId !== null ? { category_id: filters.categoryId } : {}),
+  };
 }
 
 /** The selection with a variant's copies set; 0 or less removes it. */
-export function withCopies(selection: Selection, id: number, copies: number): Map<number, number> {
+export function withCopies(selection: Selection, variant: StoredRecord, copies: number): Map<number, Chosen> {
   const next = new Map(selection);
-  if (copies > 0) next.set(id, copies);
-  else next.delete(id);
+  if (copies > 0) next.set(variantId(variant), { variant, copies });
+  else next.delete(variantId(variant));
   return next;
 }
 
-export function toggled(selection: Selection, id: number): Map<number, number> {
-  return withCopies(selection, id, selection.has(id) ? 0 : 1);
+export function toggled(selection: Selection, variant: StoredRecord): Map<number, Chosen> {
+  return withCopies(selection, variant, selection.has(variantId(variant)) ? 0 : 1);
 }
 
-/** Every shown variant not yet selected gets one copy; the selected keep theirs. */
-export function withAllSelected(selection: Selection, shown: readonly StoredRecord[]): Map<number, number> {
+/** Every given variant not yet selected gets one copy; the selected keep theirs. */
+export function withAllSelected(selection: Selection, variants: readonly StoredRecord[]): Map<number, Chosen> {
   const next = new Map(selection);
-  for (const v of shown) if (!next.has(variantId(v))) next.set(variantId(v), 1);
+  for (const v of variants) if (!next.has(variantId(v))) next.set(variantId(v), { variant: v, copies: 1 });
   return next;
 }
 
-/** Every shown variant gets as many copies as it has in stock, at least one. */
-export function withStockCopies(selection: Selection, shown: readonly StoredRecord[]): Map<number, number> {
+/** Every given variant gets as many copies as it has in stock, at least one. */
+export function withStockCopies(selection: Selection, variants: readonly StoredRecord[]): Map<number, Chosen> {
   const next = new Map(selection);
-  for (const v of shown) {
+  for (const v of variants) {
     const stock = Math.floor(Number(v.stock_quantity) || 0);
-    next.set(variantId(v), stock >= 1 ? stock : 1);
+    next.set(variantId(v), { variant: v, copies: stock >= 1 ? stock : 1 });
   }
   return next;
 }
 
-/** Labels the selection asks for, counting only variants that are loaded. */
-export function selectedLabelCount(selection: Selection, loaded: ReadonlySet<number>): number {
+/** The selection with a variant's record replaced (a new barcode), its copies kept. */
+export function withRecord(selection: Selection, variant: StoredRecord): Selection {
+  const held = selection.get(variantId(variant));
+  if (!held) return selection;
+  return new Map(selection).set(variantId(variant), { ...held, variant });
+}
+
+/** Labels the selection asks for. */
+export function selectedLabelCount(selection: Selection): number {
   let count = 0;
-  for (const [id, copies] of selection) if (loaded.has(id)) count += copies;
+  for (const { copies } of selection.values()) count += copies;
   return count;
+}
+
+/** The lowest selected variant id: the first label to print. */
+export function firstSelected(selection: Selection): Chosen | undefined {
+  let first: number | undefined;
+  for (const id of selection.keys()) if (first === undefined || id < first) first = id;
+  return first === undefined ? undefined : selection.get(first);
 }
 
 /** The colour and size records of a variant. */
 export function labelItemOf(variant: StoredRecord, colors: ReadonlyMap<number | undefined, StoredRecord>, sizes: ReadonlyMap<number | undefined, StoredRecord>): LabelItem {
   return { variant, color: colors.get(refId(variant.color_id)) ?? null, size: sizes.get(refId(variant.size_id)) ?? null };
+}
+
+/** The print job's items in order of variant id, whatever order they were chosen in. */
+export function printItems(selection: Selection, colors: ReadonlyMap<number | undefined, StoredRecord>, sizes: ReadonlyMap<number | undefined, StoredRecord>): Array<{ item: LabelItem; copies: number }> {
+  return [...selection.entries()].sort(([a], [b]) => a - b).map(([, { variant, copies }]) => ({ item: labelItemOf(variant, colors, sizes), copies }));
 }

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { ALL_LABEL_FIELDS, labelContentHtml, MAX_LABELS_PER_PRINT, renderLabelSheetHtml, TooManyLabelsError, type LabelJob } from './labelSheet';
 import { renderBarcodeSvg } from './barcode';
-import { filterVariants, NO_FILTERS, selectedLabelCount, toggled, withAllSelected, withCopies, withStockCopies } from './labelSelection';
+import { firstSelected, printItems, selectedLabelCount, toggled, withAllSelected, withCopies, withRecord, withStockCopies, type Selection } from './labelSelection';
+import type { StoredRecord } from '../store/records';
 
 const job = (items: LabelJob['items'], template: LabelJob['template'] = 'thermal_50x30', persian = false): LabelJob => ({
   items,
@@ -83,34 +84,33 @@ describe('label print jobs', () => {
 });
 
 describe('label selection', () => {
-  const variants = [
+  const variants: StoredRecord[] = [
     { id: 1, product_id: 1, sku: 'A-1', product_title: 'پيراهن', stock_quantity: 7 },
     { id: 2, product_id: { id: 2 }, sku: 'B-2', product_title: 'Jeans', stock_quantity: 0 },
     { id: 3, product_id: 9, sku: 'C-3', product_title: 'Lost' },
   ];
-  const products = [
-    { id: 1, brand_id: 5, category_id: 8 },
-    { id: 2, brand_id: { id: 6 }, category_id: 8 },
-  ];
-
-  it.each([
-    [{ search: 'پیراهن' }, [1]],
-    [{ productId: 2 }, [2]],
-    [{ brandId: 6 }, [2]],
-    [{ categoryId: 8 }, [1, 2]],
-    [{}, [1, 2, 3]],
-  ])('%j keeps variants %j', (filters, ids) => {
-    expect(filterVariants(variants, products, { ...NO_FILTERS, ...filters }).map((v) => v.id)).toEqual(ids);
-  });
+  const [one, two, three] = variants as [StoredRecord, StoredRecord, StoredRecord];
+  const copiesOf = (selection: Selection) => [...selection].map(([id, { copies }]) => [id, copies]);
 
   it('selects, matches stock and drops variants whose copies reach 0', () => {
-    let selection = withAllSelected(toggled(new Map(), 2), variants.slice(0, 2));
-    selection = withCopies(selection, 2, 4);
-    expect([...selection]).toEqual([[2, 4], [1, 1]]);
+    let selection: Selection = withAllSelected(toggled(new Map(), two), variants.slice(0, 2));
+    selection = withCopies(selection, two, 4);
+    expect(copiesOf(selection)).toEqual([[2, 4], [1, 1]]);
     selection = withStockCopies(selection, variants);
-    expect([...selection]).toEqual([[2, 1], [1, 7], [3, 1]]);
-    expect(selectedLabelCount(selection, new Set([1, 2]))).toBe(8);
-    expect([...withCopies(selection, 1, -3)]).toEqual([[2, 1], [3, 1]]);
-    expect([...toggled(selection, 3)]).toEqual([[2, 1], [1, 7]]);
+    expect(copiesOf(selection)).toEqual([[2, 1], [1, 7], [3, 1]]);
+    expect(selectedLabelCount(selection)).toBe(9);
+    expect(copiesOf(withCopies(selection, one, -3))).toEqual([[2, 1], [3, 1]]);
+    expect(copiesOf(toggled(selection, three))).toEqual([[2, 1], [1, 7]]);
+  });
+
+  it('prints in order of variant id with the record last stored, and previews the first of them', () => {
+    let selection: Selection = withCopies(withCopies(new Map(), three, 2), one, 1);
+    selection = withRecord(selection, { ...three, barcode: '6262222222224' });
+    // A variant not selected is not added by a new record of it.
+    selection = withRecord(selection, { ...two, barcode: '1' });
+    const items = printItems(selection, new Map(), new Map());
+    expect(items.map(({ item, copies }) => [item.variant.id, item.variant.barcode, copies])).toEqual([[1, undefined, 1], [3, '6262222222224', 2]]);
+    expect(firstSelected(selection)?.variant.id).toBe(1);
+    expect(firstSelected(new Map())).toBeUndefined();
   });
 });

@@ -16,6 +16,10 @@ const TEXTS = {
     fa: '{count} لیبل انتخاب شده است؛ هر نوبت چاپ حداکثر {max} لیبل دارد. انتخاب را کمتر کنید و در چند نوبت چاپ کنید.',
     en: '{count} labels are selected; one print job holds at most {max} labels. Select fewer and print in several jobs.',
   },
+  tooManyToSelect: {
+    fa: '{count} تنوع با این فیلترها پیدا شد؛ هر نوبت چاپ حداکثر {max} لیبل دارد. فیلترها را محدودتر کنید.',
+    en: '{count} variants match these filters; one print job holds at most {max} labels. Narrow the filters first.',
+  },
   printFailed: { fa: 'چاپ انجام نشد. چاپگر را بررسی و دوباره تلاش کنید.', en: 'Printing failed. Check the printer and try again.' },
   loadFailed: { fa: 'فهرست کالاها بارگذاری نشد.', en: 'The product list could not be loaded.' },
 } as const;

@@ -15,7 +15,7 @@ import { normalizeId, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { COLLECTION, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
 import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
@@ -48,6 +48,12 @@ const forService = (collection: string) => (record: R): R => {
   for (const field of SERVICE_FIELDS[collection] ?? []) if (record[field] !== undefined) out[field] = record[field];
   return out;
 };
+
+/** Every word of the search in one of the fields, asked in each form stored text may hold it. */
+function wordsFilter(search: unknown, fields: readonly string[]): Record<string, unknown> {
+  const words = typeof search === 'string' ? searchWords(search) : [];
+  return words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => fields.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+}
 
 export class CloudProductionStorage {
   /** The settlement's withdrawal goes through the accounting store, which books it by its reference. */
@@ -84,10 +90,17 @@ export class CloudProductionStorage {
   /** One page of the service's materials, searched there in the forms the text may be stored in. */
   getPaginatedRawMaterials(options: PageOptions): Promise<Page> {
     const { search: _search, ...rest } = options;
-    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
-    const filter: Record<string, unknown> = words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => MATERIAL_SEARCH_FIELDS.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+    const filter = wordsFilter(options.search, MATERIAL_SEARCH_FIELDS);
     if (options.category && options.category !== 'all') filter.category = { _eq: String(options.category) };
     return this.base.readPage(COLLECTION.materials, rest, { sort: 'id', filter }, () => this.local.getPaginatedRawMaterials(options));
+  }
+
+  /** One page of the service's contractors, filtered by specialty and searched there as materials are. */
+  getPaginatedContractors(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const filter = wordsFilter(options.search, CONTRACTOR_SEARCH_FIELDS);
+    if (options.specialty && options.specialty !== 'all') filter.specialty = { _eq: String(options.specialty) };
+    return this.base.readPage(COLLECTION.contractors, rest, { sort: 'id', filter }, () => this.local.getPaginatedContractors(options));
   }
 
   async getRawMaterialById(id: unknown): Promise<R | null> {

@@ -68,6 +68,21 @@ describe('production store in the cloud engine', () => {
     expect(await codes(tag)).toEqual([`${tag}-1`, `${tag}-2`]);
   });
 
+  it('pages the service\'s contractors, searched in stored forms and filtered by specialty there', async () => {
+    const tag = `K${nextKey++}`;
+    shop.fake.control.seed('contractors', [
+      { organization_id: shop.orgId, name: `دوخت كيان ${tag}`, specialty: 'sewing', phone: '09351112233' },
+      { organization_id: shop.orgId, name: `گلدوزی ${tag}`, specialty: 'embroidery', phone: '09124445566' },
+      { organization_id: shop.orgId + 1000, name: `دوخت کیان ${tag}`, specialty: 'sewing' },
+    ]);
+    const names = async (options: Record<string, unknown>) => (await a.getPaginatedContractors({ organization_id: shop.orgId, page: 1, limit: 20, ...options })).items.map((c) => c.name);
+    expect(await names({ search: `کیان ${tag}` })).toEqual([`دوخت كيان ${tag}`]);
+    expect(await names({ search: `۴۴۴ ${tag}` })).toEqual([`گلدوزی ${tag}`]);
+    expect(await names({ search: tag, specialty: 'sewing' })).toEqual([`دوخت كيان ${tag}`]);
+    const paged = await a.getPaginatedContractors({ organization_id: shop.orgId, search: tag, page: 2, limit: 1 });
+    expect([paged.items.map((c) => c.name), paged.totalCount]).toEqual([[`گلدوزی ${tag}`], 2]);
+  });
+
   // [step that fails once, method, whether the service carried it out before the connection dropped]
   it.each<[string, string, string, boolean]>([
     ['the order\'s completion', '/items/production_orders', 'PATCH', false],

@@ -197,6 +197,35 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     });
   });
 
+  describe('a page of contractors filtered and searched in the store', () => {
+    beforeEach(() =>
+      engine.seed('contractors', [
+        { id: 52, organization_id: ORG, name: 'گلدوزی مریم', specialty: 'embroidery', phone: '09121234567', address: 'بازار تهران' },
+        { id: 53, organization_id: ORG, name: 'دوخت كيان', specialty: 'sewing', phone: '09359876543', address: 'کرج' },
+        { id: 91, organization_id: OTHER_ORG, name: 'دوخت کیان', specialty: 'sewing', phone: '09359876543' },
+      ]),
+    );
+    it.each([
+      ['every contractor of the organization, in the order added', {}, [50, 51, 52, 53]],
+      ['a name typed with Persian letters, stored with Arabic ones', { search: 'کیان' }, [53]],
+      ['part of a telephone in Persian digits', { search: '۱۲۳۴' }, [52]],
+      ['an address', { search: 'کرج' }, [53]],
+      ['one specialty', { specialty: 'embroidery' }, [52]],
+      ['a specialty and a word of another', { specialty: 'sewing', search: 'مریم' }, []],
+      ['every specialty', { specialty: 'all' }, [50, 51, 52, 53]],
+    ])('%s', async (_case, options, found) => {
+      const page = await a.getPaginatedContractors({ ...options, page: 1, limit: 20 });
+      expect(page.items.map((c) => normalizeId(c.id))).toEqual(found);
+      expect(page.totalCount).toBe(found.length);
+    });
+
+    it('pages, with the total of every match', async () => {
+      const page = await a.getPaginatedContractors({ page: 2, limit: 3 });
+      expect(page.items.map((c) => normalizeId(c.id))).toEqual([53]);
+      expect(page.totalCount).toBe(4);
+    });
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);

@@ -43,6 +43,20 @@ describe('production in the service', () => {
     expect(await codes('عدد')).toEqual(['MAT-202']);
   });
 
+  it('pages contractors in the service, searched in the stored forms of each word and filtered by specialty', async () => {
+    const shop = await openShop('contractors');
+    const a = adapterOf(shop);
+    await a.saveContractor({ organization_id: shop.orgId, name: 'دوخت كيان', specialty: 'sewing', phone: '09351112233', current_balance: 0 });
+    await a.saveContractor({ organization_id: shop.orgId, name: 'گلدوزی مریم', specialty: 'embroidery', phone: '09124445566', current_balance: 0 });
+    await a.saveContractor({ organization_id: shop.orgId, name: 'دوخت نو', specialty: 'sewing', current_balance: 0 });
+    const names = async (options: Record<string, unknown>) => (await a.getPaginatedContractors({ organization_id: shop.orgId, page: 1, limit: 20, ...options })).items.map((c) => c.name);
+    expect(await names({ search: 'کیان' })).toEqual(['دوخت كيان']);
+    expect(await names({ search: '۴۴۵' })).toEqual(['گلدوزی مریم']);
+    expect(await names({ specialty: 'sewing' })).toEqual(['دوخت كيان', 'دوخت نو']);
+    const second = await a.getPaginatedContractors({ organization_id: shop.orgId, search: 'دوخت', page: 2, limit: 1 });
+    expect([second.items.map((c) => c.name), second.totalCount]).toEqual([['دوخت نو'], 2]);
+  });
+
   it('completes an order and pays its contractor once each', async () => {
     const shop = await openShop('reza');
     const a = adapterOf(shop);

@@ -14,6 +14,7 @@ import type { RecordAccountingStorage } from '../accounting/record-accounting-st
 import {
   COLLECTION,
   MATERIAL_CODE_PREFIX,
+  CONTRACTOR_SEARCH_FIELDS,
   MATERIAL_SEARCH_FIELDS,
   SETTLEMENT_REFERENCE,
   bomUnitCost,
@@ -293,6 +294,21 @@ export abstract class RecordProductionStorage {
         (!options?.status || c.status === options.status) &&
         (matchesSearch(options?.search ?? '', c.name, c.specialty) || String(c.phone ?? '').includes(String(options?.search ?? '').trim())),
     );
+  }
+
+  /** One page of contractors in the order they were added, filtered by specialty and searched in the engine. */
+  async getPaginatedContractors(options: PageOptions): Promise<Page> {
+    const org = getActiveOrgId(options);
+    if (org === undefined && 'organization_id' in options) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    return this.engine.queryPage(COLLECTION.contractors, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      where: options.specialty && options.specialty !== 'all' ? { specialty: String(options.specialty) } : {},
+      orderBy: { field: 'id', direction: 'asc' },
+      ...(search ? { search: { text: search, fields: CONTRACTOR_SEARCH_FIELDS, fold: normalizeSearchText } } : {}),
+    });
   }
 
   getContractorById(id: unknown): Promise<R | null> {

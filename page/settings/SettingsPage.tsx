@@ -155,7 +155,7 @@ function OrganizationTab() {
         action={
           <div className="flex flex-wrap gap-2">
             <Button variant="secondary" onClick={() => setCreating(true)}>
-              ایجاد سازمان جدید
+              {t('settings.createOrgBtn')}
             </Button>
             {isOwner ? (
               <Button onClick={open}>{t('settings.editOrgDetailsBtn')}</Button>
@@ -184,7 +184,7 @@ function OrganizationTab() {
           </button>
           {Boolean(org.signature) && (
             <button type="button" onClick={open} disabled={!isOwner} title={t('settings.orgSignatureLabel')} className="hidden shrink-0 sm:block disabled:cursor-default">
-              <ProductThumbnail src={org.signature} alt="امضا" fallbackText="امضا" className="h-20 w-20 rounded-xl object-contain" />
+              <ProductThumbnail src={org.signature} alt={t('settings.orgSignatureShortAlt')} fallbackText={t('settings.orgSignatureShortAlt')} className="h-20 w-20 rounded-xl object-contain" />
             </button>
           )}
           <div className="min-w-0 flex-1 space-y-1 text-sm">
@@ -196,7 +196,7 @@ function OrganizationTab() {
               <span dir="ltr">@{text(org.slug) || '-'}</span>
             </p>
             <p className="text-neutral-500">
-              {org.logo ? `✓ ${t('settings.orgLogoLabel')}` : '! بدون لوگو'} ·{' '}
+              {org.logo ? `✓ ${t('settings.orgLogoLabel')}` : `! ${t('settings.orgNoLogo')}`} ·{' '}
               {org.signature ? `✓ ${t('settings.orgSignatureStatusSet')}` : `○ ${t('settings.orgSignatureStatusNotSet')}`}
             </p>
           </div>
@@ -206,9 +206,9 @@ function OrganizationTab() {
           <Value label={t('settings.orgSlug')} value={text(org.slug) || '-'} />
           <Value label={t('settings.orgCurrency')} value={currency === 'TOMAN' ? t('settings.currencyToman') : currency} />
           <Value label={t('settings.mainTimezone')} value={text(org.timezone) || 'Asia/Tehran'} />
-          <Value label="تلفن ثابت سازمان" value={text(org.phone) || '-'} />
-          <Value label="شماره همراه سازمان" value={text(org.mobile) || '-'} />
-          <Value label="نشانی و آدرس سازمان" value={text(org.address) || '-'} wide />
+          <Value label={t('settings.orgPhone')} value={text(org.phone) || '-'} />
+          <Value label={t('settings.orgMobile')} value={text(org.mobile) || '-'} />
+          <Value label={t('settings.orgAddress')} value={text(org.address) || '-'} wide />
         </dl>
         <div className="mt-6 flex flex-wrap items-center gap-2 border-t border-neutral-100 pt-4 text-sm text-neutral-500 dark:border-neutral-900">
           {t('settings.statusActive')}: {statusBadge}

@@ -99,6 +99,12 @@ describe('the storefront public address', () => {
   ] as const)('is set by the owner on the settings page and builds the storefront link and QR code (%s, %i px, %s)', async (locale, width, theme, save, saved) => {
     const page = await signedIn('owner@shop.test', { locale, width, theme });
     await open(page, 'settings');
+    if (locale === 'en') {
+      // Beside the names of the shop and the owner (and their initials in place of pictures) the page is in English.
+      const names = new Set(['پوشاک', 'آریا', 'پ', 'سارا', 'احمدی', 'س']);
+      const persian = (await page.getByTestId('settings-page').innerText()).match(/[\u0600-\u06FF]+/g) ?? [];
+      expect(persian.filter((word) => !names.has(word))).toEqual([]);
+    }
     const card = page.getByTestId('storefront-address');
     await card.getByRole('textbox').fill(`https://${locale}.arya.example/`);
     await card.getByRole('button', { name: save }).click();

@@ -10,7 +10,7 @@ const ORGANIZATIONS = [
   { id: 2, name: 'شعبه دو', slug: 'branch-2', status: 'active' },
 ];
 
-const run = useComponentBrowser({ dependencies: ['driver.js'] });
+const run = useComponentBrowser();
 
 /** A fresh page on two local organizations, with its timers under the test's control. */
 async function openShell(width: number, { tourSeen = false } = {}): Promise<Page> {

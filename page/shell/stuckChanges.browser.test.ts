@@ -4,7 +4,7 @@ import { startIn, useComponentBrowser } from '../../tests/support/componentPage'
 const FIXTURE = 'page/shell/StuckChanges.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 describe('stuck changes in chromium', () => {
   it.each([

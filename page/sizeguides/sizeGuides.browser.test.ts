@@ -11,7 +11,7 @@ const SIZES = [
   { id: 3, organization_id: 1, name: 'L', status: 'active' },
 ];
 
-const run = useComponentBrowser({ dependencies: ['driver.js'] });
+const run = useComponentBrowser();
 
 async function openSizeGuides(): Promise<Page> {
   const context = await run.browser.newContext();

@@ -655,7 +655,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     }
     const paged = !!query.orderBy && sql.hasPagingIndex(collection, query.orderBy.field);
     const order = orderClause(query.orderBy, paged);
-    const filtered = Object.keys(query.where ?? {}).length > 0;
+    // A filter's own index finds its rows; the organization's would walk every record in scope.
+    const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0;
     /** The count, or the page with its total; the first word's hits are found once for both. */
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
@@ -734,7 +735,8 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         return null;
       }
     }
-    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query)));
+    const direction = (query.orderBy?.direction ?? (query.orderBy ? 'asc' : 'desc')) === 'desc' ? 'DESC' : 'ASC';
+    return this.searchTablePage(collection, query, page, size, (add, scope, rows, paged) => search.withParentPage(add, searched, words, driving, scope, rows, paged, countLimit(query), direction));
   }
 
   /** A page and its total from one statement (its rows carry `total`); a page past the end (not the first) asks for the total alone. */

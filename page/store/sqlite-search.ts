@@ -303,10 +303,12 @@ function searchTablePage(
 
 /**
  * Whether a search takes the page of a collection whose records belong to a parent (variants of a
- * product): its words are looked up once per parent, and the records' own texts read in one pass.
+ * product): its words are looked up once per parent, and the records' own texts read in one pass, in id
+ * order either way.
  */
 export function searchesWithParent(searched: SearchedCollection, words: readonly string[], orderField: string | undefined): boolean {
-  return words.length > 0 && !!searched.parent && !!searchedCollection(searched.parent.collection) && !hasFamily(searched.collection) && orderField === undefined;
+  const inIdOrder = orderField === undefined || orderField === 'id';
+  return words.length > 0 && !!searched.parent && !!searchedCollection(searched.parent.collection) && !hasFamily(searched.collection) && inIdOrder;
 }
 
 /** Up to this many records a word finds, its hits are looked up first and the rest of the search checked on them. */
@@ -362,6 +364,7 @@ export function withParentPage(
   rows: (() => string) | null,
   page: { limit: number; offset: number } | null,
   countUpTo?: number,
+  direction: 'ASC' | 'DESC' = 'DESC',
 ): string {
   const table = searchTable(searched.collection);
   const sets: string[] = [];
@@ -376,5 +379,5 @@ export function withParentPage(
   if (driving !== null) {
     parts.unshift(`s.id IN ${set(`${ownHits(add, searched.collection, driving)} UNION SELECT id FROM ${table} WHERE parent_id IN (${parentHits(add, searched, driving)})`)}`);
   }
-  return searchTablePage(add, searched.collection, () => parts, scope, rows, { direction: 'DESC', byField: false }, page, countUpTo, sets);
+  return searchTablePage(add, searched.collection, () => parts, scope, rows, { direction, byField: false }, page, countUpTo, sets);
 }

@@ -7,7 +7,7 @@ const FIXTURE = 'page/ui/ImageUpload.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 const MB = 1024 * 1024;
 
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function openFixture(query: Record<string, string>, locale: 'fa' | 'en' = 'fa'): Promise<Page> {
   const page = await run.context.newPage();

@@ -5,7 +5,7 @@ import { startIn, useComponentBrowser } from '../../tests/support/componentPage'
 const FIXTURE = 'page/ui/NumberInput.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function openFixture(locale: 'fa' | 'en', theme = 'light'): Promise<Page> {
   const page = await run.context.newPage();

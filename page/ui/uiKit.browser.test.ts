@@ -4,7 +4,7 @@ import { useComponentBrowser } from '../../tests/support/componentPage';
 const FIXTURE = 'page/ui/UiKit.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
 
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 describe('UI kit in chromium', () => {
   it('stacks the dialog above the sales terminal, locks the page and hands focus to the field', async () => {

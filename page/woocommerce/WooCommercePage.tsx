@@ -374,8 +374,8 @@ function MappingsTab({ x, variants, search, onSearch }: { x: WooTexts; variants:
               <tr key={String(v.id)} className="border-t border-neutral-100 dark:border-neutral-800">
                 <td className="px-4 py-2">#{toPersianDigits(String(v.id))}</td>
                 <td className="px-4 py-2">{String(v.product_title || v.sku || `${x.variantNo}${String(v.id)}`)}</td>
-                <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.sku || '-')}</td>
-                <td dir="ltr" className="px-4 py-2 text-start font-mono">{String(v.barcode || '-')}</td>
+                <td className="px-4 py-2 text-start font-mono"><span dir="ltr">{String(v.sku || '-')}</span></td>
+                <td className="px-4 py-2 text-start font-mono"><span dir="ltr">{String(v.barcode || '-')}</span></td>
                 <td className="px-4 py-2">{isSyncable(v) ? <Badge variant="success">{x.syncable}</Badge> : <Badge variant="warning">{x.noSku}</Badge>}</td>
                 <td className="px-4 py-2">{Number(v.price) > 0 ? `${toPersianDigits(Number(v.price).toLocaleString('en-US'))}${x.currency}` : '-'}</td>
               </tr>

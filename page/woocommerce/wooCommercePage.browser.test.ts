@@ -22,7 +22,7 @@ let shop: WooDouble;
 let orgId: number;
 
 beforeAll(async () => {
-  [fake, shop, pages, browser] = await Promise.all([startFakeCloud(), startWooDouble({ secret: SECRET }), startComponentPages(['driver.js']), launchChromium()]);
+  [fake, shop, pages, browser] = await Promise.all([startFakeCloud(), startWooDouble({ secret: SECRET }), startComponentPages(), launchChromium()]);
   mkdirSync(SHOTS, { recursive: true });
   orgId = seedShop(fake).org.id as number;
   const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'انبار مرکزی', is_default: true }]);

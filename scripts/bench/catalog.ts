@@ -1,5 +1,5 @@
 // Catalog benchmark: the product list, its pages and searches, the variants list's pages and searches,
-// the variant picker's filter, a variant saved with its stock, and the product editor of a product with
+// the label screen's pages, the variant picker's filter, a variant saved with its stock, and the product editor of a product with
 // 60 variants (its reads on opening, a title-only save, drawing its table), in the SQLite engine (through
 // the real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
@@ -130,6 +130,13 @@ try {
   await measure('variants list: a search keystroke by SKU', 5, (run) => adapter.getPaginatedVariants({ organization_id: 1, search: `sku-${100000 + 17 * run + 3}`, limit: 25 }));
   await measure('variants list: a search by a Persian title word', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'پیراهن', limit: 25 }));
   await measure('variants list: a search by colour and size', 5, () => adapter.getPaginatedVariants({ organization_id: 1, search: 'مشکی XL', limit: 25 }));
+  const label = (options: Record<string, unknown>) => adapter.getPaginatedVariants({ organization_id: 1, sort: 'id', limit: 25, ...options });
+  await measure('label screen: a page in the order made (page 1)', 20, () => label({ page: 1 }));
+  await measure('label screen: a page deep in the list (page 3,000)', 20, () => label({ page: 3000 }));
+  await measure('label screen: a page of a category (2,500 variants)', 20, (run) => label({ category_id: (run % 40) + 1 }));
+  await measure('label screen: a page of a brand and a category', 20, (run) => label({ brand_id: (run % 12) + 1, category_id: (run % 40) + 1 }));
+  await measure('label screen: a search by a Persian title word', 5, () => label({ search: 'پیراهن' }));
+  await measure('label screen: select all of a category and brand (every match, one read)', 5, (run) => label({ brand_id: (run % 12) + 1, category_id: (run % 40) + 1, limit: 5000 }));
   let all: Awaited<ReturnType<StorageAdapter['getVariants']>> = [];
   await measure('every variant with its read-time fields (a picker\'s list)', 3, async () => {
     all = await adapter.getVariants({ organization_id: 1 });

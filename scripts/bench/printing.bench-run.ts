@@ -79,7 +79,7 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
   let pages: ComponentPages;
   let browser: Browser;
   beforeAll(async () => {
-    pages = await startComponentPages(['driver.js']);
+    pages = await startComponentPages();
     browser = await launchChromium();
   });
   afterAll(async () => {
@@ -88,7 +88,7 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
   });
 
   it('prints figures', async () => {
-    console.log(`\nLabel screen with ${VARIANTS} variants (Chromium headless, 1280 × 900, the page from Vite's dev server with React's development build)`);
+    console.log(`\nLabel screen with ${VARIANTS} variants (Chromium headless, 1280 × 900, the page built for production as the tests serve it)`);
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
     await page.goto(pages.fixturePage('page/printing/BarcodePrint.fixture.tsx'));
     await seedLocalShop(page, {});
@@ -132,6 +132,29 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
         },
         [selector, value] as const,
       );
+    // Every variant is more than one print job takes: the list is narrowed first, in the store. Timed in
+    // the page: from the category's change to the frame whose "select all" counts the narrowed list.
+    const narrowed: number[] = [];
+    for (let run = 0; run <= RUNS; run++) {
+      await pressed('[data-testid=labels-category]', '');
+      await pressed('[data-testid=labels-brand]', '1');
+      await page.waitForFunction(() => !document.querySelector('[data-testid=labels-select-all]')?.hasAttribute('disabled'));
+      const took = await page.evaluate(
+        () =>
+          new Promise<number>((done) => {
+            const button = () => document.querySelector('[data-testid=labels-select-all]')?.textContent ?? '';
+            const before = button();
+            const select = document.querySelector('[data-testid=labels-category]') as HTMLSelectElement;
+            const started = performance.now();
+            Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value')!.set!.call(select, '1');
+            select.dispatchEvent(new Event('change', { bubbles: true }));
+            const look = () => (button() !== before ? done(performance.now() - started) : requestAnimationFrame(look));
+            requestAnimationFrame(look);
+          }),
+      );
+      if (run > 0) narrowed.push(took);
+    }
+    printFigures('narrowed to a brand and a category: first rows of the new page', narrowed);
     const times = { selectAll: [] as number[], matchStock: [] as number[], preview: [] as number[] };
     for (let run = 0; run < RUNS; run++) {
       times.selectAll.push(await pressed('[data-testid=labels-select-all]'));
@@ -141,8 +164,8 @@ describe(`the label screen with ${VARIANTS} variants (Chromium)`, () => {
       times.preview.push(await pressed('[data-testid=labels-template]', 'thermal_50x30'));
       await pressed('[data-testid=labels-deselect-all]');
     }
-    printFigures(`select all over ${VARIANTS} variants`, times.selectAll);
-    printFigures(`match stock over ${VARIANTS} variants`, times.matchStock);
+    printFigures(`select all of the narrowed list (one read of its ${Math.ceil(VARIANTS / 35).toLocaleString('en')} or so variants)`, times.selectAll);
+    printFigures('match stock over the narrowed list', times.matchStock);
     printFigures('preview update after a template change (all selected)', times.preview);
   });
 });

@@ -1,4 +1,5 @@
 // Directus-style item queries over plain arrays: filter, search, sort, paging and field lists.
+import { ServiceError } from './http.mjs';
 
 const RELATIONS = {
   organization_id: 'organizations',
@@ -86,15 +87,30 @@ export function matches(record, filter, resolve) {
   });
 }
 
+const invalidQuery = (message) => new ServiceError(400, `Invalid query. ${message}`, 'INVALID_QUERY');
+
+/** Refuses what the service refuses in a filter: a list operator with an empty list. */
+export function checkFilter(filter) {
+  if (!filter || typeof filter !== 'object') return filter;
+  for (const [key, condition] of Object.entries(filter)) {
+    if ((key === '_in' || key === '_nin') && Array.isArray(condition) && condition.length === 0) throw invalidQuery(`"${key}" has to be an array of values.`);
+    if (Array.isArray(condition)) condition.forEach(checkFilter);
+    else checkFilter(condition);
+  }
+  return filter;
+}
+
 /** Reads filter[a][b]=x style parameters into an object; a JSON "filter" parameter wins. */
 export function parseFilter(params) {
   const json = params.get('filter');
   if (json) {
+    let parsed;
     try {
-      return JSON.parse(json);
+      parsed = JSON.parse(json);
     } catch {
-      throw Object.assign(new Error('Invalid query. "filter" is not valid JSON.'), { status: 400, code: 'INVALID_QUERY' });
+      throw invalidQuery('"filter" is not valid JSON.');
     }
+    return checkFilter(parsed);
   }
   let filter = null;
   for (const [name, value] of params) {

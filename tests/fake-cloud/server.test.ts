@@ -42,6 +42,13 @@ describe('items', () => {
     expect(bracket.body.data).toEqual([{ title: 'Scarf', organization_id: { name: 'Mine' } }]);
   });
 
+  it('refuses a filter asking for a value in an empty list, as the peer does', async () => {
+    const filter = (f: object) => encodeURIComponent(JSON.stringify(f));
+    const refused = await get(`/items/products?filter=${filter({ _and: [{ title: { _eq: 'Coat' } }, { id: { _in: [] } }] })}`);
+    expect(refused).toEqual({ status: 400, body: { errors: [{ message: 'Invalid query. "_in" has to be an array of values.', extensions: { code: 'INVALID_QUERY' } }] } });
+    expect((await get(`/items/products?filter=${filter({ id: { _in: [1] } })}`)).body.data).toHaveLength(1);
+  });
+
   it('refuses a write naming a field the collection does not store, as the peer does, and stores nothing', async () => {
     const write = (method: string, path: string, body: object) =>
       fetch(fake.url + path, { method, headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body: JSON.stringify(body) }).then(async (r) => ({ status: r.status, body: await r.json() }));

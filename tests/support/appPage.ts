@@ -1,17 +1,19 @@
-// Browser tests of the whole page: startAppPage() builds page/ with the project's own config into a
-// temporary folder and serves it on 127.0.0.1 with a free port; any path that names no file answers
+// Browser tests of the whole page: startAppPage() builds page/ with the project's own config (once a run,
+// into the folder the run's set-up provides) and serves it on 127.0.0.1 with a free port; any path that names no file answers
 // index.html, as the host does.
 //   const app = await startAppPage();                      // beforeAll
 //   await page.goto(app.url('/c/shop-a'));
 //   await app.close();                                     // afterAll
 // With `apiTarget`, "/api/..." is passed on to that service without the "/api", as the public site does.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
 import type { Browser } from 'playwright-core';
+import { inject } from 'vitest';
 import { startFakeCloud, type FakeCloud } from '../fake-cloud/server.mjs';
 import { launchChromium } from './componentPage';
 import { useStarted } from './fileScope';
@@ -23,9 +25,25 @@ export interface AppPage {
 
 const configFile = fileURLToPath(new URL('../../vite.config.ts', import.meta.url));
 
+/**
+ * The run's build of the page for the VITE_ settings in force (a test may set some before it starts the page),
+ * made by the first caller; a folder of its own where the run provides none.
+ */
+async function builtPage(): Promise<{ outDir: string; owned: boolean }> {
+  const shared = inject('pageBuildDir');
+  const settings = Object.entries(process.env).filter(([name]) => name.startsWith('VITE_')).sort(([a], [b]) => a.localeCompare(b));
+  const key = createHash('sha256').update(JSON.stringify(settings)).digest('hex').slice(0, 16);
+  const outDir = shared ? join(shared, key) : mkdtempSync(join(tmpdir(), 'pelmora-page-'));
+  const stamp = join(outDir, '.built');
+  if (!existsSync(stamp)) {
+    await build({ configFile, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+    writeFileSync(stamp, '');
+  }
+  return { outDir, owned: !shared };
+}
+
 export async function startAppPage(options: { apiTarget?: string } = {}): Promise<AppPage> {
-  const outDir = mkdtempSync(join(tmpdir(), 'pelmora-page-'));
-  await build({ configFile, logLevel: 'error', build: { outDir, emptyOutDir: true } });
+  const { outDir, owned } = await builtPage();
   const server = await preview({
     configFile,
     logLevel: 'error',
@@ -45,7 +63,7 @@ export async function startAppPage(options: { apiTarget?: string } = {}): Promis
     url: (path = '/') => `http://127.0.0.1:${port}${path}`,
     close: async () => {
       await server.close();
-      rmSync(outDir, { recursive: true, force: true });
+      if (owned) rmSync(outDir, { recursive: true, force: true });
     },
   };
 }

@@ -1,47 +1,70 @@
-// Browser tests of single components. startComponentPages() serves tests/fixtures/component-page through
-// Vite's dev server (the project's own config: React, Tailwind, the font) on 127.0.0.1 with a free port;
-// fixturePage(name) gives the address that mounts the default export of page/<area>/<Name>.fixture.tsx.
+// Browser tests of single components. startComponentPages() serves tests/fixtures/component-page, built with
+// the project's own config (React, Tailwind, the font; every fixture a chunk of its own), on 127.0.0.1 with a
+// free port; fixturePage(name) gives the address that mounts the default export of
+// page/<area>/<Name>.fixture.tsx. The build is made once a run (in the folder the run's set-up provides) and
+// served to every test file: loading bundled, production code is what makes a page quick to open on a
+// machine with two cores, where building it again for each file, or serving it module by module, was not.
 // launchChromium() starts Debian's chromium headless. Usage in a *.browser.test.ts:
 //   const pages = await startComponentPages();           // beforeAll
 //   const browser = await launchChromium();
 //   await page.goto(pages.fixturePage('page/i18n/JalaliDateInput.fixture.tsx', { value: '2024-03-20' }));
 //   await browser.close(); await pages.close();           // afterAll
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { AddressInfo } from 'node:net';
-import { afterAll, beforeAll } from 'vitest';
-import { createServer } from 'vite';
+import { afterAll, beforeAll, inject } from 'vitest';
+import { build, preview } from 'vite';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
+const configFile = fileURLToPath(new URL('../../vite.config.ts', import.meta.url));
+const MOUNT_PAGE = 'tests/fixtures/component-page/index.html';
 
 export interface ComponentPages {
   fixturePage(fixture: string, query?: Record<string, string>): string;
   close(): Promise<void>;
 }
 
-/** Dependencies bundled before the first page load, so the server never reloads a page mid-test. */
-const PREBUNDLED = ['react', 'react/jsx-dev-runtime', 'react-dom', 'react-dom/client', 'lucide-react'];
+/** The run's build of the fixture pages, made by the first caller; a folder of its own where the run provides none. */
+async function builtFixtures(): Promise<{ outDir: string; owned: boolean }> {
+  const shared = inject('pageBuildDir');
+  const outDir = shared ? join(shared, 'fixtures') : mkdtempSync(join(tmpdir(), 'pelmora-fixtures-'));
+  const stamp = join(outDir, '.built');
+  if (!existsSync(stamp)) {
+    await build({
+      configFile,
+      root: repoRoot,
+      publicDir: 'page/public',
+      logLevel: 'error',
+      // Not minified: a failing test's stack stays readable, and the build is quicker.
+      build: { outDir, emptyOutDir: true, minify: false, rollupOptions: { input: join(repoRoot, MOUNT_PAGE) } },
+    });
+    writeFileSync(stamp, '');
+  }
+  return { outDir, owned: !shared };
+}
 
-export async function startComponentPages(extraDependencies: string[] = []): Promise<ComponentPages> {
-  const server = await createServer({
-    configFile: fileURLToPath(new URL('../../vite.config.ts', import.meta.url)),
+export async function startComponentPages(): Promise<ComponentPages> {
+  const { outDir, owned } = await builtFixtures();
+  const server = await preview({
+    configFile,
     root: repoRoot,
-    publicDir: 'page/public',
-    cacheDir: 'node_modules/.vite/component-pages',
     logLevel: 'error',
-    clearScreen: false,
-    optimizeDeps: { include: [...PREBUNDLED, ...extraDependencies] },
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, watch: null },
+    build: { outDir },
+    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
   });
-  await server.listen();
-  const { port } = server.httpServer!.address() as AddressInfo;
+  const { port } = server.httpServer.address() as AddressInfo;
   return {
     fixturePage(fixture, query = {}) {
       const search = new URLSearchParams({ fixture, ...query });
-      return `http://127.0.0.1:${port}/tests/fixtures/component-page/index.html?${search}`;
+      return `http://127.0.0.1:${port}/${MOUNT_PAGE}?${search}`;
     },
-    close: () => server.close(),
+    close: async () => {
+      await server.close();
+      if (owned) rmSync(outDir, { recursive: true, force: true });
+    },
   };
 }
 
@@ -88,10 +111,10 @@ export interface ComponentBrowser {
  * The component pages and chromium for a whole test file: started before its tests (with the screenshot
  * folder made when one is given), closed after them.
  */
-export function useComponentBrowser(options: { dependencies?: string[]; screenshots?: string } = {}): ComponentBrowser {
+export function useComponentBrowser(options: { screenshots?: string } = {}): ComponentBrowser {
   let started: ComponentBrowser | undefined;
   beforeAll(async () => {
-    const pages = await startComponentPages(options.dependencies ?? ['driver.js', 'exceljs']);
+    const pages = await startComponentPages();
     const browser = await launchChromium();
     started = { pages, browser, context: await browser.newContext() };
     if (options.screenshots) mkdirSync(options.screenshots, { recursive: true });

@@ -58,12 +58,9 @@ export async function openShellRoute(
   return page;
 }
 
-/**
- * For a test file: serves the page and starts Chromium before its tests and stops both after them.
- * `extraDependencies` are bundled up front (see startComponentPages).
- */
-export function shellPages(extraDependencies: string[] = []) {
-  const run = useComponentBrowser({ dependencies: extraDependencies, screenshots: SHOTS });
+/** For a test file: serves the page and starts Chromium before its tests and stops both after them. */
+export function shellPages() {
+  const run = useComponentBrowser({ screenshots: SHOTS });
   return (route: string, look: Look, shop: Record<string, unknown[]>, options?: RouteOptions) =>
     openShellRoute(run.browser, run.pages, route, look, shop, options);
 }

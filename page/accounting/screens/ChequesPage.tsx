@@ -221,7 +221,7 @@ export function ChequesPage() {
                     <CopyButton text={String(c.sayad_id)} label={`${tt('copy')} ${tt('sayadId')}`} copiedLabel={tt('copied')} failedLabel={tt('copyFailed')} testId={`sayad-${idText(c.id)}`} />
                   </div>
                 ) : null}
-                {c.cheque_number ? <div className="text-xs text-neutral-500" dir="ltr">{String(c.cheque_number)}</div> : null}
+                {c.cheque_number ? <div className="text-xs text-neutral-500"><span dir="ltr">{String(c.cheque_number)}</span></div> : null}
                 <div className="text-xs text-neutral-500">{String(c.bank_name ?? '')}</div>
                 <div className="mt-1 xl:hidden">{typeBadge(c)}</div>
               </div>

@@ -9,7 +9,7 @@ import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 
 const LEDGER_FIXTURE = 'page/accounting/screens/LedgerScreens.fixture.tsx';
 
-const openShell = shellPages(['driver.js']);
+const openShell = shellPages();
 // The screens ask through the in-app question; a box of the browser's own fails the test.
 const native = nativeBoxes();
 

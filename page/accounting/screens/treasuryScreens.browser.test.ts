@@ -8,7 +8,7 @@ import { answerQuestion } from '../../../tests/support/question';
 import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 import { gregorianToJalali } from '../../i18n/jalali';
 
-const openShell = shellPages(['driver.js']);
+const openShell = shellPages();
 
 async function openRoute(route: string, look: Look, seed: Record<string, unknown[]>): Promise<{ page: Page; native: string[] }> {
   const page = await openShell(route, look, seed);

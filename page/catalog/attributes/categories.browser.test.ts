@@ -6,7 +6,7 @@ import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../te
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: 'test-results/screenshots' });
+const run = useComponentBrowser({ screenshots: 'test-results/screenshots' });
 
 async function openCategories(categories: unknown[] = []): Promise<Page> {
   const page = await run.context.newPage();

@@ -20,7 +20,7 @@ const WAREHOUSES = [
 ];
 type Seed = Record<string, unknown[]>;
 
-const run = useComponentBrowser({ dependencies: ['driver.js'] });
+const run = useComponentBrowser();
 
 async function openProducts(seed: Seed, query: Record<string, string> = {}): Promise<Page> {
   const page = await run.browser.newPage();

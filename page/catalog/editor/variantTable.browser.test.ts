@@ -27,7 +27,7 @@ const VARIANTS = COLORS.flatMap((color) =>
 );
 const STOCK = VARIANTS.map((v, i) => ({ id: i + 1, organization_id: 1, variant_id: v.id, warehouse_id: 1, quantity: 1200 }));
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function openEditor(width: number, locale: 'fa' | 'en', theme: 'light' | 'dark'): Promise<Page> {
   const page = await run.context.newPage();

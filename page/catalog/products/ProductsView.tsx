@@ -104,15 +104,17 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
             render: (row) => (
               <div className="flex items-center gap-3" data-testid="product-row">
                 <ProductThumbnail src={row.main_image} fallbackText={String(row.title ?? '')} />
-                <div className="min-w-0">
+                <div className="min-w-36">
                   {list.mayEdit ? (
-                    <button type="button" className="font-semibold hover:underline" onClick={() => openEditor(row)}>
+                    <button type="button" className="text-start font-semibold hover:underline" onClick={() => openEditor(row)}>
                       {String(row.title ?? '')}
                     </button>
                   ) : (
                     <span className="font-semibold">{String(row.title ?? '')}</span>
                   )}
                   <div className="font-mono text-xs text-neutral-500">{`${brandNameOf(row, attributes.brands) || t('products.defaultBrand')} | Slug: ${String(row.slug || '-')}`}</div>
+                  {/* Narrower windows show the date here, in place of its own column. */}
+                  <div className="text-xs text-neutral-500 xl:hidden">{formatDate(row.date_created, isPersian)}</div>
                 </div>
               </div>
             ),
@@ -126,11 +128,13 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
                 <div className="space-y-1">
                   <div>{categoryText(row)}</div>
                   {collection && <Badge variant="neutral">{String(collection.name ?? '')}</Badge>}
+                  {/* Narrower windows show the status here, in place of its own column. */}
+                  <div className="xl:hidden">{statusBadge(row.status)}</div>
                 </div>
               );
             },
           },
-          { key: 'status', header: t('common.status'), render: (row) => statusBadge(row.status) },
+          { key: 'status', header: t('common.status'), className: 'hidden xl:table-cell', render: (row) => statusBadge(row.status) },
           {
             key: 'variants',
             header: t('products.variantsCount'),
@@ -141,7 +145,7 @@ export function ProductsView({ initialCreateMode = false }: ProductsViewProps) {
             ),
           },
           { key: 'stock', header: t('products.totalStock'), render: (row) => <span className="rounded-full bg-amber-50 px-2.5 py-1 text-xs text-amber-700 dark:bg-amber-950 dark:text-amber-300" data-testid="product-total-stock">{digits(row.total_stock)}</span> },
-          { key: 'date', header: t('common.date'), render: (row) => formatDate(row.date_created, isPersian) },
+          { key: 'date', header: t('common.date'), className: 'hidden xl:table-cell', render: (row) => formatDate(row.date_created, isPersian) },
         ]}
         card={(row) => {
           const brand = brandNameOf(row, attributes.brands) || t('products.defaultBrand');

@@ -130,7 +130,7 @@ export function VariantsView() {
             header: t('products.skuHeader'),
             render: (row) => (
               <div data-testid="variant-row">
-                <div className="whitespace-nowrap font-mono font-bold" dir="ltr">{String(row.sku ?? '')}</div>
+                <div className="whitespace-nowrap font-mono font-bold"><span dir="ltr">{String(row.sku ?? '')}</span></div>
                 <div className="min-w-32 text-xs text-neutral-500">{String(row.product_title ?? '-')}</div>
                 {/* Narrower windows drop the picture and barcode columns; the barcode shows here. */}
                 {row.barcode ? (

@@ -16,7 +16,7 @@ const SEED = {
   warehouses: [{ id: 1, organization_id: 1, name: 'فروشگاه', status: 'active' }],
 };
 
-const run = useComponentBrowser({ dependencies: ['driver.js'], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 /** Opens a catalog route in a wide window, then narrows it to 700 px. */
 async function openNarrow(route: string, locale: 'fa' | 'en'): Promise<Page> {

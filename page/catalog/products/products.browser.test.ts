@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, seedLocalShop, startComponentPages, type ComponentPages } from '../../../tests/support/componentPage';
+import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -33,7 +34,7 @@ let pages: ComponentPages;
 let browser: Browser;
 
 beforeAll(async () => {
-  pages = await startComponentPages(['driver.js', 'exceljs']);
+  pages = await startComponentPages();
   browser = await launchChromium();
 });
 
@@ -42,11 +43,12 @@ afterAll(async () => {
   await pages?.close();
 });
 
-async function openProducts(): Promise<Page> {
+async function openProducts(look: { locale?: 'fa' | 'en'; width?: number } = {}, shop: Record<string, unknown[]> = {}): Promise<Page> {
   const page = await browser.newPage({ acceptDownloads: true });
-  await page.setViewportSize({ width: 1280, height: 900 });
+  await page.setViewportSize({ width: look.width ?? 1280, height: 900 });
   await page.goto(pages.fixturePage(FIXTURE));
-  await seedLocalShop(page, { products: PRODUCTS, brands: BRANDS, product_variants: VARIANTS, inventory_items: STOCK });
+  await seedLocalShop(page, { products: PRODUCTS, brands: BRANDS, product_variants: VARIANTS, inventory_items: STOCK, ...shop });
+  if (look.locale) await page.evaluate((locale) => localStorage.setItem('pelmora_locale', locale), look.locale);
   await page.reload();
   await page.locator('#tour-nav-products').click();
   await page.locator('[data-route="products/all"]').click();
@@ -91,6 +93,22 @@ describe('the products list', () => {
     await page.getByTestId('products-search').fill('');
     await expect.poll(() => rowCount(page)).toBe(15);
     expect(await exportedTitles(page)).toHaveLength(15);
+    await page.close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024 },
+    { locale: 'fa', width: 1024 },
+    { locale: 'en', width: 1280 },
+  ] as const)('keeps every product action in view ($locale, $width px)', async (look) => {
+    // A row as wide as a shop's: a category and a collection with long names.
+    const page = await openProducts(look, {
+      categories: [{ id: 1, organization_id: 1, name: 'هودی و سویشرت' }],
+      collections: [{ id: 1, organization_id: 1, name: 'کالکشن مینیمال روزمره' }],
+      products: PRODUCTS.map((p) => ({ ...p, category_id: 1, collection_id: 1 })),
+    });
+    await expect.poll(() => rowCount(page)).toBeGreaterThan(0);
+    expect(await rowActionsOutOfView(page)).toEqual([]);
     await page.close();
   });
 

@@ -1,5 +1,6 @@
 // The variants list inside the shell at the widths a shop's screen has: every row keeps its actions in
-// the window, its SKU on one line and its barcode in Latin digits, as a scanner reads it.
+// the window, its SKU on one line at the start of its cell (a Latin code inside a right-to-left row still
+// sits at the right) and its barcode in Latin digits, as a scanner reads it.
 import { describe, expect, it } from 'vitest';
 import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
@@ -30,7 +31,14 @@ describe('the variants list', () => {
       const actions = [...document.querySelectorAll('[data-testid="variant-edit"], [data-testid="variant-delete"]')];
       const skus = [...document.querySelectorAll('[data-testid="variant-row"] > div:first-child')];
       const table = document.querySelector('[data-testid="variants-view"] table')!;
+      const atStart = (el: Element) => {
+        const text = document.createRange();
+        text.selectNodeContents(el);
+        const [drawn, box] = [text.getBoundingClientRect(), el.getBoundingClientRect()];
+        return getComputedStyle(el.closest('td')!).direction === 'rtl' ? Math.abs(drawn.right - box.right) < 2 : Math.abs(drawn.left - box.left) < 2;
+      };
       return {
+        skusAtStart: skus.length === 2 && skus.every(atStart),
         actions: actions.length === 4 && actions.every(inWindow),
         skus: skus.every((el) => el.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(el).lineHeight)),
         tableFits: table.getBoundingClientRect().width <= table.parentElement!.getBoundingClientRect().width + 1,
@@ -38,7 +46,7 @@ describe('the variants list', () => {
       };
     });
     await page.screenshot({ path: `${SHOTS}/variants-list-${look.width}-${look.locale}-${look.theme}.png` });
-    expect(laid).toEqual({ actions: true, skus: true, tableFits: true, barcodes: true });
+    expect(laid).toEqual({ skusAtStart: true, actions: true, skus: true, tableFits: true, barcodes: true });
     await page.context().close();
   });
 });

@@ -59,10 +59,10 @@ function withParameters(entries: [string, string][]): Record<string, string[]> {
 describe('dictionary fixture', () => {
   const all = NAMESPACES.map((namespace) => fixtures[`./fixture/${namespace}.json`]!);
 
-  it('covers the sixteen namespaces with 2,042 Persian, 2,042 English and 31 parameterised keys', () => {
+  it('covers the sixteen namespaces with 2,052 Persian, 2,052 English and 31 parameterised keys', () => {
     expect(all.every(Boolean)).toBe(true);
-    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2042);
-    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2042);
+    expect(all.reduce((sum, fixture) => sum + fixture.fa.length, 0)).toBe(2052);
+    expect(all.reduce((sum, fixture) => sum + fixture.en.length, 0)).toBe(2052);
     expect(all.reduce((sum, fixture) => sum + Object.keys(fixture.placeholders).length, 0)).toBe(31);
   });
 });

@@ -30,7 +30,7 @@ const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: Ca
       {inCart > 0 && <span className="absolute end-2 top-2 z-10 rounded-full bg-emerald-600 px-2 text-xs font-bold text-white">×{inCart}</span>}
       <ProductThumbnail src={variant.image || variant.product_main_image} alt={title} className="h-20 w-full rounded-lg bg-slate-100 dark:bg-slate-800" />
       <span className="line-clamp-2 text-sm font-semibold leading-tight">{title}</span>
-      <span dir="ltr" className="truncate text-[10px] text-slate-500">SKU: {String(variant.sku ?? '')}</span>
+      <span dir="ltr" className="truncate text-[10px] text-slate-500 rtl:text-right">SKU: {String(variant.sku ?? '')}</span>
       <VariantChips variant={variant} className="text-[10px]" />
       <span className="mt-auto flex items-center justify-between">
         <span className="text-sm font-bold text-emerald-700 dark:text-emerald-400">{formatCurrency(variant.price ?? 0, 'TOMAN', isPersian)}</span>

@@ -11,6 +11,7 @@ import { bomUnitCost } from '../production-records';
 import { DialogFooter, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
+import { StoreProductPicker } from '../../catalog/StoreProductPicker';
 
 type R = StoredRecord;
 const TAG = '[BomPage]';
@@ -34,7 +35,8 @@ export function BomPage() {
   const writer = useProductionWrite(TAG);
   const [bills, setBills] = useState<R[]>([]);
   const [materials, setMaterials] = useState<R[]>([]);
-  const [products, setProducts] = useState<R[]>([]);
+  // The product of the open editor, as the picker gave it (or as the bill names it).
+  const [product, setProduct] = useState<R | null>(null);
   const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
@@ -47,10 +49,9 @@ export function BomPage() {
     setLoading(true);
     try {
       const adapter = storageManager.getAdapter();
-      const [b, m, p] = await Promise.all([adapter.getBillOfMaterials(), adapter.getRawMaterials(), adapter.getProducts()]);
+      const [b, m] = await Promise.all([adapter.getBillOfMaterials(), adapter.getRawMaterials()]);
       setBills(b ?? []);
       setMaterials(m ?? []);
-      setProducts(p ?? []);
       setLoadFailed(false);
     } catch (error) {
       console.error('Error loading BOMs:', error);
@@ -66,20 +67,17 @@ export function BomPage() {
   const filtered = useMemo(() => bills.filter((b) => matchesSearch(search, b.product_name, b.name)), [bills, search]);
   const paging = useListPaging(filtered);
   const firstMaterial = normalizeId(materials[0]?.id) ?? 0;
-  const nameFor = (productId: number) => {
-    const product = products.find((p) => normalizeId(p.id) === productId);
-    return product ? text('newBomName', { title: String(product.title ?? '') }) : text('newBomNameEmpty');
-  };
 
   const openEditor = (bill: R | null) => {
     writer.clearError();
     setEditing(bill);
     if (!bill) {
-      const product = normalizeId(products[0]?.id) ?? 0;
-      setForm({ product_id: product, name: nameFor(product), version: 'v1.0', waste_percentage: 5, notes: '' });
+      setProduct(null);
+      setForm({ product_id: 0, name: text('newBomNameEmpty'), version: 'v1.0', waste_percentage: 5, notes: '' });
       setLines([{ raw_material_id: firstMaterial, quantity_required: 1.5, notes: text('mainFabric') }]);
       return;
     }
+    setProduct({ id: bill.product_id, title: bill.product_name ?? productText(bill) });
     setForm({
       product_id: normalizeId(bill.product_id) ?? 0,
       name: String(bill.name ?? ''),
@@ -170,17 +168,17 @@ export function BomPage() {
         {form && (
           <div className="flex flex-col gap-4">
             <div className="grid gap-3 sm:grid-cols-2">
-              <Select
+              <StoreProductPicker
                 label={text('fieldProduct')}
-                value={form.product_id}
-                onChange={(e) => {
-                  const product = Number(e.target.value);
-                  setForm({ ...form, product_id: product, name: product ? nameFor(product) : form.name });
+                value={form.product_id || null}
+                chosen={product}
+                emptyLabel={text('chooseProduct')}
+                onChange={(picked) => {
+                  if (!picked) return;
+                  setProduct(picked);
+                  setForm({ ...form, product_id: normalizeId(picked.id) ?? 0, name: text('newBomName', { title: String(picked.title ?? '') }) });
                 }}
-                options={products.map((p) => ({ value: normalizeId(p.id) ?? 0, label: String(p.title ?? '') }))}
-              >
-                <option value={0}>{text('chooseProduct')}</option>
-              </Select>
+              />
               <Input label={text('fieldBomName')} value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} required />
               <Input label={text('fieldVersion')} placeholder="v1.0" dir="ltr" value={form.version} onChange={(e) => setForm({ ...form, version: e.target.value })} />
               <NumberInput label={text('fieldWaste')} placeholder={formatNumber(5)} notNegative value={form.waste_percentage} onValueChange={(v) => setForm({ ...form, waste_percentage: v })} />

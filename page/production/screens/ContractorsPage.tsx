@@ -1,15 +1,15 @@
 // Contractors: name, specialty, phone and workshop, the balance of fees owed to each, and settlement: one
 // store operation lowers the balance and books the withdrawal from the paying account under a key drawn
 // when the dialog opens, so a repeated press pays once.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Banknote, Pencil, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
-import { matchesSearch } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, PagedTable, useMoney, WriteError } from './productionParts';
+import { usePagedRows } from '../../inventory/screens/usePagedRows';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -35,9 +35,7 @@ export function ContractorsPage() {
   const text = useProductionTexts();
   const { money, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
-  const [contractors, setContractors] = useState<R[]>([]);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [specialty, setSpecialty] = useState('all');
@@ -46,28 +44,39 @@ export function ContractorsPage() {
   const [paying, setPaying] = useState<R | null>(null);
   const [settlement, setSettlement] = useState<SettlementForm | null>(null);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [c, a] = await Promise.all([adapter.getContractors(), adapter.getFinancialAccounts()]);
-      setContractors(c ?? []);
-      setAccounts(a ?? []);
-      setLoadFailed(false);
-    } catch (error) {
-      console.error('Error loading contractors data:', error);
-      setLoadFailed(true);
-    } finally {
-      setLoading(false);
-    }
+  // The shop's few paying accounts, for the settlement dialog.
+  useEffect(() => {
+    let live = true;
+    storageManager
+      .getAdapter()
+      .getFinancialAccounts()
+      .then((found) => live && setAccounts(found ?? []))
+      .catch((error: unknown) => console.error('Error loading accounts:', error));
+    return () => {
+      live = false;
+    };
   }, []);
-  useEffect(() => void load(), [load]);
 
-  const filtered = useMemo(
-    () => contractors.filter((c) => (matchesSearch(search, c.name) || String(c.phone ?? '').includes(search.trim())) && (specialty === 'all' || c.specialty === specialty)),
-    [contractors, search, specialty],
+  // One page, filtered and searched in the store.
+  const list = usePagedRows(
+    [search.trim(), specialty],
+    async (page, limit) => {
+      try {
+        const answer = await storageManager.getAdapter().getPaginatedContractors({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(specialty === 'all' ? {} : { specialty }) });
+        setLoadFailed(false);
+        return answer;
+      } catch (error) {
+        setLoadFailed(true);
+        throw error;
+      }
+    },
+    'Error loading contractors:',
   );
-  const paging = useListPaging(filtered);
+  const load = list.reload;
+  const paging = {
+    items: list.rows,
+    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
+  };
 
   const balanceOf = (c: R) => Number(c.current_balance) || 0;
   const balanceText = (c: R, onCard = false) => {
@@ -138,16 +147,16 @@ export function ContractorsPage() {
       />
       <ListFilters
         search={search}
-        onSearch={(s) => { setSearch(s); paging.toFirstPage(); }}
+        onSearch={setSearch}
         placeholder={text('searchContractors')}
         filter={specialty}
-        onFilter={(s) => { setSpecialty(s); paging.toFirstPage(); }}
+        onFilter={setSpecialty}
         filterLabel={text('colSpecialty')}
         filterOptions={[{ value: 'all', label: text('allSpecialties') }, ...specialtyOptions]}
       />
       <WriteError message={loadFailed ? text('loadFailed') : !form && !paying ? writer.error : null} />
       <PagedTable
-        loading={loading}
+        loading={list.isLoading}
         loadingText={text('loadingContractors')}
         {...paging.pager}
         data={paging.items}

@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS } from '../../../tests/support/shellRoute';
 
-const openShell = shellPages(['driver.js']);
+const openShell = shellPages();
 const native = nativeBoxes();
 
 const SHOP = {

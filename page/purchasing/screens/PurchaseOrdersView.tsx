@@ -259,12 +259,13 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
         keyExtractor={(o) => String(o.id)}
         emptyMessage={t('purchasing.noPOsFound')}
         actions={(o) => (
-          <div className="flex flex-wrap gap-1">
+          // Below the wide layout the buttons show their icons only, so the column fits beside the others.
+          <div className="flex gap-1">
             {o.status === 'ordered' ? (
-              <Button size="sm" variant="outline" disabled={writer.busy || !writer.allowed} icon={<PackageCheck className="h-4 w-4" />} onClick={() => void receive(o)}>{t('purchasing.poReceiveStock')}</Button>
+              <Button size="sm" variant="outline" aria-label={t('purchasing.poReceiveStock')} title={t('purchasing.poReceiveStock')} disabled={writer.busy || !writer.allowed} icon={<PackageCheck className="h-4 w-4" />} onClick={() => void receive(o)}><span className="hidden xl:inline">{t('purchasing.poReceiveStock')}</span></Button>
             ) : null}
-            <Button size="sm" variant="ghost" icon={<Eye className="h-4 w-4" />} onClick={() => void openDetails(o)}>{t('purchasing.poDetails')}</Button>
-            <Button size="sm" variant="ghost" aria-label={t('common.delete')} disabled={writer.busy || !writer.allowed} icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} />
+            <Button size="sm" variant="ghost" aria-label={t('purchasing.poDetails')} title={t('purchasing.poDetails')} icon={<Eye className="h-4 w-4" />} onClick={() => void openDetails(o)}><span className="hidden xl:inline">{t('purchasing.poDetails')}</span></Button>
+            <Button size="sm" variant="ghost" aria-label={t('common.delete')} title={t('common.delete')} disabled={writer.busy || !writer.allowed} icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(o)} />
           </div>
         )}
         card={(o) => (
@@ -285,12 +286,14 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
               <span className="flex flex-col gap-1">
                 <span className="flex items-center gap-2"><span dir="ltr" className="whitespace-nowrap font-medium">{textOf(o.purchase_number)}</span>{typeBadge(o)}</span>
                 <span className="text-xs text-neutral-500">{o.date_created ? formatDate(o.date_created, isPersian) : ''}</span>
+                {/* Narrower windows show the status here, in place of its own column. */}
+                <span className="xl:hidden">{statusBadge(o)}</span>
               </span>
             ),
           },
           { key: 'supplier', header: t('purchasing.supplier'), render: (o) => supplierName(o) },
-          { key: 'total', header: t('purchasing.poTotalInvoice'), render: (o) => money(o.total) },
-          { key: 'status', header: t('purchasing.poStatus'), render: (o) => statusBadge(o) },
+          { key: 'total', header: t('purchasing.poTotalInvoice'), render: (o) => <span className="whitespace-nowrap">{money(o.total)}</span> },
+          { key: 'status', header: t('purchasing.poStatus'), className: 'hidden xl:table-cell', render: (o) => statusBadge(o) },
         ]}
       />
 

@@ -3,10 +3,11 @@
 // pages and the editor in Persian and English, light and dark, at 1280 and 1024 px.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS } from '../../../tests/support/shellRoute';
+import { BOTH_LOOKS, nativeBoxes, shellPages, SHOTS, type Look } from '../../../tests/support/shellRoute';
+import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 import { answerQuestion } from '../../../tests/support/question';
 
-const openShell = shellPages(['driver.js']);
+const openShell = shellPages();
 const native = nativeBoxes();
 
 const SHOP = {
@@ -127,6 +128,18 @@ describe('purchasing pages', () => {
     ],
   };
 
+  it.each([
+    { locale: 'en', width: 1280, theme: 'light' },
+    { locale: 'fa', width: 1024, theme: 'dark' },
+  ] as Look[])('keep every order action in view and named in $locale at $width px', async (look) => {
+    const page = await openShell('purchasing/orders', look, SEEDED, { native });
+    await page.getByText('PO-234200').waitFor();
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    const receive = look.locale === 'fa' ? 'دریافت کالا به انبار' : 'Receive Stock';
+    await page.getByRole('button', { name: receive, exact: true }).waitFor();
+    await page.context().close();
+  });
+
   it.each(BOTH_LOOKS)('show both pages and the editor in $locale at $width px ($theme)', async (look) => {
     const page = await openShell('purchasing/suppliers', look, SEEDED, { native });
     for (const route of ['suppliers', 'orders']) {
@@ -134,6 +147,7 @@ describe('purchasing pages', () => {
       await page.getByRole('heading', { level: 1 }).waitFor();
       await page.getByText('پارچه‌سرای نوین').first().waitFor();
       await page.screenshot({ path: `${SHOTS}/purchasing-${route}-${look.locale}-${look.width}-${look.theme}.png`, fullPage: true });
+      expect(await rowActionsOutOfView(page)).toEqual([]);
     }
     await page.getByRole('button', { name: look.locale === 'fa' ? 'جزئیات' : 'Details', exact: true }).last().click();
     await page.getByTestId('po-details').getByText('پارچه کرپ (MAT-101)').waitFor();

@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute';
 
 
-const openShop = shellPages(['driver.js', 'recharts']);
+const openShop = shellPages();
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, total: number, when: string, extra: Record<string, unknown> = {}) => ({
@@ -98,7 +98,7 @@ describe('the sales and profit report', () => {
     const text = await (await import('node:fs/promises')).readFile((await download.path())!, 'utf8');
     const lines = text.replace(/^\uFEFF/, '').split('\n');
     expect(lines).toHaveLength(4);
-    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,"33.3%",/);
+    expect(lines.find((l) => l.includes('ORD-000001'))).toMatch(/,2,1200000,800000,400000,33.3,/);
     expect(lines.find((l) => l.includes('ORD-000006'))).toContain(`"'=cmd|x"`);
     await page.context().close();
   });

@@ -191,7 +191,7 @@ export function SalesProfitPage() {
       rows.map((r) => {
         const profit = rowProfit(r);
         const base = [orderNumber(r), r.day, r.customer_name || '---', r.items || 1, r.netSales];
-        const figures = financial ? [r.cost ?? '', profit ?? '', profit === null ? '' : `${marginOf(profit, r.netSales)}%`] : [];
+        const figures = financial ? [r.cost ?? '', profit ?? '', profit === null ? '' : marginOf(profit, r.netSales)] : [];
         return [...base, ...figures, r.payment_status || 'unpaid'];
       }),
       { finalLineEnd: false },

@@ -8,7 +8,7 @@ import { SHOTS, shellPages, type Look } from '../../../tests/support/shellRoute'
 
 const HOSTILE = '<img src=x onerror="window.__hacked=1">';
 
-const openShop = shellPages(['driver.js', 'recharts']);
+const openShop = shellPages();
 
 const daysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString();
 const order = (id: number, status: string, when: string, extra: Record<string, unknown> = {}) => ({

@@ -196,8 +196,9 @@ export function CustomersView() {
     const deleting = press.isBusy(`delete-${String(customer.id)}`);
     return (
       <div className={`flex items-center gap-1 ${inCard ? 'flex-wrap' : 'flex-nowrap'}`}>
-        <Button size="sm" variant="outline" icon={<History className="h-4 w-4" />} onClick={() => void showHistory(customer)} data-testid="customer-history">
-          {t('customers.history')}
+        <Button size="sm" variant="outline" icon={<History className="h-4 w-4" />} title={t('customers.history')} aria-label={t('customers.history')} onClick={() => void showHistory(customer)} data-testid="customer-history">
+          {/* Below the wide layout the table shows the icon only, so the row's actions stay in view. */}
+          <span className={inCard ? undefined : 'hidden xl:inline'}>{t('customers.history')}</span>
         </Button>
         {mayManage && (
           <>
@@ -295,11 +296,11 @@ export function CustomersView() {
             header: t('customers.emailOrAddress'),
             render: (row) =>
               row.email || row.address ? (
-                <div className="max-w-xs space-y-0.5 text-sm">
+                <div className="max-w-40 space-y-0.5 text-sm xl:max-w-xs">
                   {row.email ? (
-                    <div className="inline-flex items-center gap-1">
-                      <Mail className="h-4 w-4 text-neutral-400" />
-                      <bdi>{String(row.email)}</bdi>
+                    <div className="flex items-center gap-1" title={String(row.email)}>
+                      <Mail className="h-4 w-4 shrink-0 text-neutral-400" />
+                      <bdi className="truncate">{String(row.email)}</bdi>
                     </div>
                   ) : null}
                   {row.address ? (

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { openSeededShop, openThenNarrow, useComponentBrowser, type ShellLook } from '../../../tests/support/componentPage';
+import { rowActionsOutOfView } from '../../../tests/support/rowActions';
 
 const FIXTURE = 'page/catalog/attributes/AttributeScreens.fixture.tsx';
 const SHOTS = process.env.PELMORA_SCREENSHOTS;
@@ -96,6 +97,19 @@ describe('sales screens', () => {
     await page.getByTestId('customers-search').fill('sara');
     await expect.poll(() => page.getByTestId('customer-row').count()).toBe(1);
     expect(await page.getByTestId('customer-figures').textContent()).toBe('90,000 Toman1 order');
+    await page.close();
+  });
+
+  it.each([
+    { locale: 'en', width: 1024 },
+    { locale: 'fa', width: 1024 },
+    { locale: 'en', width: 1280 },
+  ])('keeps every customer action in view and named ($locale, $width px)', async (look) => {
+    const page = await openShop({ ...look, theme: 'dark' });
+    await go(page, 'customers/all', 'customers-view');
+    await expect.poll(() => page.getByTestId('customer-row').count()).toBeGreaterThan(0);
+    expect(await rowActionsOutOfView(page)).toEqual([]);
+    await page.getByRole('button', { name: look.locale === 'fa' ? 'سابقه خرید' : 'History', exact: true }).first().waitFor();
     await page.close();
   });
 

@@ -6,7 +6,7 @@ import { startIn, useComponentBrowser } from '../../../tests/support/componentPa
 
 const FIXTURE = 'page/settings/updater/Updater.fixture.tsx';
 const SCREENSHOTS = 'test-results/screenshots';
-const run = useComponentBrowser({ dependencies: [], screenshots: SCREENSHOTS });
+const run = useComponentBrowser({ screenshots: SCREENSHOTS });
 
 async function open(locale: string, theme: string, width: number, card: boolean): Promise<Page> {
   const context = await run.browser.newContext({ viewport: { width, height: 800 } });

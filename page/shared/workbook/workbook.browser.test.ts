@@ -13,7 +13,7 @@ let browser: Browser;
 let context: BrowserContext;
 
 beforeAll(async () => {
-  pages = await startComponentPages(['exceljs']);
+  pages = await startComponentPages();
   browser = await launchChromium();
   context = await browser.newContext();
 });

@@ -270,6 +270,8 @@ export interface ProductionOperations {
   saveBillOfMaterials(bill: R, lines?: R[]): Promise<R>;
   deleteBillOfMaterials(id: Id): Promise<boolean>;
   getContractors(options?: ListOptions): Promise<R[]>;
+  /** One page of contractors in the order they were added; `specialty` and `search` (name, telephone, address). */
+  getPaginatedContractors(options: PageOptions): Promise<Page>;
   getContractorById(id: Id): Promise<R | null>;
   saveContractor(contractor: R): Promise<R>;
   deleteContractor(id: Id): Promise<boolean>;
@@ -290,8 +292,9 @@ export interface ProductionOperations {
 export interface SummaryOperations {
   getPaginatedProducts(options: PageOptions): Promise<Page>;
   /**
-   * Variants with their read-time fields; `search` as the variants list applies it. With `warehouse_id`,
-   * each carries `warehouse_item` as `findVariantsByCode` gives it, from the page's own read.
+   * Variants with their read-time fields, newest first (`sort: 'id'`: in the order made); `search` as the
+   * variants list applies it; `product_id`, `brand_id` and `category_id` narrow to those products. With
+   * `warehouse_id`, each carries `warehouse_item` as `findVariantsByCode` gives it, from the page's own read.
    */
   getPaginatedVariants(options: PageOptions): Promise<Page>;
   getPaginatedInventoryItems(options: PageOptions): Promise<Page>;

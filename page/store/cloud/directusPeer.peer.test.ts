@@ -248,7 +248,7 @@ describe('records of an organization on the peer', () => {
       expect(shirt).toMatchObject({ id: productIds[0], category_id: categoryId, main_image: imageId, variants_count: 2, total_stock: 5 });
     });
 
-    it('pages and searches variants on the service: a SKU in any case, a word of the product title', async () => {
+    it('pages and searches variants on the service: a SKU in any case, a word of the product title, narrowed to a product or category', async () => {
       const shop = cloudAdapter(owner);
       const page = (options: Record<string, unknown>) => shop.getPaginatedVariants({ organization_id: owner.orgId, ...options });
       const cases: Array<[string, Record<string, unknown>, string[]]> = [
@@ -256,6 +256,11 @@ describe('records of an organization on the peer', () => {
         ['by a SKU in lower case', { search: 'sh-m' }, ['SH-M']],
         ['by a word of the title', { search: 'پیرا' }, ['SH-L', 'SH-M']],
         ['by another product', { search: 'شلوار' }, []],
+        ['in the order made', { sort: 'id' }, ['SH-M', 'SH-L']],
+        ['of the product', { product_id: productIds[0], sort: 'id' }, ['SH-M', 'SH-L']],
+        ['of another product', { product_id: productIds[1] }, []],
+        ['of the products of a category, searched', { category_id: categoryId, search: 'sh-l' }, ['SH-L']],
+        ['of a category the product is not in', { category_id: categoryId, product_id: productIds[2] }, []],
       ];
       for (const [name, options, skus] of cases) {
         const answer = await page(options);
