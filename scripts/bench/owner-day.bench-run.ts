@@ -3,7 +3,7 @@
 // reconciliation, a backup and its restore through the backup page, and the memory of every process.
 // See owner-day.sh; prints one line per figure (medians). BENCH_RUNS sets the runs per figure (default 5).
 import Database from 'better-sqlite3';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
@@ -62,17 +62,101 @@ async function startOn(database: string, env: Record<string, string> = {}): Prom
   return desktop;
 }
 
-/** Counts the bridge requests in flight, so "drawn" means the screen has nothing left to read. */
+/**
+ * Counts the bridge requests in flight, so "drawn" means the screen has nothing left to read, and keeps each
+ * request's command, the start of its body and its time to the answer read (window.__benchReads, from the
+ * page's clock), to name what a slow screen waited for.
+ */
 const WATCH = `
   if (!window.__benchPending) {
     window.__benchPending = { n: 0 };
+    window.__benchReads = [];
     const original = window.fetch;
     window.fetch = (url, init) => {
       if (!String(url).startsWith('pelmora-ipc:')) return original(url, init);
       window.__benchPending.n++;
-      return original(url, init).finally(() => window.__benchPending.n--);
+      const start = performance.now();
+      const body = typeof init?.body === 'string' ? init.body : '';
+      // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
+      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => m[1]) : [];
+      // A batch of statements: how many, and the table each one acts on.
+      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => m[1]);
+      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: body.slice(0, 400), parts, statements, start, end: start };
+      if (window.__benchReads.length < 5000) window.__benchReads.push(read);
+      // A request is in flight until its answer's body is read (the bridge always reads it), not only its head.
+      let open = true;
+      const close = () => {
+        read.end = performance.now();
+        if (open) window.__benchPending.n--;
+        open = false;
+      };
+      return original(url, init).then(
+        (response) => {
+          read.end = performance.now();
+          for (const how of ['text', 'arrayBuffer']) {
+            const reader = response[how].bind(response);
+            response[how] = () => reader().finally(close);
+          }
+          return response;
+        },
+        (error) => {
+          close();
+          throw error;
+        },
+      );
     };
   }`;
+
+interface Read {
+  command: string;
+  body: string;
+  parts: string[];
+  statements: string[];
+  start: number;
+  end: number;
+}
+/** One timed opening: route to drawn, and the bridge requests made meanwhile. */
+interface Run {
+  ms: number;
+  reads: Read[];
+}
+/** The page's script answering the requests made since `since` (a page clock value), and forgetting them. */
+const TAKE_READS = (since: string) => `
+  const reads = window.__benchReads.filter((read) => read.start >= ${since});
+  window.__benchReads = [];`;
+
+/** What a request did: its SQL's first words (a batch's parts by their first columns), else its command. */
+function what(read: Read): string {
+  const query = /"query":"((?:[^"\\]|\\.)*)/.exec(read.body)?.[1];
+  const text = query ? query.replace(/\\[nt]/g, ' ').replace(/\\"/g, '"').replace(/\s+/g, ' ').trim() : read.command;
+  const short = text.length > 110 ? `${text.slice(0, 110)}…` : text;
+  if (read.parts.length > 1) return `[${read.parts.length} reads in one: ${counted(read.parts)}] ${short}`;
+  if (read.statements.length > 1) return `[${read.statements.length} statements on ${counted(read.statements)}] ${short}`;
+  return short;
+}
+
+/** Names with how often each comes, the first eight: "data ×200, id". */
+function counted(names: string[]): string {
+  const counts = new Map<string, number>();
+  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
+  const shown = [...counts].slice(0, 8).map(([name, n]) => (n > 1 ? `${name} ×${n}` : name));
+  return `${shown.join(', ')}${counts.size > 8 ? ', …' : ''}`;
+}
+
+/** The slowest three requests, each with its time and what it did. */
+const slowest = (reads: Read[]) =>
+  [...reads]
+    .sort((a, b) => b.end - b.start - (a.end - a.start))
+    .slice(0, 3)
+    .map((read) => `${whole(read.end - read.start)} ms ${what(read)}`)
+    .join('; ');
+
+/** A line naming the slowest requests of a run and when its last answer came, for a figure over its goal. */
+const costs = (name: string, run: Run) =>
+  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms; slowest ${slowest(run.reads)})`;
+
+/** The run of the median time. */
+const medianRun = (runs: Run[]) => [...runs].sort((a, b) => a.ms - b.ms)[Math.floor(runs.length / 2)]!;
 
 /**
  * Drawn: the screen's own sign is there, no bridge request is in flight and nothing spins, over two frames
@@ -149,42 +233,72 @@ async function long<T>(desktop: Desktop, body: string): Promise<T> {
   return answer.value as T;
 }
 
-/** Milliseconds from the route to the screen drawn, once per run (each run from the light screen). */
-async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Promise<number[]> {
-  const times: number[] = [];
-  for (let run = 0; run < runs && !times.includes(Infinity); run++) {
-    times.push(
-      await long<number>(desktop, `
+/**
+ * Milliseconds from the route to the screen drawn, once per run (each run from the light screen), with the
+ * requests made meanwhile (their times from the route).
+ */
+async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Promise<Run[]> {
+  const done: Run[] = [];
+  for (let run = 0; run < runs && !done.some((r) => r.ms === Infinity); run++) {
+    const answer = await long<{ ms: number | null; reads: Read[] }>(desktop, `
         go(${JSON.stringify(RESTING)});
         await settled(() => !present('[data-testid=app-layout] [data-testid$=-view], [data-testid=dashboard], [data-testid=sales-profit]'));
+        window.__benchReads = [];
         const start = performance.now();
         go(${JSON.stringify(screen.route)});
         ${screen.press ? PRESS(screen.press) : ''}
-        return (await settled(() => ${screen.ready}, ${SCREEN_LIMIT_MS}).catch(() => Infinity)) - start;`),
-    );
+        const ms = (await settled(() => ${screen.ready}, ${SCREEN_LIMIT_MS}).catch(() => Infinity)) - start;
+        ${TAKE_READS('start')}
+        return { ms: ms === Infinity ? null : ms, reads: reads.map((read) => ({ ...read, start: read.start - start, end: read.end - start })) };`);
+    // Infinity does not survive the driver's JSON.
+    done.push({ ms: answer.ms ?? Infinity, reads: answer.reads });
   }
-  return times;
+  return done;
 }
 
 const pss = (desktop: Desktop) => pssMb(programTree(desktop));
 
-/** Runs `work` while sampling the memory of every process; answers its seconds and the peak in MB. */
-async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number }> {
-  let peak = pss(desktop);
-  const sampler = setInterval(() => {
+/** Each process's share, e.g. "pelmora 80 + WebKitWebProcess 900 + WebKitNetworkProcess 30". */
+const shares = (desktop: Desktop) =>
+  programTree(desktop)
+    .map((pid) => `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} ${whole(pssMb([pid]))}`)
+    .join(' + ');
+
+/** Runs `work` while sampling the memory of every process; answers its seconds, the peak in MB and each process's share then. */
+async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string }> {
+  let peak = 0;
+  let at = '';
+  const sample = () => {
     try {
-      peak = Math.max(peak, pss(desktop));
+      const now = pss(desktop);
+      if (now > peak) [peak, at] = [now, shares(desktop)];
     } catch {
       // a process ended between listing and reading
     }
-  }, 250);
+  };
+  sample();
+  const sampler = setInterval(sample, 250);
   const start = performance.now();
   try {
     await work();
   } finally {
     clearInterval(sampler);
   }
-  return { seconds: (performance.now() - start) / 1000, peak: Math.max(peak, pss(desktop)) };
+  const seconds = (performance.now() - start) / 1000;
+  sample();
+  return { seconds, peak, at };
+}
+
+/** Milliseconds with at least one of the requests in flight. */
+function inFlight(reads: Read[]): number {
+  let total = 0;
+  let reached = -Infinity;
+  for (const read of [...reads].sort((a, b) => a.start - b.start)) {
+    if (read.end <= reached) continue;
+    total += read.end - Math.max(read.start, reached);
+    reached = read.end;
+  }
+  return total;
 }
 
 /** The shop's two accounts and a deposit for every paid sale but the latest `missing`, added to a copy of the database. */
@@ -220,12 +334,13 @@ it('measures the dashboard at 1,000 orders', async () => {
   buildDatabase(small, shopRecords({ ...FULL_SIZE, orders: 1000, movements: 2000 }));
   const desktop = await startOn(join(small, 'pelmora.db'));
   try {
-    smallDashboard = median(await routeToDrawn(desktop, DASHBOARD, RUNS));
+    smallDashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+    if (!(smallDashboard.ms <= 500)) figure(costs('dashboard at 1,000 orders', smallDashboard));
   } finally {
     await desktop.quit();
   }
 });
-let smallDashboard = 0;
+let smallDashboard: Run = { ms: NaN, reads: [] };
 
 it('measures an owner day on the full shop', async () => {
   mkdirSync(join(work, 'full'), { recursive: true });
@@ -237,29 +352,46 @@ it('measures an owner day on the full shop', async () => {
   const inPage = tillScripts(desktop);
   try {
     const signedIn = pss(desktop);
-    figure(`dashboard: ${whole(median(await routeToDrawn(desktop, DASHBOARD, RUNS)))} ms (1,000 orders: ${whole(smallDashboard)} ms)`);
-    const times: Record<string, number> = {};
-    for (const [name, screen] of Object.entries(SCREENS)) times[name] = median(await routeToDrawn(desktop, screen, RUNS));
-    const join3 = (names: string[]) => names.map((n) => whole(times[n]!)).join(' / ');
-    figure(`report sales all time / this year / apparel / dead stock: ${join3(['sales all time', 'this year', 'apparel', 'dead stock'])} ms`);
-    figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'])} ms`);
+    const signedInShares = shares(desktop);
+    const dashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+    figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
+    const runs: Record<string, Run> = {};
+    for (const [name, screen] of Object.entries(SCREENS)) runs[name] = medianRun(await routeToDrawn(desktop, screen, RUNS));
+    const join3 = (names: string[]) => names.map((n) => whole(runs[n]!.ms)).join(' / ');
+    const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
+    const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
+    figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
+    figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(LISTS)} ms`);
+    // What each figure over its goal waited for (its median run).
+    const over: Array<[string, Run, number]> = [
+      ['dashboard', dashboard, 500],
+      ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
+      ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
+    ];
+    for (const [name, run, goal] of over) if (!(run.ms <= goal)) figure(costs(name, run));
 
     // The till, then every screen once.
     await openTill(inPage);
+    await inPage(`window.__benchReads = [];`);
     const typed = median(await keystrokes(inPage));
-    const scanned = median((await scansToLines(inPage, Array.from({ length: RUNS * 2 }, (_, i) => sellable(i + 100)))).map(([line]) => line));
+    const typing = await inPage<Read[]>(`${TAKE_READS('0')} return reads;`);
+    const scans = await scansToLines(inPage, Array.from({ length: RUNS * 2 }, (_, i) => sellable(i + 100)));
+    const scanned = median(scans.map(([line]) => line));
     const first = median((await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)))).map(([all]) => all));
     figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
+    figure(`(till keystrokes: ${typing.length} requests, slowest ${slowest(typing)}; scans: the code lookup answered at ${whole(median(scans.map(([, lookup]) => lookup)))} ms)`);
+    await inPage(`window.__benchReads = [];`);
     for (const route of EVERY_ROUTE) {
       await long(desktop, `go(${JSON.stringify(route)}); await new Promise((r) => setTimeout(r, 50)); await settled(() => true);`);
     }
     const everyScreen = pss(desktop);
+    const everyScreenShares = shares(desktop);
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
     const left = pss(desktop);
 
     // Backup through the backup page to the file "chosen" in the save dialog, then its restore.
-    await long(desktop, `go('settings/backup'); await settled(() => present('[data-testid=backup-download]'));`);
+    await long(desktop, `go('settings/backup'); await settled(() => present('[data-testid=backup-download]')); window.__benchReads = [];`);
     const backup = await withPeak(desktop, () =>
       long(desktop, `
         document.querySelector('[data-testid=backup-download]').click();
@@ -267,9 +399,10 @@ it('measures an owner day on the full shop', async () => {
         const alert = document.querySelector('[data-testid=backup-page] [role=alert]');
         if (alert) throw new Error(alert.textContent);`),
     );
+    const backupReads = await inPage<Read[]>(`${TAKE_READS('0')} return reads;`);
     const size = statSync(saved).size / 1024 / 1024;
     await desktop.chooseFile('[data-testid=backup-file]', saved);
-    await long(desktop, `await settled(() => present('[data-testid=confirm-restore]:not([disabled])'));`);
+    await long(desktop, `await settled(() => present('[data-testid=confirm-restore]:not([disabled])')); window.__benchReads = [];`);
     const restore = await withPeak(desktop, () =>
       long(desktop, `
         document.querySelector('[data-testid=confirm-restore]').click();
@@ -277,10 +410,15 @@ it('measures an owner day on the full shop', async () => {
         const alert = document.querySelector('[data-testid=backup-page] [role=alert]');
         if (alert) throw new Error(alert.textContent);`),
     );
+    const restoreReads = await inPage<Read[]>(`${TAKE_READS('0')} return reads;`);
     figure(`backup / restore: ${backup.seconds.toFixed(1)} / ${restore.seconds.toFixed(1)} s, peak ${whole(backup.peak)} / ${whole(restore.peak)} MB (file ${size.toFixed(0)} MB)`);
+    for (const [name, reads, run] of [['backup', backupReads, backup], ['restore', restoreReads, restore]] as const) {
+      figure(`(${name}: ${reads.length} requests in flight for ${(inFlight(reads) / 1000).toFixed(1)} of ${run.seconds.toFixed(1)} s, slowest ${slowest(reads)}; at the peak ${run.at} MB)`);
+    }
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
     figure(`memory signed in / after every screen / after backup and restore: ${whole(signedIn)} / ${whole(everyScreen)} / ${whole(pss(desktop))} MB PSS (${whole(left)} MB after leaving the screens)`);
+    figure(`(memory signed in: ${signedInShares}; after every screen: ${everyScreenShares}; after backup and restore: ${shares(desktop)} MB)`);
   } finally {
     await desktop.quit();
   }
@@ -292,9 +430,16 @@ it('measures an owner day on the full shop', async () => {
   try {
     const count = () => again.executeAsync<number>(`const done = arguments[0]; window.__pelmoraAutomation.storageManager.getAdapter().engine.selectRows('SELECT COUNT(*) AS n FROM treasury_transactions', [], ['n']).then((rows) => done(Number(rows[0].n)), (e) => done(String(e)));`);
     const before = await count();
-    const took = await long<number>(again, `const start = performance.now(); await window.__pelmoraAutomation.storageManager.getAdapter().reconcileOrdersWithTreasury(1); return performance.now() - start;`);
+    const took = await long<Run>(again, `
+      window.__benchReads = [];
+      const start = performance.now();
+      await window.__pelmoraAutomation.storageManager.getAdapter().reconcileOrdersWithTreasury(1);
+      const ms = performance.now() - start;
+      ${TAKE_READS('start')}
+      return { ms, reads: reads.map((read) => ({ ...read, start: read.start - start, end: read.end - start })) };`);
     const booked = (await count()) - before;
-    figure(`reconciliation ${whole(booked)} missing deposits: ${whole(took)} ms`);
+    figure(`reconciliation ${whole(booked)} missing deposits: ${whole(took.ms)} ms`);
+    if (!(took.ms <= 1000)) figure(costs('reconciliation', took));
   } finally {
     await again.quit();
   }
