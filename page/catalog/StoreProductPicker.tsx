@@ -1,20 +1,15 @@
 // A form field for choosing one product of a catalog that may hold thousands: the list searches the store
 // as the user types and shows one page of matches; only the answer to the latest search is shown.
-import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useId } from 'react';
 import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
-import { useDebouncedValue } from './products/useDebouncedValue';
-import { useLatestRequest } from '../inventory/screens/useLatestRequest';
-import { useOutsidePress } from '../shell/useOutsidePress';
+import { useStoreSearchList } from './useStoreSearchList';
 import { storageManager } from '../store/storage';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { FieldError, FieldLabel } from '../ui/FieldParts';
-import { onListKey } from '../ui/listKeys';
-import { pushModal } from '../ui/modalStack';
 
 type R = StoredRecord;
-const SEARCH_WAIT_MS = 150;
 /** Enough to choose from; the search narrows the rest. */
 export const PRODUCT_PICKER_PAGE = 50;
 
@@ -55,63 +50,16 @@ export function StoreProductPicker({ organizationId, value, chosen, onChange, em
   const fallbackId = useId();
   const controlId = id ?? fallbackId;
   const listId = `${controlId}-list`;
-  const box = useRef<HTMLDivElement>(null);
-  const field = useRef<HTMLInputElement>(null);
-  const [isOpen, setOpen] = useState(false);
-  const [typed, setTyped] = useState('');
-  const search = useDebouncedValue(typed, SEARCH_WAIT_MS).trim();
-  const [found, setFound] = useState<{ items: R[]; total: number; failed?: boolean } | null>(null);
-  const [active, setActive] = useState(0);
-  const latest = useLatestRequest();
   const chosenId = normalizeId(value);
-
-  useEffect(() => {
-    if (!isOpen) return;
-    const ticket = latest.start();
-    storageManager
-      .getAdapter()
-      .getPaginatedProducts({ ...(organizationId !== undefined ? { organization_id: organizationId } : {}), page: 1, limit: PRODUCT_PICKER_PAGE, ...(search ? { search } : {}) })
-      .then((page) => latest.isLatest(ticket) && setFound({ items: page.items, total: page.totalCount }))
-      .catch((failure: unknown) => {
-        console.error('[StoreProductPicker] Search failed:', failure);
-        if (latest.isLatest(ticket)) setFound({ items: [], total: 0, failed: true });
-      });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [isOpen, search, organizationId]);
-
-  // A new answer starts at its first row, or at the chosen product when it is there.
-  useEffect(() => {
-    const at = found?.items.findIndex((p) => normalizeId(p.id) === chosenId) ?? -1;
-    setActive(Math.max(0, at));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [found]);
-
-  const close = useCallback(() => {
-    setOpen(false);
-    setTyped('');
-    setFound(null);
-  }, []);
-  useOutsidePress(box, isOpen, close);
-  useEffect(() => {
-    if (!isOpen) return;
-    field.current?.focus();
-    // Inside a dialog, Escape belongs to the dialog stack: the open list joins it and closes first.
-    return box.current?.closest('[role="dialog"]') ? pushModal({ close }) : undefined;
-  }, [isOpen, close]);
-
-  const rows = found?.items ?? [];
-  const pick = (product: R) => {
-    if (normalizeId(product.id) === undefined) return;
-    onChange(product);
-    close();
-  };
-  const onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Enter' && event.target !== field.current) return;
-    onListKey(event, rows.length, setActive, close, () => {
-      const product = rows[active];
-      if (product) pick(product);
-    });
-  };
+  const { box, field, isOpen, toggle, typed, setTyped, found, rows, active, setActive, pick, onKey } = useStoreSearchList({
+    load: (search) =>
+      storageManager.getAdapter().getPaginatedProducts({ ...(organizationId !== undefined ? { organization_id: organizationId } : {}), page: 1, limit: PRODUCT_PICKER_PAGE, ...(search ? { search } : {}) }),
+    loadKey: organizationId,
+    trim: true,
+    chosenId,
+    onPick: onChange,
+    name: 'StoreProductPicker',
+  });
 
   const shownTitle = chosenId !== undefined && chosen && normalizeId(chosen.id) === chosenId ? String(chosen.title ?? '') : '';
   const border = error ? 'border-[#ee0000]' : isOpen ? 'border-neutral-900 ring-2 ring-neutral-900/10 dark:border-neutral-300 dark:ring-neutral-100/10' : 'border-neutral-300 dark:border-neutral-700';
@@ -133,7 +81,7 @@ export function StoreProductPicker({ organizationId, value, chosen, onChange, em
           aria-expanded={isOpen}
           aria-label={ariaLabel}
           aria-invalid={error ? true : undefined}
-          onClick={() => (isOpen ? close() : setOpen(true))}
+          onClick={toggle}
           data-testid="product-picker"
           className={`flex min-h-[42px] w-full items-center gap-3 rounded-lg border bg-white px-3 py-1.5 text-start text-sm transition disabled:cursor-not-allowed disabled:opacity-50 dark:bg-neutral-950 ${border}`}
         >

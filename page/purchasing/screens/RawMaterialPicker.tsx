@@ -1,21 +1,16 @@
 // A form field for choosing one raw material: the list searches the store as the user types (name, code,
 // unit or category, either digit set, Persian or Arabic letters) and shows one page of matches; only the
 // answer to the latest search is shown.
-import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useId } from 'react';
 import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
-import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
-import { useLatestRequest } from '../../inventory/screens/useLatestRequest';
-import { useOutsidePress } from '../../shell/useOutsidePress';
+import { useStoreSearchList } from '../../catalog/useStoreSearchList';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { FieldError, FieldLabel } from '../../ui/FieldParts';
-import { onListKey } from '../../ui/listKeys';
-import { pushModal } from '../../ui/modalStack';
 import { useMoney } from '../../production/screens/productionParts';
 import { usePurchasingTexts } from './purchasingTexts';
 
 type R = StoredRecord;
-const SEARCH_WAIT_MS = 150;
 const PAGE_SIZE = 50;
 
 export interface RawMaterialPickerProps {
@@ -39,64 +34,13 @@ export function RawMaterialPicker({ value, chosen, onChange, label, placeholder,
   const fallbackId = useId();
   const controlId = id ?? fallbackId;
   const listId = `${controlId}-list`;
-  const box = useRef<HTMLDivElement>(null);
-  const field = useRef<HTMLInputElement>(null);
-  const [isOpen, setOpen] = useState(false);
-  const [typed, setTyped] = useState('');
-  const search = useDebouncedValue(typed, SEARCH_WAIT_MS);
-  const [found, setFound] = useState<{ items: R[]; total: number; failed?: boolean } | null>(null);
-  const [active, setActive] = useState(0);
-  const latest = useLatestRequest();
   const chosenId = normalizeId(value);
-
-  useEffect(() => {
-    if (!isOpen) return;
-    const ticket = latest.start();
-    storageManager
-      .getAdapter()
-      .getPaginatedRawMaterials({ search, page: 1, limit: PAGE_SIZE })
-      .then((page) => latest.isLatest(ticket) && setFound({ items: page.items, total: page.totalCount }))
-      .catch((failure: unknown) => {
-        console.error('[RawMaterialPicker] Search failed:', failure);
-        if (latest.isLatest(ticket)) setFound({ items: [], total: 0, failed: true });
-      });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [isOpen, search]);
-
-  // A new answer starts at its first row, or at the chosen material when it is there.
-  useEffect(() => {
-    const at = found?.items.findIndex((m) => normalizeId(m.id) === chosenId) ?? -1;
-    setActive(Math.max(0, at));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [found]);
-
-  const close = useCallback(() => {
-    setOpen(false);
-    setTyped('');
-    setFound(null);
-  }, []);
-  useOutsidePress(box, isOpen, close);
-  useEffect(() => {
-    if (!isOpen) return;
-    field.current?.focus();
-    // Inside a dialog, Escape belongs to the dialog stack: the open list joins it and closes first.
-    return box.current?.closest('[role="dialog"]') ? pushModal({ close }) : undefined;
-  }, [isOpen, close]);
-
-  const rows = found?.items ?? [];
-  const pick = (material: R) => {
-    const picked = normalizeId(material.id);
-    if (picked === undefined) return;
-    onChange(picked, material);
-    close();
-  };
-  const onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Enter' && event.target !== field.current) return;
-    onListKey(event, rows.length, setActive, close, () => {
-      const material = rows[active];
-      if (material) pick(material);
-    });
-  };
+  const { box, field, isOpen, toggle, typed, setTyped, found, rows, active, setActive, pick, onKey } = useStoreSearchList({
+    load: (search) => storageManager.getAdapter().getPaginatedRawMaterials({ search, page: 1, limit: PAGE_SIZE }),
+    chosenId,
+    onPick: (material) => onChange(normalizeId(material.id)!, material),
+    name: 'RawMaterialPicker',
+  });
 
   const unitCost = (m: R) => (Number(m.unit_cost) > 0 ? text('rawCost', { cost: money(m.unit_cost) }) : '');
   const code = (m: R) => (m.code ? <span className="shrink-0 rounded bg-neutral-100 px-1.5 py-0.5 font-mono text-xs text-neutral-700 dark:bg-neutral-800 dark:text-neutral-200" dir="ltr">{String(m.code)}</span> : null);
@@ -118,7 +62,7 @@ export function RawMaterialPicker({ value, chosen, onChange, label, placeholder,
         aria-haspopup="listbox"
         aria-expanded={isOpen}
         aria-invalid={error ? true : undefined}
-        onClick={() => (isOpen ? close() : setOpen(true))}
+        onClick={toggle}
         data-testid="material-picker"
         className={`flex min-h-[42px] w-full items-center gap-3 rounded-lg border bg-white px-3 py-1.5 text-start text-sm transition disabled:cursor-not-allowed disabled:opacity-50 dark:bg-neutral-950 ${border}`}
       >
