@@ -66,12 +66,13 @@ describe('the host window', () => {
     }
   });
 
-  it('answers print_window with null twice in a row and prints each time', async () => {
+  it('answers print_window with null at once and prints each of several asked in a row', async () => {
     const printed = () => (existsSync(desktop.pdfFolder) ? readdirSync(desktop.pdfFolder).length : 0);
     const before = printed();
-    expect(await desktop.invoke('print_window')).toEqual({ ok: true, status: 200, value: null });
-    expect(await desktop.invoke('print_window', { any: 'argument' })).toEqual({ ok: true, status: 200, value: null });
-    await expect.poll(printed, { timeout: 20_000 }).toBe(before + 2);
+    // Asked while the ones before are still being printed: each waits for its turn rather than being lost.
+    const answers = await Promise.all([undefined, { any: 'argument' }, undefined, undefined].map((args) => desktop.invoke('print_window', args)));
+    expect(answers).toEqual(Array(4).fill({ ok: true, status: 200, value: null }));
+    await expect.poll(printed, { timeout: 60_000 }).toBe(before + 4);
   });
 });
 

@@ -11,6 +11,11 @@ Printer::Printer(WebKitWebView* view, std::filesystem::path pdf_folder)
   if (!pdf_folder_.empty()) g_signal_connect(view_, "print", G_CALLBACK(on_page_print), this);
 }
 
+Printer::~Printer() {
+  if (next_source_ != 0) g_source_remove(next_source_);
+  if (current_ != nullptr) g_signal_handlers_disconnect_by_data(current_, this);
+}
+
 namespace {
 
 // Paper of exactly the asked size, without margins: the page's own layout places everything on it.
@@ -35,20 +40,72 @@ void Printer::print(const std::optional<PrintPage>& page) {
     webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     return;
   }
-  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-  if (page) use_page(operation, *page);
-  if (pdf_folder_.empty()) {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-    webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-  } else {
-    print_to_pdf(operation);
-  }
-  g_object_unref(operation);
+  enqueue([this, page] {
+    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+    if (page) use_page(operation, *page);
+    if (pdf_folder_.empty()) {
+      // Watched before the dialog: the dialog runs its own loop, where another print may be asked for.
+      watch(operation);
+      GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+      if (webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr) !=
+          WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        done(operation);
+      }
+    } else {
+      print_to_pdf(operation);
+    }
+    g_object_unref(operation);
+  });
 }
 
 gboolean Printer::on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  static_cast<Printer*>(self)->print_to_pdf(operation);
+  auto* printer = static_cast<Printer*>(self);
+  g_object_ref(operation);
+  printer->enqueue([printer, operation] {
+    printer->print_to_pdf(operation);
+    g_object_unref(operation);
+  });
   return TRUE;  // no dialog
+}
+
+void Printer::enqueue(std::function<void()> start) {
+  waiting_.push_back(std::move(start));
+  start_waiting();
+}
+
+void Printer::start_waiting() {
+  // A print that never started (its dialog cancelled) leaves nothing to wait for.
+  while (current_ == nullptr && !waiting_.empty()) {
+    auto start = std::move(waiting_.front());
+    waiting_.pop_front();
+    start();
+  }
+}
+
+void Printer::watch(WebKitPrintOperation* operation) {
+  current_ = operation;
+  g_object_ref(operation);
+  g_signal_connect(operation, "finished", G_CALLBACK(on_finished), this);
+}
+
+void Printer::on_finished(WebKitPrintOperation* operation, gpointer self) {
+  static_cast<Printer*>(self)->done(operation);
+}
+
+void Printer::done(WebKitPrintOperation* operation) {
+  if (operation != current_) return;
+  current_ = nullptr;
+  g_signal_handlers_disconnect_by_data(operation, this);
+  g_object_unref(operation);
+  // The next print starts from the main loop, not inside the finished operation's own signal.
+  if (!waiting_.empty() && next_source_ == 0) {
+    next_source_ = g_idle_add(+[](gpointer self) -> gboolean {
+      auto* printer = static_cast<Printer*>(self);
+      printer->next_source_ = 0;
+      printer->start_waiting();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
 }
 
 void Printer::print_to_pdf(WebKitPrintOperation* operation) {
@@ -62,12 +119,7 @@ void Printer::print_to_pdf(WebKitPrintOperation* operation) {
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
   g_free(uri);
-  // The operation lives until it has written the file.
-  g_object_ref(operation);
-  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) {
-                     g_object_unref(done);
-                   }),
-                   nullptr);
+  watch(operation);
   webkit_print_operation_print(operation);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <webkit2/webkit2.h>
@@ -16,15 +18,28 @@ namespace pelmora::platform::gtk {
 class Printer {
  public:
   Printer(WebKitWebView* view, std::filesystem::path pdf_folder);
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
   void print(const std::optional<PrintPage>& page);
 
  private:
   static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static void on_finished(WebKitPrintOperation* operation, gpointer self);
+  void enqueue(std::function<void()> start);
+  void start_waiting();
+  void watch(WebKitPrintOperation* operation);
+  void done(WebKitPrintOperation* operation);
   void print_to_pdf(WebKitPrintOperation* operation);
 
   WebKitWebView* view_;
   std::filesystem::path pdf_folder_;
   int printed_ = 0;
+  // A page prints one operation at a time: one started while another is still being printed could be
+  // lost, so each print waits here until the one before it has finished.
+  std::deque<std::function<void()>> waiting_;
+  WebKitPrintOperation* current_ = nullptr;
+  guint next_source_ = 0;
 };
 
 }  // namespace pelmora::platform::gtk
