@@ -89,6 +89,18 @@ export async function buildBackup(
   return { file: file!, metadata };
 }
 
+const NESTED_HEAD = '{\n  "d": {\n    "c": [\n';
+const NESTED_TAIL = '\n    ]\n  }\n}';
+
+/**
+ * The records as they stand in the file's collection list (six spaces in, two more per level, one after
+ * another with ",\n"): written inside two objects, the depth of a collection's list, in one call.
+ */
+function recordsText(records: readonly StoredRecord[]): string {
+  const text = JSON.stringify({ d: { c: records } }, null, 2);
+  return text.slice(NESTED_HEAD.length, text.length - NESTED_TAIL.length);
+}
+
 /** Texts handed to the sink at once: large enough that a part costs little, small enough to stay flat. */
 const SINK_CHARS = 4 * 1024 * 1024;
 
@@ -121,14 +133,11 @@ export async function writeBackup(
     options.onProgress?.(index, BACKUP_COLLECTIONS.length, collection);
     let count = 0;
     for await (const part of store.parts(collection)) {
-      const texts: string[] = [];
-      for (const row of part) {
-        if (!scope.belongs(collection, row)) continue;
-        texts.push(`      ${indent(JSON.stringify(withoutSecrets(row), null, 2), '      ')}`);
-      }
-      if (texts.length === 0) continue;
-      await add((count === 0 ? `    "${collection}": [\n` : ',\n') + texts.join(',\n'));
-      count += texts.length;
+      const kept: StoredRecord[] = [];
+      for (const row of part) if (scope.belongs(collection, row)) kept.push(withoutSecrets(row));
+      if (kept.length === 0) continue;
+      await add((count === 0 ? `    "${collection}": [\n` : ',\n') + recordsText(kept));
+      count += kept.length;
     }
     summary[collection] = count;
     total += count;

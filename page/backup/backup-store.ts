@@ -7,6 +7,7 @@ import type { StoredRecord } from '../store/records';
 import { SqlConnection, type SqlStatement } from '../store/sql-connection';
 import { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField } from '../store/sqlite-schema';
+import { FORGET_SEARCH_VERSIONS } from '../store/sqlite-search';
 import { organizationColumn } from '../store/records';
 
 /** Rows per read and per written part. */
@@ -26,6 +27,8 @@ const DEFAULT_CACHE_KIB = 2000;
 /** Writes of one restore, clearing or seeding; they land together or not at all. */
 export interface BulkWriter {
   remove(collection: CollectionName, ids: readonly number[]): Promise<void>;
+  /** Removes every row of the collection (all of them belong to the organization being replaced). */
+  clear(collection: CollectionName): Promise<void>;
   put(collection: CollectionName, records: readonly StoredRecord[]): Promise<void>;
 }
 
@@ -46,10 +49,34 @@ export interface BackupStore {
   bulkWrite<T>(work: (writer: BulkWriter) => Promise<T>): Promise<T>;
 }
 
-/** Rows written from a JSON list of [id, organization column, record text]. */
+/**
+ * Rows written from a JSON list of [id, organization column, record]: the record travels as JSON inside the
+ * list, not as a string of JSON, and SQLite keeps its text as written (compact, as the store writes it).
+ */
 const writeRows = (collection: CollectionName) =>
   `INSERT OR REPLACE INTO ${collection} (id, organization_id, data, date_updated) ` +
-  `SELECT value ->> 0, value ->> 1, value ->> 2, datetime('now') FROM json_each($1)`;
+  `SELECT value ->> 0, value ->> 1, value -> 2, datetime('now') FROM json_each($1)`;
+
+/** A table's own indexes with their CREATE text, to drop while it is refilled and make again once. */
+const TABLE_INDEXES = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = $1 AND sql IS NOT NULL";
+
+/** The rows of a part as one list: one parse of the whole part instead of one per row. */
+function parsedRows(collection: CollectionName, rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] {
+  try {
+    return JSON.parse(`[${rows.map((row) => String(row.data)).join(',')}]`) as StoredRecord[];
+  } catch {
+    // A damaged row: the part is read row by row, and only that row is left out.
+  }
+  const records: StoredRecord[] = [];
+  for (const row of rows) {
+    try {
+      records.push(JSON.parse(String(row.data)) as StoredRecord);
+    } catch (error) {
+      console.error(`[BackupManager] Unreadable row ${String(row.id)} in ${collection}:`, error);
+    }
+  }
+  return records;
+}
 
 /** A field as json_extract answers it: an object comes back as its JSON text. */
 function expanded(value: unknown): unknown {
@@ -81,15 +108,7 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         if (rows.length === 0) return;
         rows.sort((a, b) => Number(a.id) - Number(b.id));
         after = Number(rows[rows.length - 1]!.id);
-        const records: StoredRecord[] = [];
-        for (const row of rows) {
-          try {
-            records.push(JSON.parse(String(row.data)) as StoredRecord);
-          } catch (error) {
-            console.error(`[BackupManager] Unreadable row ${String(row.id)} in ${collection}:`, error);
-          }
-        }
-        yield records;
+        yield parsedRows(collection, rows);
         if (rows.length < partRows) return;
       }
     },
@@ -139,7 +158,19 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
           pendingChars += String(statement.values[0] ?? '').length;
           if (pending.length >= partRows || pendingChars >= REQUEST_CHARS) await flush();
         };
+        // Tables emptied whole are refilled without their indexes, which are made again once at the end:
+        // one sort per index instead of an index update per row. Inside the savepoint like every write.
+        const dropped: string[] = [];
         const writer: BulkWriter = {
+          async clear(collection) {
+            await flush();
+            const indexes = await db.select<{ name: unknown; sql: unknown }>(TABLE_INDEXES, [collection]);
+            for (const index of indexes) {
+              await add({ query: `DROP INDEX ${String(index.name)}`, values: [] });
+              dropped.push(String(index.sql));
+            }
+            await add({ query: `DELETE FROM ${collection}`, values: [] });
+          },
           async remove(collection, ids) {
             for (let i = 0; i < ids.length; i += partRows) {
               await add({ query: `DELETE FROM ${collection} WHERE id IN (SELECT value FROM json_each($1))`, values: [JSON.stringify(ids.slice(i, i + partRows))] });
@@ -148,7 +179,7 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
           async put(collection, records) {
             // One statement per part: SQLite walks the rows itself instead of one statement per row.
             for (let i = 0; i < records.length; i += partRows) {
-              const rows = records.slice(i, i + partRows).map((r) => [Number(r.id), organizationColumn(r), JSON.stringify(r)]);
+              const rows = records.slice(i, i + partRows).map((r) => [Number(r.id), organizationColumn(r), r]);
               await add({ query: writeRows(collection), values: [JSON.stringify(rows)] });
             }
           },
@@ -158,6 +189,9 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         let result: T;
         try {
           result = await work(writer);
+          for (const query of dropped) await add({ query, values: [] });
+          // Searches are built anew after the restore; a stop before that leaves them marked for the next start.
+          await add({ query: FORGET_SEARCH_VERSIONS, values: [] });
           await flush();
           await db.execute('RELEASE pelmora_bulk');
         } catch (error) {
@@ -199,6 +233,9 @@ function unitBackupStore(store: RecordStore, partRows: number): BackupStore {
         work({
           async remove(collection, ids) {
             for (const id of ids) u.remove(collection, id);
+          },
+          async clear(collection) {
+            for (const record of await store.getItems(collection)) u.remove(collection, Number(record.id));
           },
           async put(collection, records) {
             for (const record of records) u.put(collection, record);

@@ -91,19 +91,24 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
       const own = new Map([...stored.own].map(([c, ids]) => [c, new Set(ids)]));
       if (mode === 'replace') {
         for (const collection of BACKUP_COLLECTIONS) {
-          if (inspection.present.has(collection) && !skipped.has(collection)) await writer.remove(collection, stored.own.get(collection)!);
+          if (!inspection.present.has(collection) || skipped.has(collection)) continue;
+          // A table that holds only this organization's rows is emptied whole.
+          if (stored.others.get(collection)!.size === 0) await writer.clear(collection);
+          else await writer.remove(collection, stored.own.get(collection)!);
         }
       }
       let done = 0;
       // The file restores as it is; values today's checks would refuse are listed for the owner to mend.
       const toMend: ValueToMend[] = [];
+      // Each record is a fresh parse of the file, so it is changed in place.
       const renumber = (collection: CollectionName, record: StoredRecord): StoredRecord => {
-        const next: StoredRecord = { ...withoutSecrets(record) };
+        const next = withoutSecrets(record);
         const id = record.id as number;
         next.id = remap.get(collection)?.get(id) ?? id;
         if (collection !== 'organizations' && (foreign || next.organization_id === undefined || next.organization_id === null)) {
           next.organization_id = target;
         }
+        if (remap.size === 0) return next;
         for (const [field, value] of Object.entries(next)) {
           if (field === 'id' || value === null || value === undefined) continue;
           const refers = referencedCollection(collection, field, next);

@@ -127,12 +127,15 @@ async function main(): Promise<void> {
     const manager = new BackupManager(store, undefined, async () => null, async () => null, async () => fileTarget(backupFile));
     await step('backup (read, write file in parts)', () => manager.exportBackupFile({ id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample' }));
     console.log(`  backup file ${(statSync(backupFile).size / MB).toFixed(1)} MB`);
-    const cleared = await step('wipe the organization', () => manager.clearLocalData(1, owner));
-    if (!cleared.success) throw new Error(`wipe failed: ${JSON.stringify(cleared.error)}`);
     const file = await openAsBlob(backupFile);
     const inspection = await step('check the file', () => manager.inspectBackupFile(file));
     if (!inspection.valid) throw new Error(`file refused: ${JSON.stringify(inspection.error)}`);
-    const restored = await step('restore (check again, write)', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
+    // As the backup page does it: the file replaces the shop it came from.
+    const replaced = await step('restore over the shop (replace)', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
+    if (!replaced.success) throw new Error(`restore failed: ${JSON.stringify(replaced.error)}`);
+    const cleared = await step('wipe the organization', () => manager.clearLocalData(1, owner));
+    if (!cleared.success) throw new Error(`wipe failed: ${JSON.stringify(cleared.error)}`);
+    const restored = await step('restore into the wiped shop', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
     if (!restored.success) throw new Error(`restore failed: ${JSON.stringify(restored.error)}`);
     close();
     setBridgeTransport(null);
