@@ -61,7 +61,7 @@ const writeRows = (collection: CollectionName) =>
 const TABLE_INDEXES = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = $1 AND sql IS NOT NULL";
 
 /** The rows of a part as one list: one parse of the whole part instead of one per row. */
-function parsedRows(collection: CollectionName, rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] {
+function parsedRows(collection: CollectionName, rows: readonly Row[]): StoredRecord[] {
   try {
     return JSON.parse(`[${rows.map((row) => String(row.data)).join(',')}]`) as StoredRecord[];
   } catch {
@@ -90,6 +90,25 @@ function expanded(value: unknown): unknown {
   return value;
 }
 
+type Row = Record<string, unknown>;
+
+/**
+ * Pages of rows in id order, each read from after the last id of the one before; the next page is asked
+ * for while the caller takes this one in.
+ */
+async function* pagesById(read: (after: number) => Promise<Row[]>, size: number): AsyncGenerator<Row[]> {
+  let next: Promise<Row[]> | null = read(Number.MIN_SAFE_INTEGER);
+  while (next) {
+    const rows: Row[] = await next;
+    if (rows.length === 0) return;
+    rows.sort((a, b) => Number(a.id) - Number(b.id));
+    next = rows.length < size ? null : read(Number(rows[rows.length - 1]!.id));
+    // A caller that stops early leaves that read unanswered by anyone.
+    next?.catch(() => undefined);
+    yield rows;
+  }
+}
+
 const isDatabaseStore = (store: RecordStore): store is SqliteCollectionStore =>
   store instanceof SqliteCollectionStore && store.hasDatabase;
 
@@ -102,34 +121,19 @@ export function backupStoreOf(store: RecordStore, partRows = PART_ROWS): BackupS
 function databaseBackupStore(store: SqliteCollectionStore, partRows: number): BackupStore {
   return {
     async *parts(collection) {
-      let after = Number.MIN_SAFE_INTEGER;
-      for (;;) {
-        const rows = await store.selectRows(`SELECT id, data FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`, [after, partRows], ['id', 'data']);
-        if (rows.length === 0) return;
-        rows.sort((a, b) => Number(a.id) - Number(b.id));
-        after = Number(rows[rows.length - 1]!.id);
-        yield parsedRows(collection, rows);
-        if (rows.length < partRows) return;
-      }
+      const pages = pagesById((after) => store.selectRows(`SELECT id, data FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`, [after, partRows], ['id', 'data']), partRows);
+      for await (const rows of pages) yield parsedRows(collection, rows);
     },
     async *owners(collection, field) {
       const parent = field ? `, ${jsonField(field)} AS p` : '';
-      let after = Number.MIN_SAFE_INTEGER;
-      for (;;) {
-        const rows = await store.selectRows(
-          `SELECT id, ${jsonField('organization_id')} AS o${parent} FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`,
-          [after, partRows * 5],
-          field ? ['id', 'o', 'p'] : ['id', 'o'],
-        );
-        if (rows.length === 0) return;
-        rows.sort((a, b) => Number(a.id) - Number(b.id));
-        after = Number(rows[rows.length - 1]!.id);
+      const query = `SELECT id, ${jsonField('organization_id')} AS o${parent} FROM ${collection} WHERE id > $1 ORDER BY id LIMIT $2`;
+      const columns = field ? ['id', 'o', 'p'] : ['id', 'o'];
+      for await (const rows of pagesById((after) => store.selectRows(query, [after, partRows * 5], columns), partRows * 5)) {
         yield rows.map((row) => {
           const owner: StoredRecord = { id: row.id, organization_id: expanded(row.o) };
           if (field) owner[field] = expanded(row.p);
           return owner;
         });
-        if (rows.length < partRows * 5) return;
       }
     },
     async rowsById(collection, ids) {
@@ -145,12 +149,21 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         const db = await SqlConnection.open();
         let pending: SqlStatement[] = [];
         let pendingChars = 0;
+        // One request is written while the next is made ready: the database and the page work side by side.
+        let writing: Promise<unknown> = Promise.resolve();
         const flush = async () => {
           if (pending.length === 0) return;
           const part = pending;
           pending = [];
           pendingChars = 0;
-          await db.batch(part);
+          await writing;
+          writing = db.batch(part);
+          writing.catch(() => undefined); // its failure is met at the next flush or at the end
+        };
+        /** Every write so far has landed (or thrown). */
+        const settle = async () => {
+          await flush();
+          await writing;
         };
         // A request carries a few megabytes, so memory stays flat however large the restore.
         const add = async (statement: SqlStatement) => {
@@ -163,7 +176,7 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         const dropped: string[] = [];
         const writer: BulkWriter = {
           async clear(collection) {
-            await flush();
+            await settle();
             const indexes = await db.select<{ name: unknown; sql: unknown }>(TABLE_INDEXES, [collection]);
             for (const index of indexes) {
               await add({ query: `DROP INDEX ${String(index.name)}`, values: [] });
@@ -192,9 +205,10 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
           for (const query of dropped) await add({ query, values: [] });
           // Searches are built anew after the restore; a stop before that leaves them marked for the next start.
           await add({ query: FORGET_SEARCH_VERSIONS, values: [] });
-          await flush();
+          await settle();
           await db.execute('RELEASE pelmora_bulk');
         } catch (error) {
+          await writing.catch(() => undefined); // nothing may still be on its way when the savepoint is undone
           await db
             .execute('ROLLBACK TO pelmora_bulk')
             .then(() => db.execute('RELEASE pelmora_bulk'))

@@ -17,6 +17,7 @@ import { COLLECTIONS } from '../../page/store/collections';
 import { QuotaStorage } from './quota-storage';
 import { FULL_SIZE, scaled, shopRecords } from './shop-data';
 import { buildDatabase, openSqlite, sqliteLibrary } from './shop-storage';
+import { requestTime } from './system-sqlite-bridge';
 
 Object.assign(globalThis, { localStorage: new QuotaStorage() });
 
@@ -36,15 +37,19 @@ async function step<T>(label: string, work: () => Promise<T>): Promise<T> {
     heap = Math.max(heap, now.heapUsed);
   }, 20);
   const started = performance.now();
+  const requestsBefore = requestTime();
   try {
     return await work();
   } finally {
     const seconds = (performance.now() - started) / 1000;
+    const requests = (requestTime() - requestsBefore) / 1000;
     clearInterval(sampler);
     const now = process.memoryUsage();
     rss = Math.max(rss, now.rss);
     heap = Math.max(heap, now.heapUsed);
-    console.log(`  ${label.padEnd(34)} ${seconds.toFixed(1).padStart(6)} s   peak RSS ${(rss / MB).toFixed(0).padStart(5)} MB   peak JS heap ${(heap / MB).toFixed(0).padStart(5)} MB`);
+    console.log(
+      `  ${label.padEnd(34)} ${seconds.toFixed(1).padStart(6)} s (requests ${requests.toFixed(1).padStart(5)} s)   peak RSS ${(rss / MB).toFixed(0).padStart(5)} MB   peak JS heap ${(heap / MB).toFixed(0).padStart(5)} MB`,
+    );
   }
 }
 
