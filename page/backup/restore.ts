@@ -88,7 +88,8 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
     return await store.bulkWrite(async (writer) => {
       const stored = await readStoredIds(store, target);
       const remap = freshIds(inspection, stored);
-      const own = new Map([...stored.own].map(([c, ids]) => [c, new Set(ids)]));
+      // Only a merge looks the stored rows up by id.
+      const own = mode === 'merge' ? new Map([...stored.own].map(([c, ids]) => [c, new Set(ids)])) : null;
       if (mode === 'replace') {
         for (const collection of BACKUP_COLLECTIONS) {
           if (!inspection.present.has(collection) || skipped.has(collection)) continue;
@@ -125,7 +126,7 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
           if (skipped.has(collection)) return;
           let incoming = records.map((r) => renumber(collection, r));
           if (mode === 'merge') {
-            const ownIds = own.get(collection)!;
+            const ownIds = own!.get(collection)!;
             const matched = incoming.filter((r) => ownIds.has(r.id as number)).map((r) => r.id as number);
             const existing = new Map((await store.rowsById(collection, matched)).map((r) => [Number(r.id), r]));
             incoming = incoming.map((r) => (existing.has(r.id as number) ? { ...existing.get(r.id as number)!, ...r } : r));
