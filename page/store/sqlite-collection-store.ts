@@ -235,9 +235,16 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         this.rememberName(collection, Number(row.id), nameOf(collection, record));
       }
       const current = new Map(versions.map((v) => [v.collection, v.version]));
+      // One table is written while the next one's records are read and folded.
+      let writing: Promise<unknown> = Promise.resolve();
       for (const searched of SEARCHED) {
-        if (rebuild || current.get(searched.collection) !== SEARCH_VERSION) await this.rebuildSearch(searched);
+        if (!rebuild && current.get(searched.collection) === SEARCH_VERSION) continue;
+        const rows = await this.searchRowsOf(searched);
+        await writing;
+        writing = this.db.batch(search.rebuildSearchTable(searched.collection, rows, SEARCH_VERSION));
+        writing.catch(() => undefined); // met below
       }
+      await writing;
     } catch (error) {
       console.error(`${TAG} Could not prepare counters and search tables:`, error);
     }
@@ -263,24 +270,27 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   }
 
   /**
-   * The search table of the collection filled anew from its records, read a part at a time in id order:
-   * only their texts are kept, so a large catalog is never held whole in memory.
+   * The search rows of the collection's records, read a part at a time in id order: only their texts are
+   * kept, so a large catalog is never held whole in memory.
    */
-  private async rebuildSearch(searched: SearchedCollection): Promise<void> {
-    if (!this.db) return;
-    const searchRows: search.SearchRow[] = [];
-    for (let after = -Infinity; ; ) {
-      const part = await this.db.select<Row & { id: number }>(
+  private async searchRowsOf(searched: SearchedCollection): Promise<search.SearchRow[]> {
+    const db = this.db!;
+    const read = (after: number) =>
+      db.select<Row & { id: number }>(
         `SELECT id, data FROM ${searched.collection}${after === -Infinity ? '' : ' WHERE id > $2'} ORDER BY id LIMIT $1`,
         after === -Infinity ? [REBUILD_PART] : [REBUILD_PART, after],
       );
+    const searchRows: search.SearchRow[] = [];
+    for (let next: ReturnType<typeof read> | null = read(-Infinity); next; ) {
+      const part: Array<Row & { id: number }> = await next;
+      // The next part is read while this one is folded.
+      next = part.length < REBUILD_PART ? null : read(Number(part[part.length - 1]!.id));
+      next?.catch(() => undefined); // met at the next turn
       for (const record of parseRows(searched.collection, part)) {
         if (Number.isInteger(foldId(record.id))) searchRows.push(this.searchRow(searched, record));
       }
-      if (part.length < REBUILD_PART) break;
-      after = Number(part[part.length - 1]!.id);
     }
-    await this.db.batch(search.rebuildSearchTable(searched.collection, searchRows, SEARCH_VERSION));
+    return searchRows;
   }
 
   /** Without a database the copies are the store: every collection is read into memory. */
