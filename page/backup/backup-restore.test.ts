@@ -327,6 +327,22 @@ describe('a failure half-way through a restore', () => {
     expect(found.items.map((p) => p.id)).toEqual([1]);
   });
 
+  it('SQLite: stopped once its records landed but before its searches were built, leaves them to be built at the next start', async () => {
+    const sqlite = await makeSqliteEngine();
+    engine = sqlite;
+    await fill(sqlite.store, SHOPS);
+    // The program stops right after the restore's commit: this store never takes the new rows in.
+    sqlite.store.reloadAfterRestore = async () => undefined;
+    const restored = fileOf({ metadata: { organization: { id: A } }, data: { products: [{ id: 1, organization_id: A, title: 'پیراهن تازه' }] } });
+    const manager = new BackupManager(sqlite.store, 2);
+    expect(await manager.restoreBackup(restored, await inspected(manager, restored), { organizationId: A }, owner)).toMatchObject({ success: true });
+    sqlite.store.dispose();
+    const started = await makeSqliteEngine(sqlite.bridge);
+    engine = started;
+    const found = async (words: string) => (await started.store.queryPage('products', { organizationId: A, searched: words })).items.map((p) => p.id);
+    expect([await found('پیراهن'), await found('مانتو')]).toEqual([[1], []]);
+  });
+
   it.each([
     ['a restore that lands', false],
     ['a restore that fails', true],
