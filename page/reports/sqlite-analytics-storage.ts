@@ -5,7 +5,7 @@ import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
-import { localDaySql, periodsForDays } from './local-day-sql';
+import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
 import {
   DEAD_STOCK_ROWS,
@@ -81,9 +81,12 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CASE WHEN ${m('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
       `WHEN ${m('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${m('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
     const bounds = ['day IS NOT NULL', query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    // A span reads only the movements whose stored date can fall in it: the day is worked out for those alone.
+    // Movements without `created_at` are dated by `date_created` and always let through.
+    const span = storedDaySpan(m('created_at'), query.from, query.to, values.add);
     const text =
       `SELECT day, TOTAL(MAX(effect, 0)) AS inflow, TOTAL(MAX(-effect, 0)) AS outflow FROM ` +
-      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1) ` +
+      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1${span ? ` AND ${span}` : ''}) ` +
       `WHERE ${bounds.join(' AND ')} GROUP BY day HAVING inflow > 0 OR outflow > 0 ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow']);
     return rows.map((r) => ({ date: String(r.day), inflow: num(r.inflow), outflow: num(r.outflow) }));
@@ -113,7 +116,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT CAST(${f('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${f('quantity', 'i')} AS REAL)) AS units, ` +
       `COUNT(DISTINCT CASE WHEN CAST(${f('quantity', 'i')} AS REAL) > 0 THEN CAST(${f('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
       `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
-      `LEFT JOIN product_variants v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+      `LEFT JOIN product_variants v ${figuresIndex('product_variants', 'by_id')} ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
     const warehouses =
       `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +

@@ -8,7 +8,7 @@ import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
-import { localDaySql, periodsForDays } from './local-day-sql';
+import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
 import {
   RECENT_COUNT,
   dashboardFigures,
@@ -92,12 +92,8 @@ function saleCandidates(values: Values, query: SalesSeriesQuery): string {
  * the organization off that index anyway.
  */
 function saleSpan(values: Values, query: SalesSeriesQuery): string {
-  const dated = o('date_created');
-  const from = /^\d{4}-\d{2}-\d{2}$/.test(query.from ?? '') ? query.from : undefined;
-  const to = /^\d{4}-\d{2}-\d{2}$/.test(query.to ?? '') ? query.to : undefined;
-  if (!from && !to) return '';
-  const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
-  return ` AND ((${span.join(' AND ')}) OR ${dated} IS NULL OR ${dated} = '' OR ${dated} < '')`;
+  const span = storedDaySpan(o('date_created'), query.from, query.to, values.add);
+  return span ? ` AND ${span}` : '';
 }
 
 /** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
