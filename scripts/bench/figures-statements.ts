@@ -1,6 +1,6 @@
-// Where the dashboard's, the reports' and the reconciliation's time goes: each of their store calls on the
-// full benchmark shop (SQLite on the system's library), then every statement they sent timed alone (a
-// read batch taken apart into its statements) with its query plan's first lines.
+// Where the dashboard's and the reports' time goes: each of their store calls on the full benchmark shop
+// (SQLite on the system's library), then every statement they sent timed alone (a read batch taken apart
+// into its statements).
 //
 //   npx jiti scripts/bench/figures-statements.ts
 // BENCH_SHOP=<folder> keeps the built shop there and reuses it on the next run (a copy is opened);
@@ -86,7 +86,7 @@ try {
   }
   store.dispose();
   bridge.close();
-  // Each statement alone, a batch's arms apart, on a fresh connection with the program's settings.
+  // Each statement alone on a fresh connection with the program's settings.
   const statements = byCall.flatMap(([label, list]) => list.map((s) => ({ label, ...s })));
   if (process.env.BENCH_STATEMENTS) writeFileSync(process.env.BENCH_STATEMENTS, JSON.stringify(statements));
   const timed = spawnSync('python3', [new URL('./time_statements.py', import.meta.url).pathname, join(work, 'pelmora.db'), process.env.BENCH_PLANS ?? ''], {
