@@ -69,12 +69,13 @@ async function startOn(database: string, env: Record<string, string> = {}): Prom
  */
 const WATCH = `
   if (!window.__benchPending) {
-    window.__benchPending = { n: 0 };
+    window.__benchPending = { n: 0, started: 0 };
     window.__benchReads = [];
     const original = window.fetch;
     window.fetch = (url, init) => {
       if (!String(url).startsWith('pelmora-ipc:')) return original(url, init);
       window.__benchPending.n++;
+      window.__benchPending.started++;
       const start = performance.now();
       const body = typeof init?.body === 'string' ? init.body : '';
       // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
@@ -160,17 +161,20 @@ const medianRun = (runs: Run[]) => [...runs].sort((a, b) => a.ms - b.ms)[Math.fl
 
 /**
  * Drawn: the screen's own sign is there, no bridge request is in flight and nothing spins, over two frames
- * in a row; answers the first of those frames.
+ * in a row with no request begun between them (one may begin and end between two frames); answers the first
+ * of those frames.
  */
 const SETTLED = `
   const settled = (ready, limit = 600000) => new Promise((done, fail) => {
     const start = performance.now();
     let first = null;
+    let begun = -1;
     const calm = () => { try { return window.__benchPending.n === 0 && !document.querySelector('[data-testid=app-layout] .animate-spin') && ready(); } catch { return false; } };
     const look = (now) => {
       if (calm()) {
-        if (first !== null) return done(first);
+        if (first !== null && begun === window.__benchPending.started) return done(first);
         first = now;
+        begun = window.__benchPending.started;
       } else first = null;
       if (performance.now() - start > limit) return fail(new Error('timed out: ' + ready));
       requestAnimationFrame(look);

@@ -3,6 +3,7 @@
 // imported on first use, so its code loads with the first screen that needs it, not at start.
 import type { DomainName } from '../adapter/operations';
 import type { CloudStorageBase } from './CloudStorageBase';
+import { publishDemoCatalogInService } from '../../backup/demo-catalog';
 
 /** `storeOf` gives another business area's store, for a store whose writes book through it. */
 export type CloudStoreFactory = (base: CloudStorageBase, storeOf: (domain: DomainName) => Promise<object | undefined>) => object | Promise<object>;
@@ -14,8 +15,7 @@ function publishDemoCatalog(base: CloudStorageBase): void {
   const organizationId = base.organizationFor();
   if (organizationId === undefined || publishedIn.has(organizationId)) return;
   publishedIn.add(organizationId);
-  void import('../../backup/demo-catalog')
-    .then((m) => m.publishDemoCatalogInService(base.client, organizationId))
+  void publishDemoCatalogInService(base.client, organizationId)
     .catch((error: unknown) => {
       publishedIn.delete(organizationId); // tried again when the catalog store is made next
       console.warn('[CloudStores] The demo catalog could not be published:', error);
