@@ -526,12 +526,14 @@ export class SqliteCollectionStore extends CollectionStoreBase {
 
   /**
    * Rows of a statement a domain store writes itself (a join its figures need), answering `columns`;
-   * sent together with the reads asked for at the same time. Empty without the database.
+   * sent together with the reads asked for at the same time, or `alone`: a figure that sums a whole table
+   * goes alone, so the program's readers answer several such figures side by side instead of one after
+   * another inside one statement. Empty without the database.
    */
-  async selectRows(query: string, values: readonly unknown[], columns: readonly string[]): Promise<Array<Record<string, unknown>>> {
+  async selectRows(query: string, values: readonly unknown[], columns: readonly string[], alone = false): Promise<Array<Record<string, unknown>>> {
     await this.init();
     if (!this.reads) return [];
-    return this.reads.select(query, values, columns);
+    return this.reads.select(query, values, columns, alone);
   }
 
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
