@@ -79,7 +79,7 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
       `(SELECT COUNT(*) FROM orders WHERE ${sale} AND ${oddlyDated}) AS odd`;
     let row: Record<string, unknown> | undefined;
     try {
-      [row] = await this.sqlite.selectRows(query, values, ['orders_count', 'revenue', 'cogs', 'unknown', 'odd']);
+      [row] = await this.sqlite.selectRows(query, values, ['orders_count', 'revenue', 'cogs', 'unknown', 'odd'], true);
     } catch {
       return null;
     }
@@ -117,7 +117,7 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
       `UNION ALL SELECT -1, 0, ${days ? `(SELECT COUNT(*) FROM expenses WHERE ${scope} AND ${days.odd})` : '0'}, NULL`;
     let rows: Array<Record<string, unknown>>;
     try {
-      rows = await this.sqlite.selectRows(query, values, ['category', 'amount', 'n', 'title']);
+      rows = await this.sqlite.selectRows(query, values, ['category', 'amount', 'n', 'title'], true);
     } catch {
       return null;
     }

@@ -11,11 +11,11 @@ import { isRefusal } from '../store/cloud/cloudFailure';
 import { sixRandomDigits } from '../store/document-numbers';
 import type { CollectionName } from '../store/collections';
 import type { Page } from '../store/record-store';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { BOM_SEARCH_FIELDS, COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
 import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
@@ -135,6 +135,24 @@ export class CloudProductionStorage {
     return this.local.getBillOfMaterials(options);
   }
 
+  /**
+   * One page of the service's bills, narrowed to a product and searched there; their lines, kept in the
+   * local copy under each bill, come from there.
+   */
+  async getPaginatedBillOfMaterials(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const filter = wordsFilter(options.search, BOM_SEARCH_FIELDS);
+    const product = normalizeId(options.product_id);
+    if (product !== undefined) filter.product_id = { _eq: product };
+    let fromService = true;
+    const page = await this.base.readPage(COLLECTION.boms, rest, { sort: 'id', filter }, () => {
+      fromService = false;
+      return this.local.getPaginatedBillOfMaterials(options);
+    });
+    if (!fromService) return page;
+    return { ...page, items: await this.withNames(await this.local.enrichBills(page.items, getActiveOrgId(options)), options) };
+  }
+
   getBomByProductId(productId: unknown): Promise<R | null> {
     return this.local.getBomByProductId(productId);
   }
@@ -222,7 +240,7 @@ export class CloudProductionStorage {
   }
 
   /**
-   * The product and warehouse names of the orders the device copy could not name (it holds the orders,
+   * The product and warehouse names of the orders (or bills) the device copy could not name (it holds the orders,
    * not the whole catalog): one read of each for the page, only the names.
    */
   private async withNames(orders: R[], options: PageOptions): Promise<R[]> {
@@ -240,7 +258,7 @@ export class CloudProductionStorage {
     return orders.map((o) => ({
       ...o,
       product_name: o.product_name || productNames.get(normalizeId(o.product_id)) || '',
-      target_warehouse_name: o.target_warehouse_name || warehouseNames.get(normalizeId(o.target_warehouse_id)) || '',
+      ...('target_warehouse_id' in o ? { target_warehouse_name: o.target_warehouse_name || warehouseNames.get(normalizeId(o.target_warehouse_id)) || '' } : {}),
     }));
   }
 

@@ -83,6 +83,23 @@ describe('production store in the cloud engine', () => {
     expect([paged.items.map((c) => c.name), paged.totalCount]).toEqual([[`گلدوزی ${tag}`], 2]);
   });
 
+  it('pages the service\'s bills of one product, searched there, with the lines the device keeps and their cost', async () => {
+    const tag = `B${nextKey++}`;
+    const material = await a.saveRawMaterial({ organization_id: shop.orgId, name: `پارچه ${tag}`, unit_cost: 100_000 });
+    const bill = await a.saveBillOfMaterials({ organization_id: shop.orgId, product_id: 1, name: `فرمول پيراهن ${tag}`, version: 'v1.0', waste_percentage: 50 }, [{ raw_material_id: material.id, quantity_required: 2 }]);
+    shop.fake.control.seed('bill_of_materials', [
+      { organization_id: shop.orgId, product_id: 2, name: `فرمول مانتو ${tag}`, version: 'v1.0' },
+      { organization_id: shop.orgId + 1000, product_id: 1, name: `فرمول پیراهن ${tag}`, version: 'v1.0' },
+    ]);
+    const page = (options: Record<string, unknown>) => a.getPaginatedBillOfMaterials({ organization_id: shop.orgId, page: 1, limit: 20, ...options });
+    const found = await page({ search: `پیراهن ${tag}` });
+    expect(found.items.map((b) => [normalizeId(b.id), b.product_name, b.estimated_cost])).toEqual([[normalizeId(bill.id), 'پیراهن', 300_000]]);
+    expect(found.totalCount).toBe(1);
+    expect((await page({ search: tag, product_id: 2 })).items.map((b) => b.name)).toEqual([`فرمول مانتو ${tag}`]);
+    const second = await a.getPaginatedBillOfMaterials({ organization_id: shop.orgId, search: tag, page: 2, limit: 1 });
+    expect([second.items.map((b) => b.name), second.totalCount]).toEqual([[`فرمول مانتو ${tag}`], 2]);
+  });
+
   // [step that fails once, method, whether the service carried it out before the connection dropped]
   it.each<[string, string, string, boolean]>([
     ['the order\'s completion', '/items/production_orders', 'PATCH', false],

@@ -226,6 +226,40 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     });
   });
 
+  describe('a page of bills of materials narrowed and searched in the store', () => {
+    beforeEach(async () => {
+      await engine.seed('products', [{ id: 2, organization_id: ORG, title: 'مانتو' }]);
+      await engine.seed('raw_materials', [{ id: 70, organization_id: ORG, name: 'پارچه', unit_cost: 100_000 }]);
+      await engine.seed('bill_of_materials', [
+        { id: 60, organization_id: ORG, product_id: 1, name: 'فرمول - پیراهن', version: 'v1.0', waste_percentage: 50 },
+        { id: 61, organization_id: ORG, product_id: 1, name: 'فرمول - پیراهن يقه', version: 'v2.0', waste_percentage: 0 },
+        { id: 62, organization_id: ORG, product_id: 2, name: 'فرمول - مانتو', version: 'v1.0', waste_percentage: 0 },
+        { id: 95, organization_id: OTHER_ORG, product_id: 1, name: 'فرمول - پیراهن', version: 'v1.0' },
+      ]);
+      await engine.seed('bom_items', [{ id: 600, organization_id: ORG, bom_id: 60, raw_material_id: 70, quantity_required: 2 }]);
+    });
+    it.each([
+      ['every bill of the organization, in the order made', {}, [60, 61, 62]],
+      ['one product\'s bills', { product_id: 1 }, [60, 61]],
+      ['a name typed with Persian letters, stored with Arabic ones', { search: 'یقه' }, [61]],
+      ['a version', { search: 'v1.0' }, [60, 62]],
+      ['a product and a word of another product\'s bill', { product_id: 2, search: 'پیراهن' }, []],
+    ])('%s', async (_case, options, found) => {
+      const page = await a.getPaginatedBillOfMaterials({ ...options, page: 1, limit: 20 });
+      expect(page.items.map((b) => normalizeId(b.id))).toEqual(found);
+      expect(page.totalCount).toBe(found.length);
+    });
+
+    it('pages, each bill with its lines, product title and cost per piece', async () => {
+      const first = await a.getPaginatedBillOfMaterials({ page: 1, limit: 2 });
+      expect(first.totalCount).toBe(3);
+      expect(first.items[0]).toMatchObject({ product_name: 'پیراهن', estimated_cost: 300_000 });
+      expect((first.items[0]!.items as StoredRecord[]).map((l) => (l.raw_material as StoredRecord).name)).toEqual(['پارچه']);
+      const second = await a.getPaginatedBillOfMaterials({ page: 2, limit: 2 });
+      expect(second.items).toEqual([expect.objectContaining({ id: 62, product_name: 'مانتو', items: [], estimated_cost: 0 })]);
+    });
+  });
+
   it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
     await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);

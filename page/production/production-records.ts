@@ -22,6 +22,8 @@ export const SETTLEMENT_REFERENCE = 'contractor_settlement';
 
 /** What a search of materials looks in: the picker finds a material by its name, code, unit or category. */
 export const MATERIAL_SEARCH_FIELDS = ['name', 'code', 'unit', 'category'] as const;
+/** What a search of bills of materials looks in: a bill is named after its product when made. */
+export const BOM_SEARCH_FIELDS = ['name', 'version'] as const;
 /** What a search of contractors looks in: the name, the telephone and the workshop's address. */
 export const CONTRACTOR_SEARCH_FIELDS = ['name', 'phone', 'address'] as const;
 

@@ -57,6 +57,24 @@ describe('production in the service', () => {
     expect([second.items.map((c) => c.name), second.totalCount]).toEqual([['دوخت نو'], 2]);
   });
 
+  it('pages bills of materials in the service, narrowed to a product and searched in stored forms, with their lines', async () => {
+    const shop = await openShop('boms');
+    const a = adapterOf(shop);
+    const material = await a.saveRawMaterial({ organization_id: shop.orgId, name: 'پارچه', unit_cost: 100_000 });
+    const [shirt, coat] = await Promise.all([
+      shop.device.client.createItem<StoredRecord>('products', { organization_id: shop.orgId, title: 'پیراهن', status: 'active' }),
+      shop.device.client.createItem<StoredRecord>('products', { organization_id: shop.orgId, title: 'مانتو', status: 'active' }),
+    ]);
+    await a.saveBillOfMaterials({ organization_id: shop.orgId, product_id: shirt.id, name: 'فرمول پيراهن', version: 'v1.0', waste_percentage: 50 }, [{ raw_material_id: material.id, quantity_required: 2 }]);
+    await a.saveBillOfMaterials({ organization_id: shop.orgId, product_id: coat.id, name: 'فرمول مانتو', version: 'v2.0' }, [{ raw_material_id: material.id, quantity_required: 1 }]);
+    const page = (options: Record<string, unknown>) => a.getPaginatedBillOfMaterials({ organization_id: shop.orgId, page: 1, limit: 20, ...options });
+    expect((await page({ search: 'پیراهن' })).items.map((b) => [b.name, b.product_name, b.estimated_cost])).toEqual([['فرمول پيراهن', 'پیراهن', 300_000]]);
+    expect((await page({ product_id: coat.id })).items.map((b) => b.name)).toEqual(['فرمول مانتو']);
+    expect((await page({ search: 'v2.0' })).items.map((b) => b.name)).toEqual(['فرمول مانتو']);
+    const second = await a.getPaginatedBillOfMaterials({ organization_id: shop.orgId, search: 'فرمول', page: 2, limit: 1 });
+    expect([second.items.map((b) => b.name), second.totalCount]).toEqual([['فرمول مانتو'], 2]);
+  });
+
   it('completes an order and pays its contractor once each', async () => {
     const shop = await openShop('reza');
     const a = adapterOf(shop);

@@ -14,6 +14,7 @@ import type { RecordAccountingStorage } from '../accounting/record-accounting-st
 import {
   COLLECTION,
   MATERIAL_CODE_PREFIX,
+  BOM_SEARCH_FIELDS,
   CONTRACTOR_SEARCH_FIELDS,
   MATERIAL_SEARCH_FIELDS,
   SETTLEMENT_REFERENCE,
@@ -220,11 +221,32 @@ export abstract class RecordProductionStorage {
   async getBillOfMaterials(options?: ListOptions): Promise<R[]> {
     const rows = await this.listOf(COLLECTION.boms, options);
     if (!rows) return [];
-    const bills = rows.filter((b) => matchesSearch(options?.search ?? '', b.name, b.version));
+    const bills = rows.filter((b) => matchesSearch(options?.search ?? '', ...BOM_SEARCH_FIELDS.map((f) => b[f])));
     return this.enrichBills(bills, getActiveOrgId(options));
   }
 
-  private async enrichBills(bills: readonly R[], org: number | undefined): Promise<R[]> {
+  /**
+   * One page of bills in the order they were made, narrowed to a product and searched by name or version in
+   * the engine, each with its lines, its product's title and its cost per piece.
+   */
+  async getPaginatedBillOfMaterials(options: PageOptions): Promise<Page> {
+    const org = getActiveOrgId(options);
+    if (org === undefined && 'organization_id' in options) return paginate([], options);
+    const search = typeof options.search === 'string' ? options.search.trim() : '';
+    const product = normalizeId(options.product_id);
+    const page = await this.engine.queryPage(COLLECTION.boms, {
+      organizationId: org,
+      page: options.page,
+      limit: options.limit,
+      where: product !== undefined ? { product_id: product } : {},
+      orderBy: { field: 'id', direction: 'asc' },
+      ...(search ? { search: { text: search, fields: BOM_SEARCH_FIELDS, fold: normalizeSearchText } } : {}),
+    });
+    return { ...page, items: await this.enrichBills(page.items, org) };
+  }
+
+  /** The bills with their lines (each with its material), their product's title and their cost per piece. */
+  async enrichBills(bills: readonly R[], org: number | undefined): Promise<R[]> {
     if (bills.length === 0) return [];
     const billIds = ids(bills.map((b) => b.id));
     const [lines, products] = await Promise.all([

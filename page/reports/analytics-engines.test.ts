@@ -131,6 +131,28 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
       ]);
       expect(await engine.adapter.getStockFlowSeries({ organizationId: org, from: '2025-05-31', to: '2025-05-31' })).toEqual([{ date: '2025-05-31', inflow: 0, outflow: 4 }]);
     });
+
+    it('counts a span’s movements by their local day, whatever the stored date looks like', async () => {
+      const moved = (id: number, quantity: number, dates: StoredRecord): StoredRecord => ({ id, organization_id: org, type: 'purchase', quantity, variant_id: 2, ...dates });
+      await engine.seed('inventory_movements', [
+        // Local 10 June just after midnight, 9 June in UTC.
+        moved(20, 1, { created_at: '2025-06-09T21:00:00.000Z' }),
+        // Local 11 June just before midnight.
+        moved(21, 2, { created_at: '2025-06-11T20:00:00.000Z' }),
+        // Local 12 June, still 11 June in UTC.
+        moved(22, 4, { created_at: '2025-06-11T20:45:00.000Z' }),
+        // No `created_at`: dated by `date_created`.
+        moved(23, 8, { date_created: '2025-06-10T08:00:00.000Z' }),
+        moved(24, 16, { created_at: '', date_created: '2025-06-11T08:00:00.000Z' }),
+        // A written day, not a timestamp.
+        moved(25, 32, { created_at: '2025-06-11' }),
+        moved(26, 64, { created_at: '2025-06-09 23:59' }),
+      ]);
+      expect(await engine.adapter.getStockFlowSeries({ organizationId: org, from: '2025-06-10', to: '2025-06-11' })).toEqual([
+        { date: '2025-06-10', inflow: 9, outflow: 0 },
+        { date: '2025-06-11', inflow: 50, outflow: 0 },
+      ]);
+    });
   });
 
   it('splits real stock by category, warehouse and health, and ranks products by counted sales', async () => {

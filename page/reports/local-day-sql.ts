@@ -51,3 +51,21 @@ export function localDaySql(date: string, periods: readonly OffsetPeriod[], para
   const steps = periods.map((p) => (p.until === null ? `ELSE ${shift(p.shiftMinutes)}` : `WHEN ${date} < ${param(p.until)} THEN ${shift(p.shiftMinutes)}`));
   return `(CASE WHEN ${date} IS NULL THEN NULL WHEN NOT ${stamp} THEN substr(${date}, 1, 10) ${steps.join(' ')} END)`;
 }
+
+const DAY_MS = 86_400_000;
+const isDay = (day: string | undefined): day is string => /^\d{4}-\d{2}-\d{2}$/.test(day ?? '');
+const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
+
+/**
+ * The stored date texts (`date`, a column) whose local day may fall within from..to, as text bounds an index
+ * answers: a timestamp's local day is within a day of its UTC one and a plain date is its own day; a date
+ * that is missing, empty or no text is always let through. The exact day is still checked after. Empty
+ * without a day to bound.
+ */
+export function storedDaySpan(date: string, from: string | undefined, to: string | undefined, param: (value: unknown) => string): string {
+  const low = isDay(from) ? from : undefined;
+  const high = isDay(to) ? to : undefined;
+  if (!low && !high) return '';
+  const span = [low ? `${date} >= ${param(shiftDay(low, -1))}` : `${date} >= ''`, high ? `${date} < ${param(shiftDay(high, 2))}` : ''].filter(Boolean);
+  return `((${span.join(' AND ')}) OR ${date} IS NULL OR ${date} = '' OR ${date} < '')`;
+}

@@ -5,7 +5,7 @@ import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
-import { localDaySql, periodsForDays } from './local-day-sql';
+import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
 import {
   DEAD_STOCK_ROWS,
@@ -81,11 +81,14 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CASE WHEN ${m('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
       `WHEN ${m('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${m('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
     const bounds = ['day IS NOT NULL', query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
+    // A span reads only the movements whose stored date can fall in it: the day is worked out for those alone.
+    // Movements without `created_at` are dated by `date_created` and always let through.
+    const span = storedDaySpan(m('created_at'), query.from, query.to, values.add);
     const text =
       `SELECT day, TOTAL(MAX(effect, 0)) AS inflow, TOTAL(MAX(-effect, 0)) AS outflow FROM ` +
-      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1) ` +
+      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1${span ? ` AND ${span}` : ''}) ` +
       `WHERE ${bounds.join(' AND ')} GROUP BY day HAVING inflow > 0 OR outflow > 0 ORDER BY day`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow']);
+    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow'], true);
     return rows.map((r) => ({ date: String(r.day), inflow: num(r.inflow), outflow: num(r.outflow) }));
   }
 
@@ -113,7 +116,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT CAST(${f('warehouse_id', 'i')} AS INTEGER) AS warehouse, TOTAL(CAST(${f('quantity', 'i')} AS REAL)) AS units, ` +
       `COUNT(DISTINCT CASE WHEN CAST(${f('quantity', 'i')} AS REAL) > 0 THEN CAST(${f('variant_id', 'i')} AS INTEGER) END) AS variants, ` +
       `TOTAL(CAST(${f('quantity', 'i')} AS REAL) * COALESCE(${real('price', 'v')}, 0)) AS value FROM inventory_items i ${figuresIndex('inventory_items')} ` +
-      `LEFT JOIN product_variants v ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
+      `LEFT JOIN product_variants v ${figuresIndex('product_variants', 'by_id')} ON v.id = CAST(${f('variant_id', 'i')} AS INTEGER) WHERE i.organization_id = $1 GROUP BY warehouse`;
     const warehouses =
       `WITH w AS (${byWarehouse}) SELECT h.id AS id, ${j('name', 'h')} AS name, COALESCE(w.units, 0) AS units, COALESCE(w.variants, 0) AS variants, COALESCE(w.value, 0) AS value ` +
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
@@ -135,10 +138,10 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `LEFT JOIN images ON images.product = r.id LEFT JOIN categories c ON c.id = ${ref('category_id', 'p')} AND c.organization_id = $1 ` +
       `ORDER BY r.sold DESC, r.units DESC, r.id`;
     const [categoryRows, [healthRow = {}], warehouseRows, topRows] = await Promise.all([
-      this.sqlite.selectRows(inIdOrder(categories), values.list, ['id', 'name', 'units', 'products']),
-      this.sqlite.selectRows(health, values.list, ['adequate', 'moderate', 'low', 'empty']),
-      this.sqlite.selectRows(inIdOrder(warehouses), values.list, ['id', 'name', 'units', 'variants', 'value']),
-      this.sqlite.selectRows(top, topValues.list, ['id', 'title', 'category', 'units', 'variants', 'sold', 'image']),
+      this.sqlite.selectRows(inIdOrder(categories), values.list, ['id', 'name', 'units', 'products'], true),
+      this.sqlite.selectRows(health, values.list, ['adequate', 'moderate', 'low', 'empty'], true),
+      this.sqlite.selectRows(inIdOrder(warehouses), values.list, ['id', 'name', 'units', 'variants', 'value'], true),
+      this.sqlite.selectRows(top, topValues.list, ['id', 'title', 'category', 'units', 'variants', 'sold', 'image'], true),
     ]);
     return {
       categories: categoryRows.map((r) => ({ id: r.id == null ? null : num(r.id), name: textOrNull(r.name), units: num(r.units), productCount: num(r.products) })),
@@ -222,8 +225,8 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
       `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
     const [grouped, [stock = {}]] = await Promise.all([
-      this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first']),
-      this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold']),
+      this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first'], true),
+      this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold'], true),
     ]);
     const ofKind = (kind: string) => grouped.filter((r) => r.kind === kind);
     const inSaleOrder = (kind: string) => ofKind(kind).sort((a, b) => num(a.first) - num(b.first));
@@ -291,7 +294,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `TOTAL(units * cost) OVER () AS capital, TOTAL(cost IS NULL) OVER () AS unknown FROM listed WHERE days >= ${threshold} ` +
       `ORDER BY cost IS NULL, units * cost DESC, id LIMIT ${limit}) d JOIN product_variants v ON v.id = d.id LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} ` +
       `ORDER BY d.cost IS NULL, d.units * d.cost DESC, d.id`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'sku', 'title', 'color', 'size', 'units', 'cost', 'days', 'qty', 'last', 'n', 'dead_units', 'capital', 'unknown']);
+    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'sku', 'title', 'color', 'size', 'units', 'cost', 'days', 'qty', 'last', 'n', 'dead_units', 'capital', 'unknown'], true);
     const first = rows[0] ?? {};
     return {
       rows: rows.map((r) => {

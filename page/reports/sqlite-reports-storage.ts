@@ -8,7 +8,7 @@ import type { DashboardSummary } from '../store/adapter/summaries';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
-import { localDaySql, periodsForDays } from './local-day-sql';
+import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
 import {
   RECENT_COUNT,
   dashboardFigures,
@@ -92,12 +92,8 @@ function saleCandidates(values: Values, query: SalesSeriesQuery): string {
  * the organization off that index anyway.
  */
 function saleSpan(values: Values, query: SalesSeriesQuery): string {
-  const dated = o('date_created');
-  const from = /^\d{4}-\d{2}-\d{2}$/.test(query.from ?? '') ? query.from : undefined;
-  const to = /^\d{4}-\d{2}-\d{2}$/.test(query.to ?? '') ? query.to : undefined;
-  if (!from && !to) return '';
-  const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
-  return ` AND ((${span.join(' AND ')}) OR ${dated} IS NULL OR ${dated} = '' OR ${dated} < '')`;
+  const span = storedDaySpan(o('date_created'), query.from, query.to, values.add);
+  return span ? ` AND ${span}` : '';
 }
 
 /** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
@@ -141,7 +137,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       `ORDER BY COALESCE(NULLIF(${dated}, ''), NULLIF(${j('order_date')}, '')) DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const recentMovements = `SELECT data FROM inventory_movements WHERE organization_id = $1 ORDER BY ${j('created_at')} DESC, id DESC LIMIT ${RECENT_COUNT}`;
     const [[row = {}], orders, movements, categories, warehouses] = await Promise.all([
-      this.sqlite.selectRows(figures, values.list, columns),
+      this.sqlite.selectRows(figures, values.list, columns, true),
       this.sqlite.selectRows(recentOrders, [org], ['data']),
       this.sqlite.selectRows(recentMovements, [org], ['data']),
       this.sqlite.getItems('categories', org),
@@ -160,7 +156,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const text =
       `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)}) ` +
       `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n']);
+    const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n'], true);
     return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
   }
 
@@ -174,7 +170,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       `WHERE organization_id = $1 AND ${LOW_RECORD} AND ${variant} IN (SELECT id FROM product_variants WHERE organization_id = $1) ORDER BY units, variant, id LIMIT ${limit}) ` +
       `SELECT v.data AS data, low.units AS units, low.warehouse AS warehouse, ${j('title', 'p')} AS title FROM low JOIN product_variants v ON v.id = low.variant ` +
       `LEFT JOIN products p ON p.id = CAST(${columnOf('product_variants', 'product_id', 'v')} AS INTEGER) ORDER BY low.units, low.variant, low.id`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'warehouse', 'title']);
+    const rows = await this.sqlite.selectRows(text, values.list, ['data', 'units', 'warehouse', 'title'], true);
     return rows.flatMap((row) =>
       parse([row]).map((v) => ({ ...v, stock_quantity: num(row.units), warehouse_id: normalizeId(row.warehouse) ?? null, ...(row.title != null ? { product_title: row.title } : {}) })),
     );
@@ -195,7 +191,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       `costs AS (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM priced GROUP BY order_id) ` +
       `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
       `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
-    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown']);
+    const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown'], true);
     return rows.map((r) => ({
       id: num(r.id),
       order_number: r.number == null ? '' : String(r.number),
@@ -284,7 +280,7 @@ export class SqliteReportsStorage implements ReportsOperations {
         ),
         part('count', { n: 'n' }, `FROM (SELECT COUNT(*) AS n FROM sold${found})`),
       ].join(' UNION ALL ');
-    const answer = await this.sqlite.selectRows(text, values.list, columns);
+    const answer = await this.sqlite.selectRows(text, values.list, columns, true);
     const of = (kind: string) => answer.filter((r) => r.kind === kind);
     const [summary = {}] = of('summary');
     const [count = {}] = of('count');

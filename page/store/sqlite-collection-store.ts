@@ -81,8 +81,8 @@ function whereClause(
   return parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
 }
 
-function atOrBelowCondition(params: Params, rule: AtOrBelow): string {
-  const number = (field: string) => `COALESCE(CAST(${sql.jsonField(field)} AS REAL), 0)`;
+function atOrBelowCondition(params: Params, rule: AtOrBelow, field: (name: string) => string = sql.jsonField): string {
+  const number = (name: string) => `COALESCE(CAST(${field(name)} AS REAL), 0)`;
   const level = number(rule.field);
   const limits = rule.limits.map((l) => `${level} <= COALESCE(NULLIF(${number(l.field)}, 0), ${params.add(l.fallback)})`);
   return `(${limits.join(' OR ') || '0'})`;
@@ -536,12 +536,14 @@ export class SqliteCollectionStore extends CollectionStoreBase {
 
   /**
    * Rows of a statement a domain store writes itself (a join its figures need), answering `columns`;
-   * sent together with the reads asked for at the same time. Empty without the database.
+   * sent together with the reads asked for at the same time, or `alone`: a figure that sums a whole table
+   * goes alone, so the program's readers answer several such figures side by side instead of one after
+   * another inside one statement. Empty without the database.
    */
-  async selectRows(query: string, values: readonly unknown[], columns: readonly string[]): Promise<Array<Record<string, unknown>>> {
+  async selectRows(query: string, values: readonly unknown[], columns: readonly string[], alone = false): Promise<Array<Record<string, unknown>>> {
     await this.init();
     if (!this.reads) return [];
-    return this.reads.select(query, values, columns);
+    return this.reads.select(query, values, columns, alone);
   }
 
   async getItemById(collection: CollectionName, id: unknown): Promise<StoredRecord | null> {
@@ -791,7 +793,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.init();
     if (!this.db) return null;
     const params = new Params();
-    const number = (field: string) => `CAST(${sql.jsonField(field)} AS REAL)`;
+    // The fields' columns, read from the figures index where the collection has one, not every record's JSON.
+    const field = (name: string) => sql.columnOf(collection, name);
+    const number = (name: string) => `CAST(${field(name)} AS REAL)`;
     const columns: string[] = ['COUNT(*)'];
     const names: string[] = ['count'];
     for (const [name, fields] of Object.entries(query.sums)) {
@@ -800,10 +804,15 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     }
     for (const [name, rule] of Object.entries(query.counts ?? {})) {
       names.push(name);
-      columns.push(`TOTAL(CASE WHEN ${atOrBelowCondition(params, rule)} THEN 1 ELSE 0 END)`);
+      columns.push(`TOTAL(CASE WHEN ${atOrBelowCondition(params, rule, field)} THEN 1 ELSE 0 END)`);
     }
-    const where = whereClause(params, query.organizationId, query.where);
-    const select = `SELECT ${columns.map((c, i) => `${c} AS f${i}`).join(', ')} FROM ${collection}${where}`;
+    const indexed = sql.hasFiguresIndex(collection);
+    const parts: string[] = [];
+    // The scope as one condition, so the whole figures index is walked once rather than three lookups of records.
+    if (query.organizationId !== undefined) parts.push(indexed ? `COALESCE(organization_id, 0) IN (${params.add(query.organizationId)}, 0)` : organizationScope(params, query.organizationId, false));
+    for (const [name, value] of Object.entries(query.where ?? {})) parts.push(value === null ? `${field(name)} IS NULL` : `${field(name)} = ${params.add(value)}`);
+    const where = parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
+    const select = `SELECT ${columns.map((c, i) => `${c} AS f${i}`).join(', ')} FROM ${collection}${indexed ? ` ${sql.figuresIndex(collection)}` : ''}${where}`;
     const rows = (await this.select(collection, select, params.values)) as unknown as Array<Record<string, number>> | null;
     if (!rows) return null;
     return Object.fromEntries(names.map((name, i) => [name, Number(rows[0]?.[`f${i}`] ?? 0)]));

@@ -35,16 +35,18 @@ const COLUMN_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]>
   ['order_items', 'figures', GENERATED_FIELDS.order_items!.map(column)],
   ['product_variants', 'figures', ['organization_id', ...GENERATED_FIELDS.product_variants!.map(column)]],
   ['products', 'figures', ['organization_id', ...GENERATED_FIELDS.products!.map(column)]],
+  // A variant's figures looked up by its id (a stock record's or a line's variant) without reading its record.
+  ['product_variants', 'by_id', ['id', 'organization_id', ...GENERATED_FIELDS.product_variants!.map(column)]],
 ];
 
 /**
- * Names the index above for a figure summed over an organization's records. SQLite counts an index on
+ * Names an index above for a figure summed over an organization's records (or looked up by id). SQLite counts an index on
  * virtual columns as not covering (the columns come from `data`) and would take the narrower organization
  * index and parse every record, though the values are read from the index when it is used.
  */
-export const figuresIndex = (collection: CollectionName): string => {
-  if (!COLUMN_INDEXES.some(([name]) => name === collection)) throw new Error(`No figures index on ${collection}`);
-  return `INDEXED BY idx_${collection}_figures`;
+export const figuresIndex = (collection: CollectionName, suffix: 'figures' | 'by_id' = 'figures'): string => {
+  if (!COLUMN_INDEXES.some(([name, named]) => name === collection && named === suffix)) throw new Error(`No ${suffix} index on ${collection}`);
+  return `INDEXED BY idx_${collection}_${suffix}`;
 };
 
 function column(field: string): string {
@@ -58,6 +60,9 @@ export function columnOf(collection: CollectionName, field: string, table?: stri
   if (!GENERATED_FIELDS[collection]?.includes(field)) return jsonField(field, table);
   return `${table ? `${table}.` : ''}${column(field)}`;
 }
+
+/** Whether the collection has the figures index (see `figuresIndex`). */
+export const hasFiguresIndex = (collection: CollectionName): boolean => COLUMN_INDEXES.some(([name]) => name === collection);
 
 export function createTable(name: CollectionName): string {
   const generated = (GENERATED_FIELDS[name] ?? []).map((f) => `, ${columnDefinition(f)}`).join('');

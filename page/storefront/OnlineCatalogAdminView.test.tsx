@@ -14,6 +14,7 @@ const adapter = {
   ]),
   // Newest first, as the store lists them.
   getVariants: vi.fn(async () => [{ id: 15, product_id: 1, sku: 'LS-XL', price: 1500 }, { id: 9, product_id: 1, sku: 'LS-M', price: 1200 }]),
+  getPaginatedProducts: vi.fn(async () => ({ items: [{ id: 1 }], totalCount: 2, page: 1, pageSize: 1, totalPages: 2 })),
   getSizeGuideTemplates: vi.fn(async () => [{ id: 3, name: 'Shirt guide' }]),
   getSizes: vi.fn(async () => [{ id: 1, name: 'S' }, { id: 2, name: 'M' }, { id: 4, name: 'L' }]),
   getSizeGuideMeasurements: vi.fn(async () => [{ id: 10, template_id: 3, name: 'Chest', code: 'chest', unit: 'cm' }]),
@@ -80,6 +81,18 @@ describe('storefront administration', () => {
     expect((await screen.findByTestId('catalog-message')).textContent).toMatch(shown);
     expect(context.updateActiveOrganization).toHaveBeenCalledTimes(calls);
     expect((bio as HTMLTextAreaElement).value).toBe('New bio');
+  });
+
+  it('counts the products on the overview from one page, and reads every product only when their tab opens', async () => {
+    for (const read of [adapter.getProducts, adapter.getVariants, adapter.getPaginatedProducts]) read.mockClear();
+    renderPage();
+    await waitFor(() => expect(screen.getByRole('tab', { name: /کالاهای ویترین/ }).textContent).toMatch(/\((2|۲)\)/));
+    expect(adapter.getPaginatedProducts).toHaveBeenCalledWith({ organization_id: 4, page: 1, limit: 1 });
+    expect(adapter.getProducts).not.toHaveBeenCalled();
+    expect(adapter.getVariants).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('tab', { name: /کالاهای ویترین/ }));
+    await waitFor(() => expect(screen.getByTestId('catalog-products').textContent).toContain('Secret draft'));
+    expect(adapter.getVariants).toHaveBeenCalledTimes(1);
   });
 
   it('says which products customers do not see', async () => {

@@ -58,6 +58,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
   const organizationId = organization?.id as number | string | undefined;
   const [tab, setTab] = useState<Tab>(TABS.includes(initialTab) ? initialTab : 'overview');
   const [lists, setLists] = useState<Lists>({ products: [], variants: [], templates: [], sizes: [] });
+  const [productCount, setProductCount] = useState<number | null>(null);
   const [form, setForm] = useState<StorefrontForm>(() => formOf(organization));
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
@@ -74,22 +75,41 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
   // Refilled when another organization becomes active, not when a save answers the same one.
   useEffect(() => setForm(formOf(organization)), [organizationId]);
 
+  // The size guides are few; the products tab's lists (every product and variant) are read only once that
+  // tab is opened, and the tab's count comes from one page's total.
+  const showsProducts = tab === 'products';
   useEffect(() => {
     if (organizationId === undefined) return;
     let current = true;
     const options = { organization_id: organizationId };
-    Promise.all([
-      quietly(() => reader().getProducts(options)),
-      quietly(() => reader().getVariants(options)),
-      quietly(() => reader().getSizeGuideTemplates(options)),
-      quietly(() => reader().getSizes(options)),
-    ])
-      .then(([products, variants, templates, sizes]) => current && setLists({ products, variants, templates, sizes }))
+    Promise.all([quietly(() => reader().getSizeGuideTemplates(options)), quietly(() => reader().getSizes(options))])
+      .then(([templates, sizes]) => current && setLists((now) => ({ ...now, templates, sizes })))
       .catch((error) => console.warn('[OnlineCatalogAdminView] loadData error:', error));
+    storageManager
+      .getAdapter()
+      .getPaginatedProducts({ organization_id: organizationId, page: 1, limit: 1 })
+      .then((page) => current && setProductCount(page.totalCount))
+      .catch((error: unknown) => console.warn('[OnlineCatalogAdminView] product count:', error));
     return () => {
       current = false;
     };
   }, [organizationId]);
+
+  useEffect(() => {
+    if (organizationId === undefined || !showsProducts) return;
+    let current = true;
+    const options = { organization_id: organizationId };
+    Promise.all([quietly(() => reader().getProducts(options)), quietly(() => reader().getVariants(options))])
+      .then(([products, variants]) => {
+        if (!current) return;
+        setLists((now) => ({ ...now, products, variants }));
+        setProductCount(products.length);
+      })
+      .catch((error) => console.warn('[OnlineCatalogAdminView] loadData error:', error));
+    return () => {
+      current = false;
+    };
+  }, [organizationId, showsProducts]);
 
   function choose(next: Tab) {
     setTab(next);
@@ -130,7 +150,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
 
   const tabLabels: Record<Tab, string> = {
     overview: 'تنظیمات کاتالوگ',
-    products: `کالاهای ویترین (${toPersianDigits(lists.products.length)})`,
+    products: productCount === null ? 'کالاهای ویترین' : `کالاهای ویترین (${toPersianDigits(productCount)})`,
     'size-engine': 'شبیه‌ساز موتور سایز',
   };
 

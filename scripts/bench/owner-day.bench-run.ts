@@ -3,7 +3,7 @@
 // reconciliation, a backup and its restore through the backup page, and the memory of every process.
 // See owner-day.sh; prints one line per figure (medians). BENCH_RUNS sets the runs per figure (default 5).
 import Database from 'better-sqlite3';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
@@ -23,6 +23,8 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 /** A screen not drawn this long after its route is printed as more than this (BENCH_SCREEN_LIMIT_MS). */
 const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
+/** BENCH_ONLY=memory: only the memory signed in, after every screen and after leaving them (a quicker pass). */
+const ONLY_MEMORY = process.env.BENCH_ONLY === 'memory';
 const EMAIL = 'owner@bench.test';
 const PASSWORD = 'secret-pass-1';
 /** Paid sales of the full shop left without their deposit for the reconciliation. */
@@ -268,6 +270,16 @@ const shares = (desktop: Desktop) =>
     .map((pid) => `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} ${whole(pssMb([pid]))}`)
     .join(' + ');
 
+/** Each process's PSS by kind: anonymous, file-backed, shared. */
+const kinds = (desktop: Desktop) =>
+  programTree(desktop)
+    .map((pid) => {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const kb = (name: string) => Math.round(Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0) / 1024);
+      return `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} anon ${kb('Pss_Anon')}, file ${kb('Pss_File')}, shmem ${kb('Pss_Shmem')}`;
+    })
+    .join('; ');
+
 /** Runs `work` while sampling the memory of every process; answers its seconds, the peak in MB and each process's share then. */
 async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string }> {
   let peak = 0;
@@ -331,7 +343,7 @@ function withDeposits(from: string, to: string, orders: number, missing: number)
 
 const fullShop = () => join(work, 'full', 'pelmora.db');
 
-it('measures the dashboard at 1,000 orders', async () => {
+it.skipIf(ONLY_MEMORY)('measures the dashboard at 1,000 orders', async () => {
   const small = join(work, 'small');
   rmSync(small, { recursive: true, force: true });
   mkdirSync(small, { recursive: true });
@@ -347,8 +359,14 @@ it('measures the dashboard at 1,000 orders', async () => {
 let smallDashboard: Run = { ms: NaN, reads: [] };
 
 it('measures an owner day on the full shop', async () => {
+  // The shop is built once a day (its dates follow today) and copied into each run's configuration folder.
+  const shop = resolve(`build/bench/owner-day-shop-${new Date().toISOString().slice(0, 10)}`);
+  if (!existsSync(join(shop, 'pelmora.db'))) {
+    mkdirSync(shop, { recursive: true });
+    buildDatabase(shop, shopRecords(FULL_SIZE));
+  }
   mkdirSync(join(work, 'full'), { recursive: true });
-  buildDatabase(join(work, 'full'), shopRecords(FULL_SIZE));
+  copyFileSync(join(shop, 'pelmora.db'), fullShop());
   // The save dialog's place must lie inside the home folder the program sees.
   mkdirSync(join(work, 'Documents'), { recursive: true });
   const saved = join(work, 'Documents', 'backup.json');
@@ -357,43 +375,57 @@ it('measures an owner day on the full shop', async () => {
   try {
     const signedIn = pss(desktop);
     const signedInShares = shares(desktop);
-    const dashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
-    figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
-    const runs: Record<string, Run> = {};
-    for (const [name, screen] of Object.entries(SCREENS)) runs[name] = medianRun(await routeToDrawn(desktop, screen, RUNS));
-    const join3 = (names: string[]) => names.map((n) => whole(runs[n]!.ms)).join(' / ');
-    const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
-    const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
-    figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
-    figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(LISTS)} ms`);
-    // What each figure over its goal waited for (its median run).
-    const over: Array<[string, Run, number]> = [
-      ['dashboard', dashboard, 500],
-      ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
-      ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
-    ];
-    for (const [name, run, goal] of over) if (!(run.ms <= goal)) figure(costs(name, run));
+    if (!ONLY_MEMORY) {
+      const dashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+      figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
+      const runs: Record<string, Run> = {};
+      for (const [name, screen] of Object.entries(SCREENS)) runs[name] = medianRun(await routeToDrawn(desktop, screen, RUNS));
+      const join3 = (names: string[]) => names.map((n) => whole(runs[n]!.ms)).join(' / ');
+      const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
+      const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
+      figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
+      figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(LISTS)} ms`);
+      // What each figure over its goal waited for (its median run).
+      const over: Array<[string, Run, number]> = [
+        ['dashboard', dashboard, 500],
+        ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
+        ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
+      ];
+      for (const [name, run, goal] of over) if (!(run.ms <= goal)) figure(costs(name, run));
 
-    // The till, then every screen once.
-    await openTill(inPage);
+      // The till, then every screen once.
+      await openTill(inPage);
+      await inPage(`window.__benchReads = [];`);
+      const typed = median(await keystrokes(inPage));
+      const typing = await inPage<Read[]>(`${TAKE_READS('0')} return reads;`);
+      const scans = await scansToLines(inPage, Array.from({ length: RUNS * 2 }, (_, i) => sellable(i + 100)));
+      const scanned = median(scans.map(([line]) => line));
+      const first = median((await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)))).map(([all]) => all));
+      figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
+      figure(`(till keystrokes: ${typing.length} requests, slowest ${slowest(typing)}; scans: the code lookup answered at ${whole(median(scans.map(([, lookup]) => lookup)))} ms)`);
+    }
     await inPage(`window.__benchReads = [];`);
-    const typed = median(await keystrokes(inPage));
-    const typing = await inPage<Read[]>(`${TAKE_READS('0')} return reads;`);
-    const scans = await scansToLines(inPage, Array.from({ length: RUNS * 2 }, (_, i) => sellable(i + 100)));
-    const scanned = median(scans.map(([line]) => line));
-    const first = median((await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)))).map(([all]) => all));
-    figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
-    figure(`(till keystrokes: ${typing.length} requests, slowest ${slowest(typing)}; scans: the code lookup answered at ${whole(median(scans.map(([, lookup]) => lookup)))} ms)`);
-    await inPage(`window.__benchReads = [];`);
+    const steps: Array<[string, number]> = [];
+    let before = pss(desktop);
     for (const route of EVERY_ROUTE) {
       await long(desktop, `go(${JSON.stringify(route)}); await new Promise((r) => setTimeout(r, 50)); await settled(() => true);`);
+      const now = pss(desktop);
+      steps.push([route, now - before]);
+      before = now;
     }
+    const growth = [...steps].sort((a, b) => b[1] - a[1]).slice(0, 8).map(([route, mb]) => `${route} +${whole(mb)}`).join(', ');
     const everyScreen = pss(desktop);
     const everyScreenShares = shares(desktop);
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
     const left = pss(desktop);
 
+    if (ONLY_MEMORY) {
+      figure(`memory signed in / after every screen / after leaving them: ${whole(signedIn)} / ${whole(everyScreen)} / ${whole(left)} MB PSS`);
+      figure(`(memory signed in: ${signedInShares}; after every screen: ${everyScreenShares}; after leaving them: ${shares(desktop)} MB; ${kinds(desktop)})`);
+      figure(`(the screens that added most, in MB: ${growth})`);
+      return;
+    }
     // Backup through the backup page to the file "chosen" in the save dialog, then its restore.
     await long(desktop, `go('settings/backup'); await settled(() => present('[data-testid=backup-download]')); window.__benchReads = [];`);
     const backup = await withPeak(desktop, () =>
@@ -423,10 +455,12 @@ it('measures an owner day on the full shop', async () => {
     await new Promise((done) => setTimeout(done, 5000));
     figure(`memory signed in / after every screen / after backup and restore: ${whole(signedIn)} / ${whole(everyScreen)} / ${whole(pss(desktop))} MB PSS (${whole(left)} MB after leaving the screens)`);
     figure(`(memory signed in: ${signedInShares}; after every screen: ${everyScreenShares}; after backup and restore: ${shares(desktop)} MB)`);
+    figure(`(the screens that added most, in MB: ${growth})`);
   } finally {
     await desktop.quit();
   }
 
+  if (ONLY_MEMORY) return;
   // Reconciliation on the full shop whose paid sales have their deposits, but for the latest 1,000.
   const reconciling = join(work, 'reconcile.db');
   withDeposits(fullShop(), reconciling, FULL_SIZE.orders, MISSING_DEPOSITS);

@@ -8,7 +8,7 @@ import { localDayOf } from '../../i18n/calendarDay';
 import { gregorianToJalali } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Button, Card, Select } from '../../ui';
+import { Button, Card, Pagination, Select } from '../../ui';
 import { useMediaQuery } from '../../ui/useMediaQuery';
 import { printElementOnly } from '../print-ledger';
 import { useFigureTexts } from './figureTexts';
@@ -43,6 +43,9 @@ export function VatReportPage() {
   const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);
   const [report, setReport] = useState<R | null>(null);
+  // A quarter of a busy shop holds tens of thousands of invoices: the list draws one page of them.
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(25);
   const latest = useRef(0);
 
   // The calendar follows the interface: Persian works in Solar Hijri years, English in Gregorian ones.
@@ -57,6 +60,7 @@ export function VatReportPage() {
       const answer = await storageManager.getAdapter().getVatReport({ organizationId: orgId, year, quarter });
       if (request !== latest.current) return;
       setReport(answer ?? null);
+      setPage(1);
       setFailed(false);
     } catch (error) {
       console.error(`${TAG} Failed to load VAT report`, error);
@@ -87,7 +91,10 @@ export function VatReportPage() {
     </div>
   );
 
-  const rows = tab === 'sales' ? sales : purchases;
+  const listed = tab === 'sales' ? sales : purchases;
+  const pages = Math.max(1, Math.ceil(listed.length / pageSize));
+  const shownPage = Math.min(page, pages);
+  const rows = listed.slice((shownPage - 1) * pageSize, shownPage * pageSize);
   const columns =
     tab === 'sales'
       ? [ft('colInvoice'), ft('colDate'), ft('colCustomer'), ft('colNet'), ft('colVat'), ft('colTotal')]
@@ -180,7 +187,10 @@ export function VatReportPage() {
             type="button"
             data-testid={`tax-tab-${key}`}
             aria-pressed={tab === key}
-            onClick={() => setTab(key)}
+            onClick={() => {
+              setTab(key);
+              setPage(1);
+            }}
             className={`-mb-px border-b-2 px-1 pb-2 text-sm font-medium ${tab === key ? 'border-neutral-900 text-neutral-900 dark:border-neutral-100 dark:text-neutral-100' : 'border-transparent text-neutral-500'}`}
           >
             {label} ({digits(count)})
@@ -249,6 +259,7 @@ export function VatReportPage() {
           )}
         </div>
       )}
+      <Pagination currentPage={shownPage} totalPages={pages} totalItems={listed.length} pageSize={pageSize} onPageChange={setPage} onPageSizeChange={(size) => { setPageSize(size); setPage(1); }} />
     </div>
   );
 }

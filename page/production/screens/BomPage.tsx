@@ -1,17 +1,19 @@
 // Bills of materials: for each product, the materials one garment takes with a waste allowance, and the
 // material cost of one piece by the one cost rule (waste included) in the list, the detail and the editor.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useState } from 'react';
 import { Eye, Pencil, Plus, Search, Trash2, X } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
-import { formatNumber, matchesSearch } from '../../i18n';
+import { formatNumber } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader } from '../../ui';
 import { bomUnitCost } from '../production-records';
-import { DialogFooter, PagedTable, useListPaging, useMoney, WriteError } from './productionParts';
+import { DialogFooter, PagedTable, useMoney, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 import { StoreProductPicker } from '../../catalog/StoreProductPicker';
+import { RawMaterialPicker } from '../../purchasing/screens/RawMaterialPicker';
+import { usePagedRows } from '../../inventory/screens/usePagedRows';
 
 type R = StoredRecord;
 const TAG = '[BomPage]';
@@ -33,11 +35,12 @@ export function BomPage() {
   const text = useProductionTexts();
   const { money, digits } = useMoney();
   const writer = useProductionWrite(TAG);
-  const [bills, setBills] = useState<R[]>([]);
-  const [materials, setMaterials] = useState<R[]>([]);
+  // The materials the open editor's lines name, as the bill or the picker gave them (for units and cost).
+  const [materialById, setMaterialById] = useState<Map<number, R>>(new Map());
+  // The shop's first material (a new bill's first line), or null when the shop has none.
+  const [firstMaterial, setFirstMaterial] = useState<R | null>(null);
   // The product of the open editor, as the picker gave it (or as the bill names it).
   const [product, setProduct] = useState<R | null>(null);
-  const [loading, setLoading] = useState(true);
   const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [editing, setEditing] = useState<R | null>(null);
@@ -45,36 +48,48 @@ export function BomPage() {
   const [lines, setLines] = useState<Line[]>([]);
   const [detail, setDetail] = useState<R | null>(null);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const adapter = storageManager.getAdapter();
-      const [b, m] = await Promise.all([adapter.getBillOfMaterials(), adapter.getRawMaterials()]);
-      setBills(b ?? []);
-      setMaterials(m ?? []);
-      setLoadFailed(false);
-    } catch (error) {
-      console.error('Error loading BOMs:', error);
-      setLoadFailed(true);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-  useEffect(() => void load(), [load]);
+  // One page, searched in the store; each bill comes with its lines, product title and cost.
+  const list = usePagedRows(
+    [search.trim()],
+    async (page, limit) => {
+      try {
+        const answer = await storageManager.getAdapter().getPaginatedBillOfMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}) });
+        setLoadFailed(false);
+        return answer;
+      } catch (error) {
+        setLoadFailed(true);
+        throw error;
+      }
+    },
+    'Error loading BOMs:',
+  );
+  const load = list.reload;
+  const paging = {
+    items: list.rows,
+    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
+  };
 
-  const materialById = useMemo(() => new Map(materials.map((m) => [normalizeId(m.id) as number, m])), [materials]);
   const productText = (b: R) => String(b.product_name || text('productCode', { id: String(b.product_id ?? '') }));
-  const filtered = useMemo(() => bills.filter((b) => matchesSearch(search, b.product_name, b.name)), [bills, search]);
-  const paging = useListPaging(filtered);
-  const firstMaterial = normalizeId(materials[0]?.id) ?? 0;
+  const firstMaterialId = normalizeId(firstMaterial?.id) ?? 0;
 
-  const openEditor = (bill: R | null) => {
+  const openEditor = async (bill: R | null) => {
     writer.clearError();
+    let first: R | null = null;
+    try {
+      first = (await storageManager.getAdapter().getPaginatedRawMaterials({ page: 1, limit: 1 })).items[0] ?? null;
+    } catch (error) {
+      console.error('Error loading materials:', error);
+    }
+    setFirstMaterial(first);
+    const stored = (bill?.items as R[] | undefined) ?? [];
+    const named = [first, ...stored.map((l) => l.raw_material as R | undefined)].filter((m): m is R => !!m);
+    setMaterialById(new Map(named.map((m) => [normalizeId(m.id) as number, m])));
     setEditing(bill);
+    const firstId = normalizeId(first?.id) ?? 0;
     if (!bill) {
       setProduct(null);
       setForm({ product_id: 0, name: text('newBomNameEmpty'), version: 'v1.0', waste_percentage: 5, notes: '' });
-      setLines([{ raw_material_id: firstMaterial, quantity_required: 1.5, notes: text('mainFabric') }]);
+      setLines([{ raw_material_id: firstId, quantity_required: 1.5, notes: text('mainFabric') }]);
       return;
     }
     setProduct({ id: bill.product_id, title: bill.product_name ?? productText(bill) });
@@ -85,11 +100,10 @@ export function BomPage() {
       waste_percentage: Number(bill.waste_percentage) || 0,
       notes: String(bill.notes ?? ''),
     });
-    const stored = (bill.items as R[] | undefined) ?? [];
     setLines(
       stored.length > 0
         ? stored.map((l) => ({ raw_material_id: normalizeId(l.raw_material_id) ?? 0, quantity_required: Number(l.quantity_required) || 0, notes: String(l.notes ?? '') }))
-        : [{ raw_material_id: firstMaterial, quantity_required: 1, notes: '' }],
+        : [{ raw_material_id: firstId, quantity_required: 1, notes: '' }],
     );
   };
 
@@ -121,21 +135,24 @@ export function BomPage() {
   };
 
   const setLine = (index: number, change: Partial<Line>) => setLines(lines.map((l, i) => (i === index ? { ...l, ...change } : l)));
-  const materialOptions = materials.map((m) => ({ value: normalizeId(m.id) ?? 0, label: `${String(m.name ?? '')} (${String(m.unit ?? '')} - ${money(m.unit_cost)})` }));
+  const pickMaterial = (index: number, material: R) => {
+    setMaterialById(new Map(materialById).set(normalizeId(material.id) as number, material));
+    setLine(index, { raw_material_id: normalizeId(material.id) ?? 0 });
+  };
 
   return (
     <div data-testid="bom-page">
       <PageHeader
         title={text('bomsTitle')}
         subtitle={text('bomsSubtitle')}
-        action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => openEditor(null)}>{text('addBom')}</Button>}
+        action={<Button disabled={!writer.allowed()} icon={<Plus className="h-4 w-4" />} onClick={() => void openEditor(null)}>{text('addBom')}</Button>}
       />
       <div className="mb-4 rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-950">
-        <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => { setSearch(e.target.value); paging.toFirstPage(); }} icon={<Search className="h-4 w-4" />} />
+        <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => setSearch(e.target.value)} icon={<Search className="h-4 w-4" />} />
       </div>
       <WriteError message={loadFailed ? text('loadFailed') : !form ? writer.error : null} />
       <PagedTable
-        loading={loading}
+        loading={list.isLoading}
         loadingText={text('loadingBoms')}
         {...paging.pager}
         data={paging.items}
@@ -144,7 +161,7 @@ export function BomPage() {
         actions={(b) => (
           <div className="flex flex-wrap gap-1">
             <Button size="sm" variant="ghost" icon={<Eye className="h-4 w-4" />} onClick={() => setDetail(b)}>{text('details')}</Button>
-            <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => openEditor(b)}>{text('edit')}</Button>
+            <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => void openEditor(b)}>{text('edit')}</Button>
             <Button size="sm" variant="ghost" icon={<Trash2 className="h-4 w-4" />} onClick={() => void remove(b)} disabled={writer.busy || !writer.allowed()}>{text('delete')}</Button>
           </div>
         )}
@@ -185,25 +202,24 @@ export function BomPage() {
             </div>
             <div className="flex items-center justify-between">
               <h4 className="text-sm font-semibold">{text('linesHeading')}</h4>
-              <Button size="sm" variant="outline" icon={<Plus className="h-4 w-4" />} onClick={() => setLines([...lines, { raw_material_id: firstMaterial, quantity_required: 1, notes: '' }])}>
+              <Button size="sm" variant="outline" icon={<Plus className="h-4 w-4" />} onClick={() => setLines([...lines, { raw_material_id: firstMaterialId, quantity_required: 1, notes: '' }])}>
                 {text('addLine')}
               </Button>
             </div>
-            {materials.length === 0 && <p className="text-sm text-amber-700 dark:text-amber-300">{text('noMaterialsYet')}</p>}
+            {!firstMaterial && <p className="text-sm text-amber-700 dark:text-amber-300">{text('noMaterialsYet')}</p>}
             {lines.map((line, index) => {
               const unit = String(materialById.get(line.raw_material_id)?.unit ?? text('unitWord'));
               return (
                 <div key={index} className="grid items-end gap-2 rounded-lg border border-neutral-200 p-3 sm:grid-cols-[2fr_1fr_1.5fr_auto] dark:border-neutral-800">
-                  <Select
+                  <RawMaterialPicker
                     id={`line-${index}-material`}
                     label={text('fieldLineMaterial')}
-                    value={line.raw_material_id}
-                    onChange={(e) => setLine(index, { raw_material_id: Number(e.target.value) })}
-                    options={materialOptions}
+                    value={line.raw_material_id || null}
+                    chosen={materialById.get(line.raw_material_id) ?? null}
+                    placeholder={text('chooseMaterial')}
+                    onChange={(_id, material) => pickMaterial(index, material)}
                     error={line.raw_material_id > 0 ? undefined : text('refused_badBomLine')}
-                  >
-                    <option value={0}>{text('chooseMaterial')}</option>
-                  </Select>
+                  />
                   <NumberInput id={`line-${index}-quantity`} label={text('fieldLineQuantity', { unit })} notNegative value={line.quantity_required} onValueChange={(v) => setLine(index, { quantity_required: v })} />
                   <Input id={`line-${index}-note`} label={text('fieldLineNote')} placeholder={text('fieldLineNoteHint')} value={line.notes} onChange={(e) => setLine(index, { notes: e.target.value })} />
                   <Button size="sm" variant="ghost" aria-label={text('removeLine')} title={text('removeLine')} disabled={lines.length <= 1} onClick={() => setLines(lines.filter((_, i) => i !== index))} icon={<X className="h-4 w-4" />} />

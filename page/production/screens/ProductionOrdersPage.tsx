@@ -6,6 +6,7 @@ import { CheckCircle2, ClipboardList, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { useTranslation } from '../../i18n';
 import { variantSpecs } from '../../catalog/variantPicker';
+import { StoreProductPicker } from '../../catalog/StoreProductPicker';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
@@ -28,10 +29,12 @@ interface IssueForm {
 }
 
 interface Choices {
-  products: R[];
+  /** The shop's first product (the dialog's default), or null. */
+  product: R | null;
   warehouses: R[];
-  bills: R[];
 }
+/** Bills of one product the dialog offers: a product has a few versions at most. */
+const BILLS_OF_A_PRODUCT = 50;
 
 const proposedNumber = () => `${cutNumberPrefix()}${100 + Math.floor(Math.random() * 900)}`;
 
@@ -44,7 +47,8 @@ export function ProductionOrdersPage() {
   const [orders, setOrders] = useState<R[]>([]);
   const [total, setTotal] = useState(0);
   const [totalPages, setTotalPages] = useState(1);
-  const [products, setProducts] = useState<R[]>([]);
+  // The dialog's product, as the picker gave it.
+  const [product, setProduct] = useState<R | null>(null);
   const [warehouses, setWarehouses] = useState<R[]>([]);
   const [bills, setBills] = useState<R[]>([]);
   const [contractors, setContractors] = useState<R[]>([]);
@@ -87,15 +91,13 @@ export function ProductionOrdersPage() {
     const pending = (async (): Promise<Choices> => {
       try {
         const adapter = storageManager.getAdapter();
-        const [p, w, b, c] = await Promise.all([adapter.getProducts(), adapter.getWarehouses(), adapter.getBillOfMaterials(), adapter.getContractors()]);
-        setProducts(p ?? []);
+        const [p, w, c] = await Promise.all([adapter.getPaginatedProducts({ page: 1, limit: 1 }), adapter.getWarehouses(), adapter.getContractors()]);
         setWarehouses(w ?? []);
-        setBills(b ?? []);
         setContractors(c ?? []);
-        return { products: p ?? [], warehouses: w ?? [], bills: b ?? [] };
+        return { product: p?.items[0] ?? null, warehouses: w ?? [] };
       } catch (error) {
         console.error('Error loading production orders data:', error);
-        return { products: [], warehouses: [], bills: [] };
+        return { product: null, warehouses: [] };
       }
     })();
     choices.current = pending;
@@ -103,21 +105,27 @@ export function ProductionOrdersPage() {
   }, []);
   useEffect(() => void loadChoices(), [loadChoices]);
 
-  const firstBillOf = (list: R[], productId: number) => normalizeId(list.find((b) => normalizeId(b.product_id) === productId)?.id) ?? 0;
-
-  const chooseProduct = async (productId: number, run: number, form: IssueForm, billList: R[] = bills) => {
-    setIssue({ ...form, product_id: productId, bom_id: firstBillOf(billList, productId) });
-    const found = productId ? ((await storageManager.getAdapter().getVariantsByProductId(productId)) ?? []) : [];
-    setVariants(found);
-    setSplit(splitRun(run, found.map((v) => normalizeId(v.id) as number)));
+  // The product's own bills and variants are read when it is chosen; its first bill is proposed.
+  const chooseProduct = async (chosen: R | null, run: number, form: IssueForm) => {
+    const productId = normalizeId(chosen?.id) ?? 0;
+    setProduct(chosen);
+    setIssue({ ...form, product_id: productId, bom_id: 0 });
+    const adapter = storageManager.getAdapter();
+    const [found, ownBills] = productId
+      ? await Promise.all([adapter.getVariantsByProductId(productId), adapter.getPaginatedBillOfMaterials({ product_id: productId, page: 1, limit: BILLS_OF_A_PRODUCT })])
+      : [[], null];
+    setBills(ownBills?.items ?? []);
+    const firstBill = normalizeId(ownBills?.items[0]?.id) ?? 0;
+    setIssue((now) => (now && now.product_id === productId ? { ...now, bom_id: firstBill } : now));
+    setVariants(found ?? []);
+    setSplit(splitRun(run, (found ?? []).map((v) => normalizeId(v.id) as number)));
   };
 
   const openIssue = async () => {
     writer.clearError();
     const loaded = await (choices.current ?? loadChoices());
-    const product = normalizeId(loaded.products[0]?.id) ?? 0;
-    const form: IssueForm = { order_number: proposedNumber(), product_id: product, bom_id: 0, target_warehouse_id: normalizeId(loaded.warehouses[0]?.id) ?? 0, total_quantity: 100, notes: '' };
-    await chooseProduct(product, 100, form, loaded.bills);
+    const form: IssueForm = { order_number: proposedNumber(), product_id: normalizeId(loaded.product?.id) ?? 0, bom_id: 0, target_warehouse_id: normalizeId(loaded.warehouses[0]?.id) ?? 0, total_quantity: 100, notes: '' };
+    await chooseProduct(loaded.product, 100, form);
   };
 
   const issueOrder = async () => {
@@ -223,9 +231,13 @@ export function ProductionOrdersPage() {
         {issue && (
           <div className="grid gap-3 sm:grid-cols-2">
             <Input label={text('fieldOrderNumber')} dir="ltr" value={issue.order_number} onChange={(e) => setIssue({ ...issue, order_number: e.target.value })} required />
-            <Select label={text('fieldOrderProduct')} value={issue.product_id} onChange={(e) => void chooseProduct(Number(e.target.value), issue.total_quantity ?? 0, issue)} options={products.map((p) => ({ value: normalizeId(p.id) ?? 0, label: String(p.title ?? '') }))}>
-              <option value={0}>{text('chooseProduct')}</option>
-            </Select>
+            <StoreProductPicker
+              label={text('fieldOrderProduct')}
+              value={issue.product_id || null}
+              chosen={product}
+              emptyLabel={text('chooseProduct')}
+              onChange={(picked) => void chooseProduct(picked, issue.total_quantity ?? 0, issue)}
+            />
             <Select label={text('fieldBom')} value={issue.bom_id} onChange={(e) => setIssue({ ...issue, bom_id: Number(e.target.value) })} options={bills.map((b) => ({ value: normalizeId(b.id) ?? 0, label: `${String(b.name ?? '')} (${String(b.version ?? '')})` }))}>
               <option value={0}>{text('noBom')}</option>
             </Select>

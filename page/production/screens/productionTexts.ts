@@ -151,7 +151,7 @@ const TEXTS = {
   bomsTitle: t('شناسنامه الگوی تولید و فرمول ساخت (BOM)', 'Bills of materials (BOM)'),
   bomsSubtitle: t('تعریف متریال، پارچه و خرج‌کار لازم برای تولید هر عدد محصول همراه با محاسبه خودکار هزینه تولید', 'The materials one piece of each product takes, with its estimated cost'),
   addBom: t('ایجاد فرمول ساخت جدید', 'New bill of materials'),
-  searchBoms: t('جستجو بر اساس نام محصول یا فرمول ساخت...', 'Search by product or formula name...'),
+  searchBoms: t('جستجو بر اساس نام یا نسخه فرمول ساخت...', 'Search by formula name or version...'),
   loadingBoms: t('در حال دریافت اطلاعات فرمول‌های ساخت...', 'Loading bills of materials...'),
   noBoms: t('هیچ فرمول ساخت ثبت‌شده‌ای یافت نشد.', 'No bill of materials found.'),
   colVersion: t('نسخه', 'Version'),

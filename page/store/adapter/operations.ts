@@ -266,6 +266,8 @@ export interface ProductionOperations {
   saveRawMaterial(material: R): Promise<R>;
   deleteRawMaterial(id: Id): Promise<boolean>;
   getBillOfMaterials(options?: ListOptions): Promise<R[]>;
+  /** One page of bills in the order they were made, with their lines, product title and cost; `product_id` and `search` (name, version). */
+  getPaginatedBillOfMaterials(options: PageOptions): Promise<Page>;
   getBomByProductId(productId: Id): Promise<R | null>;
   saveBillOfMaterials(bill: R, lines?: R[]): Promise<R>;
   deleteBillOfMaterials(id: Id): Promise<boolean>;
