@@ -63,9 +63,29 @@ export interface CatalogFlavour {
   variantsWithStock?(productIds: readonly number[], organizationId?: number): Promise<{ variants: R[]; stock: R[] } | null>;
   /** Reads only some fields of a collection's records in scope (an engine that can, does it cheaply). */
   readFields?(collection: CollectionName, fields: readonly string[], organizationId?: number): Promise<R[]>;
-  /** Variants whose SKU or barcode is the lower-cased code, through the engine's index; null when it cannot. */
-  variantsByCode?(code: string, organizationId?: number): Promise<R[] | null>;
+  /**
+   * Variants whose SKU or barcode is the lower-cased code, through the engine's index, with what describes
+   * them (read in the same turn, so they cross to the database together); null when it cannot.
+   */
+  variantsByCode?(code: string, organizationId?: number): Promise<CodeScan | null>;
 }
+
+/** What describes a few variants: their products (title, main image), the colours, sizes and their stock records. */
+export interface DescribingReads {
+  products: R[];
+  colors: R[];
+  sizes: R[];
+  stock: R[];
+}
+
+/** The variants carrying a code (and maybe others), with the reads that describe them. */
+export interface CodeScan extends DescribingReads {
+  variants: R[];
+}
+
+/** Fields of a product and of a stock record that describing a variant reads. */
+export const DESCRIBED_PRODUCT_FIELDS = ['title', 'main_image'];
+export const DESCRIBED_STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity', 'reserved_quantity', 'damaged_quantity'];
 
 const STOCK_TOTAL_FIELDS = ['variant_id', 'quantity'];
 /** A page size that holds every record. */
@@ -273,7 +293,8 @@ export abstract class RecordCatalogStorage {
     const { organizationId, none } = this.scope(options);
     const wanted = lookupCode(code);
     if (none || !wanted) return [];
-    let found = await this.flavour.variantsByCode?.(wanted, organizationId);
+    const scan = await this.flavour.variantsByCode?.(wanted, organizationId);
+    let found = scan?.variants;
     if (!found) {
       const spellings = codeSpellings(code);
       const [bySku, byBarcode] = await Promise.all([
@@ -284,7 +305,8 @@ export abstract class RecordCatalogStorage {
       found = [...bySku, ...byBarcode].filter((v) => !seen.has(v.id) && seen.add(v.id));
     }
     const exact = found.filter((v) => carriesCode(v, wanted)).sort((a, b) => Number(a.id) - Number(b.id));
-    return this.describeFew(exact, organizationId, normalizeId(options?.warehouse_id));
+    const warehouse = normalizeId(options?.warehouse_id);
+    return scan ? describeWith(exact, scan, warehouse) : this.describeFew(exact, organizationId, warehouse);
   }
 
   /**
@@ -332,18 +354,12 @@ export abstract class RecordCatalogStorage {
     if (variants.length === 0) return [];
     const productIds = [...new Set(variants.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
     const [products, colors, sizes, stock] = await Promise.all([
-      this.engine.findIn('products', 'id', productIds, undefined, ['title', 'main_image']),
+      this.engine.findIn('products', 'id', productIds, undefined, DESCRIBED_PRODUCT_FIELDS),
       this.engine.getItems('colors', organizationId),
       this.engine.getItems('sizes', organizationId),
-      this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, ['id', 'variant_id', 'warehouse_id', 'quantity', 'reserved_quantity', 'damaged_quantity']),
+      this.engine.findIn('inventory_items', 'variant_id', variants.flatMap((v) => referenceForms(normalizeId(v.id))), undefined, DESCRIBED_STOCK_FIELDS),
     ]);
-    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
-    const perWarehouse = stockByWarehouse(stock);
-    return variants.map((v) => ({
-      ...describeVariant(v, lookups),
-      warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {},
-      ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}),
-    }));
+    return describeWith(variants, { products, colors, sizes, stock }, warehouse);
   }
 
   /**
@@ -503,6 +519,21 @@ export abstract class RecordCatalogStorage {
     if (wanted === undefined) return this.flavour.allWithoutTemplate ? this.engine.getItems(collection) : [];
     return findByReferenceId(this.engine, collection, 'template_id', wanted);
   }
+}
+
+/**
+ * The read-time fields of variants from reads that hold at least their products and stock records: the
+ * product's title, the names, the stock in all and per warehouse; with a warehouse, the stock record there.
+ */
+function describeWith(variants: R[], reads: DescribingReads, warehouse?: number): R[] {
+  const { products, colors, sizes, stock } = reads;
+  const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
+  const perWarehouse = stockByWarehouse(stock);
+  return variants.map((v) => ({
+    ...describeVariant(v, lookups),
+    warehouse_stock: perWarehouse.get(normalizeId(v.id) ?? -1) ?? {},
+    ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}),
+  }));
 }
 
 /** The engine's order for a sort option ("-id", "title"…); unknown fields sort newest first. */

@@ -64,7 +64,7 @@ it('a search that finds nothing answers its empty first page without a second co
   }
 });
 
-it("a scan's lookup gives the variant and its stock in the selected warehouse in two bridge calls", async () => {
+it("a scan's lookup gives the variant and its stock in the selected warehouse in one bridge call", async () => {
   const engine = await makeSqliteEngine();
   dispose = engine.dispose;
   await engine.store.unitOfWork((u) => {
@@ -73,6 +73,11 @@ it("a scan's lookup gives the variant and its stock in the selected warehouse in
     u.put('product_variants', { id: 11, organization_id: 1, product_id: 1, sku: 'SH-11' });
     u.put('inventory_items', { id: 1, organization_id: 1, variant_id: 10, warehouse_id: 1, quantity: 9 });
     u.put('inventory_items', { id: 2, organization_id: 1, variant_id: '10', warehouse_id: 2, quantity: 7, reserved_quantity: 2, damaged_quantity: 1 });
+    // One code carried by variants of two products (one naming its product as text), one without stock.
+    u.put('products', { id: 2, organization_id: 1, title: 'شلوار' });
+    u.put('product_variants', { id: 12, organization_id: 1, product_id: 1, sku: 'DUO-1' });
+    u.put('product_variants', { id: 20, organization_id: 1, product_id: '2', sku: 'PN-20', barcode: 'duo-1' });
+    u.put('inventory_items', { id: 3, organization_id: 1, variant_id: '20', warehouse_id: 1, quantity: 5 });
   });
   const adapter = new SqliteStorageAdapter(engine.store) as unknown as StorageAdapter;
   await engine.store.flushMirrors();
@@ -85,10 +90,17 @@ it("a scan's lookup gives the variant and its stock in the selected warehouse in
   for (const [code, warehouse, item] of cases) {
     engine.bridge.calls.clear();
     const [variant] = await adapter.findVariantsByCode(code, { organization_id: 1, warehouse_id: warehouse });
-    expect(engine.bridge.calls.get('plugin:sql|select')).toBe(2);
+    expect(engine.bridge.calls.get('plugin:sql|select')).toBe(1);
     const alone = await adapter.getInventoryItem!(variant!.id, warehouse);
     expect([(variant!.warehouse_item as { id?: number } | null)?.id ?? null, alone?.id ?? null]).toEqual([item, item]);
     expect(sellableUnits(variant!.warehouse_item as StoredRecord | null)).toBe(sellableUnits(alone));
   }
   expect((await adapter.findVariantsByCode('SH-10', { organization_id: 1 }))[0]).not.toHaveProperty('warehouse_item');
+  engine.bridge.calls.clear();
+  const both = await adapter.findVariantsByCode('Duo-1', { organization_id: 1, warehouse_id: 1 });
+  expect(engine.bridge.calls.get('plugin:sql|select')).toBe(1);
+  expect(both.map((v) => [v.id, v.product_title, v.stock_quantity, (v.warehouse_item as { id?: number } | null)?.id ?? null])).toEqual([
+    [12, 'پیراهن', 0, null],
+    [20, 'شلوار', 5, 3],
+  ]);
 });

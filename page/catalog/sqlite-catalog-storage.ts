@@ -3,9 +3,9 @@ import { writeOrganization } from '../store/record-family';
 import type { CollectionName } from '../store/collections';
 import type { StoredRecord } from '../store/records';
 import { codeField, jsonField } from '../store/sqlite-schema';
-import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { fieldRows, type SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
-import { RecordCatalogStorage, type CatalogFlavour } from './record-catalog-storage';
+import { DESCRIBED_PRODUCT_FIELDS, DESCRIBED_STOCK_FIELDS, RecordCatalogStorage, type CatalogFlavour, type CodeScan } from './record-catalog-storage';
 
 const SQLITE_FLAVOUR: CatalogFlavour = {
   defaultOrganization: () => writeOrganization({}),
@@ -46,19 +46,40 @@ async function variantsWithStock(engine: SqliteCollectionStore, productIds: read
   return { variants: [...variants.values()], stock };
 }
 
-/** Variants whose SKU or barcode is the lower-cased code, found through the code indexes. */
-async function variantsByCode(engine: SqliteCollectionStore, code: string, organizationId?: number): Promise<StoredRecord[] | null> {
+/**
+ * Variants whose SKU or barcode is the lower-cased code, found through the code indexes, with their
+ * products, their stock records, the colours and sizes: asked together, so a scan crosses the bridge once.
+ */
+async function variantsByCode(engine: SqliteCollectionStore, code: string, organizationId?: number): Promise<CodeScan | null> {
   await engine.init();
   if (!engine.hasDatabase) return null;
   const values: unknown[] = [code];
   const scope = organizationId === undefined ? '' : ` AND (+organization_id = $2 OR +organization_id IS NULL OR +organization_id = 0)`;
   if (organizationId !== undefined) values.push(organizationId);
-  const rows = await engine.selectRows(
-    `SELECT data FROM product_variants WHERE (${codeField('sku')} = $1 OR ${codeField('barcode')} = $1)${scope}`,
-    values,
-    ['data'],
-  );
-  return rows.map((row) => JSON.parse(String(row.data)) as StoredRecord);
+  const carrying = `FROM product_variants WHERE (${codeField('sku')} = $1 OR ${codeField('barcode')} = $1)${scope}`;
+  const fieldsOf = (fields: readonly string[]) => fields.filter((f) => f !== 'id');
+  const read = (collection: CollectionName, fields: readonly string[], condition: string) => {
+    const names = fieldsOf(fields);
+    const what = ['id', ...names.map((f, i) => `${jsonField(f)} AS f${i}`)].join(', ');
+    return engine.selectRows(`SELECT ${what} FROM ${collection} WHERE ${condition}`, values, ['id', ...names.map((_, i) => `f${i}`)]);
+  };
+  const [variants, products, colors, sizes, stock] = await Promise.all([
+    engine.selectRows(`SELECT data ${carrying}`, values, ['data']),
+    // A product id may be stored as text; the product's own id is a number.
+    read('products', DESCRIBED_PRODUCT_FIELDS, `id IN (SELECT CAST(${jsonField('product_id')} AS INTEGER) ${carrying})`),
+    engine.getItems('colors', organizationId),
+    engine.getItems('sizes', organizationId),
+    // A stock record names its variant by number or by its text. Ids without affinity (`+id`, `'' || id`)
+    // leave the stock index usable: an id column's affinity would convert every stored variant_id and scan it.
+    read('inventory_items', DESCRIBED_STOCK_FIELDS, `${jsonField('variant_id')} IN (SELECT +id ${carrying} UNION ALL SELECT '' || id ${carrying})`),
+  ]);
+  return {
+    variants: variants.map((row) => JSON.parse(String(row.data)) as StoredRecord),
+    products: fieldRows(products, fieldsOf(DESCRIBED_PRODUCT_FIELDS)),
+    colors,
+    sizes,
+    stock: fieldRows(stock, fieldsOf(DESCRIBED_STOCK_FIELDS)),
+  };
 }
 
 export class SqliteCatalogStorage extends RecordCatalogStorage {

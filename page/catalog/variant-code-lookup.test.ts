@@ -4,6 +4,7 @@ import 'fake-indexeddb/auto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
+import { setBridgeTransport, type BridgeRequest } from '../platform/bridge';
 import { SqliteCatalogStorage } from './sqlite-catalog-storage';
 import { sellableUnits } from '../pos/sale-cart';
 import { firstStored } from '../inventory/stock-rule';
@@ -165,6 +166,29 @@ describe('the SQLite lookup', () => {
       expect(plan).toMatch(/idx_product_variants_sku_code/);
       expect(plan).toMatch(/idx_product_variants_barcode_code/);
       expect(plan).not.toMatch(/SCAN product_variants/);
+    } finally {
+      engine.dispose();
+    }
+  });
+
+  it("reads the variants' products and stock records through their indexes too", async () => {
+    const engine = await makeSqliteEngine();
+    const selects: BridgeRequest[] = [];
+    setBridgeTransport(async (request) => {
+      if (request.command === 'plugin:sql|select') selects.push(request);
+      return engine.bridge.transport(request);
+    });
+    try {
+      const catalog = new SqliteCatalogStorage(engine.store);
+      await catalog.findVariantsByCode('X-1', { organization_id: 1 });
+      expect(selects).toHaveLength(1);
+      const [scan] = selects as [BridgeRequest];
+      const body = scan.body as { query: string };
+      const plan = (await engine.bridge.transport({ ...scan, body: { ...body, query: `EXPLAIN QUERY PLAN ${body.query}` } })) as Array<{ detail: string }>;
+      const details = plan.map((row) => row.detail).join('\n');
+      expect(details).toMatch(/SEARCH products USING INTEGER PRIMARY KEY/);
+      expect(details).toMatch(/SEARCH inventory_items USING (COVERING )?INDEX idx_inventory_items_stock/);
+      expect(details).not.toMatch(/SCAN (products|inventory_items|product_variants)\b/);
     } finally {
       engine.dispose();
     }

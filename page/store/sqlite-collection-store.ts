@@ -123,8 +123,8 @@ function parseRows(collection: CollectionName, rows: readonly Row[]): StoredReco
 const keyOf = (id: unknown): string => String(foldId(id));
 
 /** Records of the id and the named fields, from rows answering `id, f0, f1…`; missing values are left out. */
-function fieldRows(rows: readonly Row[], names: readonly string[]): StoredRecord[] {
-  return (rows as unknown as Array<Record<string, unknown>>).map((row) => {
+export function fieldRows(rows: ReadonlyArray<Record<string, unknown>>, names: readonly string[]): StoredRecord[] {
+  return rows.map((row) => {
     const record: StoredRecord = { id: row.id };
     names.forEach((f, i) => {
       if (row[`f${i}`] !== null && row[`f${i}`] !== undefined) record[f] = row[`f${i}`];
