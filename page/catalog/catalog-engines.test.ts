@@ -155,6 +155,26 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     expect((await page(`${token} ابریشم`)).totalCount).toBe(0);
   });
 
+  it('counts the variants and those carrying a code (a SKU, else a barcode) without reading them', async () => {
+    const { product } = await shopWithWarehouse();
+    const before = await engine.adapter.countVariantsWithCode({ organization_id: shop.orgId });
+    // [sku, barcode, carries a code]
+    const cases: Array<[unknown, unknown, boolean]> = [
+      ['A-1', undefined, true],
+      ['A-2', '626001', true],
+      ['', '626002', true],
+      [undefined, '626003', true],
+      [null, '', false],
+      ['', '', false],
+      [undefined, undefined, false],
+    ];
+    await engine.seed('product_variants', cases.map(([sku, barcode]) => ({
+      id: freshId(), organization_id: shop.orgId, product_id: product, ...(sku === undefined ? {} : { sku }), ...(barcode === undefined ? {} : { barcode }),
+    })));
+    const after = await engine.adapter.countVariantsWithCode({ organization_id: shop.orgId });
+    expect({ all: after.all - before.all, withCode: after.withCode - before.withCode }).toEqual({ all: cases.length, withCode: cases.filter((c) => c[2]).length });
+  });
+
   it('counts a capped variant page no further than the cap, and exactly below it', async () => {
     const { product } = await shopWithWarehouse();
     const token = `Cap${freshId()}`;

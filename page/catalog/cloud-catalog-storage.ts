@@ -1,7 +1,7 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
 import { writeOrganization } from '../store/record-family';
-import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
@@ -28,7 +28,7 @@ import {
 } from './catalog-records';
 import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
 import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, stockItemIn, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
-import { carriesCode, codeSpellings } from './variant-codes';
+import { carriesCode, CODE_CARRIERS, codeSpellings } from './variant-codes';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
 type R = StoredRecord;
@@ -42,6 +42,15 @@ const eq = (value: unknown) => ({ _eq: value });
 const NAMED = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
 
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
+/** Fields that hold a value (true: neither null nor empty text) or none, as the service filters them. */
+function filledFilter(filled: Readonly<Record<string, boolean>>): Record<string, unknown> {
+  return {
+    _and: Object.entries(filled).map(([field, wanted]) =>
+      wanted ? { _and: [{ [field]: { _nnull: true } }, { [field]: { _neq: '' } }] } : { _or: [{ [field]: { _null: true } }, { [field]: { _eq: '' } }] },
+    ),
+  };
+}
+
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
 export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
 export const STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity'];
@@ -237,6 +246,24 @@ export class CloudCatalogStorage {
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     return variants.map((v) => describeVariant(v, lookups));
+  }
+
+  /** Counted by the service (one count per group, no variant read); the local copy counts when it fails. */
+  async countVariantsWithCode(options?: ListOptions): Promise<VariantCodeCounts> {
+    const organizationId = this.base.organizationFor(options);
+    if (!organizationId) return { all: 0, withCode: 0 };
+    try {
+      const [all, ...carriers] = await Promise.all(
+        [{}, ...CODE_CARRIERS.map(filledFilter)].map(async (filter) => {
+          const answer = await this.client.getPaginatedItems<R>('product_variants', { filter: this.base.scopeFilter({ organizationId }, filter), fields: ['id'], limit: 1 });
+          return answer.meta.filter_count;
+        }),
+      );
+      return { all: all!, withCode: carriers.reduce((sum, count) => sum + count, 0) };
+    } catch (error) {
+      console.warn(`${TAG} Counting the variants with a code failed; the local copy answers:`, message(error));
+      return this.local.countVariantsWithCode(options);
+    }
   }
 
   /**

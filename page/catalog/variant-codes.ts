@@ -7,6 +7,12 @@ const MAX_DRAWS = 50;
 
 export { storedCode };
 
+/**
+ * The variants that carry a code the shop matches, as disjoint groups of fields that hold a value (true)
+ * or none (false): a SKU, or no SKU and a barcode.
+ */
+export const CODE_CARRIERS: ReadonlyArray<Readonly<Record<string, boolean>>> = [{ sku: true }, { sku: false, barcode: true }];
+
 /** "SKU-" and the last six digits of the millisecond clock, the form of a SKU made by the store. */
 export function clockSku(now: number = Date.now()): string {
   return `SKU-${String(now).slice(-6).padStart(6, '0')}`;

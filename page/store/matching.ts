@@ -72,6 +72,15 @@ export function matchesAnyOf(record: StoredRecord, whereIn: Readonly<Record<stri
   return Object.entries(whereIn).every(([field, values]) => values.some((value) => sameValue(record[checkFieldName(field)], value)));
 }
 
+/** Each listed field holds a value (true) or none (false): null, missing and empty text are none. */
+export function matchesFilled(record: StoredRecord, filled: Readonly<Record<string, boolean>> | undefined): boolean {
+  if (!filled) return true;
+  return Object.entries(filled).every(([field, wanted]) => {
+    const value = record[checkFieldName(field)];
+    return (value !== null && value !== undefined && value !== '') === wanted;
+  });
+}
+
 /** The field (0 when not a number) is at or below one of the limits (a limit of 0 or none: its fallback). */
 export function matchesAtOrBelow(record: StoredRecord, rule: AtOrBelow | undefined): boolean {
   if (!rule) return true;

@@ -26,6 +26,8 @@ export interface PageQuery {
   whereIn?: Readonly<Record<string, readonly Scalar[]>>;
   /** A number field at or below any of the limits; a limit field that is 0 or missing counts as its fallback. */
   atOrBelow?: AtOrBelow;
+  /** Fields that hold a value (true) or hold none (false): null, missing and empty text are none. */
+  filled?: Readonly<Record<string, boolean>>;
   /** Every word of the folded text must occur in the joined folded fields. */
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
   /**
