@@ -5,7 +5,8 @@ import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } 
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
-import type { Page } from '../store/record-store';
+import type { Filled, Page } from '../store/record-store';
+import { matchesFilled } from '../store/matching';
 import { capTotal, countLimit, paginate } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
@@ -42,11 +43,11 @@ const eq = (value: unknown) => ({ _eq: value });
 const NAMED = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
 
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
-/** Fields that hold a value (true: neither null nor empty text) or none, as the service filters them. */
-function filledFilter(filled: Readonly<Record<string, boolean>>): Record<string, unknown> {
+/** Fields as the service can filter them: 'text' is any text but empty (spaces only are checked by the caller). */
+function filledFilter(filled: Readonly<Record<string, Filled>>): Record<string, unknown> {
   return {
     _and: Object.entries(filled).map(([field, wanted]) =>
-      wanted ? { _and: [{ [field]: { _nnull: true } }, { [field]: { _neq: '' } }] } : { _or: [{ [field]: { _null: true } }, { [field]: { _eq: '' } }] },
+      wanted === 'text' ? { _and: [{ [field]: { _nnull: true } }, { [field]: { _neq: '' } }] } : { _or: [{ [field]: { _null: true } }, { [field]: { _eq: '' } }] },
     ),
   };
 }
@@ -248,18 +249,28 @@ export class CloudCatalogStorage {
     return variants.map((v) => describeVariant(v, lookups));
   }
 
-  /** Counted by the service (one count per group, no variant read); the local copy counts when it fails. */
+  /**
+   * Counted by the service, one count per group; the service cannot trim, so the few codes that start with
+   * a space are read and checked here. The local copy counts when the service fails.
+   */
   async countVariantsWithCode(options?: ListOptions): Promise<VariantCodeCounts> {
     const organizationId = this.base.organizationFor(options);
     if (!organizationId) return { all: 0, withCode: 0 };
+    const scoped = (filter: Record<string, unknown>) => this.base.scopeFilter({ organizationId }, filter);
+    const count = async (filter: Record<string, unknown>) =>
+      (await this.client.getPaginatedItems<R>('product_variants', { filter: scoped(filter), fields: ['id'], limit: 1 })).meta.filter_count;
+    const carrying = async (filled: Readonly<Record<string, Filled>>) => {
+      const texts = Object.keys(filled).filter((field) => filled[field] === 'text');
+      const spaced = { _or: texts.map((field) => ({ [field]: { _starts_with: ' ' } })) };
+      const [total, doubtful] = await Promise.all([
+        count(filledFilter(filled)),
+        this.client.getItems<R>('product_variants', { filter: scoped({ _and: [filledFilter(filled), spaced] }), fields: ['id', ...texts], limit: -1 }),
+      ]);
+      return total - doubtful.filter((row) => !matchesFilled(row, filled)).length;
+    };
     try {
-      const [all, ...carriers] = await Promise.all(
-        [{}, ...CODE_CARRIERS.map(filledFilter)].map(async (filter) => {
-          const answer = await this.client.getPaginatedItems<R>('product_variants', { filter: this.base.scopeFilter({ organizationId }, filter), fields: ['id'], limit: 1 });
-          return answer.meta.filter_count;
-        }),
-      );
-      return { all: all!, withCode: carriers.reduce((sum, count) => sum + count, 0) };
+      const [all, ...carriers] = await Promise.all([count({}), ...CODE_CARRIERS.map(carrying)]);
+      return { all: all!, withCode: carriers.reduce((sum, n) => sum + n, 0) };
     } catch (error) {
       console.warn(`${TAG} Counting the variants with a code failed; the local copy answers:`, message(error));
       return this.local.countVariantsWithCode(options);

@@ -97,7 +97,8 @@ function pageWhere(params: Params, query: PageQuery, walkInOrder = false, rows =
   }
   if (query.atOrBelow) parts.push(atOrBelowCondition(params, query.atOrBelow));
   for (const [field, filled] of Object.entries(query.filled ?? {})) {
-    parts.push(`COALESCE(${sql.jsonField(field)}, '') ${filled ? '!=' : '='} ''`);
+    const value = `COALESCE(${sql.jsonField(field)}, '')`;
+    parts.push(filled === 'text' ? `TRIM(${value}) != ''` : `${value} = ''`);
   }
   if (parts.length === 0) return base;
   return `${base}${base ? ' AND' : ' WHERE'} ${parts.join(' AND ')}`;
