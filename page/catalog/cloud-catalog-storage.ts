@@ -45,11 +45,7 @@ const NAMED = ['brands', 'categories', 'collections', 'seasons', 'colors', 'size
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
 /** Fields as the service can filter them: 'text' is any text but empty (spaces only are checked by the caller). */
 function filledFilter(filled: Readonly<Record<string, Filled>>): Record<string, unknown> {
-  return {
-    _and: Object.entries(filled).map(([field, wanted]) =>
-      wanted === 'text' ? { _and: [{ [field]: { _nnull: true } }, { [field]: { _neq: '' } }] } : { _or: [{ [field]: { _null: true } }, { [field]: { _eq: '' } }] },
-    ),
-  };
+  return { _and: Object.entries(filled).map(([field, wanted]) => ({ [field]: wanted === 'text' ? { _nempty: true } : { _empty: true } })) };
 }
 
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
