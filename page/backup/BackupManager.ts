@@ -301,9 +301,15 @@ export class BackupManager {
         let removed = 0;
         for (const collection of BACKUP_COLLECTIONS) {
           const ids: number[] = [];
-          for await (const part of store.owners(collection, PARENT_OF[collection]?.field)) for (const row of part) if (scope.belongs(collection, row)) ids.push(Number(row.id));
+          let rows = 0;
+          for await (const part of store.owners(collection, PARENT_OF[collection]?.field)) {
+            rows += part.length;
+            for (const row of part) if (scope.belongs(collection, row)) ids.push(Number(row.id));
+          }
           if (keepOrganizations && (collection === 'organizations' || collection === 'organization_users')) continue;
-          await writer.remove(collection, ids);
+          // A table that holds only this organization's rows is emptied whole.
+          if (ids.length > 0 && ids.length === rows) await writer.clear(collection);
+          else await writer.remove(collection, ids);
           removed += ids.length;
         }
         return removed;

@@ -89,6 +89,18 @@ export async function buildBackup(
   return { file: file!, metadata };
 }
 
+const NESTED_HEAD = '{\n  "d": {\n    "c": [\n';
+const NESTED_TAIL = '\n    ]\n  }\n}';
+
+/**
+ * The records as they stand in the file's collection list (six spaces in, two more per level, one after
+ * another with ",\n"): written inside two objects, the depth of a collection's list, in one call.
+ */
+function recordsText(records: readonly StoredRecord[]): string {
+  const text = JSON.stringify({ d: { c: records } }, null, 2);
+  return text.slice(NESTED_HEAD.length, text.length - NESTED_TAIL.length);
+}
+
 /** Texts handed to the sink at once: large enough that a part costs little, small enough to stay flat. */
 const SINK_CHARS = 4 * 1024 * 1024;
 
@@ -104,12 +116,16 @@ export async function writeBackup(
   const summary: Record<string, number> = {};
   let pending: string[] = [];
   let pendingChars = 0;
+  // One text is written while the next is made: the disk and the page work side by side.
+  let writing: Promise<void> = Promise.resolve();
   const flush = async () => {
     if (pending.length === 0) return;
     const text = pending.join('');
     pending = [];
     pendingChars = 0;
-    await sink.write(text);
+    await writing;
+    writing = sink.write(text);
+    writing.catch(() => undefined); // its failure is met at the next flush or at the end
   };
   const add = async (text: string) => {
     pending.push(text);
@@ -117,26 +133,29 @@ export async function writeBackup(
     if (pendingChars >= SINK_CHARS) await flush();
   };
   let total = 0;
-  for (const [index, collection] of BACKUP_COLLECTIONS.entries()) {
-    options.onProgress?.(index, BACKUP_COLLECTIONS.length, collection);
-    let count = 0;
-    for await (const part of store.parts(collection)) {
-      const texts: string[] = [];
-      for (const row of part) {
-        if (!scope.belongs(collection, row)) continue;
-        texts.push(`      ${indent(JSON.stringify(withoutSecrets(row), null, 2), '      ')}`);
+  try {
+    for (const [index, collection] of BACKUP_COLLECTIONS.entries()) {
+      options.onProgress?.(index, BACKUP_COLLECTIONS.length, collection);
+      let count = 0;
+      for await (const part of store.parts(collection)) {
+        const kept: StoredRecord[] = [];
+        for (const row of part) if (scope.belongs(collection, row)) kept.push(withoutSecrets(row));
+        if (kept.length === 0) continue;
+        await add((count === 0 ? `    "${collection}": [\n` : ',\n') + recordsText(kept));
+        count += kept.length;
       }
-      if (texts.length === 0) continue;
-      await add((count === 0 ? `    "${collection}": [\n` : ',\n') + texts.join(',\n'));
-      count += texts.length;
+      summary[collection] = count;
+      total += count;
+      const last = index === BACKUP_COLLECTIONS.length - 1 ? '' : ',';
+      await add(count === 0 ? `    "${collection}": []${last}\n` : `\n    ]${last}\n`);
     }
-    summary[collection] = count;
-    total += count;
-    const last = index === BACKUP_COLLECTIONS.length - 1 ? '' : ',';
-    await add(count === 0 ? `    "${collection}": []${last}\n` : `\n    ]${last}\n`);
+    await add('  }\n}');
+    await flush();
+  } finally {
+    // A file given up is never given up while a write of it is still on its way.
+    await writing.catch(() => undefined);
   }
-  await add('  }\n}');
-  await flush();
+  await writing;
   options.onProgress?.(BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS.length, BACKUP_COLLECTIONS[BACKUP_COLLECTIONS.length - 1]!);
   const exportedAt = (options.now?.() ?? new Date()).toISOString();
   const metadata: BackupMetadata = {

@@ -270,6 +270,10 @@ describe.each(ENGINES)('%s', (_name, make) => {
   });
 });
 
+/** A table's indexes and their CREATE texts. */
+const indexesOf = (database: { prepare(sql: string): { all(...values: unknown[]): unknown[] } }, table: string) =>
+  database.prepare(`SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name`).all(table);
+
 describe('a failure half-way through a restore', () => {
   const file = () =>
     fileOf({
@@ -288,11 +292,55 @@ describe('a failure half-way through a restore', () => {
     const before = await snapshot(sqlite.store);
     // Order lines are written last, several parts after the products and orders went in.
     sqlite.bridge.database('pelmora.db').exec(`CREATE TRIGGER broken BEFORE INSERT ON order_items BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END`);
+    const indexesBefore = indexesOf(sqlite.bridge.database('pelmora.db'), 'order_items');
     const manager = new BackupManager(sqlite.store, 2);
     const result = await manager.restoreBackup(file(), await inspected(manager, file()), { organizationId: A }, owner);
     expect(result).toMatchObject({ success: false, restoredCount: 0, error: { key: 'restoreFailed' } });
     expect(await snapshot(sqlite.store)).toEqual(before);
     expect(sqlite.bridge.database('pelmora.db').prepare('SELECT COUNT(*) AS n FROM products').get()).toEqual({ n: 2 });
+    // Order lines held only this shop's rows: their table was emptied whole and its indexes dropped, all undone.
+    expect(indexesOf(sqlite.bridge.database('pelmora.db'), 'order_items')).toEqual(indexesBefore);
+  });
+
+  it('SQLite: a table holding only the shop’s rows is refilled whole, with its indexes made again and its searches built anew', async () => {
+    const sqlite = await makeSqliteEngine();
+    engine = sqlite;
+    await fill(sqlite.store, SHOPS);
+    const database = sqlite.bridge.database('pelmora.db');
+    const indexes = indexesOf(database, 'order_items');
+    expect(indexes.length).toBeGreaterThan(1);
+    const restored = fileOf({
+      metadata: { organization: { id: A } },
+      data: {
+        products: [{ id: 1, organization_id: A, title: 'پیراهن تازه', code: 'P-9' }],
+        order_items: [7, 8].map((id) => ({ id, organization_id: A, order_id: 1, variant_id: 1, quantity: id })),
+      },
+    });
+    const manager = new BackupManager(sqlite.store, 2);
+    const result = await manager.restoreBackup(restored, await inspected(manager, restored), { organizationId: A }, owner);
+    expect(result).toMatchObject({ success: true, restoredCount: 3 });
+    expect(indexesOf(database, 'order_items')).toEqual(indexes);
+    // The order-lines lookup reads its index, which holds the new rows.
+    expect(database.prepare(`SELECT id FROM order_items INDEXED BY idx_order_items_order WHERE json_extract(data, '$.order_id') = 1 ORDER BY id`).all()).toEqual([{ id: 7 }, { id: 8 }]);
+    expect(await sqlite.store.getItems('products', B)).toEqual([expect.objectContaining({ id: 2 })]);
+    const found = await sqlite.store.queryPage('products', { organizationId: A, searched: 'پیراهن' });
+    expect(found.items.map((p) => p.id)).toEqual([1]);
+  });
+
+  it('SQLite: stopped once its records landed but before its searches were built, leaves them to be built at the next start', async () => {
+    const sqlite = await makeSqliteEngine();
+    engine = sqlite;
+    await fill(sqlite.store, SHOPS);
+    // The program stops right after the restore's commit: this store never takes the new rows in.
+    sqlite.store.reloadAfterRestore = async () => undefined;
+    const restored = fileOf({ metadata: { organization: { id: A } }, data: { products: [{ id: 1, organization_id: A, title: 'پیراهن تازه' }] } });
+    const manager = new BackupManager(sqlite.store, 2);
+    expect(await manager.restoreBackup(restored, await inspected(manager, restored), { organizationId: A }, owner)).toMatchObject({ success: true });
+    sqlite.store.dispose();
+    const started = await makeSqliteEngine(sqlite.bridge);
+    engine = started;
+    const found = async (words: string) => (await started.store.queryPage('products', { organizationId: A, searched: words })).items.map((p) => p.id);
+    expect([await found('پیراهن'), await found('مانتو')]).toEqual([[1], []]);
   });
 
   it.each([

@@ -88,22 +88,28 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
     return await store.bulkWrite(async (writer) => {
       const stored = await readStoredIds(store, target);
       const remap = freshIds(inspection, stored);
-      const own = new Map([...stored.own].map(([c, ids]) => [c, new Set(ids)]));
+      // Only a merge looks the stored rows up by id.
+      const own = mode === 'merge' ? new Map([...stored.own].map(([c, ids]) => [c, new Set(ids)])) : null;
       if (mode === 'replace') {
         for (const collection of BACKUP_COLLECTIONS) {
-          if (inspection.present.has(collection) && !skipped.has(collection)) await writer.remove(collection, stored.own.get(collection)!);
+          if (!inspection.present.has(collection) || skipped.has(collection)) continue;
+          // A table that holds only this organization's rows is emptied whole.
+          if (stored.others.get(collection)!.size === 0) await writer.clear(collection);
+          else await writer.remove(collection, stored.own.get(collection)!);
         }
       }
       let done = 0;
       // The file restores as it is; values today's checks would refuse are listed for the owner to mend.
       const toMend: ValueToMend[] = [];
+      // Each record is a fresh parse of the file, so it is changed in place.
       const renumber = (collection: CollectionName, record: StoredRecord): StoredRecord => {
-        const next: StoredRecord = { ...withoutSecrets(record) };
+        const next = withoutSecrets(record);
         const id = record.id as number;
         next.id = remap.get(collection)?.get(id) ?? id;
         if (collection !== 'organizations' && (foreign || next.organization_id === undefined || next.organization_id === null)) {
           next.organization_id = target;
         }
+        if (remap.size === 0) return next;
         for (const [field, value] of Object.entries(next)) {
           if (field === 'id' || value === null || value === undefined) continue;
           const refers = referencedCollection(collection, field, next);
@@ -120,7 +126,7 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
           if (skipped.has(collection)) return;
           let incoming = records.map((r) => renumber(collection, r));
           if (mode === 'merge') {
-            const ownIds = own.get(collection)!;
+            const ownIds = own!.get(collection)!;
             const matched = incoming.filter((r) => ownIds.has(r.id as number)).map((r) => r.id as number);
             const existing = new Map((await store.rowsById(collection, matched)).map((r) => [Number(r.id), r]));
             incoming = incoming.map((r) => (existing.has(r.id as number) ? { ...existing.get(r.id as number)!, ...r } : r));

@@ -201,7 +201,9 @@ describe.each(ENGINES)('the stock list in the %s engine', (_name, make) => {
       { id: base + 42, variant_id: base + 42, warehouse_id: warehouse, quantity: 10, available_quantity: 0, reorder_point: 5, safety_stock: 2 },
     );
     const low = records.slice(30).map((r, i) => ({ ...r, id: base - 10 + i }));
-    await engine.seed('inventory_items', [...low, ...records.slice(0, 30)].map((r) => ({ organization_id: shop.orgId, ...r })));
+    // Another organization's low record in the same warehouse counts nowhere.
+    const stranger = { id: base + 50, organization_id: shop.orgId + 1000, variant_id: base + 50, warehouse_id: warehouse, quantity: 1, reorder_point: 5, safety_stock: 2 };
+    await engine.seed('inventory_items', [...low, ...records.slice(0, 30)].map((r) => ({ organization_id: shop.orgId, ...r })).concat(stranger));
 
     const page = await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, warehouse_id: warehouse, low_stock: true, page: 1, limit: 25 });
     expect(page.totalCount).toBe(2);

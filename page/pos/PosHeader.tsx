@@ -47,7 +47,7 @@ function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: Sal
             title={shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shiftHint, locale)}
             className={`inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold ${shift ? 'bg-emerald-600 text-white' : 'border border-slate-300 text-slate-600 dark:border-slate-600 dark:text-slate-300'}`}
           >
-            {shift && <span className="h-2 w-2 animate-pulse rounded-full bg-white" />}
+            {shift && <span className="h-2 w-2 rounded-full bg-white" />}
             {shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shift, locale)}
           </button>
           {onToggleFullscreenPos && (

@@ -195,7 +195,7 @@ const VariantCard = memo(function VariantCard({ variant, inCart, known, availabl
       data-sku={String(variant.sku ?? '')}
       disabled={disabled || !known}
       onClick={() => onAdd(variant)}
-      className={`relative flex h-[144px] w-full flex-col rounded-xl border bg-white p-2.5 text-start shadow-sm transition hover:shadow-md dark:bg-slate-800 ${
+      className={`relative flex h-[144px] w-full flex-col rounded-xl border bg-white p-2.5 text-start hover:shadow-md dark:bg-slate-800 ${
         disabled ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : inCart ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-indigo-300 dark:border-slate-700'
       }`}
     >

@@ -81,8 +81,8 @@ function whereClause(
   return parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
 }
 
-function atOrBelowCondition(params: Params, rule: AtOrBelow): string {
-  const number = (field: string) => `COALESCE(CAST(${sql.jsonField(field)} AS REAL), 0)`;
+function atOrBelowCondition(params: Params, rule: AtOrBelow, field: (name: string) => string = sql.jsonField): string {
+  const number = (name: string) => `COALESCE(CAST(${field(name)} AS REAL), 0)`;
   const level = number(rule.field);
   const limits = rule.limits.map((l) => `${level} <= COALESCE(NULLIF(${number(l.field)}, 0), ${params.add(l.fallback)})`);
   return `(${limits.join(' OR ') || '0'})`;
@@ -239,9 +239,16 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         this.rememberName(collection, Number(row.id), nameOf(collection, record));
       }
       const current = new Map(versions.map((v) => [v.collection, v.version]));
+      // One table is written while the next one's records are read and folded.
+      let writing: Promise<unknown> = Promise.resolve();
       for (const searched of SEARCHED) {
-        if (rebuild || current.get(searched.collection) !== SEARCH_VERSION) await this.rebuildSearch(searched);
+        if (!rebuild && current.get(searched.collection) === SEARCH_VERSION) continue;
+        const rows = await this.searchRowsOf(searched);
+        await writing;
+        writing = this.db.batch(search.rebuildSearchTable(searched.collection, rows, SEARCH_VERSION));
+        writing.catch(() => undefined); // met below
       }
+      await writing;
     } catch (error) {
       console.error(`${TAG} Could not prepare counters and search tables:`, error);
     }
@@ -267,24 +274,27 @@ export class SqliteCollectionStore extends CollectionStoreBase {
   }
 
   /**
-   * The search table of the collection filled anew from its records, read a part at a time in id order:
-   * only their texts are kept, so a large catalog is never held whole in memory.
+   * The search rows of the collection's records, read a part at a time in id order: only their texts are
+   * kept, so a large catalog is never held whole in memory.
    */
-  private async rebuildSearch(searched: SearchedCollection): Promise<void> {
-    if (!this.db) return;
-    const searchRows: search.SearchRow[] = [];
-    for (let after = -Infinity; ; ) {
-      const part = await this.db.select<Row & { id: number }>(
+  private async searchRowsOf(searched: SearchedCollection): Promise<search.SearchRow[]> {
+    const db = this.db!;
+    const read = (after: number) =>
+      db.select<Row & { id: number }>(
         `SELECT id, data FROM ${searched.collection}${after === -Infinity ? '' : ' WHERE id > $2'} ORDER BY id LIMIT $1`,
         after === -Infinity ? [REBUILD_PART] : [REBUILD_PART, after],
       );
+    const searchRows: search.SearchRow[] = [];
+    for (let next: ReturnType<typeof read> | null = read(-Infinity); next; ) {
+      const part: Array<Row & { id: number }> = await next;
+      // The next part is read while this one is folded.
+      next = part.length < REBUILD_PART ? null : read(Number(part[part.length - 1]!.id));
+      next?.catch(() => undefined); // met at the next turn
       for (const record of parseRows(searched.collection, part)) {
         if (Number.isInteger(foldId(record.id))) searchRows.push(this.searchRow(searched, record));
       }
-      if (part.length < REBUILD_PART) break;
-      after = Number(part[part.length - 1]!.id);
     }
-    await this.db.batch(search.rebuildSearchTable(searched.collection, searchRows, SEARCH_VERSION));
+    return searchRows;
   }
 
   /** Without a database the copies are the store: every collection is read into memory. */
@@ -787,7 +797,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.init();
     if (!this.db) return null;
     const params = new Params();
-    const number = (field: string) => `CAST(${sql.jsonField(field)} AS REAL)`;
+    // The fields' columns, read from the figures index where the collection has one, not every record's JSON.
+    const field = (name: string) => sql.columnOf(collection, name);
+    const number = (name: string) => `CAST(${field(name)} AS REAL)`;
     const columns: string[] = ['COUNT(*)'];
     const names: string[] = ['count'];
     for (const [name, fields] of Object.entries(query.sums)) {
@@ -796,10 +808,15 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     }
     for (const [name, rule] of Object.entries(query.counts ?? {})) {
       names.push(name);
-      columns.push(`TOTAL(CASE WHEN ${atOrBelowCondition(params, rule)} THEN 1 ELSE 0 END)`);
+      columns.push(`TOTAL(CASE WHEN ${atOrBelowCondition(params, rule, field)} THEN 1 ELSE 0 END)`);
     }
-    const where = whereClause(params, query.organizationId, query.where);
-    const select = `SELECT ${columns.map((c, i) => `${c} AS f${i}`).join(', ')} FROM ${collection}${where}`;
+    const indexed = sql.hasFiguresIndex(collection);
+    const parts: string[] = [];
+    // The scope as one condition, so the whole figures index is walked once rather than three lookups of records.
+    if (query.organizationId !== undefined) parts.push(indexed ? `COALESCE(organization_id, 0) IN (${params.add(query.organizationId)}, 0)` : organizationScope(params, query.organizationId, false));
+    for (const [name, value] of Object.entries(query.where ?? {})) parts.push(value === null ? `${field(name)} IS NULL` : `${field(name)} = ${params.add(value)}`);
+    const where = parts.length > 0 ? ` WHERE ${parts.join(' AND ')}` : '';
+    const select = `SELECT ${columns.map((c, i) => `${c} AS f${i}`).join(', ')} FROM ${collection}${indexed ? ` ${sql.figuresIndex(collection)}` : ''}${where}`;
     const rows = (await this.select(collection, select, params.values)) as unknown as Array<Record<string, number>> | null;
     if (!rows) return null;
     return Object.fromEntries(names.map((name, i) => [name, Number(rows[0]?.[`f${i}`] ?? 0)]));

@@ -61,6 +61,9 @@ export function columnOf(collection: CollectionName, field: string, table?: stri
   return `${table ? `${table}.` : ''}${column(field)}`;
 }
 
+/** Whether the collection has the figures index (see `figuresIndex`). */
+export const hasFiguresIndex = (collection: CollectionName): boolean => COLUMN_INDEXES.some(([name]) => name === collection);
+
 export function createTable(name: CollectionName): string {
   const generated = (GENERATED_FIELDS[name] ?? []).map((f) => `, ${columnDefinition(f)}`).join('');
   return (

@@ -13,6 +13,8 @@ const ftsTable = (collection: CollectionName) => `search_${collection}_fts`;
 export const SEARCH_META =
   'CREATE TABLE IF NOT EXISTS search_meta (collection TEXT PRIMARY KEY, version TEXT NOT NULL)';
 export const READ_SEARCH_META = 'SELECT collection, version FROM search_meta';
+/** Marks every search table for building anew at the next start. */
+export const FORGET_SEARCH_VERSIONS = 'DELETE FROM search_meta';
 
 function ftsStatements(collection: CollectionName): string[] {
   const table = searchTable(collection);

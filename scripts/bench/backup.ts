@@ -17,6 +17,7 @@ import { COLLECTIONS } from '../../page/store/collections';
 import { QuotaStorage } from './quota-storage';
 import { FULL_SIZE, scaled, shopRecords } from './shop-data';
 import { buildDatabase, openSqlite, sqliteLibrary } from './shop-storage';
+import { requestTime } from './system-sqlite-bridge';
 
 Object.assign(globalThis, { localStorage: new QuotaStorage() });
 
@@ -36,15 +37,19 @@ async function step<T>(label: string, work: () => Promise<T>): Promise<T> {
     heap = Math.max(heap, now.heapUsed);
   }, 20);
   const started = performance.now();
+  const requestsBefore = requestTime();
   try {
     return await work();
   } finally {
     const seconds = (performance.now() - started) / 1000;
+    const requests = (requestTime() - requestsBefore) / 1000;
     clearInterval(sampler);
     const now = process.memoryUsage();
     rss = Math.max(rss, now.rss);
     heap = Math.max(heap, now.heapUsed);
-    console.log(`  ${label.padEnd(34)} ${seconds.toFixed(1).padStart(6)} s   peak RSS ${(rss / MB).toFixed(0).padStart(5)} MB   peak JS heap ${(heap / MB).toFixed(0).padStart(5)} MB`);
+    console.log(
+      `  ${label.padEnd(34)} ${seconds.toFixed(1).padStart(6)} s (requests ${requests.toFixed(1).padStart(5)} s)   peak RSS ${(rss / MB).toFixed(0).padStart(5)} MB   peak JS heap ${(heap / MB).toFixed(0).padStart(5)} MB`,
+    );
   }
 }
 
@@ -127,12 +132,15 @@ async function main(): Promise<void> {
     const manager = new BackupManager(store, undefined, async () => null, async () => null, async () => fileTarget(backupFile));
     await step('backup (read, write file in parts)', () => manager.exportBackupFile({ id: 1, name: 'فروشگاه پوشاک نمونه', slug: 'sample' }));
     console.log(`  backup file ${(statSync(backupFile).size / MB).toFixed(1)} MB`);
-    const cleared = await step('wipe the organization', () => manager.clearLocalData(1, owner));
-    if (!cleared.success) throw new Error(`wipe failed: ${JSON.stringify(cleared.error)}`);
     const file = await openAsBlob(backupFile);
     const inspection = await step('check the file', () => manager.inspectBackupFile(file));
     if (!inspection.valid) throw new Error(`file refused: ${JSON.stringify(inspection.error)}`);
-    const restored = await step('restore (check again, write)', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
+    // As the backup page does it: the file replaces the shop it came from.
+    const replaced = await step('restore over the shop (replace)', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
+    if (!replaced.success) throw new Error(`restore failed: ${JSON.stringify(replaced.error)}`);
+    const cleared = await step('wipe the organization', () => manager.clearLocalData(1, owner));
+    if (!cleared.success) throw new Error(`wipe failed: ${JSON.stringify(cleared.error)}`);
+    const restored = await step('restore into the wiped shop', () => manager.restoreBackup(file, inspection, { organizationId: 1 }, owner));
     if (!restored.success) throw new Error(`restore failed: ${JSON.stringify(restored.error)}`);
     close();
     setBridgeTransport(null);

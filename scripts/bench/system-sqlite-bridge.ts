@@ -12,6 +12,10 @@ export interface SystemSqliteBridge {
   close(): void;
 }
 
+/** Milliseconds the bridges' requests have taken so far, all together. */
+let requestMs = 0;
+export const requestTime = () => requestMs;
+
 export function createSystemSqliteBridge(directory: string): SystemSqliteBridge {
   const child = spawn('python3', [new URL('./system_sqlite_bridge.py', import.meta.url).pathname, directory], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout });
@@ -21,11 +25,22 @@ export function createSystemSqliteBridge(directory: string): SystemSqliteBridge 
   const version = next().then((line) => (JSON.parse(line) as { version: string }).version);
   // Answers come back in the order asked, one at a time, as on the plugin's writer connection.
   let queue: Promise<unknown> = version;
+  // BENCH_TRACE=<ms>: each request that takes longer is printed with the start of its first statement.
+  const trace = Number(process.env.BENCH_TRACE ?? 'NaN');
   const transport: BridgeTransport = ({ command, body }) => {
     const result = queue.then(async () => {
       const answer = next();
+      const started = performance.now();
       child.stdin.write(`${JSON.stringify({ command, body })}\n`);
-      const reply = JSON.parse(await answer) as { ok: boolean; value: unknown };
+      const line = await answer;
+      const took = performance.now() - started;
+      requestMs += took;
+      if (took > trace) {
+        const b = body as { query?: string; statements?: Array<{ query: string }> } | undefined;
+        const statements = b?.statements ?? (b?.query ? [b] : []);
+        console.log(`    [${took.toFixed(0)} ms] ${command} ×${statements.length}: ${String(statements[0]?.query ?? '').slice(0, 110)}`);
+      }
+      const reply = JSON.parse(line) as { ok: boolean; value: unknown };
       if (!reply.ok) throw reply.value;
       return reply.value;
     });

@@ -164,7 +164,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             <div className="flex items-center gap-2">
               <span className="truncate font-bold">{entry.organizationName || localText(TERMINAL_TEXTS.organization, locale)}</span>
               <span className="inline-flex shrink-0 items-center gap-1 whitespace-nowrap rounded-full bg-emerald-50 px-2 py-0.5 text-[11px] font-semibold text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">
-                <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-emerald-500" />
+                <span className="h-1.5 w-1.5 rounded-full bg-emerald-500" />
                 {t('orders.fullscreenPos')}
               </span>
             </div>

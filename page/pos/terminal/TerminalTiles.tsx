@@ -23,7 +23,7 @@ const Tile = memo(function Tile({ variant, inCart, known, available, onAdd }: Ca
       data-testid="terminal-tile"
       data-sku={String(variant.sku ?? '')}
       onClick={() => !out && known && onAdd(variant)}
-      className={`relative flex h-[200px] w-full flex-col gap-1 rounded-xl border bg-white p-2 text-start shadow-sm transition dark:bg-slate-900 ${
+      className={`relative flex h-[200px] w-full flex-col gap-1 rounded-xl border bg-white p-2 text-start hover:shadow-md dark:bg-slate-900 ${
         out ? 'cursor-not-allowed border-dashed border-red-300 opacity-60 dark:border-red-800' : inCart ? 'border-emerald-500 ring-2 ring-emerald-300 dark:ring-emerald-700' : 'border-slate-200 hover:border-emerald-400 dark:border-slate-700'
       }`}
     >

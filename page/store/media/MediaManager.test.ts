@@ -157,6 +157,18 @@ describe('the desktop media folder', () => {
     await expect(restarted.getDisplayUrl(name)).resolves.toMatch(/^blob:/);
   });
 
+  it('looks for a missing picture once, and finds it once a picture is saved under its name', async () => {
+    const { calls } = hostFiles();
+    const media = new MediaManager({ client: offlineClient(), folder: desktopMediaFolder, compress: fakeCompress() });
+    const name = 'media_1700000000001_abc123.webp';
+    const reads = () => calls.filter((c) => c.command === 'plugin:fs|read_file').length;
+    for (let drawn = 0; drawn < 3; drawn++) await expect(media.getDisplayUrl(name)).resolves.toBe('');
+    expect(reads()).toBe(1);
+    const saved = await media.saveImage(picture(), { customName: name.replace(/\.webp$/, '') });
+    expect(saved.mediaId).toBe(name);
+    await expect(media.getDisplayUrl(name)).resolves.toBe(saved.displayUrl);
+  });
+
   it.each(['../pelmora.db', 'media/../../.ssh/id_rsa', '/etc/passwd', 'media_1_abc123.webp/../x', 'logo.webp', 'media_12_ABCDEF.webp'])(
     'never reads %s from disk',
     async (ref) => {

@@ -48,6 +48,11 @@ function dataUrlToBlob(dataUrl: string): Blob {
 export class MediaManager {
   mediaDirReady = false;
   readonly inMemoryCache = new Map<string, string>();
+  /**
+   * References found in none of the places: a list of tiles shows the same missing picture again and
+   * again, and each look costs a database and a disk read. Saving a picture under the name forgets it.
+   */
+  private readonly missing = new Set<string>();
   private readonly client: DirectusClient;
   private readonly folder: MediaFolder | null;
   private readonly compress: NonNullable<MediaManagerDeps['compress']>;
@@ -93,6 +98,7 @@ export class MediaManager {
   }
 
   private async cache(ref: string, dataUrl: string, mimeType: string): Promise<void> {
+    this.missing.delete(ref);
     this.inMemoryCache.set(ref, dataUrl);
     await saveDataUrl(ref, dataUrl, mimeType);
   }
@@ -198,6 +204,7 @@ export class MediaManager {
     if (isDirectAddress(text)) return text;
     const cached = this.inMemoryCache.get(text);
     if (cached) return cached;
+    if (this.missing.has(text)) return '';
     const stored = await readDataUrl(text);
     if (stored) {
       this.inMemoryCache.set(text, stored);
@@ -210,7 +217,9 @@ export class MediaManager {
       this.inMemoryCache.set(text, indexed.dataUrl);
       return indexed.dataUrl;
     }
-    return isUuid(text) ? this.client.getAssetUrl(text) : '';
+    if (isUuid(text)) return this.client.getAssetUrl(text);
+    this.missing.add(text);
+    return '';
   }
 
   private async objectUrlFromFolder(ref: string): Promise<string | null> {

@@ -14,6 +14,7 @@
 #include "platform/gtk/first_paint.h"
 #include "platform/gtk/glib_support.h"
 #include "platform/gtk/printing.h"
+#include "platform/gtk/rendering.h"
 #include "platform/gtk/schemes.h"
 
 namespace pelmora::platform::gtk {
@@ -78,6 +79,12 @@ class GtkApplication final : public Application {
                                               options_.automation, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!view || !window) throw std::runtime_error("the window or its web view could not be created");
+    // Without a graphics device every frame would be composited by a software GL rasteriser (for seconds
+    // after a screen change, and for each keystroke's cards): the page is then drawn directly.
+    if (!has_render_node()) {
+      webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
     gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
