@@ -4,6 +4,7 @@ import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
 import { normalizeId, type StoredRecord } from '../store/records';
+import { isSyncable } from '../woocommerce/woocommerce-view';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
@@ -153,6 +154,33 @@ describe.each(ENGINES)('catalog in the %s engine', (_name, make) => {
     // The middle of a barcode, and a variant without SKU does not break the search.
     expect((await page(`${ids[3]}55`)).items.map((v) => v.id)).toEqual([ids[3]]);
     expect((await page(`${token} ابریشم`)).totalCount).toBe(0);
+  });
+
+  it('counts the variants and those carrying a code (a SKU, else a barcode) without reading them', async () => {
+    const { product } = await shopWithWarehouse();
+    const before = await engine.adapter.countVariantsWithCode({ organization_id: shop.orgId });
+    // [sku, barcode, carries a code]
+    const cases: Array<[unknown, unknown, boolean]> = [
+      ['A-1', undefined, true],
+      ['A-2', '626001', true],
+      ['', '626002', true],
+      [undefined, '626003', true],
+      [' A-3', undefined, true],
+      [null, ' 626004', true],
+      [null, '', false],
+      ['', '', false],
+      [undefined, undefined, false],
+      ['', '   ', false],
+      // A SKU of spaces hides the barcode: the shop is sent neither.
+      ['   ', '626005', false],
+    ];
+    await engine.seed('product_variants', cases.map(([sku, barcode]) => ({
+      id: freshId(), organization_id: shop.orgId, product_id: product, ...(sku === undefined ? {} : { sku }), ...(barcode === undefined ? {} : { barcode }),
+    })));
+    const after = await engine.adapter.countVariantsWithCode({ organization_id: shop.orgId });
+    expect({ all: after.all - before.all, withCode: after.withCode - before.withCode }).toEqual({ all: cases.length, withCode: cases.filter((c) => c[2]).length });
+    // The page's badge and the service's matching read the same rule.
+    expect(cases.map(([sku, barcode]) => isSyncable({ sku, barcode }))).toEqual(cases.map((c) => c[2]));
   });
 
   it('counts a capped variant page no further than the cap, and exactly below it', async () => {

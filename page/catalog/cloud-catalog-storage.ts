@@ -1,11 +1,12 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
 import { writeOrganization } from '../store/record-family';
-import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
-import type { Page } from '../store/record-store';
+import type { Filled, Page } from '../store/record-store';
+import { matchesFilled } from '../store/matching';
 import { capTotal, countLimit, paginate } from '../store/paging';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
@@ -28,7 +29,7 @@ import {
 } from './catalog-records';
 import { productSearchFilter, variantSearchFilter, type SearchReads } from './cloud-search-filter';
 import { byId, describeVariant, productMatches, stockByVariant, stockByWarehouse, stockItemIn, variantsByProduct, withProductTotals, type SearchLookups } from './catalog-read-fields';
-import { carriesCode, codeSpellings } from './variant-codes';
+import { carriesCode, CODE_CARRIERS, codeSpellings } from './variant-codes';
 import type { LocalCatalogStorage } from './local-catalog-storage';
 
 type R = StoredRecord;
@@ -42,6 +43,11 @@ const eq = (value: unknown) => ({ _eq: value });
 const NAMED = ['brands', 'categories', 'collections', 'seasons', 'colors', 'sizes'] as const;
 
 export const PRODUCT_LIST_FIELDS = ['id', 'organization_id', 'title', 'slug', 'category_id', 'brand_id', 'collection_id', 'season_id', 'status', 'main_image', 'description', 'tags', 'date_created'];
+/** Fields as the service can filter them: 'text' is any text but empty (spaces only are checked by the caller). */
+function filledFilter(filled: Readonly<Record<string, Filled>>): Record<string, unknown> {
+  return { _and: Object.entries(filled).map(([field, wanted]) => ({ [field]: wanted === 'text' ? { _nempty: true } : { _empty: true } })) };
+}
+
 export const VARIANT_FIELDS = ['id', 'organization_id', 'product_id', 'color_id', 'size_id', 'sku', 'barcode', 'price', 'cost', 'image', 'status', 'sort'];
 export const VARIANT_LINK_FIELDS = ['id', 'product_id', 'sku', 'barcode'];
 export const STOCK_FIELDS = ['id', 'variant_id', 'warehouse_id', 'quantity'];
@@ -237,6 +243,34 @@ export class CloudCatalogStorage {
     ]);
     const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
     return variants.map((v) => describeVariant(v, lookups));
+  }
+
+  /**
+   * Counted by the service, one count per group; the service cannot trim, so the few codes that start with
+   * a space are read and checked here. The local copy counts when the service fails.
+   */
+  async countVariantsWithCode(options?: ListOptions): Promise<VariantCodeCounts> {
+    const organizationId = this.base.organizationFor(options);
+    if (!organizationId) return { all: 0, withCode: 0 };
+    const scoped = (filter: Record<string, unknown>) => this.base.scopeFilter({ organizationId }, filter);
+    const count = async (filter: Record<string, unknown>) =>
+      (await this.client.getPaginatedItems<R>('product_variants', { filter: scoped(filter), fields: ['id'], limit: 1 })).meta.filter_count;
+    const carrying = async (filled: Readonly<Record<string, Filled>>) => {
+      const texts = Object.keys(filled).filter((field) => filled[field] === 'text');
+      const spaced = { _or: texts.map((field) => ({ [field]: { _starts_with: ' ' } })) };
+      const [total, doubtful] = await Promise.all([
+        count(filledFilter(filled)),
+        this.client.getItems<R>('product_variants', { filter: scoped({ _and: [filledFilter(filled), spaced] }), fields: ['id', ...texts], limit: -1 }),
+      ]);
+      return total - doubtful.filter((row) => !matchesFilled(row, filled)).length;
+    };
+    try {
+      const [all, ...carriers] = await Promise.all([count({}), ...CODE_CARRIERS.map(carrying)]);
+      return { all: all!, withCode: carriers.reduce((sum, n) => sum + n, 0) };
+    } catch (error) {
+      console.warn(`${TAG} Counting the variants with a code failed; the local copy answers:`, message(error));
+      return this.local.countVariantsWithCode(options);
+    }
   }
 
   /**

@@ -1,6 +1,6 @@
 // What the SQLite and localStorage catalog stores share. Every write is a unit of work of the engine:
 // a variant with its stock, a product with its variants, a product delete with its variants and stock.
-import type { ListOptions, PageOptions, ProductSaveOptions } from '../store/adapter/operations';
+import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } from '../store/adapter/operations';
 import type { CollectionName } from '../store/collections';
 import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';
@@ -36,7 +36,7 @@ import {
   withProductTotals,
 } from './catalog-read-fields';
 import { setVariantStock } from './variant-stock';
-import { carriesCode, codeSpellings, freeSku, lookupCode } from './variant-codes';
+import { carriesCode, CODE_CARRIERS, codeSpellings, freeSku, lookupCode } from './variant-codes';
 
 type R = StoredRecord;
 type Id = unknown;
@@ -307,6 +307,16 @@ export abstract class RecordCatalogStorage {
     const exact = found.filter((v) => carriesCode(v, wanted)).sort((a, b) => Number(a.id) - Number(b.id));
     const warehouse = normalizeId(options?.warehouse_id);
     return scan ? describeWith(exact, scan, warehouse) : this.describeFew(exact, organizationId, warehouse);
+  }
+
+  /** Counted by the engine, read together: no variant is read. */
+  async countVariantsWithCode(options?: ListOptions): Promise<VariantCodeCounts> {
+    const { organizationId, none } = this.scope(options);
+    if (none) return { all: 0, withCode: 0 };
+    const [all, ...carriers] = await Promise.all(
+      [undefined, ...CODE_CARRIERS].map((filled) => this.engine.queryPage('product_variants', { organizationId, limit: 1, ...(filled ? { filled } : {}) })),
+    );
+    return { all: all!.totalCount, withCode: carriers.reduce((sum, page) => sum + page.totalCount, 0) };
   }
 
   /**

@@ -2,10 +2,17 @@
 // an organization: a code one of its variants already carries is drawn again.
 import { generateEan13Barcode } from '../printing/barcode';
 import { storedCode } from '../i18n/numberEntry';
+import type { Filled } from '../store/record-store';
 
 const MAX_DRAWS = 50;
 
 export { storedCode };
+
+/**
+ * The variants that carry a code the shop matches, as disjoint groups: a SKU, or no SKU and a barcode. A
+ * SKU of spaces only is in neither: it hides the barcode and matches nothing.
+ */
+export const CODE_CARRIERS: ReadonlyArray<Readonly<Record<string, Filled>>> = [{ sku: 'text' }, { sku: 'none', barcode: 'text' }];
 
 /** "SKU-" and the last six digits of the millisecond clock, the form of a SKU made by the store. */
 export function clockSku(now: number = Date.now()): string {

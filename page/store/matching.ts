@@ -1,6 +1,6 @@
 // Predicates the engines and pending units share, so an in-memory filter means what the SQL filter means.
 import { latinDigits } from '../i18n/numberEntry';
-import type { AtOrBelow, FieldMatch, Scalar } from './record-store';
+import type { AtOrBelow, FieldMatch, Filled, Scalar } from './record-store';
 import type { StoredRecord } from './records';
 
 const FIELD_NAME = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -70,6 +70,16 @@ const numberOf = (value: unknown): number => Number(value) || 0;
 export function matchesAnyOf(record: StoredRecord, whereIn: Readonly<Record<string, readonly Scalar[]>> | undefined): boolean {
   if (!whereIn) return true;
   return Object.entries(whereIn).every(([field, values]) => values.some((value) => sameValue(record[checkFieldName(field)], value)));
+}
+
+/** Each listed field holds text other than spaces ('text'), or nothing ('none': null, missing or empty text). */
+export function matchesFilled(record: StoredRecord, filled: Readonly<Record<string, Filled>> | undefined): boolean {
+  if (!filled) return true;
+  return Object.entries(filled).every(([field, wanted]) => {
+    const value = record[checkFieldName(field)];
+    const text = value === null || value === undefined ? '' : String(value);
+    return wanted === 'text' ? text.replace(/^ +/, '') !== '' : text === '';
+  });
 }
 
 /** The field (0 when not a number) is at or below one of the limits (a limit of 0 or none: its fallback). */

@@ -1,6 +1,6 @@
 // Page numbers and in-memory paging, shared by the adapters' paged lists and the engines' fallbacks.
 import type { Page, PageQuery } from './record-store';
-import { compareByField, fieldsMatcher, matchesAnyOf, matchesAtOrBelow, matchesSearch } from './matching';
+import { compareByField, fieldsMatcher, matchesAnyOf, matchesAtOrBelow, matchesFilled, matchesSearch } from './matching';
 import type { StoredRecord } from './records';
 
 export const DEFAULT_PAGE_SIZE = 25;
@@ -42,7 +42,7 @@ export function paginate<T>(list: readonly T[], options: { page?: unknown; limit
 export function pageOfRecords(records: readonly StoredRecord[], query: PageQuery): Page {
   const { where, search, orderBy } = query;
   const matches = where ? fieldsMatcher(where) : () => true;
-  let list = records.filter((r) => matches(r) && matchesAnyOf(r, query.whereIn) && matchesAtOrBelow(r, query.atOrBelow));
+  let list = records.filter((r) => matches(r) && matchesAnyOf(r, query.whereIn) && matchesAtOrBelow(r, query.atOrBelow) && matchesFilled(r, query.filled));
   if (search) list = list.filter((r) => matchesSearch(search.fields.map((f) => r[f]), search.text, search.fold));
   const field = orderBy?.field ?? 'id';
   const sign = (orderBy?.direction ?? (orderBy ? 'asc' : 'desc')) === 'desc' ? -1 : 1;

@@ -14,6 +14,8 @@ export interface AtOrBelow {
   limits: ReadonlyArray<{ field: string; fallback: number }>;
 }
 
+export type Filled = 'text' | 'none';
+
 export interface PageQuery {
   /** Organization scope, read as the engine's getItems reads it; none means every organization. */
   organizationId?: number;
@@ -26,6 +28,8 @@ export interface PageQuery {
   whereIn?: Readonly<Record<string, readonly Scalar[]>>;
   /** A number field at or below any of the limits; a limit field that is 0 or missing counts as its fallback. */
   atOrBelow?: AtOrBelow;
+  /** Fields that hold text other than spaces ('text'), or nothing ('none': null, missing or empty text). */
+  filled?: Readonly<Record<string, Filled>>;
   /** Every word of the folded text must occur in the joined folded fields. */
   search?: { text: string; fields: readonly string[]; fold?: (text: string) => string };
   /**

@@ -96,6 +96,10 @@ function pageWhere(params: Params, query: PageQuery, walkInOrder = false, rows =
     parts.push(`${sql.jsonField(field)} IN (SELECT value FROM json_each(${params.add(JSON.stringify(values))}))`);
   }
   if (query.atOrBelow) parts.push(atOrBelowCondition(params, query.atOrBelow));
+  for (const [field, filled] of Object.entries(query.filled ?? {})) {
+    const value = `COALESCE(${sql.jsonField(field)}, '')`;
+    parts.push(filled === 'text' ? `TRIM(${value}) != ''` : `${value} = ''`);
+  }
   if (parts.length === 0) return base;
   return `${base}${base ? ' AND' : ' WHERE'} ${parts.join(' AND ')}`;
 }
@@ -776,7 +780,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     const statement = (params: Params, withPage: boolean) => {
       const add = (v: unknown) => params.add(v);
       const scope = (column: string) => (query.organizationId === undefined ? '1' : organizationScope(params, query.organizationId, false, column));
-      const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0 || !!query.atOrBelow;
+      const filtered = Object.keys(query.where ?? {}).length > 0 || Object.keys(query.whereIn ?? {}).length > 0 || !!query.atOrBelow || Object.keys(query.filled ?? {}).length > 0;
       const rows = filtered ? () => pageWhere(params, { ...query, organizationId: undefined }).replace(/^ WHERE /, '') : null;
       return build(add, scope, rows, withPage ? { limit: size, offset: (page - 1) * size } : null);
     };

@@ -3,20 +3,22 @@
 // shop; the secrets are typed here, sent once to the service and never shown back.
 import { failureReason } from '../i18n/failureText';
 import { writeRefusalText } from '../account/writeAccess';
-import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { AlertTriangle, Check, Copy, RefreshCw, X } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
 import { useOrganization } from '../account/OrganizationProvider';
 import { formatDate, toPersianDigits, useTranslation } from '../i18n';
 import { Badge, Button, Card, PageHeader } from '../ui';
+import { useDebouncedValue } from '../catalog/products/useDebouncedValue';
+import { ListPager } from '../sales/screens/ListPager';
 import { storageManager } from '../store/storage';
 import type { WooCommercePageProps } from '../shell/screen-contracts';
 import type { StoredRecord } from '../store/records';
+import type { VariantCodeCounts } from '../store/adapter/operations';
 import { logSucceeded, withoutSecrets } from './woocommerce-records';
 import { webhookAddress, wooImportOrders, wooSyncPrices, wooSyncStock, wooTestConnection } from './woocommerce-relay';
 import {
-  actionLabel, bannerOf, connectionComplete, DEFAULT_FORM, directionLabel, formOf, isSyncable, matchesMappingSearch,
-  siteWithoutScheme, type WooAction, type WooForm,
+  actionLabel, bannerOf, connectionComplete, DEFAULT_FORM, directionLabel, formOf, isSyncable, siteWithoutScheme, type WooAction, type WooForm,
 } from './woocommerce-view';
 import { guardedWooWrite, WooWriteDenied } from './woocommerce-write-guard';
 import { useWooTexts, type WooTexts } from './woocommerce-texts';
@@ -29,11 +31,12 @@ const inputClass = 'mt-1 w-full rounded-lg border border-neutral-300 bg-transpar
 
 const adapter = () => storageManager.getAdapter();
 const quietList = (read: () => Promise<R[]>) => read().then((rows) => (Array.isArray(rows) ? rows : []), () => [] as R[]);
+const NO_COUNTS: VariantCodeCounts = { all: 0, withCode: 0 };
 
 interface Lists {
   warehouses: R[];
   accounts: R[];
-  variants: R[];
+  variantCounts: VariantCodeCounts;
   logs: R[];
 }
 
@@ -45,12 +48,11 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
   const organizationId = (activeOrganization as R | null)?.id as number | undefined;
   const [tab, setTab] = useState<Tab>(TABS.includes(initialTab) ? initialTab : 'overview');
   const [form, setForm] = useState<WooForm>({ ...DEFAULT_FORM });
-  const [lists, setLists] = useState<Lists>({ warehouses: [], accounts: [], variants: [], logs: [] });
+  const [lists, setLists] = useState<Lists>({ warehouses: [], accounts: [], variantCounts: NO_COUNTS, logs: [] });
   const [loading, setLoading] = useState(true);
   const [busy, setBusy] = useState<Record<WooAction | 'save', boolean>>({ test: false, stock: false, prices: false, import: false, save: false });
   const [banner, setBanner] = useState<{ text: string; ok: boolean } | null>(null);
   const [copied, setCopied] = useState(false);
-  const [search, setSearch] = useState('');
   const latest = useRef(0);
 
   useEffect(() => setTab(TABS.includes(initialTab) ? initialTab : 'overview'), [initialTab]);
@@ -60,16 +62,16 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
     setLoading(true);
     const options = { organization_id: organizationId };
     try {
-      const [settings, warehouses, accounts, variants, logs] = await Promise.all([
+      const [settings, warehouses, accounts, variantCounts, logs] = await Promise.all([
         adapter().getWooCommerceSettings(options).catch(() => null),
         quietList(() => adapter().getWarehouses(options)),
         quietList(() => adapter().getFinancialAccounts(options)),
-        quietList(() => adapter().getVariants(options)),
+        adapter().countVariantsWithCode(options).catch(() => NO_COUNTS),
         quietList(() => adapter().getWooCommerceLogs({ ...options, limit: 100 })),
       ]);
       if (request !== latest.current) return;
       setForm(formOf(settings));
-      setLists({ warehouses, accounts, variants, logs });
+      setLists({ warehouses, accounts, variantCounts, logs });
     } catch (error) {
       console.error('[WooCommercePage] loadData error:', error);
     } finally {
@@ -81,10 +83,8 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
     void load();
   }, [organizationId]);
 
-  const counts = useMemo(() => {
-    const syncable = lists.variants.filter(isSyncable).length;
-    return { all: lists.variants.length, syncable, missing: lists.variants.length - syncable };
-  }, [lists.variants]);
+  const { all, withCode } = lists.variantCounts;
+  const counts = { all, syncable: withCode, missing: all - withCode };
 
   function choose(next: Tab) {
     setTab(next);
@@ -263,7 +263,7 @@ export function WooCommercePage({ initialTab = 'overview', onNavigateTab }: WooC
         </div>
       )}
 
-      {tab === 'mappings' && <MappingsTab x={x} variants={lists.variants} search={search} onSearch={setSearch} />}
+      {tab === 'mappings' && <MappingsTab x={x} organizationId={organizationId} />}
       {tab === 'logs' && <LogsTab x={x} logs={lists.logs} loading={loading} onReload={() => void load()} />}
 
       {tab === 'settings' && (
@@ -354,14 +354,34 @@ function SecretField({ x, name, label, placeholder, required, stored, value, dis
   );
 }
 
-function MappingsTab({ x, variants, search, onSearch }: { x: WooTexts; variants: R[]; search: string; onSearch: (text: string) => void }) {
-  const shown = variants.filter((v) => matchesMappingSearch(v, search));
+/** One page of variants at a time, searched by the store in their SKU, barcode and product title. */
+function MappingsTab({ x, organizationId }: { x: WooTexts; organizationId: number | undefined }) {
+  const [searchText, setSearchText] = useState('');
+  const search = useDebouncedValue(searchText).trim();
+  // The page belongs to the search it was chosen for: a new search starts at page 1.
+  const [paging, setPaging] = useState({ search: '', page: 1 });
+  const page = paging.search === search ? paging.page : 1;
+  const [pageSize, setPageSize] = useState(25);
+  const [shown, setShown] = useState<{ rows: R[]; total: number }>({ rows: [], total: 0 });
+  const latest = useRef(0);
+
+  useEffect(() => {
+    const request = ++latest.current;
+    const options = { organization_id: organizationId, page, limit: pageSize, ...(search ? { search } : {}) };
+    adapter().getPaginatedVariants(options).then(
+      (answer) => {
+        if (request === latest.current) setShown({ rows: answer.items, total: answer.totalCount });
+      },
+      (error) => console.error('[WooCommercePage] variants page error:', error),
+    );
+  }, [organizationId, search, page, pageSize]);
+
   return (
     <Card noPadding>
       <div className="p-4">
         <h3 className="font-semibold">{x.mappingsHeading}</h3>
         <p className="mt-1 text-sm text-neutral-500">{x.mappingsLine}</p>
-        <input value={search} onChange={(e) => onSearch(e.target.value)} placeholder={x.mappingsSearch} className={`${inputClass} max-w-sm`} data-testid="woo-mapping-search" />
+        <input value={searchText} onChange={(e) => setSearchText(e.target.value)} placeholder={x.mappingsSearch} className={`${inputClass} max-w-sm`} data-testid="woo-mapping-search" />
       </div>
       <div className="overflow-x-auto">
         <table className="w-full text-start text-sm" data-testid="woo-mappings">
@@ -369,8 +389,8 @@ function MappingsTab({ x, variants, search, onSearch }: { x: WooTexts; variants:
             <tr>{x.mappingColumns.map((h) => <th key={h} className="px-4 py-2 text-start font-medium">{h}</th>)}</tr>
           </thead>
           <tbody>
-            {shown.length === 0 && <tr><td colSpan={6} className="px-4 py-6 text-center text-neutral-500">{x.noVariants}</td></tr>}
-            {shown.map((v) => (
+            {shown.rows.length === 0 && <tr><td colSpan={6} className="px-4 py-6 text-center text-neutral-500">{x.noVariants}</td></tr>}
+            {shown.rows.map((v) => (
               <tr key={String(v.id)} className="border-t border-neutral-100 dark:border-neutral-800">
                 <td className="px-4 py-2">#{toPersianDigits(String(v.id))}</td>
                 <td className="px-4 py-2">{String(v.product_title || v.sku || `${x.variantNo}${String(v.id)}`)}</td>
@@ -383,6 +403,7 @@ function MappingsTab({ x, variants, search, onSearch }: { x: WooTexts; variants:
           </tbody>
         </table>
       </div>
+      <ListPager page={page} pageSize={pageSize} total={shown.total} onPage={(next) => setPaging({ search, page: next })} onPageSize={setPageSize} />
     </Card>
   );
 }

@@ -55,12 +55,6 @@ export function isSyncable(variant: R): boolean {
   return String(variant.barcode ?? '').trim() !== '';
 }
 
-export function matchesMappingSearch(variant: R, search: string): boolean {
-  const needle = search.trim().toLowerCase();
-  if (!needle) return true;
-  return ['product_title', 'sku', 'barcode'].some((f) => String(variant[f] ?? '').toLowerCase().includes(needle));
-}
-
 export const actionLabel = (x: WooTexts, action: unknown) => x.actions[String(action)] ?? String(action ?? '');
 export const directionLabel = (x: WooTexts, direction: unknown) => (direction === 'inbound' ? x.inbound : x.outbound);
 

@@ -69,7 +69,11 @@ const OPERATORS = {
   _icontains: (v, x) => String(v ?? '').toLowerCase().includes(String(x).toLowerCase()),
   _starts_with: (v, x) => String(v ?? '').startsWith(String(x)),
   _empty: (v, x) => (v === null || v === undefined || v === '') === (x === true || x === 'true'),
+  _nempty: (v, x) => (v !== null && v !== undefined && v !== '') === (x === true || x === 'true'),
 };
+
+/** Operators that compare with one value, which the service refuses to be empty text. */
+const ONE_VALUE = ['_eq', '_neq', '_gt', '_gte', '_lt', '_lte', '_contains', '_icontains', '_starts_with'];
 
 export function matches(record, filter, resolve) {
   if (!filter || typeof filter !== 'object') return true;
@@ -94,6 +98,7 @@ export function checkFilter(filter) {
   if (!filter || typeof filter !== 'object') return filter;
   for (const [key, condition] of Object.entries(filter)) {
     if ((key === '_in' || key === '_nin') && Array.isArray(condition) && condition.length === 0) throw invalidQuery(`"${key}" has to be an array of values.`);
+    if (ONE_VALUE.includes(key) && condition === '') throw invalidQuery(`You can't filter for an empty string in "${key}". Use "_empty" or "_nempty" instead.`);
     if (Array.isArray(condition)) condition.forEach(checkFilter);
     else checkFilter(condition);
   }

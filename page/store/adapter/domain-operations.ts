@@ -22,7 +22,7 @@ const organization = [
 
 const catalog = [
   'getProducts', 'getProductById', 'saveProduct', 'saveProductWithVariants', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
-  'findVariantsByCode',
+  'findVariantsByCode', 'countVariantsWithCode',
   'saveVariant', 'deleteVariant', 'getCategories', 'saveCategory', 'deleteCategory', 'getCollections',
   'saveCollection', 'deleteCollection', 'getBrands', 'saveBrand', 'deleteBrand', 'getSeasons', 'saveSeason',
   'deleteSeason', 'getColors', 'saveColor', 'deleteColor', 'getSizeGroups', 'saveSizeGroup', 'deleteSizeGroup',

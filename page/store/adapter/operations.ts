@@ -33,6 +33,11 @@ export interface ListOptions {
   [option: string]: unknown;
 }
 
+export interface VariantCodeCounts {
+  all: number;
+  withCode: number;
+}
+
 export interface PageOptions extends ListOptions {
   page?: number;
   limit?: number;
@@ -82,6 +87,8 @@ export interface CatalogOperations {
    * `warehouse_id`, each carries `warehouse_item`, its stock record there (null: none), from the same read.
    */
   findVariantsByCode(code: string, options?: ListOptions): Promise<R[]>;
+  /** How many variants there are, and how many carry a code the shop matches: their SKU, else their barcode. */
+  countVariantsWithCode(options?: ListOptions): Promise<VariantCodeCounts>;
   saveVariant(variant: R, warehouseId?: Id, locationId?: Id): Promise<R>;
   deleteVariant(id: Id): Promise<boolean>;
   getCategories(options?: ListOptions): Promise<R[]>;

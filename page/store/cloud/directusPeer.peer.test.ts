@@ -212,6 +212,23 @@ describe('records of an organization on the peer', () => {
     expect(found).toMatchObject([{ sku: 'MN-XL', product_title: 'مانتو', color_name: 'سرمه‌ای', size_name: 'XL' }]);
   });
 
+  it('counts the variants and those carrying a code on the service, a code of spaces as none', async () => {
+    // A shop of its own, so the lists of the shop above keep their records.
+    const keeper = await register('reza', 'پوشاک رضا');
+    const client = cloudBase(keeper).client;
+    // A failed count answers from the local copy and warns: that would hide a refused filter here.
+    const warned = vi.spyOn(console, 'warn');
+    const product = await cloudAdapter(keeper).saveProduct({ title: 'کت', slug: 'p-kot', status: 'published' });
+    // [sku, barcode]: the first three carry a code
+    const variants: Array<[string | null, string | null]> = [['KT-1', null], ['', '62601'], [null, ' 62602'], ['   ', '62603'], [null, '  '], ['', null]];
+    for (const [sku, barcode] of variants) {
+      await client.createItem('product_variants', { organization_id: keeper.orgId, product_id: product.id, sku, barcode });
+    }
+    expect(await cloudAdapter(keeper).countVariantsWithCode({ organization_id: keeper.orgId })).toEqual({ all: 6, withCode: 3 });
+    expect(warned).not.toHaveBeenCalled();
+    warned.mockRestore();
+  });
+
   describe('through the catalog and inventory stores', () => {
     // A store that fails on the service answers from the local copy or logs and goes on: both would hide a fault here.
     let complaints: MockInstance[];
