@@ -156,7 +156,13 @@ const slowest = (reads: Read[]) =>
 
 /** A line naming the slowest requests of a run and when its last answer came, for a figure over its goal. */
 const costs = (name: string, run: Run) =>
-  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms; slowest ${slowest(run.reads)})`;
+  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
+/** The request begun last, when it began after the others had answered: what a screen waited for after its reads. */
+const lastAsked = (reads: Read[]) => {
+  const last = [...reads].sort((a, b) => b.start - a.start)[0];
+  if (!last || reads.some((read) => read !== last && read.end > last.start)) return '';
+  return ` (asked last at ${whole(last.start)} ms: ${what(last)})`;
+};
 
 /** The run of the median time. */
 const medianRun = (runs: Run[]) => [...runs].sort((a, b) => a.ms - b.ms)[Math.floor(runs.length / 2)]!;
