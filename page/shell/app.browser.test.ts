@@ -126,14 +126,15 @@ describe('the signed-in owner', () => {
     const badge = page.getByTestId('sync-badge');
     const announce = (count: number) =>
       page.evaluate((n) => window.dispatchEvent(new CustomEvent('pelmora_sync_queue_updated', { detail: n })), count);
+    // The header draws the count on its next render, not inside the event: wait for it.
     await announce(3);
-    expect(await badge.textContent()).toBe('3');
+    await expect.poll(() => badge.textContent()).toBe('3');
     await announce(150);
-    expect(await badge.textContent()).toBe('99+');
-    expect(await page.getByTestId('sync-button').getAttribute('title')).toBe('150 تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
+    await expect.poll(() => badge.textContent()).toBe('99+');
+    await expect.poll(() => page.getByTestId('sync-button').getAttribute('title')).toBe('150 تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
     await announce(0);
-    expect(await badge.count()).toBe(0);
-    expect(await page.getByTestId('sync-dot').getAttribute('class')).toContain('bg-sky-500');
+    await expect.poll(() => badge.count()).toBe(0);
+    await expect.poll(() => page.getByTestId('sync-dot').getAttribute('class')).toContain('bg-sky-500');
   });
 
   it('switches the organization from the header and keeps the route', async () => {
