@@ -21,7 +21,7 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { storedForms } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
-import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
+import { entrySide, withSides } from '../accounting/balance-rules';
 import { withStoredCodes } from '../i18n/numberEntry';
 import { COLLECTION, CUSTOMER_CODES, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
@@ -57,7 +57,6 @@ const ORDER_CLOUD_FIELDS = [
 const ORDER_REFERENCES = ['customer_id', 'warehouse_id', 'pos_shift_id', 'financial_account_id'];
 const LINE_CLOUD_FIELDS = ['variant_id', 'quantity', 'unit_price', 'unit_cost', 'discount', 'total', 'created_at'];
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'party_name', 'reference_number', 'description', 'financial_account_id'];
-const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
 function picked(record: R, fields: readonly string[], references: readonly string[] = []): R {
   const out: R = {};
@@ -122,7 +121,9 @@ export class CloudSalesStorage extends CloudDomainStore {
   saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
     const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
-    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
+    // An edit never sends the balance: the service keeps it, by the ledger entries booked on it.
+    const { balance: _balance, ...edited } = checked;
+    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : edited;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,
       record,
@@ -473,7 +474,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     }
   }
 
-  /** The customer's ledger entries under the order brought to what it calls for, then the customer's balance. */
+  /** The customer's ledger entries under the order brought to what it calls for (the service books the balance). */
   private async bookEntries(order: R, called: readonly R[], org: number): Promise<void> {
     const referenceId = String(normalizeId(order.id));
     const booked = (await this.fetch('person_transactions', org, { filter: { _and: [{ reference_type: eq(ORDER_REFERENCE) }, { reference_id: eq(referenceId) }] }, sort: 'id' }));
@@ -496,10 +497,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       changed = true;
     }
     if (!changed) return;
-    for (const id of customers) {
-      const entries = await this.fetch('person_transactions', org, { filter: { customer_id: eq(id) }, fields: BALANCE_FIELDS });
-      await this.client.updateItem(COLLECTION.customers, id, { balance: partyBalance(entries, { type: 'customer', id }) }, this.scope(org));
-    }
+    // The service booked each customer's balance with the entries; the device's copy takes it back.
+    await this.accounting.refreshPartyBalances(org, [...customers].map((id) => ({ type: 'customer' as const, id }))).catch((error: unknown) => console.warn(TAG, "the customer's balance was not read back:", message(error)));
   }
 
   /** The organization's accounts in the service (made there on a first read). */
