@@ -5,7 +5,6 @@ import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import type { Fault } from '../../tests/fake-cloud/server.mjs';
 import type { CollectionName } from '../store/collections';
-import { IncompleteSaveError } from '../store/errors';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { fillStorageFor } from '../../tests/support/store-engines';
@@ -188,17 +187,17 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect([held.get(20), held.get(30)]).toEqual([2, 0]);
   });
 
-  it('a write refused at the last step leaves nothing (the cloud: a sale told incomplete), and the retry stores one sale', async () => {
+  it('a write refused at the last step leaves nothing (the cloud lands the sale in one call), and the retry stores one sale', async () => {
     await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     const allow = engine.refuse('person_transactions');
     const refused = engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
     if (!engine.atomic) {
-      await expect(refused).rejects.toBeInstanceOf(IncompleteSaveError);
+      // The service lands a sale in one call of its own: a refusal on the ledger's route is not on its way.
+      const made = await refused;
       allow();
-      const finished = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
-      expect(finished.repeated).toBe(true);
+      expect(made.repeated).toBe(false);
+      expect(made.items).toHaveLength(2);
       expect(await engine.all('orders')).toHaveLength(1);
-      expect(finished.items).toHaveLength(2);
       expect(await engine.all('inventory_movements')).toHaveLength(2);
       expect(await engine.all('treasury_transactions')).toHaveLength(1);
       expect(await engine.all('person_transactions')).toHaveLength(2);

@@ -9,6 +9,14 @@ import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-pee
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 import { bookCause, figureChecked } from './figures.mjs';
 
+/** A member's creation as the items route makes it: checked, stamped, stored, its figure booked. */
+export function createAsMember(state, userId, collection, given) {
+  const { id: _ignored, ...fields } = given;
+  checkWrite(state, userId, collection, 'create', { row: fields, payload: fields });
+  checkFields(collection, fields);
+  return create(state, collection, stamp(collection, fields, ['date_created', 'created_at']));
+}
+
 /** Stores a new record and books the figure it moves. */
 function create(state, collection, row) {
   const stored = insert(state, collection, row);

@@ -6,6 +6,7 @@ import { ServiceError, parseForm, parseJson, readBody, send, sendData, sendError
 import { dataRoute } from './item-routes.mjs';
 import { publicCatalogRoute } from './public-catalog-routes.mjs';
 import { wooCommerceRoute } from './woocommerce-routes.mjs';
+import { saleRoute } from './sale-routes.mjs';
 import { addMember, addOrganization, addUser, createState, insert, issueTokens, rows } from './state.mjs';
 
 const FAULT_TEXTS = {
@@ -84,6 +85,7 @@ async function handle(state, extraRoutes, req, res) {
     for (const route of extraRoutes) answer ??= await route(state, call);
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);
+    answer ??= await saleRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
     // The request did its work, and the caller never hears of it (the program stopped meanwhile).
     if (fault?.afterWrite) return req.socket.destroy();
