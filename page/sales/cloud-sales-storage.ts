@@ -363,10 +363,20 @@ export class CloudSalesStorage extends CloudDomainStore {
     // A sale that landed in pieces before (an older program) is finished by difference.
     const held = answer.repeated ? await this.finish(answer.order, undefined, false) : items;
     await this.orders.copy(answer.order, held, true);
+    // A sale made offline took its units from the device's stock; the service's figures replace those now.
+    if (!checkStock) await this.serviceStock(order, lines, org).catch((error: unknown) => console.warn(TAG, 'the stock was not read back:', message(error)));
     if (customerId !== null && !answer.repeated) {
       await this.accounting.refreshPartyBalances(org, [{ type: 'customer', id: customerId }]).catch((error: unknown) => console.warn(TAG, "the customer's balance was not read back:", message(error)));
     }
     return { order: answer.order, items: held, repeated: answer.repeated };
+  }
+
+  /** The stock records of the sale's variants in its warehouse, read from the service (and so kept on the device). */
+  private async serviceStock(order: R, lines: readonly R[], org: number): Promise<void> {
+    const variants = [...new Set(lines.map((l) => cleanInt(normalizeId(l.variant_id))).filter((id): id is number => id !== null && !isTemporaryId(id)))];
+    const warehouse = cleanInt(normalizeId(order.warehouse_id));
+    if (variants.length === 0 || warehouse === null) return;
+    await this.fetch('inventory_items', org, { filter: { _and: [{ variant_id: { _in: variants } }, { warehouse_id: eq(warehouse) }] } });
   }
 
   /** The customer a sale names, from the device's copy when it holds the name, else from the service. */
