@@ -16,6 +16,7 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
 import type { SaleInput } from './record-sales-storage';
+import { serviceKeepsFigures } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -156,6 +157,15 @@ describe('many tills of one shop', () => {
     await use(shop.device).updateItem('customers', shop.customer, { balance: 0, name: 'مینا رحیمی' });
     const after = await held(shop);
     expect([after.stock, after.balance]).toEqual([[STOCK], 0]);
+  });
+
+  it('moves stock and balances with their records, refuses a member\'s write of them, and lands a sale whole once (as the fake service does)', async () => {
+    const shop = await stockedShop('steps');
+    const client = use(shop.device);
+    const fresh = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-fresh' });
+    const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-ten', cost: 50 });
+    await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: shop.warehouse, quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 });
+    await serviceKeepsFigures({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: Number(variant.id), fresh: Number(fresh.id), customer: shop.customer });
   });
 
   it('an online sale whose answer is lost after any of its requests lands whole once through the replay', async () => {
