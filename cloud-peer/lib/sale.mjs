@@ -3,7 +3,7 @@
 // (the balance moves with them), all in one transaction, or nothing. The page works out what the sale
 // calls for by its own rules and sends it whole; the service names each effect with the order it makes.
 // The sale key makes it safe to repeat: a key the organization holds answers that sale and books nothing.
-// Records are reached through a port ({ find, create, stock, ... }) run with the member's own rights, so
+// Records are reached through a port ({ find, create, stock }) run with the member's own rights, so
 // the peer (its database in one transaction) and the fake service (its memory) run the same code.
 import { storedUnitCost } from './unit-cost.mjs';
 import { idOf, movementStock } from './figures.mjs';
@@ -96,7 +96,8 @@ async function checkStock(port, movements) {
 }
 
 /**
- * Lands the sale through the port (inside the caller's transaction). Answers the order, its lines and
+ * Lands the sale through the port (inside the caller's transaction); `create(collection, record, answer)`
+ * answers the stored record when asked to, else its id. Answers the order, its lines and
  * whether it was there already.
  */
 export async function landSale(port, body) {
@@ -108,14 +109,14 @@ export async function landSale(port, body) {
   if (customer !== null && (await port.find('customers', { organization_id: org, id: [customer] })).length === 0) throw new SaleRefusal('unknownCustomer');
   if (sale.checkStock) await checkStock(port, sale.movements.map((m) => ({ ...m, warehouse_id: m.warehouse_id ?? sale.order.warehouse_id })));
   const number = await freeNumber(port, org, sale.order.order_number);
-  const order = await port.create('orders', { ...sale.order, order_number: number });
+  const order = await port.create('orders', { ...sale.order, order_number: number }, true);
   const orderId = idOf(order.id);
   const reference = { reference_type: ORDER_REFERENCE, reference_id: String(orderId) };
   // A number drawn anew here is the one the effects' codes and texts name.
   const given = typeof sale.order.order_number === 'string' ? sale.order.order_number : '';
   const named = (record) => (given && given !== number ? Object.fromEntries(Object.entries(record).map(([k, v]) => [k, typeof v === 'string' ? v.split(given).join(number) : v])) : record);
   const items = [];
-  for (const line of await frozenLines(port, org, sale.lines)) items.push(await port.create('order_items', { ...line, order_id: orderId, organization_id: org }));
+  for (const line of await frozenLines(port, org, sale.lines)) items.push(await port.create('order_items', { ...line, order_id: orderId, organization_id: org }, true));
   for (const { id: _id, ...movement } of sale.movements) await port.create('inventory_movements', { ...movement, ...reference, organization_id: org });
   if (sale.deposit) {
     const { id: _id, ...deposit } = sale.deposit;

@@ -13,9 +13,10 @@ function memberPort(trx, schema, accountability, services) {
   const items = (collection) => new services.ItemsService(collection, { schema, accountability, knex: trx });
   return {
     find: (collection, where) => items(collection).readByQuery({ filter: filterOf(where), sort: ['id'], limit: -1 }),
-    async create(collection, record) {
+    async create(collection, record, answer) {
       const service = items(collection);
-      return service.readOne(await service.createOne(record));
+      const id = await service.createOne(record);
+      return answer ? service.readOne(id) : { id };
     },
     // The stock record a sale takes from, held until the sale is in (SQLite writes one transaction at a time).
     stock(variant, warehouse) {
