@@ -214,7 +214,8 @@ export async function moveLocalToCloud(options: MigrationOptions): Promise<Migra
       const localIds = batch.map((r) => referenceOf(r.id)!);
       const key = `${collection}:${localIds[0]}`;
       await idMaps.begin(link, { key, collection, localIds, floor: ids.largestCloudId(collection) });
-      const answer = await client.request<CloudRecord[] | CloudRecord>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(sent) });
+      // The shop comes with its figures as it holds them; its movements and ledger entries are their history.
+      const answer = await client.request<CloudRecord[] | CloudRecord>(`/items/${collection}?history=1`, { method: 'POST', body: JSON.stringify(sent) });
       const created = Array.isArray(answer) ? answer : [answer];
       if (created.length !== batch.length || created.some((c) => referenceOf(c.id) === undefined)) {
         throw new Error(`the service answered ${created.length} records for ${batch.length}`);
