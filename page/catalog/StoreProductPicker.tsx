@@ -4,7 +4,7 @@ import { storageManager } from '../store/storage';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
-import { PickerPlaceholder, StoreSearchPicker } from './StoreSearchPicker';
+import { PickerPlaceholder, StoreSearchPicker, type PickerFieldProps } from './StoreSearchPicker';
 
 type R = StoredRecord;
 /** Enough to choose from; the search narrows the rest. */
@@ -19,7 +19,7 @@ const TEXTS = {
   variants: { fa: '{count} تنوع', en: { one: '{count} variant', other: '{count} variants' } },
 } as const;
 
-export interface StoreProductPickerProps {
+export interface StoreProductPickerProps extends PickerFieldProps {
   organizationId?: unknown;
   /** The chosen product's id, or none. */
   value?: number | null;
@@ -31,12 +31,6 @@ export interface StoreProductPickerProps {
   emptyLabel: string;
   /** Whether the choice can be cleared back to none (a filter). */
   clearable?: boolean;
-  label?: string;
-  required?: boolean;
-  error?: string;
-  disabled?: boolean;
-  className?: string;
-  id?: string;
   'aria-label'?: string;
 }
 

@@ -33,7 +33,18 @@ export interface StoreSearchPickerTexts {
   count?: (total: number) => string;
 }
 
-export interface StoreSearchPickerProps extends Pick<StoreSearchListOptions, 'load' | 'loadKey' | 'wait' | 'none' | 'onPick'> {
+/** What a form gives any picker field. */
+export interface PickerFieldProps {
+  label?: string;
+  required?: boolean;
+  error?: string;
+  disabled?: boolean;
+  className?: string;
+  id?: string;
+  'aria-label'?: string;
+}
+
+export interface StoreSearchPickerProps extends PickerFieldProps, Pick<StoreSearchListOptions, 'load' | 'loadKey' | 'wait' | 'none' | 'onPick'> {
   /** How an option is drawn in the list. */
   option: (record: R) => ReactNode;
   /** What the closed field shows: the choice, or `PickerPlaceholder`. */
@@ -46,13 +57,6 @@ export interface StoreSearchPickerProps extends Pick<StoreSearchListOptions, 'lo
   texts: StoreSearchPickerTexts;
   /** Names the field's parts for tests and the console ("product-picker"). */
   testId: string;
-  label?: string;
-  required?: boolean;
-  error?: string;
-  disabled?: boolean;
-  className?: string;
-  id?: string;
-  'aria-label'?: string;
 }
 
 /** What the closed field says while nothing is chosen. */

@@ -3,24 +3,18 @@ import { toPersianDigits, useTranslation } from '../i18n';
 import { pluralForm } from '../i18n/translate';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { PickerPlaceholder, StoreSearchPicker } from './StoreSearchPicker';
+import { PickerPlaceholder, StoreSearchPicker, type PickerFieldProps } from './StoreSearchPicker';
 import type { SearchAnswer } from './useStoreSearchList';
 import { chosenVariant, filterPicker, pickerIndex, shownName, variantTitle } from './variantPicker';
 
-export interface VariantSearchPickerProps {
+export interface VariantSearchPickerProps extends PickerFieldProps {
   /** The variants searched here, as the user types; unused when `load` searches the store. */
   variants?: readonly StoredRecord[];
   /** Only for titles of variants that carry none. */
   products?: readonly StoredRecord[];
   value?: string | number | null;
   onChange: (variantId: number, variant: StoredRecord) => void;
-  label?: string;
   placeholder?: string;
-  required?: boolean;
-  error?: string;
-  disabled?: boolean;
-  className?: string;
-  id?: string;
   /** Given, each keystroke's text is searched here (one page of the store) instead of in `variants`. */
   load?: (text: string) => Promise<SearchAnswer>;
   loadKey?: unknown;

@@ -1,7 +1,7 @@
 // A form field for choosing one raw material: the list searches the store as the user types (name, code,
 // unit or category, either digit set, Persian or Arabic letters) and shows one page of matches; only the
 // answer to the latest search is shown.
-import { PickerPlaceholder, StoreSearchPicker } from '../../catalog/StoreSearchPicker';
+import { PickerPlaceholder, StoreSearchPicker, type PickerFieldProps } from '../../catalog/StoreSearchPicker';
 import { storageManager } from '../../store/storage';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { useMoney } from '../../production/screens/productionParts';
@@ -10,18 +10,13 @@ import { usePurchasingTexts } from './purchasingTexts';
 type R = StoredRecord;
 const PAGE_SIZE = 50;
 
-export interface RawMaterialPickerProps {
+export interface RawMaterialPickerProps extends PickerFieldProps {
   /** The chosen material's id, or none. */
   value?: number | string | null;
   /** The chosen material's record, shown while the list is closed. */
   chosen?: R | null;
   onChange: (id: number, material: R) => void;
-  label?: string;
   placeholder?: string;
-  required?: boolean;
-  error?: string;
-  disabled?: boolean;
-  className?: string;
   id?: string;
 }
 
