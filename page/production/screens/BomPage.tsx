@@ -8,7 +8,7 @@ import { formatNumber } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader } from '../../ui';
 import { bomUnitCost } from '../production-records';
-import { DialogFooter, PagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
+import { DialogFooter, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 import { StoreProductPicker } from '../../catalog/StoreProductPicker';
@@ -136,11 +136,9 @@ export function BomPage() {
         <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => setSearch(e.target.value)} icon={<Search className="h-4 w-4" />} />
       </div>
       <WriteError message={list.loadFailed ? text('loadFailed') : !form ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingBoms')}
-        {...list.pager}
-        data={list.rows}
         keyExtractor={(b) => String(b.id)}
         emptyMessage={text('noBoms')}
         actions={(b) => (

@@ -8,7 +8,7 @@ import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -140,11 +140,9 @@ export function ContractorsPage() {
         filterOptions={[{ value: 'all', label: text('allSpecialties') }, ...specialtyOptions]}
       />
       <WriteError message={list.loadFailed ? text('loadFailed') : !form && !paying ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingContractors')}
-        {...list.pager}
-        data={list.rows}
         keyExtractor={(c) => String(c.id)}
         emptyMessage={text('noContractors')}
         actions={(c) => (

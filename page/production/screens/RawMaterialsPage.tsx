@@ -8,7 +8,7 @@ import { confirmAction } from '../../shell/confirmAction';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
+import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -126,11 +126,9 @@ export function RawMaterialsPage() {
         filterOptions={[{ value: 'all', label: text('allCategories') }, ...categoryOptions]}
       />
       <WriteError message={list.loadFailed ? text('loadFailed') : !form && !stockOf ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingMaterials')}
-        {...list.pager}
-        data={list.rows}
         keyExtractor={(m) => String(m.id)}
         emptyMessage={text('noMaterials')}
         actions={actions}

@@ -7,6 +7,7 @@ import { formatCurrency, formatNumber, useTranslation } from '../../i18n';
 import { Badge, Button, DataTable, Input, Pagination, Select, type DataTableProps, type SelectOption } from '../../ui';
 import { ORDER_STATUS_LABELS, useProductionTexts } from './productionTexts';
 import type { Page } from '../../store/record-store';
+import type { StoredRecord } from '../../store/records';
 import { usePagedRows } from '../../inventory/screens/usePagedRows';
 
 /** Amounts in the organization's currency (toman when it names none), digits in the interface language. */
@@ -157,6 +158,13 @@ export function useStorePaging(filters: readonly unknown[], read: (page: number,
     loadFailed,
     pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
   };
+}
+
+export type StorePaging = ReturnType<typeof useStorePaging>;
+
+/** A list paged in the store (`useStorePaging`) drawn as `PagedTable`. */
+export function StorePagedTable({ list, loadingText, ...table }: { list: StorePaging; loadingText: string } & Omit<DataTableProps<StoredRecord>, 'data'>) {
+  return <PagedTable loading={list.isLoading} loadingText={loadingText} {...list.pager} data={list.rows} {...table} />;
 }
 
 /** Paging of a list filtered in memory: the page's rows, the pager's inputs, and a return to page 1. */
