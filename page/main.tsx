@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
+import './shell/domainStores';
 import { App } from './shell/App';
 import { exposeStoreToAutomation } from './store/automation-hook';
 

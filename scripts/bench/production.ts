@@ -2,6 +2,7 @@
 // the SQLite engine, through the real-SQLite bridge double, with the overview's figures and a completion.
 //
 //   npx jiti scripts/bench/production.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { loadavg } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';

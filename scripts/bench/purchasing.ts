@@ -3,6 +3,7 @@
 // supplier's invoice in one unit), and the orders list with 2,000 orders.
 //
 //   npx jiti scripts/bench/purchasing.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { loadavg } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
