@@ -20,7 +20,7 @@ import { INQUIRY_LIMITS } from '../../cloud-peer/lib/public-catalog.mjs';
 vi.mock('../../page/store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 const PROXY = '127.0.0.3';
-const SIGN_IN_LIMIT = 8;
+const LIMITS = { signIn: 8, signUp: 4, public: 30 };
 
 let instances: PeerInstances;
 let redis: { url: string; stop(): void };
@@ -35,7 +35,13 @@ beforeAll(async () => {
     database: inject('peerDatabase'),
     redis: redis.url,
     from: inject('peerData'),
-    env: { ...TEST_PEER_SETTINGS, PELMORA_PEER_TRUSTED_PROXIES: PROXY, PELMORA_PEER_SIGN_IN_LIMIT: String(SIGN_IN_LIMIT) },
+    env: {
+      ...TEST_PEER_SETTINGS,
+      PELMORA_PEER_TRUSTED_PROXIES: PROXY,
+      PELMORA_PEER_SIGN_IN_LIMIT: String(LIMITS.signIn),
+      PELMORA_PEER_SIGN_UP_LIMIT: String(LIMITS.signUp),
+      PELMORA_PEER_PUBLIC_LIMIT: String(LIMITS.public),
+    },
   });
   [a, b] = instances.urls;
 }, 180_000);
@@ -46,13 +52,13 @@ afterAll(() => {
 });
 
 /** A request as the proxy sends it: from the proxy's address, naming the visitor it passes on. */
-function throughProxy(url: string, path: string, body: unknown, visitor: string): Promise<number> {
+function throughProxy(url: string, path: string, body: unknown, visitor: string, method = 'POST'): Promise<number> {
   const target = new URL(`${url}${path}`);
-  const text = JSON.stringify(body);
+  const text = body === undefined ? '' : JSON.stringify(body);
   return new Promise((resolve, reject) => {
     const sent = request(
       {
-        host: target.hostname, port: target.port, path: target.pathname, method: 'POST', localAddress: PROXY,
+        host: target.hostname, port: target.port, path: target.pathname, method, localAddress: PROXY,
         headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text), 'X-Forwarded-For': visitor },
       },
       (answer) => {
@@ -129,11 +135,18 @@ describe.skipIf(!inject('peerDatabase'))('two instances on one PostgreSQL', () =
     expect(await throughProxy(b, '/public-catalog/inquiry', body, '198.51.100.61')).toBe(201);
   });
 
-  it('counts sign-in attempts of one address on both instances together', async () => {
-    const attempt = { email: 'nobody@example.com', password: 'not-the-password' };
-    const statuses = await alternately(SIGN_IN_LIMIT + 2, (url) => throughProxy(url, '/auth/login', attempt, '198.51.100.70'));
-    expect(statuses.filter((s) => s === 401)).toHaveLength(SIGN_IN_LIMIT);
+  let visitor = 70;
+  it.each([
+    ['sign-in', 'POST', '/auth/login', () => ({ email: 'nobody@example.com', password: 'not-the-password' }), LIMITS.signIn, 401],
+    ['sign-up', 'POST', '/users', () => ({ email: `short.${Date.now()}.${Math.random()}@example.com`, password: '1' }), LIMITS.signUp, 400],
+    ['the storefront', 'GET', '/public-catalog/no-such-shop-here', () => undefined, LIMITS.public, 404],
+  ])('counts %s from one address on both instances together', async (_what, method, path, body, limit, answered) => {
+    visitor += 1;
+    const from = `198.51.100.${visitor}`;
+    const statuses = await alternately(limit + 2, (url) => throughProxy(url, path, body(), from, method));
+    expect(statuses.filter((s) => s === answered)).toHaveLength(limit);
     expect(statuses.filter((s) => s === 429)).toHaveLength(2);
-    expect(await throughProxy(a, '/auth/login', attempt, '198.51.100.71')).toBe(401);
+    // Another address is answered as before.
+    expect(await throughProxy(a, path, body(), `198.51.100.${visitor + 100}`, method)).toBe(answered);
   });
 });

@@ -28,16 +28,20 @@ function peer(command, env) {
 }
 
 /**
- * Starts `count` instances on the database and answers `{ urls, shared, folders, stop() }`. `from` is a data
+ * Starts `count` instances on the database (PostgreSQL; '' for one instance on SQLite, whose database is
+ * copied from `from`) and answers `{ urls, shared, folders, stop() }`. `from` is a data
  * folder already bootstrapped on that database (its secrets and stamp are shared); without it the first
  * instance's folder is bootstrapped here. `env` adds settings (limits, the trusted proxy) to every instance.
  */
 export async function startPeerInstances({ count, database, redis = '', from = '', env = {} }) {
+  if (!database && count !== 1) throw new Error('several instances need one PostgreSQL database');
   mkdirSync(join(ROOT, '.peer'), { recursive: true });
   const base = mkdtempSync(join(ROOT, '.peer', 'chain-'));
   const shared = join(base, 'shared');
   mkdirSync(shared, { mode: 0o700 });
-  const common = { ...process.env, ...env, PELMORA_PEER_DATABASE: database, PELMORA_PEER_SHARED: shared, PELMORA_PEER_REDIS: redis };
+  const common = { ...process.env, ...env, PELMORA_PEER_SHARED: shared, PELMORA_PEER_REDIS: redis };
+  if (database) common.PELMORA_PEER_DATABASE = database;
+  else delete common.PELMORA_PEER_DATABASE;
   const folders = Array.from({ length: count }, (_, i) => join(base, `instance-${i + 1}`));
   const started = [];
   const stop = () => {
@@ -53,6 +57,10 @@ export async function startPeerInstances({ count, database, redis = '', from = '
   try {
     if (from) {
       for (const file of ['secrets.json', 'schema.stamp']) if (existsSync(join(from, file))) copyFileSync(join(from, file), join(shared, file));
+      if (!database) {
+        mkdirSync(folders[0], { recursive: true, mode: 0o700 });
+        copyFileSync(join(from, 'data.db'), join(folders[0], 'data.db'));
+      }
     } else {
       peer('bootstrap', { ...common, PELMORA_PEER_DATA: folders[0] });
     }
