@@ -111,7 +111,7 @@ function positive(env, name, fallback) {
  */
 export function limits(env = process.env) {
   return {
-    requestsPerSecond: positive(env, 'PELMORA_PEER_RATE_LIMIT', 100),
+    requestsPerSecond: positive(env, 'PELMORA_PEER_RATE_LIMIT', 500),
     signInPerMinute: positive(env, 'PELMORA_PEER_SIGN_IN_LIMIT', 20),
     signUpPerMinute: positive(env, 'PELMORA_PEER_SIGN_UP_LIMIT', 5),
     publicPerMinute: positive(env, 'PELMORA_PEER_PUBLIC_LIMIT', 120),

@@ -97,6 +97,8 @@ async function openShop(url: string, name: string): Promise<Shop> {
   await as(owner, () =>
     owner.client.createItem('inventory_items', { organization_id: orgId, variant_id: variant.id, warehouse_id: warehouse.id, quantity: 100_000, reserved_quantity: 0, damaged_quantity: 0 }),
   );
+  // The owner's first look makes the shop's default accounts, which a sales member may not make.
+  await as(owner, () => owner.adapter.getFinancialAccounts({ organization_id: orgId } as never));
   const shop = { orgId, warehouse: Number(warehouse.id), variant: Number(variant.id) } as Shop;
   shop.owner = { ...owner, shop };
   return shop;
@@ -145,18 +147,21 @@ async function sellAll(label: string, urls: string[], shops: number) {
   );
   const seconds = (performance.now() - started) / 1000;
   let lost = 0;
+  const off: string[] = [];
   for (const shop of opened) {
     const own = { filter: { organization_id: { _eq: shop.orgId } }, limit: -1 };
     const orders = await as(shop.owner, () => shop.owner.client.getItems('orders', own));
     const [stock] = await as(shop.owner, () => shop.owner.client.getItems('inventory_items', own));
     const expected = sold.get(shop.orgId) ?? 0;
-    lost += Math.abs(orders.length - expected) + Math.abs(100_000 - Number(stock.quantity) - expected);
+    const missing = Math.abs(orders.length - expected) + Math.abs(100_000 - Number(stock.quantity) - expected);
+    if (missing) off.push(`shop ${shop.orgId}: ${expected} sold, ${orders.length} orders, stock ${stock.quantity}`);
+    lost += missing;
   }
   times.sort((x, y) => x - y);
   const total = [...sold.values()].reduce((a, b) => a + b, 0);
   console.log(
     `${label}: ${TILLS} tills, ${shops} shop(s): ${(total / seconds).toFixed(1)} sales/s, median ${percentile(times, 50).toFixed(0)} ms, ` +
-      `p95 ${percentile(times, 95).toFixed(0)} ms, errors ${errors}, kept offline ${offline}, ${lost === 0 ? 'nothing lost' : `${lost} LOST (orders or stock off)`}`,
+      `p95 ${percentile(times, 95).toFixed(0)} ms, errors ${errors}, kept offline ${offline}, ${lost === 0 ? 'nothing lost' : `LOST: ${off.join('; ')}`}`,
   );
 }
 
