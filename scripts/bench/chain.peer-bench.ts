@@ -188,8 +188,9 @@ it('sells from many tills against one and two instances', async () => {
   const one: PeerInstances = await startPeerInstances({ count: 1, database, redis: redis.url, env: SETTINGS });
   stops.push(one.stop);
   for (const shops of [1, TILLS]) await sellAll('postgres, one instance', one.urls, shops);
-  one.stop();
-  const two = await startPeerInstances({ count: 2, database, redis: redis.url, env: SETTINGS });
+  // The same database: the two instances share the first one's secrets (the admin's among them).
+  const two = await startPeerInstances({ count: 2, database, redis: redis.url, from: one.shared, env: SETTINGS });
   stops.push(two.stop);
+  one.stop();
   for (const shops of [1, TILLS]) await sellAll('postgres, two instances', two.urls, shops);
 });
