@@ -1,8 +1,10 @@
 // POST /auth/create-org makes an organization for the signed-in user: the organization, the user as its
 // owner, and the starting records sign-up makes (a category and the default warehouse), in one transaction.
-// Each record is written with the user's own rights, so the access rules and the tenancy checks (a taken
-// slug, unknown fields) refuse here as they refuse the same writes made one by one. The service's own
-// /auth routes come first; this one is reached only for the path they do not answer.
+// The organization and the membership are written with the user's own rights, so the access rules and the
+// tenancy checks (a taken slug, unknown fields, who may add the first owner) refuse here as they refuse the
+// same writes made one by one; the starting records are the service's own writes for the new owner (the
+// checks of this transaction have read the membership before it existed). The service's own /auth routes
+// come first; this one is reached only for the path they do not answer.
 import { randomBytes } from 'node:crypto';
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 
@@ -31,7 +33,7 @@ export default {
         organization.slug = text(body.slug) || newSlug();
         const schema = req.schema ?? (await getSchema());
         const created = await database.transaction(async (trx) => {
-          const items = (collection) => new services.ItemsService(collection, { knex: trx, schema, accountability });
+          const items = (collection, as = accountability) => new services.ItemsService(collection, { knex: trx, schema, accountability: as });
           const id = await items('organizations').createOne(organization);
           await items('organization_users').createOne({
             organization_id: id,
@@ -40,11 +42,12 @@ export default {
             status: 'active',
             date_joined: new Date().toISOString(),
           });
-          await items('categories').createOne({ organization_id: id, name: text(body.initial_category_name) || 'پوشاک عمومی', slug: `cat-${Date.now().toString(36)}`, status: 'active' });
-          await items('warehouses').createOne({ organization_id: id, name: text(body.initial_warehouse_name) || 'انبار مرکزی', code: 'WH-MAIN', is_default: true, status: 'active' });
-          return items('organizations').readOne(id);
+          await items('categories', null).createOne({ organization_id: id, name: text(body.initial_category_name) || 'پوشاک عمومی', slug: `cat-${Date.now().toString(36)}`, status: 'active' });
+          await items('warehouses', null).createOne({ organization_id: id, name: text(body.initial_warehouse_name) || 'انبار مرکزی', code: 'WH-MAIN', is_default: true, status: 'active' });
+          return items('organizations', null).readOne(id);
         });
-        const entry = { ...created, user_role: 'owner' };
+        const { members: _members, ...organizationRecord } = created;
+        const entry = { ...organizationRecord, user_role: 'owner' };
         res.set('Cache-Control', 'no-store').json({ data: { organization: entry, activeOrganization: entry } });
       } catch (error) {
         next(error);
