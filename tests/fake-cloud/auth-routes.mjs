@@ -94,9 +94,17 @@ function switchOrg(state, session, body) {
   return { token: tokens.access_token, refresh_token: tokens.refresh_token, activeOrganization: active };
 }
 
+// As the peer: the organization with its maker as owner and the starting records of a sign-up; a taken slug
+// and a missing name are refused.
 function createOrg(state, session, body) {
-  if (!body.name) throw invalidPayload('Organization name is required.');
-  const org = addOrganization(state, { ...body, id: undefined }, session.user.id);
+  const name = String(body.name ?? '').trim();
+  if (!name) throw invalidPayload('Organization name is required.');
+  const slug = String(body.slug ?? '').trim() || `org-${Date.now().toString(36)}`;
+  if (state.collections.get('organizations')?.some((o) => o.slug === slug)) throw invalidPayload('This slug is already taken by another organization');
+  const fields = Object.fromEntries(['currency', 'timezone', 'status', 'phone', 'mobile', 'address'].filter((f) => body[f]).map((f) => [f, body[f]]));
+  const org = addOrganization(state, { ...fields, name, slug }, session.user.id);
+  insert(state, 'categories', { organization_id: org.id, name: body.initial_category_name || 'پوشاک عمومی', status: 'active' });
+  insert(state, 'warehouses', { organization_id: org.id, name: body.initial_warehouse_name || 'انبار مرکزی', code: 'WH-MAIN', is_default: true, status: 'active' });
   const entry = { ...org, user_role: 'owner' };
   return { organization: entry, activeOrganization: entry };
 }
