@@ -4,14 +4,6 @@
 import { FigureWriteError, NEW_STOCK_RECORD, changedLevels, checkFigureWrite, entryEffect, movementStock } from '../../cloud-peer/lib/figures.mjs';
 import { invalidPayload } from './http.mjs';
 import { insert, refId, rows } from './state.mjs';
-import { activeMember, organizationsOf } from './access.mjs';
-
-/** As the peer: an owner's write that moves a shop in (`?history=1`) sets the figures and books nothing. */
-export function movesHistory(state, userId, collection, row, params) {
-  if (params?.get('history') !== '1') return false;
-  const organizations = organizationsOf(state, collection, row);
-  return organizations.length > 0 && organizations.every((org) => activeMember(state, userId, org)?.role === 'owner');
-}
 
 function changeStock(state, target, change) {
   // The fake's tests reuse ids across organizations; the peer's ids name one record everywhere.

@@ -8,7 +8,7 @@ import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets }
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
-import { bookCause, figureChecked, movesHistory } from './figures.mjs';
+import { bookCause, figureChecked } from './figures.mjs';
 
 /** A member's creation as the items route makes it: checked, stamped, stored, its figure booked. */
 export function createAsMember(state, userId, collection, given) {
@@ -18,10 +18,10 @@ export function createAsMember(state, userId, collection, given) {
   return create(state, collection, stamp(collection, fields, ['date_created', 'created_at']));
 }
 
-/** Stores a new record and books the figure it moves (unless it is history brought in with its figures). */
-function create(state, collection, row, history = false) {
+/** Stores a new record and books the figure it moves. */
+function create(state, collection, row) {
   const stored = insert(state, collection, row);
-  if (!history) bookCause(state, collection, stored, 1);
+  bookCause(state, collection, stored, 1);
   return stored;
 }
 
@@ -111,7 +111,7 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
       checkFields(collection, fields);
       return stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']);
     });
-    return { data: made.map((row) => create(state, collection, row, movesHistory(state, userId, collection, row, params))) };
+    return { data: made.map((row) => create(state, collection, row)) };
   }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
@@ -119,7 +119,7 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     checkWrite(state, userId, collection, 'create', { row: given, payload: given });
     const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
     checkFields(collection, fields);
-    return { data: create(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']), movesHistory(state, userId, collection, fields, params)) };
+    return { data: create(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
   if (method === 'PATCH' && id) {
     const row = visibleRow(state, session, collection, id, params);

@@ -121,9 +121,4 @@ export async function serviceKeepsFigures(service: FiguresService): Promise<void
   expect(movements.map((m) => [m.type, Number(m.quantity), m.reference_id])).toEqual([['sale', 2, String(first.order.id)]]);
   expect(await stockOf(service, service.variant)).toEqual([{ quantity: 4, damaged: 2, available: 2 }]);
   expect(await balanceOf(service)).toBe(2500);
-
-  // A shop moved in by its owner brings its figures as it holds them, its movements and entries as their history.
-  await data(service, 'POST', '/items/inventory_movements?history=1', [{ organization_id, variant_id: service.variant, warehouse_id, type: 'sale', quantity: 1, reference_type: 'manual', reference_id: 'moved' }]);
-  await data(service, 'POST', '/items/person_transactions?history=1', [{ organization_id, party_type: 'customer', customer_id: service.customer, type: 'debtor', amount: 70, debit_amount: 70, status: 'cleared' }]);
-  expect([await stockOf(service, service.variant), await balanceOf(service)]).toEqual([[{ quantity: 4, damaged: 2, available: 2 }], 2500]);
 }

@@ -9,7 +9,6 @@
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
-import { AsyncLocalStorage } from 'node:async_hooks';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
 import { FIGURE_CAUSES, FigureWriteError, bookEntryBalance, bookMovementStock, changesCause, checkFigureWrite, knexFigures, prepareFigures } from '../../lib/figures.mjs';
 
@@ -300,29 +299,6 @@ function restoreValidation(collection, accountability) {
   else roleValidation.set(permission, structuredClone(permission.validation ?? null));
 }
 
-// A shop moved or restored into the service (`?history=1` on its writes) brings its figures as the file
-// holds them, and its movements and ledger entries as the history behind them: an owner's write in such
-// a request sets the figures and books nothing.
-const moving = new AsyncLocalStorage();
-
-async function movesHistory(collection, row, { database, accountability }) {
-  if (moving.getStore() !== true || !accountability?.user) return false;
-  const organizations = await targetOrganizations(database, collection, row);
-  if (organizations.length === 0) return false;
-  for (const organizationId of organizations) {
-    const member = await activeMembership(database, organizationId, accountability.user);
-    if (!member || !isOwnerRow(member)) return false;
-  }
-  return true;
-}
-
-async function allHistory(collection, keys, context) {
-  if (moving.getStore() !== true) return false;
-  const rows = await storedRows(context.database, collection, keys);
-  for (const row of rows) if (!(await movesHistory(collection, row, context))) return false;
-  return rows.length > 0;
-}
-
 // A figure the service keeps is refused in a member's write with the peer's own kind of error.
 function figureChecked(collection, action, payload, stored) {
   try {
@@ -378,7 +354,6 @@ function lockedRows(trx, collection, keys) {
 
 export default ({ filter, init }, extensionContext) => {
   init('app.after', () => prepareFigures(extensionContext.database));
-  init('middlewares.before', ({ app }) => app.use((req, _res, next) => moving.run(req.query?.history === '1', next)));
 
   filter('items.query', async (query, { collection }, context) => {
     if (!COLLECTIONS[collection] || !isMember(context.accountability)) return query;
@@ -402,7 +377,7 @@ export default ({ filter, init }, extensionContext) => {
     if (isMember(context.accountability)) checkFields(collection, row);
     const stamped = stamp(collection, row, ['date_created', 'created_at']);
     // The filter runs in the transaction that stores the record: its figure moves with it or not at all.
-    if (FIGURE_CAUSES[collection] && !(await movesHistory(collection, stamped, context))) await bookCause(knexFigures(context.database), collection, stamped, 1);
+    await bookCause(knexFigures(context.database), collection, stamped, 1);
     return stamped;
   });
 
@@ -414,14 +389,14 @@ export default ({ filter, init }, extensionContext) => {
         if (payload.settings !== undefined) await checkSettingsOwner(keys, context);
       } else {
         for (const stored of await storedRows(context.database, collection, keys)) {
-          if (!(await movesHistory(collection, stored, context))) payload = figureChecked(collection, 'update', payload, stored);
+          payload = figureChecked(collection, 'update', payload, stored);
           const after = { ...stored, ...payload };
           if (collection === 'organization_users') await checkMemberChange(stored, after, context);
           else await checkWrite(collection, 'update', after, payload, context);
         }
       }
     }
-    if (FIGURE_CAUSES[collection] && changesCause(collection, payload) && !(await allHistory(collection, keys, context))) await changeCauses(collection, keys, payload, { ...extensionContext, ...context });
+    if (FIGURE_CAUSES[collection] && changesCause(collection, payload)) await changeCauses(collection, keys, payload, { ...extensionContext, ...context });
     if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
@@ -433,7 +408,7 @@ export default ({ filter, init }, extensionContext) => {
   // Directus removes records outside the filter's transaction: the causing records go here, in one
   // transaction with the figures they take back (what Directus then removes is already gone).
   filter('items.delete', async (keys, { collection }, context) => {
-    if (FIGURE_CAUSES[collection] !== undefined && collection !== 'inventory_movements' && !(await allHistory(collection, keys, context))) await removeCauses(collection, keys, context.database);
+    if (FIGURE_CAUSES[collection] !== undefined && collection !== 'inventory_movements') await removeCauses(collection, keys, context.database);
     return keys;
   });
 
