@@ -18,8 +18,18 @@ export function createAsMember(state, userId, collection, given) {
   return create(state, collection, stamp(collection, fields, ['date_created', 'created_at']));
 }
 
+/** As the peer's unique index: one stock record per variant and warehouse (`batch` the records sent with it). */
+function checkUnique(state, collection, row, batch = []) {
+  if (collection !== 'inventory_items' || refId(row.variant_id) === null || refId(row.warehouse_id) === null) return;
+  const same = (r) => r !== row && refId(r.variant_id) === refId(row.variant_id) && refId(r.warehouse_id) === refId(row.warehouse_id);
+  if (rows(state, collection).some(same) || batch.some(same)) {
+    throw new ServiceError(400, `Value for field "variant_id" in collection "${collection}" has to be unique.`, 'RECORD_NOT_UNIQUE', { collection, field: 'variant_id' });
+  }
+}
+
 /** Stores a new record and books the figure it moves. */
 function create(state, collection, row) {
+  checkUnique(state, collection, row);
   const stored = insert(state, collection, row);
   bookCause(state, collection, stored, 1);
   return stored;
@@ -111,6 +121,7 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
       checkFields(collection, fields);
       return stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']);
     });
+    for (const row of made) checkUnique(state, collection, row, made);
     return { data: made.map((row) => create(state, collection, row)) };
   }
   if (method === 'POST' && !id) {

@@ -66,6 +66,8 @@ export async function serviceKeepsFigures(service: FiguresService): Promise<void
   // The first stock record of a variant in the warehouse is made once, however many movements make it at once.
   await Promise.all([1, 2, 3, 4].map(() => move(service.fresh, 'purchase', 1)));
   expect(await stockOf(service, service.fresh)).toEqual([{ quantity: 4, damaged: 0, available: 4 }]);
+  const second = await call(service, 'POST', '/items/inventory_items', { organization_id, variant_id: service.fresh, warehouse_id, quantity: 1 });
+  expect([second.status, second.body.errors?.[0]?.extensions?.code]).toEqual([400, 'RECORD_NOT_UNIQUE']);
 
   // A ledger entry moves its customer's balance as it is made, changed, cancelled and removed.
   const entry = await data<Row>(service, 'POST', '/items/person_transactions', {
