@@ -1,7 +1,7 @@
 // The steps of the sign-in session, apart from React state: restoring at start, signing in, registering
 // and signing out, with the keys they keep on this device.
 import { isRefusal } from '../store/cloud/cloudFailure';
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, removeKey } from '../store/cloud/sessionKeys';

@@ -1,5 +1,6 @@
 // Sign-in endpoints of the fake service: Directus's own and the maker's extra ones.
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
+import { MIN_PASSWORD_LENGTH } from '../../cloud-peer/lib/hardening.mjs';
 import {
   addOrganization,
   addUser,
@@ -35,9 +36,17 @@ function refresh(state, body) {
   return issueTokens(state, userId);
 }
 
+// The service's password policy: too short a password is refused as a failed validation.
+function checkPassword(password) {
+  if (String(password).length < MIN_PASSWORD_LENGTH) {
+    throw new ServiceError(400, "Provided password doesn't match password policy", 'FAILED_VALIDATION');
+  }
+}
+
 function register(state, body) {
   const email = String(body.email ?? '').trim().toLowerCase();
   if (!email || !body.password) throw invalidPayload('Email and password are required.');
+  checkPassword(body.password);
   if (state.users.some((u) => u.email === email)) {
     throw new ServiceError(400, 'Value for field "email" in collection "directus_users" has to be unique.', 'RECORD_NOT_UNIQUE');
   }
@@ -69,6 +78,7 @@ function register(state, body) {
 function createUser(state, body) {
   const email = String(body.email ?? '').trim().toLowerCase();
   if (!email || !body.password) throw invalidPayload('Email and password are required.');
+  checkPassword(body.password);
   if (state.users.some((u) => u.email === email)) {
     throw new ServiceError(400, 'Value for field "email" in collection "directus_users" has to be unique.', 'RECORD_NOT_UNIQUE');
   }
