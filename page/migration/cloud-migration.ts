@@ -1,6 +1,6 @@
 // Moves one organization's records between the local store and the cloud service. Up: the whole shop in
 // one request that the service carries out in one transaction (lib/shop-restore.mjs of the peer), each
-// record under the service's id where an earlier move paired it, so a later move sends only what differs
+// record under the service's id where an earlier move paired it, so a later move writes only what differs
 // and a cut leaves the cloud shop whole. Down: every carried collection fetched page by page (children
 // through their parents), the service's ids turned back into the local ids they came from, and the whole
 // set written by the restore as one unit.
