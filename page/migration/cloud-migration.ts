@@ -39,7 +39,7 @@ export interface MigrationOptions {
   link: MoveLink;
   actor: BackupActor;
   onProgress?: (progress: MigrationProgress) => void;
-  /** Records per create request and per fetched page. */
+  /** Records per page fetched from the service. */
   batchSize?: number;
 }
 
