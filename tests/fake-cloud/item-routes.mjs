@@ -34,10 +34,11 @@ function memberAccount(state, row) {
   return { ...rest, user_id: existing?.id ?? addUser(state, { email, password, first_name: rest.first_name ?? '', last_name: rest.last_name ?? '' }).id };
 }
 
+/** The stored item the user may see; with `params`, also one the query's filter finds (a read by id). */
 function visibleRow(state, session, collection, id, params) {
   const row = findById(state, collection, id);
   if (!row || !mayRead(state, session.user.id, collection, row)) throw forbidden();
-  if (!matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
+  if (params && !matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
   return row;
 }
 
@@ -96,16 +97,20 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     checkFields(collection, fields);
     return { data: insert(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
+  // As Directus: a change or delete of one item ignores the query's filter; the changed item is then
+  // read back through it, and an item the filter no longer finds is answered with no content.
   if (method === 'PATCH' && id) {
-    const row = visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id);
     const changed = COLLECTIONS[collection] ? stamp(collection, body ?? {}, ['date_updated', 'updated_at']) : { ...body, date_updated: new Date().toISOString() };
     const next = { ...row, ...changed, id: row.id };
     checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body ?? {} });
     checkFields(collection, body ?? {});
-    return { data: insert(state, collection, next) };
+    const stored = insert(state, collection, next);
+    if (!matches(stored, parseFilter(params), scopedResolver(state, userId))) return { status: 204 };
+    return { data: pickFields(stored, params.get('fields'), scopedResolver(state, userId)) };
   }
   if (method === 'DELETE' && id) {
-    const row = visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id);
     checkWrite(state, userId, collection, 'delete', { stored: row, row });
     const list = rows(state, collection);
     list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);
