@@ -2,6 +2,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
 import { directusClient } from '../store/cloud/directusClient';
+import { SyncManager } from '../store/sync/SyncManager';
 import { storageManager } from '../store/storage';
 import { readCachedProfile } from './orgRecords';
 import {
@@ -71,15 +72,18 @@ export function AuthProvider({ children, client = directusClient, storage = stor
   const session = useRef({ user, isCloudAuthenticated });
   session.current = { user, isCloudAuthenticated };
 
+  // The change queue shows and sends only the signed-in user's changes: its count follows the user.
   const signedIn = useCallback((profile: UserProfile) => {
     setUser(profile);
     setCloudAuthenticated(true);
+    SyncManager.userChanged();
   }, []);
 
   const signedOut = useCallback(() => {
     signOutLocally(deps);
     setUser(null);
     setCloudAuthenticated(false);
+    SyncManager.userChanged();
   }, [deps]);
 
   useEffect(() => {

@@ -286,7 +286,8 @@ export class CloudProductionStorage {
     const made = id === null || isTemporaryId(id);
     const replay = SyncManager.isReplayWrite(order);
     const clientKey = id === null ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, id);
-    const org = this.base.organizationFor(undefined, order);
+    // An edit that names no organization belongs to the one the order is stored under.
+    const org = this.base.organizationFor(made ? undefined : await this.base.storedOrganization(COLLECTION.orders, id), order);
     let record: R = order;
     let before: R | null = null;
     let known: R[] | null = Array.isArray(stages) ? stages : null;
