@@ -8,13 +8,13 @@
 import { CloudRequestError, cloudFailureOf } from '../cloud/cloudFailure';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
-import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
+import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { WriteQueue } from '../unit-of-work';
 import { withoutPassword } from '../without-password';
 import { CACHED_PROFILE_KEY, readKey } from '../cloud/sessionKeys';
 import { DatabaseQueueStore, QUEUE_KEY, type QueueState, type QueueStore } from './queueStore';
-import { REPLAY_STEPS, referencesOf, replayPriority, type References } from './replaySteps';
+import { REPLAY_STEPS, referencesOf, type References } from './replaySteps';
 import type { SyncAction, SyncChange, SyncEntry } from './syncEntry';
 
 export type { SyncAction, SyncChange, SyncEntry };
@@ -290,6 +290,13 @@ export class SyncManager {
     return entry ? structuredClone(entry) : undefined;
   }
 
+  /** The signed-in user's queued changes of a record, other than the one on its way. */
+  static async queuedChangesOf(collection: string, id: unknown): Promise<SyncEntry[]> {
+    const user = SyncManager.currentUser();
+    const state = await SyncManager.read();
+    return structuredClone((state?.entries ?? []).filter((e) => sameRecord(e, collection, id) && e.id !== SyncManager.inFlight && SyncManager.isMine(e, user)));
+  }
+
   /** Queues a change the cloud did not take (desktop host only); rejects when the queue cannot be written. */
   /** True where a change that cannot reach the service can wait for it (the desktop host). */
   static keepsChanges(): boolean {
@@ -308,8 +315,11 @@ export class SyncManager {
 
   static async enqueue(change: SyncChange): Promise<void> {
     if (!SyncManager.store()) return;
+    // The shop it is made in: the caller's, else the record's, else the one active now (never the one active at the replay).
+    const organizationId = normalizeId(change.organizationId) ?? normalizeId(change.payload.organization_id) ?? normalizeId(change.record?.organization_id) ?? getActiveOrgId();
     const safe: SyncChange = {
       ...change,
+      ...(organizationId !== undefined ? { organizationId } : {}),
       payload: withoutPassword(change.payload),
       ...(change.record ? { record: withoutPassword(change.record) } : {}),
       ...(change.children ? { children: change.children.map((list) => list.map(withoutPassword)) } : {}),
@@ -491,11 +501,9 @@ export class SyncManager {
       const media = await SyncManager.media.syncPendingImagesToCloud();
       const counts = { mediaSynced: media.success, mediaFailed: media.failed };
       const snapshot = await SyncManager.getQueue();
-      const ordered = snapshot
-        .map((entry, order) => ({ entry, order }))
-        .filter(({ entry }) => !entry.stuck)
-        .sort((a, b) => replayPriority(a.entry.collection) - replayPriority(b.entry.collection) || a.order - b.order)
-        .map(({ entry }) => entry.id);
+      // In the order the changes were made (a shift closed before the next one opened); an entry whose
+      // reference waits in the queue sends that record first.
+      const ordered = snapshot.filter((entry) => !entry.stuck).map((entry) => entry.id);
       const run = { success: 0, failed: 0, tried: new Set<string>() };
       for (const id of ordered) await SyncManager.attempt(adapter, id, run);
       const queue = await SyncManager.getQueue();
