@@ -529,10 +529,10 @@ describe('chains of changes made offline', () => {
     return new CloudDirectusAdapter({ base });
   };
   /** Replays until the queue is empty (a few rounds at most); `kill` cuts the connection of the k-th write after the service took it, then the program starts again. */
-  async function replay(orgId: number, cloud: CloudDirectusAdapter, kill?: number): Promise<void> {
+  async function replay(orgId: number, cloud: CloudDirectusAdapter, kill?: { method: string; skip: number }): Promise<void> {
     const { control } = shop.fake;
     if (kill !== undefined) {
-      control.fail({ path: /^\/items\//, method: 'POST', afterWrite: true, skip: kill, times: 1 });
+      control.fail({ path: /^\/items\//, method: kill.method, afterWrite: true, skip: kill.skip, times: 1 });
       await SyncManager.syncLocalToCloud(cloud);
       control.clearFaults();
       cloud = start(orgId);
@@ -543,8 +543,9 @@ describe('chains of changes made offline', () => {
 
   const line = (variant_id: number, unit_price: number) => ({ variant_id, quantity: 1, unit_price });
 
-  // A kill after each of the replay's creations: the first sale's, the next shift's, the last sale's (none: no kill).
-  it.each([[undefined], [0], [1], [2], [3]])('a shift closed and the next one opened offline, killed at write %s: both land, each with its own sales', async (kill) => {
+  // No kill, or a kill after each of the replay's creations (the sales', the next shift's) and changes (the close's).
+  const kills = [undefined, ...[0, 1, 2, 3, 4].map((skip) => ({ method: 'POST', skip })), ...[0, 1].map((skip) => ({ method: 'PATCH', skip }))];
+  it.each(kills.map((kill) => [kill ? `${kill.method} ${kill.skip + 1}` : 'nothing', kill] as const))('a shift closed and the next one opened offline, killed after %s: both land, each with its own sales', async (_killed, kill) => {
     useDatabase();
     const { control } = shop.fake;
     const org = Number(control.addOrganization({ name: `فروشگاه زنجیره ${Math.random()}` }, shop.ownerId).id);
@@ -557,17 +558,17 @@ describe('chains of changes made offline', () => {
     const sale = (key: string, shift: unknown, price: number) =>
       cloud.submitSale({ sale_key: key, organization_id: org, warehouse_id: shopId, payment_method: 'cash', user_created: 'u-1', pos_shift_id: shift, lines: [line(11, price)] } as never);
     const first = await cloud.savePosShift({ organization_id: org, user_id: 'u-1', warehouse_id: shopId, opening_balance: 0 });
-    await sale(`chain-${String(kill)}-1`, first.id, 100_000);
-    await sale(`chain-${String(kill)}-2`, first.id, 200_000);
+    await sale(`chain-${_killed}-1`, first.id, 100_000);
+    await sale(`chain-${_killed}-2`, first.id, 200_000);
 
     control.setDown(true);
-    await sale(`chain-${String(kill)}-3`, first.id, 300_000);
-    await sale(`chain-${String(kill)}-4`, first.id, 400_000);
+    await sale(`chain-${_killed}-3`, first.id, 300_000);
+    await sale(`chain-${_killed}-4`, first.id, 400_000);
     expect(await cloud.closePosShift(first.id, 1_250_000)).toMatchObject({ status: 'closed', closing_balance: '1250000' });
     const second = await cloud.savePosShift({ organization_id: org, user_id: 'u-1', warehouse_id: shopId, opening_balance: 100_000 });
     expect(normalizeId(second.id)).not.toBe(normalizeId(first.id));
     expect(await cloud.getActivePosShift('u-1', shopId)).toMatchObject({ id: second.id });
-    await sale(`chain-${String(kill)}-5`, second.id, 50_000);
+    await sale(`chain-${_killed}-5`, second.id, 50_000);
     control.setDown(false);
     cloud = start(org);
     await replay(org, cloud, kill);
@@ -579,7 +580,7 @@ describe('chains of changes made offline', () => {
     ]);
     const orders = control.items('orders').filter((o) => normalizeId(o.organization_id) === org);
     expect(orders).toHaveLength(5);
-    const shiftOf = (n: number) => normalizeId(orders.find((o) => o.sale_key === `chain-${String(kill)}-${n}`)?.pos_shift_id);
+    const shiftOf = (n: number) => normalizeId(orders.find((o) => o.sale_key === `chain-${_killed}-${n}`)?.pos_shift_id);
     expect([1, 2, 3, 4, 5].map(shiftOf)).toEqual([first.id, first.id, first.id, first.id, shifts[1]!.id].map(normalizeId));
   });
 });
