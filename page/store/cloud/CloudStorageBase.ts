@@ -217,7 +217,7 @@ export class CloudStorageBase {
       .then((rows) => this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query));
   }
 
-  /** A list from the service for one organization; on any failure the local answer. */
+  /** A list from the service for one organization; without the service the local answer, a refusal to the caller. */
   async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
     try {
       const scope = this.requireScope(options, undefined, collection);
@@ -227,7 +227,9 @@ export class CloudStorageBase {
         fields: this.withScopeField(query.fields, scope),
       });
       return this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query);
-    } catch {
+    } catch (error) {
+      // A refusal (the session ended, no right) is the service's answer, not a service out of reach.
+      if (isRefusal(error)) throw error;
       return fallback();
     }
   }
@@ -275,7 +277,8 @@ export class CloudStorageBase {
       const dropped = answer.data.length - items.length;
       const totalCount = Math.max(0, (answer.meta.filter_count ?? answer.meta.total_count ?? items.length) - dropped);
       return { items, totalCount, page, pageSize, totalPages: Math.max(1, Math.ceil(totalCount / pageSize)) };
-    } catch {
+    } catch (error) {
+      if (isRefusal(error)) throw error;
       return fallback();
     }
   }
@@ -557,15 +560,19 @@ export class CloudStorageBase {
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
     // A replayed delete goes to the organization it was made under, whichever is active now.
     const replayed = SyncManager.isReplayDelete(del.collection, id) ? SyncManager.replayOrganization() : undefined;
-    const scope = this.requireScope(replayed !== undefined ? { organization_id: replayed } : (del.options ?? (await this.storedOrganization(del.collection, id))), undefined, del.collection);
+    const scope = this.requireScope(replayed !== undefined ? { organization_id: replayed } : del.options, undefined, del.collection);
+    const inScope = () => this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 });
+    // The service deletes an item by its id whatever filter the request carries: the record is looked
+    // up in the organization first, and one it does not hold there (gone already, or another
+    // organization's) leaves nothing to delete.
+    if ((await inScope()).length === 0) return;
     try {
       await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
     } catch (error) {
-      // The service answers a record it does not hold (gone already, or another organization's) as
-      // forbidden or missing: such a delete has nothing left to do. A record it holds was really refused.
+      // Gone meanwhile: forbidden or missing, and no longer found. A record it still holds was really refused.
       const status = cloudFailureOf(error)?.status;
       if (!isRefusal(error) || (status !== 403 && status !== 404)) throw error;
-      const held = await this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 }).catch(() => null);
+      const held = await inScope().catch(() => null);
       if (held === null || held.length > 0) throw error;
     }
   }
@@ -606,7 +613,7 @@ export class CloudStorageBase {
     }
     // The record as it stood, for the lists to name it by, and its organization, for the replay.
     const stored = await this.copies.getItemById(del.collection, del.id).catch(() => null);
-    const organizationId = this.organizationFor(del.options ?? (stored ? { organization_id: normalizeId(stored.organization_id) } : undefined));
+    const organizationId = this.organizationFor(del.options);
     await del.deleteLocal(del.id);
     await this.syncManager.enqueue({
       action: 'DELETE',

@@ -149,3 +149,31 @@ describe('a change belongs to the person who made it', () => {
     expect(await SyncManager.getQueue()).toEqual([]);
   });
 });
+
+describe('a session the service ends during the sync', () => {
+  it('leaves the changes waiting, neither refused nor stuck, for the same person to send after signing in again', async () => {
+    const cloud = device();
+    serial += 1;
+    const names = [`پایان نشست ${serial} الف`, `پایان نشست ${serial} ب`];
+    shop.fake.control.setDown(true);
+    for (const [i, name] of names.entries()) await cloud.saveCustomer({ name, phone: `0938000${String(serial * 10 + i).padStart(4, '0')}` });
+    shop.fake.control.setDown(false);
+    const ended = vi.fn();
+    window.addEventListener('pelmora_session_ended', ended);
+    shop.fake.control.expireAccessTokens();
+    shop.fake.control.fail({ path: '/auth/refresh', status: 401, message: 'Invalid user credentials.' });
+    const result = await SyncManager.syncLocalToCloud(cloud);
+    window.removeEventListener('pelmora_session_ended', ended);
+    expect(ended).toHaveBeenCalledTimes(1);
+    expect(result).toMatchObject({ success: 0, stuck: 0 });
+    // Signed out by the service: nobody's changes show; the same person signs in again and sends them.
+    expect(await SyncManager.getQueue()).toEqual([]);
+    shop.fake.control.clearFaults();
+    signInAs(shop.ownerId, shop.orgId);
+    const queued = await SyncManager.getQueue();
+    expect(queued.map((e) => [e.stuck ?? false, e.userId])).toEqual([[false, shop.ownerId], [false, shop.ownerId]]);
+    await SyncManager.syncLocalToCloud(device());
+    expect(shop.fake.control.items('customers').filter((c) => names.includes(String(c.name)))).toHaveLength(2);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  });
+});
