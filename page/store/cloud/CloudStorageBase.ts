@@ -540,19 +540,6 @@ export class CloudStorageBase {
     }
   }
 
-  /** Pattern E: the service, else the local copy only. */
-  async saveOrLocal(write: CloudWrite & { copy?: boolean }): Promise<R> {
-    try {
-      const saved = await this.sendSave(write);
-      if (write.copy) await write.saveLocal(saved).catch(() => undefined);
-      return saved;
-    } catch (error) {
-      this.logFailure(write.log, error);
-      if (isRefusal(error)) throw error;
-      return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
-    }
-  }
-
   // ----- deletes
 
   private async sendDelete(del: CloudDelete): Promise<void> {
@@ -622,18 +609,6 @@ export class CloudStorageBase {
       ...(stored ? { record: stored } : {}),
       ...(organizationId !== undefined ? { organizationId } : {}),
     });
-    return true;
-  }
-
-  /** Pattern E delete: the service, else the local copy only. */
-  async deleteOrLocal(del: CloudDelete): Promise<boolean> {
-    try {
-      await this.sendDelete(del);
-    } catch (error) {
-      this.logFailure(del.log, error);
-      if (isRefusal(error)) throw error;
-      await del.deleteLocal(del.id);
-    }
     return true;
   }
 }

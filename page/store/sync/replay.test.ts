@@ -435,6 +435,7 @@ const CASES: Array<[Made, { field: string } & Made | null]> = [
   [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
   [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
   [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
+  [{ kind: 'size_guide_templates', op: 'saveSizeGuideTemplate', fields: { type: 'clothing', unit: 'cm' } }, { field: 'template_id', kind: 'size_guide_measurements', op: 'saveSizeGuideMeasurement', fields: { name: 'قد', code: 'L' } }],
   [
     {
       kind: 'production_orders', op: 'saveProductionOrder', labelField: 'notes', fields: { product_id: 1, total_quantity: 10, status: 'completed', target_warehouse_id: 1 },
@@ -653,5 +654,41 @@ describe('chains of changes of every queued kind', () => {
       const ofThis = (r: R) => normalizeId(r[whole.parent]) === normalizeId(landed[0]!.id) && (whole.kind !== 'inventory_movements' || r.reference_type === 'purchase_order');
       expect(control.items(whole.kind).filter(ofThis), whole.kind).toHaveLength(whole.count);
     }
+  });
+});
+
+describe('saves the service cannot take', () => {
+  // [operation, the record, the field it is found by]
+  const SAVES: Array<[string, R, string]> = [
+    ['addWooCommerceLog', { action: 'sync_stock', direction: 'outbound', status: 'error', message: 'offline-log' }, 'message'],
+    ['saveIntegrationMapping', { entity_type: 'variant', pelmora_id: 5, external_id: 'woo-77', sku: 'offline-map' }, 'sku'],
+    ['saveSizeGuideTemplate', { name: 'offline-guide', type: 'clothing', unit: 'cm' }, 'name'],
+  ];
+  const collectionOf = (op: string) => (Object.entries(REPLAY_STEPS) as Array<[CollectionName, { save?: string }]>).find(([, step]) => step.save === op)![0];
+
+  it.each(SAVES)('%s inside the desktop program: kept on the device, queued, and landing once the service is back', async (op, record, field) => {
+    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    const kind = collectionOf(op);
+    serial += 1;
+    const label = `${String(record[field])}-${serial}`;
+    shop.fake.control.setDown(true);
+    const saved = (await (cloud as unknown as Record<string, Op>)[op]!({ organization_id: shop.orgId, ...record, [field]: label })) as R;
+    expect(normalizeId(saved.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: kind, organizationId: shop.orgId })]);
+    shop.fake.control.setDown(false);
+    await SyncManager.syncLocalToCloud(cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    expect(shop.fake.control.items(kind).filter((r) => r[field] === label)).toEqual([expect.objectContaining({ organization_id: shop.orgId })]);
+  });
+
+  it.each(SAVES)('%s in a plain browser: refused as unreachable, nothing kept as if saved', async (op, record, field) => {
+    vi.mocked(isDesktopHost).mockReturnValue(false);
+    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    const kind = collectionOf(op);
+    serial += 1;
+    const label = `${String(record[field])}-${serial}`;
+    shop.fake.control.setDown(true);
+    await expect((cloud as unknown as Record<string, Op>)[op]!({ organization_id: shop.orgId, ...record, [field]: label })).rejects.toMatchObject({ unreachable: true });
+    expect((await cloud.localAdapter.engine.getItems(kind)).filter((r) => r[field] === label)).toEqual([]);
   });
 });

@@ -134,6 +134,15 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     references: { landed_cost_id: 'landed_costs', ...LINE_REFERENCES },
   },
   woocommerce_settings: { save: 'saveWooCommerceSettings' },
+  woocommerce_logs: { save: 'addWooCommerceLog' },
+  woocommerce_mappings: { save: 'saveIntegrationMapping' },
+  size_guide_templates: { save: 'saveSizeGuideTemplate', remove: 'deleteSizeGuideTemplate' },
+  size_guide_measurements: { save: 'saveSizeGuideMeasurement', remove: 'deleteSizeGuideMeasurement', references: { template_id: 'size_guide_templates' } },
+  size_guide_values: {
+    save: 'saveSizeGuideValue',
+    remove: 'deleteSizeGuideValue',
+    references: { template_id: 'size_guide_templates', measurement_id: 'size_guide_measurements', size_id: 'sizes' },
+  },
   raw_materials: { save: 'saveRawMaterial', remove: 'deleteRawMaterial' },
   bill_of_materials: {
     save: 'saveBillOfMaterials',
