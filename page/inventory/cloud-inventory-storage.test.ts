@@ -77,6 +77,8 @@ describe('storage locations', () => {
       ['PATCH', ofOrganization],
       ['GET', { _and: [{ warehouse_id: { _eq: warehouseId } }, ofOrganization] }],
       ['GET', { _and: [{ parent_id: { _eq: Number(shelf.id) } }, ofOrganization] }],
+      // The service deletes by id whatever the filter: the record is first found in the organization.
+      ['GET', { _and: [{ id: { _eq: Number(shelf.id) } }, ofOrganization] }],
       ['DELETE', ofOrganization],
     ]);
     for (const body of requests.slice(0, 2).map((r) => r.body as Record<string, unknown>)) {

@@ -10,6 +10,7 @@ export const POS_TEXTS = {
   lockedCashbox: { fa: 'صندوق اختصاصی شما', en: 'Locked Cashbox' },
   shift: { fa: 'شیفت', en: 'Shift' },
   shiftNumber: { fa: 'شیفت #{id}', en: 'Shift #{id}' },
+  shiftWaiting: { fa: 'شیفت باز (در انتظار ارسال)', en: 'Open shift (not sent yet)' },
   shiftHint: { fa: 'مدیریت شیفت کاری', en: 'POS Shift' },
   noAccounts: { fa: 'هنوز حساب مالی یا صندوق نقدی در ماژول حسابداری تعریف نشده است.', en: 'No financial account or cashbox is set up in accounting yet.' },
   refresh: { fa: 'به‌روزرسانی', en: 'Refresh' },

@@ -10,7 +10,8 @@ import { SalesError } from '../sales/sales-errors';
 import type { SalePaymentMethod } from '../sales/sales-records';
 import { salesErrorText } from '../sales/sales-write-guard';
 import { confirmAction } from '../shell/confirmAction';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { isTemporaryId, normalizeId, type StoredRecord } from '../store/records';
+import { QUEUE_EVENT } from '../store/sync/SyncManager';
 import { storageManager } from '../store/storage';
 import { CounterLockError, drawOrderNumber, drawSaleKey, memberBinding, sellAtCounter } from './counter-sale';
 import { POS_TEXTS } from './posTexts';
@@ -178,6 +179,14 @@ export function useSaleEntry() {
     },
     [userKey],
   );
+
+  // Once a shift opened offline lands, the till takes its number from the service.
+  useEffect(() => {
+    if (!activeShift || !isTemporaryId(activeShift.id)) return;
+    const again = () => void lookUpShift(warehouseRef.current);
+    window.addEventListener(QUEUE_EVENT, again);
+    return () => window.removeEventListener(QUEUE_EVENT, again);
+  }, [activeShift, lookUpShift]);
 
   const loadAccounts = useCallback(async () => {
     try {
@@ -435,7 +444,8 @@ export function useSaleEntry() {
         }
         const shift = activeShift ?? (await lookUpShift(selectedWarehouseId));
         const paymentTag = `[${t('orders.paymentMethod')}: ${t(PAYMENT_LABEL[paymentType])}]`;
-        const shiftTag = shift ? ` [${isPersian ? `شیفت #${toPersianDigits(shift.id, true)}` : `Shift #${String(shift.id)}`}]` : '';
+        // A shift opened offline is named by no number in the notes: its temporary id is not the service's.
+        const shiftTag = shift && !isTemporaryId(shift.id) ? ` [${isPersian ? `شیفت #${toPersianDigits(shift.id, true)}` : `Shift #${String(shift.id)}`}]` : '';
         const { order } = await sellAtCounter(adapter, permissions, member, organizationId, {
           sale_key: saleKey.current,
           order_number: orderNumber.current,

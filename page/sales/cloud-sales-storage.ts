@@ -760,6 +760,11 @@ export class CloudSalesStorage extends CloudDomainStore {
       if (id !== undefined && !isTemporaryId(id)) return await this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
       if (!landsClosed && shift.user_id !== undefined && shift.user_id !== null) {
         const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
+        // A shift opened on the device after it closed the one still open in the service waits for that
+        // close: answering the old shift would stamp the new shift's sales with it.
+        if (already && SyncManager.isReplayWrite(shift) && (await SyncManager.queuedChangesOf(SHIFTS, already.id)).some((e) => e.payload.status === 'closed')) {
+          throw new Error(`The shift opened on the device waits for the close of shift ${String(already.id)}`);
+        }
         if (already) return already;
       }
       const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);

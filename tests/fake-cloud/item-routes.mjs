@@ -69,10 +69,11 @@ function memberAccount(state, row) {
   return { ...rest, user_id: existing?.id ?? addUser(state, { email, password, first_name: rest.first_name ?? '', last_name: rest.last_name ?? '' }).id };
 }
 
+/** The stored item the user may see; with `params`, also one the query's filter finds (a read by id). */
 function visibleRow(state, session, collection, id, params) {
   const row = findById(state, collection, id);
   if (!row || !mayRead(state, session.user.id, collection, row)) throw forbidden();
-  if (!matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
+  if (params && !matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
   return row;
 }
 
@@ -132,17 +133,21 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     checkFields(collection, fields);
     return { data: create(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
+  // As Directus: a change or delete of one item ignores the query's filter; the changed item is then
+  // read back through it, and an item the filter no longer finds is answered with no content.
   if (method === 'PATCH' && id) {
-    const row = visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id);
     const given = figureChecked(collection, 'update', body ?? {}, row);
     const changed = COLLECTIONS[collection] ? stamp(collection, given, ['date_updated', 'updated_at']) : { ...given, date_updated: new Date().toISOString() };
     const next = { ...row, ...changed, id: row.id };
     checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: given });
     checkFields(collection, given);
-    return { data: change(state, collection, { ...row }, next) };
+    const stored = change(state, collection, { ...row }, next);
+    if (!matches(stored, parseFilter(params), scopedResolver(state, userId))) return { status: 204 };
+    return { data: pickFields(stored, params.get('fields'), scopedResolver(state, userId)) };
   }
   if (method === 'DELETE' && id) {
-    const row = visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id);
     checkWrite(state, userId, collection, 'delete', { stored: row, row });
     const list = rows(state, collection);
     list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);

@@ -391,6 +391,10 @@ export default ({ filter, init }, extensionContext) => {
         for (const stored of await storedRows(context.database, collection, keys)) {
           payload = figureChecked(collection, 'update', payload, stored);
           const after = { ...stored, ...payload };
+          // A record stays in its organization: a change naming another one (sent under the wrong shop) is refused.
+          if (collection !== 'organization_users' && 'organization_id' in payload && idOf(payload.organization_id) !== idOf(stored.organization_id)) {
+            throw new InvalidPayloadError({ reason: 'A record stays in the organization it belongs to' });
+          }
           if (collection === 'organization_users') await checkMemberChange(stored, after, context);
           else await checkWrite(collection, 'update', after, payload, context);
         }
