@@ -47,6 +47,7 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
 import { searchWords } from '../store/search-index';
 import { storedForms } from '../catalog/cloud-search-filter';
+import { withAmountRead } from '../store/value-checks';
 
 /** The expense fields a list's search looks in. */
 const EXPENSE_SEARCHED = ['title', 'description', 'paid_to', 'reference_code', 'notes'];
@@ -264,6 +265,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * the replay books what is missing.
    */
   async saveExpense(expense: R): Promise<R> {
+    expense = withAmountRead(expense);
     mustBePositive(expense, Number(expense.amount));
     let localId: unknown;
     const saved = await this.base.saveLocalFirst({
@@ -578,6 +580,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** A transaction that carries an action's reference replaces the one booked under it in the service. */
   async saveTreasuryTransaction(transaction: R): Promise<R> {
+    transaction = withAmountRead(transaction);
     mustBePositive(transaction, Number(transaction.amount));
     let record = prepared(transaction, without(transaction, TREASURY_DISPLAY_FIELDS));
     if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
@@ -631,6 +634,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
+    cheque = withAmountRead(cheque);
     mustBePositive(cheque, Number(cheque.amount));
     checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
@@ -899,7 +903,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
       const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
       const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
-      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);

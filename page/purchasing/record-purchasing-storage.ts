@@ -2,6 +2,7 @@
 // one unit; a received order's stock, raw-material stock and supplier invoice are brought to what it
 // calls for now, by difference against what is booked under its reference, so receiving twice, a retry
 // after a failure, or deleting a received order each book only the difference.
+import { checkedSupplierPhone } from '../store/value-checks';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
@@ -66,6 +67,7 @@ export abstract class RecordPurchasingStorage {
 
   /** Saves a supplier; an edit keeps its balance (computed from its ledger) and its creation date. */
   saveSupplier(supplier: R): Promise<R> {
+    supplier = checkedSupplierPhone(supplier);
     return this.engine.unitOfWork(async (unit) => {
       const id = normalizeId(supplier.id);
       const given = storedFields('suppliers', supplier);
