@@ -1,6 +1,7 @@
 // The catalog's search as filters the cloud service answers: the service compares stored text as it is,
 // so each folded word is asked for in the forms text may be stored in (either digit set, Persian or
-// Arabic kaf and yeh), and names of colours, sizes, brands… are matched here and asked for by id.
+// Arabic kaf and yeh, alef with madda or hamza, teh marbuta…), and names of colours, sizes, brands… are
+// matched here and asked for by id.
 import { normalizeSearchText } from '../i18n/searchFolding';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { searchWords } from '../store/search-index';
@@ -11,15 +12,53 @@ type Lists = Record<'colors' | 'sizes' | 'brands' | 'categories' | 'collections'
 const DIGIT_SETS = [0x30, 0x06f0, 0x0660];
 const ARABIC_LETTERS: Record<string, string> = { '\u06A9': '\u0643', '\u06CC': '\u064A' };
 
-/** The folded word in the forms stored text may hold it: every digit set, Persian or Arabic kaf and yeh. */
+/**
+ * The other letters the search folds into a folded letter, as stored text may hold them: alef with madda
+ * or hamza, waw with hamza, yeh with hamza inside a word and alef maksura at its end, teh marbuta at its end.
+ * (Arabic kaf and yeh come with the Arabic keyboard as a whole.)
+ */
+function otherLetters(letter: string, last: boolean): string[] {
+  switch (letter) {
+    case '\u0627':
+      return ['\u0622', '\u0623', '\u0625'];
+    case '\u0648':
+      return ['\u0624'];
+    case '\u06CC':
+    case '\u064A':
+      return last ? ['\u0649'] : ['\u0626'];
+    case '\u0647':
+      return last ? ['\u0629'] : [];
+    default:
+      return [];
+  }
+}
+
+/** At most this many forms of one word are asked for (the request must stay a short address). */
+const MOST_FORMS = 24;
+
+/** The word with one of its letters in each other stored form (one letter at a time). */
+function withOneLetterChanged(word: string): string[] {
+  const letters = [...word];
+  return letters.flatMap((letter, i) => otherLetters(letter, i === letters.length - 1).map((other) => [...letters.slice(0, i), other, ...letters.slice(i + 1)].join('')));
+}
+
+/**
+ * The folded word in the forms stored text may hold it, so the service's plain comparison finds what the
+ * local search finds: every digit set, the Persian or Arabic keyboard's kaf and yeh, and each letter the
+ * search folds (آ أ إ into ا, ة into ه, ى ئ into ی, ؤ into و) in its stored forms. Vowel marks and
+ * zero-width marks need no forms: the word is folded without them, and a mark in stored text sits between
+ * two words.
+ */
 export function storedForms(word: string): string[] {
   const forms = new Set<string>();
-  for (const zero of DIGIT_SETS) {
+  const digitSets = /[0-9]/.test(word) ? DIGIT_SETS : [0x30];
+  for (const zero of digitSets) {
     const digits = word.replace(/[0-9]/g, (d) => String.fromCharCode(zero + Number(d)));
-    forms.add(digits);
-    forms.add(digits.replace(/[\u06A9\u06CC]/g, (c) => ARABIC_LETTERS[c]!));
+    const keyboards = [digits, digits.replace(/[\u06A9\u06CC]/g, (c) => ARABIC_LETTERS[c]!)];
+    for (const typed of keyboards) forms.add(typed);
+    for (const typed of keyboards) for (const form of withOneLetterChanged(typed)) forms.add(form);
   }
-  return [...forms];
+  return [...forms].slice(0, MOST_FORMS);
 }
 
 const textIn = (fields: readonly string[], word: string): Filter[] =>
