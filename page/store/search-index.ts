@@ -62,6 +62,13 @@ export const SEARCHED: readonly SearchedCollection[] = [
   },
   { collection: 'expenses', fields: ['title', 'description', 'paid_to', 'reference_code', 'notes'], names: [] },
   {
+    // A sale's, purchase's or transfer's movement carries no SKU of its own: its variant lends it one.
+    collection: 'inventory_movements',
+    fields: ['sku', 'reference_id', 'note'],
+    names: [{ field: 'variant_id', from: 'product_variants', carried: 'sku' }],
+    order: 'created_at',
+  },
+  {
     collection: 'stock_transfers',
     fields: ['transfer_number', 'notes'],
     names: [
@@ -72,7 +79,7 @@ export const SEARCHED: readonly SearchedCollection[] = [
 ];
 
 /** Fields a named record lends the texts that name it: its name, and a customer's phone as well. */
-const NAME_FIELDS: Partial<Record<CollectionName, readonly string[]>> = { customers: ['name', 'phone'] };
+const NAME_FIELDS: Partial<Record<CollectionName, readonly string[]>> = { customers: ['name', 'phone'], product_variants: ['sku', 'barcode'] };
 
 export const nameFields = (collection: CollectionName): readonly string[] => NAME_FIELDS[collection] ?? ['name'];
 
