@@ -14,6 +14,7 @@ import {
   DEFAULT_EXPENSE_CATEGORIES,
   ENTRY_DISPLAY_FIELDS,
   EXPENSE_DISPLAY_FIELDS,
+  EXPENSE_PAYMENT_METHODS,
   OTHER_EXPENSES_TITLE,
   REFERENCE,
   TREASURY_DISPLAY_FIELDS,
@@ -110,6 +111,9 @@ function limitOf(options?: Options): number | undefined {
 function prepared(original: R, cleaned: R): R {
   return SyncManager.isReplayWrite(original) ? original : cleaned;
 }
+
+/** The payment methods an expense keeps in the service: the expense form's, and those older records hold. */
+const SERVICE_EXPENSE_METHODS: ReadonlySet<string> = new Set([...EXPENSE_PAYMENT_METHODS, 'bank', 'pos', 'credit']);
 
 function mustBePositive(record: R, amount: number): void {
   const isNew = normalizeId(record.id) === undefined;
@@ -248,7 +252,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
       title: r.title || 'هزینه جاری',
       amount: Number(r.amount) || 0,
       category_id: serviceRef(r.category_id),
-      payment_method: ['bank_account', 'card_transfer', 'bank'].includes(method) ? 'bank' : ['pos', 'cheque', 'credit'].includes(method) ? method : 'cash',
+      // The method the owner chose, as chosen: card transfer and bank account stay apart.
+      payment_method: SERVICE_EXPENSE_METHODS.has(method) ? method : 'cash',
       paid_to: r.paid_to ?? null,
       reference_code: r.reference_code ?? null,
       description: r.description ?? null,
