@@ -66,7 +66,7 @@ export abstract class RecordPurchasingStorage {
   }
 
   /** Saves a supplier; an edit keeps its balance (computed from its ledger) and its creation date. */
-  saveSupplier(supplier: R): Promise<R> {
+  async saveSupplier(supplier: R): Promise<R> {
     supplier = checkedSupplierPhone(supplier);
     return this.engine.unitOfWork(async (unit) => {
       const id = normalizeId(supplier.id);

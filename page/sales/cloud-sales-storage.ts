@@ -119,7 +119,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     return this.base.readById(COLLECTION.customers, id, undefined, {}, () => this.local.getCustomerById(id));
   }
 
-  saveCustomer(customer: R): Promise<R> {
+  async saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
     const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
     const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
