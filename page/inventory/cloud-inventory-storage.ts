@@ -15,7 +15,7 @@ import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { screenTransferNumber } from './inventory-numbers';
-import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, checkTransferLines, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
@@ -558,6 +558,7 @@ export class CloudInventoryStorage {
    * change carries the lines. A status that moves stock goes through `sendTransfer` instead.
    */
   async saveStockTransfer(transfer: R, lines?: R[]): Promise<R> {
+    if (!SyncManager.isReplayWrite(transfer)) checkTransferLines(lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     if (movesStock(transfer.status)) return this.sendTransfer(transfer, given);
     let saved: R | undefined;

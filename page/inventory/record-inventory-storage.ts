@@ -23,7 +23,7 @@ import {
 } from './inventory-records';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
-import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, checkTransferLines, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
 import { idsOf, matchesNameOrCode, newestFirst, sameReference, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
@@ -535,6 +535,7 @@ export abstract class RecordInventoryStorage {
    */
   saveStockTransfer(transfer: R, lines?: R[], outer?: UnitOfWork, booksStock = true): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
+      checkTransferLines(lines);
       const { id, stored } = await this.target(unit, COLLECTION.transfers, transfer);
       const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
       let saved: R;

@@ -58,6 +58,11 @@ export function adjustmentMovement(adjustment: StockAdjustment, reference: strin
   };
 }
 
+/** The lines of a transfer: whole garments, none past the ceiling. */
+export function checkTransferLines(lines: readonly StoredRecord[] | undefined): void {
+  for (const line of lines ?? []) if (line.quantity !== undefined && line.quantity !== null && line.quantity !== '') checkedCount(line.quantity, 'quantity');
+}
+
 /** Whether the journal under the reference already holds this adjustment's movement. */
 export function alreadyBooked(journal: readonly StoredRecord[], movement: Movement): boolean {
   return journal.some(
