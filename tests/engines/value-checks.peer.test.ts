@@ -2,14 +2,14 @@
 // half a garment, a total past the ceiling, an empty title, hidden characters in codes, a phone that is
 // not one, and a treasury amount typed in Persian digits taken as its number.
 import { beforeAll, describe, expect, it } from 'vitest';
-import { openShop, use, type PeerShop } from '../../tests/support/peer';
-import { CloudDirectusAdapter } from './cloud/CloudDirectusAdapter';
-import { CloudStorageBase } from './cloud/CloudStorageBase';
-import type { CloudRecord } from './cloud/directusClient';
-import { LocalStorageAdapter } from './adapter/local-storage-adapter';
-import type { StorageAdapter } from './adapter/operations';
-import { normalizeId } from './records';
-import { ValueError } from './value-checks';
+import { openShop, use, type PeerShop } from '../support/peer';
+import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
+import type { CloudRecord } from '../../page/store/cloud/directusClient';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import { normalizeId } from '../../page/store/records';
+import { ValueError } from '../../page/store/value-checks';
 
 let shop: PeerShop;
 let adapter: StorageAdapter;
