@@ -208,6 +208,14 @@ export function searchedRecords(
 ): StoredRecord[] {
   const words = searchWords(search);
   if (words.length === 0) return [...records];
-  const names = namesOf(new Map(NAMED_COLLECTIONS.map((c) => [c, list(c)])));
+  const names = namesOf(new Map(namesUsedBy(collection).map((c) => [c, list(c)])));
   return searchInMemory(collection, words, records, list, names);
+}
+
+/** The named collections a search of the collection reads: its own names, its parent's and its children's. */
+function namesUsedBy(collection: CollectionName): CollectionName[] {
+  const searched = searchedCollection(collection);
+  if (!searched) return [];
+  const family = [searched, ...(searched.parent ? [searchedCollection(searched.parent.collection)] : []), ...SEARCHED.filter((s) => s.parent?.collection === collection)];
+  return [...new Set(family.flatMap((s) => s?.names.map((n) => n.from) ?? []))];
 }
