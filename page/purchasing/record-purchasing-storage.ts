@@ -2,7 +2,7 @@
 // one unit; a received order's stock, raw-material stock and supplier invoice are brought to what it
 // calls for now, by difference against what is booked under its reference, so receiving twice, a retry
 // after a failure, or deleting a received order each book only the difference.
-import { checkedCount, checkedMoney, checkedQuantity, checkedSupplierPhone } from '../store/value-checks';
+import { MONEY_CEILING, ValueError, checkedCount, checkedMoney, checkedQuantity, checkedSupplierPhone } from '../store/value-checks';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
@@ -373,4 +373,6 @@ export function checkLines(order: R, lines: readonly R[]): void {
     else checkedQuantity(line.quantity_ordered, 'quantity_ordered');
     checkedMoney(line.unit_cost, 'unit_cost', { currency: order.currency });
   }
+  const total = lines.reduce((sum, l) => sum + Number(l.quantity_ordered) * Number(l.unit_cost), 0);
+  if (!(total <= MONEY_CEILING)) throw new ValueError('beyondCeiling', 'total', total);
 }

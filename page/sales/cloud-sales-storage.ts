@@ -29,7 +29,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { checkedParty } from '../store/value-checks';
 import { AccountingError } from '../accounting/accounting-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkOrder, checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
@@ -362,6 +362,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   async saveOrder(order: R, lines?: R[]): Promise<R> {
     const replay = SyncManager.isReplayWrite(order);
+    if (!replay) checkOrder(order, lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     const org = this.org(undefined, order);
     let record = order;

@@ -32,7 +32,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { shiftStamp } from '../accounting/shift-rule';
 import { withFrozenCost } from '../accounting/figures';
-import { MONEY_CEILING, ValueError, checkedCount, checkedMoney, checkedParty, checkedTaxRate } from '../store/value-checks';
+import { MONEY_CEILING, ValueError, checkWithinCeiling, checkedCount, checkedMoney, checkedParty, checkedTaxRate } from '../store/value-checks';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -140,6 +140,15 @@ export function checkSale(sale: SaleInput): { key: string; warehouse: number; pa
   const { total } = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate, currency: sale.currency });
   if (!(total <= MONEY_CEILING)) throw new ValueError('beyondCeiling', 'total', total);
   return { key, warehouse, paid: paymentStatusFor(sale.payment_method) === 'paid' };
+}
+
+/** An order as the orders screen or an import sends it: its amounts and its lines' within the ceiling, garments in whole units. */
+export function checkOrder(order: R, lines: readonly R[] | undefined): void {
+  checkWithinCeiling(order, [...AMOUNT_FIELDS, 'discount', 'tax']);
+  for (const line of lines ?? []) {
+    checkWithinCeiling(line, ['unit_price', 'discount', 'total']);
+    if (line.quantity !== undefined && line.quantity !== null && line.quantity !== '') checkedCount(line.quantity, 'quantity');
+  }
 }
 
 /** The account a paid sale's money goes to: the one chosen, else the one its method calls for. */
@@ -383,6 +392,7 @@ export abstract class RecordSalesStorage {
    */
   saveOrder(order: R, lines?: R[]): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
+      checkOrder(order, lines);
       const id = normalizeId(order.id);
       const stored = id === undefined ? null : await this.readOrderAhead(unit, id, { order, lines });
       let saved: R;

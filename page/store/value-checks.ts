@@ -130,6 +130,20 @@ export function roundToCurrencyUnit(amount: number, currency: unknown): number {
 /** A computed amount (a share, a unit cost) rounded once to the currency's unit when stored. */
 export const storedAmount = (amount: number, currency?: unknown): number => roundToCurrencyUnit(amount, currency);
 
+/**
+ * The amounts present on a record are numbers within the ceiling (a total the arithmetic made may carry
+ * finer decimals than a typed amount, so only these two are checked). Empty ones are left as they are.
+ */
+export function checkWithinCeiling(record: Record<string, unknown>, fields: readonly string[]): void {
+  for (const field of fields) {
+    const value = record[field];
+    if (value === undefined || value === null || value === '') continue;
+    const n = numberOf(value);
+    if (Number.isNaN(n)) throw new ValueError('notNumber', field, value);
+    if (!(Math.abs(n) <= MONEY_CEILING)) throw new ValueError('beyondCeiling', field, value);
+  }
+}
+
 /** Checks the money fields present on a record (empty ones are left as they are). */
 export function checkMoneyFields<T extends Record<string, unknown>>(record: T, fields: readonly string[], currency?: unknown): T {
   const checked: Record<string, unknown> = { ...record };

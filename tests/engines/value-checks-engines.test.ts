@@ -62,9 +62,12 @@ const CASES: Array<[string, Write, string]> = [
   ['a SKU of 5,000 characters', (e) => e.adapter.saveVariant(variant({ sku: 'X'.repeat(5000) })), 'codeTooLong'],
   ['a barcode with a line break', (e) => e.adapter.saveVariant(variant({ barcode: '626123\n456' })), 'hiddenCharacters'],
   ['a customer whose phone is "call me"', (e) => e.adapter.saveCustomer({ organization_id: ORG, name: 'سارا', phone: 'call me' }), 'notPhone'],
+  ['an order line of 1.5 garments', (e) => e.adapter.saveOrder({ organization_id: ORG, status: 'pending', total: 1500 }, [{ variant_id: 1, quantity: 1.5, unit_price: 1000 }]), 'notWhole'],
+  ['an order whose total passes the ceiling', (e) => e.adapter.saveOrder({ organization_id: ORG, status: 'pending', total: 9e17 }, [{ variant_id: 1, quantity: 1, unit_price: 1000 }]), 'beyondCeiling'],
   ['a transfer of 1.5 garments', (e) => e.adapter.saveStockTransfer({ organization_id: ORG, from_warehouse_id: 1, to_warehouse_id: 2, status: 'draft' }, [{ variant_id: 1, quantity: 1.5 }]), 'notWhole'],
   ['a purchase of 2.5 garments', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 2.5, unit_cost: 100 }]), 'notWhole'],
   ['a purchase line costing past the ceiling', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 2, unit_cost: 1e16 }]), 'beyondCeiling'],
+  ['a purchase whose total passes the ceiling', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 900, unit_cost: 9e14 }]), 'beyondCeiling'],
   ['a supplier whose phone is "call me"', (e) => e.adapter.saveSupplier({ organization_id: ORG, name: 'پارچه‌سرا', phone: 'call me' }), 'notPhone'],
 ];
 
