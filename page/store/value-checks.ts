@@ -274,6 +274,13 @@ const QUANTITY_FIELDS_OF: Readonly<Record<string, readonly string[]>> = {
   bom_items: BOM_LINE_QUANTITY_FIELDS,
 };
 const NAMED = new Set(['customers', 'suppliers']);
+// Texts with a shape of their own: codes scanners read, telephones, a product's title.
+const TEXT_CHECKS_OF: Readonly<Record<string, ReadonlyArray<readonly [string, (value: unknown) => unknown]>>> = {
+  product_variants: [['sku', (v) => checkedCode(v, 'sku')], ['barcode', (v) => checkedCode(v, 'barcode')]],
+  customers: [['phone', checkedPhone]],
+  suppliers: [['phone', checkedPhone]],
+  products: [['title', (v) => checkedTitle(v)]],
+};
 
 /** The values of a record that the stores would refuse today. */
 export function valuesToMend(collection: string, record: Record<string, unknown>): ValueToMend[] {
@@ -297,5 +304,14 @@ export function valuesToMend(collection: string, record: Record<string, unknown>
     }
   }
   if (NAMED.has(collection) && !cleanText(record.name)) found.push({ collection, id: record.id, field: 'name', value: record.name, problem: 'emptyName' });
+  for (const [field, check] of TEXT_CHECKS_OF[collection] ?? []) {
+    const value = record[field];
+    if ((value === undefined || value === null) && field !== 'title') continue;
+    try {
+      check(value);
+    } catch (error) {
+      if (error instanceof ValueError) found.push({ collection, id: record.id, field, value, problem: error.problem });
+    }
+  }
   return found;
 }
