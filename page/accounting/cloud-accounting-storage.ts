@@ -47,7 +47,7 @@ import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { withAmountRead } from '../store/value-checks';
 
 /** The expense fields a list's search looks in. */
@@ -231,7 +231,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const query = this.expenseQuery(options);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => EXPENSE_SEARCHED.map((field) => ({ [field]: { _icontains: form } }));
-    if (words.length) query.filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) query.filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.expenses, rest, { sort: '-expense_date,-id', ...query }, () => {
       local = true;

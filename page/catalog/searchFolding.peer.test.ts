@@ -12,10 +12,11 @@ import { normalizeId } from '../store/records';
 
 let orgId: number;
 let shop: StorageAdapter;
+let device: ReturnType<typeof newDevice>;
 const ids = new Map<string, { product: number; variant: number }>();
 
 beforeAll(async () => {
-  const device = newDevice();
+  device = newDevice();
   const answer = await device.client.register({
     first_name: 'Shirin', last_name: 'Kamali', user_phone: '09120000000', email: uniqueEmail('shirin'),
     password: 'pass-shirin-12345', org_name: 'فروشگاه شیرین', currency: 'TOMAN',
@@ -37,6 +38,14 @@ describe('the cloud catalog search on the peer', () => {
     const { product, variant } = ids.get(name)!;
     expect(idsOf((await shop.getPaginatedProducts({ organization_id: orgId, search: query, limit: 100 })).items)).toContain(product);
     expect(idsOf((await shop.getPaginatedVariants({ organization_id: orgId, search: query, limit: 100 })).items)).toContain(variant);
+  });
+
+  it('answers a search of many words, each asked for in fewer forms so the request stays short', async () => {
+    const client = use(device);
+    const title = 'مانتو آستین بلند ایرانی آبادان پاییزه زمستانه';
+    const product = Number((await client.createItem<CloudRecord>('products', { organization_id: orgId, title, status: 'published' })).id);
+    const found = await shop.getPaginatedProducts({ organization_id: orgId, search: 'ایرانی آبادان مانتو استین بلند پاییزه زمستانه', limit: 100 });
+    expect(idsOf(found.items)).toEqual([product]);
   });
 
   it('finds nothing for a word no product holds', async () => {

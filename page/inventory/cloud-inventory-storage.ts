@@ -20,7 +20,7 @@ import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
 
 type R = StoredRecord;
@@ -209,7 +209,7 @@ export class CloudInventoryStorage {
     if (!organizationId) throw new InventoryError('organizationRequired');
     const rows = await this.client.getItems<R>('product_variants', {
       // Each word in the forms stored text may hold it, as the local search folds them (a SKU typed in Persian digits).
-      filter: this.base.scopeFilter({ organizationId }, { _and: searchWords(search).map((word) => ({ _or: storedForms(word).flatMap(variantTextOf) })) }),
+      filter: this.base.scopeFilter({ organizationId }, { _and: everyWordIn(searchWords(search), variantTextOf) }),
       fields: ['id'],
       limit: -1,
     });
@@ -328,7 +328,7 @@ export class CloudInventoryStorage {
     const filter = listFilter(options, true);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => [...['reference_id', 'note'].map((field) => ({ [field]: { _icontains: form } })), ...variantTextOf(form).map((test) => ({ variant_id: test }))];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     return this.pageWithNames(
       COLLECTION.movements,
       rest,
@@ -518,7 +518,7 @@ export class CloudInventoryStorage {
     if (options.status && options.status !== 'all') filter.status = eq(options.status);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => ['transfer_number', 'notes', 'from_warehouse_id.name', 'to_warehouse_id.name'].map((path) => nested(path, { _icontains: form }));
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.transfers, rest, { sort: '-id', filter }, () => {
       local = true;

@@ -15,7 +15,7 @@ import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import {
@@ -210,7 +210,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       { notes: { _icontains: form } },
       ...(searchNumbersOnly ? [] : [{ supplier_id: { name: { _icontains: form } } }]),
     ];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     return filter;
   }
 

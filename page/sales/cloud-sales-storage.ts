@@ -18,7 +18,7 @@ import { normalizeId, type OrgOptions, type StoredRecord } from '../store/record
 import { searchWords } from '../store/search-index';
 import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
@@ -110,7 +110,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   private customerFilter(options?: ListOptions): Record<string, unknown> {
     const filter: Record<string, unknown> = {};
     const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } })));
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -183,7 +183,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       { customer_id: { name: { _icontains: form } } },
       { customer_id: { phone: { _icontains: form } } },
     ];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -640,7 +640,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const filter: Record<string, unknown> = Object.fromEntries(Object.entries(wanted.where).map(([field, value]) => [field, eq(value)]));
     if (wanted.whereIn) for (const [field, values] of Object.entries(wanted.whereIn)) filter[field] = { _in: values.map(String) };
     const words = wanted.search ? searchWords(wanted.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } })));
     let fellBack = false;
     const page = await this.base.readPage(SHIFTS, { organization_id: org, page: options.page, limit: options.limit }, { sort: '-id', filter }, () => {
       fellBack = true;
