@@ -23,7 +23,13 @@ export const MESSAGES = {
   registrationRefused: 'ثبت‌نام انجام نشد: سرویس درخواست را نپذیرفت یا در دسترس نبود. اطلاعات را بررسی کنید و دوباره تلاش کنید.',
   profileUpdateFailed: 'خطا در بروزرسانی مشخصات کاربر',
   passwordNeedsCloud: 'تغییر کلمه عبور فقط پس از ورود به حساب آنلاین ممکن است.',
+  tooManyAttempts: 'تلاش‌ها از این نشانی بیش از حد مجاز بود؛ یک دقیقه دیگر دوباره امتحان کنید.',
 } as const;
+
+// The service counts sign-ins and sign-ups per address and answers 429 past its limit (a registration's
+// fallback passes on only the words).
+const isTooMany = (error: unknown) =>
+  (error instanceof CloudRequestError && error.status === 429) || (error instanceof Error && /too many requests/i.test(error.message));
 
 export type UserProfile = CloudUser & {
   activeOrganization?: OrganizationEntry | null;
@@ -186,8 +192,9 @@ const refusedCredentials = (error: unknown) => error instanceof CloudRequestErro
 export function passwordTries(typed: string): string[] {
   const latin = typed.replace(/[\u06F0-\u06F9]/g, (d) => String(d.charCodeAt(0) - 0x06f0)).replace(/[\u0660-\u0669]/g, (d) => String(d.charCodeAt(0) - 0x0660));
   const persian = latin.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
-  const arabic = latin.replace(/[0-9]/g, (d) => String.fromCharCode(0x0660 + Number(d)));
-  return [...new Set([typed, latin, persian, arabic])];
+  // Each try counts against the service's sign-in limit: a password without digits is tried once, one
+  // with digits at most three times (as typed, in Latin and in Persian digits).
+  return [...new Set([typed, latin, persian])];
 }
 
 export async function loginAsTyped<T>(client: { login(email: string, password: string): Promise<T> }, email: string, password: string): Promise<T> {
@@ -229,6 +236,7 @@ export async function signIn(deps: SessionDeps, email: string, password: string)
 
 /** The message a failed sign-in shows: a refused password in the shop's words, else the service's text. */
 export function signInFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   if (refusedCredentials(error)) {
     return MESSAGES.badCredentials;
   }
@@ -305,6 +313,7 @@ export async function registerAccount(deps: SessionDeps, input: RegistrationInpu
 }
 
 export function registrationFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   const text = errorText(error);
   const lower = text.toLowerCase();
   if (lower.includes('unique') || lower.includes('already exists') || text.includes('RECORD_NOT_UNIQUE')) {
