@@ -14,6 +14,7 @@ import {
   DEFAULT_EXPENSE_CATEGORIES,
   ENTRY_DISPLAY_FIELDS,
   EXPENSE_DISPLAY_FIELDS,
+  EXPENSE_PAYMENT_METHODS,
   OTHER_EXPENSES_TITLE,
   REFERENCE,
   TREASURY_DISPLAY_FIELDS,
@@ -45,7 +46,8 @@ import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
+import { withAmountRead } from '../store/value-checks';
 
 /** The expense fields a list's search looks in. */
 const EXPENSE_SEARCHED = ['title', 'description', 'paid_to', 'reference_code', 'notes'];
@@ -108,6 +110,9 @@ function limitOf(options?: Options): number | undefined {
 function prepared(original: R, cleaned: R): R {
   return SyncManager.isReplayWrite(original) ? original : cleaned;
 }
+
+/** The payment methods an expense keeps in the service: the expense form's, and those older records hold. */
+const SERVICE_EXPENSE_METHODS: ReadonlySet<string> = new Set([...EXPENSE_PAYMENT_METHODS, 'bank', 'pos', 'credit']);
 
 function mustBePositive(record: R, amount: number): void {
   const isNew = normalizeId(record.id) === undefined;
@@ -225,7 +230,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const query = this.expenseQuery(options);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => EXPENSE_SEARCHED.map((field) => ({ [field]: { _icontains: form } }));
-    if (words.length) query.filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) query.filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.expenses, rest, { sort: '-expense_date,-id', ...query }, () => {
       local = true;
@@ -246,7 +251,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
       title: r.title || 'هزینه جاری',
       amount: Number(r.amount) || 0,
       category_id: serviceRef(r.category_id),
-      payment_method: ['bank_account', 'card_transfer', 'bank'].includes(method) ? 'bank' : ['pos', 'cheque', 'credit'].includes(method) ? method : 'cash',
+      // The method the owner chose, as chosen: card transfer and bank account stay apart.
+      payment_method: SERVICE_EXPENSE_METHODS.has(method) ? method : 'cash',
       paid_to: r.paid_to ?? null,
       reference_code: r.reference_code ?? null,
       description: r.description ?? null,
@@ -263,6 +269,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * the replay books what is missing.
    */
   async saveExpense(expense: R): Promise<R> {
+    expense = withAmountRead(expense);
     mustBePositive(expense, Number(expense.amount));
     let localId: unknown;
     const saved = await this.base.saveLocalFirst({
@@ -566,6 +573,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** A transaction that carries an action's reference replaces the one booked under it in the service. */
   async saveTreasuryTransaction(transaction: R): Promise<R> {
+    transaction = withAmountRead(transaction);
     mustBePositive(transaction, Number(transaction.amount));
     let record = prepared(transaction, without(transaction, TREASURY_DISPLAY_FIELDS));
     if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
@@ -619,6 +627,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
+    cheque = withAmountRead(cheque);
     mustBePositive(cheque, Number(cheque.amount));
     checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
@@ -879,7 +888,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
       const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
       const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
-      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);

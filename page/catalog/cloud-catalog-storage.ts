@@ -14,7 +14,7 @@ import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { SyncManager } from '../store/sync/SyncManager';
 import { RecordInUseError } from '../store/errors';
-import { checkedVariant } from '../store/value-checks';
+import { checkedProduct, checkedVariant } from '../store/value-checks';
 import {
   ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
@@ -167,6 +167,7 @@ export class CloudCatalogStorage {
 
   /** The service alone: a refusal reaches the caller and nothing is kept locally. */
   async saveProduct(product: R): Promise<R> {
+    product = checkedProduct(product, cleanInt(product.id) === null);
     try {
       return await this.base.saveCloudOnly({ collection: 'products', record: product, toCloud: (r) => this.productForCloud(r), saveLocal: async (r) => r });
     } catch (error) {

@@ -15,12 +15,12 @@ import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { screenTransferNumber } from './inventory-numbers';
-import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, checkTransferLines, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { availableQuantity, firstStored, movementQuantity } from './stock-rule';
 
 type R = StoredRecord;
@@ -45,6 +45,9 @@ const nested = (path: string, test: unknown): Record<string, unknown> => path.sp
 const FIRST_STORED = 'id';
 
 /** Filter of the options' organization, warehouse and variant (each when given). */
+/** A variant's texts a stock or journal search looks in. */
+const variantTextOf = (form: string) => ['sku', 'barcode', 'product_id.title'].map((path) => nested(path, { _icontains: form }));
+
 function listFilter(options: ListOptions | undefined, withType: boolean): Record<string, unknown> {
   const filter: Record<string, unknown> = {};
   const warehouse = cleanInt(options?.warehouse_id);
@@ -184,7 +187,7 @@ export class CloudInventoryStorage {
     const filter = listFilter(options, false);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
     try {
-      if (search) filter.variant_id = { _in: await this.variantIdsOfSearch(search, options) };
+      if (searchWords(search).length) filter.variant_id = { _in: await this.variantIdsOfSearch(search, options) };
       if (options.low_stock) filter.id = { _in: await this.lowStockIds(filter, options) };
     } catch {
       return this.base.localAdapter.getPaginatedInventoryItems(options);
@@ -205,10 +208,8 @@ export class CloudInventoryStorage {
     const organizationId = getActiveOrgId(options);
     if (!organizationId) throw new InventoryError('organizationRequired');
     const rows = await this.client.getItems<R>('product_variants', {
-      filter: this.base.scopeFilter(
-        { organizationId },
-        { _or: [{ sku: { _icontains: search } }, { barcode: { _contains: search } }, { product_id: { title: { _icontains: search } } }] },
-      ),
+      // Each word in the forms stored text may hold it, as the local search folds them (a SKU typed in Persian digits).
+      filter: this.base.scopeFilter({ organizationId }, { _and: everyWordIn(searchWords(search), variantTextOf) }),
       fields: ['id'],
       limit: -1,
     });
@@ -321,11 +322,17 @@ export class CloudInventoryStorage {
     return newestFirst(rows).map((m) => describe.movement(m));
   }
 
+  /** One page of the journal; each word of the search in the movement's reference or note, or its variant's SKU, barcode or product. */
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const filter = listFilter(options, true);
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => [...['reference_id', 'note'].map((field) => ({ [field]: { _icontains: form } })), ...variantTextOf(form).map((test) => ({ variant_id: test }))];
+    if (words.length) filter._and = everyWordIn(words, textOf);
     return this.pageWithNames(
       COLLECTION.movements,
-      options,
-      { sort: '-created_at', fields: MOVEMENT_FIELDS, filter: listFilter(options, true) },
+      rest,
+      { sort: '-created_at', fields: MOVEMENT_FIELDS, filter },
       (describe, row) => describe.movement(row),
       () => this.base.localAdapter.getPaginatedInventoryMovements(options),
     );
@@ -471,7 +478,7 @@ export class CloudInventoryStorage {
     if (options.status && options.status !== 'all') filter.status = eq(options.status);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => ['transfer_number', 'notes', 'from_warehouse_id.name', 'to_warehouse_id.name'].map((path) => nested(path, { _icontains: form }));
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.transfers, rest, { sort: '-id', filter }, () => {
       local = true;
@@ -511,6 +518,7 @@ export class CloudInventoryStorage {
    * change carries the lines. A status that moves stock goes through `sendTransfer` instead.
    */
   async saveStockTransfer(transfer: R, lines?: R[]): Promise<R> {
+    if (!SyncManager.isReplayWrite(transfer)) checkTransferLines(lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     if (movesStock(transfer.status)) return this.sendTransfer(transfer, given);
     let saved: R | undefined;

@@ -5,6 +5,7 @@ export const POS_TEXTS = {
   warehouseShort: { fa: 'توجه: موجودی {count} قلم از کالاهای سبد خرید در انبار انتخابی کافی نیست.', en: { one: 'Note: {count} cart item is short in the selected warehouse.', other: 'Note: {count} cart items are short in the selected warehouse.' } },
   warehouseLocked: { fa: 'شما فقط از انبار اختصاصی خود می‌فروشید.', en: 'You sell only from your own warehouse.' },
   accountLocked: { fa: 'وجه فروش شما فقط به صندوق اختصاصی‌تان واریز می‌شود.', en: 'Your sales are paid only into your own cashbox.' },
+  cartNumberRefused: { fa: 'عددی در سبد خوانده نمی‌شود؛ خانه‌ی قرمز را درست کنید.', en: 'A number in the cart cannot be read; correct the field marked red.' },
   organizationRequired: { fa: 'ابتدا یک سازمان را انتخاب کنید.', en: 'Choose an organization first.' },
   lockedBranch: { fa: 'انبار اختصاصی شما', en: 'Locked Branch' },
   lockedCashbox: { fa: 'صندوق اختصاصی شما', en: 'Locked Cashbox' },

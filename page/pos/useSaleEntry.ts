@@ -15,6 +15,7 @@ import { QUEUE_EVENT } from '../store/sync/SyncManager';
 import { storageManager } from '../store/storage';
 import { CounterLockError, drawOrderNumber, drawSaleKey, memberBinding, sellAtCounter } from './counter-sale';
 import { POS_TEXTS } from './posTexts';
+import { useNumberProblems } from '../ui/NumberInput';
 import { addUnit, removeLine, saleLines, sellableUnits, setQuantity, setUnitPrice, shortLines, tillTotals, type Cart, type CartLine } from './sale-cart';
 import { pickSettlementAccount, rememberedAccountKey } from './settlement-account';
 
@@ -80,6 +81,10 @@ export function useSaleEntry() {
   const [activeShift, setActiveShift] = useState<R | null>(null);
   const [isSaving, setSaving] = useState(false);
   const saving = useRef(false);
+  // A cart field that refuses its text holds the sale (Enter, F9 and the terminal's button too).
+  const cartNumbers = useNumberProblems();
+  const cartRefused = useRef(false);
+  cartRefused.current = cartNumbers.anyRefused;
   const [errorMsg, setErrorMsg] = useState<string | null>(null);
   const [scannerToast, setToast] = useState<Toast | null>(null);
   const toastTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
@@ -431,6 +436,7 @@ export function useSaleEntry() {
       setErrorMsg(null);
       const lines = cartRef.current;
       if (lines.length === 0) return setErrorMsg(t('orders.emptyCartError'));
+      if (cartRefused.current) return setErrorMsg(localText(POS_TEXTS.cartNumberRefused, locale));
       if (!selectedWarehouseId) return setErrorMsg(t('orders.selectWarehouseError'));
       saving.current = true;
       setSaving(true);
@@ -602,6 +608,7 @@ export function useSaleEntry() {
     onBarcodeSubmit,
     onSubmitOrder,
     onPreviewPrint,
+    watchCartNumber: cartNumbers.watch,
   };
 }
 

@@ -17,7 +17,7 @@ import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
 import { BOM_SEARCH_FIELDS, COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
 import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
 import type { SettlementInput } from './record-production-storage';
@@ -52,7 +52,7 @@ const forService = (collection: string) => (record: R): R => {
 /** Every word of the search in one of the fields, asked in each form stored text may hold it. */
 function wordsFilter(search: unknown, fields: readonly string[]): Record<string, unknown> {
   const words = typeof search === 'string' ? searchWords(search) : [];
-  return words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => fields.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+  return words.length ? { _and: everyWordIn(words, (form) => fields.map((f) => ({ [f]: { _icontains: form } }))) } : {};
 }
 
 export class CloudProductionStorage {

@@ -18,7 +18,7 @@ import { normalizeId, type OrgOptions, type StoredRecord } from '../store/record
 import { searchWords } from '../store/search-index';
 import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
 import { entrySide, withSides } from '../accounting/balance-rules';
@@ -29,7 +29,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError, type ShortLine } from './sales-errors';
 import { checkedParty } from '../store/value-checks';
 import { AccountingError } from '../accounting/accounting-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkOrder, checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
@@ -125,7 +125,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   private customerFilter(options?: ListOptions): Record<string, unknown> {
     const filter: Record<string, unknown> = {};
     const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } })));
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -134,7 +134,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     return this.base.readById(COLLECTION.customers, id, undefined, {}, () => this.local.getCustomerById(id));
   }
 
-  saveCustomer(customer: R): Promise<R> {
+  async saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
     const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
     // An edit never sends the balance: the service keeps it, by the ledger entries booked on it.
@@ -200,7 +200,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       { customer_id: { name: { _icontains: form } } },
       { customer_id: { phone: { _icontains: form } } },
     ];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -438,6 +438,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   async saveOrder(order: R, lines?: R[]): Promise<R> {
     const replay = SyncManager.isReplayWrite(order);
+    if (!replay) checkOrder(order, lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     const org = this.org(undefined, order);
     let record = order;
@@ -720,7 +721,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const filter: Record<string, unknown> = Object.fromEntries(Object.entries(wanted.where).map(([field, value]) => [field, eq(value)]));
     if (wanted.whereIn) for (const [field, values] of Object.entries(wanted.whereIn)) filter[field] = { _in: values.map(String) };
     const words = wanted.search ? searchWords(wanted.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } })));
     let fellBack = false;
     const page = await this.base.readPage(SHIFTS, { organization_id: org, page: options.page, limit: options.limit }, { sort: '-id', filter }, () => {
       fellBack = true;
