@@ -1,18 +1,23 @@
 // GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
-// stock records the low-stock rule counts, each as its variant. Only an active member of the organization is answered. The sums are made by the database;
+// stock records the low-stock rule counts, each as its variant; GET /dashboard/sales the sales and profit
+// figures of a span of the caller's local days (see sales-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
-import { RECENT_COUNT, dashboardFigures, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
 
 const MOST_LISTED = 200;
 
 export default {
   id: 'dashboard',
   handler: (router, { database, services, getSchema }) => {
+    // Made on the first figure asked for: when the service starts the first time, its tables are not made yet.
+    let indexed = false;
     /** The organization asked for, once the caller is known to be its member. */
     async function memberOrganization(req) {
+      if (!indexed) indexed = await ensureFigureIndexes(database);
       const organizationId = positiveInt(req.query.organization_id);
       if (!organizationId) throw new InvalidPayloadError({ reason: 'organization_id is required' });
       const userId = req.accountability?.user;
@@ -39,6 +44,17 @@ export default {
           reader(req, 'warehouses').then((s) => s.readByQuery({ filter: own, limit: -1 })),
         ]);
         res.set('Cache-Control', 'no-store').json({ data: { ...figures, recentOrders: orders, recentMovements: movements, categories, warehouses } });
+      } catch (error) {
+        next(error);
+      }
+    });
+
+    router.get('/sales', async (req, res, next) => {
+      try {
+        const organizationId = await memberOrganization(req);
+        const query = salesQuery(req.query);
+        if (query.refused) throw new InvalidPayloadError({ reason: query.refused });
+        res.set('Cache-Control', 'no-store').json({ data: await salesFigures(database, organizationId, query) });
       } catch (error) {
         next(error);
       }
