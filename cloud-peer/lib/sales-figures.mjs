@@ -96,7 +96,7 @@ export function isPostgres(database) {
 const instant = (database, ms) => (isPostgres(database) ? new Date(ms) : ms);
 
 /** SQL for the caller's local day number of a stored timestamp (NULL when it is NULL). */
-function localDaySql(database, column, zone, values) {
+export function localDaySql(database, column, zone, values) {
   const ms = isPostgres(database) ? `(EXTRACT(EPOCH FROM ${column}) * 1000)` : `CAST(${column} AS INTEGER)`;
   const steps = zone.map((p, i) => {
     values[`shift${i}`] = p.shift * 60_000;

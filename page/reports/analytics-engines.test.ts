@@ -254,6 +254,20 @@ describe('analytics in a cloud session', () => {
     expect(reads.find((q) => q.includes('"order_id":{"status"'))).toBeDefined();
   });
 
+  it('asks the service for the stock cards, the stock flow and dead stock, and reads no records for them', async () => {
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    for (const [collection, records] of Object.entries(SHOP)) await engine.seed(collection as CollectionName, records.map((r) => ({ ...r, organization_id: shop.orgId })));
+    shop.fake.control.clearRequests();
+    const [picture] = await Promise.all([
+      engine.adapter.getStockPicture(shop.orgId),
+      engine.adapter.getStockFlowSeries({ organizationId: shop.orgId, from: '2025-05-01', to: '2025-05-31' }),
+      engine.adapter.getDeadStock({ organizationId: shop.orgId, thresholdDays: 30, now: NOW }),
+    ]);
+    expect(picture.topProducts.length).toBeGreaterThan(0);
+    expect(shop.fake.control.requests.filter((r) => r.path.startsWith('/items/'))).toEqual([]);
+    expect(shop.fake.control.requests.map((r) => r.path).sort()).toEqual(['/dashboard/dead-stock', '/dashboard/stock-flow', '/dashboard/stock-picture']);
+  });
+
   it('answers from the local copy when the service cannot be read', async () => {
     const engine = cloudInventory(shop.fake, shop.orgId);
     const local = await localInventory(shop.orgId);

@@ -1,13 +1,14 @@
-// The stock charts, apparel analytics and dead stock in a cloud session: the records are read from the
-// service for the active organization only, with only the fields the figures need, sale orders and
-// their lines filtered by the service, page by page; the figures follow the same rules as on the device.
-// When the service cannot be read the figures come from the local copy.
+// The stock charts, apparel analytics and dead stock in a cloud session: the stock cards, the stock flow
+// and dead stock are summed by the service; the apparel figures are made here from the records the service
+// sends, page by page. The figures follow the same rules as on the device. When the service cannot be
+// read the figures come from the local copy.
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { CollectionName } from '../store/collections';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { SALE_STATUSES } from '../sales/order-rules';
 import type { SalesSeriesQuery } from './report-records';
-import type { AnalyticsOperations, ApparelFigures, DeadStockQuery, DeadStockReport, StockFlowDay, StockPicture } from './analytics-records';
+import { DEAD_STOCK_ROWS, type AnalyticsOperations, type ApparelFigures, type DeadStockQuery, type DeadStockReport, type StockFlowDay, type StockPicture } from './analytics-records';
+import { salesParams } from './cloud-reports-storage';
 import { ANALYTICS_FIELDS, LocalAnalyticsStorage, type AnalyticsReader } from './local-analytics-storage';
 
 type R = StoredRecord;
@@ -67,12 +68,27 @@ export class CloudAnalyticsStorage implements AnalyticsOperations {
     }
   }
 
+  /** The service's figure at the path for the organization; on any failure the local copy's. */
+  private async summed<T>(operation: string, path: string, organizationId: unknown, params: URLSearchParams, fallback: (store: LocalAnalyticsStorage) => Promise<T>): Promise<T> {
+    try {
+      const id = normalizeId(organizationId) ?? this.base.organizationFor();
+      if (!id) throw new Error('No organization to ask for');
+      params.set('organization_id', String(id));
+      const answer = await this.base.client.request<T>(`${path}?${params.toString()}`);
+      if (!answer || typeof answer !== 'object') throw new Error('The service answered no figures');
+      return answer;
+    } catch (error) {
+      console.warn(`${TAG} ${operation}: the service could not be read, the local copy answers.`, error);
+      return fallback(this.local);
+    }
+  }
+
   getStockFlowSeries(query: SalesSeriesQuery): Promise<StockFlowDay[]> {
-    return this.either('getStockFlowSeries', (s) => s.getStockFlowSeries(query));
+    return this.summed('getStockFlowSeries', '/dashboard/stock-flow', query.organizationId, salesParams(query, []), (s) => s.getStockFlowSeries(query));
   }
 
   getStockPicture(organizationId: unknown): Promise<StockPicture> {
-    return this.either('getStockPicture', (s) => s.getStockPicture(organizationId));
+    return this.summed('getStockPicture', '/dashboard/stock-picture', organizationId, new URLSearchParams(), (s) => s.getStockPicture(organizationId));
   }
 
   getApparelFigures(organizationId: unknown): Promise<ApparelFigures> {
@@ -80,6 +96,8 @@ export class CloudAnalyticsStorage implements AnalyticsOperations {
   }
 
   getDeadStock(query: DeadStockQuery): Promise<DeadStockReport> {
-    return this.either('getDeadStock', (s) => s.getDeadStock(query));
+    const now = query.now ? Date.parse(query.now) : Date.now();
+    const params = new URLSearchParams({ threshold: String(Math.max(0, Math.trunc(query.thresholdDays))), now: String(now), rows: String(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS))) });
+    return this.summed('getDeadStock', '/dashboard/dead-stock', query.organizationId, params, (s) => s.getDeadStock(query));
   }
 }

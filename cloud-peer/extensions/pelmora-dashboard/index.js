@@ -1,12 +1,14 @@
 // GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
 // stock records the low-stock rule counts, each as its variant; GET /dashboard/sales the sales and profit
-// figures of a span of the caller's local days (see sales-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
+// figures of a span of the caller's local days (see sales-figures.mjs); GET /dashboard/stock-picture,
+// /dashboard/stock-flow and /dashboard/dead-stock the stock cards, flow and dead stock (stock-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
 import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
 import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
+import { deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
 
 const MOST_LISTED = 200;
 
@@ -49,16 +51,24 @@ export default {
       }
     });
 
-    router.get('/sales', async (req, res, next) => {
-      try {
-        const organizationId = await memberOrganization(req);
-        const query = salesQuery(req.query);
-        if (query.refused) throw new InvalidPayloadError({ reason: query.refused });
-        res.set('Cache-Control', 'no-store').json({ data: await salesFigures(database, organizationId, query) });
-      } catch (error) {
-        next(error);
-      }
-    });
+    /** A figure of the member's organization from the query, answered as it stands. */
+    const figure = (path, answer) =>
+      router.get(path, async (req, res, next) => {
+        try {
+          const organizationId = await memberOrganization(req);
+          res.set('Cache-Control', 'no-store').json({ data: await answer(organizationId, req.query) });
+        } catch (error) {
+          next(error);
+        }
+      });
+    const refusedOr = (query) => {
+      if (query.refused) throw new InvalidPayloadError({ reason: query.refused });
+      return query;
+    };
+    figure('/sales', (organizationId, params) => salesFigures(database, organizationId, refusedOr(salesQuery(params))));
+    figure('/stock-picture', (organizationId) => stockPicture(database, organizationId));
+    figure('/stock-flow', (organizationId, params) => stockFlow(database, organizationId, refusedOr(salesQuery(params))));
+    figure('/dead-stock', (organizationId, params) => deadStock(database, organizationId, refusedOr(deadStockQuery(params))));
 
     router.get('/low-stock', async (req, res, next) => {
       try {
