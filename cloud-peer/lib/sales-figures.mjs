@@ -108,13 +108,14 @@ export function localDaySql(database, column, zone, values) {
   return isPostgres(database) ? `CAST(FLOOR(${shifted} / ${DAY_MS}) AS BIGINT)` : `CAST(${shifted} / ${DAY_MS} AS INTEGER)`;
 }
 
-const ORDER_AMOUNTS = AMOUNT_FIELDS.filter((field) => field in COLLECTIONS.orders);
-const REVENUE = `COALESCE(${ORDER_AMOUNTS.map((field) => `NULLIF(${field}, 0)`).join(', ')}, 0) - COALESCE(tax, 0)`;
+export const ORDER_AMOUNT_FIELDS = AMOUNT_FIELDS.filter((field) => field in COLLECTIONS.orders);
+const REVENUE = `COALESCE(${ORDER_AMOUNT_FIELDS.map((field) => `NULLIF(${field}, 0)`).join(', ')}, 0) - COALESCE(tax, 0)`;
 const positive = (sql) => `(CASE WHEN COALESCE(${sql}, 0) > 0 THEN ${sql} ELSE 0 END)`;
 const QTY = positive('li.quantity');
 const GROSS = `(${QTY} * ${positive('li.unit_price')})`;
 const LINE_DISCOUNT = `(${QTY} * ${positive('li.discount')})`;
-const LINE_REVENUE = `(${GROSS} - CASE WHEN ${LINE_DISCOUNT} < ${GROSS} THEN ${LINE_DISCOUNT} ELSE ${GROSS} END)`;
+/** A line's revenue by the line rule (of order line `li`): units × price less its discount, never below 0. */
+export const LINE_REVENUE = `(${GROSS} - CASE WHEN ${LINE_DISCOUNT} < ${GROSS} THEN ${LINE_DISCOUNT} ELSE ${GROSS} END)`;
 /** Money of a set of sales, by whether each one's cost is known. */
 const SALES_MONEY =
   `COUNT(*) AS n, SUM(revenue) AS net, SUM(CASE WHEN cost IS NOT NULL THEN revenue ELSE 0 END) AS known, ` +

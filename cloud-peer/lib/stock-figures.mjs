@@ -2,7 +2,7 @@
 // the database (SQLite or PostgreSQL) by the rules the program's own engines follow: units on hand per
 // variant from its stock records, sales by the sale rule, movements by their signed stock effect.
 import { SALE_STATUSES } from './dashboard.mjs';
-import { DAY_MS, isPostgres, localDaySql } from './sales-figures.mjs';
+import { DAY_MS, LINE_REVENUE, ORDER_AMOUNT_FIELDS, isPostgres, localDaySql } from './sales-figures.mjs';
 
 export const HEALTH_BANDS = { adequateAbove: 10, moderateAbove: 5 };
 export const TOP_STOCK_PRODUCTS = 5;
@@ -193,4 +193,63 @@ export function deadStockQuery(params) {
   if (!Number.isFinite(threshold) || threshold < 0) return { refused: 'threshold is a number of days' };
   if (!Number.isSafeInteger(now)) return { refused: 'now is an instant in milliseconds' };
   return { thresholdDays: threshold, nowMs: now, limit: params.rows === undefined ? DEAD_STOCK_ROWS : Number(params.rows) };
+}
+
+export const TOP_SKUS = 10;
+const ORDER_AMOUNT = `COALESCE(${ORDER_AMOUNT_FIELDS.map((field) => `NULLIF(o.${field}, 0)`).join(', ')}, 0)`;
+
+/**
+ * What the counted sales sold in apparel terms: per size, colour and variant, each line's revenue its
+ * share (by value) of its sale's revenue. Sizes and colours come with `first`, the place of their first
+ * sold line, by which the caller orders ties; variants are the best-selling few.
+ */
+export async function apparelFigures(database, organizationId) {
+  const values = { org: organizationId };
+  const value = LINE_REVENUE;
+  const sold =
+    `SELECT o.id AS order_id, li.variant_id AS variant, ${PIECES} AS qty, ${value} AS value, ${ORDER_AMOUNT} AS amount, ${ORDER_AMOUNT} - COALESCE(o.tax, 0) AS revenue, ` +
+    `ROW_NUMBER() OVER (ORDER BY o.id, li.id) AS seq FROM orders o JOIN order_items li ON li.order_id = o.id WHERE ${SALE_CONDITION(values)}`;
+  const lines =
+    `SELECT s.variant AS variant, s.qty AS qty, s.seq AS seq, CASE WHEN s.amount > 0 AND w.whole > 0 THEN s.value * s.revenue / w.whole ELSE s.value END AS earned, ` +
+    `v.id AS known, v.sku AS sku, COALESCE(NULLIF(p.title, ''), NULLIF(v.product_title, '')) AS title, COALESCE(NULLIF(co.name, ''), NULLIF(v.color_name, '')) AS color, ` +
+    `NULLIF(co.hex, '') AS hex, COALESCE(NULLIF(si.name, ''), NULLIF(v.size_name, '')) AS size ` +
+    `FROM sold s JOIN (SELECT order_id, SUM(value) AS whole FROM sold GROUP BY order_id) w ON w.order_id = s.order_id ` +
+    `LEFT JOIN product_variants v ON v.id = s.variant AND v.organization_id = :org LEFT JOIN products p ON p.id = v.product_id AND p.organization_id = :org ` +
+    `LEFT JOIN colors co ON co.id = v.color_id AND co.organization_id = :org LEFT JOIN sizes si ON si.id = v.size_id AND si.organization_id = :org`;
+  const withLines = `WITH sold AS (${sold}), lines AS (${lines}) `;
+  const [sizes, colors, skus, stocked] = await Promise.all([
+    ask(database, `${withLines}SELECT size AS name, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY size`, values),
+    ask(database, `${withLines}SELECT color AS name, MIN(hex) AS hex, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY color`, values),
+    ask(
+      database,
+      `${withLines}SELECT variant, MIN(sku) AS sku, MIN(title) AS title, MIN(color) AS color, MIN(size) AS size, SUM(qty) AS qty, SUM(earned) AS revenue ` +
+        `FROM lines WHERE variant IS NOT NULL GROUP BY variant ORDER BY SUM(qty) DESC, variant LIMIT ${TOP_SKUS}`,
+      values,
+    ),
+    ask(
+      database,
+      `SELECT COUNT(*) AS stocked, SUM(s.units) AS units, SUM(CASE WHEN EXISTS (SELECT 1 FROM order_items li JOIN orders o ON o.id = li.order_id ` +
+        `WHERE li.variant_id = v.id AND ${SALE_CONDITION(values)}) THEN 1 ELSE 0 END) AS sold ` +
+        `FROM product_variants v JOIN (${STOCK}) s ON s.variant = v.id WHERE v.organization_id = :org AND s.units > 0`,
+      values,
+    ),
+  ]);
+  const [stock = {}] = stocked;
+  const row = (r) => ({ name: textOrNull(r.name), hex: textOrNull(r.hex), qty: num(r.qty), revenue: num(r.revenue), first: num(r.first) });
+  return {
+    sizes: sizes.map((r) => ({ ...row(r), hex: null })),
+    colors: colors.map(row),
+    skus: skus.map((r) => ({
+      variantId: num(r.variant),
+      sku: textOrNull(r.sku) ?? `VAR-${num(r.variant)}`,
+      title: textOrNull(r.title),
+      color: textOrNull(r.color),
+      size: textOrNull(r.size),
+      qty: num(r.qty),
+      revenue: num(r.revenue),
+    })),
+    stockedVariants: num(stock.stocked),
+    soldVariants: num(stock.sold),
+    unitsOnHand: num(stock.units),
+  };
 }

@@ -1,4 +1,4 @@
-// The stock cards, the stock flow and dead stock summed by the real peer, against what the device's own
+// The stock cards, the stock flow, dead stock and the apparel figures summed by the real peer, against what the device's own
 // engine makes of the same small shop: only counted sales sell, stock is real stock per warehouse, a
 // movement counts by its signed effect on its local day, and another shop's records count nowhere.
 import { beforeAll, describe, expect, it, vi } from 'vitest';
@@ -93,6 +93,7 @@ async function figures(adapter: StorageAdapter, org: number, fixtureId: PeerReco
     dead: variants(all),
     old: variants(old),
     first: variants(await adapter.getDeadStock({ organizationId: org, thresholdDays: 0, now: NOW, limit: 1 })),
+    apparel: await adapter.getApparelFigures(org).then((a) => ({ ...a, skus: a.skus.map((r) => ({ ...r, variantId: fixtureId('product_variants', r.variantId) })) })),
   };
 }
 
@@ -125,6 +126,8 @@ describe('stock figures summed by the peer', () => {
     ]);
     expect(expected.dead).toMatchObject({ count: 5, totalDeadUnits: 25, totalTiedCapital: 5750, unknownCostCount: 1 });
     expect(expected.old.rows.map((r) => r.variantId)).toEqual([5, 4]);
+    // The March sale's one line takes its whole revenue; 5 sold against 25 on hand.
+    expect(expected.apparel).toMatchObject({ totalSoldQty: 5, totalSalesRev: 1800 + 1000 + 50 + 1400, stockedVariants: 5, soldVariants: 2, sellThrough: 16.7 });
     use(shop.device);
     const adapter = new CloudDirectusAdapter({ base: new CloudStorageBase({ client: shop.device.client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
     expect(await figures(adapter, shop.orgId, records.fixtureId)).toEqual(expected);
@@ -132,7 +135,7 @@ describe('stock figures summed by the peer', () => {
 
   it('refuses another shop and a malformed question', async () => {
     const stranger = await openShop('sina');
-    for (const path of ['/dashboard/stock-picture', '/dashboard/stock-flow', '/dashboard/dead-stock']) {
+    for (const path of ['/dashboard/stock-picture', '/dashboard/stock-flow', '/dashboard/dead-stock', '/dashboard/apparel']) {
       const refused = await use(stranger.device).request(`${path}?organization_id=${shop.orgId}`).catch((error: unknown) => error);
       expect((refused as CloudRequestError).status).toBe(403);
     }

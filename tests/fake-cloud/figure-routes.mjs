@@ -309,6 +309,77 @@ function deadStock(state, orgId, { thresholdDays, nowMs, limit }) {
   };
 }
 
+/** A line's value by the line rule. */
+const lineValue = (line) => {
+  const qty = positive(line.quantity);
+  const gross = qty * positive(line.unit_price);
+  return gross - Math.min(gross, qty * positive(line.discount));
+};
+const orderAmount = (o) => AMOUNT_FIELDS.map((f) => num(o[f])).find((v) => v !== 0) ?? 0;
+
+function apparelFigures(state, orgId) {
+  const sales = saleLines(state, orgId).sort((a, b) => num(a.order.id) - num(b.order.id) || num(a.line.id) - num(b.line.id));
+  const variants = byId(own(state, 'product_variants', orgId));
+  const products = byId(own(state, 'products', orgId));
+  const colors = byId(own(state, 'colors', orgId));
+  const sizes = byId(own(state, 'sizes', orgId));
+  const wholes = new Map();
+  for (const { line, order } of sales) wholes.set(String(order.id), (wholes.get(String(order.id)) ?? 0) + lineValue(line));
+  const named = (line, variant, kind, records) => {
+    const id = variant ? refId(variant[`${kind}_id`]) : refId(line[`${kind}_id`]);
+    const given = line[kind];
+    const record = id !== null ? records.get(id) : given && typeof given === 'object' ? given : undefined;
+    return { name: textOrNull(record?.name) ?? textOrNull(variant?.[`${kind}_name`]) ?? (typeof given === 'string' ? textOrNull(given) : null), hex: textOrNull(record?.hex_code) ?? textOrNull(record?.hex) };
+  };
+  const colorRows = new Map();
+  const sizeRows = new Map();
+  const skuRows = new Map();
+  let seq = 0;
+  const add = (rows, name, hex, qty, revenue) => {
+    const row = rows.get(name) ?? { name, hex: null, qty: 0, revenue: 0, first: seq };
+    row.hex = row.hex ?? hex;
+    row.qty += qty;
+    row.revenue += revenue;
+    rows.set(name, row);
+  };
+  for (const { line, order } of sales) {
+    seq += 1;
+    const qty = positive(line.quantity);
+    const whole = wholes.get(String(order.id)) ?? 0;
+    const revenue = orderAmount(order) > 0 && whole > 0 ? (lineValue(line) * revenueOf(order)) / whole : lineValue(line);
+    const variantId = lineVariant(line);
+    const variant = variantId === null ? undefined : variants.get(variantId);
+    const color = named(line, variant, 'color', colors);
+    const size = named(line, variant, 'size', sizes);
+    add(colorRows, color.name, color.hex, qty, revenue);
+    add(sizeRows, size.name, null, qty, revenue);
+    if (variantId === null) continue;
+    const row = skuRows.get(variantId) ?? {
+      variantId: num(variantId),
+      sku: textOrNull(variant?.sku) ?? textOrNull(line.sku) ?? `VAR-${variantId}`,
+      title: textOrNull(products.get(refId(variant?.product_id))?.title) ?? textOrNull(variant?.product_title) ?? textOrNull(line.product_title),
+      color: color.name,
+      size: size.name,
+      qty: 0,
+      revenue: 0,
+    };
+    row.qty += qty;
+    row.revenue += revenue;
+    skuRows.set(variantId, row);
+  }
+  const stock = unitsByVariant(state, orgId);
+  const sold = new Set(sales.map(({ line }) => lineVariant(line)));
+  const stocked = [...variants.values()].filter((v) => (stock.get(String(v.id)) ?? 0) > 0);
+  return {
+    sizes: [...sizeRows.values()],
+    colors: [...colorRows.values()],
+    skus: [...skuRows.values()].sort((a, b) => b.qty - a.qty || a.variantId - b.variantId).slice(0, 10),
+    stockedVariants: stocked.length,
+    soldVariants: stocked.filter((v) => sold.has(String(v.id))).length,
+    unitsOnHand: stocked.reduce((n, v) => n + (stock.get(String(v.id)) ?? 0), 0),
+  };
+}
+
 const refusedOr = (query) => {
   if (query.refused) throw invalidPayload(`Invalid payload. ${query.refused}.`, { reason: query.refused });
   return query;
@@ -320,6 +391,7 @@ export function figureRoute(state, path, orgId, params) {
   if (path === '/dashboard/sales') return { data: salesFigures(state, orgId, refusedOr(salesQuery(given))) };
   if (path === '/dashboard/stock-flow') return { data: stockFlow(state, orgId, refusedOr(salesQuery(given)), params) };
   if (path === '/dashboard/stock-picture') return { data: stockPicture(state, orgId) };
+  if (path === '/dashboard/apparel') return { data: apparelFigures(state, orgId) };
   if (path === '/dashboard/dead-stock') return { data: deadStock(state, orgId, refusedOr(deadStockQuery(given))) };
   return undefined;
 }

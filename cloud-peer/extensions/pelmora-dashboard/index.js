@@ -2,13 +2,14 @@
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
 // stock records the low-stock rule counts, each as its variant; GET /dashboard/sales the sales and profit
 // figures of a span of the caller's local days (see sales-figures.mjs); GET /dashboard/stock-picture,
-// /dashboard/stock-flow and /dashboard/dead-stock the stock cards, flow and dead stock (stock-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
+// /dashboard/stock-flow, /dashboard/dead-stock and /dashboard/apparel the stock cards, flow, dead stock and
+// apparel figures (stock-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
 import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
 import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
-import { deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
+import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
 
 const MOST_LISTED = 200;
 
@@ -67,6 +68,7 @@ export default {
     };
     figure('/sales', (organizationId, params) => salesFigures(database, organizationId, refusedOr(salesQuery(params))));
     figure('/stock-picture', (organizationId) => stockPicture(database, organizationId));
+    figure('/apparel', (organizationId) => apparelFigures(database, organizationId));
     figure('/stock-flow', (organizationId, params) => stockFlow(database, organizationId, refusedOr(salesQuery(params))));
     figure('/dead-stock', (organizationId, params) => deadStock(database, organizationId, refusedOr(deadStockQuery(params))));
 
