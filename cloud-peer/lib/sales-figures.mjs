@@ -77,7 +77,8 @@ export function salesQuery(params) {
     start,
     end,
     today: dayNumber(today),
-    undated: (!from || today >= from) && (!to || today <= to),
+    // An undated sale lies on today, or (`undated=all`) counts in every span.
+    undated: get('undated') === 'all' || ((!from || today >= from) && (!to || today <= to)),
     status: narrow(get('status')),
     payment: narrow(get('payment')),
     search: (get('find') ?? '').trim().toLowerCase(),
