@@ -167,11 +167,14 @@ function salesWith(database, organizationId, query) {
     `LEFT JOIN product_variants v ON v.id = li.variant_id AND v.organization_id = :org ` +
     `LEFT JOIN products p ON p.id = v.product_id AND p.organization_id = :org ` +
     `LEFT JOIN categories c ON c.id = p.category_id AND c.organization_id = :org`;
+  // Each sale's units and cost from its lines summed once, then matched to the sale by its id.
+  const costs =
+    `SELECT order_id, COUNT(*) AS n, SUM(qty) AS items, SUM(CASE WHEN unit IS NULL THEN 1 ELSE 0 END) AS unknown, SUM(qty * unit) AS cost FROM lines GROUP BY order_id`;
   const sold =
-    `SELECT s.id AS id, s.day AS day, s.revenue AS revenue, s.discount AS discount, COALESCE(SUM(l.qty), 0) AS items, ` +
-    `CASE WHEN COUNT(l.order_id) > 0 AND SUM(CASE WHEN l.order_id IS NOT NULL AND l.unit IS NULL THEN 1 ELSE 0 END) = 0 THEN SUM(l.qty * l.unit) END AS cost ` +
-    `FROM sales s LEFT JOIN lines l ON l.order_id = s.id GROUP BY s.id, s.day, s.revenue, s.discount`;
-  return { text: `WITH sales AS (${sales}), lines AS (${lines}), sold AS (${sold})`, values };
+    `SELECT s.id AS id, s.day AS day, s.revenue AS revenue, s.discount AS discount, COALESCE(c.items, 0) AS items, ` +
+    `CASE WHEN c.n > 0 AND c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN costs c ON c.order_id = s.id`;
+  // Materialized, so each part is worked out once and the lines are found from each sale by their index.
+  return { text: `WITH sales AS MATERIALIZED (${sales}), lines AS MATERIALIZED (${lines}), costs AS MATERIALIZED (${costs}), sold AS MATERIALIZED (${sold})`, values };
 }
 
 /** Escapes a text for LIKE with the backslash as escape. */
