@@ -167,14 +167,14 @@ function salesWith(database, organizationId, query) {
     `LEFT JOIN product_variants v ON v.id = li.variant_id AND v.organization_id = :org ` +
     `LEFT JOIN products p ON p.id = v.product_id AND p.organization_id = :org ` +
     `LEFT JOIN categories c ON c.id = p.category_id AND c.organization_id = :org`;
-  // Each sale's units and cost from its lines summed once, then matched to the sale by its id.
-  const costs =
-    `SELECT order_id, COUNT(*) AS n, SUM(qty) AS items, SUM(CASE WHEN unit IS NULL THEN 1 ELSE 0 END) AS unknown, SUM(qty * unit) AS cost FROM lines GROUP BY order_id`;
+  // A sale and its lines meet in one grouping (the sale's row, then one row per line) rather than a join
+  // of two worked-out lists, which a planner may walk one inside the other.
   const sold =
-    `SELECT s.id AS id, s.day AS day, s.revenue AS revenue, s.discount AS discount, COALESCE(c.items, 0) AS items, ` +
-    `CASE WHEN c.n > 0 AND c.unknown = 0 THEN c.cost END AS cost FROM sales s LEFT JOIN costs c ON c.order_id = s.id`;
+    `SELECT id, MAX(day) AS day, SUM(revenue) AS revenue, SUM(discount) AS discount, SUM(qty) AS items, ` +
+    `CASE WHEN SUM(line) > 0 AND SUM(CASE WHEN line = 1 AND unit IS NULL THEN 1 ELSE 0 END) = 0 THEN SUM(qty * unit) END AS cost FROM (` +
+    `SELECT id, day, revenue, discount, 0 AS line, 0 AS qty, NULL AS unit FROM sales UNION ALL SELECT order_id, NULL, 0, 0, 1, qty, unit FROM lines) u GROUP BY id`;
   // Materialized, so each part is worked out once and the lines are found from each sale by their index.
-  return { text: `WITH sales AS MATERIALIZED (${sales}), lines AS MATERIALIZED (${lines}), costs AS MATERIALIZED (${costs}), sold AS MATERIALIZED (${sold})`, values };
+  return { text: `WITH sales AS MATERIALIZED (${sales}), lines AS MATERIALIZED (${lines}), sold AS MATERIALIZED (${sold})`, values };
 }
 
 /** Escapes a text for LIKE with the backslash as escape. */
@@ -196,9 +196,10 @@ export async function salesFigures(database, organizationId, query) {
     : '';
   const needle = query.search ? { needle: likeText(query.search) } : {};
   const wants = (part) => query.parts.has(part);
-  const [summary, days, categories, products, rows, count] = await Promise.all([
-    wants('summary') ? ask(`SELECT ${SALES_MONEY}, SUM(revenue + discount) AS gross, SUM(discount) AS discounts FROM sold`) : null,
-    wants('days') ? ask(`SELECT day, ${SALES_MONEY} FROM sold GROUP BY day ORDER BY day`) : null,
+  // The summary is the sum of the days, and without a search the count of rows is the count of sales.
+  const perDay = wants('summary') || wants('days') || (wants('rows') && !query.search);
+  const [days, categories, products, rows, count] = await Promise.all([
+    perDay ? ask(`SELECT day, ${SALES_MONEY}, SUM(discount) AS discounts FROM sold GROUP BY day ORDER BY day`) : null,
     wants('groups') ? ask(`SELECT COALESCE(category, '') AS name, ${LINES_MONEY} FROM lines GROUP BY COALESCE(category, '')`) : null,
     wants('groups')
       ? ask(
@@ -215,15 +216,21 @@ export async function salesFigures(database, organizationId, query) {
           { ...needle, limit: query.limit, offset: query.offset },
         )
       : null,
-    wants('rows') ? ask(`SELECT COUNT(*) AS n FROM sold ${found}`, needle) : null,
+    wants('rows') && query.search ? ask(`SELECT COUNT(*) AS n FROM sold ${found}`, needle) : null,
   ]);
   const text = (value) => (value == null ? '' : String(value));
   const answer = {};
-  if (summary) {
-    const [s = {}] = summary;
-    answer.summary = { ...moneyOf(s), grossSales: num(s.gross), discounts: num(s.discounts), ordersCount: num(s.n) };
+  if (wants('summary')) {
+    const summary = { netSales: 0, knownSales: 0, cogs: 0, unknown: 0, grossSales: 0, discounts: 0, ordersCount: 0 };
+    for (const d of days ?? []) {
+      for (const [field, value] of Object.entries(moneyOf(d))) summary[field] += value;
+      summary.discounts += num(d.discounts);
+      summary.ordersCount += num(d.n);
+    }
+    summary.grossSales = summary.netSales + summary.discounts;
+    answer.summary = summary;
   }
-  if (days) answer.days = days.map((d) => ({ date: dayText(num(d.day)), ordersCount: num(d.n), ...moneyOf(d) }));
+  if (days && wants('days')) answer.days = days.map((d) => ({ date: dayText(num(d.day)), ordersCount: num(d.n), ...moneyOf(d) }));
   if (categories) answer.categories = categories.map((c) => ({ key: text(c.name), name: text(c.name), qty: num(c.qty), ...moneyOf(c) }));
   if (products) {
     answer.products = products.map((p) => ({
@@ -247,7 +254,9 @@ export async function salesFigures(database, organizationId, query) {
       cost: r.cost == null ? null : num(r.cost),
     }));
   }
-  if (count) answer.total = num(count[0]?.n);
-  if (wants('rows') && !rows) answer.rows = [];
+  if (wants('rows')) {
+    answer.rows ??= [];
+    answer.total = count ? num(count[0]?.n) : (days ?? []).reduce((n, d) => n + num(d.n), 0);
+  }
   return answer;
 }
