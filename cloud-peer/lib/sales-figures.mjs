@@ -200,7 +200,7 @@ export async function salesFigures(database, organizationId, query) {
   const perDay = wants('summary') || wants('days') || (wants('rows') && !query.search);
   const [days, categories, products, rows, count] = await Promise.all([
     perDay ? ask(`SELECT day, ${SALES_MONEY}, SUM(discount) AS discounts FROM sold GROUP BY day ORDER BY day`) : null,
-    wants('groups') ? ask(`SELECT COALESCE(category, '') AS name, ${LINES_MONEY} FROM lines GROUP BY COALESCE(category, '')`) : null,
+    wants('groups') ? ask(`SELECT COALESCE(category, '') AS name, ${LINES_MONEY} FROM lines GROUP BY COALESCE(category, '') ORDER BY COALESCE(category, '')`) : null,
     wants('groups')
       ? ask(
           `SELECT product, MIN(title) AS title, MIN(category) AS category, MIN(CASE WHEN sku <> '' THEN sku END) AS sku, ` +

@@ -218,8 +218,8 @@ export async function apparelFigures(database, organizationId) {
     `LEFT JOIN colors co ON co.id = v.color_id AND co.organization_id = :org LEFT JOIN sizes si ON si.id = v.size_id AND si.organization_id = :org`;
   const withLines = `WITH sold AS (${sold}), lines AS (${lines}) `;
   const [sizes, colors, skus, stocked] = await Promise.all([
-    ask(database, `${withLines}SELECT size AS name, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY size`, values),
-    ask(database, `${withLines}SELECT color AS name, MIN(hex) AS hex, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY color`, values),
+    ask(database, `${withLines}SELECT size AS name, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY size ORDER BY MIN(seq)`, values),
+    ask(database, `${withLines}SELECT color AS name, MIN(hex) AS hex, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY color ORDER BY MIN(seq)`, values),
     ask(
       database,
       `${withLines}SELECT variant, MIN(sku) AS sku, MIN(title) AS title, MIN(color) AS color, MIN(size) AS size, SUM(qty) AS qty, SUM(earned) AS revenue ` +
