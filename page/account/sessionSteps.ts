@@ -1,7 +1,7 @@
 // The steps of the sign-in session, apart from React state: restoring at start, signing in, registering
 // and signing out, with the keys they keep on this device.
 import { isRefusal } from '../store/cloud/cloudFailure';
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, removeKey } from '../store/cloud/sessionKeys';
@@ -34,6 +34,7 @@ export type UserProfile = CloudUser & {
 /** What the session needs of the storage manager. */
 export interface SessionStorage {
   setMode(mode: string): void;
+  resumeCloudSession(): void;
   getLocalAdapter(): Pick<OrganizationOperations, 'saveOrganization'>;
 }
 
@@ -112,9 +113,13 @@ export async function keepOrganizationsLocally(
   }
 }
 
-/** The session is opened on this device: cloud mode, the profile and its organizations kept. */
-async function openSession(deps: SessionDeps, profile: UserProfile, organizations: readonly CloudRecord[]): Promise<void> {
-  deps.storage.setMode('cloud_synced');
+/**
+ * The session is opened on this device: cloud mode, the profile and its organizations kept. A session that
+ * resumes keeps the local mode when the user chose it.
+ */
+async function openSession(deps: SessionDeps, profile: UserProfile, organizations: readonly CloudRecord[], resumed = false): Promise<void> {
+  if (resumed) deps.storage.resumeCloudSession();
+  else deps.storage.setMode('cloud_synced');
   storeProfile(profile);
   await keepOrganizationsLocally(deps, activeOf(profile), organizations);
 }
@@ -156,7 +161,7 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
     if (cached && hasIdentity(cached)) {
       console.warn('[Auth] Cloud service unreachable; continuing with the cached profile:', errorText(failure));
       recordActivity(now);
-      deps.storage.setMode('cloud_synced');
+      deps.storage.resumeCloudSession();
       return { user: cached, offline: true };
     }
   }
@@ -166,7 +171,7 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
   }
   const profile = await withOrganizations(deps.client, me);
   recordActivity(now);
-  await openSession(deps, profile, profile.organizations ?? []);
+  await openSession(deps, profile, profile.organizations ?? [], true);
   return { user: profile, offline: false };
 }
 
