@@ -99,13 +99,14 @@ const instant = (database, ms) => (isPostgres(database) ? new Date(ms) : ms);
 /** SQL for the caller's local day number of a stored timestamp (NULL when it is NULL). */
 export function localDaySql(database, column, zone, values) {
   const ms = isPostgres(database) ? `(EXTRACT(EPOCH FROM ${column}) * 1000)` : `CAST(${column} AS INTEGER)`;
+  // The bound numbers are cast, so PostgreSQL knows their type wherever they stand.
   const steps = zone.map((p, i) => {
     values[`shift${i}`] = p.shift * 60_000;
-    if (p.until === null) return `ELSE :shift${i}`;
+    if (p.until === null) return `ELSE CAST(:shift${i} AS BIGINT)`;
     values[`until${i}`] = p.until;
-    return `WHEN ${ms} < :until${i} THEN :shift${i}`;
+    return `WHEN ${ms} < CAST(:until${i} AS BIGINT) THEN CAST(:shift${i} AS BIGINT)`;
   });
-  const shifted = zone.length === 1 ? `(${ms} + :shift0)` : `(${ms} + CASE ${steps.join(' ')} END)`;
+  const shifted = zone.length === 1 ? `(${ms} + CAST(:shift0 AS BIGINT))` : `(${ms} + CASE ${steps.join(' ')} END)`;
   return isPostgres(database) ? `CAST(FLOOR(${shifted} / ${DAY_MS}) AS BIGINT)` : `CAST(${shifted} / ${DAY_MS} AS INTEGER)`;
 }
 

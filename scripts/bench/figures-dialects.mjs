@@ -79,13 +79,16 @@ async function make(db, postgres) {
 
 async function figures(db, org) {
   const zone = ':210';
-  const all = salesQuery({ zone, today: '2025-06-02', rows: 'all' });
+  // A clock that changed twice, as summer time does.
+  const changing = `${at('2025-03-21T00:00:00Z')}:210,${at('2025-09-21T00:00:00Z')}:270,:210`;
+  const all = salesQuery({ zone: changing, today: '2025-06-02', rows: 'all' });
   const span = salesQuery({ zone, today: '2025-06-02', from: '2025-05-01', to: '2025-06-01', start: String(at('2025-04-30T20:30:00Z')), end: String(at('2025-06-01T20:30:00Z')), rows: '10', find: 's-' });
   return {
     sales: await salesFigures(db, org, all),
     span: await salesFigures(db, org, span),
     picture: await stockPicture(db, org),
     flow: await stockFlow(db, org, all),
+    flowSpan: await stockFlow(db, org, span),
     dead: await deadStock(db, org, { thresholdDays: 10, nowMs: at('2025-06-01T12:00:00Z'), limit: 10 }),
     apparel: await apparelFigures(db, org),
   };
