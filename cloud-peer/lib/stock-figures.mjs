@@ -209,23 +209,26 @@ export async function apparelFigures(database, organizationId) {
   const sold =
     `SELECT o.id AS order_id, li.variant_id AS variant, ${PIECES} AS qty, ${value} AS value, ${ORDER_AMOUNT} AS amount, ${ORDER_AMOUNT} - COALESCE(o.tax, 0) AS revenue, ` +
     `ROW_NUMBER() OVER (ORDER BY o.id, li.id) AS seq FROM orders o JOIN order_items li ON li.order_id = o.id WHERE ${SALE_CONDITION(values)}`;
-  const lines =
-    `SELECT s.variant AS variant, s.qty AS qty, s.seq AS seq, CASE WHEN s.amount > 0 AND w.whole > 0 THEN s.value * s.revenue / w.whole ELSE s.value END AS earned, ` +
-    `v.id AS known, v.sku AS sku, COALESCE(NULLIF(p.title, ''), NULLIF(v.product_title, '')) AS title, COALESCE(NULLIF(co.name, ''), NULLIF(v.color_name, '')) AS color, ` +
-    `NULLIF(co.hex, '') AS hex, COALESCE(NULLIF(si.name, ''), NULLIF(v.size_name, '')) AS size ` +
-    `FROM sold s JOIN (SELECT order_id, SUM(value) AS whole FROM sold GROUP BY order_id) w ON w.order_id = s.order_id ` +
-    `LEFT JOIN product_variants v ON v.id = s.variant AND v.organization_id = :org LEFT JOIN products p ON p.id = v.product_id AND p.organization_id = :org ` +
+  // Each sold variant's units and revenue summed first, then named once: sizes and colours are the
+  // variants' own, so grouping the named variants gives the same sums as naming every line.
+  const perVariant =
+    `SELECT s.variant AS variant, SUM(s.qty) AS qty, SUM(CASE WHEN s.amount > 0 AND w.whole > 0 THEN s.value * s.revenue / w.whole ELSE s.value END) AS earned, MIN(s.seq) AS first ` +
+    `FROM sold s JOIN (SELECT order_id, SUM(value) AS whole FROM sold GROUP BY order_id) w ON w.order_id = s.order_id GROUP BY s.variant`;
+  const named =
+    `SELECT k.variant AS variant, k.qty AS qty, k.earned AS earned, k.first AS first, v.sku AS sku, COALESCE(NULLIF(p.title, ''), NULLIF(v.product_title, '')) AS title, ` +
+    `COALESCE(NULLIF(co.name, ''), NULLIF(v.color_name, '')) AS color, NULLIF(co.hex, '') AS hex, COALESCE(NULLIF(si.name, ''), NULLIF(v.size_name, '')) AS size FROM per k ` +
+    `LEFT JOIN product_variants v ON v.id = k.variant AND v.organization_id = :org LEFT JOIN products p ON p.id = v.product_id AND p.organization_id = :org ` +
     `LEFT JOIN colors co ON co.id = v.color_id AND co.organization_id = :org LEFT JOIN sizes si ON si.id = v.size_id AND si.organization_id = :org`;
-  const withLines = `WITH sold AS (${sold}), lines AS (${lines}) `;
-  const [sizes, colors, skus, stocked] = await Promise.all([
-    ask(database, `${withLines}SELECT size AS name, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY size ORDER BY MIN(seq)`, values),
-    ask(database, `${withLines}SELECT color AS name, MIN(hex) AS hex, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(seq) AS first FROM lines GROUP BY color ORDER BY MIN(seq)`, values),
-    ask(
-      database,
-      `${withLines}SELECT variant, MIN(sku) AS sku, MIN(title) AS title, MIN(color) AS color, MIN(size) AS size, SUM(qty) AS qty, SUM(earned) AS revenue ` +
-        `FROM lines WHERE variant IS NOT NULL GROUP BY variant ORDER BY SUM(qty) DESC, variant LIMIT ${TOP_SKUS}`,
-      values,
-    ),
+  // One statement, so the sales are read once for the three groupings; `kind` tells them apart.
+  const grouped =
+    `WITH sold AS MATERIALIZED (${sold}), per AS MATERIALIZED (${perVariant}), named AS MATERIALIZED (${named}) ` +
+    `SELECT 'size' AS kind, size AS name, CAST(NULL AS TEXT) AS hex, SUM(qty) AS qty, SUM(earned) AS revenue, MIN(first) AS first, CAST(NULL AS INTEGER) AS variant, ` +
+    `CAST(NULL AS TEXT) AS sku, CAST(NULL AS TEXT) AS title, CAST(NULL AS TEXT) AS color, CAST(NULL AS TEXT) AS size_name FROM named GROUP BY size ` +
+    `UNION ALL SELECT 'color', color, MIN(hex), SUM(qty), SUM(earned), MIN(first), NULL, NULL, NULL, NULL, NULL FROM named GROUP BY color ` +
+    `UNION ALL SELECT * FROM (SELECT 'sku' AS kind, NULL AS name, NULL AS hex, qty, earned, first, variant, sku, title, color, size FROM named WHERE variant IS NOT NULL ` +
+    `ORDER BY qty DESC, variant LIMIT ${TOP_SKUS}) top`;
+  const [groups, stocked] = await Promise.all([
+    ask(database, grouped, values),
     ask(
       database,
       `SELECT COUNT(*) AS stocked, SUM(s.units) AS units, SUM(CASE WHEN EXISTS (SELECT 1 FROM order_items li JOIN orders o ON o.id = li.order_id ` +
@@ -236,15 +239,18 @@ export async function apparelFigures(database, organizationId) {
   ]);
   const [stock = {}] = stocked;
   const row = (r) => ({ name: textOrNull(r.name), hex: textOrNull(r.hex), qty: num(r.qty), revenue: num(r.revenue), first: num(r.first) });
+  const of = (kind) => groups.filter((r) => r.kind === kind);
+  const byFirst = (a, b) => a.first - b.first;
+  const skus = of('sku').sort((a, b) => num(b.qty) - num(a.qty) || num(a.variant) - num(b.variant));
   return {
-    sizes: sizes.map((r) => ({ ...row(r), hex: null })),
-    colors: colors.map(row),
+    sizes: of('size').map((r) => ({ ...row(r), hex: null })).sort(byFirst),
+    colors: of('color').map(row).sort(byFirst),
     skus: skus.map((r) => ({
       variantId: num(r.variant),
       sku: textOrNull(r.sku) ?? `VAR-${num(r.variant)}`,
       title: textOrNull(r.title),
       color: textOrNull(r.color),
-      size: textOrNull(r.size),
+      size: textOrNull(r.size_name),
       qty: num(r.qty),
       revenue: num(r.revenue),
     })),

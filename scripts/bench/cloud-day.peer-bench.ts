@@ -6,6 +6,7 @@
 import Database from 'better-sqlite3';
 import { join } from 'node:path';
 import { inject, it } from 'vitest';
+import '../../page/shell/domainStores';
 import { newDevice, uniqueEmail, use } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
