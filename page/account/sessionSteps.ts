@@ -23,7 +23,13 @@ export const MESSAGES = {
   registrationRefused: 'ثبت‌نام انجام نشد: سرویس درخواست را نپذیرفت یا در دسترس نبود. اطلاعات را بررسی کنید و دوباره تلاش کنید.',
   profileUpdateFailed: 'خطا در بروزرسانی مشخصات کاربر',
   passwordNeedsCloud: 'تغییر کلمه عبور فقط پس از ورود به حساب آنلاین ممکن است.',
+  tooManyAttempts: 'تلاش‌ها از این نشانی بیش از حد مجاز بود؛ یک دقیقه دیگر دوباره امتحان کنید.',
 } as const;
+
+// The service counts sign-ins and sign-ups per address and answers 429 past its limit (a registration's
+// fallback passes on only the words).
+const isTooMany = (error: unknown) =>
+  (error instanceof CloudRequestError && error.status === 429) || (error instanceof Error && /too many requests/i.test(error.message));
 
 export type UserProfile = CloudUser & {
   activeOrganization?: OrganizationEntry | null;
@@ -202,6 +208,7 @@ export async function signIn(deps: SessionDeps, email: string, password: string)
 
 /** The message a failed sign-in shows: a refused password in the shop's words, else the service's text. */
 export function signInFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   if (error instanceof CloudRequestError && (error.status === 401 || /credentials/i.test(error.message))) {
     return MESSAGES.badCredentials;
   }
@@ -278,6 +285,7 @@ export async function registerAccount(deps: SessionDeps, input: RegistrationInpu
 }
 
 export function registrationFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   const text = errorText(error);
   const lower = text.toLowerCase();
   if (lower.includes('unique') || lower.includes('already exists') || text.includes('RECORD_NOT_UNIQUE')) {

@@ -65,11 +65,14 @@ export function useStoreSearchList({ load, loadKey, wait = SEARCH_WAIT_MS, none,
 
   const rows = found ? (none ? [none, ...found.items] : found.items) : none ? [none] : [];
   // Opening starts at the chosen record (or at no choice) when it is there; a typed search at its first row.
-  useEffect(() => {
+  // Set while drawing the new answer, not in an effect after it, so a key pressed as soon as the rows show
+  // is never undone by a late reset.
+  const [placedFor, setPlacedFor] = useState(found);
+  if (placedFor !== found) {
+    setPlacedFor(found);
     const at = search === '' ? rows.findIndex((r) => (r === none ? chosenId === undefined : normalizeId(r.id) === chosenId)) : 0;
     setActive(Math.max(0, at));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [found]);
+  }
 
   const close = useCallback(() => {
     setOpen(false);
