@@ -186,6 +186,8 @@ describe('the sales and profit report summed by the fake service', () => {
   const shop = useFakeShop();
   inTimeZone('Asia/Tehran', -210);
   salesReportCases(async () => {
+    // Each case starts from the fixture alone, as the other engines do.
+    for (const collection of ['orders', 'order_items', 'customers', 'categories', 'products', 'product_variants']) shop.fake.control.items(collection).splice(0);
     const engine = cloudInventory(shop.fake, shop.orgId);
     const seed = async (collection: CollectionName, records: StoredRecord[]) => {
       for (const [name, list] of asServiceRecords(collection, records)) await engine.seed(name, list.map((r) => ({ ...r, organization_id: shop.orgId })));

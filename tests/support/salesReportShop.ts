@@ -101,6 +101,20 @@ export function salesReportCases(make: () => Promise<ReportEngine>): void {
     expect(report.summary.ordersCount).toBe(buckets.reduce((n, [, count]) => n + count, 0));
   });
 
+  it('gives each sale its units and the cost of every one of its lines, frozen or the variant\'s', async () => {
+    await engine.seed('orders', [order(7, { status: 'completed', total: 700, date_created: '2025-05-10', customer_name: 'Nima' })]);
+    await engine.seed('order_items', [
+      { id: 7, organization_id: ORG, order_id: 7, variant_id: 1, quantity: 1, unit_price: 300, unit_cost: 120 },
+      { id: 8, organization_id: ORG, order_id: 7, variant_id: 2, quantity: 2, unit_price: 150, unit_cost: 40 },
+      // Sold before costs were frozen: the variant's buying price counts.
+      { id: 9, organization_id: ORG, order_id: 7, variant_id: 2, quantity: 1, unit_price: 100 },
+    ]);
+    const may = await engine.adapter.getSalesReport({ organizationId: engine.organizationId, from: '2025-05-01', to: '2025-05-31', limit: 25 });
+    expect(ids(may.rows).map((id, i) => [id, may.rows[i]!.items, may.rows[i]!.cost])).toEqual([[5, 1, 250], [7, 4, 250]]);
+    expect(may.summary).toMatchObject({ netSales: 1100, knownSales: 1100, cogs: 500, unknown: 0, ordersCount: 2 });
+    expect(may.categories.map((c) => [c.name, c.qty, c.netSales, c.cogs])).toEqual([['Jackets', 2, 700, 370], ['Hoodies', 3, 400, 130]]);
+  });
+
   it('pages the rows that match the search, the figures untouched', async () => {
     const report = await engine.adapter.getSalesReport({ ...APRIL, organizationId: engine.organizationId, search: ' SARA ', offset: 1, limit: 1 });
     expect(ids(report.rows)).toEqual([3]);
