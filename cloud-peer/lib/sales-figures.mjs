@@ -7,7 +7,7 @@ import { COLLECTIONS } from './schema.mjs';
 export const DAY_MS = 86_400_000;
 export const TOP_SOLD_PRODUCTS = 5;
 /** Most offset periods a query may carry (two a year for summer time). */
-const MOST_PERIODS = 80;
+const MOST_PERIODS = 240;
 const MOST_ROWS = 5000;
 
 const num = (value) => Number(value) || 0;
