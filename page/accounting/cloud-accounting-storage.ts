@@ -29,7 +29,6 @@ import {
   chequeDue,
   entryAmount,
   expenseWithdrawal,
-  partyBalance,
   partyOf,
   treasuryDifference,
   withBalances,
@@ -402,7 +401,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  /** Saves the entry and, in the service, the cached balance of its party (and of a former party). */
+  /** Saves the entry (the service books its party's balance with it) and reads the balance back. */
   async savePersonTransaction(entry: R): Promise<R> {
     const isNew = normalizeId(entry.id) === undefined || isTemporaryId(entry.id);
     const sided = isNew || entry.type !== undefined || 'amount' in entry || 'debit_amount' in entry || 'credit_amount' in entry ? withSides(entry) : entry;
@@ -417,22 +416,15 @@ export class CloudAccountingStorage extends CloudDomainStore {
       saveLocal: (r) => this.local.savePersonTransaction(r),
     });
     if (isTemporaryId(saved.id)) return saved;
-    try {
-      await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]);
-    } catch (error) {
-      if (this.base.syncManager.isReplayWrite(entry)) throw error;
-      console.error(`${TAG} Error setting the balance of a party:`, message(error));
-      // The entry is queued again, so the replay sets the balance.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.entries, payload: without(saved, ENTRY_DISPLAY_FIELDS) });
-      throw new IncompleteSaveError(`The ledger entry was saved but its party's balance was not set: ${message(error)}`, saved, error);
-    }
+    // The service booked the balance with the entry; only the device's copy is brought to it here.
+    await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]).catch((error: unknown) => console.warn(`${TAG} The party's balance was not read back:`, message(error)));
     return saved;
   }
 
   async deletePersonTransaction(id: unknown): Promise<boolean> {
     const stored = await this.storedEntry(id);
     const answer = await this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
-    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.error(`${TAG} Error setting the balance of a party:`, message(error)));
+    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.warn(`${TAG} The party's balance was not read back:`, message(error)));
     return answer;
   }
 
@@ -444,31 +436,27 @@ export class CloudAccountingStorage extends CloudDomainStore {
     return stored ?? null;
   }
 
-  /** Sets each party's cached balance in the service from its entries there (and in the local copy). */
-  private async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
+  /**
+   * The service books each party's balance with the entries that move it; the device's copy takes the
+   * service's balance back (an offline figure gives way to the service's once the entries land).
+   */
+  async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
     const seen = new Set<string>();
     for (const party of parties) {
       if (!party || seen.has(`${party.type}:${party.id}`) || isTemporaryId(party.id)) continue;
       seen.add(`${party.type}:${party.id}`);
       const collection = party.type === 'customer' ? 'customers' : 'suppliers';
-      const field = party.type === 'customer' ? 'customer_id' : 'supplier_id';
-      const [records, entries] = await Promise.all([
-        this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 }),
-        this.fetch(COLLECTION.entries, org, { filter: { [field]: eq(party.id) }, fields: ['id', 'organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'] }),
-      ]);
-      const [record] = records;
+      const [record] = await this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 });
       if (!record) continue;
-      const balance = partyBalance(entries, party);
-      if (record.balance === balance) continue;
-      const updated = await this.client.updateItem<R>(collection, party.id, { balance }, this.base.scopeFilter({ organizationId: org }));
       await this.base.copies
         .unitOfWork(async (unit) => {
           const kept = await unit.getItemById(collection, party.id);
-          if (kept) unit.put(collection, { ...kept, balance: updated?.balance ?? balance });
+          if (kept && kept.balance !== record.balance) unit.put(collection, { ...kept, balance: record.balance });
         })
         .catch(() => undefined);
     }
   }
+
 
   // ----- accounts
 

@@ -21,7 +21,7 @@ import { LOW_STOCK_RULE } from './stock-queries';
 import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { searchWords } from '../store/search-index';
 import { storedForms } from '../catalog/cloud-search-filter';
-import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
+import { availableQuantity, firstStored, movementQuantity } from './stock-rule';
 
 type R = StoredRecord;
 
@@ -350,7 +350,10 @@ export class CloudInventoryStorage {
     };
   }
 
-  /** No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller. */
+  /**
+   * No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller.
+   * The service moves the stock with the movement, in one transaction.
+   */
   recordMovement(movement: Movement): Promise<R> {
     return this.movements.run(() => this.recordOne(movement));
   }
@@ -365,53 +368,10 @@ export class CloudInventoryStorage {
       saveLocal: async (r) => r,
       log: { tag: TAG, operation: 'recordMovement' },
     });
-    try {
-      await this.applyToStock({ ...body, ...saved }, options);
-    } catch (error) {
-      console.warn(`${TAG} Auto-adjust inventory item warning:`, message(error));
-    }
     return saved;
   }
   saveInventoryMovement(movement: Movement): Promise<R> {
     return this.recordMovement(movement);
-  }
-
-  /** The stock rule on the service. A failed lookup stops here: it never creates a second record. */
-  private async applyToStock(movement: R, options: OrgOptions): Promise<void> {
-    const variant = cleanInt(movement.variant_id);
-    const warehouse = cleanInt(movement.warehouse_id);
-    if (!variant || !warehouse) return;
-    const organizationId = writeOrganization({ organization_id: options?.organization_id });
-    const scope = { organizationId };
-    // A record stored with its ids as text is the same record: found, never doubled.
-    const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
-    const [record] = await this.client.getItems<R>(COLLECTION.stock, {
-      filter: this.base.scopeFilter(scope, { _and: [either('variant_id', variant), either('warehouse_id', warehouse)] }),
-      sort: FIRST_STORED,
-      limit: 1,
-    });
-    const location = cleanInt(movement.location_id);
-    if (record) {
-      const levels = applyStockRule(movement.type, movement.quantity, record);
-      if (!levels) return;
-      await this.client.updateItem(
-        COLLECTION.stock,
-        Number(record.id),
-        { ...levels, location_id: location ?? record.location_id ?? null, updated_at: nowIso() },
-        this.base.scopeFilter(scope),
-      );
-      return;
-    }
-    const fresh = newStockRecord(movement.type, movement.quantity);
-    if (!fresh) return;
-    await this.client.createItem(COLLECTION.stock, {
-      organization_id: organizationId,
-      variant_id: variant,
-      warehouse_id: warehouse,
-      location_id: location,
-      ...fresh,
-      updated_at: nowIso(),
-    });
   }
 
   /** Books what a document calls for and the service's journal does not hold yet, one movement after another. */
