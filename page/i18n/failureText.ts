@@ -74,10 +74,20 @@ export function failureReason(error: unknown, locale: string = documentLocale())
 
 /** Why a queued change was not sent, from what its last try left: the status answered (0: no answer) and the text. */
 export function queuedFailureText(lastError: string | undefined, lastStatus: number | undefined, locale: string): string {
-  if (lastStatus === 0) return cloudFailureKindText('unreachable', locale);
-  if (lastStatus !== undefined && lastStatus >= 500) return cloudFailureKindText('failed', locale);
-  if (lastStatus !== undefined) return cloudFailureKindText(refusalKind(lastStatus), locale, lastError);
+  const { text, detail } = queuedFailureParts(lastError, lastStatus, locale);
+  return detail ? `${text} (${detail})` : text;
+}
+
+/**
+ * The same, as the translated sentence and the service's own words apart, so that a screen can set each in
+ * its own direction (a Persian sentence, an English detail).
+ */
+export function queuedFailureParts(lastError: string | undefined, lastStatus: number | undefined, locale: string): { text: string; detail?: string } {
+  const part = (kind: CloudFailureKind, detail?: string) => ({ text: languageText(TEXTS[kind], locale === 'en'), ...(detail ? { detail } : {}) });
+  if (lastStatus === 0) return part('unreachable');
+  if (lastStatus !== undefined && lastStatus >= 500) return part('failed');
+  if (lastStatus !== undefined) return part(refusalKind(lastStatus), lastError);
   const known = cloudFailureKind(lastError ?? '');
-  if (known) return cloudFailureKindText(known.kind, locale, known.detail);
-  return cloudFailureKindText('notSent', locale, lastError);
+  if (known) return part(known.kind, known.detail);
+  return part('notSent', lastError);
 }

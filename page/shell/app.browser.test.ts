@@ -128,10 +128,10 @@ describe('the signed-in owner', () => {
       page.evaluate((n) => window.dispatchEvent(new CustomEvent('pelmora_sync_queue_updated', { detail: n })), count);
     // The header draws the count on its next render, not inside the event: wait for it.
     await announce(3);
-    await expect.poll(() => badge.textContent()).toBe('3');
+    await expect.poll(() => badge.textContent()).toBe('۳');
     await announce(150);
-    await expect.poll(() => badge.textContent()).toBe('99+');
-    await expect.poll(() => page.getByTestId('sync-button').getAttribute('title')).toBe('150 تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
+    await expect.poll(() => badge.textContent()).toBe('۹۹+');
+    await expect.poll(() => page.getByTestId('sync-button').getAttribute('title')).toBe('۱۵۰ تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
     await announce(0);
     await expect.poll(() => badge.count()).toBe(0);
     await expect.poll(() => page.getByTestId('sync-dot').getAttribute('class')).toContain('bg-sky-500');
