@@ -7,13 +7,15 @@ import { PosMessages } from './PosMessages';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
-import { useCloudReachable } from '../shell/useSyncStatus';
+import { useCloudHealthWatch, useCloudOffline } from '../shell/useSyncStatus';
 
 function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
-  // Only the cloud is ever unreachable; the local engines make no request.
-  const offline = !useCloudReachable();
+  // Only the cloud is ever unreachable; the local engines make no request. While the till is open the
+  // service's health is checked every few seconds, so the cashier sees a stop before the next sale.
+  useCloudHealthWatch(true);
+  const offline = useCloudOffline();
   return (
     <div className="space-y-2">
       <header className="flex flex-wrap items-center justify-between gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-3 dark:border-slate-700 dark:bg-slate-900">

@@ -101,7 +101,7 @@ export function Header({ onToggleSidebar, onNavigate }: HeaderProps) {
             role="status"
             data-testid="back-online"
           >
-            <span className="truncate">{shellCountText('backOnline', locale, sync.waiting - sync.stuck)}</span>
+            <span className="truncate" title={shellCountText('backOnline', locale, sync.waiting - sync.stuck)}>{shellCountText('backOnline', locale, sync.waiting - sync.stuck)}</span>
             <button
               type="button"
               onClick={() => void sync.syncNow()}

@@ -27,8 +27,8 @@ const TEXTS = {
     en: { one: '{count} change could not be sent', other: '{count} changes could not be sent' },
   },
   backOnline: {
-    fa: 'اتصال برقرار شد؛ {count} تغییر در انتظار ارسال است.',
-    en: { one: 'Back online: {count} change is waiting to be sent.', other: 'Back online: {count} changes are waiting to be sent.' },
+    fa: 'اتصال برقرار شد، {count} تغییر منتظر',
+    en: { one: 'Back online, {count} change waiting', other: 'Back online, {count} changes waiting' },
   },
   sendWaiting: { fa: 'ارسال', en: 'Send' },
   offlineFooter: { fa: 'آفلاین؛ تغییرها روی همین دستگاه می‌مانند', en: 'Offline; changes stay on this device' },
