@@ -3,7 +3,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n';
-import { isDesktopHost } from '../store/host';
 import { noteCloudAnswer } from '../store/cloud/connection';
 import { storageManager } from '../store/storage';
 import { MemoryQueueStore } from '../store/sync/queueStore';
