@@ -13,6 +13,7 @@ import type { SettingsPageProps } from '../shell/screen-contracts';
 import { SCREENS } from '../shell/screens';
 import { StuckChanges } from '../shell/StuckChanges';
 import { useSyncStatus } from '../shell/useSyncStatus';
+import { switchStorageMode } from '../shell/storageSwitch';
 import { isDesktopHost } from '../store/host';
 import { storageManager } from '../store/storage';
 import { SyncManager } from '../store/sync/SyncManager';
@@ -234,7 +235,7 @@ function Value({ label, value, wide = false }: { label: string; value: string; w
 }
 
 function SyncTab() {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   const { isCloudAuthenticated, openLoginModal } = useAuth();
   const { refreshOrganizations } = useOrganization();
   const { mode, stuck } = useSyncStatus();
@@ -247,7 +248,7 @@ function SyncTab() {
       openLoginModal();
       return;
     }
-    storageManager.setMode(next);
+    void switchStorageMode(next, locale);
   };
 
   const syncNow = async () => {

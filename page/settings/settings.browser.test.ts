@@ -70,6 +70,37 @@ describe('members tab', () => {
   });
 });
 
+describe('the storage mode switch', () => {
+  it.each([
+    { locale: 'fa', width: 1280, toLocal: 'رفتن به حالت محلی', toCloud: 'رفتن به حالت ابری', says: 'اطلاعات فعلی منتقل نمی‌شود' },
+    { locale: 'en', width: 1024, toLocal: 'Switch to local', toCloud: 'Switch to cloud', says: 'the records you see now are not moved' },
+  ])('asks first and says whose records the lists will show, both ways ($locale, $width)', async ({ locale, width, toLocal, toCloud, says }) => {
+    const page = await signedIn('owner@shop.test', { locale, width });
+    await open(page, 'settings/sync');
+    const mode = () => page.evaluate(() => localStorage.getItem('pelmora_storage_mode'));
+    const dialog = page.getByTestId('confirm-dialog');
+    expect(await mode()).toBe('cloud_synced');
+    // No: nothing switches.
+    await page.getByTestId('mode-local').click();
+    await dialog.waitFor();
+    expect(await dialog.textContent()).toContain(says);
+    await page.screenshot({ path: `${SCREENSHOTS}/storage-switch-question-${locale}-${width}.png` });
+    await dialog.getByRole('button').first().click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await mode()).toBe('cloud_synced');
+    // Yes, named by what it does: local, then back to the cloud the same way.
+    for (const [card, yes, next] of [['mode-local', toLocal, 'local_offline'], ['mode-cloud', toCloud, 'cloud_synced']] as const) {
+      await page.getByTestId(card).click();
+      await dialog.getByRole('button', { name: yes }).click();
+      await expect.poll(mode).toBe(next);
+    }
+    // The mode already on asks nothing.
+    await page.getByTestId('mode-cloud').click();
+    expect(await dialog.count()).toBe(0);
+    await page.context().close();
+  });
+});
+
 describe('organization and appearance tabs', () => {
   it('the owner saves the slug in its storefront form; the language switch turns the page', async () => {
     const page = await signedIn('owner@shop.test');

@@ -7,6 +7,7 @@ import { QUEUE_EVENT, SyncManager } from '../store/sync/SyncManager';
 import { CONNECTION_EVENT, cloudReachable } from '../store/cloud/connection';
 import { watchCloudHealth } from '../store/cloud/healthWatch';
 import { toPersianDigits } from '../i18n';
+import { switchStorageMode } from './storageSwitch';
 
 /** Whether the cloud service answers, following the client's event (see store/cloud/connection.ts). */
 export function useCloudReachable(): boolean {
@@ -107,8 +108,7 @@ export function useSyncStatus() {
       openLoginModal();
       return;
     }
-    storageManager.setMode('cloud_synced');
-    setModeState('cloud_synced');
+    void switchStorageMode('cloud_synced', document.documentElement.lang === 'en' ? 'en' : 'fa').then((switched) => switched && setModeState('cloud_synced'));
   }, [isCloudAuthenticated, openLoginModal]);
 
   const press = useCallback(() => {
