@@ -1,6 +1,6 @@
 // The signed-in user's role in the active organization, and the rules that guard member changes.
 import { hasId, normalizeId, type StoredRecord } from '../store/records';
-import { getRolePermissions, PERMISSION_FLAGS, roleKey, type Permissions, type RoleName } from './roles';
+import { getRolePermissions, PERMISSION_FLAGS, ROLE_NAMES, roleKey, type Permissions, type RoleName } from './roles';
 
 type R = StoredRecord;
 
@@ -141,6 +141,15 @@ export function checkMemberSave(actor: Access, member: R, members: readonly R[])
     return;
   }
   if (nextRole === 'owner' && actor.role !== 'owner') throw refuse('ownerRole');
+}
+
+/**
+ * The roles the member form offers the actor for a member now holding `current`: only an owner gives the
+ * owner role; an owner's row, which only an owner may change, keeps its role in the list.
+ */
+export function rolesOffered(actor: Pick<Access, 'role'>, current: unknown): RoleName[] {
+  if (actor.role === 'owner') return [...ROLE_NAMES];
+  return roleKey(current) === 'owner' && current !== undefined ? ['owner'] : ROLE_NAMES.filter((r) => r !== 'owner');
 }
 
 export function checkMemberDelete(actor: Access, id: unknown, members: readonly R[]): void {

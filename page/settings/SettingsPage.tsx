@@ -8,6 +8,7 @@ import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
 import { EditOrganizationModal } from '../account/EditOrganizationModal';
 import { MembersPage } from '../account/members/MembersPage';
 import { useOrganization } from '../account/OrganizationProvider';
+import { roleLabel } from '../account/roles';
 import { useTheme, useTranslation, type ThemeMode } from '../i18n';
 import type { SettingsPageProps } from '../shell/screen-contracts';
 import { SCREENS } from '../shell/screens';
@@ -104,14 +105,8 @@ function OrganizationTab() {
   const name = text(org.name);
   const status = text(org.status);
   const statusBadge = status === 'active' ? <Badge variant="success">{t('settings.statusActive')}</Badge> : <Badge>{status || '-'}</Badge>;
-  const role = user?.role;
-  const accountRole = !user
-    ? t('settings.roleViewer')
-    : role && typeof role === 'object' && text((role as { name?: unknown }).name)
-      ? text((role as { name?: unknown }).name)
-      : typeof role === 'string' && role
-        ? role
-        : t(isCloudAuthenticated ? 'settings.roleManager' : 'settings.roleOwner');
+  // The member's role in this organization by its name; the account's own role in the service is an id.
+  const accountRole = roleLabel(userRole, isPersian);
   const firstName = text(user?.first_name);
   const currency = text(org.currency) || 'TOMAN';
   const created = text(org.date_created);
@@ -134,7 +129,7 @@ function OrganizationTab() {
             <p className="text-neutral-500">
               <span dir="ltr">{text(user?.email)}</span>
             </p>
-            <p>
+            <p data-testid="account-role">
               {t('settings.memberRole')}: {accountRole}
             </p>
           </div>

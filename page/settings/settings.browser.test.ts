@@ -32,7 +32,7 @@ async function open(page: Page, route: string): Promise<void> {
 }
 
 describe('members tab', () => {
-  it('a manager sees no remove button on the owner and is refused when making someone owner', async () => {
+  it('a manager sees no remove button on the owner and is offered no owner role', async () => {
     const page = await signedIn('manager@shop.test');
     await open(page, 'settings/members');
     const cards = page.getByTestId('member-card');
@@ -42,11 +42,23 @@ describe('members tab', () => {
     await page.screenshot({ path: `${SCREENSHOTS}/settings-members-fa-1280.png`, fullPage: true });
 
     await cards.filter({ hasText: 'clerk@shop.test' }).getByRole('button', { name: 'ویرایش دسترسی' }).click();
-    await page.locator('select').first().selectOption('owner');
-    await page.getByRole('button', { name: 'ذخیره تغییرات عضو' }).click();
-    await expect.poll(() => page.getByRole('alert').textContent()).toContain('فقط مالک سازمان');
-    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-refused-fa.png` });
-    expect(run.cloud.control.items('organization_users').find((m) => m.role === 'owner' && m.user_id !== undefined && String(m.user_id).length > 0 && m.id !== undefined && (m as { email?: string }).email === 'clerk@shop.test')).toBeUndefined();
+    const offered = await page.getByTestId('member-role').locator('option').evaluateAll((options) => options.map((o) => (o as HTMLOptionElement).value));
+    expect(offered).toEqual(['manager', 'warehouse', 'sales', 'viewer']);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-roles-fa.png` });
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'fa', width: 1280, role: 'نقش: مدیر فروشگاه' },
+    { locale: 'en', width: 1024, role: 'Store Manager' },
+  ])('the general tab names the member\'s role ($locale)', async ({ locale, width, role }) => {
+    const page = await signedIn('manager@shop.test', { locale, width });
+    await open(page, 'settings/org');
+    const shown = page.getByTestId('account-role');
+    await expect.poll(() => shown.textContent()).toContain(role.replace(/^نقش: /, ''));
+    // The account's role in the service is an id, never shown.
+    expect(await shown.textContent()).not.toMatch(/[0-9a-f]{8}-[0-9a-f]{4}/);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-general-role-${locale}-${width}.png` });
     await page.context().close();
   });
 

@@ -84,10 +84,10 @@ describe.each(ROLES.map((role, index) => [role, index] as const))('signed in as 
     expect(seen).toEqual(OUTCOMES.map(([, outcomes]) => outcomes[index]));
   });
 
-  it.runIf(role === 'warehouse')('names the role key on the refusal card and returns to the dashboard', async () => {
+  it.runIf(role === 'warehouse')('names the role on the refusal card and returns to the dashboard', async () => {
     await openRoute(page, 'accounting/tax');
     const card = page.getByTestId('access-denied');
-    expect(await card.textContent()).toContain('شما با نقش warehouse به این صفحه یا عملیات دسترسی ندارید.');
+    expect(await card.textContent()).toContain('شما با نقش «انباردار» به این صفحه یا عملیات دسترسی ندارید.');
     await card.getByRole('button').click();
     await page.locator('[data-testid=page-area][data-route=dashboard]').waitFor();
     await page.getByTestId('dashboard').waitFor();
