@@ -29,6 +29,10 @@ const LOCAL_MODE_OWN_RECORDS = {
   fa: 'در حالت محلی فقط اطلاعاتی که روی همین دستگاه ذخیره شده‌اند نمایش داده می‌شوند، نه اطلاعات فروشگاه در سرور ابری.',
   en: "Local mode shows this device's own records, not the cloud shop's.",
 };
+const OWNER_EDITS_PROFILE = {
+  fa: 'فقط مالک سازمان مشخصات سازمان را ویرایش می‌کند؛ شما این بخش را فقط می‌بینید.',
+  en: 'Only the owner edits the organization profile; you see it read-only.',
+};
 const LOCAL_ENGINE_NAME = {
   desktop: { fa: 'پایگاه دادهٔ این رایانه', en: 'This computer’s database' },
   browser: { fa: 'حافظهٔ مرورگر', en: 'Browser storage' },
@@ -157,7 +161,7 @@ function OrganizationTab() {
               <Button onClick={open}>{t('settings.editOrgDetailsBtn')}</Button>
             ) : (
               <Badge>
-                {t('settings.memberRole')}: {userRole}
+                {t('settings.memberRole')}: {accountRole}
               </Badge>
             )}
           </div>
@@ -165,7 +169,7 @@ function OrganizationTab() {
       >
         {!isOwner && (
           <p className="mb-4 rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200">
-            {t('settings.roleViewer')} ({userRole})
+            {languageText(OWNER_EDITS_PROFILE, !isPersian)}
           </p>
         )}
         <div className="flex flex-wrap items-start gap-4">

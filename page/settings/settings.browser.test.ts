@@ -58,6 +58,8 @@ describe('members tab', () => {
     await expect.poll(() => shown.textContent()).toContain(role.replace(/^نقش: /, ''));
     // The account's role in the service is an id, never shown.
     expect(await shown.textContent()).not.toMatch(/[0-9a-f]{8}-[0-9a-f]{4}/);
+    // Nowhere on the tab is the role's key.
+    expect(await page.getByTestId('settings-page').textContent()).not.toMatch(/\bmanager\b(?!@)/);
     await page.screenshot({ path: `${SCREENSHOTS}/settings-general-role-${locale}-${width}.png` });
     await page.context().close();
   });
