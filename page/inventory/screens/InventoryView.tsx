@@ -111,8 +111,9 @@ export function InventoryView() {
 
   const exportRows = async () => {
     try {
-      const { exportInventoryToExcel } = await import('../../shared/workbook');
-      await exportInventoryToExcel(rows, [], lookups.warehouses);
+      const { exportInventoryToExcel, workbookSavedText } = await import('../../shared/workbook');
+      const where = workbookSavedText(await exportInventoryToExcel(rows, [], lookups.warehouses), isPersian);
+      if (where) void noticeAction(where);
     } catch (error) {
       console.error('[InventoryView] Error exporting inventory:', error);
     }
