@@ -55,6 +55,8 @@ export interface Access {
   role: RoleName;
   permissions: Permissions;
   isOwner: boolean;
+  /** The member's row in the active organization is suspended. */
+  suspended?: boolean;
 }
 
 export function accessOf(role: RoleName): Access {
@@ -65,7 +67,7 @@ export function accessOf(role: RoleName): Access {
 const NO_PERMISSIONS = Object.freeze(Object.fromEntries(PERMISSION_FLAGS.map((flag) => [flag, false]))) as Permissions;
 
 /** A suspended member keeps the row but may do nothing at all; no other source of a role counts then. */
-export const SUSPENDED_ACCESS: Access = Object.freeze({ role: 'viewer', permissions: NO_PERMISSIONS, isOwner: false });
+export const SUSPENDED_ACCESS: Access = Object.freeze({ role: 'viewer', permissions: NO_PERMISSIONS, isOwner: false, suspended: true });
 
 /** What the signed-in user may do in the active organization. */
 export function resolveAccess(context: RoleContext): Access {
