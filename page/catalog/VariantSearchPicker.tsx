@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type RefObject } from 'react';
 import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { pluralForm } from '../i18n/translate';
@@ -37,6 +37,42 @@ const ROW_HEIGHT = 64;
 /** 15rem of the list, at the usual 16-pixel rem. */
 const LIST_HEIGHT = 240;
 const NO_PRODUCTS: readonly StoredRecord[] = [];
+/** The search line and borders above and below the list. */
+const PANEL_EXTRA = 72;
+
+/**
+ * Where the open list stands: fixed to the window under its field (above it when the window has more room
+ * there), so that no scrolling box cuts it and a dialog's footer never covers it.
+ */
+function usePanelPlace(open: boolean, anchor: RefObject<HTMLElement | null>): CSSProperties | undefined {
+  const [place, setPlace] = useState<CSSProperties | undefined>(undefined);
+  useLayoutEffect(() => {
+    if (!open) return;
+    const measure = () => {
+      const field = anchor.current?.getBoundingClientRect();
+      if (!field) return;
+      const below = window.innerHeight - field.bottom;
+      const above = field.top;
+      const upward = below < LIST_HEIGHT + PANEL_EXTRA && above > below;
+      setPlace({
+        position: 'fixed',
+        left: field.left,
+        right: 'auto',
+        width: field.width,
+        // The panel's own top margin makes the gap below the field.
+        ...(upward ? { top: 'auto', bottom: window.innerHeight - field.top + 4 } : { top: field.bottom }),
+      });
+    };
+    measure();
+    window.addEventListener('resize', measure);
+    window.addEventListener('scroll', measure, true);
+    return () => {
+      window.removeEventListener('resize', measure);
+      window.removeEventListener('scroll', measure, true);
+    };
+  }, [open, anchor]);
+  return open ? place : undefined;
+}
 
 /** A form field for choosing one variant out of many by typing part of its SKU, title, barcode, colour or size. */
 export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, onChange, label, placeholder, required, error, disabled, className = '', id, onSearch, total, chosenRecord }: VariantSearchPickerProps) {
@@ -46,7 +82,9 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
   const listId = `${controlId}-list`;
   const box = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
   const [isOpen, setOpen] = useState(false);
+  const panelPlace = usePanelPlace(isOpen, trigger);
   const [search, setSearchText] = useState('');
   const [active, setActive] = useState(0);
   const setSearch = (text: string) => {
@@ -149,6 +187,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
         </FieldLabel>
       )}
       <button
+        ref={trigger}
         type="button"
         id={controlId}
         disabled={disabled}
@@ -182,7 +221,7 @@ export function VariantSearchPicker({ variants, products = NO_PRODUCTS, value, o
         <ChevronDown className={`h-4 w-4 shrink-0 text-neutral-400 transition-transform ${isOpen ? 'rotate-180' : ''}`} />
       </button>
       {isOpen && (
-        <div className="absolute inset-x-0 z-50 mt-1 overflow-hidden rounded-lg border border-neutral-200 bg-white shadow-lg dark:border-neutral-700 dark:bg-neutral-900" data-testid="variant-picker-panel">
+        <div style={panelPlace} className="absolute inset-x-0 z-[60] mt-1 overflow-hidden rounded-lg border border-neutral-200 bg-white shadow-lg dark:border-neutral-700 dark:bg-neutral-900" data-testid="variant-picker-panel">
           <div className="relative border-b border-neutral-100 p-2 dark:border-neutral-800">
             <Search className="pointer-events-none absolute start-4 top-1/2 h-4 w-4 -translate-y-1/2 text-neutral-400" />
             <input
