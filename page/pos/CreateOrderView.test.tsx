@@ -22,7 +22,7 @@ vi.mock('../account/AuthProvider', () => {
   const auth = { user: { id: 'u-1', email: 'cashier@shop.test' } };
   return { useAuth: () => auth };
 });
-vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
+vi.mock('../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
 
 const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
 
