@@ -175,7 +175,8 @@ export function InventoryView() {
           </div>
         ))}
       </div>
-      {!summary && !isLoading && (
+      {/* Without the store's totals the cards add up this page; with every row on it, that is the whole. */}
+      {!summary && !isLoading && list.total > rows.length && (
         <p className="text-xs text-amber-700 dark:text-amber-300" data-testid="inventory-page-figures">
           {inventoryText('pageFiguresOnly', isPersian)}
         </p>
