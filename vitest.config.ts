@@ -25,6 +25,7 @@ export default defineConfig({
         test: {
           name: 'browser',
           environment: 'node',
+          setupFiles: ['tests/support/store-domains.ts'],
           // A page drawn on a busy machine can take seconds to show what a poll waits for.
           expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.browser.test.ts', 'tests/**/*.browser.test.ts'],
@@ -39,6 +40,7 @@ export default defineConfig({
         test: {
           name: 'desktop',
           environment: 'node',
+          setupFiles: ['tests/support/store-domains.ts'],
           expect: { poll: { timeout: 15_000 } },
           include: ['tests/desktop/**/*.desktop.test.ts'],
           testTimeout: 120_000,
@@ -51,6 +53,7 @@ export default defineConfig({
         test: {
           name: 'peer',
           environment: 'node',
+          setupFiles: ['tests/support/store-domains.ts'],
           expect: { poll: { timeout: 15_000 } },
           include: ['page/**/*.peer.test.ts', 'tests/**/*.peer.test.ts'],
           globalSetup: ['tests/support/peer-global-setup.ts', 'tests/support/page-build-global-setup.ts'],

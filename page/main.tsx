@@ -1,8 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
+import './shell/domainStores';
 import { App } from './shell/App';
-import { exposeStoreToAutomation } from './store/automation-hook';
+import { exposeStoreToAutomation } from './shell/automation-hook';
 
 // Made before anything is drawn: the storage manager starts opening the local database at once.
 exposeStoreToAutomation();

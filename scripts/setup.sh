@@ -19,6 +19,7 @@ DEBIAN_PACKAGES=(
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev googletest openssl minisign
   chromium poppler-utils
+  postgresql redis-server
 )
 # Node.js 20 or newer comes with the machine; Debian's own is only installed where none is.
 command -v node >/dev/null 2>&1 || DEBIAN_PACKAGES+=(nodejs npm)

@@ -33,6 +33,9 @@ unit_workers=$(( $(nproc) > 2 ? $(nproc) - 1 : 2 ))
 run_suite page-unit npx vitest run --project unit --maxWorkers="$unit_workers"
 # Starts the peer on a free loopback port from a fresh copy of its bootstrapped database, then stops it.
 run_suite cloud-peer npx vitest run --project peer
+# The same files once more with the peer on a throwaway PostgreSQL cluster (made and removed by the suite's
+# set-up), with the two-instance tests, which need it; the desktop walk runs on SQLite only.
+run_suite cloud-peer-postgres env PELMORA_PEER_TEST_DATABASE=postgres npx vitest run --project peer --exclude 'tests/desktop/**'
 run_suite page-browser npx vitest run --project browser --passWithNoTests
 run_suite desktop npx vitest run --project desktop --passWithNoTests
 

@@ -7,10 +7,11 @@ import { join } from 'node:path';
 import { applyAccess } from './access.mjs';
 import { AdminApi } from './admin-api.mjs';
 import { applySchema } from './apply-schema.mjs';
+import { applyHardening } from './hardening.mjs';
 import { PEER_ROOT, directusEnv, loadSecrets, paths, peerUrl } from './settings.mjs';
 import { runDirectus, runningPid, runningPort, startServer, stopServer } from './server.mjs';
 
-const SCHEMA_FILES = ['lib/schema.mjs', 'lib/access.mjs', 'lib/roles.mjs', 'lib/apply-schema.mjs', 'member-role-id'];
+const SCHEMA_FILES = ['lib/schema.mjs', 'lib/access.mjs', 'lib/roles.mjs', 'lib/apply-schema.mjs', 'lib/hardening.mjs', 'member-role-id'];
 
 function schemaHash() {
   const hash = createHash('sha256');
@@ -41,6 +42,7 @@ async function applyTo(url, secrets) {
   await api.login(secrets.adminEmail, secrets.adminPassword);
   await applySchema(api);
   await applyAccess(api);
+  await applyHardening(api);
 }
 
 export async function bootstrap(folder) {
@@ -50,7 +52,8 @@ export async function bootstrap(folder) {
     await applyTo(peerUrl(runningPort(folder)), secrets);
   } else {
     const port = await freePort();
-    const env = directusEnv(folder, port, secrets);
+    // The schema is applied by many requests in a row from one address: its private server counts none.
+    const env = { ...directusEnv(folder, port, secrets), RATE_LIMITER_ENABLED: 'false', PELMORA_SIGN_IN_LIMIT: '1000' };
     await runDirectus(['bootstrap'], env, PEER_ROOT);
     await startServer(folder, port, env, PEER_ROOT);
     try {

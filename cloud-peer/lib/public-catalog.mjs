@@ -204,8 +204,23 @@ export async function inquiryRecord(read, body, now = new Date()) {
 export const INQUIRY_LIMITS = Object.freeze({ windowMs: 10 * 60_000, perAddress: 10, perShop: 60 });
 
 /**
+ * Refuses a purchase request once the visitor's address or the shop has used its window: `byAddress` and
+ * `byShop` are the times (ms) of the requests kept in the window, oldest first. Throws a 429 naming when the
+ * oldest of them leaves the window.
+ */
+export function checkInquiryLimit(byAddress, byShop, now, limits = INQUIRY_LIMITS) {
+  const full = byAddress.length >= limits.perAddress ? byAddress : byShop.length >= limits.perShop ? byShop : null;
+  if (!full) return;
+  const retryAfterSeconds = Math.max(1, Math.ceil((full[0] + limits.windowMs - now) / 1000));
+  const error = new PublicCatalogError(429, 'Too many purchase requests; try again in a few minutes', 'RATE_LIMITED');
+  error.retryAfterSeconds = retryAfterSeconds;
+  throw error;
+}
+
+/**
  * Counts kept purchase requests in a sliding window, per visitor address and per shop, so a script cannot
- * flood a shop's list. `take` throws a 429 once either has used its window, and counts nothing then.
+ * flood a shop's list. `take` throws a 429 once either has used its window, and counts nothing then. This
+ * one keeps its counts in memory (one process); the peer keeps them in its database, which every instance shares.
  */
 export function inquiryLimiter(limits = INQUIRY_LIMITS, clock = () => Date.now()) {
   const seen = new Map(); // key -> times of kept requests, oldest first
@@ -222,13 +237,7 @@ export function inquiryLimiter(limits = INQUIRY_LIMITS, clock = () => Date.now()
       if (seen.size > 10_000) for (const key of [...seen.keys()]) recent(key, now);
       const byAddress = recent(`address:${address}`, now);
       const byShop = recent(`shop:${organizationId}`, now);
-      const full = byAddress.length >= limits.perAddress ? byAddress : byShop.length >= limits.perShop ? byShop : null;
-      if (full) {
-        const retryAfterSeconds = Math.max(1, Math.ceil((full[0] + limits.windowMs - now) / 1000));
-        const error = new PublicCatalogError(429, 'Too many purchase requests; try again in a few minutes', 'RATE_LIMITED');
-        error.retryAfterSeconds = retryAfterSeconds;
-        throw error;
-      }
+      checkInquiryLimit(byAddress, byShop, now, limits);
       seen.set(`address:${address}`, [...byAddress, now]);
       seen.set(`shop:${organizationId}`, [...byShop, now]);
     },

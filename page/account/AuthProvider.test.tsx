@@ -107,6 +107,22 @@ describe('restoring the session at start', () => {
     ]);
   });
 
+  it('keeps the local mode the user chose while signed in, online and offline, and keeps the account', async () => {
+    for (const down of [false, true]) {
+      storeSession(1000);
+      localStorage.setItem(CACHED_PROFILE_KEY, JSON.stringify({ id: 'cached', email: OWNER.email }));
+      localStorage.setItem(STORAGE_MODE_KEY, 'local_offline');
+      fake.control.setDown(down);
+      const auth = await start({ onFakeClock: down });
+      expect(auth.current.isCloudAuthenticated).toBe(true);
+      expect(storage.getMode()).toBe('local_offline');
+      expect(localStorage.getItem(STORAGE_MODE_KEY)).toBe('local_offline');
+      await act(async () => void (await auth.current.refreshUser?.()));
+      expect(storage.getMode()).toBe('local_offline');
+      fake.control.setDown(false);
+    }
+  });
+
   it('records every key press, mouse press and touch as activity', async () => {
     await start();
     for (const type of ['keydown', 'mousedown', 'touchstart']) {

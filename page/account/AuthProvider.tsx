@@ -176,7 +176,7 @@ export function AuthProvider({ children, client = directusClient, storage = stor
       const profile = await withOrganizations(client, me);
       setUser(profile);
       storeProfile(profile);
-      if (profile.activeOrganization) storage.setMode('cloud_synced');
+      if (profile.activeOrganization) storage.resumeCloudSession();
       return profile;
     } catch (error) {
       console.warn('[AuthContext] refreshUser error:', error);

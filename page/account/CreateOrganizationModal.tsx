@@ -7,6 +7,7 @@ import { organizationSlug } from './organizationSlug';
 import { RequiredLabel } from './RequiredLabel';
 import { FormMessage } from './FormMessage';
 import { OrganizationRegionFields } from './OrganizationRegionFields';
+import { organizationRefusal } from './organizationRefusal';
 
 const INITIAL = { name: '', slug: '', currency: 'TOMAN', timezone: 'Asia/Tehran' };
 
@@ -18,7 +19,7 @@ export interface CreateOrganizationModalProps {
 
 // A further organization of the signed-in user; it becomes the active one.
 export function CreateOrganizationModal({ isOpen, onClose, onSuccess }: CreateOrganizationModalProps) {
-  const { t } = useTranslation();
+  const { t, locale } = useTranslation();
   const { createOrganization } = useOrganization();
   const [form, setForm] = useState(INITIAL);
   const [saving, setSaving] = useState(false);
@@ -45,7 +46,7 @@ export function CreateOrganizationModal({ isOpen, onClose, onSuccess }: CreateOr
     } catch (failure) {
       // The storage error is English and technical: the log keeps it, the user reads the translated message.
       console.error('[CreateOrganizationModal] Creating the organization failed:', failure);
-      setError(t('settings.orgCreateFailed'));
+      setError(organizationRefusal(failure, locale) ?? t('settings.orgCreateFailed'));
     } finally {
       setSaving(false);
     }

@@ -1,6 +1,6 @@
 // The organizations of the signed-in user, the active one, its members, and what the user may do there.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import { directusClient, type DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, writeKey } from '../store/cloud/sessionKeys';
 import { DATA_RESTORED_EVENT } from '../store/sqlite-collection-store';

@@ -87,6 +87,23 @@ describe('new organization', () => {
   });
 });
 
+describe('new organization refused by the service', () => {
+  it.each([
+    ['fa', 'This slug is already taken by another organization', 400, 'سازمان ساخته نشد: این شناسهٔ یکتا را سازمان دیگری دارد. شناسهٔ دیگری بنویسید یا آن را خالی بگذارید.'],
+    ['en', 'This slug is already taken by another organization', 400, 'The organization was not created: another organization has this slug. Type another one or leave it empty.'],
+    ['fa', "You don't have permission to access this.", 403, "سازمان ساخته نشد: سرور ابری اجازهٔ این کار را به شما نمی‌دهد. (You don't have permission to access this.)"],
+    ['en', "You don't have permission to access this.", 403, "The organization was not created: The cloud service does not allow you to do this. (You don't have permission to access this.)"],
+  ] as const)('in %s says what the service refused (%s)', async (locale, text, status, message) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { CloudRequestError } = await import('../store/cloud/cloudFailure');
+    organization.createOrganization.mockRejectedValueOnce(new CloudRequestError(text, status));
+    renderInLanguage(<CreateOrganizationModal isOpen onClose={() => {}} />, locale);
+    fill(locale === 'fa' ? /^نام سازمان/ : /^Organization \/ Store Name/, 'Nova');
+    await act(async () => void fireEvent.click(screen.getAllByRole('button', { name: locale === 'fa' ? /ایجاد و فعال‌سازی/ : /Create & Activate/ }).at(-1)!));
+    expect(banner()).toBe(message);
+  });
+});
+
 describe('feedback', () => {
   it('puts the type prefix before the subject and the version and sender under the message', () => {
     expect(feedbackRecord('ux', ' menu ', 'too deep', { id: 7, email: '' , first_name: 'Sara' }, '1.1.10')).toEqual({

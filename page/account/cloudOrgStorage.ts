@@ -1,7 +1,8 @@
 // Organizations and members in the cloud service. Reads fall back to the local copy; writes fall back to
 // the local copy and the change queue. A member's login password travels in the cloud request only.
 import { isRefusal } from '../store/cloud/cloudFailure';
-import type { ListOptions, OrganizationOperations, OrganizationStore } from '../store/adapter/operations';
+import type { ListOptions } from '../store/adapter/operations';
+import type { OrganizationOperations, OrganizationStore } from './orgOperations';
 import { cleanInt, isTemporaryId, type CloudStorageBase, type CloudWrite } from '../store/cloud/CloudStorageBase';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
 import { withoutPassword } from '../store/without-password';

@@ -3,7 +3,7 @@ import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { CACHED_PROFILE_KEY } from '../store/cloud/sessionKeys';
 import { LocalCollectionStore } from '../store/local-collection-store';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import { SqliteStorageAdapter } from '../store/adapter/sqlite-storage-adapter';
 
 interface Flavour {

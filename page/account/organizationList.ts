@@ -1,5 +1,5 @@
 // Which organizations the signed-in user works in, and which one is active.
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import type { DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, readKey } from '../store/cloud/sessionKeys';
 import {

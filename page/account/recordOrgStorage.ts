@@ -1,6 +1,7 @@
 // What the localStorage and SQLite organization stores share: members, feedback and the organization
 // list read from the cached profile first. Each flavour decides how an organization is written.
-import type { ListOptions, OrganizationStore } from '../store/adapter/operations';
+import type { ListOptions } from '../store/adapter/operations';
+import type { OrganizationStore } from './orgOperations';
 import { directusClient, type DirectusClient } from '../store/cloud/directusClient';
 import type { RecordStore } from '../store/record-store';
 import { getActiveOrgId, hasId, normalizeId, type StoredRecord } from '../store/records';

@@ -2,7 +2,7 @@
 // and signing out, with the keys they keep on this device.
 import { isNetworkFailure, isRefusal } from '../store/cloud/cloudFailure';
 import { failureReason } from '../i18n/failureText';
-import type { OrganizationOperations } from '../store/adapter/operations';
+import type { OrganizationOperations } from './orgOperations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
 import { ACTIVE_ORG_KEY, CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, removeKey } from '../store/cloud/sessionKeys';
@@ -24,7 +24,13 @@ export const MESSAGES = {
   registrationRefused: 'ثبت‌نام انجام نشد: سرویس درخواست را نپذیرفت یا در دسترس نبود. اطلاعات را بررسی کنید و دوباره تلاش کنید.',
   profileUpdateFailed: 'خطا در بروزرسانی مشخصات کاربر',
   passwordNeedsCloud: 'تغییر کلمه عبور فقط پس از ورود به حساب آنلاین ممکن است.',
+  tooManyAttempts: 'تلاش‌ها از این نشانی بیش از حد مجاز بود؛ یک دقیقه دیگر دوباره امتحان کنید.',
 } as const;
+
+// The service counts sign-ins and sign-ups per address and answers 429 past its limit (a registration's
+// fallback passes on only the words).
+const isTooMany = (error: unknown) =>
+  (error instanceof CloudRequestError && error.status === 429) || (error instanceof Error && /too many requests/i.test(error.message));
 
 export type UserProfile = CloudUser & {
   activeOrganization?: OrganizationEntry | null;
@@ -35,6 +41,7 @@ export type UserProfile = CloudUser & {
 /** What the session needs of the storage manager. */
 export interface SessionStorage {
   setMode(mode: string): void;
+  resumeCloudSession(): void;
   getLocalAdapter(): Pick<OrganizationOperations, 'saveOrganization'>;
 }
 
@@ -113,9 +120,13 @@ export async function keepOrganizationsLocally(
   }
 }
 
-/** The session is opened on this device: cloud mode, the profile and its organizations kept. */
-async function openSession(deps: SessionDeps, profile: UserProfile, organizations: readonly CloudRecord[]): Promise<void> {
-  deps.storage.setMode('cloud_synced');
+/**
+ * The session is opened on this device: cloud mode, the profile and its organizations kept. A session that
+ * resumes keeps the local mode when the user chose it.
+ */
+async function openSession(deps: SessionDeps, profile: UserProfile, organizations: readonly CloudRecord[], resumed = false): Promise<void> {
+  if (resumed) deps.storage.resumeCloudSession();
+  else deps.storage.setMode('cloud_synced');
   storeProfile(profile);
   await keepOrganizationsLocally(deps, activeOf(profile), organizations);
 }
@@ -157,7 +168,7 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
     if (cached && hasIdentity(cached)) {
       console.warn('[Auth] Cloud service unreachable; continuing with the cached profile:', errorText(failure));
       recordActivity(now);
-      deps.storage.setMode('cloud_synced');
+      deps.storage.resumeCloudSession();
       return { user: cached, offline: true };
     }
   }
@@ -167,7 +178,7 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
   }
   const profile = await withOrganizations(deps.client, me);
   recordActivity(now);
-  await openSession(deps, profile, profile.organizations ?? []);
+  await openSession(deps, profile, profile.organizations ?? [], true);
   return { user: profile, offline: false };
 }
 
@@ -198,6 +209,7 @@ export async function signIn(deps: SessionDeps, email: string, password: string)
 
 /** The message a failed sign-in shows: a refused password in the shop's words, else the service's text. */
 export function signInFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   if (error instanceof CloudRequestError && (error.status === 401 || /credentials/i.test(error.message))) {
     return MESSAGES.badCredentials;
   }
@@ -276,6 +288,7 @@ export async function registerAccount(deps: SessionDeps, input: RegistrationInpu
 }
 
 export function registrationFailureText(error: unknown): string {
+  if (isTooMany(error)) return MESSAGES.tooManyAttempts;
   const text = errorText(error);
   const lower = text.toLowerCase();
   if (lower.includes('unique') || lower.includes('already exists') || text.includes('RECORD_NOT_UNIQUE')) {

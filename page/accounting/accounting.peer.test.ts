@@ -150,8 +150,10 @@ describe('money in the service', () => {
     ]);
     const cost = await adapter.saveLandedCost({ organization_id: shop.orgId, purchase_order_id: order.id, title: 'کرایه', amount: 1000, allocation_method: 'by_value' }, lines.map((l) => ({ purchase_order_item_id: l.id })));
     expect(await adapter.applyLandedCostToVariants(cost.id)).toEqual({ updatedVariantsCount: 2 });
-    const variants = await client.getItems('product_variants', { filter: { id: { _in: [a!.id, b!.id] } }, sort: 'id' });
-    expect(variants.map((v) => [v.cost, v.buy_price])).toEqual([[177, 177], [89, 89]]);
+    // The two variants were made at once: which got the lower id is the database's choice.
+    const variants = await client.getItems('product_variants', { filter: { id: { _in: [a!.id, b!.id] } } });
+    const byId = new Map(variants.map((v) => [Number(v.id), v]));
+    expect([a!, b!].map(({ id }) => [byId.get(Number(id))?.cost, byId.get(Number(id))?.buy_price])).toEqual([[177, 177], [89, 89]]);
     const [stored] = await client.getItems('landed_costs', { filter: { id: { _eq: cost.id } } });
     expect(stored?.applied_at).toBeTruthy();
   });

@@ -40,7 +40,7 @@ import {
 import type { LocalAccountingStorage } from './local-accounting-storage';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
-import { JOURNAL_FIELDS, journalSources, saleCosts, type JournalAnswer } from './journal';
+import { JOURNAL_FIELDS, journalAnswer, journalSources, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
 import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
@@ -782,15 +782,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const sources = journalSources({ orders, expenses, purchases }, range);
       const [customers, lines] = await Promise.all([this.byIds('customers', org, sources.orders.map((o) => o.customer_id), ['*']), this.linesOf(org, sources.orders.map((o) => o.id))]);
       const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
-      const carried = carriedExpenseIds(landed);
-      return {
-        orders: [...sources.orders],
-        expenses: [...sources.expenses],
-        purchases: [...sources.purchases],
-        customers,
-        costs: saleCosts(lines, variants),
-        carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && carried.has(id)),
-      };
+      return journalAnswer(sources, { customers, lines, variants, carried: carriedExpenseIds(landed) });
     } catch (error) {
       console.warn(`${TAG} getJournalSources from the device:`, message(error));
       return this.local.getJournalSources(query);

@@ -81,6 +81,21 @@ export function saleCosts(lines: readonly R[], variants: readonly R[]): Record<s
   return costs;
 }
 
+/**
+ * The journal's answer from the period's sources and what was read for them: the customers the sales name,
+ * the sales' lines with their variants (for the cost of goods) and the expenses carried into a landed cost.
+ */
+export function journalAnswer(sources: JournalSources, read: { customers: R[]; lines: readonly R[]; variants: readonly R[]; carried: ReadonlySet<number> }): JournalAnswer {
+  return {
+    orders: [...sources.orders],
+    expenses: [...sources.expenses],
+    purchases: [...sources.purchases],
+    customers: read.customers,
+    costs: saleCosts(read.lines, read.variants),
+    carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && read.carried.has(id)),
+  };
+}
+
 /** A purchase order that is an invoice: neither a draft nor cancelled. */
 export const isPurchaseInvoice = (p: R) => p.status !== 'cancelled' && p.status !== 'draft';
 

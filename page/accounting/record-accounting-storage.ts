@@ -44,7 +44,7 @@ import { AccountingError, checkChequeFields } from './accounting-errors';
 import { checkedMoney } from '../store/value-checks';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
-import { JOURNAL_FIELDS, journalSources, saleCosts, type JournalAnswer } from './journal';
+import { JOURNAL_FIELDS, journalAnswer, journalSources, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
 import {
   ALLOCATION_DISPLAY_FIELDS,
@@ -766,14 +766,7 @@ export abstract class RecordAccountingStorage {
     ]);
     const variantIds = [...new Set(lines.map((l) => normalizeId(l.variant_id)).filter((id): id is number => id !== undefined))];
     const variants = variantIds.length === 0 ? [] : await this.engine.findIn('product_variants', 'id', variantIds, org, FIGURE_FIELDS.product_variants);
-    return {
-      orders: [...sources.orders],
-      expenses: [...sources.expenses],
-      purchases: [...sources.purchases],
-      customers,
-      costs: saleCosts(lines, variants),
-      carried: sources.expenses.map((e) => normalizeId(e.id)).filter((id): id is number => id !== undefined && carried.has(id)),
-    };
+    return journalAnswer(sources, { customers, lines, variants, carried });
   }
 
   async getVatReport(query?: { organizationId?: unknown; year?: unknown; quarter?: unknown }): Promise<R> {

@@ -22,6 +22,7 @@ import { putDemoShop } from './demo-data';
 import { restoreBackup, type RestoreMode, type RestoreResult } from './restore';
 import type { MigrationOptions } from '../migration/cloud-migration';
 import type { IdMapStore } from '../migration/id-map';
+import { CARRIED } from '../migration/migration-order';
 import { StagingStore } from '../migration/staging-store';
 
 /** Who asks: restore, clearing and demo data are the owner's. */
@@ -127,16 +128,22 @@ export class BackupManager {
   ) {}
 
   /**
-   * Moves records laid out in memory up into the cloud organization of the same id. The pairs kept per
-   * record let a run that stopped continue, and a repeat create nothing twice.
+   * Puts records laid out in memory in place in the cloud organization of the same id, as the service's one
+   * transaction. The pairs kept per record (the service's own ids for a backup read from it) let a repeat
+   * change records instead of making them twice.
    */
-  private async moveUp(target: CloudTarget, staging: StagingStore, organizationId: number, actor: BackupActor, source: 'restore' | 'demo' | 'service'): Promise<BackupMessage | null> {
-    const { moveLocalToCloud, pairHeldRecords } = await import('../migration/cloud-migration');
+  private async moveUp(
+    target: CloudTarget,
+    staging: StagingStore,
+    organizationId: number,
+    actor: BackupActor,
+    source: 'restore' | 'demo' | 'service',
+    mode: RestoreMode,
+    collections?: readonly CollectionName[],
+  ): Promise<BackupMessage | null> {
+    const { moveLocalToCloud } = await import('../migration/cloud-migration');
     const link = { localOrganizationId: organizationId, cloudOrganizationId: organizationId, staged: source };
-    // A backup of this organization read from this service names the service's own records: those it
-    // still holds are kept as they are, and only what is missing is made again.
-    if (source === 'service') await pairHeldRecords({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
-    const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor });
+    const moved = await moveLocalToCloud({ store: staging, client: target.client, idMaps: target.idMaps, link, actor, mode, ...(collections ? { collections } : {}) });
     if (moved.success) return null;
     return { key: 'cloudFailed', params: { reason: String(moved.error.params?.reason ?? MIGRATION_TEXTS[moved.error.key].en) }, ...(moved.error.failure !== undefined ? { failure: moved.error.failure } : {}) };
   }
@@ -247,7 +254,9 @@ export class BackupManager {
     if (target && staging) {
       const service = (await this.cloudRecords())?.service;
       const ownFile = !belongsElsewhere(inspection, organizationId) && service !== undefined && inspection.metadata.cloud_service === service;
-      const failed = await this.moveUp(target, staging, organizationId, actor, ownFile ? 'service' : 'restore');
+      // The file's collections only, as the local engines restore them; members never come from a file.
+      const collections = CARRIED.filter((c) => inspection.present.has(c));
+      const failed = await this.moveUp(target, staging, organizationId, actor, ownFile ? 'service' : 'restore', mode, collections);
       if (failed) return { success: false, restoredCount: 0, error: failed };
     }
     announce({ mode, count: result.restoredCount });
@@ -386,7 +395,7 @@ export class BackupManager {
     if (held.length > 0 && !pairs.some(([collection]) => collection === 'products')) return { success: false, error: { key: 'demoNotEmpty' } };
     const staging = new StagingStore();
     const count = await staging.unitOfWork((u) => putDemoShop(u, organizationId));
-    const failed = await this.moveUp(target, staging, organizationId, actor, 'demo');
+    const failed = await this.moveUp(target, staging, organizationId, actor, 'demo', 'merge');
     if (failed) return { success: false, error: failed };
     announce({ type: 'demo_seeded' });
     return { success: true, count, cloud: true };

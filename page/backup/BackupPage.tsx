@@ -53,7 +53,8 @@ function readLastBackup(organizationId: unknown): string | null {
   }
 }
 
-type Banner = { type: 'success' | 'error'; message: string } | null;
+/** `path`: a file's place on disk, shown left to right inside the line whatever its language; `after`: the text after it. */
+type Banner = { type: 'success' | 'error'; message: string; path?: string; after?: string } | null;
 type Progress = { text: string; share: number } | null;
 
 export interface BackupPageProps {
@@ -130,11 +131,9 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
         }
         setLastBackup(now);
         const name = typeof activeOrganization?.name === 'string' && activeOrganization.name ? activeOrganization.name : say(PAGE_TEXTS.current);
-        const lines = [say(PAGE_TEXTS.backupDone, { name })];
-        // The path as it is on disk (its digits as written), kept left to right inside the sentence.
-        if (saved.path) lines.push(`${say(PAGE_TEXTS.savedTo)} \u2066${saved.path}\u2069`);
-        if (saved.source === 'device') lines.push(say(PAGE_TEXTS.fromDeviceCopy));
-        setBanner({ type: 'success', message: lines.join(' ') });
+        const message = say(PAGE_TEXTS.backupDone, { name }) + (saved.path ? ` ${say(PAGE_TEXTS.savedTo)}` : '');
+        const after = saved.source === 'device' ? say(PAGE_TEXTS.fromDeviceCopy) : undefined;
+        setBanner({ type: 'success', message, ...(saved.path ? { path: saved.path } : {}), ...(after ? { after } : {}) });
       } catch (error) {
         const reason = error instanceof BackupError ? sayError(error.text) : error instanceof Error ? error.message : String(error);
         setBanner({ type: 'error', message: say(PAGE_TEXTS.backupFailed, { reason }) });
@@ -224,18 +223,30 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
           }`}
         >
           {banner.type === 'success' ? <CheckCircle2 size={18} className="shrink-0" /> : <AlertTriangle size={18} className="shrink-0" />}
-          <span className="flex-1">{banner.message}</span>
+          <span className="flex-1">
+            {banner.message}
+            {banner.path && (
+              <>
+                {' '}
+                {/* The path as it is on disk (its digits as written), left to right inside the sentence. */}
+                <bdi dir="ltr" className="font-mono text-xs" data-testid="backup-path">
+                  {banner.path}
+                </bdi>
+              </>
+            )}
+            {banner.after && ` ${banner.after}`}
+          </span>
           <button type="button" onClick={() => setBanner(null)} aria-label={say(PAGE_TEXTS.close)} className="px-1 leading-none">
             ×
           </button>
         </div>
       )}
-      <Card title={t('settings.backupRestoreTitle')} subtitle={t('settings.backupRestoreSubtitle')}>
+      <Card title={say(engine === 'cloud' ? PAGE_TEXTS.cloudTitle : PAGE_TEXTS.localTitle)} subtitle={say(engine === 'cloud' ? PAGE_TEXTS.cloudSubtitle : PAGE_TEXTS.localSubtitle)}>
         <div className="space-y-6">
           <section>
             <div className="flex flex-wrap items-baseline justify-between gap-2">
               <h3 className="flex items-center gap-2 text-sm font-semibold">
-                <Database size={16} /> {t('settings.localRecordsStats')}
+                <Database size={16} /> <span data-testid="figures-title">{say(engine === 'cloud' ? PAGE_TEXTS.cloudFigures : PAGE_TEXTS.localFigures)}</span>
               </h3>
               {lastBackup && (
                 <span className="text-xs text-neutral-500" data-testid="last-backup">
@@ -301,7 +312,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
                 {t('settings.seedDemoBtn')}
               </Button>
               <Button variant="danger" onClick={() => setClearing(true)} disabled={!isOwner || wiping} icon={<Trash2 size={16} />}>
-                {t('settings.clearLocalDataBtn')}
+                {engine === 'cloud' ? say(PAGE_TEXTS.cloudClearButton) : t('settings.clearLocalDataBtn')}
               </Button>
             </div>
             {!isOwner && <p className="mt-3 text-xs text-amber-700 dark:text-amber-300">{say(PAGE_TEXTS.ownerOnlyNote)}</p>}
@@ -380,7 +391,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
       <Modal
         isOpen={clearing}
         onClose={() => !wiping && setClearing(false)}
-        title={t('settings.clearModalTitle')}
+        title={engine === 'cloud' ? say(PAGE_TEXTS.cloudClearTitle) : t('settings.clearModalTitle')}
         footer={
           <div className="flex flex-wrap justify-end gap-2">
             <Button variant="secondary" onClick={() => setClearing(false)} disabled={wiping}>
@@ -394,7 +405,7 @@ export function BackupPage({ manager: given }: BackupPageProps = {}) {
       >
         <div className="space-y-2 text-sm">
           <p className="flex items-center gap-2 font-semibold text-red-700 dark:text-red-300">
-            <AlertTriangle size={16} /> {t('settings.clearModalWarning')}
+            <AlertTriangle size={16} /> {engine === 'cloud' ? say(PAGE_TEXTS.cloudClearWarning) : t('settings.clearModalWarning')}
           </p>
           <p className="text-neutral-600 dark:text-neutral-400">{engine === 'cloud' ? say(PAGE_TEXTS.cloudClearNote) : t('settings.clearModalDesc')}</p>
         </div>

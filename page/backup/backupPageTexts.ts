@@ -2,6 +2,19 @@
 import type { CountedText, TwoLanguageText } from '../i18n/localTexts';
 
 export const PAGE_TEXTS = {
+  // Where the shop lives names the page: this computer, or the cloud service.
+  localTitle: { fa: 'پشتیبان‌گیری و بازیابی فروشگاهِ روی این رایانه', en: 'Backup & Restore of the shop on this computer' },
+  localSubtitle: {
+    fa: 'از اطلاعات کسب‌وکار محافظت کنید، آن را به دستگاه دیگر منتقل کنید و بدون اینترنت بازیابی کنید',
+    en: 'Protect business data, transfer across machines, and restore instantly without internet',
+  },
+  cloudTitle: { fa: 'پشتیبان‌گیری و بازیابی فروشگاهِ سرور ابری', en: 'Backup & Restore of the shop in the cloud service' },
+  cloudSubtitle: {
+    fa: 'فایلی از رکوردهای فروشگاه در سرور ابری نگه دارید و هر زمان لازم شد آن را به سرور ابری بازگردانید',
+    en: "Keep a file of the shop's records in the cloud service and put it back there whenever needed",
+  },
+  localFigures: { fa: 'آمار رکوردهای روی این رایانه', en: 'Records on this computer' },
+  cloudFigures: { fa: 'آمار رکوردهای سرور ابری', en: 'Records in the cloud service' },
   backupDone: {
     fa: 'فایل پشتیبان سازمان «{name}» با موفقیت دانلود شد. این فایل را در مکانی امن نگهداری کنید.',
     en: 'The backup of "{name}" was downloaded. Keep the file in a safe place.',
@@ -31,6 +44,9 @@ export const PAGE_TEXTS = {
   },
   clearedCloud: { fa: 'اطلاعات سازمان در سرور ابری پاکسازی شد.', en: "The organization's data in the cloud was wiped." },
   seededCloud: { fa: 'داده‌های دموی صنف پوشاک در سازمان ابری بارگذاری شد.', en: 'The apparel demo data was loaded into the cloud organization.' },
+  cloudClearButton: { fa: 'پاکسازی اطلاعات فروشگاه در سرور ابری', en: "Wipe the shop's records in the cloud service" },
+  cloudClearTitle: { fa: 'تأیید پاکسازی اطلاعات فروشگاه در سرور ابری', en: "Confirm wiping the shop's records in the cloud service" },
+  cloudClearWarning: { fa: 'هشدار: همهٔ رکوردهای فروشگاه در سرور ابری پاک می‌شوند!', en: "Warning: every record of the shop in the cloud service will be erased!" },
   cloudClearNote: {
     fa: 'این کار همهٔ رکوردهای سازمان را از سرور ابری پاک می‌کند و در همهٔ دستگاه‌های سازمان دیده می‌شود. خود سازمان و اعضای آن می‌مانند.',
     en: 'This removes every record of the organization from the cloud service, for every device of the organization. The organization and its members stay.',

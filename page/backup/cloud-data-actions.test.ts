@@ -57,7 +57,7 @@ function cloudManager(options: { copies?: StagingStore; queued?: number; pageRow
 
 describe('the demo shop in cloud mode', () => {
   it('refused by the service says so in the user’s language; run again it lands', async () => {
-    shop.fake.control.fail({ path: '/items/categories', method: 'POST', status: 403, message: "You don't have permission to access this." });
+    shop.fake.control.fail({ path: '/restore/shop', method: 'POST', status: 403, message: "You don't have permission to access this." });
     const refused = await cloudManager().seedFashionDemoData(shop.orgId, owner);
     expect(refused).toMatchObject({ success: false, error: { key: 'cloudFailed' } });
     if (refused.success) return;

@@ -1,6 +1,8 @@
 // A backup made in cloud mode against a real Directus peer: it holds every record the service keeps of the
 // organization, and restored into a fresh organization the shop comes back equal (apart from the
-// organization's own record and its members, which a restore never takes from a file).
+// organization's own record and its members, which a restore never takes from a file). Restored with
+// "replace" the service holds exactly the file's records, stock and balances with them; with "merge" it
+// keeps what it has; cut part-way it holds the shop as it was.
 import { describe, expect, it } from 'vitest';
 import { COLLECTIONS as PEER_COLLECTIONS } from '../../cloud-peer/lib/schema.mjs';
 import { openShop, use, type PeerShop } from '../../tests/support/peer';
@@ -175,8 +177,8 @@ describe('a backup in cloud mode', () => {
     expect(again.data.organizations).toMatchObject([{ id: fresh.orgId, name: 'فروشگاه lida' }]);
     expect(again.data.organization_users!.map((m) => m.user_id)).not.toContain(data.organization_users![0]!.user_id);
 
-    // Its own file into the same organization: what the service still holds stays as it is, and a customer
-    // deleted since comes back once.
+    // Its own file into the same organization: a customer deleted since comes back once, and a second run
+    // changes nothing.
     const client = use(shop.device);
     await client.deleteItem('customers', data.customers![0]!.id as number);
     const ownInspection = await manager(shop).inspectBackupFile(own);
@@ -206,5 +208,154 @@ describe('a backup in cloud mode', () => {
     const client = use(shop.device);
     expect(await client.getItems('organization_users', { filter: { organization_id: { _eq: shop.orgId } } })).toEqual(members);
     expect(await client.getItems('customers', { filter: { organization_id: { _eq: shop.orgId } } })).toMatchObject([{ name: 'سارا' }]);
+  }, 60_000);
+});
+
+/** A small shop put into the service: customers A and B (B owes 300), a warehouse, a variant with stock 5. */
+async function smallShop(name: string): Promise<PeerShop> {
+  const shop = await emptyShop(name);
+  const staged = new StagingStore();
+  const org = shop.orgId;
+  await staged.unitOfWork(async (u) => {
+    u.put('customers', { id: 1, organization_id: org, name: 'A', phone: '09120000001', balance: 0 });
+    u.put('customers', { id: 2, organization_id: org, name: 'B', phone: '09120000002', balance: 300 });
+    u.put('warehouses', { id: 3, organization_id: org, name: 'انبار', code: 'W1', is_default: true });
+    u.put('products', { id: 4, organization_id: org, title: 'مانتو', code: 'P-4' });
+    u.put('product_variants', { id: 5, organization_id: org, product_id: 4, sku: 'P4-M', price: 1000 });
+    u.put('inventory_items', { id: 6, organization_id: org, variant_id: 5, warehouse_id: 3, quantity: 5 });
+  });
+  const moved = await moveLocalToCloud({
+    store: staged,
+    client: use(shop.device),
+    idMaps,
+    link: { localOrganizationId: org, cloudOrganizationId: org, staged: 'demo' },
+    actor: { isOwner: true },
+  });
+  expect(moved).toMatchObject({ success: true });
+  return shop;
+}
+
+/** What the service holds of the small shop: customers by name with their balances, and the stock. */
+async function heldShop(shop: PeerShop) {
+  const client = use(shop.device);
+  const scope = { filter: { organization_id: { _eq: shop.orgId } } };
+  const customers = (await client.getItems('customers', scope)).map((c) => `${c.name}:${Number(c.balance ?? 0)}`).sort();
+  const stock = (await client.getItems('inventory_items', scope)).map((i) => Number(i.quantity));
+  const warehouses = (await client.getItems('warehouses', scope)).map((w) => w.name);
+  return { customers, stock, warehouses };
+}
+
+/**
+ * Sets figures the way a restore does. The service keeps stock and balances itself (no member writes them
+ * as numbers), so the change behind the backup's back is made through a merge of the service's own.
+ */
+async function setFigures(shop: PeerShop, collection: CollectionName, id: number, fields: StoredRecord): Promise<void> {
+  await use(shop.device).request('/restore/shop', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/vnd.pelmora.shop+json' },
+    body: JSON.stringify({ organization_id: shop.orgId, mode: 'merge', collections: [{ collection, records: [{ id, ...fields }] }] }),
+  });
+}
+
+/** After the backup: A renamed and owing 50, B deleted, C added, the stock set to 1. */
+async function changeBehindTheBackup(shop: PeerShop): Promise<void> {
+  const client = use(shop.device);
+  const scope = { filter: { organization_id: { _eq: shop.orgId } } };
+  const customers = await client.getItems('customers', scope);
+  const a = customers.find((c) => c.name === 'A')!;
+  await client.updateItem('customers', a.id as number, { name: 'A changed' });
+  await setFigures(shop, 'customers', a.id as number, { balance: 50 });
+  await client.deleteItem('customers', customers.find((c) => c.name === 'B')!.id as number);
+  await client.createItem('customers', { organization_id: shop.orgId, name: 'C' });
+  const [item] = await client.getItems('inventory_items', scope);
+  await setFigures(shop, 'inventory_items', item!.id as number, { quantity: 1 });
+  expect(await heldShop(shop)).toEqual({ customers: ['A changed:50', 'C:0'], stock: [1], warehouses: ['انبار'] });
+}
+
+async function restoreInto(shop: PeerShop, file: Blob, mode: 'replace' | 'merge') {
+  const restorer = manager(shop);
+  const inspection = await restorer.inspectBackupFile(file);
+  if (!inspection.valid) throw new Error(`the file was refused: ${inspection.error.key}`);
+  return restorer.restoreBackup(file, inspection, { organizationId: shop.orgId, mode, bringIntoActive: true }, { isOwner: true });
+}
+
+describe('a restore in cloud mode', () => {
+  const before = { customers: ['A:0', 'B:300'], stock: [5], warehouses: ['انبار'] };
+
+  it('with "replace" leaves the service holding exactly the file: changed records back, deleted ones again, added ones gone, stock and balances too', async () => {
+    const shop = await smallShop('tara');
+    const { file } = await backupOf(shop, 'tara');
+    await changeBehindTheBackup(shop);
+    for (let run = 0; run < 2; run++) {
+      expect(await restoreInto(shop, file, 'replace')).toMatchObject({ success: true });
+      expect(await heldShop(shop)).toEqual(before);
+    }
+  }, 60_000);
+
+  it('with "merge" brings back what is missing, lays the file over what it holds and deletes nothing', async () => {
+    const shop = await smallShop('taraneh');
+    const { file } = await backupOf(shop, 'taraneh');
+    await changeBehindTheBackup(shop);
+    expect(await restoreInto(shop, file, 'merge')).toMatchObject({ success: true });
+    expect(await heldShop(shop)).toEqual({ customers: ['A:0', 'B:300', 'C:0'], stock: [5], warehouses: ['انبار'] });
+  }, 60_000);
+
+  it('of a file made on a computer replaces the cloud shop too', async () => {
+    const shop = await smallShop('golnar');
+    const local = new StagingStore();
+    await local.unitOfWork(async (u) => {
+      u.put('organizations', { id: 1, name: 'فروشگاه محلی' });
+      u.put('customers', { id: 1, organization_id: 1, name: 'محلی', balance: 20 });
+      u.put('warehouses', { id: 1, organization_id: 1, name: 'انبار محلی', is_default: true });
+      u.put('products', { id: 1, organization_id: 1, title: 'شال' });
+      u.put('product_variants', { id: 1, organization_id: 1, product_id: 1, sku: 'S-1' });
+      u.put('inventory_items', { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 7 });
+    });
+    const { buildBackup } = await import('./backup-file');
+    const { backupStoreOf } = await import('./backup-store');
+    const { file } = await buildBackup(backupStoreOf(local), { id: 1 });
+    for (let run = 0; run < 2; run++) {
+      expect(await restoreInto(shop, file, 'replace')).toMatchObject({ success: true });
+      expect(await heldShop(shop)).toEqual({ customers: ['محلی:20'], stock: [7], warehouses: ['انبار محلی'] });
+    }
+    const [variant] = await use(shop.device).getItems('product_variants', { filter: { organization_id: { _eq: shop.orgId } } });
+    const [item] = await use(shop.device).getItems('inventory_items', { filter: { organization_id: { _eq: shop.orgId } } });
+    expect(item).toMatchObject({ variant_id: variant!.id });
+  }, 60_000);
+
+  it('cut part-way leaves the shop as it was', async () => {
+    const shop = await smallShop('sahar');
+    const stranger = await emptyShop('sima');
+    const theirs = await use(stranger.device).createItem('warehouses', { organization_id: stranger.orgId, name: 'غریبه' });
+    const client = use(shop.device);
+    // Customers replaced first; then a location that hangs on another shop's warehouse stops the run.
+    const cut = client.request('/restore/shop', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/vnd.pelmora.shop+json' },
+      body: JSON.stringify({
+        organization_id: shop.orgId,
+        mode: 'replace',
+        collections: [
+          { collection: 'customers', records: [{ id: -1, name: 'تازه' }] },
+          { collection: 'warehouse_locations', records: [{ id: -1, warehouse_id: theirs.id, name: 'قفسه' }] },
+        ],
+      }),
+    });
+    await expect(cut).rejects.toThrow(/parent/);
+    expect(await heldShop(shop)).toEqual(before);
+    expect(await use(stranger.device).getItems('warehouse_locations', { filter: { warehouse_id: { _eq: theirs.id } } })).toEqual([]);
+  }, 60_000);
+
+  it('is refused to a member who is not the owner, and to another shop\'s owner', async () => {
+    const shop = await smallShop('parvin');
+    const stranger = await emptyShop('pari');
+    const { addMember } = await import('../../tests/support/peer');
+    const managerDevice = await addMember(shop, 'manager');
+    const body = JSON.stringify({ organization_id: shop.orgId, mode: 'replace', collections: [{ collection: 'customers', records: [] }] });
+    for (const device of [managerDevice, stranger.device]) {
+      const post = use(device).request('/restore/shop', { method: 'POST', headers: { 'Content-Type': 'application/vnd.pelmora.shop+json' }, body });
+      await expect(post).rejects.toThrow(/permission/i);
+    }
+    expect(await heldShop(shop)).toEqual(before);
   }, 60_000);
 });

@@ -1,6 +1,5 @@
 // The variant field of screens that may face a shop's whole catalog: each keystroke asks the store for one
 // page of the variants its text finds, and only the answer to the latest keystroke is shown.
-import { useEffect, useRef, useState } from 'react';
 import { normalizeId, type StoredRecord } from '../store/records';
 import { storageManager } from '../store/storage';
 import { VariantSearchPicker } from './VariantSearchPicker';
@@ -30,34 +29,18 @@ export interface StoreVariantPickerProps {
 }
 
 export function StoreVariantPicker({ organizationId, value, onChange, ...field }: StoreVariantPickerProps) {
-  const [search, setSearch] = useState('');
-  const [answer, setAnswer] = useState<{ items: StoredRecord[]; total: number }>({ items: [], total: 0 });
-  const latest = useRef(0);
-
-  useEffect(() => {
-    const ticket = ++latest.current;
-    const text = search.trim();
-    storageManager
-      .getAdapter()
-      .getPaginatedVariants({ organization_id: organizationId, page: 1, limit: PICKER_PAGE, ...(text ? { search: text } : {}) })
-      .then((page) => {
-        if (ticket === latest.current) setAnswer({ items: exactCodesFirst(page.items, text), total: page.totalCount });
-      })
-      .catch((error: unknown) => console.warn('[StoreVariantPicker] Could not read variants:', error));
-  }, [organizationId, search]);
-
   return (
     <VariantSearchPicker
       {...field}
-      variants={answer.items}
-      total={answer.total}
-      onSearch={setSearch}
+      load={async (typed) => {
+        const search = typed.trim();
+        const page = await storageManager.getAdapter().getPaginatedVariants({ organization_id: organizationId, page: 1, limit: PICKER_PAGE, ...(search ? { search } : {}) });
+        return { items: exactCodesFirst(page.items, search), totalCount: page.totalCount };
+      }}
+      loadKey={organizationId}
       value={normalizeId(value?.id) ?? null}
       chosenRecord={value}
-      onChange={(id) => {
-        const picked = answer.items.find((v) => normalizeId(v.id) === id);
-        if (picked) onChange(picked);
-      }}
+      onChange={(_id, variant) => onChange(variant)}
     />
   );
 }

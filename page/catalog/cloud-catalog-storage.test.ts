@@ -5,7 +5,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startFakeCloud, type FakeCloud, type FakeRequest } from '../../tests/fake-cloud/server.mjs';
 import { seedShop, signedInClient } from '../../tests/support/cloud';
 import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
-import type { StorageAdapter, StoredStep } from '../store/adapter/operations';
+import type { StorageAdapter } from '../store/adapter/operations';
+import type { StoredStep } from './catalog-operations';
 import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import { isDesktopHost } from '../store/host';

@@ -1,7 +1,8 @@
 // The catalog store of the cloud mode: the service's records through the REST client, the read-time
 // fields computed here, and the local copy for failed reads and for failed attribute writes.
 import { writeOrganization } from '../store/record-family';
-import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } from '../store/adapter/operations';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { ProductSaveOptions, VariantCodeCounts } from './catalog-operations';
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';

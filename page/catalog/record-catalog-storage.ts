@@ -1,6 +1,7 @@
 // What the SQLite and localStorage catalog stores share. Every write is a unit of work of the engine:
 // a variant with its stock, a product with its variants, a product delete with its variants and stock.
-import type { ListOptions, PageOptions, ProductSaveOptions, VariantCodeCounts } from '../store/adapter/operations';
+import type { ListOptions, PageOptions } from '../store/adapter/operations';
+import type { ProductSaveOptions, VariantCodeCounts } from './catalog-operations';
 import type { CollectionName } from '../store/collections';
 import { checkFieldName } from '../store/matching';
 import { paginate } from '../store/paging';

@@ -12,25 +12,35 @@ import { pushModal } from '../ui/modalStack';
 type R = StoredRecord;
 const SEARCH_WAIT_MS = 150;
 
+/** One page of matches and how many there are in all. */
+export interface SearchAnswer {
+  items: R[];
+  totalCount: number;
+}
+
 export interface StoreSearchListOptions {
-  /** One page of the matches of `search` (trimmed when `trim` is set). */
-  load: (search: string) => Promise<{ items: R[]; totalCount: number }>;
+  /** One page of the matches of the typed text; a list held in the page may answer at once. */
+  load: (search: string) => SearchAnswer | Promise<SearchAnswer>;
   /** Asks again when it changes (the organization searched, say). */
   loadKey?: unknown;
-  trim?: boolean;
+  /** How long typing must pause before the store is asked (0: at each keystroke). */
+  wait?: number;
+  /** An option above the answer that stands for no choice (the walk-in customer). */
+  none?: R;
   chosenId: number | undefined;
-  onPick: (record: R) => void;
+  /** The record picked, or null for no choice. */
+  onPick: (record: R | null) => void;
   /** Names the picker in the console when a search fails. */
   name: string;
 }
 
-export function useStoreSearchList({ load, loadKey, trim = false, chosenId, onPick, name }: StoreSearchListOptions) {
+export function useStoreSearchList({ load, loadKey, wait = SEARCH_WAIT_MS, none, chosenId, onPick, name }: StoreSearchListOptions) {
   const box = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
   const [isOpen, setOpen] = useState(false);
   const [typed, setTyped] = useState('');
-  const waited = useDebouncedValue(typed, SEARCH_WAIT_MS);
-  const search = trim ? waited.trim() : waited;
+  const waited = useDebouncedValue(typed, wait);
+  const search = wait === 0 ? typed : waited;
   const [found, setFound] = useState<{ items: R[]; total: number; failed?: boolean } | null>(null);
   const [active, setActive] = useState(0);
   const latest = useLatestRequest();
@@ -38,21 +48,31 @@ export function useStoreSearchList({ load, loadKey, trim = false, chosenId, onPi
   useEffect(() => {
     if (!isOpen) return;
     const ticket = latest.start();
-    load(search)
-      .then((page) => latest.isLatest(ticket) && setFound({ items: page.items, total: page.totalCount }))
-      .catch((failure: unknown) => {
-        console.error(`[${name}] Search failed:`, failure);
-        if (latest.isLatest(ticket)) setFound({ items: [], total: 0, failed: true });
-      });
+    const failed = (failure: unknown) => {
+      console.error(`[${name}] Search failed:`, failure);
+      if (latest.isLatest(ticket)) setFound({ items: [], total: 0, failed: true });
+    };
+    const show = (page: SearchAnswer) => latest.isLatest(ticket) && setFound({ items: page.items, total: page.totalCount });
+    try {
+      const answer = load(search);
+      if (answer instanceof Promise) answer.then(show, failed);
+      else show(answer);
+    } catch (failure) {
+      failed(failure);
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isOpen, search, loadKey]);
 
-  // A new answer starts at its first row, or at the chosen record when it is there.
-  useEffect(() => {
-    const at = found?.items.findIndex((r) => normalizeId(r.id) === chosenId) ?? -1;
+  const rows = found ? (none ? [none, ...found.items] : found.items) : none ? [none] : [];
+  // Opening starts at the chosen record (or at no choice) when it is there; a typed search at its first row.
+  // Set while drawing the new answer, not in an effect after it, so a key pressed as soon as the rows show
+  // is never undone by a late reset.
+  const [placedFor, setPlacedFor] = useState(found);
+  if (placedFor !== found) {
+    setPlacedFor(found);
+    const at = search === '' ? rows.findIndex((r) => (r === none ? chosenId === undefined : normalizeId(r.id) === chosenId)) : 0;
     setActive(Math.max(0, at));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [found]);
+  }
 
   const close = useCallback(() => {
     setOpen(false);
@@ -66,20 +86,21 @@ export function useStoreSearchList({ load, loadKey, trim = false, chosenId, onPi
     return box.current?.closest('[role="dialog"]') ? pushModal({ close }) : undefined;
   }, [isOpen, close]);
 
-  const rows = found?.items ?? [];
   const pick = (record: R) => {
-    if (normalizeId(record.id) === undefined) return;
-    onPick(record);
+    if (record === none) onPick(null);
+    else if (normalizeId(record.id) !== undefined) onPick(record);
+    else return;
     close();
   };
+  // Enter picks a row of the answer (never before it is in) and never submits a form around the field.
   const onKey = (event: KeyboardEvent) => {
     if (event.key === 'Enter' && event.target !== field.current) return;
     onListKey(event, rows.length, setActive, close, () => {
-      const record = rows[active];
+      const record = found ? rows[active] : undefined;
       if (record) pick(record);
     });
   };
   const toggle = () => (isOpen ? close() : setOpen(true));
 
-  return { box, field, isOpen, toggle, close, typed, setTyped, found, rows, active, setActive, pick, onKey };
+  return { box, field, isOpen, toggle, close, typed, setTyped, search, found, rows, active, setActive, pick, onKey };
 }

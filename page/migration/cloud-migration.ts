@@ -9,6 +9,7 @@ import { backupStoreOf } from '../backup/backup-store';
 import { BackupManager, type BackupActor } from '../backup/BackupManager';
 import { BACKUP_TEXTS } from '../backup/backup-texts';
 import { referencedCollection } from '../backup/references';
+import { COLLECTIONS as PEER_COLLECTIONS } from '../../cloud-peer/lib/schema.mjs';
 import type { DirectusClient, CloudRecord } from '../store/cloud/directusClient';
 import { storedFields } from '../store/cloud/serviceFields';
 import type { CollectionName } from '../store/collections';
@@ -27,7 +28,7 @@ export interface MigrationProgress {
 }
 
 export type MigrationResult =
-  | { success: true; moved: number; skipped: number; leftBehind: Partial<Record<CollectionName, string[]>> }
+  | { success: true; moved: number; skipped: number; deleted?: number; leftBehind: Partial<Record<CollectionName, string[]>> }
   | { success: false; moved: number; error: MigrationMessage };
 
 export interface MigrationOptions {
@@ -77,188 +78,145 @@ async function readLocal(store: RecordStore, organizationId: number): Promise<Ma
   return found;
 }
 
-/** Records that refer to records of their own collection (a sub-category) come after those. */
-function parentsFirst(collection: CollectionName, rows: StoredRecord[]): StoredRecord[][] {
-  const byId = new Map(rows.map((r) => [referenceOf(r.id)!, r]));
-  const depth = new Map<number, number>();
-  const depthOf = (row: StoredRecord, seen: Set<number>): number => {
-    const id = referenceOf(row.id)!;
-    const known = depth.get(id);
-    if (known !== undefined) return known;
-    let d = 0;
-    for (const [field, value] of Object.entries(row)) {
-      if (field === 'id' || targetOf(collection, field, row) !== collection) continue;
-      const parent = byId.get(referenceOf(value) ?? NaN);
-      if (parent && !seen.has(id)) d = Math.max(d, depthOf(parent, new Set([...seen, id])) + 1);
+/** Collections whose first records sign-up makes in a new shop: a first move takes them over by name. */
+const SEEDED: Partial<Record<CollectionName, string>> = { categories: 'name', warehouses: 'name' };
+
+/**
+ * A first move into a shop that sign-up seeded: each local starting record (a category, a warehouse) is
+ * paired with the service's record of the same kind and name that no pair names yet, so the move changes
+ * that record instead of deleting it and making a double.
+ */
+async function pairSeeded(options: MigrationOptions, ids: IdMap, local: Map<CollectionName, StoredRecord[]>): Promise<void> {
+  for (const [collection, field] of Object.entries(SEEDED) as Array<[CollectionName, string]>) {
+    const unpaired = (local.get(collection) ?? []).filter((r) => ids.cloudId(collection, referenceOf(r.id)!) === undefined);
+    if (unpaired.length === 0) continue;
+    const held = (await fetchAll(options, collection, () => undefined)).filter((c) => ids.localId(collection, referenceOf(c.id)!) === undefined);
+    for (const row of unpaired) {
+      const at = held.findIndex((c) => String(c[field] ?? '').trim() === String(row[field] ?? '').trim());
+      if (at < 0) continue;
+      ids.set([collection, referenceOf(row.id)!, referenceOf(held[at]!.id)!]);
+      held.splice(at, 1);
     }
-    depth.set(id, d);
-    return d;
-  };
-  const levels: StoredRecord[][] = [];
-  for (const row of rows) (levels[depthOf(row, new Set())] ??= []).push(row);
-  return levels.filter(Boolean);
+  }
 }
 
-/** The record as the service takes it: its references given the service's ids, nothing it fills itself. */
-export function toCloud(collection: CollectionName, record: StoredRecord, ids: IdMap, cloudOrganizationId: number): CloudRecord {
+/** What the service answers for a whole shop put in place. */
+interface ShopAnswer {
+  created: number;
+  changed: number;
+  unchanged: number;
+  deleted: number;
+  ids: Partial<Record<CollectionName, Array<[number, number]>>>;
+}
+
+/** A shop in the form the service's restore takes it, each record as the service stores it. */
+interface ShopPart {
+  collection: CollectionName;
+  records: CloudRecord[];
+}
+
+/** The service's content type for a whole shop: read by its restore, not by its JSON reader meant for single records. */
+const SHOP_TYPE = 'application/vnd.pelmora.shop+json';
+
+/**
+ * Puts the organization's local records in place in the service, in one request that the service carries
+ * out in one transaction: "replace" leaves the cloud organization's records of the sent collections exactly
+ * the local ones (changed, added and deleted, stock and balances with them); "merge" adds what it lacks.
+ * A record paired by an earlier move (or restore) is sent under the service's id, any other under a
+ * negative id of its own, which the service answers with the id it made. A cut leaves the cloud shop as it
+ * was, and the next run sends it again.
+ */
+export async function moveLocalToCloud(options: MigrationOptions & { mode?: 'replace' | 'merge'; collections?: readonly CollectionName[] }): Promise<MigrationResult> {
+  const refused = refusal(options);
+  if (refused) return { success: false, moved: 0, error: refused };
+  const { store, client, idMaps, link, onProgress } = options;
+  const mode = options.mode ?? 'replace';
+  const wanted = new Set(options.collections ?? CARRIED);
+  try {
+    onProgress?.({ key: 'reading', done: 0, total: 0 });
+    const [local, pairs] = await Promise.all([readLocal(store, link.localOrganizationId), idMaps.load(link)]);
+    const ids = new IdMap(pairs);
+    // A backup read from this very organization names the service's own records.
+    const sameIds = link.staged === 'service';
+    if (!link.staged) await pairSeeded(options, ids, local);
+    const total = [...local.values()].reduce((n, rows) => n + rows.length, 0);
+    const present = new Map([...local].map(([c, rows]) => [c, new Set(rows.map((r) => referenceOf(r.id)!))]));
+    const sentId = (collection: CollectionName, id: number) => ids.cloudId(collection, id) ?? (sameIds ? id : -id);
+    const leftBehind: Partial<Record<CollectionName, string[]>> = {};
+    const parts: ShopPart[] = [];
+    const localOf = new Map<CollectionName, Map<number, number>>();
+    for (const collection of CARRIED) {
+      if (!wanted.has(collection)) continue;
+      const back = new Map<number, number>();
+      const full: CloudRecord[] = [];
+      for (const row of local.get(collection) ?? []) {
+        const id = referenceOf(row.id)!;
+        const named = (target: CollectionName, ref: number) => (present.get(target)?.has(ref) ? sentId(target, ref) : sameIds ? ref : ids.cloudId(target, ref));
+        const record = toSent(collection, row, named, link.cloudOrganizationId);
+        record.id = sentId(collection, id);
+        back.set(record.id as number, id);
+        full.push(record);
+      }
+      const records = full.map((r) => withClaims(storedFields(collection, r), r.$refs as Record<string, string> | undefined));
+      noteLeftBehind(leftBehind, collection, full, records);
+      parts.push({ collection, records });
+      localOf.set(collection, back);
+    }
+    onProgress?.({ key: 'sending', done: 0, total });
+    const answer = await client.request<ShopAnswer>('/restore/shop', {
+      method: 'POST',
+      headers: { 'Content-Type': SHOP_TYPE },
+      body: JSON.stringify({ organization_id: link.cloudOrganizationId, mode, collections: parts }),
+    });
+    const landed: IdPair[] = [];
+    for (const [collection, list] of Object.entries(answer.ids ?? {}) as Array<[CollectionName, Array<[number, number]>]>) {
+      for (const [sent, cloud] of list) {
+        const localId = localOf.get(collection)?.get(sent);
+        if (localId !== undefined && cloud !== undefined && ids.cloudId(collection, localId) !== cloud) landed.push([collection, localId, cloud]);
+      }
+    }
+    // The service holds the shop already; pairs that could not be kept are found again by the next run.
+    await idMaps.add(link, landed).catch((error: unknown) => console.warn('[CloudMigration] The moved records\' pairs were not kept:', error));
+    onProgress?.({ key: 'done', done: total, total });
+    return { success: true, moved: answer.created + answer.changed, skipped: answer.unchanged, deleted: answer.deleted, leftBehind };
+  } catch (error) {
+    return { success: false, moved: 0, error: { key: 'sendFailed', params: { reason: reason(error) }, failure: error } };
+  }
+}
+
+/**
+ * The record as the service's restore takes it: references named by the id they are sent under (`sent`
+ * answers it, or none for a record that does not travel), the collection of a reference the service's
+ * schema cannot tell in `$refs`.
+ */
+function toSent(collection: CollectionName, record: StoredRecord, sent: (target: CollectionName, id: number) => number | undefined, cloudOrganizationId: number): CloudRecord {
   const out: CloudRecord = {};
+  const refs: Record<string, string> = {};
   for (const [field, value] of Object.entries(withoutSecrets(record))) {
     if (NOT_SENT.has(field) || field === 'organization_id' || value === undefined) continue;
     const target = targetOf(collection, field, record);
     if (target && value !== null && value !== '') {
       const local = referenceOf(value);
-      const cloud = local === undefined ? undefined : ids.cloudId(target, local);
-      // A reference to a record that did not travel would name an unrelated record of the service.
-      out[field] = cloud === undefined ? null : field === 'reference_id' ? String(cloud) : cloud;
+      const id = local === undefined ? undefined : sent(target, local);
+      out[field] = id === undefined ? null : field === 'reference_id' ? String(id) : id;
+      if (!SCHEMA_REFERENCES.has(`${collection}.${field}`)) refs[field] = target;
     } else out[field] = value;
   }
   if (!CLOUD_PARENT[collection]) out.organization_id = cloudOrganizationId;
+  if (Object.keys(refs).length > 0) out.$refs = refs;
   return out;
 }
 
-/** Whether a record the service holds is the one sent: every plain field it kept has the sent value. */
-function sameRecord(sent: CloudRecord, held: CloudRecord): boolean {
-  for (const [field, value] of Object.entries(sent)) {
-    if (value === null || typeof value === 'object' || !(field in held)) continue;
-    const kept = held[field];
-    if (kept === value || String(kept) === String(value)) continue;
-    if (typeof value === 'number' && Number(kept) === value) continue;
-    const [a, b] = [Date.parse(String(value)), Date.parse(String(kept))];
-    if (typeof value === 'string' && /^\d{4}-\d\d-\d\d/.test(value) && !Number.isNaN(a) && a === b) continue;
-    return false;
-  }
-  return true;
+/** The sent record with the collections of its references that it still holds. */
+function withClaims(record: CloudRecord, refs: Record<string, string> | undefined): CloudRecord {
+  const kept = Object.entries(refs ?? {}).filter(([field]) => field in record);
+  return kept.length > 0 ? { ...record, $refs: Object.fromEntries(kept) } : record;
 }
 
-/**
- * Batches sent by a run that stopped before their answers were kept: their records, when the service
- * created them, are the records above the batch's floor that no pair names and that hold what was sent, in
- * the order sent. Found, they are paired; not found, the batch is sent again.
- */
-async function settlePending(options: MigrationOptions, ids: IdMap, local: Map<CollectionName, StoredRecord[]>): Promise<number> {
-  const { idMaps, link } = options;
-  let found = 0;
-  for (const batch of await idMaps.pending(link)) {
-    const { collection } = batch;
-    const byId = new Map((local.get(collection) ?? []).map((r) => [referenceOf(r.id)!, r]));
-    const waiting = batch.localIds.filter((id) => byId.has(id) && ids.cloudId(collection, id) === undefined);
-    const pairs: IdPair[] = [];
-    if (waiting.length > 0) {
-      const sent = waiting.map((id) => toCloud(collection, byId.get(id)!, ids, link.cloudOrganizationId));
-      const above = { _and: [cloudScope(collection, link.cloudOrganizationId), { id: { _gt: batch.floor } }] };
-      const held = (await fetchAll(options, collection, () => undefined, above)).filter((c) => ids.localId(collection, referenceOf(c.id)!) === undefined);
-      let at = 0;
-      for (let i = 0; i < sent.length; i++) {
-        while (at < held.length && !sameRecord(sent[i]!, held[at]!)) at++;
-        if (at === held.length) break;
-        pairs.push([collection, waiting[i]!, referenceOf(held[at++]!.id)!]);
-      }
-      if (pairs.length < waiting.length) pairs.length = 0;
-    }
-    await idMaps.add(link, pairs, batch.key);
-    for (const pair of pairs) ids.set(pair);
-    found += pairs.length;
-  }
-  return found;
-}
-
-/**
- * Pairs each laid-out record with the service's record of the same id, where the organization still holds
- * one: records whose ids are the service's own (a backup read from it) are then not made twice.
- */
-export async function pairHeldRecords(options: MigrationOptions): Promise<void> {
-  const { store, client, idMaps, link } = options;
-  const known = new IdMap(await idMaps.load(link));
-  const pairs: IdPair[] = [];
-  for (const collection of CARRIED) {
-    const wanted = new Set((await store.getItems(collection)).map((r) => referenceOf(r.id)!).filter((id) => known.cloudId(collection, id) === undefined));
-    if (wanted.size === 0) continue;
-    const scope = cloudScope(collection, link.cloudOrganizationId);
-    for (let after = 0; ; ) {
-      const page = await client.getItems(collection, { filter: { _and: [scope, { id: { _gt: after } }] }, sort: 'id', fields: 'id', limit: 1000 });
-      for (const row of page) {
-        const id = referenceOf(row.id)!;
-        if (wanted.has(id)) pairs.push([collection, id, id]);
-      }
-      if (page.length < 1000) break;
-      after = referenceOf(page[page.length - 1]!.id)!;
-    }
-  }
-  if (pairs.length > 0) await idMaps.add(link, pairs);
-}
-
-/** Batches sent at once: the service works on one while the next travels. */
-const PARALLEL = 4;
-
-export async function moveLocalToCloud(options: MigrationOptions): Promise<MigrationResult> {
-  const refused = refusal(options);
-  if (refused) return { success: false, moved: 0, error: refused };
-  const { store, client, idMaps, link, onProgress } = options;
-  const size = options.batchSize ?? BATCH;
-  let moved = 0;
-  let current: CollectionName = CARRIED[0]!;
-  try {
-    onProgress?.({ key: 'reading', done: 0, total: 0 });
-    const [local, pairs] = await Promise.all([readLocal(store, link.localOrganizationId), idMaps.load(link)]);
-    const ids = new IdMap(pairs);
-    await settlePending(options, ids, local);
-    const total = [...local.values()].reduce((n, rows) => n + rows.length, 0);
-    let done = 0;
-    let skipped = 0;
-    const leftBehind: Partial<Record<CollectionName, string[]>> = {};
-
-    const send = async (collection: CollectionName, batch: StoredRecord[]) => {
-      // The service refuses a field it does not store: such fields stay behind, and are reported.
-      const full = batch.map((r) => toCloud(collection, r, ids, link.cloudOrganizationId));
-      const sent = full.map((r) => storedFields(collection, r));
-      const localIds = batch.map((r) => referenceOf(r.id)!);
-      const key = `${collection}:${localIds[0]}`;
-      await idMaps.begin(link, { key, collection, localIds, floor: ids.largestCloudId(collection) });
-      const answer = await client.request<CloudRecord[] | CloudRecord>(`/items/${collection}`, { method: 'POST', body: JSON.stringify(sent) });
-      const created = Array.isArray(answer) ? answer : [answer];
-      if (created.length !== batch.length || created.some((c) => referenceOf(c.id) === undefined)) {
-        throw new Error(`the service answered ${created.length} records for ${batch.length}`);
-      }
-      const landed: IdPair[] = localIds.map((id, i) => [collection, id, referenceOf(created[i]!.id)!]);
-      await idMaps.add(link, landed, key);
-      for (const pair of landed) ids.set(pair);
-      noteLeftBehind(leftBehind, collection, full, sent);
-      moved += batch.length;
-      done += batch.length;
-      onProgress?.({ key: 'sending', collection, done, total });
-    };
-
-    for (const collection of CARRIED) {
-      current = collection;
-      const rows = local.get(collection) ?? [];
-      onProgress?.({ key: 'sending', collection, done, total });
-      for (const level of parentsFirst(collection, rows)) {
-        const waiting = level.filter((r) => ids.cloudId(collection, referenceOf(r.id)!) === undefined);
-        skipped += level.length - waiting.length;
-        done += level.length - waiting.length;
-        // Records of one level refer only to records already moved: their batches go side by side. A
-        // failure lets the batches on their way finish (their pairs kept) before the run stops.
-        const batches: StoredRecord[][] = [];
-        for (let at = 0; at < waiting.length; at += size) batches.push(waiting.slice(at, at + size));
-        let next = 0;
-        let failure: { error: unknown } | undefined;
-        const worker = async () => {
-          while (!failure && next < batches.length) {
-            const batch = batches[next++]!;
-            await send(collection, batch).catch((error: unknown) => (failure ??= { error }));
-          }
-        };
-        await Promise.all(Array.from({ length: Math.min(PARALLEL, batches.length) }, worker));
-        if (failure) throw failure.error;
-      }
-    }
-    onProgress?.({ key: 'done', done: total, total });
-    return { success: true, moved, skipped, leftBehind };
-  } catch (error) {
-    return { success: false, moved, error: { key: 'sendFailed', params: { collection: current, reason: reason(error) }, failure: error } };
-  }
-}
-
+/** The references the service's schema knows by itself. */
+const SCHEMA_REFERENCES = new Set(
+  Object.entries(PEER_COLLECTIONS).flatMap(([collection, fields]) => Object.entries(fields).filter(([, kind]) => kind.startsWith('ref:')).map(([field]) => `${collection}.${field}`)),
+);
 /** Fields left out because the service has no place for them: reported, so nothing is lost in silence. */
 function noteLeftBehind(into: Partial<Record<CollectionName, string[]>>, collection: CollectionName, sent: CloudRecord[], stored: CloudRecord[]): void {
   const kept = new Set(stored.flatMap((c) => Object.keys(c)));

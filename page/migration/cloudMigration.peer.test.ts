@@ -1,5 +1,6 @@
 // Moving a small shop between the local database and a real Directus peer: up and down again equal,
-// a rerun that creates nothing, a run cut half-way that resumes, and what never travels.
+// a rerun that creates nothing, a run cut half-way that leaves a whole shop, later moves that send what
+// changed on either side, a first move into a shop sign-up seeded, and what never travels.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { openShop, use, type PeerShop } from '../../tests/support/peer';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
@@ -175,35 +176,33 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(rows.map((r) => r.data).join()).not.toMatch(/cs_|wh_in_cloud/);
   }, 60_000);
 
-  // Cut before the sixth batch left; or the third batch landed in the service and its answer was lost.
+  // Cut before the request reached the service, or after it landed with its answer lost on the way back.
   it.each([
-    ['a request that never left', (posts: number) => (posts > 5 ? 'before' : null)],
-    ['an answer lost after the batch landed', (posts: number) => (posts === 3 ? 'after' : null)],
-  ] as const)('resumes a run cut by %s without creating anything twice', async (_name, cut) => {
+    ['a request that never left', 'before'],
+    ['an answer lost after the shop landed', 'after'],
+  ] as const)('after a run cut by %s, the cloud holds a whole shop and the next run lands it once', async (_name, when) => {
     const other = await register('parisa');
     const store = await localWithShop();
     const real = use(other.device);
-    let posts = 0;
     const failing = {
       getToken: () => real.getToken(),
       getItems: real.getItems.bind(real),
       request: async <T,>(path: string, init?: Parameters<DirectusClient['request']>[1]): Promise<T> => {
-        const when = init?.method === 'POST' ? cut(++posts) : null;
-        if (when === 'before') throw new Error('network down');
+        const cut = init?.method === 'POST' && path === '/restore/shop';
+        if (cut && when === 'before') throw new Error('network down');
         const answer = await real.request<T>(path, init);
-        if (when === 'after') throw new Error('network down');
+        if (cut) throw new Error('network down');
         return answer;
       },
     };
     const stopped = await moveLocalToCloud(options(store, other, { client: failing }));
     expect(stopped).toMatchObject({ success: false, error: { key: 'sendFailed', params: { reason: 'network down' } } });
-    expect(stopped.moved).toBeGreaterThan(0);
+    expect(await cloudCount(real, other.orgId)).toEqual(when === 'before' ? {} : { ...SHOP_COUNTS });
 
     const resumed = await moveLocalToCloud(options(store, other));
     expect(resumed).toMatchObject({ success: true });
-    expect(resumed.success && resumed.moved + resumed.skipped).toBe(MOVED);
-    expect(resumed.success && resumed.skipped).toBeGreaterThanOrEqual(stopped.moved);
     expect(await cloudCount(real, other.orgId)).toEqual({ ...SHOP_COUNTS });
+    expect(await moveLocalToCloud(options(store, other))).toMatchObject({ success: true, moved: 0, skipped: MOVED, deleted: 0 });
   }, 60_000);
 
   it('sends a restore and the demo shop in cloud mode to the cloud organization, once, leaving the local shops alone', async () => {
@@ -255,4 +254,86 @@ describe('moving a shop between the local database and the cloud', () => {
     expect(refused).toEqual({ success: false, moved: 0, error: { key: 'ownerOnly' } });
     expect(await moveCloudToLocal(options(store, keeper, { actor: { isOwner: false } }))).toMatchObject({ success: false, error: { key: 'ownerOnly' } });
   });
+});
+
+/** The shop's records that tell two sides apart: names, stock, balances and the default warehouse. */
+async function cloudPicture(client: DirectusClient, orgId: number) {
+  const scope = { filter: { organization_id: { _eq: orgId } } };
+  const [warehouses, customers, items, categories] = await Promise.all(['warehouses', 'customers', 'inventory_items', 'categories'].map((c) => client.getItems(c, scope)));
+  return picture(warehouses!, customers!, items!, categories!);
+}
+
+async function localPicture(store: SqliteCollectionStore) {
+  const [warehouses, customers, items, categories] = await Promise.all(['warehouses', 'customers', 'inventory_items', 'categories'].map((c) => store.getItems(c as CollectionName, LOCAL)));
+  return picture(warehouses!, customers!, items!, categories!);
+}
+
+function picture(warehouses: StoredRecord[], customers: StoredRecord[], items: StoredRecord[], categories: StoredRecord[]) {
+  return {
+    warehouses: warehouses.map((w) => `${w.name}${w.is_default === true || w.is_default === 1 ? ' (default)' : ''}`).sort(),
+    customers: customers.map((c) => `${c.name}:${Number(c.balance ?? 0)}`).sort(),
+    stock: items.map((i) => Number(i.quantity)).sort(),
+    categories: categories.map((c) => String(c.name)).sort(),
+  };
+}
+
+describe('a later move between the local database and the cloud', () => {
+  it('up sends what changed, was added and was deleted since the last one, stock and balances with it', async () => {
+    const shop = await register('nasrin');
+    const store = await localWithShop();
+    expect(await moveLocalToCloud(options(store, shop))).toMatchObject({ success: true, moved: MOVED });
+    await store.unitOfWork(async (u) => {
+      u.put('warehouses', { id: 41, organization_id: LOCAL, name: 'انبار اصلی', code: 'WH-1', is_default: true });
+      u.put('customers', { id: 82, organization_id: LOCAL, name: 'زهرا کریمی', balance: 120 });
+      u.put('inventory_items', { id: 72, organization_id: LOCAL, variant_id: 62, warehouse_id: 41, quantity: 1 });
+      u.remove('categories', 11);
+      u.put('categories', { id: 12, organization_id: LOCAL, name: 'مانتو' });
+    });
+    const again = await moveLocalToCloud(options(store, shop));
+    expect(again).toMatchObject({ success: true, moved: 4, deleted: 1 });
+    const client = use(shop.device);
+    expect(await cloudPicture(client, shop.orgId)).toEqual(await localPicture(store));
+    expect(await cloudPicture(client, shop.orgId)).toMatchObject({ warehouses: ['انبار اصلی (default)'], stock: [1, 9], categories: ['مانتو'] });
+  }, 60_000);
+
+  it('down brings what changed in the cloud since the last one', async () => {
+    const shop = await register('shahla');
+    const store = await localWithShop();
+    expect(await moveLocalToCloud(options(store, shop))).toMatchObject({ success: true });
+    const client = use(shop.device);
+    const scope = { filter: { organization_id: { _eq: shop.orgId } } };
+    const [warehouse] = await client.getItems('warehouses', scope);
+    await client.updateItem('warehouses', warehouse!.id as number, { name: 'انبار شعبه' });
+    await client.createItem('customers', { organization_id: shop.orgId, name: 'لیلا' });
+    const categories = await client.getItems('categories', scope);
+    const child = categories.find((c) => c.name === 'مانتو')!;
+    await client.request('/restore/shop', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/vnd.pelmora.shop+json' },
+      body: JSON.stringify({ organization_id: shop.orgId, mode: 'merge', collections: [{ collection: 'categories', records: [{ id: child.id, parent_id: null }] }] }),
+    });
+    await client.deleteItem('categories', categories.find((c) => c.name === 'پوشاک زنانه')!.id as number);
+    const down = await moveCloudToLocal(options(store, shop));
+    expect(down).toMatchObject({ success: true });
+    expect(await localPicture(store)).toEqual(await cloudPicture(client, shop.orgId));
+    expect(await localPicture(store)).toMatchObject({ warehouses: ['انبار شعبه (default)'], categories: ['مانتو'] });
+    // And up again: nothing differs, nothing is sent.
+    expect(await moveLocalToCloud(options(store, shop))).toMatchObject({ success: true, moved: 0, deleted: 0 });
+  }, 60_000);
+
+  it('into a shop sign-up seeded takes the starting records over instead of doubling them', async () => {
+    const shop = await openShop('fereshteh');
+    const client = use(shop.device);
+    const scope = { filter: { organization_id: { _eq: shop.orgId } } };
+    const seeded = { warehouses: await client.getItems('warehouses', scope), categories: await client.getItems('categories', scope) };
+    expect(seeded.warehouses).toMatchObject([{ name: 'انبار مرکزی', is_default: true }]);
+    const store = await localWithShop();
+    await store.unitOfWork(async (u) => u.put('categories', { id: 13, organization_id: LOCAL, name: 'پوشاک عمومی' }));
+    expect(await moveLocalToCloud(options(store, shop))).toMatchObject({ success: true });
+    const warehouses = await client.getItems('warehouses', scope);
+    expect(warehouses).toMatchObject([{ id: seeded.warehouses[0]!.id, name: 'انبار مرکزی', is_default: true }]);
+    const categories = await client.getItems('categories', scope);
+    expect(categories.map((c) => c.name).sort()).toEqual(['مانتو', 'پوشاک زنانه', 'پوشاک عمومی'].sort());
+    expect(categories.find((c) => c.name === 'پوشاک عمومی')!.id).toBe(seeded.categories[0]!.id);
+  }, 60_000);
 });

@@ -39,6 +39,7 @@ export const POS_TEXTS = {
   loadingMore: { fa: 'در حال بارگذاری…', en: 'Loading…' },
   customerSearch: { fa: 'جستجوی مشتری با نام یا شماره موبایل', en: 'Search customers by name or mobile' },
   noCustomerFound: { fa: 'مشتری‌ای با این مشخصات پیدا نشد.', en: 'No customer matches.' },
+  customerSearchFailed: { fa: 'جستجوی مشتری انجام نشد. دوباره تلاش کنید.', en: 'Could not search the customers. Try again.' },
   close: { fa: 'بستن', en: 'Close' },
   moreCustomers: { fa: 'برای دیدن بقیه، دقیق‌تر جستجو کنید.', en: 'Type more to narrow the list.' },
 } satisfies Record<string, TwoLanguageText | CountedText>;

@@ -6,7 +6,8 @@ import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory } from '../../tests/support/inventory-engines';
 import { isDesktopHost } from '../store/host';
 import { normalizeId, type StoredRecord } from '../store/records';
-import type { ProductionOperations, StorageAdapter } from '../store/adapter/operations';
+import type { StorageAdapter } from '../store/adapter/operations';
+import type { ProductionOperations } from './production-operations';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 

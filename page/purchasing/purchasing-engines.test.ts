@@ -14,7 +14,7 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { isDesktopHost } from '../store/host';
 import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../store/records';
-import type { ProcurementOperations } from '../store/adapter/operations';
+import type { ProcurementOperations } from './purchasing-operations';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));

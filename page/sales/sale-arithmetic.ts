@@ -1,16 +1,10 @@
 // The money arithmetic of a sale: one line rule, a discount that never exceeds what it discounts, and
 // tax rounded once, at the sale, to the currency's unit.
 import type { StoredRecord } from '../store/records';
+import { roundToCurrencyUnit } from '../store/value-checks';
 
-/** Currencies counted in whole units (no smaller coin in use). */
-const WHOLE_UNIT_CURRENCIES = new Set(['TOMAN', 'IRT', 'IRR', 'RIAL']);
-
-/** Rounds an amount to the currency's unit: whole units for rial and toman, cents otherwise. */
-export function roundToCurrencyUnit(amount: number, currency: unknown): number {
-  const code = typeof currency === 'string' && currency.trim() ? currency.trim().toUpperCase() : 'TOMAN';
-  const scale = WHOLE_UNIT_CURRENCIES.has(code) ? 1 : 100;
-  return Math.round((amount + Number.EPSILON * Math.sign(amount)) * scale) / scale;
-}
+// The currency rule lives with the stores' value checks; a sale rounds by it too.
+export { roundToCurrencyUnit };
 
 /** Drops binary floating-point noise (0.1 + 0.2) without rounding any real amount. */
 const clean = (n: number): number => Math.round(n * 1e6) / 1e6;

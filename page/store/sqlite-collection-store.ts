@@ -29,7 +29,7 @@ import {
 } from './search-index';
 import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
-import { demoStatusMend } from '../backup/demo-catalog';
+import { domainRegistration } from './adapter/domain-registry';
 import { rebuildStockTotals, stockTotalsStatements } from './sqlite-stock-totals';
 
 const TAG = '[SqliteStorageAdapter]';
@@ -206,7 +206,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         ...sql.indexStatements(),
         ...stockTotalsStatements().map((query) => ({ query, values: [] })),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
-        ...demoStatusMend((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
+        ...domainRegistration().openStatements((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);
     } catch (error) {
       console.warn(`${TAG} The host's SQL plugin failed to load; working from the local copies:`, error);

@@ -22,7 +22,9 @@ describe('storage manager', () => {
 
   it.each([
     ['plain browser, nothing stored', false, {}, 'local', null],
-    ['plain browser, local mode and an access token', false, { [STORAGE_MODE_KEY]: 'local_offline', pelmora_directus_token: 't' }, 'cloud', 'cloud_synced'],
+    ['plain browser, an access token, no mode', false, { pelmora_directus_token: 't' }, 'cloud', 'cloud_synced'],
+    // The user chose the local mode while signed in: the choice outlives the restart.
+    ['plain browser, local mode chosen and an access token', false, { [STORAGE_MODE_KEY]: 'local_offline', pelmora_directus_token: 't' }, 'local', 'local_offline'],
     ['desktop, an access token, no mode', true, { pelmora_directus_token: 't' }, 'sqlite', null],
     ['desktop, cloud mode stored', true, { [STORAGE_MODE_KEY]: 'cloud_synced' }, 'cloud', 'cloud_synced'],
   ])('chooses the adapter at start: %s', (_label, desktop, stored, expected, storedAfter) => {
@@ -48,6 +50,21 @@ describe('storage manager', () => {
     expect(localStorage.getItem(STORAGE_MODE_KEY)).toBe(mode);
     expect(announced).toEqual([mode]);
     expect(manager.getMode()).toBe(reported);
+  });
+
+  it.each([
+    ['desktop, local mode chosen', true, 'local_offline', 'local_offline'],
+    ['desktop, cloud mode stored', true, 'cloud_synced', 'cloud_synced'],
+    ['desktop, nothing stored', true, null, 'cloud_synced'],
+    ['plain browser, local mode chosen', false, 'local_offline', 'local_offline'],
+  ] as const)('a resumed session keeps a local choice: %s', (_label, desktop, stored, mode) => {
+    if (stored) localStorage.setItem(STORAGE_MODE_KEY, stored);
+    const { manager } = managerFor(desktop);
+    manager.resumeCloudSession();
+    expect([manager.getMode(), localStorage.getItem(STORAGE_MODE_KEY)]).toEqual([mode, mode]);
+    // Signing in is a choice of the cloud.
+    manager.setMode('cloud_synced');
+    expect(manager.getMode()).toBe('cloud_synced');
   });
 
   describe('forwarders', () => {

@@ -48,7 +48,8 @@ export class StorageManager {
   }
 
   private initialAdapter(): StorageAdapter {
-    if (!this.desktop && typeof window !== 'undefined' && readKey(TOKEN_KEY)) {
+    // In a browser a stored session means the cloud, unless the user chose the local mode while signed in.
+    if (!this.desktop && typeof window !== 'undefined' && readKey(TOKEN_KEY) && readKey(STORAGE_MODE_KEY) !== 'local_offline') {
       try {
         localStorage.setItem(STORAGE_MODE_KEY, 'cloud_synced');
       } catch {
@@ -81,6 +82,16 @@ export class StorageManager {
     }
     this.activeAdapter = this.adapterFor(mode);
     if (typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(STORAGE_MODE_CHANGED_EVENT, { detail: mode }));
+  }
+
+  /**
+   * A session that resumes by itself (the program started again, the profile was read again) works in the
+   * cloud, unless the user chose the local mode while signed in: that choice stays. Signing in is a choice
+   * of the cloud and goes through `setMode`.
+   */
+  resumeCloudSession(): void {
+    if (readKey(STORAGE_MODE_KEY) === 'local_offline' && this.activeAdapter !== this.cloudAdapter) return;
+    this.setMode('cloud_synced');
   }
 
   isDesktopSqlite(): boolean {

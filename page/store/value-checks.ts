@@ -3,14 +3,13 @@
 // direction-override characters. Typed text is read by the one number reader.
 import { readNumber } from '../i18n/numberEntry';
 import { localText, type TwoLanguageText } from '../i18n/localTexts';
-import { roundToCurrencyUnit } from '../sales/sale-arithmetic';
 
 export type ValueProblem = 'notNumber' | 'negative' | 'tooPrecise' | 'beyondCeiling' | 'duplicateSku' | 'emptyName';
 
 /** The largest amount a store takes: far below where whole numbers stop being exact (2^53). */
 export const MONEY_CEILING = 1e15;
 
-/** Currencies counted in whole units. */
+/** Currencies counted in whole units (no smaller coin in use). */
 const WHOLE_UNIT_CURRENCIES = new Set(['TOMAN', 'IRT', 'IRR', 'RIAL']);
 
 const TEXTS: Record<ValueProblem, TwoLanguageText> = {
@@ -90,6 +89,13 @@ export function checkQuantityFields<T extends Record<string, unknown>>(record: T
 /** The quantities of a raw material and of a bill-of-materials line. */
 export const MATERIAL_QUANTITY_FIELDS = ['current_stock', 'min_stock'] as const;
 export const BOM_LINE_QUANTITY_FIELDS = ['quantity_required'] as const;
+
+/** Rounds an amount to the currency's unit: whole units for rial and toman, cents otherwise. */
+export function roundToCurrencyUnit(amount: number, currency: unknown): number {
+  const code = typeof currency === 'string' && currency.trim() ? currency.trim().toUpperCase() : 'TOMAN';
+  const scale = WHOLE_UNIT_CURRENCIES.has(code) ? 1 : 100;
+  return Math.round((amount + Number.EPSILON * Math.sign(amount)) * scale) / scale;
+}
 
 /** A computed amount (a share, a unit cost) rounded once to the currency's unit when stored. */
 export const storedAmount = (amount: number, currency?: unknown): number => roundToCurrencyUnit(amount, currency);

@@ -14,7 +14,7 @@ import { ListPager } from '../sales/screens/ListPager';
 import { storageManager } from '../store/storage';
 import type { WooCommercePageProps } from '../shell/screen-contracts';
 import type { StoredRecord } from '../store/records';
-import type { VariantCodeCounts } from '../store/adapter/operations';
+import type { VariantCodeCounts } from '../catalog/catalog-operations';
 import { logSucceeded, withoutSecrets } from './woocommerce-records';
 import { webhookAddress, wooImportOrders, wooSyncPrices, wooSyncStock, wooTestConnection } from './woocommerce-relay';
 import {

@@ -3,6 +3,7 @@
 // double) and the localStorage engine; the cloud account list over 20,000 transactions in the fake service.
 //
 //   npx jiti scripts/bench/accounting.ts [sqlite|local|cloud ...]   (all parts without arguments)
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -4,6 +4,7 @@
 // the real-SQLite bridge double) with 10,000 products and 100,000 variants.
 //
 //   npx jiti scripts/bench/catalog.ts
+import '../../page/shell/domainStores';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

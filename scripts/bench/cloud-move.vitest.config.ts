@@ -6,6 +6,7 @@ export default defineConfig({
   test: {
     include: ['scripts/bench/cloud-move.peer-bench.ts'],
     environment: 'node',
+    setupFiles: ['tests/support/store-domains.ts'],
     testTimeout: 3_600_000,
     hookTimeout: 300_000,
     globalSetup: ['tests/support/peer-global-setup.ts'],

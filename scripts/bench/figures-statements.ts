@@ -5,6 +5,7 @@
 //   npx jiti scripts/bench/figures-statements.ts
 // BENCH_SHOP=<folder> keeps the built shop there and reuses it on the next run (a copy is opened);
 // BENCH_PLANS=1 also prints each statement's query plan; BENCH_STATEMENTS=<file> writes the statements there.
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

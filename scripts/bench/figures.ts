@@ -4,6 +4,7 @@
 // SQLite through the bridge double).
 //
 //   npx jiti scripts/bench/figures.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

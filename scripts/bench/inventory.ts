@@ -2,6 +2,7 @@
 // stored, in each engine (SQLite through the real-SQLite bridge double, localStorage, the fake cloud).
 //
 //   npx jiti scripts/bench/inventory.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -2,6 +2,7 @@
 // the SQLite engine, through the real-SQLite bridge double, with the overview's figures and a completion.
 //
 //   npx jiti scripts/bench/production.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { loadavg } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -9,7 +10,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
-import type { ProductionOperations, StorageAdapter } from '../../page/store/adapter/operations';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import type { ProductionOperations } from '../../page/production/production-operations';
 import type { CollectionName } from '../../page/store/collections';
 import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
 import { PRODUCTION_STAGES } from '../../page/production/production-records';

@@ -3,6 +3,7 @@
 // supplier's invoice in one unit), and the orders list with 2,000 orders.
 //
 //   npx jiti scripts/bench/purchasing.ts
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { loadavg } from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -10,7 +11,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';
 import { SqliteStorageAdapter } from '../../page/store/adapter/sqlite-storage-adapter';
-import type { ProcurementOperations, StorageAdapter } from '../../page/store/adapter/operations';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import type { ProcurementOperations } from '../../page/purchasing/purchasing-operations';
 import type { CollectionName } from '../../page/store/collections';
 import { ACTIVE_ORG_KEY, type StoredRecord } from '../../page/store/records';
 import { QuotaStorage } from './quota-storage';

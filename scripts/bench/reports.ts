@@ -4,6 +4,7 @@
 // SQLite engine (real SQLite through the bridge double). The shop's dates fill the fifteen months up to today.
 //
 //   npx jiti scripts/bench/reports.ts          (BENCH_RUNS=n for another number of runs than 5)
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

@@ -4,6 +4,7 @@
 // figures. Shop: 10,000 products, 100,000 variants, 100,000 orders of 3 lines, 2,000 customers.
 //
 //   npx jiti scripts/bench/sales-screens.ts
+import '../../page/shell/domainStores';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';

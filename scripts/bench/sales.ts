@@ -4,6 +4,7 @@
 // reconciliation that books the deposits every hundredth sale lacks, then a second run that books nothing.
 //
 //   npx jiti scripts/bench/sales.ts
+import '../../page/shell/domainStores';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

@@ -3,6 +3,7 @@
 // the shift dialog's open shifts, a history page (plain and filtered) and closing a shift with its snapshot.
 //
 //   npx jiti scripts/bench/shifts.ts [sqlite|local ...]   (both without arguments)
+import '../../page/shell/domainStores';
 import 'fake-indexeddb/auto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

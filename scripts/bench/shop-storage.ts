@@ -1,5 +1,6 @@
 // Puts the generated shop into storage for the benchmarks: a SQLite database file opened on the system's
 // SQLite library (BENCH_SQLITE=bundled: better-sqlite3's own), or the localStorage copies.
+import '../../page/shell/domainStores';
 import Database from 'better-sqlite3';
 import { join } from 'node:path';
 import { setBridgeTransport } from '../../page/platform/bridge';

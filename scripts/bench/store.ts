@@ -3,6 +3,7 @@
 //
 //   npx jiti scripts/bench/store.ts           full size (about a minute to build the database)
 //   npx jiti scripts/bench/store.ts --quick   a tenth of it
+import '../../page/shell/domainStores';
 import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

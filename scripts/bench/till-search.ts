@@ -3,6 +3,7 @@
 // of a scan.
 //
 //   npx jiti scripts/bench/till-search.ts
+import '../../page/shell/domainStores';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

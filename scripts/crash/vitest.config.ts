@@ -5,6 +5,7 @@ export default defineConfig({
   test: {
     include: ['scripts/crash/**/*.crash-run.ts'],
     environment: 'node',
+    setupFiles: ['tests/support/store-domains.ts'],
     testTimeout: 7_200_000,
     hookTimeout: 180_000,
     fileParallelism: false,

@@ -13,7 +13,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, describe, expect, inject, it } from 'vitest';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
 import type { Desktop } from '../support/desktop';
-import { click, present, TYPE, useDesktopWindow } from '../support/desktopSteps';
+import { click, inPage, nextSale, present, scanAtTill as scan, sellCart as sell, TYPE, useDesktopWindow } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora') && !!process.env.DISPLAY;
 const SHOTS = 'test-results/cloud-walk';
@@ -28,16 +28,6 @@ function peer(command: 'stop' | 'start'): void {
     env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port, PELMORA_PEER_TRUSTED_PROXIES: inject('peerTrustedProxy') },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
-}
-
-/** Runs `body` (an async function body) in the page and answers its value. */
-async function inPage<T>(desktop: Desktop, body: string): Promise<T> {
-  const answer = await desktop.executeAsync<{ value?: T; error?: string }>(
-    `const done = arguments[arguments.length - 1];
-     (async () => { ${body} })().then((value) => done({ value }), (error) => done({ error: String((error && error.stack) || error) }));`,
-  );
-  if (answer.error !== undefined) throw new Error(answer.error);
-  return answer.value as T;
 }
 
 let shot = 0;
@@ -55,27 +45,6 @@ const fill = (desktop: Desktop, label: string, value: string) =>
     label,
     value,
   );
-
-const scan = (desktop: Desktop, code: string) =>
-  inPage(
-    desktop,
-    `const input = document.querySelector('[data-testid=pos-scan]');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, ${JSON.stringify(code)});
-     input.dispatchEvent(new Event('input', { bubbles: true }));
-     input.form.requestSubmit();`,
-  );
-
-/** Sells what the cart holds; answers the sale's number once the success dialog shows it (left open for its picture). */
-async function sell(desktop: Desktop): Promise<string> {
-  await desktop.execute(click('[data-testid=pos-submit]'));
-  await desktop.waitFor(present('[data-testid=pos-success-number]'), 30_000);
-  return desktop.execute<string>(`return document.querySelector('[data-testid=pos-success-number]').textContent`);
-}
-
-async function nextSale(desktop: Desktop): Promise<void> {
-  await desktop.execute(click('[data-testid=pos-next-order]'));
-  await desktop.waitFor(`return !document.querySelector('[data-testid=pos-success]')`);
-}
 
 const navigate = (desktop: Desktop, route: string) => desktop.execute(`window.__pelmoraShell.navigate(${JSON.stringify(route)})`);
 

@@ -8,40 +8,17 @@
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import type { Desktop } from '../support/desktop';
-import { present, useDesktopWindow, useOwnerCloud } from '../support/desktopSteps';
+import { inPage, nextSale, present, scanAtTill as scan, sellCart, useDesktopWindow, useOwnerCloud } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'owner@offline.test';
 const STOCK = 12;
 
-/** Runs `body` (an async function body) in the page and answers its value. */
-async function inPage<T>(desktop: Desktop, body: string): Promise<T> {
-  const answer = await desktop.executeAsync<{ value?: T; error?: string }>(
-    `const done = arguments[arguments.length - 1];
-     (async () => { ${body} })().then((value) => done({ value }), (error) => done({ error: String((error && error.stack) || error) }));`,
-  );
-  if (answer.error !== undefined) throw new Error(answer.error);
-  return answer.value as T;
-}
-
-/** Scans a code into the till's field, as a scanner does. */
-const scan = (desktop: Desktop, code: string) =>
-  inPage(
-    desktop,
-    `const input = document.querySelector('[data-testid=pos-scan]');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, ${JSON.stringify(code)});
-     input.dispatchEvent(new Event('input', { bubbles: true }));
-     input.form.requestSubmit();`,
-  );
-
 /** Sells what the cart holds and closes the success dialog; answers the sale's number (and what the dialog said of it). */
 async function sell(desktop: Desktop, told?: { waits?: string | null }): Promise<string> {
-  await desktop.execute(`document.querySelector('[data-testid=pos-submit]').click()`);
-  await desktop.waitFor(present('[data-testid=pos-success-number]'), 30_000);
-  const number = await desktop.execute<string>(`return document.querySelector('[data-testid=pos-success-number]').textContent`);
+  const number = await sellCart(desktop);
   if (told) told.waits = await desktop.execute<string | null>(`return document.querySelector('[data-testid=pos-success-waits]')?.textContent ?? null`);
-  await desktop.execute(`document.querySelector('[data-testid=pos-next-order]').click()`);
-  await desktop.waitFor(`return !document.querySelector('[data-testid=pos-success]')`);
+  await nextSale(desktop);
   return number;
 }
 

@@ -1,5 +1,6 @@
 // Sign-in endpoints of the fake service: Directus's own and the maker's extra ones.
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
+import { MIN_PASSWORD_LENGTH } from '../../cloud-peer/lib/hardening.mjs';
 import {
   addOrganization,
   addUser,
@@ -35,9 +36,17 @@ function refresh(state, body) {
   return issueTokens(state, userId);
 }
 
+// The service's password policy: too short a password is refused as a failed validation.
+function checkPassword(password) {
+  if (String(password).length < MIN_PASSWORD_LENGTH) {
+    throw new ServiceError(400, "Provided password doesn't match password policy", 'FAILED_VALIDATION');
+  }
+}
+
 function register(state, body) {
   const email = String(body.email ?? '').trim().toLowerCase();
   if (!email || !body.password) throw invalidPayload('Email and password are required.');
+  checkPassword(body.password);
   if (state.users.some((u) => u.email === email)) {
     throw new ServiceError(400, 'Value for field "email" in collection "directus_users" has to be unique.', 'RECORD_NOT_UNIQUE');
   }
@@ -69,6 +78,7 @@ function register(state, body) {
 function createUser(state, body) {
   const email = String(body.email ?? '').trim().toLowerCase();
   if (!email || !body.password) throw invalidPayload('Email and password are required.');
+  checkPassword(body.password);
   if (state.users.some((u) => u.email === email)) {
     throw new ServiceError(400, 'Value for field "email" in collection "directus_users" has to be unique.', 'RECORD_NOT_UNIQUE');
   }
@@ -84,9 +94,17 @@ function switchOrg(state, session, body) {
   return { token: tokens.access_token, refresh_token: tokens.refresh_token, activeOrganization: active };
 }
 
+// As the peer: the organization with its maker as owner and the starting records of a sign-up; a taken slug
+// and a missing name are refused.
 function createOrg(state, session, body) {
-  if (!body.name) throw invalidPayload('Organization name is required.');
-  const org = addOrganization(state, { ...body, id: undefined }, session.user.id);
+  const name = String(body.name ?? '').trim();
+  if (!name) throw invalidPayload('Organization name is required.');
+  const slug = String(body.slug ?? '').trim() || `org-${Date.now().toString(36)}`;
+  if (state.collections.get('organizations')?.some((o) => o.slug === slug)) throw invalidPayload('This slug is already taken by another organization');
+  const fields = Object.fromEntries(['currency', 'timezone', 'status', 'phone', 'mobile', 'address'].filter((f) => body[f]).map((f) => [f, body[f]]));
+  const org = addOrganization(state, { ...fields, name, slug }, session.user.id);
+  insert(state, 'categories', { organization_id: org.id, name: body.initial_category_name || 'پوشاک عمومی', status: 'active' });
+  insert(state, 'warehouses', { organization_id: org.id, name: body.initial_warehouse_name || 'انبار مرکزی', code: 'WH-MAIN', is_default: true, status: 'active' });
   const entry = { ...org, user_role: 'owner' };
   return { organization: entry, activeOrganization: entry };
 }

@@ -6,6 +6,7 @@ import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
+import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 
 /** As the peer: a write that names a field the collection does not store is refused. */
@@ -225,11 +226,22 @@ function summaryRoute(state, { method, path, params, requireSession }) {
   return { data: inventorySummary(state, orgId, params.get('warehouse_id')) };
 }
 
+// As the peer: the export and import utilities are the administrator's; an upload is a member's, a picture or
+// the program's own file, within the size.
+const ADMIN_ONLY = /^\/(utils\/export|utils\/import|files\/import)(\/|$)/;
+
 async function fileRoute(state, { method, path, body, form, requireSession }) {
-  if (method === 'POST' && path === '/files') {
+  if (method === 'POST' && ADMIN_ONLY.test(path)) {
     requireSession();
+    throw forbidden();
+  }
+  if (method === 'POST' && path === '/files') {
+    const session = requireSession();
+    if (memberOrgIds(state, session.user.id).size === 0) throw forbidden();
     const file = (await form())?.get('file');
     if (!file || typeof file === 'string') throw invalidPayload('No file was included in the body.');
+    if (!UPLOAD_TYPES.includes(file.type)) throw invalidPayload('File is of invalid content type');
+    if (file.size > limits().uploadMaxMb * 1024 * 1024) throw new ServiceError(413, 'Uploaded content is too large.', 'CONTENT_TOO_LARGE');
     const id = randomUUID();
     const bytes = Buffer.from(await file.arrayBuffer());
     state.files.set(id, { bytes, type: file.type || 'application/octet-stream', filename: file.name });

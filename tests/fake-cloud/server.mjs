@@ -5,6 +5,7 @@ import { authRoute } from './auth-routes.mjs';
 import { ServiceError, parseForm, parseJson, readBody, send, sendData, sendError } from './http.mjs';
 import { dataRoute } from './item-routes.mjs';
 import { publicCatalogRoute } from './public-catalog-routes.mjs';
+import { restoreRoute } from './restore-routes.mjs';
 import { wooCommerceRoute } from './woocommerce-routes.mjs';
 import { addMember, addOrganization, addUser, createState, insert, issueTokens, rows } from './state.mjs';
 
@@ -85,6 +86,7 @@ async function handle(state, extraRoutes, req, res) {
     for (const route of extraRoutes) answer ??= await route(state, call);
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);
+    answer ??= await restoreRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
     // The request did its work, and the caller never hears of it (the program stopped meanwhile).
     if (fault?.afterWrite) return req.socket.destroy();

@@ -92,3 +92,37 @@ describe('switches', () => {
     expect((await get('/items/products')).status).toBe(200);
   });
 });
+
+describe('bounds, as the peer keeps them', () => {
+  async function upload(auth: string | null, bytes: number, type: string, name: string) {
+    const form = new FormData();
+    form.append('file', new File([new Uint8Array(bytes)], name, { type }));
+    return (await fetch(`${fake.url}/files`, { method: 'POST', headers: auth ? { Authorization: `Bearer ${auth}` } : {}, body: form })).status;
+  }
+
+  it('takes pictures and the program’s files within the size from a member only', async () => {
+    fake.control.addUser({ email: 'nobody@shop.test', password: 'pass-1234' });
+    const loner = fake.control.signIn('nobody@shop.test').access_token;
+    const cases: [string | null, number, string, string, number][] = [
+      [token, 1000, 'image/webp', 'a.webp', 200],
+      [token, 1000, 'application/json', 'backup.json', 200],
+      [token, 11 * 1024 * 1024, 'image/png', 'big.png', 413],
+      [token, 1000, 'image/svg+xml', 'a.svg', 400],
+      [loner, 1000, 'image/png', 'a.png', 403],
+      [null, 1000, 'image/png', 'a.png', 403],
+    ];
+    const statuses = [];
+    for (const [auth, bytes, type, name] of cases) statuses.push(await upload(auth, bytes, type, name));
+    expect(statuses).toEqual(cases.map((c) => c[4]));
+  });
+
+  it('refuses the export and import utilities and a short password at sign-up', async () => {
+    const post = (path: string, body: unknown, auth: string | null = token) =>
+      fetch(fake.url + path, { method: 'POST', headers: { 'Content-Type': 'application/json', ...(auth ? { Authorization: `Bearer ${auth}` } : {}) }, body: JSON.stringify(body) });
+    expect((await post('/utils/export/orders', { query: {}, format: 'csv' })).status).toBe(403);
+    expect((await post('/utils/import/orders', {})).status).toBe(403);
+    const short = await post('/users', { email: 'short@shop.test', password: '12345' }, null);
+    expect([short.status, (await short.json()).errors[0].extensions.code]).toEqual([400, 'FAILED_VALIDATION']);
+    expect((await post('/users', { email: 'long@shop.test', password: '123456' }, null)).status).toBe(200);
+  });
+});

@@ -137,3 +137,36 @@ export async function onDeviceDatabase<T = unknown>(window: Desktop, body: strin
   if (answer.error !== undefined) throw new Error(answer.error);
   return answer.value as T;
 }
+
+/** Runs `body` (an async function body) in the page and answers its value; the page's error fails the caller. */
+export async function inPage<T>(window: Desktop, body: string): Promise<T> {
+  const answer = await window.executeAsync<{ value?: T; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     (async () => { ${body} })().then((value) => done({ value }), (error) => done({ error: String((error && error.stack) || error) }));`,
+  );
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer.value as T;
+}
+
+/** Scans a code into the till's field, as a scanner does. */
+export const scanAtTill = (window: Desktop, code: string) =>
+  inPage(
+    window,
+    `const input = document.querySelector('[data-testid=pos-scan]');
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, ${JSON.stringify(code)});
+     input.dispatchEvent(new Event('input', { bubbles: true }));
+     input.form.requestSubmit();`,
+  );
+
+/** Sells what the cart holds; answers the sale's number once the success dialog shows it (left open). */
+export async function sellCart(window: Desktop): Promise<string> {
+  await window.execute(click('[data-testid=pos-submit]'));
+  await window.waitFor(present('[data-testid=pos-success-number]'), 30_000);
+  return window.execute<string>(`return document.querySelector('[data-testid=pos-success-number]').textContent`);
+}
+
+/** Closes the success dialog for the next sale. */
+export async function nextSale(window: Desktop): Promise<void> {
+  await window.execute(click('[data-testid=pos-next-order]'));
+  await window.waitFor(`return !document.querySelector('[data-testid=pos-success]')`);
+}

@@ -34,9 +34,10 @@ export interface Device {
   client: DirectusClient;
 }
 
-export function newDevice(): Device {
+/** `url` names another instance of the service than the suite's peer. */
+export function newDevice(url: string = inject('peerUrl')): Device {
   const storage = new MemoryStorage();
-  const device = { storage, client: new DirectusClient(inject('peerUrl')) };
+  const device = { storage, client: new DirectusClient(url) };
   use(device);
   return device;
 }
@@ -79,8 +80,8 @@ export interface PeerShop {
   orgId: number;
 }
 
-export async function openShop(name: string): Promise<PeerShop> {
-  const device = newDevice();
+export async function openShop(name: string, url?: string): Promise<PeerShop> {
+  const device = newDevice(url);
   const answer = await device.client.register({
     first_name: name,
     last_name: 'Rahimi',
@@ -94,13 +95,18 @@ export async function openShop(name: string): Promise<PeerShop> {
 }
 
 /** A member the owner adds with a role (and a status), signed in on a device of its own. */
-export async function addMember(shop: PeerShop, role: string, status = 'active'): Promise<Device & { membershipId: number; userId: string }> {
+export async function addMember(
+  shop: PeerShop,
+  role: string,
+  status = 'active',
+  url?: string,
+): Promise<Device & { membershipId: number; userId: string; email: string; password: string }> {
   const email = uniqueEmail(role);
   const password = `pass-${role}-12345`;
   const row = await use(shop.device).createItem<{ id: number; user_id: string }>('organization_users', {
     organization_id: shop.orgId, email, password, first_name: role, role, status,
   });
-  const device = newDevice();
+  const device = newDevice(url);
   await device.client.login(email, password);
-  return { ...device, membershipId: Number(row.id), userId: String(row.user_id) };
+  return { ...device, membershipId: Number(row.id), userId: String(row.user_id), email, password };
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach } from 'vitest';
 import { cleanup, configure } from '@testing-library/react';
+import './store-domains';
 
 // findBy/waitFor wait longer than the default second, so a busy machine does not fail a correct screen.
 configure({ asyncUtilTimeout: 5_000 });

@@ -2,7 +2,8 @@
 // call of the store. Each record the store reports as stored is handed back, so that a save repeated
 // after a failure half-way updates what is already there instead of creating it again.
 import type { Permissions } from '../../account/roles';
-import type { StorageAdapter, StoredStep } from '../../store/adapter/operations';
+import type { StorageAdapter } from '../../store/adapter/operations';
+import type { StoredStep } from '../catalog-operations';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { guardedCatalogWrite } from '../attributes/catalogWriteGuard';
 import { announceProductsChanged } from '../catalog-records';

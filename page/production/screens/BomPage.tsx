@@ -8,12 +8,11 @@ import { formatNumber } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader } from '../../ui';
 import { bomUnitCost } from '../production-records';
-import { DialogFooter, PagedTable, useMoney, WriteError } from './productionParts';
+import { DialogFooter, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 import { StoreProductPicker } from '../../catalog/StoreProductPicker';
 import { RawMaterialPicker } from '../../purchasing/screens/RawMaterialPicker';
-import { usePagedRows } from '../../inventory/screens/usePagedRows';
 
 type R = StoredRecord;
 const TAG = '[BomPage]';
@@ -41,7 +40,6 @@ export function BomPage() {
   const [firstMaterial, setFirstMaterial] = useState<R | null>(null);
   // The product of the open editor, as the picker gave it (or as the bill names it).
   const [product, setProduct] = useState<R | null>(null);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<BillForm | null>(null);
@@ -49,25 +47,12 @@ export function BomPage() {
   const [detail, setDetail] = useState<R | null>(null);
 
   // One page, searched in the store; each bill comes with its lines, product title and cost.
-  const list = usePagedRows(
+  const list = useStorePaging(
     [search.trim()],
-    async (page, limit) => {
-      try {
-        const answer = await storageManager.getAdapter().getPaginatedBillOfMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}) });
-        setLoadFailed(false);
-        return answer;
-      } catch (error) {
-        setLoadFailed(true);
-        throw error;
-      }
-    },
+    (page, limit) => storageManager.getAdapter().getPaginatedBillOfMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}) }),
     'Error loading BOMs:',
   );
   const load = list.reload;
-  const paging = {
-    items: list.rows,
-    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
-  };
 
   const productText = (b: R) => String(b.product_name || text('productCode', { id: String(b.product_id ?? '') }));
   const firstMaterialId = normalizeId(firstMaterial?.id) ?? 0;
@@ -150,12 +135,10 @@ export function BomPage() {
       <div className="mb-4 rounded-xl border border-neutral-200 bg-white p-4 dark:border-neutral-800 dark:bg-neutral-950">
         <Input aria-label={text('searchBoms')} placeholder={text('searchBoms')} value={search} onChange={(e) => setSearch(e.target.value)} icon={<Search className="h-4 w-4" />} />
       </div>
-      <WriteError message={loadFailed ? text('loadFailed') : !form ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <WriteError message={list.loadFailed ? text('loadFailed') : !form ? writer.error : null} />
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingBoms')}
-        {...paging.pager}
-        data={paging.items}
         keyExtractor={(b) => String(b.id)}
         emptyMessage={text('noBoms')}
         actions={(b) => (

@@ -8,8 +8,7 @@ import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useMoney, WriteError } from './productionParts';
-import { usePagedRows } from '../../inventory/screens/usePagedRows';
+import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -36,7 +35,6 @@ export function ContractorsPage() {
   const { money, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
   const [accounts, setAccounts] = useState<R[]>([]);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [specialty, setSpecialty] = useState('all');
   const [editing, setEditing] = useState<R | null>(null);
@@ -58,25 +56,12 @@ export function ContractorsPage() {
   }, []);
 
   // One page, filtered and searched in the store.
-  const list = usePagedRows(
+  const list = useStorePaging(
     [search.trim(), specialty],
-    async (page, limit) => {
-      try {
-        const answer = await storageManager.getAdapter().getPaginatedContractors({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(specialty === 'all' ? {} : { specialty }) });
-        setLoadFailed(false);
-        return answer;
-      } catch (error) {
-        setLoadFailed(true);
-        throw error;
-      }
-    },
+    (page, limit) => storageManager.getAdapter().getPaginatedContractors({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(specialty === 'all' ? {} : { specialty }) }),
     'Error loading contractors:',
   );
   const load = list.reload;
-  const paging = {
-    items: list.rows,
-    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
-  };
 
   const balanceOf = (c: R) => Number(c.current_balance) || 0;
   const balanceText = (c: R, onCard = false) => {
@@ -154,12 +139,10 @@ export function ContractorsPage() {
         filterLabel={text('colSpecialty')}
         filterOptions={[{ value: 'all', label: text('allSpecialties') }, ...specialtyOptions]}
       />
-      <WriteError message={loadFailed ? text('loadFailed') : !form && !paying ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <WriteError message={list.loadFailed ? text('loadFailed') : !form && !paying ? writer.error : null} />
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingContractors')}
-        {...paging.pager}
-        data={paging.items}
         keyExtractor={(c) => String(c.id)}
         emptyMessage={text('noContractors')}
         actions={(c) => (

@@ -8,8 +8,7 @@ import { confirmAction } from '../../shell/confirmAction';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
 import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
-import { DialogFooter, ListFilters, PagedTable, useMoney, WriteError } from './productionParts';
-import { usePagedRows } from '../../inventory/screens/usePagedRows';
+import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
 
@@ -31,7 +30,6 @@ export function RawMaterialsPage() {
   const text = useProductionTexts();
   const { money, digits, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState('all');
   const [editing, setEditing] = useState<R | null>(null);
@@ -40,25 +38,12 @@ export function RawMaterialsPage() {
   const [stockChange, setStockChange] = useState<number | null>(10);
 
   // One page, filtered and searched in the store.
-  const list = usePagedRows(
+  const list = useStorePaging(
     [search.trim(), category],
-    async (page, limit) => {
-      try {
-        const answer = await storageManager.getAdapter().getPaginatedRawMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(category === 'all' ? {} : { category }) });
-        setLoadFailed(false);
-        return answer;
-      } catch (error) {
-        setLoadFailed(true);
-        throw error;
-      }
-    },
+    (page, limit) => storageManager.getAdapter().getPaginatedRawMaterials({ page, limit, ...(search.trim() ? { search: search.trim() } : {}), ...(category === 'all' ? {} : { category }) }),
     'Error loading raw materials:',
   );
   const load = list.reload;
-  const paging = {
-    items: list.rows,
-    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
-  };
 
   const openForm = (material: R | null) => {
     writer.clearError();
@@ -140,12 +125,10 @@ export function RawMaterialsPage() {
         filterLabel={text('colCategory')}
         filterOptions={[{ value: 'all', label: text('allCategories') }, ...categoryOptions]}
       />
-      <WriteError message={loadFailed ? text('loadFailed') : !form && !stockOf ? writer.error : null} />
-      <PagedTable
-        loading={list.isLoading}
+      <WriteError message={list.loadFailed ? text('loadFailed') : !form && !stockOf ? writer.error : null} />
+      <StorePagedTable
+        list={list}
         loadingText={text('loadingMaterials')}
-        {...paging.pager}
-        data={paging.items}
         keyExtractor={(m) => String(m.id)}
         emptyMessage={text('noMaterials')}
         actions={actions}

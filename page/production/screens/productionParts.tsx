@@ -1,11 +1,14 @@
 // Small pieces the production pages share: money and digits in the interface language, the order
-// status badge, the error line of a dialog, and a list's search-and-filter bar.
+// status badge, the error line of a dialog, a list's search-and-filter bar and its pages read from the store.
 import { useState, type ReactNode } from 'react';
 import { Search } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatNumber, useTranslation } from '../../i18n';
 import { Badge, Button, DataTable, Input, Pagination, Select, type DataTableProps, type SelectOption } from '../../ui';
 import { ORDER_STATUS_LABELS, useProductionTexts } from './productionTexts';
+import type { Page } from '../../store/record-store';
+import type { StoredRecord } from '../../store/records';
+import { usePagedRows } from '../../inventory/screens/usePagedRows';
 
 /** Amounts in the organization's currency (toman when it names none), digits in the interface language. */
 export function useMoney(): { money: (value: unknown) => string; digits: (value: unknown) => string; currency: string; currencyWord: string } {
@@ -128,6 +131,40 @@ export function PagedTable<Row>({ loading, loadingText, page, totalPages, totalI
       )}
     </>
   );
+}
+
+/**
+ * A list paged in the store (see `usePagedRows`), with whether its last read failed and the pager's inputs
+ * for `PagedTable`; `filters` are what the read depends on besides the page.
+ */
+export function useStorePaging(filters: readonly unknown[], read: (page: number, limit: number) => Promise<Page>, failure: string) {
+  const [loadFailed, setLoadFailed] = useState(false);
+  const list = usePagedRows(
+    filters,
+    async (page, limit) => {
+      try {
+        const answer = await read(page, limit);
+        setLoadFailed(false);
+        return answer;
+      } catch (error) {
+        setLoadFailed(true);
+        throw error;
+      }
+    },
+    failure,
+  );
+  return {
+    ...list,
+    loadFailed,
+    pager: { page: list.page, totalPages: Math.max(1, Math.ceil(list.total / list.pageSize)), totalItems: list.total, pageSize: list.pageSize, onPage: list.setPage, onPageSize: list.setPageSize },
+  };
+}
+
+export type StorePaging = ReturnType<typeof useStorePaging>;
+
+/** A list paged in the store (`useStorePaging`) drawn as `PagedTable`. */
+export function StorePagedTable({ list, loadingText, ...table }: { list: StorePaging; loadingText: string } & Omit<DataTableProps<StoredRecord>, 'data'>) {
+  return <PagedTable loading={list.isLoading} loadingText={loadingText} {...list.pager} data={list.rows} {...table} />;
 }
 
 /** Paging of a list filtered in memory: the page's rows, the pager's inputs, and a return to page 1. */

@@ -1,24 +1,14 @@
 // Which domain store answers each operation, as lists the compiler checks against the interfaces.
-import type {
-  AccountingOperations,
-  CatalogOperations,
-  DomainName,
-  InventoryOperations,
-  OrganizationOperations,
-  ProcurementOperations,
-  ProductionOperations,
-  ReportsOperations,
-  AnalyticsOperations,
-  SalesOperations,
-  WooCommerceOperations,
-} from './operations';
+import type { DomainName, DomainOperationSets } from './operations';
+
+type Of<D extends DomainName> = DomainOperationSets[D];
 
 type Complete<I, L extends readonly (keyof I)[]> = Exclude<keyof I, L[number]> extends never ? L : never;
 
 const organization = [
   'getOrganizations', 'getOrganizationById', 'saveOrganization', 'getOrganizationUsers', 'saveOrganizationUser',
   'deleteOrganizationUser', 'getFeedbacks', 'submitFeedback',
-] as const satisfies readonly (keyof OrganizationOperations)[];
+] as const satisfies readonly (keyof Of<'organization'>)[];
 
 const catalog = [
   'getProducts', 'getProductById', 'saveProduct', 'saveProductWithVariants', 'deleteProduct', 'getVariants', 'getVariantsByProductId',
@@ -29,7 +19,7 @@ const catalog = [
   'getSizes', 'saveSize', 'deleteSize', 'getSizeGuideTemplates', 'getSizeGuideTemplateById',
   'saveSizeGuideTemplate', 'deleteSizeGuideTemplate', 'getSizeGuideMeasurements', 'saveSizeGuideMeasurement',
   'deleteSizeGuideMeasurement', 'getSizeGuideValues', 'saveSizeGuideValue', 'deleteSizeGuideValue',
-] as const satisfies readonly (keyof CatalogOperations)[];
+] as const satisfies readonly (keyof Of<'catalog'>)[];
 
 const inventory = [
   'getWarehouses', 'getWarehouseById', 'saveWarehouse', 'deleteWarehouse', 'getWarehouseLocations', 'getLocations',
@@ -37,21 +27,21 @@ const inventory = [
   'getInventoryItems', 'getInventoryItem', 'saveInventoryItem', 'deleteInventoryItem', 'getInventoryMovements',
   'saveInventoryMovement', 'recordMovement', 'getStockTransfers', 'getStockTransferById', 'getStockTransferItems',
   'saveStockTransfer', 'deleteStockTransfer', 'bookReferenceStock', 'adjustStock',
-] as const satisfies readonly (keyof InventoryOperations)[];
+] as const satisfies readonly (keyof Of<'inventory'>)[];
 
 const sales = [
   'getCustomers', 'getCustomerById', 'saveCustomer', 'deleteCustomer', 'importCustomers', 'getOrders', 'getOrderById', 'getOrderItems',
   'saveOrder', 'deleteOrder', 'saveOrderItem', 'deleteOrderItem', 'reconcileOrdersWithTreasury', 'submitSale',
   'changeOrderStatus', 'settleOrder',
   'getCustomerSaleFigures', 'getOrderItemsWithVariants',
-] as const satisfies readonly (keyof SalesOperations)[];
+] as const satisfies readonly (keyof Of<'sales'>)[];
 
 const procurement = [
   'getSuppliers', 'getSupplierById', 'saveSupplier', 'deleteSupplier', 'getPurchaseOrders', 'getPurchaseOrderById',
   'getPurchaseOrderItems', 'savePurchaseOrder', 'deletePurchaseOrder', 'savePurchaseOrderItem',
   'deletePurchaseOrderItem',
   'receivePurchaseOrder',
-] as const satisfies readonly (keyof ProcurementOperations)[];
+] as const satisfies readonly (keyof Of<'procurement'>)[];
 
 const accounting = [
   'getDefaultExpenseCategories', 'getExpenseCategories', 'saveExpenseCategory', 'deleteExpenseCategory',
@@ -65,12 +55,12 @@ const accounting = [
   'savePosShift', 'closePosShift', 'deletePosShift',
   'getPosShiftPage',
   'getJournalSources',
-] as const satisfies readonly (keyof AccountingOperations)[];
+] as const satisfies readonly (keyof Of<'accounting'>)[];
 
 const woocommerce = [
   'getWooCommerceSettings', 'saveWooCommerceSettings', 'getWooCommerceLogs', 'addWooCommerceLog',
   'getIntegrationMappings', 'saveIntegrationMapping',
-] as const satisfies readonly (keyof WooCommerceOperations)[];
+] as const satisfies readonly (keyof Of<'woocommerce'>)[];
 
 const production = [
   'getRawMaterials', 'getPaginatedRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
@@ -78,23 +68,23 @@ const production = [
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
   'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',
   'getProductionFigures',
-] as const satisfies readonly (keyof ProductionOperations)[];
+] as const satisfies readonly (keyof Of<'production'>)[];
 
-const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows', 'getSalesReport'] as const satisfies readonly (keyof ReportsOperations)[];
+const reports = ['getDashboardFigures', 'getSalesSeries', 'getLowStockVariants', 'getSaleRows', 'getSalesReport'] as const satisfies readonly (keyof Of<'reports'>)[];
 
-const analytics = ['getStockFlowSeries', 'getStockPicture', 'getApparelFigures', 'getDeadStock'] as const satisfies readonly (keyof AnalyticsOperations)[];
+const analytics = ['getStockFlowSeries', 'getStockPicture', 'getApparelFigures', 'getDeadStock'] as const satisfies readonly (keyof Of<'analytics'>)[];
 
 export const DOMAIN_OPERATIONS: { readonly [D in DomainName]: readonly string[] } = {
-  organization: organization satisfies Complete<OrganizationOperations, typeof organization>,
-  catalog: catalog satisfies Complete<CatalogOperations, typeof catalog>,
-  inventory: inventory satisfies Complete<InventoryOperations, typeof inventory>,
-  sales: sales satisfies Complete<SalesOperations, typeof sales>,
-  procurement: procurement satisfies Complete<ProcurementOperations, typeof procurement>,
-  accounting: accounting satisfies Complete<AccountingOperations, typeof accounting>,
-  woocommerce: woocommerce satisfies Complete<WooCommerceOperations, typeof woocommerce>,
-  production: production satisfies Complete<ProductionOperations, typeof production>,
-  reports: reports satisfies Complete<ReportsOperations, typeof reports>,
-  analytics: analytics satisfies Complete<AnalyticsOperations, typeof analytics>,
+  organization: organization satisfies Complete<Of<'organization'>, typeof organization>,
+  catalog: catalog satisfies Complete<Of<'catalog'>, typeof catalog>,
+  inventory: inventory satisfies Complete<Of<'inventory'>, typeof inventory>,
+  sales: sales satisfies Complete<Of<'sales'>, typeof sales>,
+  procurement: procurement satisfies Complete<Of<'procurement'>, typeof procurement>,
+  accounting: accounting satisfies Complete<Of<'accounting'>, typeof accounting>,
+  woocommerce: woocommerce satisfies Complete<Of<'woocommerce'>, typeof woocommerce>,
+  production: production satisfies Complete<Of<'production'>, typeof production>,
+  reports: reports satisfies Complete<Of<'reports'>, typeof reports>,
+  analytics: analytics satisfies Complete<Of<'analytics'>, typeof analytics>,
 };
 
 /** Operations an adapter does not offer (the others it forwards to its domain stores). */

@@ -1,9 +1,9 @@
 // The facade both local adapters share: each domain operation goes unchanged to its domain store;
 // paged lists and summaries are answered here.
 import type { Page } from '../record-store';
-import { checkWrite } from '../../account/writeAccess';
 import { paginate } from '../paging';
 import { ADAPTER_GAPS, DOMAIN_OPERATIONS, pendingDomainStore } from './domain-operations';
+import { domainRegistration } from './domain-registry';
 import type {
   DomainName,
   DomainStores,
@@ -123,7 +123,7 @@ export abstract class LocalAdapterBase<E> {
               });
         self[operation] = (...args: unknown[]) => {
           try {
-            checkWrite(operation, args);
+            domainRegistration().checkWrite(operation, args);
           } catch (refusal) {
             return Promise.reject(refusal);
           }

@@ -5,17 +5,15 @@ import { LocalCollectionStore } from '../local-collection-store';
 import type { OrgOptions, StoredRecord } from '../records';
 import { writeOrganization } from '../record-family';
 import { ADAPTER_GAPS, LocalAdapterBase, type DomainFactories } from './local-adapter-base';
-import { localDomainStores } from './domain-factories';
-import { publishDemoCatalogOnce } from '../../backup/demo-catalog';
+import { domainRegistration } from './domain-registry';
 
 export class LocalStorageAdapter extends LocalAdapterBase<LocalCollectionStore> {
   constructor(
     engine: LocalCollectionStore = new LocalCollectionStore(),
-    factories: DomainFactories<LocalCollectionStore> = localDomainStores,
+    factories: DomainFactories<LocalCollectionStore> = domainRegistration().local,
   ) {
     super(engine, factories, ADAPTER_GAPS.local);
-    // A demo shop seeded while its catalog was stored as "active" is published at start.
-    void publishDemoCatalogOnce(engine);
+    domainRegistration().startLocal(engine);
   }
 
   /** Without an organization: the stored active one; refused without either. */

@@ -3,12 +3,12 @@ import type { CollectionName } from '../collections';
 import type { OrgOptions, StoredRecord } from '../records';
 import { SqliteCollectionStore } from '../sqlite-collection-store';
 import { ADAPTER_GAPS, LocalAdapterBase, type DomainFactories } from './local-adapter-base';
-import { sqliteDomainStores } from './domain-factories';
+import { domainRegistration } from './domain-registry';
 
 export class SqliteStorageAdapter extends LocalAdapterBase<SqliteCollectionStore> {
   constructor(
     engine: SqliteCollectionStore = new SqliteCollectionStore(),
-    factories: DomainFactories<SqliteCollectionStore> = sqliteDomainStores,
+    factories: DomainFactories<SqliteCollectionStore> = domainRegistration().sqlite,
   ) {
     super(engine, factories, ADAPTER_GAPS.sqlite);
   }

@@ -1,12 +1,12 @@
 // The storage adapter of the mode "cloud_synced": it answers the two summaries itself and hands every
 // other operation to the cloud store of its business area.
-import { checkWrite } from '../../account/writeAccess';
 import { ADAPTER_GAPS, DOMAIN_OPERATIONS, answerWithoutStore } from '../adapter/domain-operations';
+import { domainRegistration } from '../adapter/domain-registry';
 import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
 import type { DomainName, DomainOperations, PagedOperation, StorageMode, SummaryOperations } from '../adapter/operations';
 import type { DashboardSummary, InventorySummary } from '../adapter/summaries';
 import type { StoredRecord } from '../records';
-import { CLOUD_STORE_FACTORIES, type CloudStoreFactory } from './cloudStores';
+import type { CloudStoreFactory } from './cloudStores';
 import { CloudStorageBase, cleanInt } from './CloudStorageBase';
 
 /** In the cloud the shifts belong to the sales store, as does the reconciliation of its orders. */
@@ -65,7 +65,7 @@ export class CloudDirectusAdapter {
     const localAdapter = options.localAdapter ?? new LocalStorageAdapter();
     this.base = options.base ?? new CloudStorageBase({ localAdapter });
     this.localAdapter = this.base.localAdapter;
-    this.factories = options.stores ?? CLOUD_STORE_FACTORIES;
+    this.factories = options.stores ?? domainRegistration().cloud;
     for (const [operation, domain] of cloudOwners()) {
       Object.defineProperty(this, operation, { value: this.forward(operation, domain), enumerable: false });
     }
@@ -117,7 +117,7 @@ export class CloudDirectusAdapter {
     };
     return (...args) => {
       try {
-        checkWrite(operation, args);
+        domainRegistration().checkWrite(operation, args);
       } catch (refusal) {
         return Promise.reject(refusal);
       }

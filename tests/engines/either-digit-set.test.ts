@@ -2,14 +2,14 @@
 // a text typed in either digit set, in all three engines.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useInventoryEngines, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { dialledNumber } from '../i18n/numberEntry';
-import { toPersianDigits } from '../i18n/formatting';
-import { inquiryBody, whatsappLink } from '../storefront/storefrontData';
-import { settingsToSave } from '../storefront/storefrontAdmin';
-import type { StoredRecord } from './records';
+import { useInventoryEngines, type InventoryEngine } from '../support/inventory-engines';
+import { dialledNumber } from '../../page/i18n/numberEntry';
+import { toPersianDigits } from '../../page/i18n/formatting';
+import { inquiryBody, whatsappLink } from '../../page/storefront/storefrontData';
+import { settingsToSave } from '../../page/storefront/storefrontAdmin';
+import type { StoredRecord } from '../../page/store/records';
 
-vi.mock('./host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+vi.mock('../../page/store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 
 const { shop, engines: ENGINES } = useInventoryEngines();
 

@@ -2,15 +2,15 @@
 // token renewal, sign-out, members, catalog and stock records with paging, pictures, and organizations
 // kept apart. The peer is started by the peer project's global set-up.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
-import { expiredAccessToken, newDevice, TINY_PNG, uniqueEmail, use, type Device } from '../../../tests/support/peer';
-import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from './sessionKeys';
-import { CloudStorageBase } from './CloudStorageBase';
-import { CloudDirectusAdapter } from './CloudDirectusAdapter';
-import { CloudRequestError, type CloudRecord } from './directusClient';
-import { isRefusal } from './cloudFailure';
-import { LocalStorageAdapter } from '../adapter/local-storage-adapter';
-import { CloudOrgStorage } from '../../account/cloudOrgStorage';
-import type { StoredRecord } from '../records';
+import { expiredAccessToken, newDevice, TINY_PNG, uniqueEmail, use, type Device } from '../support/peer';
+import { ACTIVE_ORG_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY } from '../../page/store/cloud/sessionKeys';
+import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
+import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
+import { CloudRequestError, type CloudRecord } from '../../page/store/cloud/directusClient';
+import { isRefusal } from '../../page/store/cloud/cloudFailure';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import { CloudOrgStorage } from '../../page/account/cloudOrgStorage';
+import type { StoredRecord } from '../../page/store/records';
 
 interface Shopkeeper {
   device: Device;

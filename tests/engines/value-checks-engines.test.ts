@@ -4,14 +4,14 @@
 // material are numbers not below zero, their decimals kept.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFakeShop } from '../../tests/support/cloud';
-import { cloudInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
-import { isDesktopHost } from './host';
-import { normalizeId, type StoredRecord } from './records';
-import { ValueError, valueErrorText } from './value-checks';
-import { InventoryError } from '../inventory/inventory-errors';
+import { useFakeShop } from '../support/cloud';
+import { cloudInventory, sqliteInventory, type InventoryEngine } from '../support/inventory-engines';
+import { isDesktopHost } from '../../page/store/host';
+import { normalizeId, type StoredRecord } from '../../page/store/records';
+import { ValueError, valueErrorText } from '../../page/store/value-checks';
+import { InventoryError } from '../../page/inventory/inventory-errors';
 
-vi.mock('./host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
+vi.mock('../../page/store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 beforeEach(() => vi.mocked(isDesktopHost).mockReturnValue(false));
 
 const shop = useFakeShop();

@@ -1,8 +1,8 @@
 // Under WebDriver (navigator.webdriver), end-to-end tests reach the storage manager through the window.
 // Nothing is exposed to an ordinary session.
-import { storageManager } from './storage';
-import { COLLECTIONS } from './collections';
-import { SyncManager } from './sync/SyncManager';
+import { storageManager } from '../store/storage';
+import { COLLECTIONS } from '../store/collections';
+import { SyncManager } from '../store/sync/SyncManager';
 
 declare global {
   interface Window {

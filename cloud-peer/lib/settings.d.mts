@@ -1,0 +1,18 @@
+export interface PeerSecrets {
+  key: string;
+  secret: string;
+  adminEmail: string;
+  adminPassword: string;
+  database?: string;
+}
+export const UPLOAD_TYPES: string[];
+export function loadSecrets(folder: string, env?: Record<string, string | undefined>): PeerSecrets;
+export function directusEnv(folder: string, port: number, secrets: PeerSecrets, env?: Record<string, string | undefined>): Record<string, string | undefined>;
+export function limits(env?: Record<string, string | undefined>): {
+  requestsPerSecond: number;
+  signInPerMinute: number;
+  signUpPerMinute: number;
+  publicPerMinute: number;
+  uploadMaxMb: number;
+  uploadQuotaMb: number;
+};
