@@ -247,7 +247,8 @@ export const QUEUED_COLLECTIONS = [
   'stock_transfers', 'customers', 'orders', 'pos_shifts', 'suppliers', 'purchase_orders', 'expense_categories',
   'expenses', 'person_transactions', 'financial_accounts', 'treasury_transactions', 'cheques', 'landed_costs',
   'landed_cost_allocations', 'woocommerce_settings', 'raw_materials', 'bill_of_materials', 'contractors',
-  'production_orders',
+  'production_orders', 'woocommerce_logs', 'woocommerce_mappings', 'size_guide_templates', 'size_guide_measurements',
+  'size_guide_values',
 ];
 for (const collection of QUEUED_COLLECTIONS) COLLECTIONS[collection].client_key = 'text';
 

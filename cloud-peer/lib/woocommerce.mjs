@@ -1,10 +1,11 @@
 // The WooCommerce link as the cloud service runs it: a client of the shop's REST API (wc/v3), the stock and
 // price pushes, the order import and the webhook check. Records are reached through a small port
-// ({ read, insert, update, remove, transaction }) so that the peer (its database) and the fake service (its
-// memory) run the same code. The shop's secrets are read here and never leave the service.
+// ({ read, insert, update, remove, transaction } and the figures' changeStock, addToFigure) so that the peer
+// (its database) and the fake service (its memory) run the same code. The shop's secrets are read here and never leave the service.
 import { createHmac, timingSafeEqual } from 'node:crypto';
 import { ROLE_NAMES, roleKey, roleMay } from './roles.mjs';
 import { storedUnitCost } from './unit-cost.mjs';
+import { bookMovementStock } from './figures.mjs';
 
 /** The roles that run the link: those that manage the organization's settings. */
 export const WOO_ROLES = ROLE_NAMES.filter((role) => roleMay(role, ['canManageOrgSettings']));
@@ -279,9 +280,6 @@ export async function importOrder(port, orgId, settings, wooOrder) {
   });
 }
 
-/** A new stock record's thresholds, as the program makes them. */
-const NEW_RECORD = { reserved_quantity: 0, damaged_quantity: 0, reorder_point: 5, safety_stock: 2 };
-
 /**
  * Brings the order's stock to what its lines call for now, by the stock rule: a sale takes what the
  * warehouse holds (never below 0) and its movement records what it took; a return gives back what the
@@ -308,18 +306,16 @@ async function bookOrderStock(tx, orgId, orderId, warehouseId, lines, created) {
     const before = Math.max(0, numberOf(item?.quantity));
     const onHand = change > 0 ? Math.max(0, before - change) : before - change;
     const moved = Math.abs(onHand - before);
-    const levels = {
-      quantity: onHand,
-      available_quantity: Math.max(0, onHand - numberOf(item?.reserved_quantity) - numberOf(item?.damaged_quantity)),
-      updated_at: new Date().toISOString(),
-    };
-    if (item) await tx.update('inventory_items', item.id, levels);
-    else await tx.insert('inventory_items', { organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, ...NEW_RECORD, ...levels });
-    if (moved === 0) continue;
-    await tx.insert('inventory_movements', {
+    const movement = {
       organization_id: orgId, variant_id: Number(variantId), warehouse_id: warehouseId, type: change > 0 ? 'sale' : 'return', quantity: moved,
       reference_type: 'order', reference_id: String(orderId), note: 'WooCommerce', created_at: created,
-    });
+    };
+    // The stock moves by the movement's own difference, so a till's sale of the variant at the same moment
+    // counts too; a variant without a stock record in the warehouse gets one even when nothing moves.
+    if (moved === 0) await tx.changeStock({ ...movement, location_id: null }, { add: 0, damaged: 0 });
+    else await bookMovementStock(tx, movement);
+    if (moved === 0) continue;
+    await tx.insert('inventory_movements', movement);
   }
 }
 
@@ -349,8 +345,7 @@ async function bookDeposit(tx, orgId, orderId, orderNumber, accountId, amount, c
     tracking_code: `ORD-${orderNumber}`, description: `دریافت وجه سفارش آنلاین ${orderNumber}`, order_id: orderId,
     transaction_date: created, reference_type: 'order', reference_id: String(orderId), date_created: new Date().toISOString(),
   });
-  const [account] = await tx.read('financial_accounts', { organization_id: orgId, id: accountId });
-  if (account) await tx.update('financial_accounts', account.id, { current_balance: numberOf(account.current_balance) + amount });
+  await tx.addToFigure('financial_accounts', accountId, 'current_balance', amount, orgId);
 }
 
 export async function importOrders(port, client, orgId, settings) {

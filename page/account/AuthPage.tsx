@@ -2,6 +2,7 @@ import { useState, type FormEvent } from 'react';
 import { Shirt } from 'lucide-react';
 import { Button, Input } from '../ui';
 import { AuthBanner } from './AuthBanner';
+import { SessionEndedBanner } from './SessionEndedBanner';
 import { AuthTabs, type AuthTab } from './AuthTabs';
 import { useAuth } from './AuthProvider';
 import { PasswordField } from './PasswordField';
@@ -47,6 +48,7 @@ export function AuthPage({ onSuccess }: { onSuccess?: () => void }) {
       </div>
       <form onSubmit={submit} noValidate={tab === 'register'} className="w-full max-w-md space-y-4 rounded-2xl border border-neutral-200 bg-white p-6 shadow-sm dark:border-neutral-800 dark:bg-neutral-950">
         <AuthTabs tab={tab} registerLabel="ثبت‌نام کاربر جدید" onChoose={chooseTab} />
+        <SessionEndedBanner />
         <AuthBanner title={document.documentElement.lang === 'en' ? 'Sign-in failed' : 'خطا در احراز هویت'} text={localError ?? loginError} />
         {tab === 'register' && (
           <>

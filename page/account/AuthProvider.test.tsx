@@ -297,3 +297,27 @@ describe('the profile', () => {
     });
   });
 });
+
+describe('a session the service ends mid-day', () => {
+  it('signs out when the renewal is refused and says so until the next sign-in; a renewal without an answer keeps the session', async () => {
+    storeSession(null);
+    const auth = await start();
+    expect(auth.current.isCloudAuthenticated).toBe(true);
+    // No answer from the renewal: still signed in.
+    fake.control.expireAccessTokens();
+    fake.control.fail({ path: '/auth/refresh', network: true, times: 1 });
+    await client.getItems('products').catch(() => undefined);
+    expect(auth.current.user).not.toBeNull();
+    expect(auth.current.sessionEnded).toBe(false);
+    // The service refuses the renewal: signed out, and the sign-in says why.
+    fake.control.fail({ path: '/auth/refresh', status: 401, message: 'Invalid user credentials.', times: 1 });
+    await expect(client.getItems('products')).rejects.toMatchObject({ status: 401 });
+    await waitFor(() => expect(auth.current.sessionEnded).toBe(true));
+    expectSignedOut(auth);
+    await act(async () => {
+      await auth.current.login(OWNER.email, OWNER.password);
+    });
+    expect(auth.current.isCloudAuthenticated).toBe(true);
+    expect(auth.current.sessionEnded).toBe(false);
+  });
+});

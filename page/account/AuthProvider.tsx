@@ -1,7 +1,8 @@
 // Who is signed in: the session restored at start, sign-in, registration, sign-out and the profile.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
-import { directusClient } from '../store/cloud/directusClient';
+import { SESSION_ENDED_EVENT, directusClient } from '../store/cloud/directusClient';
+import { SyncManager } from '../store/sync/SyncManager';
 import { storageManager } from '../store/storage';
 import { readCachedProfile } from './orgRecords';
 import {
@@ -40,6 +41,8 @@ export interface AuthValue {
   isLoading: boolean;
   loginError: string | null;
   isLoginModalOpen: boolean;
+  /** The service ended the session (its renewal refused): the sign-in says so until the next sign-in. */
+  sessionEnded: boolean;
   openLoginModal: () => void;
   closeLoginModal: () => void;
   login: (email: string, password: string) => Promise<boolean>;
@@ -67,19 +70,24 @@ export function AuthProvider({ children, client = directusClient, storage = stor
   const [isLoading, setLoading] = useState(true);
   const [loginError, setLoginError] = useState<string | null>(null);
   const [isLoginModalOpen, setLoginModalOpen] = useState(false);
+  const [sessionEnded, setSessionEnded] = useState(false);
   const deps = useMemo<SessionDeps>(() => ({ client, storage, now }), [client, storage, now]);
   const session = useRef({ user, isCloudAuthenticated });
   session.current = { user, isCloudAuthenticated };
 
+  // The change queue shows and sends only the signed-in user's changes: its count follows the user.
   const signedIn = useCallback((profile: UserProfile) => {
     setUser(profile);
     setCloudAuthenticated(true);
+    setSessionEnded(false);
+    SyncManager.userChanged();
   }, []);
 
   const signedOut = useCallback(() => {
     signOutLocally(deps);
     setUser(null);
     setCloudAuthenticated(false);
+    SyncManager.userChanged();
   }, [deps]);
 
   useEffect(() => {
@@ -102,6 +110,18 @@ export function AuthProvider({ children, client = directusClient, storage = stor
       live = false;
     };
   }, [deps, signedIn, signedOut]);
+
+  // The service refused the session mid-day: the page signs out and shows the sign-in, saying why. The
+  // changes waiting in the queue stay for the same user.
+  useEffect(() => {
+    const ended = () => {
+      if (!session.current.user) return;
+      signedOut();
+      setSessionEnded(true);
+    };
+    window.addEventListener(SESSION_ENDED_EVENT, ended);
+    return () => window.removeEventListener(SESSION_ENDED_EVENT, ended);
+  }, [signedOut]);
 
   useEffect(() => {
     const touch = () => recordActivity(deps.now());
@@ -227,6 +247,7 @@ export function AuthProvider({ children, client = directusClient, storage = stor
       isLoading,
       loginError,
       isLoginModalOpen,
+      sessionEnded,
       openLoginModal: () => setLoginModalOpen(true),
       closeLoginModal: () => {
         setLoginModalOpen(false);
@@ -238,7 +259,7 @@ export function AuthProvider({ children, client = directusClient, storage = stor
       refreshUser,
       updateUserProfile,
     }),
-    [user, isCloudAuthenticated, isLoading, loginError, isLoginModalOpen, login, register, logout, refreshUser, updateUserProfile],
+    [user, isCloudAuthenticated, isLoading, loginError, isLoginModalOpen, sessionEnded, login, register, logout, refreshUser, updateUserProfile],
   );
 
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;

@@ -2,6 +2,7 @@ import { useRef, useState, type FormEvent, type RefObject } from 'react';
 import { ShieldCheck } from 'lucide-react';
 import { Button, Input, Modal, Select } from '../ui';
 import { AuthBanner } from './AuthBanner';
+import { SessionEndedBanner } from './SessionEndedBanner';
 import { AuthTabs, type AuthTab } from './AuthTabs';
 import { useAuth } from './AuthProvider';
 import { PasswordField } from './PasswordField';
@@ -109,6 +110,7 @@ export function CloudAuthModal() {
         </div>
         <AuthTabs tab={tab} registerLabel="ثبت‌نام و افتتاح فروشگاه" onChoose={chooseTab} />
         {tab === 'register' && <StepIndicator step={step} />}
+        <SessionEndedBanner />
         <AuthBanner title="خطا در عملیات" text={localError ?? loginError} />
 
         {tab === 'login' && (

@@ -8,6 +8,7 @@ import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { CloudRecord } from '../store/cloud/directusClient';
 import { CloudOrgStorage } from './cloudOrgStorage';
 import { memberFormOf, memberToSave } from './members/memberForm';
+import { loginAsTyped } from './sessionSteps';
 
 async function register(name: string) {
   const device = newDevice();
@@ -33,6 +34,21 @@ describe('members on the peer', () => {
     expect(String((user as CloudRecord).id)).toBe(String(saved.user_id));
     const [row] = await storeOf(owner.device).getOrganizationUsers({ organization_id: owner.orgId }).then((rows) => rows.filter((r) => r.email === email));
     expect(row).toMatchObject({ email, first_name: 'Clerk', role: 'sales' });
+  });
+
+  it.each([
+    ['in Persian digits, as set', '۱۲۳۴۵۶۷۸', true],
+    ['on a Latin keyboard', '12345678', true],
+    ['in Arabic digits', '١٢٣٤٥٦٧٨', true],
+    ['with one digit wrong', '12345679', false],
+  ])('a password set as "۱۲۳۴۵۶۷۸" and typed %s (%s) signs in: %s', async (_case, typed, signsIn) => {
+    const owner = await register(`digits${typed.length}${signsIn}`);
+    const email = uniqueEmail('cashier');
+    await storeOf(owner.device).saveOrganizationUser({ organization_id: owner.orgId, email, first_name: 'Cashier', role: 'sales', status: 'active', password: '۱۲۳۴۵۶۷۸' });
+    const cashier = newDevice();
+    const tried = loginAsTyped(cashier.client, email, typed);
+    if (signsIn) await expect(tried).resolves.toHaveProperty('user');
+    else await expect(tried).rejects.toThrow();
   });
 
   it('linking someone who already has an account leaves their password theirs', async () => {

@@ -1,5 +1,5 @@
 // A new shopkeeper registers through the sign-in page of the built program against the real cloud peer,
-// lands on the dashboard in cloud mode, and signs in again on another computer.
+// lands on the dashboard in cloud mode, signs in again on another computer, and makes a second shop there.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it, inject } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -69,5 +69,13 @@ describe('a new shopkeeper on the real peer', () => {
     await elsewhere.getByPlaceholder('رمز عبور...', { exact: true }).fill(PASSWORD);
     await elsewhere.locator('form button[type=submit]').click();
     await expectDashboard(elsewhere, email);
+
+    // A second organization, through the header's dialog: it becomes the active one.
+    await elsewhere.getByTestId('org-switcher').click();
+    await elsewhere.getByRole('button', { name: 'ایجاد سازمان جدید' }).click();
+    await elsewhere.getByLabel(/^نام سازمان/).fill('شعبه دوم مریم');
+    await elsewhere.getByRole('button', { name: /ایجاد و فعال‌سازی/ }).click();
+    await expect.poll(() => elsewhere.getByTestId('org-switcher').innerText(), { timeout: 20_000 }).toContain('شعبه دوم مریم');
+    expect(await elsewhere.getByRole('alert').count()).toBe(0);
   });
 });

@@ -182,9 +182,37 @@ export async function restoreSession(deps: SessionDeps): Promise<RestoreResult> 
   return { user: profile, offline: false };
 }
 
+/** A refusal of the e-mail and password themselves (not an outage, not a locked account). */
+const refusedCredentials = (error: unknown) => error instanceof CloudRequestError && (error.status === 401 || /credentials/i.test(error.message));
+
+/**
+ * The password as typed first; then, when the service refuses it, the same password with its digits in the
+ * other sets, so a password set in Persian digits signs in when typed on a Latin keyboard and the other way
+ * round. The password itself is never read as a number nor changed when it is set.
+ */
+export function passwordTries(typed: string): string[] {
+  const latin = typed.replace(/[\u06F0-\u06F9]/g, (d) => String(d.charCodeAt(0) - 0x06f0)).replace(/[\u0660-\u0669]/g, (d) => String(d.charCodeAt(0) - 0x0660));
+  const persian = latin.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+  // Each try counts against the service's sign-in limit: a password without digits is tried once, one
+  // with digits at most three times (as typed, in Latin and in Persian digits).
+  return [...new Set([typed, latin, persian])];
+}
+
+export async function loginAsTyped<T>(client: { login(email: string, password: string): Promise<T> }, email: string, password: string): Promise<T> {
+  const tries = passwordTries(password);
+  for (const [index, form] of tries.entries()) {
+    try {
+      return await client.login(email, form);
+    } catch (error) {
+      if (index === tries.length - 1 || !refusedCredentials(error)) throw error;
+    }
+  }
+  throw new Error(MESSAGES.badCredentials);
+}
+
 export async function signIn(deps: SessionDeps, email: string, password: string): Promise<UserProfile> {
   deps.client.setToken(null);
-  const answer = await deps.client.login(email, password);
+  const answer = await loginAsTyped(deps.client, email, password);
   const me = await deps.client.getMe().catch(() => null);
   const active = answer.activeOrganization ?? me?.activeOrganization ?? me?.active_organization ?? null;
   const list = answer.organizations?.length
@@ -210,7 +238,7 @@ export async function signIn(deps: SessionDeps, email: string, password: string)
 /** The message a failed sign-in shows: a refused password in the shop's words, else the service's text. */
 export function signInFailureText(error: unknown): string {
   if (isTooMany(error)) return MESSAGES.tooManyAttempts;
-  if (error instanceof CloudRequestError && (error.status === 401 || /credentials/i.test(error.message))) {
+  if (refusedCredentials(error)) {
     return MESSAGES.badCredentials;
   }
   // No answer, or a service that failed: said in the interface's language, never the browser's words.

@@ -228,6 +228,38 @@ describe.each(ENGINES)('money in the %s engine', (_name, make, traits) => {
   });
 });
 
+const EXPENSE_METHODS = ['card_transfer', 'bank_account', 'cash', 'cheque'] as const;
+
+describe.each(ENGINES)('an expense in the %s engine', (_name, make) => {
+  let engine: InventoryEngine;
+  beforeEach(async () => {
+    engine = await make();
+  });
+  afterEach(() => engine.dispose());
+
+  it.each(EXPENSE_METHODS)('keeps the payment method "%s" the owner chose, stored and listed', async (method) => {
+    const saved = await engine.adapter.saveExpense({ organization_id: shop.orgId, title: `هزینه ${fresh()}`, amount: 40, payment_method: method, expense_date: '2026-04-05' });
+    const stored = (await engine.all('expenses')).find((e) => normalizeId(e.id) === normalizeId(saved.id));
+    expect(stored?.payment_method).toBe(method);
+    const listed = (await engine.adapter.getExpenses({ organization_id: shop.orgId })).find((e) => normalizeId(e.id) === normalizeId(saved.id));
+    expect(listed?.payment_method).toBe(method);
+  });
+});
+
+describe('an expense made offline in the cloud engine', () => {
+  it.each(['card_transfer', 'bank_account'])('keeps its payment method "%s" through the sync', async (method) => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    await SyncManager.clearQueue();
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const title = `هزینه آفلاین ${fresh()}`;
+    shop.fake.control.fail({ path: '/items/expenses', method: 'POST', network: true, times: 1 });
+    await engine.adapter.saveExpense({ organization_id: shop.orgId, title, amount: 25, payment_method: method, expense_date: '2026-04-06' });
+    expect(shop.fake.control.items('expenses').filter((e) => e.title === title)).toEqual([]);
+    await SyncManager.syncLocalToCloud(engine.cloud);
+    expect(shop.fake.control.items('expenses').filter((e) => e.title === title).map((e) => e.payment_method)).toEqual([method]);
+  });
+});
+
 describe('a unit of work in the SQLite engine', () => {
   it('writes nothing when the withdrawal of an expense fails, and a repeat books it once', async () => {
     const engine = await sqliteInventory(shop.orgId);

@@ -135,6 +135,23 @@ describe('money in the service', () => {
     expect(copied.map((t) => t.id)).toEqual([transactions.find((t) => t.type === 'withdrawal')?.id]);
   });
 
+  it.each([
+    ['card_transfer', 'online'],
+    ['bank_account', 'online'],
+    ['cheque', 'online'],
+    ['card_transfer', 'offline, then synced'],
+    ['bank_account', 'offline, then synced'],
+  ])('keeps the payment method "%s" of an expense made %s', async (method, how) => {
+    const title = `هزینه ${method} ${how}`;
+    const saving = how === 'online' ? adapterOf(shop) : adapterOf(shop, new DirectusClient('http://127.0.0.1:9'));
+    await saving.saveExpense({ organization_id: shop.orgId, title, amount: 120, payment_method: method, expense_date: '2026-04-07' });
+    if (how !== 'online') expect((await SyncManager.syncLocalToCloud(adapterOf(shop))).failed).toBe(0);
+    const stored = await use(shop.device).getItems('expenses', { filter: { organization_id: { _eq: shop.orgId }, title: { _eq: title } } });
+    expect(stored.map((e) => e.payment_method)).toEqual([method]);
+    const listed = (await adapterOf(shop).getExpenses({ organization_id: shop.orgId })).filter((e) => e.title === title);
+    expect(listed.map((e) => e.payment_method)).toEqual([method]);
+  });
+
   it('applies a landed cost to the variants of its purchase lines, and marks it applied', async () => {
     const adapter = adapterOf(shop);
     const client = use(shop.device);

@@ -14,6 +14,7 @@ import {
   DEFAULT_EXPENSE_CATEGORIES,
   ENTRY_DISPLAY_FIELDS,
   EXPENSE_DISPLAY_FIELDS,
+  EXPENSE_PAYMENT_METHODS,
   OTHER_EXPENSES_TITLE,
   REFERENCE,
   TREASURY_DISPLAY_FIELDS,
@@ -29,7 +30,6 @@ import {
   chequeDue,
   entryAmount,
   expenseWithdrawal,
-  partyBalance,
   partyOf,
   treasuryDifference,
   withBalances,
@@ -46,7 +46,8 @@ import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
+import { withAmountRead } from '../store/value-checks';
 
 /** The expense fields a list's search looks in. */
 const EXPENSE_SEARCHED = ['title', 'description', 'paid_to', 'reference_code', 'notes'];
@@ -109,6 +110,9 @@ function limitOf(options?: Options): number | undefined {
 function prepared(original: R, cleaned: R): R {
   return SyncManager.isReplayWrite(original) ? original : cleaned;
 }
+
+/** The payment methods an expense keeps in the service: the expense form's, and those older records hold. */
+const SERVICE_EXPENSE_METHODS: ReadonlySet<string> = new Set([...EXPENSE_PAYMENT_METHODS, 'bank', 'pos', 'credit']);
 
 function mustBePositive(record: R, amount: number): void {
   const isNew = normalizeId(record.id) === undefined;
@@ -226,7 +230,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const query = this.expenseQuery(options);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => EXPENSE_SEARCHED.map((field) => ({ [field]: { _icontains: form } }));
-    if (words.length) query.filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) query.filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.expenses, rest, { sort: '-expense_date,-id', ...query }, () => {
       local = true;
@@ -247,7 +251,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
       title: r.title || 'هزینه جاری',
       amount: Number(r.amount) || 0,
       category_id: serviceRef(r.category_id),
-      payment_method: ['bank_account', 'card_transfer', 'bank'].includes(method) ? 'bank' : ['pos', 'cheque', 'credit'].includes(method) ? method : 'cash',
+      // The method the owner chose, as chosen: card transfer and bank account stay apart.
+      payment_method: SERVICE_EXPENSE_METHODS.has(method) ? method : 'cash',
       paid_to: r.paid_to ?? null,
       reference_code: r.reference_code ?? null,
       description: r.description ?? null,
@@ -264,6 +269,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * the replay books what is missing.
    */
   async saveExpense(expense: R): Promise<R> {
+    expense = withAmountRead(expense);
     mustBePositive(expense, Number(expense.amount));
     let localId: unknown;
     const saved = await this.base.saveLocalFirst({
@@ -400,7 +406,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
   }
 
-  /** Saves the entry and, in the service, the cached balance of its party (and of a former party). */
+  /** Saves the entry (the service books its party's balance with it) and reads the balance back. */
   async savePersonTransaction(entry: R): Promise<R> {
     const isNew = normalizeId(entry.id) === undefined || isTemporaryId(entry.id);
     const sided = isNew || entry.type !== undefined || 'amount' in entry || 'debit_amount' in entry || 'credit_amount' in entry ? withSides(entry) : entry;
@@ -415,22 +421,15 @@ export class CloudAccountingStorage extends CloudDomainStore {
       saveLocal: (r) => this.local.savePersonTransaction(r),
     });
     if (isTemporaryId(saved.id)) return saved;
-    try {
-      await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]);
-    } catch (error) {
-      if (this.base.syncManager.isReplayWrite(entry)) throw error;
-      console.error(`${TAG} Error setting the balance of a party:`, message(error));
-      // The entry is queued again, so the replay sets the balance.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.entries, payload: without(saved, ENTRY_DISPLAY_FIELDS) });
-      throw new IncompleteSaveError(`The ledger entry was saved but its party's balance was not set: ${message(error)}`, saved, error);
-    }
+    // The service booked the balance with the entry; only the device's copy is brought to it here.
+    await this.refreshPartyBalances(this.org(undefined, saved), [former && partyOf(former), partyOf(saved)]).catch((error: unknown) => console.warn(`${TAG} The party's balance was not read back:`, message(error)));
     return saved;
   }
 
   async deletePersonTransaction(id: unknown): Promise<boolean> {
     const stored = await this.storedEntry(id);
     const answer = await this.base.deleteOrQueue({ collection: COLLECTION.entries, id, deleteLocal: (i) => this.local.deletePersonTransaction(i) });
-    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.error(`${TAG} Error setting the balance of a party:`, message(error)));
+    if (stored) await this.refreshPartyBalances(this.org(), [partyOf(stored)]).catch((error: unknown) => console.warn(`${TAG} The party's balance was not read back:`, message(error)));
     return answer;
   }
 
@@ -442,31 +441,27 @@ export class CloudAccountingStorage extends CloudDomainStore {
     return stored ?? null;
   }
 
-  /** Sets each party's cached balance in the service from its entries there (and in the local copy). */
-  private async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
+  /**
+   * The service books each party's balance with the entries that move it; the device's copy takes the
+   * service's balance back (an offline figure gives way to the service's once the entries land).
+   */
+  async refreshPartyBalances(org: number, parties: ReadonlyArray<Party | null | undefined>): Promise<void> {
     const seen = new Set<string>();
     for (const party of parties) {
       if (!party || seen.has(`${party.type}:${party.id}`) || isTemporaryId(party.id)) continue;
       seen.add(`${party.type}:${party.id}`);
       const collection = party.type === 'customer' ? 'customers' : 'suppliers';
-      const field = party.type === 'customer' ? 'customer_id' : 'supplier_id';
-      const [records, entries] = await Promise.all([
-        this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 }),
-        this.fetch(COLLECTION.entries, org, { filter: { [field]: eq(party.id) }, fields: ['id', 'organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'] }),
-      ]);
-      const [record] = records;
+      const [record] = await this.fetch(collection, org, { filter: { id: eq(party.id) }, fields: ['id', 'organization_id', 'balance'], limit: 1 });
       if (!record) continue;
-      const balance = partyBalance(entries, party);
-      if (record.balance === balance) continue;
-      const updated = await this.client.updateItem<R>(collection, party.id, { balance }, this.base.scopeFilter({ organizationId: org }));
       await this.base.copies
         .unitOfWork(async (unit) => {
           const kept = await unit.getItemById(collection, party.id);
-          if (kept) unit.put(collection, { ...kept, balance: updated?.balance ?? balance });
+          if (kept && kept.balance !== record.balance) unit.put(collection, { ...kept, balance: record.balance });
         })
         .catch(() => undefined);
     }
   }
+
 
   // ----- accounts
 
@@ -578,6 +573,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** A transaction that carries an action's reference replaces the one booked under it in the service. */
   async saveTreasuryTransaction(transaction: R): Promise<R> {
+    transaction = withAmountRead(transaction);
     mustBePositive(transaction, Number(transaction.amount));
     let record = prepared(transaction, without(transaction, TREASURY_DISPLAY_FIELDS));
     if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
@@ -631,6 +627,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
 
   /** Saves the cheque and brings its clearing in the service to its status. */
   async saveCheque(cheque: R): Promise<R> {
+    cheque = withAmountRead(cheque);
     mustBePositive(cheque, Number(cheque.amount));
     checkChequeFields(cheque, normalizeId(cheque.id) === undefined);
     const saved = await this.base.saveOrQueue({
@@ -891,7 +888,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
       const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
       const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
-      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);

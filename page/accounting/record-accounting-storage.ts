@@ -41,7 +41,7 @@ import {
   type Party,
 } from './balance-rules';
 import { AccountingError, checkChequeFields } from './accounting-errors';
-import { checkedMoney } from '../store/value-checks';
+import { checkedMoney, withAmountRead } from '../store/value-checks';
 import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport, type ExpenseFigures, type SaleFigures } from './figures';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalAnswer, journalSources, type JournalAnswer } from './journal';
@@ -223,6 +223,7 @@ export abstract class RecordAccountingStorage {
 
   private async saveExpenseIn(unit: UnitOfWork, expense: R): Promise<R> {
     const isNew = normalizeId(expense.id) === undefined;
+    expense = withAmountRead(expense);
     checkAmount(expense, Number(expense.amount), isNew);
     const saved = await this.save(unit, COLLECTION.expenses, folded(expense, ['category_id', 'account_id']), {
       category_id: 1,
@@ -509,6 +510,7 @@ export abstract class RecordAccountingStorage {
     }
     if (record.reference_id !== undefined && record.reference_id !== null) record.reference_id = String(record.reference_id);
     const stored = normalizeId(record.id) === undefined ? null : await unit.getItemById(COLLECTION.treasury, record.id);
+    record = withAmountRead(record);
     checkAmount(record, Number(record.amount), !stored);
     const saved = await this.save(unit, COLLECTION.treasury, record, {
       type: 'deposit',
@@ -628,6 +630,7 @@ export abstract class RecordAccountingStorage {
   saveCheque(cheque: R): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
       const isNew = normalizeId(cheque.id) === undefined;
+      cheque = withAmountRead(cheque);
       checkAmount(cheque, Number(cheque.amount), isNew);
       checkChequeFields(cheque, isNew);
       const saved = await this.save(unit, COLLECTION.cheques, folded(cheque, ['customer_id', 'supplier_id', 'target_account_id']), {
@@ -933,7 +936,7 @@ export abstract class RecordAccountingStorage {
       const id = normalizeId(cost.id);
       const stored = id !== undefined ? await unit.getItemById(COLLECTION.landedCosts, id) : null;
       if (id !== undefined && !stored) throw new AccountingError('landedCostNotFound', cost.id);
-      const incoming = without(cost, LANDED_COST_DISPLAY_FIELDS);
+      const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       checkAmount(incoming, Number(incoming.amount), !stored);
       const saved: R = stored
         ? unit.put(COLLECTION.landedCosts, { ...stored, ...incoming, id: stored.id, amount: Number(incoming.amount ?? stored.amount) || 0 })

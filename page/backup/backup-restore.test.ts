@@ -167,16 +167,23 @@ describe.each(ENGINES)('%s', (_name, make) => {
     const file = fileOf({
       metadata: { organization: { id: A } },
       data: {
-        product_variants: [{ id: 31, organization_id: A, sku: 'OLD', price: -5000, cost: 1000.5 }, { id: 32, organization_id: A, sku: 'OK', price: 5000 }],
-        customers: [{ id: 41, organization_id: A, name: '' }],
+        product_variants: [
+          { id: 31, organization_id: A, sku: 'OLD', price: -5000, cost: 1000.5 },
+          { id: 32, organization_id: A, sku: 'OK', price: 5000 },
+          { id: 33, organization_id: A, sku: 'RLM\u200F', barcode: '626\n1', price: 5000 },
+        ],
+        customers: [{ id: 41, organization_id: A, name: '' }, { id: 42, organization_id: A, name: 'سارا', phone: 'call me' }],
       },
     });
     const result = await manager.restoreBackup(file, await inspected(manager, file), { organizationId: A }, owner);
-    expect(result).toMatchObject({ success: true, restoredCount: 3 });
+    expect(result).toMatchObject({ success: true, restoredCount: 5 });
     expect(result.success && result.toMend.map((v) => [v.collection, v.id, v.field, v.problem])).toEqual([
       ['product_variants', 31, 'price', 'negative'],
       ['product_variants', 31, 'cost', 'tooPrecise'],
+      ['product_variants', 33, 'sku', 'hiddenCharacters'],
+      ['product_variants', 33, 'barcode', 'hiddenCharacters'],
       ['customers', 41, 'name', 'emptyName'],
+      ['customers', 42, 'phone', 'notPhone'],
     ]);
     expect(await engine.store.getItemById('product_variants', 31)).toMatchObject({ price: -5000 });
   });

@@ -35,7 +35,7 @@ describe('CSV export of one collection', () => {
     const [products, locations] = await Promise.all(offered.map((o) => o.blob.text()));
     expect(products!.startsWith('\uFEFF')).toBe(true);
     expect(products!.slice(1)).toBe(
-      ['"id","organization_id","title","price","code"', `1,1,"کت ""اسپرت""",1500,`, `2,1,"'=HYPERLINK(""x"")",0,"'-12"`].join('\n'),
+      ['"id","organization_id","title","price","code"', `1,1,"کت ""اسپرت""",1500,`, `2,1,"'=HYPERLINK(""x"")",0,"-12"`].join('\n'),
     );
     expect(locations!.slice(1)).toBe(['"id","warehouse_id","code"', '1,7,"A1"'].join('\n'));
   });

@@ -14,7 +14,7 @@ import { CloudInventoryStorage } from '../inventory/cloud-inventory-storage';
 import { firstStored, newStockRecord } from '../inventory/stock-rule';
 import { SyncManager } from '../store/sync/SyncManager';
 import { RecordInUseError } from '../store/errors';
-import { checkedVariant } from '../store/value-checks';
+import { checkedProduct, checkedVariant } from '../store/value-checks';
 import {
   ATTRIBUTE_USERS,
   MAIN_WAREHOUSE_NAME,
@@ -167,6 +167,7 @@ export class CloudCatalogStorage {
 
   /** The service alone: a refusal reaches the caller and nothing is kept locally. */
   async saveProduct(product: R): Promise<R> {
+    product = checkedProduct(product, cleanInt(product.id) === null);
     try {
       return await this.base.saveCloudOnly({ collection: 'products', record: product, toCloud: (r) => this.productForCloud(r), saveLocal: async (r) => r });
     } catch (error) {
@@ -684,12 +685,13 @@ export class CloudCatalogStorage {
   saveSizeGuideTemplate(record: R) { return this.saveGuide('size_guide_templates', record, (r) => this.local.saveSizeGuideTemplate(r)); }
   saveSizeGuideMeasurement(record: R) { return this.saveGuide('size_guide_measurements', record, (r) => this.local.saveSizeGuideMeasurement(r)); }
   saveSizeGuideValue(record: R) { return this.saveGuide('size_guide_values', record, (r) => this.local.saveSizeGuideValue(r)); }
-  deleteSizeGuideTemplate(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_templates', id, deleteLocal: (i) => this.local.deleteSizeGuideTemplate(i) }); }
-  deleteSizeGuideMeasurement(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_measurements', id, deleteLocal: (i) => this.local.deleteSizeGuideMeasurement(i) }); }
-  deleteSizeGuideValue(id: Id) { return this.base.deleteOrLocal({ collection: 'size_guide_values', id, deleteLocal: (i) => this.local.deleteSizeGuideValue(i) }); }
+  deleteSizeGuideTemplate(id: Id) { return this.base.deleteOrQueue({ collection: 'size_guide_templates', id, deleteLocal: (i) => this.local.deleteSizeGuideTemplate(i), alsoLocal: true }); }
+  deleteSizeGuideMeasurement(id: Id) { return this.base.deleteOrQueue({ collection: 'size_guide_measurements', id, deleteLocal: (i) => this.local.deleteSizeGuideMeasurement(i), alsoLocal: true }); }
+  deleteSizeGuideValue(id: Id) { return this.base.deleteOrQueue({ collection: 'size_guide_values', id, deleteLocal: (i) => this.local.deleteSizeGuideValue(i), alsoLocal: true }); }
 
+  /** Without the service a size guide's change is kept on the device and queued, never only there. */
   private saveGuide(collection: CollectionName, record: R, saveLocal: (r: R) => Promise<R>): Promise<R> {
-    return this.base.saveOrLocal({ collection, record, saveLocal, log: { tag: TAG, operation: `save ${collection}` } });
+    return this.base.saveWithCopy({ collection, record, saveLocal, log: { tag: TAG, operation: `save ${collection}` } });
   }
 }
 

@@ -9,7 +9,7 @@ import type { FieldMatch, Page, RecordReader, RecordStore, UnitOfWork } from '..
 import { isOwnRecord, listRecords } from '../store/record-family';
 import { RecordInUseError } from '../store/errors';
 import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
-import { checkedVariant } from '../store/value-checks';
+import { checkedProduct, checkedVariant } from '../store/value-checks';
 import type { RecordInventoryStorage } from '../inventory/record-inventory-storage';
 import {
   ATTRIBUTE_USERS,
@@ -205,6 +205,7 @@ export abstract class RecordCatalogStorage {
   }
 
   private async saveProductIn(unit: UnitOfWork, product: R): Promise<R> {
+    product = checkedProduct(product, keptId(product) === undefined);
     const given = foldReferences(without(product, [...PRODUCT_READ_FIELDS, 'variants']), PRODUCT_REFERENCES);
     const kept = keptId(product);
     const stored = kept === undefined ? null : await unit.getItemById('products', kept);

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { dialledNumber, readNumber, storedCode, type NumberReading, type NumberRules } from './numberEntry';
 
 const number = (value: number): NumberReading => ({ kind: 'number', value });
-const refused = (problem: 'unreadable' | 'notWhole' | 'negative' = 'unreadable'): NumberReading => ({ kind: 'refused', problem });
+const refused = (problem: 'unreadable' | 'notWhole' | 'negative' | 'tooLarge' = 'unreadable'): NumberReading => ({ kind: 'refused', problem });
 
 describe('the one number reader', () => {
   it.each<[string, NumberRules, NumberReading]>([
@@ -13,7 +13,9 @@ describe('the one number reader', () => {
     // decimal marks
     ['۱۲٫۵', {}, number(12.5)],
     ['12.5', {}, number(12.5)],
-    ['۲/۵', {}, number(2.5)],
+    // a slash writes a fraction or a date, not a decimal
+    ['1/2', {}, refused()],
+    ['۲/۵', {}, refused()],
     // grouping only where it groups
     ['۱٬۲۰۰٬۰۰۰', {}, number(1_200_000)],
     ['1,300,000.25', {}, number(1_300_000.25)],
@@ -37,6 +39,10 @@ describe('the one number reader', () => {
     ['0b11', {}, refused()],
     ['Infinity', {}, refused()],
     ['NaN', {}, refused()],
+    // the ceiling of every amount
+    ['1000000000000000', {}, number(1e15)],
+    ['999999999999999999999', {}, refused('tooLarge')],
+    ['-۱۰۰۰۰۰۰۰۰۰۰۰۰۰۰۰۱', {}, refused('tooLarge')],
     // whole numbers
     ['۲٫۵', { whole: true }, refused('notWhole')],
     ['۳', { whole: true }, number(3)],

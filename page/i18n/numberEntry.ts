@@ -26,7 +26,10 @@ export function dialledNumber(value: unknown): string {
   return (code.startsWith('+') ? '+' : '') + code.replace(/\D/g, '');
 }
 
-export type NumberProblem = 'unreadable' | 'notWhole' | 'negative';
+export type NumberProblem = 'unreadable' | 'notWhole' | 'negative' | 'tooLarge';
+
+/** The largest number read or stored: far below where whole numbers stop being exact (2^53). */
+export const NUMBER_CEILING = 1e15;
 
 export type NumberReading = { kind: 'empty' } | { kind: 'number'; value: number } | { kind: 'refused'; problem: NumberProblem };
 
@@ -37,7 +40,8 @@ export interface NumberRules {
   notNegative?: boolean;
 }
 
-const DECIMAL_MARKS = /[\u066B/]/g; // Arabic decimal separator, and "/" as Persian handwriting has it
+// The Arabic decimal separator. "/" is no decimal mark: "1/2" is a fraction or a date, never 1.2.
+const DECIMAL_MARKS = /\u066B/g;
 // Latin and Arabic commas, the Arabic thousands mark, apostrophes, spaces
 const GROUP_MARKS = /[,\u060C\u066C\u2019'\s\u00A0\u202F]/g;
 const MINUS_SIGNS = /^[-\u2212\u2012\u2013]/;
@@ -47,7 +51,7 @@ const GROUPED = /^\d{1,3}([,\u060C\u066C\u2019'\s\u00A0\u202F]\d{3})+(\.\d+)?$/;
 
 /**
  * Reads a typed number. Thousands separators count only between groups of three digits, so "12,5" is
- * refused rather than read as 125; "٫" and "/" are decimal marks.
+ * refused rather than read as 125; "٫" is a decimal mark. Numbers past the ceiling are refused.
  */
 export function readNumber(typed: string, rules: NumberRules = {}): NumberReading {
   let text = latinDigits(typed).trim();
@@ -63,6 +67,7 @@ export function readNumber(typed: string, rules: NumberRules = {}): NumberReadin
   if (!PLAIN.test(text) && !GROUPED.test(text)) return { kind: 'refused', problem: 'unreadable' };
   const magnitude = Number(text.replace(GROUP_MARKS, ''));
   if (!Number.isFinite(magnitude)) return { kind: 'refused', problem: 'unreadable' };
+  if (magnitude > NUMBER_CEILING) return { kind: 'refused', problem: 'tooLarge' };
   const value = negative ? -magnitude : magnitude;
   if (rules.notNegative && value < 0) return { kind: 'refused', problem: 'negative' };
   if (rules.whole && !Number.isInteger(value)) return { kind: 'refused', problem: 'notWhole' };

@@ -23,31 +23,13 @@ const stockOf = (v: number) => shop.fake.control.items('inventory_items').filter
 const filterOf = (request: { query: string }) => JSON.parse(new URLSearchParams(request.query).get('filter') ?? 'null');
 
 describe('movements on the service', () => {
-  it('does not create a second stock record when the stock lookup fails', async () => {
+  it('leaves the stock to the service: the movement alone is sent, and the stock follows it there', async () => {
     const { adapter } = setup();
-    shop.fake.control.seed('inventory_items', [{ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, quantity: 10 }]);
-    shop.fake.control.fail({ path: '/items/inventory_items', method: 'GET', status: 500, times: 1 });
-    const movement = await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 3 });
-    expect(movement.id).toBeTruthy();
-    expect(stockOf(variant)).toEqual([expect.objectContaining({ quantity: 10 })]);
-    expect(console.warn).toHaveBeenCalledWith('[CloudInventoryStorage] Auto-adjust inventory item warning:', expect.any(String));
-  });
-
-  it('looks the stock record up within the organization', async () => {
-    const { adapter } = setup();
-    await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 1 });
-    const [lookup] = shop.fake.control.requestsTo('/items/inventory_items', 'GET');
-    expect(filterOf(lookup!)).toEqual({
-      _and: [
-        {
-          _and: [
-            { _or: [{ variant_id: { _eq: variant } }, { variant_id: { _eq: String(variant) } }] },
-            { _or: [{ warehouse_id: { _eq: 2 } }, { warehouse_id: { _eq: '2' } }] },
-          ],
-        },
-        { organization_id: { _eq: shop.orgId } },
-      ],
-    });
+    await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 4 });
+    await adapter.recordMovement({ variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 1 });
+    expect(stockOf(variant)).toEqual([expect.objectContaining({ quantity: 3, available_quantity: 3 })]);
+    const stockWrites = ['POST', 'PATCH'].flatMap((method) => shop.fake.control.requestsTo('/items/inventory_items', method));
+    expect(stockWrites).toEqual([]);
   });
 
   it('reports a refused movement to the caller and keeps and queues nothing', async () => {
@@ -95,6 +77,8 @@ describe('storage locations', () => {
       ['PATCH', ofOrganization],
       ['GET', { _and: [{ warehouse_id: { _eq: warehouseId } }, ofOrganization] }],
       ['GET', { _and: [{ parent_id: { _eq: Number(shelf.id) } }, ofOrganization] }],
+      // The service deletes by id whatever the filter: the record is first found in the organization.
+      ['GET', { _and: [{ id: { _eq: Number(shelf.id) } }, ofOrganization] }],
       ['DELETE', ofOrganization],
     ]);
     for (const body of requests.slice(0, 2).map((r) => r.body as Record<string, unknown>)) {

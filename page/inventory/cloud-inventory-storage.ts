@@ -15,13 +15,13 @@ import type { LocalInventoryStorage } from './local-inventory-storage';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
 import { screenTransferNumber } from './inventory-numbers';
-import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, checkTransferLines, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { matchesAtOrBelow } from '../store/matching';
 import { LOW_STOCK_RULE } from './stock-queries';
 import { matchesNameOrCode, newestFirst, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
-import { applyStockRule, availableQuantity, firstStored, movementQuantity, newStockRecord } from './stock-rule';
+import { everyWordIn } from '../catalog/cloud-search-filter';
+import { availableQuantity, firstStored, movementQuantity } from './stock-rule';
 
 type R = StoredRecord;
 
@@ -45,6 +45,9 @@ const nested = (path: string, test: unknown): Record<string, unknown> => path.sp
 const FIRST_STORED = 'id';
 
 /** Filter of the options' organization, warehouse and variant (each when given). */
+/** A variant's texts a stock or journal search looks in. */
+const variantTextOf = (form: string) => ['sku', 'barcode', 'product_id.title'].map((path) => nested(path, { _icontains: form }));
+
 function listFilter(options: ListOptions | undefined, withType: boolean): Record<string, unknown> {
   const filter: Record<string, unknown> = {};
   const warehouse = cleanInt(options?.warehouse_id);
@@ -184,7 +187,7 @@ export class CloudInventoryStorage {
     const filter = listFilter(options, false);
     const search = typeof options.search === 'string' ? options.search.trim() : '';
     try {
-      if (search) filter.variant_id = { _in: await this.variantIdsOfSearch(search, options) };
+      if (searchWords(search).length) filter.variant_id = { _in: await this.variantIdsOfSearch(search, options) };
       if (options.low_stock) filter.id = { _in: await this.lowStockIds(filter, options) };
     } catch {
       return this.base.localAdapter.getPaginatedInventoryItems(options);
@@ -205,10 +208,8 @@ export class CloudInventoryStorage {
     const organizationId = getActiveOrgId(options);
     if (!organizationId) throw new InventoryError('organizationRequired');
     const rows = await this.client.getItems<R>('product_variants', {
-      filter: this.base.scopeFilter(
-        { organizationId },
-        { _or: [{ sku: { _icontains: search } }, { barcode: { _contains: search } }, { product_id: { title: { _icontains: search } } }] },
-      ),
+      // Each word in the forms stored text may hold it, as the local search folds them (a SKU typed in Persian digits).
+      filter: this.base.scopeFilter({ organizationId }, { _and: everyWordIn(searchWords(search), variantTextOf) }),
       fields: ['id'],
       limit: -1,
     });
@@ -321,11 +322,17 @@ export class CloudInventoryStorage {
     return newestFirst(rows).map((m) => describe.movement(m));
   }
 
+  /** One page of the journal; each word of the search in the movement's reference or note, or its variant's SKU, barcode or product. */
   getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+    const { search: _search, ...rest } = options;
+    const filter = listFilter(options, true);
+    const words = typeof options.search === 'string' ? searchWords(options.search) : [];
+    const textOf = (form: string) => [...['reference_id', 'note'].map((field) => ({ [field]: { _icontains: form } })), ...variantTextOf(form).map((test) => ({ variant_id: test }))];
+    if (words.length) filter._and = everyWordIn(words, textOf);
     return this.pageWithNames(
       COLLECTION.movements,
-      options,
-      { sort: '-created_at', fields: MOVEMENT_FIELDS, filter: listFilter(options, true) },
+      rest,
+      { sort: '-created_at', fields: MOVEMENT_FIELDS, filter },
       (describe, row) => describe.movement(row),
       () => this.base.localAdapter.getPaginatedInventoryMovements(options),
     );
@@ -350,7 +357,10 @@ export class CloudInventoryStorage {
     };
   }
 
-  /** No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller. */
+  /**
+   * No fallback: a movement the service refuses is neither kept nor queued, and the error reaches the caller.
+   * The service moves the stock with the movement, in one transaction.
+   */
   recordMovement(movement: Movement): Promise<R> {
     return this.movements.run(() => this.recordOne(movement));
   }
@@ -365,53 +375,10 @@ export class CloudInventoryStorage {
       saveLocal: async (r) => r,
       log: { tag: TAG, operation: 'recordMovement' },
     });
-    try {
-      await this.applyToStock({ ...body, ...saved }, options);
-    } catch (error) {
-      console.warn(`${TAG} Auto-adjust inventory item warning:`, message(error));
-    }
     return saved;
   }
   saveInventoryMovement(movement: Movement): Promise<R> {
     return this.recordMovement(movement);
-  }
-
-  /** The stock rule on the service. A failed lookup stops here: it never creates a second record. */
-  private async applyToStock(movement: R, options: OrgOptions): Promise<void> {
-    const variant = cleanInt(movement.variant_id);
-    const warehouse = cleanInt(movement.warehouse_id);
-    if (!variant || !warehouse) return;
-    const organizationId = writeOrganization({ organization_id: options?.organization_id });
-    const scope = { organizationId };
-    // A record stored with its ids as text is the same record: found, never doubled.
-    const either = (field: string, id: number) => ({ _or: [{ [field]: eq(id) }, { [field]: eq(String(id)) }] });
-    const [record] = await this.client.getItems<R>(COLLECTION.stock, {
-      filter: this.base.scopeFilter(scope, { _and: [either('variant_id', variant), either('warehouse_id', warehouse)] }),
-      sort: FIRST_STORED,
-      limit: 1,
-    });
-    const location = cleanInt(movement.location_id);
-    if (record) {
-      const levels = applyStockRule(movement.type, movement.quantity, record);
-      if (!levels) return;
-      await this.client.updateItem(
-        COLLECTION.stock,
-        Number(record.id),
-        { ...levels, location_id: location ?? record.location_id ?? null, updated_at: nowIso() },
-        this.base.scopeFilter(scope),
-      );
-      return;
-    }
-    const fresh = newStockRecord(movement.type, movement.quantity);
-    if (!fresh) return;
-    await this.client.createItem(COLLECTION.stock, {
-      organization_id: organizationId,
-      variant_id: variant,
-      warehouse_id: warehouse,
-      location_id: location,
-      ...fresh,
-      updated_at: nowIso(),
-    });
   }
 
   /** Books what a document calls for and the service's journal does not hold yet, one movement after another. */
@@ -511,7 +478,7 @@ export class CloudInventoryStorage {
     if (options.status && options.status !== 'all') filter.status = eq(options.status);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
     const textOf = (form: string) => ['transfer_number', 'notes', 'from_warehouse_id.name', 'to_warehouse_id.name'].map((path) => nested(path, { _icontains: form }));
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     let local = false;
     const page = await this.base.readPage(COLLECTION.transfers, rest, { sort: '-id', filter }, () => {
       local = true;
@@ -551,6 +518,7 @@ export class CloudInventoryStorage {
    * change carries the lines. A status that moves stock goes through `sendTransfer` instead.
    */
   async saveStockTransfer(transfer: R, lines?: R[]): Promise<R> {
+    if (!SyncManager.isReplayWrite(transfer)) checkTransferLines(lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     if (movesStock(transfer.status)) return this.sendTransfer(transfer, given);
     let saved: R | undefined;

@@ -119,6 +119,26 @@ describe.each(ENGINES)('stock rule in the %s engine', (_name, make) => {
     expect(stock.items).toEqual([expect.objectContaining({ quantity: 1, sku: `MNT-${variant}`, warehouse_name: expect.any(String) })]);
   });
 
+  const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
+  it.each([
+    // [case, query, the movement found, whether the stock overview finds the variant by it too]
+    ['a sale by its variant\'s SKU', (v: number) => `mnt ${v}`, 'sale', true],
+    ['a purchase by its variant\'s SKU typed in Persian digits', (v: number) => persian(`MNT-${v}`), 'purchase', true],
+    ['a note stored and typed in Persian digits', (v: number) => persian(`رسید ${v}`), 'purchase', false],
+    ['a note stored in Persian digits, typed in Latin', (v: number) => `${v} رسيد`, 'purchase', false],
+  ])('the journal finds %s', async (_case, query, type, inStock) => {
+    const variant = freshVariant();
+    await engine.seed('product_variants', [{ id: variant, organization_id: shop.orgId, sku: `MNT-${variant}` }]);
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'purchase', quantity: 5, note: persian(`رسید ${variant}`) });
+    await engine.adapter.recordMovement({ organization_id: shop.orgId, variant_id: variant, warehouse_id: 2, type: 'sale', quantity: 1, reference_type: 'order', reference_id: '77' });
+    const journal = await engine.adapter.getPaginatedInventoryMovements({ organization_id: shop.orgId, search: query(variant), type, page: 1, limit: 25 });
+    expect(journal.items.map((m) => [normalizeId(m.variant_id), m.type])).toEqual([[variant, type]]);
+    if (inStock) {
+      const stock = await engine.adapter.getPaginatedInventoryItems({ organization_id: shop.orgId, search: query(variant) });
+      expect(stock.items.map((r) => normalizeId(r.variant_id))).toEqual([variant]);
+    }
+  });
+
   it('gives a stock page its variant\'s barcode, price and colour sample, and nothing it does not have', async () => {
     const [coloured, plain] = [freshVariant(), freshVariant()];
     await engine.seed('colors', [{ id: 40 + coloured, organization_id: shop.orgId, name: 'سرمه‌ای', hex: '#1e3a8a' }]);

@@ -13,7 +13,7 @@ import { normalizeId } from '../store/records';
 let device: Device;
 let orgId: number;
 let shop: StorageAdapter;
-const ids = { product: 0, variants: [] as number[], from: 0, to: 0 };
+const ids = { product: 0, variants: [] as number[], from: 0, to: 0, searched: 0 };
 
 beforeAll(async () => {
   device = newDevice();
@@ -49,6 +49,27 @@ describe('the cloud inventory store on the peer', () => {
     const low = await page({ low_stock: true });
     expect(low.items.map((r) => normalizeId(r.variant_id))).toEqual([ids.variants[1]]);
     expect(low.totalCount).toBe(1);
+  });
+
+  it.each([
+    ['a sale by its variant\'s SKU', 'pr 4410', 'sale', true],
+    ['a purchase by its variant\'s SKU typed in Persian digits', 'PR-۴۴۱۰', 'purchase', true],
+    ['a note stored and typed in Persian digits', 'رسید ۹۹۱', 'purchase', false],
+    ['a note stored in Persian digits, typed in Latin', '991 رسيد', 'purchase', false],
+  ])('the journal finds %s, and the stock overview its variant when by SKU', async (_case, query, type, inStock) => {
+    const client = use(device);
+    if (!ids.searched) {
+      const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: orgId, product_id: ids.product, sku: 'PR-4410' });
+      ids.searched = Number(variant.id);
+      await shop.recordMovement({ organization_id: orgId, variant_id: ids.searched, warehouse_id: ids.from, type: 'purchase', quantity: 5, note: 'رسید ۹۹۱' });
+      await shop.recordMovement({ organization_id: orgId, variant_id: ids.searched, warehouse_id: ids.from, type: 'sale', quantity: 1, reference_type: 'order', reference_id: '77' });
+    }
+    const journal = await shop.getPaginatedInventoryMovements({ organization_id: orgId, search: query, type, page: 1, limit: 25 });
+    expect(journal.items.map((m) => [normalizeId(m.variant_id), m.type])).toEqual([[ids.searched, type]]);
+    if (inStock) {
+      const stock = await shop.getPaginatedInventoryItems({ organization_id: orgId, search: query, page: 1, limit: 25 });
+      expect(stock.items.map((r) => normalizeId(r.variant_id))).toEqual([ids.searched]);
+    }
   });
 
   it('books a transfer by its status and keeps the warehouse that holds its stock', async () => {

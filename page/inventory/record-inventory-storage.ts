@@ -23,7 +23,7 @@ import {
 } from './inventory-records';
 import { missingMovements, transferBooking, TRANSFER_TYPES, type StockBooking } from './stock-booking';
 import { InventoryError } from './inventory-errors';
-import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
+import { adjustmentMovement, alreadyBooked, checkDestinationHolds, checkSourceHolds, checkTransferLines, manualReference, thresholdFields, type OnReference, type StockAdjustment } from './stock-adjustment';
 import { LOW_STOCK_RULE, variantIdsOfSearch } from './stock-queries';
 import { idsOf, matchesNameOrCode, newestFirst, sameReference, stockDescriber, transferMatches, withVariantNames, type StockLookups } from './stock-display';
 import { applyStockRule, availableQuantity, firstStored, newStockRecord } from './stock-rule';
@@ -223,12 +223,12 @@ export abstract class RecordInventoryStorage {
     return { ...page, items: page.items.map((r) => describe.stock(r)) };
   }
 
-  /** One page of the journal, newest first, of one type unless "all"; the search looks at SKU, document number and note. */
+  /** One page of the journal, newest first, of one type unless "all"; the search looks at SKU (its own or its variant's), document number and note. */
   async getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
     const where = this.referenceFilter(options, ['warehouse_id', 'variant_id']);
     if (where && options.type && options.type !== 'all') where.type = options.type;
-    const search = typeof options.search === 'string' && options.search.trim() ? { text: options.search, fields: ['sku', 'reference_id', 'note'] } : undefined;
-    const page = await this.enginePage(COLLECTION.movements, options, where, search, { field: 'created_at', direction: 'desc' }, { broadFilters: ['type', 'warehouse_id'] });
+    const searched = typeof options.search === 'string' && options.search.trim() ? options.search : undefined;
+    const page = await this.enginePage(COLLECTION.movements, options, where, undefined, { field: 'created_at', direction: 'desc' }, { broadFilters: ['type', 'warehouse_id'], ...(searched ? { searched } : {}) });
     const describe = stockDescriber(await this.lookupsFor(page.items, false));
     return { ...page, items: page.items.map((m) => describe.movement(m)) };
   }
@@ -252,7 +252,7 @@ export abstract class RecordInventoryStorage {
     where: FieldMatch | null,
     search?: PageQuery['search'],
     orderBy?: PageQuery['orderBy'],
-    filters: Pick<PageQuery, 'whereIn' | 'atOrBelow' | 'broadFilters'> = {},
+    filters: Pick<PageQuery, 'whereIn' | 'atOrBelow' | 'broadFilters' | 'searched'> = {},
   ): Promise<Page> {
     const { organizationId, none } = this.flavour.scope(options);
     if (none || where === null) return paginate([], options);
@@ -535,6 +535,7 @@ export abstract class RecordInventoryStorage {
    */
   saveStockTransfer(transfer: R, lines?: R[], outer?: UnitOfWork, booksStock = true): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
+      checkTransferLines(lines);
       const { id, stored } = await this.target(unit, COLLECTION.transfers, transfer);
       const stamp = this.flavour.stampsTimes ? { date_updated: nowIso() } : {};
       let saved: R;

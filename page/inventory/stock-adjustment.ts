@@ -2,6 +2,7 @@
 // on the same stock record. The reference is drawn once per adjustment, so a retry books nothing twice.
 import { normalizeId, type StoredRecord } from '../store/records';
 import { InventoryError } from './inventory-errors';
+import { checkedCount } from '../store/value-checks';
 import type { Movement, MovementType } from './inventory-records';
 
 export interface StockAdjustment {
@@ -34,6 +35,8 @@ export function manualReference(attempt = 0): string {
 export function adjustmentMovement(adjustment: StockAdjustment, reference: string): Movement {
   const q = Number(adjustment.quantity);
   if (!Number.isFinite(q)) throw new TypeError('The adjustment needs a quantity');
+  // Garments are counted in whole units, and no count passes the ceiling.
+  checkedCount(q, 'quantity', { signed: true });
   if (adjustment.type === 'adjustment' && q < 0) throw new InventoryError('negativeCount');
   // A movement that brings stock in cannot carry a negative quantity: its sign would be read away.
   if (q < 0 && (adjustment.type === 'purchase' || adjustment.type === 'return' || adjustment.type === 'transfer_in')) throw new InventoryError('wrongSign');
@@ -53,6 +56,11 @@ export function adjustmentMovement(adjustment: StockAdjustment, reference: strin
     ...(adjustment.warehouse_name ? { warehouse_name: adjustment.warehouse_name } : {}),
     ...(adjustment.user_id !== undefined ? { user_id: adjustment.user_id } : {}),
   };
+}
+
+/** The lines of a transfer: whole garments, none past the ceiling. */
+export function checkTransferLines(lines: readonly StoredRecord[] | undefined): void {
+  for (const line of lines ?? []) if (line.quantity !== undefined && line.quantity !== null && line.quantity !== '') checkedCount(line.quantity, 'quantity');
 }
 
 /** Whether the journal under the reference already holds this adjustment's movement. */

@@ -1,5 +1,6 @@
 // Moving the active local shop into one of the owner's cloud organizations, or bringing a cloud
-// organization's records down into it (after a confirmation: the local records are replaced).
+// organization's records down into it, each after a confirmation: the other side's records are replaced,
+// so that after the move both sides hold the same shop.
 import { useEffect, useState } from 'react';
 import { CloudDownload, CloudUpload } from 'lucide-react';
 import { useAuth } from '../account/AuthProvider';
@@ -20,8 +21,8 @@ const OWNER_ROLES = new Set(['owner', 'administrator']);
 const TEXTS = {
   title: { fa: 'انتقال فروشگاه بین رایانه و سرور ابری', en: 'Move the shop between this computer and the cloud' },
   subtitle: {
-    fa: 'اعضا و رمزها و کلیدهای محرمانه منتقل نمی‌شوند. انتقالِ نیمه‌تمام با اجرای دوباره از همان‌جا ادامه می‌یابد.',
-    en: 'Members, passwords and secret keys do not travel. A move that stopped continues from where it stopped when run again.',
+    fa: 'اعضا و رمزها و کلیدهای محرمانه منتقل نمی‌شوند. هر انتقال فقط تفاوت‌های دو طرف را می‌فرستد؛ انتقالِ قطع‌شده چیزی نیمه‌کاره باقی نمی‌گذارد و با اجرای دوباره کامل می‌شود.',
+    en: 'Members, passwords and secret keys do not travel. Each move sends what differs between the two sides; a move cut short leaves nothing half-done and completes when run again.',
   },
   source: { fa: 'فروشگاه روی این رایانه', en: 'Shop on this computer' },
   target: { fa: 'سازمان ابری (که مالک آن هستید)', en: 'Cloud organization (that you own)' },
@@ -32,6 +33,11 @@ const TEXTS = {
   confirmText: {
     fa: 'اطلاعات محلی این سازمان با اطلاعات سرور ابری جایگزین می‌شود. ادامه می‌دهید؟',
     en: "This organization's local records will be replaced by the cloud's. Continue?",
+  },
+  confirmUpTitle: { fa: 'جایگزینی اطلاعات سازمان ابری', en: "Replace the cloud organization's records" },
+  confirmUpText: {
+    fa: 'اطلاعات سازمان ابری با اطلاعات فروشگاه روی این رایانه جایگزین می‌شود: رکوردهایی که این فروشگاه ندارد از سرور ابری حذف می‌شوند. ادامه می‌دهید؟',
+    en: "The cloud organization's records will be replaced by this computer's shop: records the shop lacks are removed from the cloud. Continue?",
   },
   cancel: { fa: 'انصراف', en: 'Cancel' },
   leftBehind: { fa: 'فیلدهایی که سرور ابری جایی برایشان ندارد: {fields}', en: 'Fields the cloud has no place for: {fields}' },
@@ -53,7 +59,7 @@ export function CloudMovePanel() {
   const [target, setTarget] = useState('');
   const [progress, setProgress] = useState<MigrationProgress | null>(null);
   const [line, setLine] = useState<{ ok: boolean; text: string } | null>(null);
-  const [confirming, setConfirming] = useState(false);
+  const [confirming, setConfirming] = useState<'up' | 'down' | null>(null);
   // The shop a move down filled, offered to work on while the page still works with the cloud.
   const [brought, setBrought] = useState<{ id: number; name: string } | null>(null);
   const [moving, runMove] = useSinglePress();
@@ -77,7 +83,7 @@ export function CloudMovePanel() {
   const chosen = local !== '' && targets.some((o) => String(o.id) === target);
   const move = (direction: 'up' | 'down') =>
     runMove(async () => {
-      setConfirming(false);
+      setConfirming(null);
       setLine(null);
       setBrought(null);
       const run = direction === 'up' ? CloudMigrationManager.migrateLocalToCloud : CloudMigrationManager.migrateCloudToLocal;
@@ -111,10 +117,10 @@ export function CloudMovePanel() {
         </div>
         {targets.length === 0 && <p className="text-xs text-neutral-500">{say(TEXTS.noTargets)}</p>}
         <div className="flex flex-wrap gap-2">
-          <Button onClick={() => void move('up')} disabled={!chosen || moving} isLoading={moving && progress?.key !== 'fetching'} icon={<CloudUpload size={16} />}>
+          <Button onClick={() => setConfirming('up')} disabled={!chosen || moving} isLoading={moving && progress?.key !== 'fetching'} icon={<CloudUpload size={16} />}>
             {say(TEXTS.up)}
           </Button>
-          <Button variant="secondary" onClick={() => setConfirming(true)} disabled={!chosen || moving} icon={<CloudDownload size={16} />}>
+          <Button variant="secondary" onClick={() => setConfirming('down')} disabled={!chosen || moving} icon={<CloudDownload size={16} />}>
             {say(TEXTS.down)}
           </Button>
         </div>
@@ -143,21 +149,21 @@ export function CloudMovePanel() {
         )}
       </div>
       <Modal
-        isOpen={confirming}
-        onClose={() => setConfirming(false)}
-        title={say(TEXTS.confirmTitle)}
+        isOpen={confirming !== null}
+        onClose={() => setConfirming(null)}
+        title={say(confirming === 'up' ? TEXTS.confirmUpTitle : TEXTS.confirmTitle)}
         footer={
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={() => setConfirming(false)}>
+            <Button variant="secondary" onClick={() => setConfirming(null)}>
               {say(TEXTS.cancel)}
             </Button>
-            <Button variant="danger" onClick={() => void move('down')} data-testid="confirm-cloud-down">
-              {say(TEXTS.down)}
+            <Button variant="danger" onClick={() => confirming && void move(confirming)} data-testid={`confirm-cloud-${confirming ?? 'down'}`}>
+              {say(confirming === 'up' ? TEXTS.up : TEXTS.down)}
             </Button>
           </div>
         }
       >
-        <p className="text-sm">{say(TEXTS.confirmText)}</p>
+        <p className="text-sm">{say(confirming === 'up' ? TEXTS.confirmUpText : TEXTS.confirmText)}</p>
       </Modal>
     </Card>
   );

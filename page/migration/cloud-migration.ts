@@ -1,8 +1,9 @@
-// Moves one organization's records between the local store and the cloud service. Up: every carried
-// collection in dependency order, in batches, each record's references rewritten to the service's ids;
-// the pairs are kept as each batch lands, so a run that stops resumes and a rerun creates nothing twice.
-// Down: every carried collection fetched page by page (children through their parents), the service's ids
-// turned back into the local ids they came from, and the whole set written by the restore as one unit.
+// Moves one organization's records between the local store and the cloud service. Up: the whole shop in
+// one request that the service carries out in one transaction (lib/shop-restore.mjs of the peer), each
+// record under the service's id where an earlier move paired it, so a later move writes only what differs
+// and a cut leaves the cloud shop whole. Down: every carried collection fetched page by page (children
+// through their parents), the service's ids turned back into the local ids they came from, and the whole
+// set written by the restore as one unit.
 import { BACKUP_COLLECTIONS, OrganizationScope, PARENT_COLLECTIONS, referenceOf } from '../backup/backup-collections';
 import { BACKUP_APP, BACKUP_SIGNATURE, BACKUP_VERSION, withoutSecrets } from '../backup/backup-file';
 import { backupStoreOf } from '../backup/backup-store';
@@ -38,7 +39,7 @@ export interface MigrationOptions {
   link: MoveLink;
   actor: BackupActor;
   onProgress?: (progress: MigrationProgress) => void;
-  /** Records per create request and per fetched page. */
+  /** Records per page fetched from the service. */
   batchSize?: number;
 }
 

@@ -1,8 +1,8 @@
 // The pairs (local id, service id) of records already moved, per collection, kept outside the record
-// collections so the backup file and the collection list stay as they are. A run that stops resumes
-// from them, and a rerun creates nothing twice.
+// collections so the backup file and the collection list stay as they are. A later move sends a paired
+// record under the service's id, so the service changes it instead of making it twice.
 import type { CollectionName } from '../store/collections';
-import { SqlConnection, type SqlStatement } from '../store/sql-connection';
+import { SqlConnection } from '../store/sql-connection';
 
 export type IdPair = [collection: CollectionName, localId: number, cloudId: number];
 
@@ -21,27 +21,11 @@ export interface MoveLink {
 const STAGED_RANGE = { restore: 0, demo: 2 ** 32, service: 2 ** 33 };
 const localKey = (link: MoveLink) => (link.staged ? -(link.localOrganizationId + STAGED_RANGE[link.staged]) : link.localOrganizationId);
 
-/**
- * A batch sent to the service whose answer has not been kept yet. Should the run stop before its pairs are
- * kept (a crash, an answer lost on the way back), the next run looks for the batch's records among the
- * service's records above `floor` instead of creating them again.
- */
-export interface PendingBatch {
-  key: string;
-  collection: CollectionName;
-  localIds: number[];
-  /** The largest id of the collection known to this link when the batch was sent. */
-  floor: number;
-}
-
 export interface IdMapStore {
   load(link: MoveLink): Promise<IdPair[]>;
-  /** Adds the pairs and forgets the pending batch they answer, together; rejects when they could not be kept. */
-  add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void>;
-  /** Notes a batch before it is sent. */
-  begin(link: MoveLink, batch: PendingBatch): Promise<void>;
-  pending(link: MoveLink): Promise<PendingBatch[]>;
-  /** Forgets every pair and pending batch into the organization of the service (its records were wiped). */
+  /** Adds the pairs (a pair of the same local record replaces the one before); rejects when they could not be kept. */
+  add(link: MoveLink, pairs: readonly IdPair[]): Promise<void>;
+  /** Forgets every pair into the organization of the service (its records were wiped). */
   forgetCloudOrganization(cloudOrganizationId: number): Promise<void>;
 }
 
@@ -81,8 +65,6 @@ export class IdMap {
 
 const storageKey = (link: MoveLink) => `pelmora_cloud_id_map_${localKey(link)}_${link.cloudOrganizationId}`;
 
-const pendingKey = (link: MoveLink) => `${storageKey(link)}_pending`;
-
 function readList<T>(key: string): T[] {
   try {
     const parsed = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
@@ -98,21 +80,14 @@ export class LocalIdMapStore implements IdMapStore {
     return readList<IdPair>(storageKey(link));
   }
 
-  async add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void> {
-    localStorage.setItem(storageKey(link), JSON.stringify([...readList<IdPair>(storageKey(link)), ...pairs]));
-    if (settled !== undefined) localStorage.setItem(pendingKey(link), JSON.stringify((await this.pending(link)).filter((b) => b.key !== settled)));
-  }
-
-  async begin(link: MoveLink, batch: PendingBatch): Promise<void> {
-    localStorage.setItem(pendingKey(link), JSON.stringify([...(await this.pending(link)), batch]));
-  }
-
-  async pending(link: MoveLink): Promise<PendingBatch[]> {
-    return readList<PendingBatch>(pendingKey(link));
+  async add(link: MoveLink, pairs: readonly IdPair[]): Promise<void> {
+    const renewed = new Set(pairs.map(([collection, local]) => `${collection}:${local}`));
+    const kept = readList<IdPair>(storageKey(link)).filter(([collection, local]) => !renewed.has(`${collection}:${local}`));
+    localStorage.setItem(storageKey(link), JSON.stringify([...kept, ...pairs]));
   }
 
   async forgetCloudOrganization(cloudOrganizationId: number): Promise<void> {
-    const mapKey = new RegExp(`^pelmora_cloud_id_map_-?\\d+_${cloudOrganizationId}(_pending)?$`);
+    const mapKey = new RegExp(`^pelmora_cloud_id_map_-?\\d+_${cloudOrganizationId}$`);
     const keys = Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i)).filter((key): key is string => key !== null && mapKey.test(key));
     for (const key of keys) localStorage.removeItem(key);
   }
@@ -122,10 +97,6 @@ const CREATE_TABLE =
   'CREATE TABLE IF NOT EXISTS cloud_id_map (local_org INTEGER NOT NULL, cloud_org INTEGER NOT NULL, ' +
   'collection TEXT NOT NULL, local_id INTEGER NOT NULL, cloud_id INTEGER NOT NULL, ' +
   'PRIMARY KEY (local_org, cloud_org, collection, local_id))';
-const CREATE_PENDING =
-  'CREATE TABLE IF NOT EXISTS cloud_move_pending (local_org INTEGER NOT NULL, cloud_org INTEGER NOT NULL, ' +
-  'batch_key TEXT NOT NULL, batch TEXT NOT NULL, PRIMARY KEY (local_org, cloud_org, batch_key))';
-
 /** Inside the desktop host: a table of the database file beside the record tables. */
 export class SqliteIdMapStore implements IdMapStore {
   private ready: Promise<SqlConnection> | null = null;
@@ -133,7 +104,6 @@ export class SqliteIdMapStore implements IdMapStore {
   private connection(): Promise<SqlConnection> {
     this.ready ??= SqlConnection.open().then(async (db) => {
       await db.execute(CREATE_TABLE);
-      await db.execute(CREATE_PENDING);
       return db;
     });
     return this.ready;
@@ -148,45 +118,18 @@ export class SqliteIdMapStore implements IdMapStore {
     return rows.map((r) => [r.collection, Number(r.local_id), Number(r.cloud_id)]);
   }
 
-  async add(link: MoveLink, pairs: readonly IdPair[], settled?: string): Promise<void> {
-    const orgs = [localKey(link), link.cloudOrganizationId];
-    const statements: SqlStatement[] = [];
-    if (pairs.length > 0) {
-      statements.push({
-        query:
-          'INSERT OR REPLACE INTO cloud_id_map (local_org, cloud_org, collection, local_id, cloud_id) ' +
-          "SELECT $1, $2, value ->> 0, value ->> 1, value ->> 2 FROM json_each($3)",
-        values: [...orgs, JSON.stringify(pairs)],
-      });
-    }
-    if (settled !== undefined) {
-      statements.push({ query: 'DELETE FROM cloud_move_pending WHERE local_org = $1 AND cloud_org = $2 AND batch_key = $3', values: [...orgs, settled] });
-    }
-    if (statements.length === 0) return;
+  async add(link: MoveLink, pairs: readonly IdPair[]): Promise<void> {
+    if (pairs.length === 0) return;
     const db = await this.connection();
-    await db.batch(statements);
-  }
-
-  async begin(link: MoveLink, batch: PendingBatch): Promise<void> {
-    const db = await this.connection();
-    await db.execute('INSERT OR REPLACE INTO cloud_move_pending (local_org, cloud_org, batch_key, batch) VALUES ($1, $2, $3, $4)', [
-      localKey(link), link.cloudOrganizationId, batch.key, JSON.stringify(batch),
-    ]);
-  }
-
-  async pending(link: MoveLink): Promise<PendingBatch[]> {
-    const db = await this.connection();
-    const rows = await db.select<{ batch: string }>('SELECT batch FROM cloud_move_pending WHERE local_org = $1 AND cloud_org = $2', [
-      localKey(link), link.cloudOrganizationId,
-    ]);
-    return rows.map((r) => JSON.parse(r.batch) as PendingBatch);
+    await db.execute(
+      'INSERT OR REPLACE INTO cloud_id_map (local_org, cloud_org, collection, local_id, cloud_id) ' +
+        'SELECT $1, $2, value ->> 0, value ->> 1, value ->> 2 FROM json_each($3)',
+      [localKey(link), link.cloudOrganizationId, JSON.stringify(pairs)],
+    );
   }
 
   async forgetCloudOrganization(cloudOrganizationId: number): Promise<void> {
     const db = await this.connection();
-    await db.batch([
-      { query: 'DELETE FROM cloud_id_map WHERE cloud_org = $1', values: [cloudOrganizationId] },
-      { query: 'DELETE FROM cloud_move_pending WHERE cloud_org = $1', values: [cloudOrganizationId] },
-    ]);
+    await db.execute('DELETE FROM cloud_id_map WHERE cloud_org = $1', [cloudOrganizationId]);
   }
 }

@@ -11,8 +11,8 @@ export const MIGRATION_TEXTS = {
   noOrganization: { fa: 'سازمان محلی یا ابری مشخص نیست.', en: 'The local or the cloud organization is not set.' },
   notSignedIn: { fa: 'برای انتقال ابتدا وارد حساب ابری شوید.', en: 'Sign in to the cloud first to move the records.' },
   sendFailed: {
-    fa: 'ارسال «{collection}» به سرور ابری انجام نشد: {reason}. آنچه ارسال شده محفوظ است؛ با اجرای دوباره، انتقال از همین‌جا ادامه می‌یابد.',
-    en: 'Sending "{collection}" to the cloud failed: {reason}. What was sent is kept; run the move again to continue from here.',
+    fa: 'ارسال اطلاعات به سرور ابری انجام نشد: {reason}. چیزی نیمه‌کاره در سرور ابری نمانده است؛ انتقال را دوباره اجرا کنید.',
+    en: 'Sending the records to the cloud failed: {reason}. Nothing was left half-done in the cloud; run the move again.',
   },
   fetchFailed: {
     fa: 'دریافت «{collection}» از سرور ابری انجام نشد: {reason}. اطلاعات محلی دست‌نخورده ماند.',

@@ -14,14 +14,14 @@ import { CreateOrderView } from './CreateOrderView';
 
 vi.setConfig({ testTimeout: 30_000 });
 
-const current = vi.hoisted(() => ({ adapter: null as unknown, orgId: 0 }));
+const current = vi.hoisted(() => ({ adapter: null as unknown, orgId: 0, shift: null as Record<string, unknown> | null }));
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => false) }));
 vi.mock('../account/OrganizationProvider', async () => {
   const { ROLES: roles } = await import('../account/roles');
   return { useOrganization: () => ({ activeOrganization: { id: current.orgId, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
 });
 vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'owner@shop.test' } }) }));
-vi.mock('../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.adapter, getActivePosShift: async () => null } }));
+vi.mock('../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.adapter, getActivePosShift: async () => current.shift } }));
 
 const shop = useFakeShop();
 let engine: ReturnType<typeof cloudInventory>;
@@ -29,6 +29,7 @@ let mine: (collection: string) => Promise<StoredRecord[]>;
 
 beforeEach(async () => {
   localStorage.clear();
+  current.shift = null;
   // The queue lives in the desktop host; a memory queue stands in for its database.
   vi.mocked(isDesktopHost).mockReturnValue(true);
   SyncManager.useStore(new MemoryQueueStore());
@@ -132,5 +133,20 @@ describe('the till in cloud mode', () => {
     expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', 150000]]);
     // The service's deposit takes the place of the device's.
     expect(await deviceDeposits()).toEqual([]);
+  });
+
+  it('a shift opened offline shows no number until the service gives it one, and its temporary id goes into no sale', async () => {
+    current.shift = { id: TEMPORARY_ID_FLOOR + 2, status: 'open', user_id: 'u-1', warehouse_id: 2 };
+    await openTill();
+    await waitFor(() => expect(screen.getByTestId('pos-shift').textContent).toBe('Open shift (not sent yet)'));
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success', {}, { timeout: 15_000 });
+    const [order] = await mine('orders');
+    expect(String(order!.notes)).not.toContain(String(TEMPORARY_ID_FLOOR + 2));
+    // The shift lands: the header takes the service's number at the queue's next word.
+    current.shift = { id: 57, status: 'open', user_id: 'u-1', warehouse_id: 2 };
+    act(() => void window.dispatchEvent(new CustomEvent('pelmora_sync_queue_updated', { detail: 0 })));
+    await waitFor(() => expect(screen.getByTestId('pos-shift').textContent).toBe('Shift #57'));
   });
 });

@@ -114,6 +114,25 @@ describe('one press, one sale', () => {
     expect(cartSkus()).toEqual([]);
   });
 
+  it.each([
+    ['a quantity typed "1.5"', 'pos-qty', '1.5'],
+    ['a unit price typed "150,00"', 'pos-price', '150,00'],
+  ])('%s in the cart holds the sale by F9 and by the button', async (_case, testId, typed) => {
+    const submit = vi.spyOn(till.engine.adapter, 'submitSale');
+    await openTill();
+    fireEvent.click(card('SH-101'));
+    const line = screen.getByTestId('pos-line');
+    const field = testId === 'pos-qty' ? within(line).getByTestId('pos-qty') : within(line).getByTitle('Edit Unit Price');
+    fireEvent.change(field, { target: { value: typed } });
+    act(() => {
+      fireEvent.keyDown(window, { key: 'F9' });
+    });
+    await screen.findByText('A number in the cart cannot be read; correct the field marked red.');
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    expect(submit).not.toHaveBeenCalled();
+    expect(await till.engine.all('orders')).toEqual([]);
+  });
+
   it('a retry after a failed write completes the same sale, never a second one', async () => {
     const real = till.engine.adapter.submitSale.bind(till.engine.adapter);
     const keys: string[] = [];

@@ -4,7 +4,7 @@ import { memo } from 'react';
 import { Minus, Plus, RotateCcw, ShoppingCart, Trash2 } from 'lucide-react';
 import { Badge } from '../ui';
 import { NumberInput } from '../ui/NumberInput';
-import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type NumberProblem } from '../i18n';
 import { normalizeId } from '../store/records';
 import { variantSpecs } from '../catalog/variantPicker';
 import { lineTotal, type CartLine } from './sale-cart';
@@ -16,10 +16,12 @@ interface LineProps {
   onRemove: (variantId: unknown) => void;
   onQuantity: (variantId: unknown, quantity: number) => void;
   onPrice: (variantId: unknown, price: unknown) => void;
+  /** Tells the sale which fields refuse their text; it waits for them. */
+  watch?: (name: string) => (problem: NumberProblem | null) => void;
 }
 
 // A line draws again only when it changes: a scan into a long cart draws one line, not all of them.
-const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPrice }: LineProps) {
+const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPrice, watch }: LineProps) {
   const { t, isPersian } = useTranslation();
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
   const id = normalizeId(line.variant.id) ?? 0;
@@ -49,6 +51,7 @@ const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPr
             data-testid="pos-qty"
             value={line.quantity}
             onValueChange={(v) => onQuantity(id, v && v > 0 ? v : 1)}
+            onProblemChange={watch?.(`quantity-${id}`)}
             className="h-7 w-12 rounded-lg border border-slate-200 text-center text-sm dark:border-slate-700 dark:bg-slate-800"
           />
           <button type="button" aria-label="+" onClick={() => onQuantity(id, line.quantity + 1)} className="rounded-lg border border-slate-200 p-1 dark:border-slate-700">
@@ -67,6 +70,7 @@ const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPr
           title={t('orders.editUnitPrice')}
           value={line.unitPrice}
           onValueChange={(v) => onPrice(id, v ?? 0)}
+          onProblemChange={watch?.(`price-${id}`)}
           className="h-7 w-28 rounded-lg border border-slate-200 px-1 text-sm dark:border-slate-700 dark:bg-slate-800"
         />
         <span>{isPersian ? 'تومان' : 'Toman'}</span>
@@ -107,7 +111,7 @@ function PosCartPanel({ entry }: { entry: SaleEntry }) {
       ) : (
         <ul className="max-h-[38vh] space-y-2 overflow-y-auto" data-testid="pos-cart">
           {entry.cart.map((line) => (
-            <PosCartLine key={normalizeId(line.variant.id) ?? 0} line={line} onRemove={entry.onRemoveLine} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} />
+            <PosCartLine watch={entry.watchCartNumber} key={normalizeId(line.variant.id) ?? 0} line={line} onRemove={entry.onRemoveLine} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} />
           ))}
         </ul>
       )}

@@ -8,10 +8,13 @@ import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
 import { useCloudHealthWatch, useCloudOffline } from '../shell/useSyncStatus';
+import { isTemporaryId } from '../store/records';
 
 function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
   const { t, locale } = useTranslation();
   const shift = entry.activeShift;
+  // A shift opened offline has no number of its own until the service gives it one.
+  const shiftLabel = !shift ? '' : isTemporaryId(shift.id) ? localText(POS_TEXTS.shiftWaiting, locale) : localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) });
   // Only the cloud is ever unreachable; the local engines make no request. While the till is open the
   // service's health is checked every few seconds, so the cashier sees a stop before the next sale.
   useCloudHealthWatch(true);
@@ -46,11 +49,11 @@ function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: Sal
             type="button"
             onClick={onOpenShifts}
             data-testid="pos-shift"
-            title={shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shiftHint, locale)}
+            title={shift ? shiftLabel : localText(POS_TEXTS.shiftHint, locale)}
             className={`inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold ${shift ? 'bg-emerald-600 text-white' : 'border border-slate-300 text-slate-600 dark:border-slate-600 dark:text-slate-300'}`}
           >
             {shift && <span className="h-2 w-2 rounded-full bg-white" />}
-            {shift ? localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) }) : localText(POS_TEXTS.shift, locale)}
+            {shift ? shiftLabel : localText(POS_TEXTS.shift, locale)}
           </button>
           {onToggleFullscreenPos && (
             <span className="hidden md:inline-flex">

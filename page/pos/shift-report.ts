@@ -5,7 +5,7 @@ import { amountOf } from '../accounting/balance-rules';
 import { formatCurrency, formatDate, toPersianDigits } from '../i18n/formatting';
 import { escapeHtml } from '../shared/markup';
 import { printHtml } from '../printing/printService';
-import type { StoredRecord } from '../store/records';
+import { isTemporaryId, type StoredRecord } from '../store/records';
 
 type R = StoredRecord;
 
@@ -65,7 +65,7 @@ export function zReportHtml(shift: R, organization: R | null | undefined, persia
 <div style="text-align:center;border-bottom:2px dashed #444;padding-bottom:8px;margin-bottom:8px">
 <div style="font-size:18px;font-weight:800">${name}</div>
 <div style="font-size:14px;font-weight:bold">گزارش ژورنال پایان شیفت (Z-Report)</div>
-<div style="font-size:11px;color:#666">شناسه شیفت: #${escapeHtml(persian ? toPersianDigits(shift.id, true) : String(shift.id))} | وضعیت: ${closed ? 'بسته شده' : 'درحال اجرا (باز)'}</div>
+<div style="font-size:11px;color:#666">شناسه شیفت: ${isTemporaryId(shift.id) ? 'در انتظار ارسال' : `#${escapeHtml(persian ? toPersianDigits(shift.id, true) : String(shift.id))}`} | وضعیت: ${closed ? 'بسته شده' : 'درحال اجرا (باز)'}</div>
 </div>
 <div style="font-size:12px">
 ${row('صندوقدار / کاربر:', cashier)}

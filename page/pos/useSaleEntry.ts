@@ -10,10 +10,12 @@ import { SalesError } from '../sales/sales-errors';
 import type { SalePaymentMethod } from '../sales/sales-records';
 import { salesErrorText } from '../sales/sales-write-guard';
 import { confirmAction } from '../shell/confirmAction';
-import { normalizeId, type StoredRecord } from '../store/records';
+import { isTemporaryId, normalizeId, type StoredRecord } from '../store/records';
+import { QUEUE_EVENT } from '../store/sync/SyncManager';
 import { storageManager } from '../store/storage';
 import { CounterLockError, drawOrderNumber, drawSaleKey, memberBinding, sellAtCounter } from './counter-sale';
 import { POS_TEXTS } from './posTexts';
+import { useNumberProblems } from '../ui/NumberInput';
 import { addUnit, removeLine, saleLines, sellableUnits, setQuantity, setUnitPrice, shortLines, tillTotals, type Cart, type CartLine } from './sale-cart';
 import { pickSettlementAccount, rememberedAccountKey } from './settlement-account';
 
@@ -79,6 +81,10 @@ export function useSaleEntry() {
   const [activeShift, setActiveShift] = useState<R | null>(null);
   const [isSaving, setSaving] = useState(false);
   const saving = useRef(false);
+  // A cart field that refuses its text holds the sale (Enter, F9 and the terminal's button too).
+  const cartNumbers = useNumberProblems();
+  const cartRefused = useRef(false);
+  cartRefused.current = cartNumbers.anyRefused;
   const [errorMsg, setErrorMsg] = useState<string | null>(null);
   const [scannerToast, setToast] = useState<Toast | null>(null);
   const toastTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
@@ -178,6 +184,14 @@ export function useSaleEntry() {
     },
     [userKey],
   );
+
+  // Once a shift opened offline lands, the till takes its number from the service.
+  useEffect(() => {
+    if (!activeShift || !isTemporaryId(activeShift.id)) return;
+    const again = () => void lookUpShift(warehouseRef.current);
+    window.addEventListener(QUEUE_EVENT, again);
+    return () => window.removeEventListener(QUEUE_EVENT, again);
+  }, [activeShift, lookUpShift]);
 
   const loadAccounts = useCallback(async () => {
     try {
@@ -422,6 +436,7 @@ export function useSaleEntry() {
       setErrorMsg(null);
       const lines = cartRef.current;
       if (lines.length === 0) return setErrorMsg(t('orders.emptyCartError'));
+      if (cartRefused.current) return setErrorMsg(localText(POS_TEXTS.cartNumberRefused, locale));
       if (!selectedWarehouseId) return setErrorMsg(t('orders.selectWarehouseError'));
       saving.current = true;
       setSaving(true);
@@ -435,7 +450,8 @@ export function useSaleEntry() {
         }
         const shift = activeShift ?? (await lookUpShift(selectedWarehouseId));
         const paymentTag = `[${t('orders.paymentMethod')}: ${t(PAYMENT_LABEL[paymentType])}]`;
-        const shiftTag = shift ? ` [${isPersian ? `شیفت #${toPersianDigits(shift.id, true)}` : `Shift #${String(shift.id)}`}]` : '';
+        // A shift opened offline is named by no number in the notes: its temporary id is not the service's.
+        const shiftTag = shift && !isTemporaryId(shift.id) ? ` [${isPersian ? `شیفت #${toPersianDigits(shift.id, true)}` : `Shift #${String(shift.id)}`}]` : '';
         const { order } = await sellAtCounter(adapter, permissions, member, organizationId, {
           sale_key: saleKey.current,
           order_number: orderNumber.current,
@@ -594,6 +610,7 @@ export function useSaleEntry() {
     onBarcodeSubmit,
     onSubmitOrder,
     onPreviewPrint,
+    watchCartNumber: cartNumbers.watch,
   };
 }
 

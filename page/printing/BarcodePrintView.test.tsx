@@ -115,7 +115,7 @@ describe('the label screen', () => {
     await waitFor(() => expect(adapter.saveVariant).toHaveBeenCalledTimes(1));
     const [first, second] = adapter.findVariantsByCode.mock.calls.map(([code]) => code);
     expect(first).not.toBe(second);
-    expect(adapter.saveVariant.mock.calls[0]![0]).toEqual({ id: 1, barcode: second });
+    expect(adapter.saveVariant.mock.calls[0]![0]).toEqual({ id: 1, organization_id: 3, barcode: second });
     expect(adapter.findVariantsByCode.mock.calls[0]![1]).toEqual({ organization_id: 3 });
     await waitFor(() => expect(screen.getByTestId('label-row-barcode').textContent).toBe(second));
   });

@@ -228,8 +228,8 @@ export function BarcodePrintView() {
     const taken = async (code: string) => givenOut(code) || (await adapter.findVariantsByCode(code, { organization_id: organizationId })).length > 0;
     for (const variant of variants) {
       const barcode = await freeBarcode(taken);
-      // Only the id and the barcode: the list's copy of the variant may be stale and carries display fields.
-      await guardedCatalogWrite(permissions, 'edit', () => adapter.saveVariant({ id: variant.id, barcode }));
+      // Only the id, its shop and the barcode: the list's copy of the variant may be stale and carries display fields.
+      await guardedCatalogWrite(permissions, 'edit', () => adapter.saveVariant({ id: variant.id, organization_id: variant.organization_id ?? organizationId, barcode }));
       givenOut.add(barcode);
       done.stored += 1;
       const id = variantId(variant);

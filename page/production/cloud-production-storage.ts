@@ -17,7 +17,7 @@ import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
 import { BOM_SEARCH_FIELDS, COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
 import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
 import type { SettlementInput } from './record-production-storage';
@@ -52,7 +52,7 @@ const forService = (collection: string) => (record: R): R => {
 /** Every word of the search in one of the fields, asked in each form stored text may hold it. */
 function wordsFilter(search: unknown, fields: readonly string[]): Record<string, unknown> {
   const words = typeof search === 'string' ? searchWords(search) : [];
-  return words.length ? { _and: words.map((word) => ({ _or: storedForms(word).flatMap((form) => fields.map((f) => ({ [f]: { _icontains: form } }))) })) } : {};
+  return words.length ? { _and: everyWordIn(words, (form) => fields.map((f) => ({ [f]: { _icontains: form } }))) } : {};
 }
 
 export class CloudProductionStorage {
@@ -264,7 +264,30 @@ export class CloudProductionStorage {
 
   async getProductionOrderById(id: unknown): Promise<R | null> {
     await this.refreshOne(COLLECTION.orders, id);
+    await this.refreshChildren(id);
     return this.local.getProductionOrderById(id);
+  }
+
+  /**
+   * An order's lines and stages as the service holds them, kept on the device under the order's
+   * organization (so the order opens whole offline); without the service the device's copy answers.
+   */
+  private async refreshChildren(id: unknown): Promise<void> {
+    const orderId = cleanInt(id);
+    if (orderId === null || isTemporaryId(orderId)) return;
+    const held = await this.local.getProductionOrderById(orderId).catch(() => null);
+    const org = normalizeId(held?.organization_id) ?? this.base.organizationFor();
+    // Lines and stages changed on the device and still queued are the device's until they land.
+    if (!held || org === undefined || (await SyncManager.queuedChangesOf(COLLECTION.orders, orderId)).length > 0) return;
+    try {
+      const query = { filter: { production_order_id: { _eq: orderId } } };
+      const [lines, stages] = await Promise.all([COLLECTION.orderLines, COLLECTION.stages].map((c) => this.base.fetchOwn(c, org, query, 'production_order_id')));
+      for (const [collection, rows] of [[COLLECTION.orderLines, lines], [COLLECTION.stages, stages]] as const) {
+        await this.local.keepServiceChildren(collection, orderId, rows!.map((row) => ({ ...row, organization_id: org })));
+      }
+    } catch (error) {
+      if (isRefusal(error)) throw error;
+    }
   }
 
   async getProductionFigures(options?: ListOptions): Promise<ProductionFigures> {
@@ -286,7 +309,8 @@ export class CloudProductionStorage {
     const made = id === null || isTemporaryId(id);
     const replay = SyncManager.isReplayWrite(order);
     const clientKey = id === null ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, id);
-    const org = this.base.organizationFor(undefined, order);
+    // An edit that names no organization belongs to the one the order is stored under.
+    const org = this.base.organizationFor(made ? undefined : await this.base.storedOrganization(COLLECTION.orders, id), order);
     let record: R = order;
     let before: R | null = null;
     let known: R[] | null = Array.isArray(stages) ? stages : null;

@@ -129,6 +129,19 @@ export abstract class RecordProductionStorage {
    * Takes records the service answered into this store as they stand (the cloud engine's local copy):
    * their fields laid over the stored ones, children and local-only fields kept. One unit for all.
    */
+  /** An order's lines or stages as the service holds them, in place of the ones the device kept for it. */
+  keepServiceChildren(collection: CollectionName, orderId: number, rows: readonly R[]): Promise<void> {
+    return this.engine.unitOfWork(async (unit) => {
+      const wanted = new Set(rows.map((row) => normalizeId(row.id)));
+      for (const old of await unit.find(collection, { production_order_id: orderId })) if (!wanted.has(normalizeId(old.id))) unit.remove(collection, old.id);
+      for (const row of rows) {
+        const id = normalizeId(row.id);
+        if (id === undefined) continue;
+        unit.put(collection, { ...storedFields(collection as ProductionCollection, row), production_order_id: orderId, id });
+      }
+    });
+  }
+
   keepServiceRecords(collection: CollectionName, rows: readonly R[]): Promise<void> {
     if (rows.length === 0) return Promise.resolve();
     return this.engine.unitOfWork(async (unit) => {

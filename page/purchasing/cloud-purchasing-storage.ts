@@ -4,6 +4,7 @@
 // the order calls for by difference against what the service holds under its reference. An order the
 // service did not take is kept in the local copy with its lines and queued whole; one that landed but
 // whose bookings failed is queued to finish and the caller is told the save is incomplete.
+import { checkedSupplierPhone } from '../store/value-checks';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { cleanInt, isTemporaryId, pluggedStore, sameValue, serviceRef } from '../store/cloud/CloudStorageBase';
 import { CloudDomainStore } from '../store/cloud/CloudDomainStore';
@@ -14,7 +15,7 @@ import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
 import { searchWords } from '../store/search-index';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
 import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
 import {
@@ -148,6 +149,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
 
   /** An edit keeps the balance (its ledger decides it); a new supplier starts at zero. */
   async saveSupplier(supplier: R): Promise<R> {
+    if (!SyncManager.isReplayWrite(supplier)) supplier = checkedSupplierPhone(supplier);
     const isNew = normalizeId(supplier.id) === undefined;
     const id = cleanInt(normalizeId(supplier.id));
     if (id !== null && !isTemporaryId(id) && !SyncManager.isReplayWrite(supplier)) {
@@ -208,7 +210,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       { notes: { _icontains: form } },
       ...(searchNumbersOnly ? [] : [{ supplier_id: { name: { _icontains: form } } }]),
     ];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     return filter;
   }
 

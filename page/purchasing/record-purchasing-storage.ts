@@ -2,6 +2,7 @@
 // one unit; a received order's stock, raw-material stock and supplier invoice are brought to what it
 // calls for now, by difference against what is booked under its reference, so receiving twice, a retry
 // after a failure, or deleting a received order each book only the difference.
+import { MONEY_CEILING, ValueError, checkedCount, checkedMoney, checkedQuantity, checkedSupplierPhone } from '../store/value-checks';
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
@@ -65,7 +66,8 @@ export abstract class RecordPurchasingStorage {
   }
 
   /** Saves a supplier; an edit keeps its balance (computed from its ledger) and its creation date. */
-  saveSupplier(supplier: R): Promise<R> {
+  async saveSupplier(supplier: R): Promise<R> {
+    supplier = checkedSupplierPhone(supplier);
     return this.engine.unitOfWork(async (unit) => {
       const id = normalizeId(supplier.id);
       const given = storedFields('suppliers', supplier);
@@ -366,5 +368,11 @@ export function checkLines(order: R, lines: readonly R[]): void {
     const material = normalizeId(line.raw_material_id) !== undefined;
     if (variant === material || !(Number(line.quantity_ordered) > 0) || !(Number(line.unit_cost) >= 0)) throw new PurchasingError('badLine');
     if (type && (type === 'raw_material') !== material) throw new PurchasingError('mixedLines');
+    // Garments are bought in whole units; metres of cloth keep their decimals. No amount passes the ceiling.
+    if (variant) checkedCount(line.quantity_ordered, 'quantity_ordered');
+    else checkedQuantity(line.quantity_ordered, 'quantity_ordered');
+    checkedMoney(line.unit_cost, 'unit_cost', { currency: order.currency });
   }
+  const total = lines.reduce((sum, l) => sum + Number(l.quantity_ordered) * Number(l.unit_cost), 0);
+  if (!(total <= MONEY_CEILING)) throw new ValueError('beyondCeiling', 'total', total);
 }

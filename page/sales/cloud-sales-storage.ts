@@ -18,18 +18,18 @@ import { normalizeId, type OrgOptions, type StoredRecord } from '../store/record
 import { searchWords } from '../store/search-index';
 import { paginate as paginateNothing } from '../store/paging';
 import { SyncManager } from '../store/sync/SyncManager';
-import { storedForms } from '../catalog/cloud-search-filter';
+import { everyWordIn } from '../catalog/cloud-search-filter';
 import { missingMovements, type StockBooking } from '../inventory/stock-booking';
 import { availableQuantity, firstStored } from '../inventory/stock-rule';
-import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
+import { entrySide, withSides } from '../accounting/balance-rules';
 import { withStoredCodes } from '../i18n/numberEntry';
 import { COLLECTION, CUSTOMER_CODES, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
-import { SalesError } from './sales-errors';
+import { SalesError, type ShortLine } from './sales-errors';
 import { checkedParty } from '../store/value-checks';
 import { AccountingError } from '../accounting/accounting-errors';
-import { checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
+import { checkOrder, checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
 import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
 
@@ -57,7 +57,6 @@ const ORDER_CLOUD_FIELDS = [
 const ORDER_REFERENCES = ['customer_id', 'warehouse_id', 'pos_shift_id', 'financial_account_id'];
 const LINE_CLOUD_FIELDS = ['variant_id', 'quantity', 'unit_price', 'unit_cost', 'discount', 'total', 'created_at'];
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'customer_id', 'party_name', 'reference_number', 'description', 'financial_account_id'];
-const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
 function picked(record: R, fields: readonly string[], references: readonly string[] = []): R {
   const out: R = {};
@@ -72,6 +71,22 @@ const orderForCloud = (order: R): R => ({ id: order.id, ...picked(order, ORDER_C
 function lineFromCloud(line: R): R {
   const price = Number(line.unit_price ?? line.price ?? 0) || 0;
   return { ...line, unit_price: price, price };
+}
+
+/** A line as the service stores it: its price under the stored name and its total worked out. */
+function cloudLine(line: R): R {
+  const fields = picked({ created_at: nowIso(), ...line, unit_price: line.unit_price ?? line.price }, LINE_CLOUD_FIELDS, ['variant_id']);
+  fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(fields.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
+  return fields;
+}
+
+/** The service's refusal of a sale as the store's own error: too little stock, or a customer it does not hold. */
+function saleRefusal(error: unknown): SalesError | null {
+  if (!isRefusal(error)) return null;
+  const text = error instanceof Error ? error.message : '';
+  const stock = /insufficientStock (\{[^}]*\})/.exec(text);
+  if (stock) return new SalesError('insufficientStock', JSON.parse(stock[1]!) as ShortLine);
+  return /unknownCustomer/.test(text) ? new SalesError('unknownCustomer') : null;
 }
 
 export class CloudSalesStorage extends CloudDomainStore {
@@ -110,7 +125,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   private customerFilter(options?: ListOptions): Record<string, unknown> {
     const filter: Record<string, unknown> = {};
     const words = typeof options?.search === 'string' ? searchWords(options.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => ['name', 'phone', 'email'].map((f) => ({ [f]: { _icontains: form } })));
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -119,10 +134,12 @@ export class CloudSalesStorage extends CloudDomainStore {
     return this.base.readById(COLLECTION.customers, id, undefined, {}, () => this.local.getCustomerById(id));
   }
 
-  saveCustomer(customer: R): Promise<R> {
+  async saveCustomer(customer: R): Promise<R> {
     const isNew = normalizeId(customer.id) === undefined;
     const checked = checkedParty(withStoredCodes(customer, CUSTOMER_CODES), isNew);
-    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : checked;
+    // An edit never sends the balance: the service keeps it, by the ledger entries booked on it.
+    const { balance: _balance, ...edited } = checked;
+    const record = isNew ? { ...customerDefaults(this.org(undefined, customer)), ...checked } : edited;
     return this.base.saveWithCopy({
       collection: COLLECTION.customers,
       record,
@@ -183,7 +200,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       { customer_id: { name: { _icontains: form } } },
       { customer_id: { phone: { _icontains: form } } },
     ];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap(textOf) }));
+    if (words.length) filter._and = everyWordIn(words, textOf);
     if (options?.status && options.status !== 'all') filter.status = eq(options.status);
     return filter;
   }
@@ -271,45 +288,104 @@ export class CloudSalesStorage extends CloudDomainStore {
   // ----- orders: writes
 
   /**
-   * A sale from the counter. A key the service (or the local copy, for a sale made offline) holds
-   * answers that sale, finishing in the service whatever it still lacks.
+   * A sale from the counter, landed whole by the service in one call. A key the service (or the local
+   * copy, for a sale made offline) holds answers that sale. A service that cannot be reached (or whose
+   * answer is lost) leaves the sale on the device, queued under its key: the replay lands it once.
    */
   async submitSale(sale: SaleInput): Promise<SaleResult> {
     const org = this.org({ organization_id: sale.organization_id });
     const { key, warehouse, paid } = checkSale(sale);
     const [kept] = await this.base.copies.find(COLLECTION.orders, { sale_key: key }, org);
     if (kept && isTemporaryId(kept.id)) return { order: kept, items: await this.local.getOrderItems(kept.id), repeated: true };
-    let first: R | undefined;
-    let customerId: number | undefined;
+    const customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
+    if (customerId !== undefined && isTemporaryId(customerId)) return this.keepSaleLocally(sale, org, key, warehouse);
+    const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
+    let accounts: R[];
+    let shifts: R[];
     try {
-      [first] = await this.fetch(COLLECTION.orders, org, { filter: { sale_key: eq(key) }, limit: 1 });
-      customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
+      [accounts, shifts] = await Promise.all([paid ? this.accountsOf(org) : Promise.resolve([]), this.fetch(SHIFTS, org, { filter: { status: eq('open') } })]);
     } catch (error) {
       if (isRefusal(error)) throw error;
-      return this.keepSaleLocally(sale, org, key, warehouse);
+      SyncManager.mustKeep(error);
+      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
     }
-    const lineless = (order: R) => saleOrder(sale, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: String(order.order_number), id: Number(order.id) }).lines;
-    if (first) return { order: first, items: await this.finish(first, undefined, false, () => lineless(first!)), repeated: true };
-    if (customerId !== undefined && isTemporaryId(customerId)) return this.keepSaleLocally(sale, org, key, warehouse);
-    let accounts: R[];
+    // The sale goes to the seller's own open shift in the warehouse.
+    const stamp = shiftStamp(sale, shifts, warehouse);
+    const { order, lines } = saleOrder({ ...sale, ...stamp, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: number, id: 0 });
+    const { id: _id, ...fields } = order;
     try {
-      if (customerId !== undefined) {
-        const [customer] = await this.fetch(COLLECTION.customers, org, { filter: { id: eq(customerId) }, fields: ['id', 'organization_id'], limit: 1 });
-        if (!customer) throw new SalesError('unknownCustomer');
-      }
-      accounts = paid ? await this.accountsOf(org) : [];
+      return await this.landWhole(fields, lines, org, true);
     } catch (error) {
       if (error instanceof SalesError || isRefusal(error)) throw error;
       SyncManager.mustKeep(error);
-      return this.keepSaleLocally(sale, org, key, warehouse);
+      console.warn(TAG, 'sale kept on the device and queued:', message(error));
+      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
     }
-    // The number is checked (and drawn again when taken) by the save.
-    // The sale goes to the seller's own open shift in the warehouse.
-    const stamp = shiftStamp(sale, await this.fetch(SHIFTS, org, { filter: { status: eq('open') } }).catch(() => []), warehouse);
-    const { order, lines } = saleOrder({ ...sale, ...stamp, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: String(sale.order_number ?? ''), id: 0 });
-    const { id: _id, ...fields } = order;
-    const saved = await this.saveOrder(fields, lines);
-    return { order: saved, items: await this.getOrderItems(saved.id), repeated: false };
+  }
+
+  /**
+   * The sale landed by the service in one transaction: the order, its lines (costs frozen there unless a
+   * line carries its own), the movements with their stock, the deposit and the customer's entries with
+   * the balance. A repeat of its key answers the first and books nothing; the device's copy follows.
+   */
+  private async landWhole(given: R, lines: readonly R[], org: number, checkStock: boolean): Promise<SaleResult> {
+    let order = given;
+    if (isPaid(order) && normalizeId(order.financial_account_id) === undefined) {
+      // A sale made offline gets the account of its method once it reaches the service.
+      const account = accountForMethod(await this.accountsOf(org), orderMethod(order));
+      if (account) order = { ...order, financial_account_id: normalizeId(account.id) };
+    }
+    const customerId = cleanInt(normalizeId(order.customer_id));
+    const customer = customerId === null ? null : await this.customerNamed(customerId, org);
+    // The effects are worked out by the program's rules on a stand-in id: the service names each with the order it makes.
+    const placed = { ...order, id: 1 };
+    const booking = orderStockBooking(placed, lines as R[]);
+    const deposit = orderDeposit(placed, customer?.name as string | undefined);
+    const entries = orderLedgerEntries(placed, customer).map((entry) => {
+      const wanted = withSides(entry);
+      return { status: 'cleared', transaction_date: nowIso(), date_created: nowIso(), ...wanted, customer_id: serviceRef(wanted.customer_id), financial_account_id: serviceRef(wanted.financial_account_id) };
+    });
+    const body = {
+      order: { ...orderForCloud({ ...order, id: undefined }), organization_id: org },
+      lines: lines.map((line) => cloudLine(line)),
+      movements: missingMovements(booking, []),
+      deposit: deposit ? { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...deposit, destination_account_id: serviceRef(deposit.destination_account_id), source_account_id: serviceRef(deposit.source_account_id) } : null,
+      entries,
+      check_stock: checkStock,
+    };
+    let answer: { order: R; items: R[]; repeated: boolean };
+    try {
+      answer = await this.client.request('/pelmora/sale', { method: 'POST', body: JSON.stringify(body) });
+    } catch (error) {
+      throw saleRefusal(error) ?? error;
+    }
+    const items = answer.items.map(lineFromCloud);
+    // A sale that landed in pieces before (an older program) is finished by difference.
+    const held = answer.repeated ? await this.finish(answer.order, undefined, false) : items;
+    await this.orders.copy(answer.order, held, true);
+    // A sale made offline took its units from the device's stock; the service's figures replace those now.
+    if (!checkStock) await this.serviceStock(order, lines, org).catch((error: unknown) => console.warn(TAG, 'the stock was not read back:', message(error)));
+    if (customerId !== null && !answer.repeated) {
+      await this.accounting.refreshPartyBalances(org, [{ type: 'customer', id: customerId }]).catch((error: unknown) => console.warn(TAG, "the customer's balance was not read back:", message(error)));
+    }
+    return { order: answer.order, items: held, repeated: answer.repeated };
+  }
+
+  /** The stock records of the sale's variants in its warehouse, read from the service (and so kept on the device). */
+  private async serviceStock(order: R, lines: readonly R[], org: number): Promise<void> {
+    const variants = [...new Set(lines.map((l) => cleanInt(normalizeId(l.variant_id))).filter((id): id is number => id !== null && !isTemporaryId(id)))];
+    const warehouse = cleanInt(normalizeId(order.warehouse_id));
+    if (variants.length === 0 || warehouse === null) return;
+    await this.fetch('inventory_items', org, { filter: { _and: [{ variant_id: { _in: variants } }, { warehouse_id: eq(warehouse) }] } });
+  }
+
+  /** The customer a sale names, from the device's copy when it holds the name, else from the service. */
+  private async customerNamed(id: number, org: number): Promise<R | null> {
+    const [kept] = await this.base.copies.find(COLLECTION.customers, { id }, org).catch(() => []);
+    if (kept && typeof kept.name === 'string') return kept;
+    const [customer] = await this.fetch(COLLECTION.customers, org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'name'], limit: 1 });
+    if (!customer) throw new SalesError('unknownCustomer');
+    return customer;
   }
 
   /** The sale made offline: the order and its lines in the local copy under a temporary id, queued whole. */
@@ -362,6 +438,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   async saveOrder(order: R, lines?: R[]): Promise<R> {
     const replay = SyncManager.isReplayWrite(order);
+    if (!replay) checkOrder(order, lines);
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     const org = this.org(undefined, order);
     let record = order;
@@ -373,6 +450,15 @@ export class CloudSalesStorage extends CloudDomainStore {
       const key = String(order.sale_key ?? queued?.sale_key ?? '') || crypto.randomUUID();
       record = { ...orderDefaults(org), ...(queued ?? {}), ...order, sale_key: key };
       if (given && order.subtotal === undefined && order.total === undefined) Object.assign(record, saleTotals({ lines: given, extraDiscount: 0, taxRate: 0, currency: record.currency }));
+    }
+    if (record !== order && given && countsAsSale(record)) {
+      // A new sale with its lines (a queued sale's replay among them) lands whole in one call.
+      try {
+        return (await this.landWhole(record, given, org, !replay)).order;
+      } catch (error) {
+        if (replay || error instanceof SalesError || isRefusal(error)) throw error;
+        return (await this.orders.saveFailed(error, { order, record, held: undefined, lines: given, operation: 'saveOrder' })).order;
+      }
     }
     let held: R | undefined;
     try {
@@ -424,9 +510,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const made: R[] = [];
     const variantsOf = (ids: number[]) => this.fetch('product_variants', org, { filter: { id: { _in: ids.filter((id) => !isTemporaryId(id)) } }, fields: ['id', 'organization_id', 'cost', 'buy_price'] });
     for (const line of await withFrozenCosts(lines, variantsOf)) {
-      const fields = picked({ created_at: nowIso(), ...line, unit_price: line.unit_price ?? line.price }, LINE_CLOUD_FIELDS, ['variant_id']);
-      fields.total = line.total !== undefined ? Number(line.total) : lineAmounts({ quantity: Number(line.quantity ?? 1), unit_price: Number(fields.unit_price ?? 0), discount: Number(line.discount ?? 0) }).total;
-      made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...fields, order_id: orderId, organization_id: org })));
+      made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...cloudLine(line), order_id: orderId, organization_id: org })));
     }
     for (const row of old) await this.client.deleteItem(COLLECTION.lines, Number(row.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
     return made;
@@ -473,7 +557,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     }
   }
 
-  /** The customer's ledger entries under the order brought to what it calls for, then the customer's balance. */
+  /** The customer's ledger entries under the order brought to what it calls for (the service books the balance). */
   private async bookEntries(order: R, called: readonly R[], org: number): Promise<void> {
     const referenceId = String(normalizeId(order.id));
     const booked = (await this.fetch('person_transactions', org, { filter: { _and: [{ reference_type: eq(ORDER_REFERENCE) }, { reference_id: eq(referenceId) }] }, sort: 'id' }));
@@ -496,10 +580,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       changed = true;
     }
     if (!changed) return;
-    for (const id of customers) {
-      const entries = await this.fetch('person_transactions', org, { filter: { customer_id: eq(id) }, fields: BALANCE_FIELDS });
-      await this.client.updateItem(COLLECTION.customers, id, { balance: partyBalance(entries, { type: 'customer', id }) }, this.scope(org));
-    }
+    // The service booked each customer's balance with the entries; the device's copy takes it back.
+    await this.accounting.refreshPartyBalances(org, [...customers].map((id) => ({ type: 'customer' as const, id }))).catch((error: unknown) => console.warn(TAG, "the customer's balance was not read back:", message(error)));
   }
 
   /** The organization's accounts in the service (made there on a first read). */
@@ -639,7 +721,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const filter: Record<string, unknown> = Object.fromEntries(Object.entries(wanted.where).map(([field, value]) => [field, eq(value)]));
     if (wanted.whereIn) for (const [field, values] of Object.entries(wanted.whereIn)) filter[field] = { _in: values.map(String) };
     const words = wanted.search ? searchWords(wanted.search) : [];
-    if (words.length) filter._and = words.map((word) => ({ _or: storedForms(word).flatMap((form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } }))) }));
+    if (words.length) filter._and = everyWordIn(words, (form) => wanted.searchFields.map((field) => ({ [field]: { _icontains: form } })));
     let fellBack = false;
     const page = await this.base.readPage(SHIFTS, { organization_id: org, page: options.page, limit: options.limit }, { sort: '-id', filter }, () => {
       fellBack = true;
@@ -679,6 +761,11 @@ export class CloudSalesStorage extends CloudDomainStore {
       if (id !== undefined && !isTemporaryId(id)) return await this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
       if (!landsClosed && shift.user_id !== undefined && shift.user_id !== null) {
         const already = openShiftOf(await this.fetch(SHIFTS, org, { filter: { status: eq('open') }, sort: '-id' }), shift.user_id, shift.warehouse_id);
+        // A shift opened on the device after it closed the one still open in the service waits for that
+        // close: answering the old shift would stamp the new shift's sales with it.
+        if (already && SyncManager.isReplayWrite(shift) && (await SyncManager.queuedChangesOf(SHIFTS, already.id)).some((e) => e.payload.status === 'closed')) {
+          throw new Error(`The shift opened on the device waits for the close of shift ${String(already.id)}`);
+        }
         if (already) return already;
       }
       const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);

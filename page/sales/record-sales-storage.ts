@@ -32,7 +32,7 @@ import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
 import { shiftStamp } from '../accounting/shift-rule';
 import { withFrozenCost } from '../accounting/figures';
-import { checkedMoney, checkedParty } from '../store/value-checks';
+import { MONEY_CEILING, ValueError, checkWithinCeiling, checkedCount, checkedMoney, checkedParty, checkedTaxRate } from '../store/value-checks';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
 
 type R = StoredRecord;
@@ -128,11 +128,27 @@ export function checkSale(sale: SaleInput): { key: string; warehouse: number; pa
   if (!Array.isArray(sale.lines) || sale.lines.length === 0) throw new SalesError('emptySale');
   for (const line of sale.lines) {
     if (normalizeId(line.variant_id) === undefined || !(positive(line.quantity) > 0) || !(Number(line.unit_price) >= 0)) throw new SalesError('badLine');
+    // Garments are counted: half a shirt is not sold.
+    checkedCount(line.quantity, 'quantity');
     checkedMoney(line.unit_price, 'unit_price', { currency: sale.currency });
     if (line.discount !== undefined && line.discount !== null && line.discount !== '') checkedMoney(line.discount, 'discount', { currency: sale.currency });
   }
   if (sale.extra_discount !== undefined && sale.extra_discount !== null && sale.extra_discount !== '') checkedMoney(sale.extra_discount, 'extra_discount', { currency: sale.currency });
+  const taxRate = checkedTaxRate(sale.tax_rate);
+  // Each amount may be within the ceiling while their product is not (9e14 × 900).
+  const lines = sale.lines.map((l) => ({ quantity: Number(l.quantity), unit_price: Number(l.unit_price), discount: Number(l.discount) || 0 }));
+  const { total } = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate, currency: sale.currency });
+  if (!(total <= MONEY_CEILING)) throw new ValueError('beyondCeiling', 'total', total);
   return { key, warehouse, paid: paymentStatusFor(sale.payment_method) === 'paid' };
+}
+
+/** An order as the orders screen or an import sends it: its amounts and its lines' within the ceiling, garments in whole units. */
+export function checkOrder(order: R, lines: readonly R[] | undefined): void {
+  checkWithinCeiling(order, [...AMOUNT_FIELDS, 'discount', 'tax']);
+  for (const line of lines ?? []) {
+    checkWithinCeiling(line, ['unit_price', 'discount', 'total']);
+    if (line.quantity !== undefined && line.quantity !== null && line.quantity !== '') checkedCount(line.quantity, 'quantity');
+  }
 }
 
 /** The account a paid sale's money goes to: the one chosen, else the one its method calls for. */
@@ -154,7 +170,7 @@ export function saleOrder(
     ...(line.unit_cost !== undefined && line.unit_cost !== null && line.unit_cost !== '' ? { unit_cost: Number(line.unit_cost) } : {}),
   }));
   const currency = sale.currency ?? 'TOMAN';
-  const totals = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate: sale.tax_rate, currency });
+  const totals = saleTotals({ lines, extraDiscount: sale.extra_discount, taxRate: checkedTaxRate(sale.tax_rate), currency });
   const customerId = normalizeId(sale.customer_id);
   const order: R = {
     organization_id: at.organizationId,
@@ -376,6 +392,7 @@ export abstract class RecordSalesStorage {
    */
   saveOrder(order: R, lines?: R[]): Promise<R> {
     return this.engine.unitOfWork(async (unit) => {
+      checkOrder(order, lines);
       const id = normalizeId(order.id);
       const stored = id === undefined ? null : await this.readOrderAhead(unit, id, { order, lines });
       let saved: R;

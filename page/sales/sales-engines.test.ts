@@ -5,7 +5,6 @@ import { useFakeShop } from '../../tests/support/cloud';
 import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
 import type { Fault } from '../../tests/fake-cloud/server.mjs';
 import type { CollectionName } from '../store/collections';
-import { IncompleteSaveError } from '../store/errors';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { fillStorageFor } from '../../tests/support/store-engines';
@@ -188,17 +187,17 @@ describe.each(ENGINES)('sales in the %s engine', (_name, make) => {
     expect([held.get(20), held.get(30)]).toEqual([2, 0]);
   });
 
-  it('a write refused at the last step leaves nothing (the cloud: a sale told incomplete), and the retry stores one sale', async () => {
+  it('a write refused at the last step leaves nothing (the cloud lands the sale in one call), and the retry stores one sale', async () => {
     await engine.adapter.getFinancialAccounts({ organization_id: ORG });
     const allow = engine.refuse('person_transactions');
     const refused = engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
     if (!engine.atomic) {
-      await expect(refused).rejects.toBeInstanceOf(IncompleteSaveError);
+      // The service lands a sale in one call of its own: a refusal on the ledger's route is not on its way.
+      const made = await refused;
       allow();
-      const finished = await engine.adapter.submitSale(sale({ customer_id: 5, payment_method: 'pos' }));
-      expect(finished.repeated).toBe(true);
+      expect(made.repeated).toBe(false);
+      expect(made.items).toHaveLength(2);
       expect(await engine.all('orders')).toHaveLength(1);
-      expect(finished.items).toHaveLength(2);
       expect(await engine.all('inventory_movements')).toHaveLength(2);
       expect(await engine.all('treasury_transactions')).toHaveLength(1);
       expect(await engine.all('person_transactions')).toHaveLength(2);
@@ -446,8 +445,11 @@ describe('the cloud engine offline', () => {
       { organization_id: org.id, variant_id: 12, warehouse_id: 2, quantity: 10, reserved_quantity: 1, damaged_quantity: 0 },
     ]);
     await engine.adapter.getFinancialAccounts({ organization_id: org.id });
+    await engine.adapter.getInventoryItems({ organization_id: org.id });
 
     shop.fake.control.setDown(true);
+    // Another till sells three of the first variant meanwhile, in the service.
+    shop.fake.control.items('inventory_items').find((r) => r.organization_id === org.id && r.variant_id === 11)!.quantity = 7;
     const customer = await engine.adapter.saveCustomer({ name: 'Ola', phone: '09120001122' });
     const made = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
     const again = await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: customer.id, organization_id: org.id }));
@@ -465,9 +467,12 @@ describe('the cloud engine offline', () => {
     expect(order).toMatchObject({ sale_key: 'offline-1', customer_id: ola!.id, total: TOTAL, payment_status: 'paid' });
     expect((await engine.all('order_items')).filter((l) => l.order_id === order!.id).map((l) => [l.variant_id, l.quantity])).toEqual([[11, 2], [12, 1]]);
     expect(ofOrder(await mine('inventory_movements'), order!.id).map((m) => [m.type, m.quantity])).toEqual([['sale', 2], ['sale', 1]]);
-    expect((await mine('inventory_items')).map((r) => r.quantity)).toEqual([8, 9]);
+    expect((await mine('inventory_items')).map((r) => r.quantity)).toEqual([5, 9]);
     expect(ofOrder(await mine('treasury_transactions'), order!.id).map((t) => [t.type, t.amount])).toEqual([['deposit', TOTAL]]);
     expect(ofOrder(await mine('person_transactions'), order!.id).map((e) => [e.transaction_type, e.customer_id])).toEqual([['sale_invoice', ola!.id], ['receipt', ola!.id]]);
+    // The device counted 10 less the sale; once the sale lands it shows the service's figures.
+    const onDevice = async () => (await engine.base.copies.getItems('inventory_items', org.id)).map((r) => [r.variant_id, r.quantity]).sort();
+    await vi.waitFor(async () => expect(await onDevice()).toEqual([[11, 5], [12, 9]]));
     // The sale answered offline is found under the service's id once it has landed.
     expect(await engine.adapter.submitSale(sale({ sale_key: 'offline-1', customer_id: ola!.id, organization_id: org.id }))).toMatchObject({ repeated: true, order: { id: order!.id } });
   });

@@ -6,25 +6,7 @@ import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
 import { Button, Modal } from '../ui';
 import { confirmAction } from './confirmAction';
 import { shellCountText, shellText, type ShellText } from './shellTexts';
-
-/** The sidebar's name of a collection's list, where it has one. */
-const LIST_NAMES: Record<string, string> = {
-  products: 'allProducts', product_variants: 'variants', categories: 'categories', collections: 'collections',
-  brands: 'brands', seasons: 'seasons', colors: 'colors', size_groups: 'sizeGroups', sizes: 'sizes',
-  warehouses: 'warehouses', warehouse_locations: 'warehouseLocations', inventory_movements: 'movements',
-  stock_transfers: 'stockTransfers', orders: 'allOrders', customers: 'allCustomers', suppliers: 'suppliers',
-  purchase_orders: 'purchaseOrders', expenses: 'expenses', financial_accounts: 'financialAccounts',
-  cheques: 'cheques', landed_costs: 'landedCosts', organization_users: 'settingsMembers',
-};
-
-/** What the user recognises a queued change by: its name, title or number, else its id. */
-function recordLabel(entry: SyncEntry): string {
-  const p = entry.payload ?? {};
-  const named = [p.name, p.title, p.transfer_number, p.order_number, p.purchase_number, p.email, p.sku].find(
-    (v) => typeof v === 'string' && v.trim() !== '',
-  );
-  return typeof named === 'string' ? named : `#${String(p.id ?? '')}`;
-}
+import { listKeyOf, recordLabel } from './queuedChange';
 
 export type StuckQueue = Pick<typeof SyncManager, 'getStuck' | 'retry' | 'discard'>;
 
@@ -33,7 +15,7 @@ export function StuckChanges({ count, queue = SyncManager }: { count: number; qu
   const { locale, t: translate } = useTranslation();
   const t = (key: ShellText, count?: number) => shellText(key, locale, count);
   const listName = (collection: string) => {
-    const key = LIST_NAMES[collection];
+    const key = listKeyOf(collection);
     return key ? translate(`navigation.${key}`, collection) : collection;
   };
   const [open, setOpen] = useState(false);

@@ -43,6 +43,8 @@ describe('the palette entries', () => {
   it.each([
     ['the Arabic kaf and yeh', '\u0643\u064A\u0641', ['nav_prod_all']],
     ['a non-joiner between words', 'راهنمای\u200Cسایز', ['nav_prod_sizeguides']],
+    ['a word typed without its non-joiner', 'دستهبندی', ['nav_cat_categories']],
+    ['a word typed with a space for its non-joiner', 'دسته بندی', ['nav_cat_categories']],
     ['spaces around LIGHT', '  LIGHT ', ['nav_set_appearance', 'act_theme_light']],
     ['sync in Persian', 'sync', ['nav_wc_overview', 'nav_set_sync', 'act_sync_now']],
   ])('match %s', (_name, query, expected) => {

@@ -138,6 +138,9 @@ export function foldPaletteText(text: string): string {
 export function searchPalette(entries: readonly PaletteEntry[], query: string): PaletteEntry[] {
   const folded = foldPaletteText(query);
   if (folded === '') return entries.slice(0, 10);
-  const holds = (text: string) => foldPaletteText(text).includes(folded);
+  // A word typed without its non-joiner ("دستهبندی") finds the text that has one, and the other way round.
+  const joined = (text: string) => foldPaletteText(text.replace(/[\u200C\u200B]/g, ''));
+  const typedJoined = joined(query);
+  const holds = (text: string) => foldPaletteText(text).includes(folded) || joined(text).includes(typedJoined);
   return entries.filter((e) => holds(e.title) || holds(e.category) || e.keywords.some(holds));
 }

@@ -39,6 +39,16 @@ const TEXTS = {
   syncActionCREATE: { fa: 'ایجاد', en: 'New' },
   syncActionUPDATE: { fa: 'ویرایش', en: 'Edit' },
   syncActionDELETE: { fa: 'حذف', en: 'Delete' },
+  signOutWaiting: { fa: 'تغییر هنوز به سرور ابری نرسیده است:', en: { one: 'change has not reached the cloud yet:', other: 'changes have not reached the cloud yet:' } },
+  signOutSend: { fa: 'ارسال و خروج', en: 'Send them and sign out' },
+  signOutKeep: { fa: 'نگه‌داشتن برای همین حساب و خروج', en: 'Keep them for this account and sign out' },
+  signOutDiscard: { fa: 'کنار گذاشتن این تغییرها و خروج', en: 'Discard these changes and sign out' },
+  signOutKeepNote: {
+    fa: 'تغییرهای نگه‌داشته فقط وقتی همین حساب دوباره وارد شود ارسال می‌شوند؛ حساب دیگری آن‌ها را نمی‌بیند.',
+    en: 'Kept changes are sent only when this account signs in again; no other account sees them.',
+  },
+  signOutNotSent: { fa: 'همهٔ تغییرها ارسال نشدند؛ آنچه مانده در فهرست است.', en: 'Not every change could be sent; what is left is listed.' },
+  signOutDiscardConfirm: { fa: 'این تغییرها کنار گذاشته شوند؟ دیگر به سرور ابری نمی‌رسند.', en: 'Discard these changes? They will never reach the cloud.' },
   paletteHint: {
     fa: 'کلماتی مانند «انبار»، «سفارش»، «محصول»، «چاپ بارکد»، «سود و زیان» یا «تنظیمات» را امتحان کنید.',
     en: 'Try words such as “stock”, “order”, “product”, “barcode”, “profit” or “settings”.',

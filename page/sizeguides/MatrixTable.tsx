@@ -1,4 +1,4 @@
-import { formatNumber, useTranslation } from '../i18n';
+import { formatNumber, useTranslation, type NumberProblem } from '../i18n';
 import { NumberInput } from '../ui';
 import { cellKey, type CellMap, type GuideRecord } from './sizeGuideRecords';
 
@@ -7,9 +7,11 @@ export interface MatrixTableProps {
   measurements: GuideRecord[];
   cells: CellMap;
   onEdit: (sizeId: number | string, measurementId: number | string, value: string) => void;
+  /** Tells the save which cells refuse their text; it waits until none does. */
+  watchCell?: (key: string) => (problem: NumberProblem | null) => void;
 }
 
-export function MatrixTable({ sizes, measurements, cells, onEdit }: MatrixTableProps) {
+export function MatrixTable({ sizes, measurements, cells, onEdit, watchCell }: MatrixTableProps) {
   const { t, isPersian } = useTranslation();
   const cellClass = 'border border-neutral-200 p-1.5 dark:border-neutral-800';
   return (
@@ -43,6 +45,7 @@ export function MatrixTable({ sizes, measurements, cells, onEdit }: MatrixTableP
                       aria-label={`${String(size.name ?? '')} ${String(m.name ?? '')}`}
                       value={cells[cellKey(sizeId, measurementId)]?.value ?? ''}
                       onValueChange={(value) => onEdit(sizeId, measurementId, value === null ? '' : String(value))}
+                      onProblemChange={watchCell?.(cellKey(sizeId, measurementId))}
                       className="w-20 rounded border border-neutral-200 bg-white px-2 py-1 text-center dark:border-neutral-700 dark:bg-neutral-950"
                     />
                   </td>

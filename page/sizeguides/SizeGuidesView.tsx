@@ -185,7 +185,7 @@ function TemplateDetails({ guides, template }: { guides: SizeGuidesState; templa
             {t('sizeguides.noSizesSelectedForTemplate')} {chooseSizesButton}
           </div>
         ) : (
-          <MatrixTable sizes={chosen} measurements={measurements} cells={guides.cells} onEdit={guides.editCell} />
+          <MatrixTable sizes={chosen} measurements={measurements} cells={guides.cells} onEdit={guides.editCell} watchCell={guides.watchCell} />
         )}
       </Card>
 

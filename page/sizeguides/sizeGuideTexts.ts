@@ -6,6 +6,10 @@ const TEXTS = {
     fa: '{saved} مقدار از {total} مقدار ذخیره شد؛ {failed} مقدار ذخیره نشد. مقدارهای ذخیره‌نشده در جدول مانده‌اند؛ دوباره ذخیره کنید.',
     en: '{saved} of {total} values were saved; {failed} were not. The unsaved values are still in the chart; save again.',
   },
+  matrixNumberRefused: {
+    fa: 'مقداری در جدول خوانده نمی‌شود؛ خانه‌ی قرمز را درست کنید تا جدول ذخیره شود.',
+    en: 'A value in the chart cannot be read; correct the field marked red to save the chart.',
+  },
   matrixNotSaved: {
     fa: 'جدول سایز ذخیره نشد. مقدارها در جدول مانده‌اند؛ دوباره ذخیره کنید.',
     en: 'The size chart was not saved. The values are still in the chart; save again.',

@@ -111,3 +111,31 @@ describe('the size-guide page', () => {
     await page.context().close();
   });
 });
+
+describe('a chart value the grid cannot read', () => {
+  it.each([['"۱۰۴,۵"', '۱۰۴,۵'], ['"1/2"', '1/2']])('%s holds the save and the readable start is never stored', async (_case, typed) => {
+    const page = await openSizeGuides();
+    await page.getByRole('button', { name: 'ایجاد قالب جدید' }).click();
+    const form = page.getByTestId('template-form');
+    await form.getByLabel(/نام قالب/).fill('مانتو');
+    await form.getByRole('button', { name: 'ایجاد' }).click();
+    await form.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'انتخاب سایزها' }).first().click();
+    const picker = page.getByTestId('size-picker');
+    await picker.getByRole('button', { name: 'انتخاب همه', exact: true }).click();
+    await picker.getByRole('button', { name: 'اعمال سایزهای انتخاب شده' }).click();
+
+    const cell = page.getByTestId('size-matrix').getByLabel('M دور سینه');
+    await cell.pressSequentially(typed);
+    await page.getByRole('button', { name: 'ذخیره جدول سایز' }).click();
+    await expect.poll(() => page.getByText('خانه‌ی قرمز را درست کنید').count()).toBe(1);
+    const values = () => page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_db_size_guide_values') ?? '[]') as Array<Record<string, unknown>>);
+    expect(await values()).toEqual([]);
+
+    await cell.fill('۱۰۴٫۵');
+    await page.getByRole('button', { name: 'ذخیره جدول سایز' }).click();
+    await page.getByRole('status').filter({ hasText: 'جدول سایز با موفقیت ذخیره شد.' }).waitFor();
+    expect((await values()).map((v) => Number(v.value))).toEqual([104.5]);
+    await page.close();
+  });
+});

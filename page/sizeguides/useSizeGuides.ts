@@ -6,6 +6,8 @@ import { useOrganization } from '../account/OrganizationProvider';
 import { useTranslation } from '../i18n';
 import { storageManager } from '../store/storage';
 import { cellsAfterSave, matrixFailureMessage, saveMatrix } from './matrixSave';
+import { useNumberProblems } from '../ui/NumberInput';
+import { sizeGuideText } from './sizeGuideTexts';
 import {
   cellKey, cellMapOf, inDefinedOrder, normaliseTemplate, presetMeasurements, readChosenSizes, sameId, writeChosenSizes,
   type CellMap, type GuideRecord, type GuideTemplate,
@@ -33,6 +35,8 @@ export function useSizeGuides() {
   const [cells, setCells] = useState<CellMap>({});
   const [chosenSizes, setChosenSizes] = useState<Id[]>([]);
   const [savingMatrix, setSavingMatrix] = useState(false);
+  // Cells whose text is refused hold the save: the last readable value must not go out in its place.
+  const cellNumbers = useNumberProblems();
   const [savedBanner, setSavedBanner] = useState(false);
   const [matrixError, setMatrixError] = useState<string | null>(null);
   const bannerTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -154,6 +158,11 @@ export function useSizeGuides() {
   const saveCells = async () => {
     const template = selectedRef.current;
     if (!template) return;
+    if (cellNumbers.anyRefused) {
+      setSavedBanner(false);
+      setMatrixError(sizeGuideText('matrixNumberRefused', locale));
+      return;
+    }
     setSavingMatrix(true);
     setSavedBanner(false);
     setMatrixError(null);
@@ -213,6 +222,7 @@ export function useSizeGuides() {
   };
 
   return {
+    watchCell: cellNumbers.watch,
     templates, sizes, loading, selected, details, cells, chosenSizes, savingMatrix, savedBanner, matrixError,
     selectTemplate, saveTemplate, deleteTemplate, saveMeasurement, deleteMeasurement, editCell, saveCells,
     chooseSizes, copyTemplate,

@@ -16,6 +16,9 @@ export const MAX_RECORD_ID = 2_147_483_647;
 /** Ids at or above this are temporary ids of records the cloud has not seen yet. */
 export const TEMPORARY_ID_FLOOR = 1_000_000_000;
 
+/** An id drawn on the device for a record the service has not taken yet: never shown as the record's number. */
+export const isTemporaryId = (id: unknown): boolean => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
+
 export const ACTIVE_ORG_KEY = 'pelmora_active_org_id';
 
 function positive(n: number): number | undefined {

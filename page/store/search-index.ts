@@ -62,6 +62,13 @@ export const SEARCHED: readonly SearchedCollection[] = [
   },
   { collection: 'expenses', fields: ['title', 'description', 'paid_to', 'reference_code', 'notes'], names: [] },
   {
+    // A sale's, purchase's or transfer's movement carries no SKU of its own: its variant lends it one.
+    collection: 'inventory_movements',
+    fields: ['sku', 'reference_id', 'note'],
+    names: [{ field: 'variant_id', from: 'product_variants', carried: 'sku' }],
+    order: 'created_at',
+  },
+  {
     collection: 'stock_transfers',
     fields: ['transfer_number', 'notes'],
     names: [
@@ -72,7 +79,7 @@ export const SEARCHED: readonly SearchedCollection[] = [
 ];
 
 /** Fields a named record lends the texts that name it: its name, and a customer's phone as well. */
-const NAME_FIELDS: Partial<Record<CollectionName, readonly string[]>> = { customers: ['name', 'phone'] };
+const NAME_FIELDS: Partial<Record<CollectionName, readonly string[]>> = { customers: ['name', 'phone'], product_variants: ['sku', 'barcode'] };
 
 export const nameFields = (collection: CollectionName): readonly string[] => NAME_FIELDS[collection] ?? ['name'];
 
@@ -201,6 +208,14 @@ export function searchedRecords(
 ): StoredRecord[] {
   const words = searchWords(search);
   if (words.length === 0) return [...records];
-  const names = namesOf(new Map(NAMED_COLLECTIONS.map((c) => [c, list(c)])));
+  const names = namesOf(new Map(namesUsedBy(collection).map((c) => [c, list(c)])));
   return searchInMemory(collection, words, records, list, names);
+}
+
+/** The named collections a search of the collection reads: its own names, its parent's and its children's. */
+function namesUsedBy(collection: CollectionName): CollectionName[] {
+  const searched = searchedCollection(collection);
+  if (!searched) return [];
+  const family = [searched, ...(searched.parent ? [searchedCollection(searched.parent.collection)] : []), ...SEARCHED.filter((s) => s.parent?.collection === collection)];
+  return [...new Set(family.flatMap((s) => s?.names.map((n) => n.from) ?? []))];
 }

@@ -1,8 +1,9 @@
 // The one number field of the page: reads Persian, Arabic and Latin digits and separators, shows the value
 // with the language's digits and grouped thousands, and refuses what it cannot read with a message while
 // keeping the typed text, so nothing is emptied in silence.
-import { useCallback, useId, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
+import { useCallback, useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
 import { formatNumber, readNumber, useTranslation, type NumberProblem, type NumberRules } from '../i18n';
+import { languageText, type TwoLanguageText } from '../i18n/localTexts';
 import { fieldId } from './fieldId';
 import { FieldError, FieldLabel, fieldBorder } from './FieldParts';
 
@@ -25,11 +26,17 @@ export interface NumberInputProps extends NativeProps, NumberRules {
   ref?: Ref<HTMLInputElement>;
 }
 
-const PROBLEM_KEYS: Record<NumberProblem, string> = {
+const PROBLEM_KEYS: Record<Exclude<NumberProblem, 'tooLarge'>, string> = {
   unreadable: 'common.numberUnreadable',
   notWhole: 'common.numberNotWhole',
   negative: 'common.numberNegative',
 };
+const TOO_LARGE: TwoLanguageText = { fa: 'این عدد از بزرگ‌ترین مقدار پذیرفتنی بزرگ‌تر است.', en: 'This number is beyond the largest amount accepted.' };
+
+/** The message of a refused text in the interface's language. */
+export function numberProblemText(problem: NumberProblem, t: (key: string) => string, persian: boolean): string {
+  return problem === 'tooLarge' ? languageText(TOO_LARGE, !persian) : t(PROBLEM_KEYS[problem]);
+}
 
 function shownValue(value: NumberInputProps['value'], persian: boolean, grouped: boolean): string {
   if (value === null || value === undefined || value === '') return '';
@@ -45,8 +52,16 @@ export function NumberInput({ value, onValueChange, onProblemChange, label, erro
   // What the user is typing; null while the field shows the stored value.
   const [draft, setDraft] = useState<string | null>(null);
   const [problem, setProblem] = useState<NumberProblem | null>(null);
+  // A field that goes away (a row deleted, a dialog closed) no longer holds its form's save.
+  const told = useRef(onProblemChange);
+  told.current = onProblemChange;
+  const refused = useRef(false);
+  refused.current = problem !== null;
+  useEffect(() => () => {
+    if (refused.current) told.current?.(null);
+  }, []);
   const controlId = fieldId('input', id, label) ?? (label ? fallbackId : undefined);
-  const message = problem ? t(PROBLEM_KEYS[problem]) : error;
+  const message = problem ? numberProblemText(problem, t, isPersian) : error;
   const errorId = message ? `${controlId ?? fallbackId}-error` : undefined;
 
   const change = (input: HTMLInputElement) => {
@@ -54,7 +69,7 @@ export function NumberInput({ value, onValueChange, onProblemChange, label, erro
     setDraft(text);
     const reading = readNumber(text, { whole, notNegative });
     // The browser's own check also holds a form whose field is refused from being sent.
-    input.setCustomValidity(reading.kind === 'refused' ? t(PROBLEM_KEYS[reading.problem]) : '');
+    input.setCustomValidity(reading.kind === 'refused' ? numberProblemText(reading.problem, t, isPersian) : '');
     if (reading.kind === 'refused') {
       setProblem(reading.problem);
       onProblemChange?.(reading.problem);

@@ -73,11 +73,11 @@ export class CloudWooCommerceStorage {
   }
 
   async addWooCommerceLog(entry: R): Promise<R> {
-    return this.base.saveOrLocal({
+    // Without the service the log is kept on the device and queued, never only there.
+    return this.base.saveWithCopy({
       collection: 'woocommerce_logs',
       record: withoutSecrets(entry),
       saveLocal: (r) => this.local.addWooCommerceLog(r),
-      copy: true,
     });
   }
 
@@ -89,11 +89,10 @@ export class CloudWooCommerceStorage {
   }
 
   async saveIntegrationMapping(mapping: R): Promise<R> {
-    return this.base.saveOrLocal({
+    return this.base.saveWithCopy({
       collection: 'woocommerce_mappings',
       record: mapping,
       saveLocal: (r) => this.local.saveIntegrationMapping(r),
-      copy: true,
     });
   }
 }

@@ -3,7 +3,9 @@
 import type { ListOptions } from '../store/adapter/operations';
 import { writeOrganization } from '../store/record-family';
 import type { RecordStore } from '../store/record-store';
-import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type StoredRecord } from '../store/records';
+
+const isTemporaryId = (id: unknown) => (normalizeId(id) ?? 0) >= TEMPORARY_ID_FLOOR;
 import { WOO_LOG_CAP, newLog, newMapping, newSettings, newestFirst, nowIso, withoutSecrets } from './woocommerce-records';
 
 type R = StoredRecord;
@@ -42,7 +44,9 @@ export class RecordWooCommerceStorage {
   async addWooCommerceLog(entry: R): Promise<R> {
     const org = writeOrganization(entry, 'Active organization ID required for log');
     return this.engine.unitOfWork(async (uow) => {
-      const log = uow.put('woocommerce_logs', newLog(withoutSecrets(entry), org, await uow.nextId('woocommerce_logs')));
+      // A log the service could not take keeps the temporary id it is queued under.
+      const id = isTemporaryId(entry.id) ? normalizeId(entry.id)! : await uow.nextId('woocommerce_logs');
+      const log = uow.put('woocommerce_logs', newLog(withoutSecrets(entry), org, id));
       const kept = (await uow.getItems('woocommerce_logs', org)).sort(newestFirst);
       for (const old of kept.slice(WOO_LOG_CAP)) uow.remove('woocommerce_logs', old.id);
       return log;
@@ -67,7 +71,7 @@ export class RecordWooCommerceStorage {
       );
       const record = stored
         ? { ...stored, ...mapping, id: stored.id, organization_id: org, last_synced_at: nowIso() }
-        : newMapping(mapping, org, await uow.nextId('woocommerce_mappings'));
+        : newMapping(mapping, org, isTemporaryId(mapping.id) ? normalizeId(mapping.id)! : await uow.nextId('woocommerce_mappings'));
       return uow.put('woocommerce_mappings', record);
     });
   }

@@ -370,6 +370,19 @@ describe('records of an organization on the peer', () => {
     expect(product).toMatchObject({ title: 'پیراهن', organization_id: owner.orgId });
   });
 
+  it('changes and deletes one record whatever filter the request carries (the fake service answers the same)', async () => {
+    const client = use(seller.device);
+    const customer = await client.createItem<CloudRecord>('customers', { organization_id: seller.orgId, name: 'مشتری لیلا' });
+    // The filter names the other shop the seller belongs to: the change lands all the same, answered with no content.
+    await expect(client.updateItem('customers', Number(customer.id), { name: 'تغییر کرد' }, { organization_id: { _eq: owner.orgId } })).resolves.toEqual({});
+    const [changed] = await client.getItems('customers', { filter: { id: { _eq: customer.id } } });
+    expect(changed).toMatchObject({ name: 'تغییر کرد', organization_id: seller.orgId });
+    // A change naming the other shop would move the record there: refused.
+    await expect(client.updateItem('customers', Number(customer.id), { organization_id: owner.orgId })).rejects.toSatisfy(isRefusal);
+    await client.deleteItem('customers', Number(customer.id), { organization_id: { _eq: owner.orgId } });
+    expect(await client.getItems('customers', { filter: { id: { _eq: customer.id } } })).toEqual([]);
+  });
+
   it('answers a delete of a record the organization does not hold as done, and leaves another organization\'s record', async () => {
     const base = cloudBase(owner);
     // The service answers a missing record as forbidden; there is nothing left to delete.

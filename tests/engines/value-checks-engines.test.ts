@@ -1,11 +1,11 @@
-// What each store refuses, whatever screen or import sends it, in the SQLite and cloud engines: money
+// What each store refuses, whatever screen or import sends it, in the SQLite, localStorage and cloud engines: money
 // that is not a number, negative, finer than the toman or beyond the ceiling, a SKU another variant holds,
 // an empty name, a negative stock-in; names and telephones lose their control characters. Quantities of
 // material are numbers not below zero, their decimals kept.
 import 'fake-indexeddb/auto';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useFakeShop } from '../support/cloud';
-import { cloudInventory, sqliteInventory, type InventoryEngine } from '../support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../support/inventory-engines';
 import { isDesktopHost } from '../../page/store/host';
 import { normalizeId, type StoredRecord } from '../../page/store/records';
 import { ValueError, valueErrorText } from '../../page/store/value-checks';
@@ -19,6 +19,7 @@ let ORG = 3;
 
 const ENGINES: Array<[string, () => Promise<InventoryEngine>]> = [
   ['SQLite', () => sqliteInventory(ORG)],
+  ['localStorage', () => localInventory(ORG)],
   [
     'cloud',
     async () => {
@@ -49,6 +50,25 @@ const CASES: Array<[string, Write, string]> = [
   ['an expense of 0.001', (e) => e.adapter.saveExpense({ organization_id: ORG, title: 'x', amount: 0.001, category_id: 1 }), 'tooPrecise'],
   ['a customer with an empty name', (e) => e.adapter.saveCustomer({ organization_id: ORG, name: ' \u202E ' }), 'emptyName'],
   ['a stock-in of −50', (e) => e.adapter.adjustStock({ organization_id: ORG, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: -50 }), 'wrongSign'],
+  ['a stock-in of 2.5 garments', (e) => e.adapter.adjustStock({ organization_id: ORG, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: 2.5 }), 'notWhole'],
+  ['a tax rate in letters', (e) => e.adapter.submitSale({ ...sale({}), tax_rate: 'abc' } as never), 'taxRateRange'],
+  ['a tax rate of −50', (e) => e.adapter.submitSale({ ...sale({}), tax_rate: -50 } as never), 'taxRateRange'],
+  ['a tax rate of 1000', (e) => e.adapter.submitSale({ ...sale({}), tax_rate: 1000 } as never), 'taxRateRange'],
+  ['1.5 of a garment sold', (e) => e.adapter.submitSale(sale({ quantity: 1.5 }) as never), 'notWhole'],
+  ['a sale whose total passes the ceiling', (e) => e.adapter.submitSale(sale({ quantity: 900, unit_price: 9e14 }) as never), 'beyondCeiling'],
+  ['a product with an empty title', (e) => e.adapter.saveProduct({ organization_id: ORG, title: ' \u200F ' }), 'emptyTitle'],
+  ['a SKU with a NUL', (e) => e.adapter.saveVariant(variant({ sku: 'AB\u0000C' })), 'hiddenCharacters'],
+  ['a SKU with a right-to-left mark', (e) => e.adapter.saveVariant(variant({ sku: '\u200FPLM-1' })), 'hiddenCharacters'],
+  ['a SKU of 5,000 characters', (e) => e.adapter.saveVariant(variant({ sku: 'X'.repeat(5000) })), 'codeTooLong'],
+  ['a barcode with a line break', (e) => e.adapter.saveVariant(variant({ barcode: '626123\n456' })), 'hiddenCharacters'],
+  ['a customer whose phone is "call me"', (e) => e.adapter.saveCustomer({ organization_id: ORG, name: 'سارا', phone: 'call me' }), 'notPhone'],
+  ['an order line of 1.5 garments', (e) => e.adapter.saveOrder({ organization_id: ORG, status: 'pending', total: 1500 }, [{ variant_id: 1, quantity: 1.5, unit_price: 1000 }]), 'notWhole'],
+  ['an order whose total passes the ceiling', (e) => e.adapter.saveOrder({ organization_id: ORG, status: 'pending', total: 9e17 }, [{ variant_id: 1, quantity: 1, unit_price: 1000 }]), 'beyondCeiling'],
+  ['a transfer of 1.5 garments', (e) => e.adapter.saveStockTransfer({ organization_id: ORG, from_warehouse_id: 1, to_warehouse_id: 2, status: 'draft' }, [{ variant_id: 1, quantity: 1.5 }]), 'notWhole'],
+  ['a purchase of 2.5 garments', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 2.5, unit_cost: 100 }]), 'notWhole'],
+  ['a purchase line costing past the ceiling', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 2, unit_cost: 1e16 }]), 'beyondCeiling'],
+  ['a purchase whose total passes the ceiling', (e) => e.adapter.savePurchaseOrder({ organization_id: ORG, supplier_id: 1, warehouse_id: 1, purchase_type: 'product', status: 'draft' }, [{ variant_id: 1, quantity_ordered: 900, unit_cost: 9e14 }]), 'beyondCeiling'],
+  ['a supplier whose phone is "call me"', (e) => e.adapter.saveSupplier({ organization_id: ORG, name: 'پارچه‌سرا', phone: 'call me' }), 'notPhone'],
 ];
 
 describe.each(ENGINES)('values the %s stores refuse', (_name, make) => {
@@ -66,6 +86,13 @@ describe.each(ENGINES)('values the %s stores refuse', (_name, make) => {
     const after = { variants: (await engine.all('product_variants')).length, movements: (await engine.all('inventory_movements')).length };
     expect(after.variants - before.variants).toBe(reason === 'duplicateSku' ? 1 : 0);
     expect(after.movements).toBe(before.movements);
+  });
+
+  it('takes a treasury amount typed in Persian digits as the number it reads', async () => {
+    const account = await engine.adapter.saveFinancialAccount({ organization_id: ORG, name: 'صندوق', type: 'cash', current_balance: 0 });
+    const saved = await engine.adapter.saveTreasuryTransaction({ organization_id: ORG, type: 'deposit', destination_account_id: account.id, amount: '۱۰۰', description: 'واریز' });
+    const stored = (await engine.all('treasury_transactions')).find((t) => normalizeId(t.id) === normalizeId(saved.id));
+    expect(stored?.amount).toBe(100);
   });
 
   it('keeps a customer without its control and direction-override characters', async () => {

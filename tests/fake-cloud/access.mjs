@@ -120,6 +120,10 @@ export function checkWrite(state, userId, collection, action, { stored = null, r
     if (orgId !== null && !activeMember(state, userId, orgId)) throw forbidden();
     return;
   }
+  // As the peer: a record stays in its organization; a change naming another one is refused.
+  if (action === 'update' && stored && 'organization_id' in payload && refId(payload.organization_id) !== refId(stored.organization_id)) {
+    throw invalidPayload('Invalid payload. A record stays in the organization it belongs to.', { reason: 'A record stays in the organization it belongs to' });
+  }
   const organizations = organizationsOf(state, collection, row);
   if (organizations.length === 0) throw forbidden();
   for (const org of organizations) {

@@ -8,6 +8,40 @@ import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets }
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
+import { bookCause, figureChecked } from './figures.mjs';
+
+/** A member's creation as the items route makes it: checked, stamped, stored, its figure booked. */
+export function createAsMember(state, userId, collection, given) {
+  const { id: _ignored, ...fields } = given;
+  checkWrite(state, userId, collection, 'create', { row: fields, payload: fields });
+  checkFields(collection, fields);
+  return create(state, collection, stamp(collection, fields, ['date_created', 'created_at']));
+}
+
+/** As the peer's unique index: one stock record per variant and warehouse (`batch` the records sent with it). */
+function checkUnique(state, collection, row, batch = []) {
+  if (collection !== 'inventory_items' || refId(row.variant_id) === null || refId(row.warehouse_id) === null) return;
+  const same = (r) => r !== row && refId(r.variant_id) === refId(row.variant_id) && refId(r.warehouse_id) === refId(row.warehouse_id);
+  if (rows(state, collection).some(same) || batch.some(same)) {
+    throw new ServiceError(400, `Value for field "variant_id" in collection "${collection}" has to be unique.`, 'RECORD_NOT_UNIQUE', { collection, field: 'variant_id' });
+  }
+}
+
+/** Stores a new record and books the figure it moves. */
+function create(state, collection, row) {
+  checkUnique(state, collection, row);
+  const stored = insert(state, collection, row);
+  bookCause(state, collection, stored, 1);
+  return stored;
+}
+
+/** Stores the changed record, its former figure taken back and its new one booked. */
+function change(state, collection, before, next) {
+  bookCause(state, collection, before, -1);
+  const stored = insert(state, collection, next);
+  bookCause(state, collection, stored, 1);
+  return stored;
+}
 
 /** As the peer: a write that names a field the collection does not store is refused. */
 function checkFields(collection, body) {
@@ -35,10 +69,11 @@ function memberAccount(state, row) {
   return { ...rest, user_id: existing?.id ?? addUser(state, { email, password, first_name: rest.first_name ?? '', last_name: rest.last_name ?? '' }).id };
 }
 
+/** The stored item the user may see; with `params`, also one the query's filter finds (a read by id). */
 function visibleRow(state, session, collection, id, params) {
   const row = findById(state, collection, id);
   if (!row || !mayRead(state, session.user.id, collection, row)) throw forbidden();
-  if (!matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
+  if (params && !matches(row, parseFilter(params), scopedResolver(state, session.user.id))) throw forbidden();
   return row;
 }
 
@@ -87,7 +122,8 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
       checkFields(collection, fields);
       return stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created']);
     });
-    return { data: made.map((row) => insert(state, collection, row)) };
+    for (const row of made) checkUnique(state, collection, row, made);
+    return { data: made.map((row) => create(state, collection, row)) };
   }
   if (method === 'POST' && !id) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) throw invalidPayload('Invalid payload.');
@@ -95,21 +131,27 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     checkWrite(state, userId, collection, 'create', { row: given, payload: given });
     const fields = collection === 'organization_users' ? memberAccount(state, given) : given;
     checkFields(collection, fields);
-    return { data: insert(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
+    return { data: create(state, collection, stamp(collection, fields, COLLECTIONS[collection] ? ['date_created', 'created_at'] : ['date_created'])) };
   }
+  // As Directus: a change or delete of one item ignores the query's filter; the changed item is then
+  // read back through it, and an item the filter no longer finds is answered with no content.
   if (method === 'PATCH' && id) {
-    const row = visibleRow(state, session, collection, id, params);
-    const changed = COLLECTIONS[collection] ? stamp(collection, body ?? {}, ['date_updated', 'updated_at']) : { ...body, date_updated: new Date().toISOString() };
+    const row = visibleRow(state, session, collection, id);
+    const given = figureChecked(collection, 'update', body ?? {}, row);
+    const changed = COLLECTIONS[collection] ? stamp(collection, given, ['date_updated', 'updated_at']) : { ...given, date_updated: new Date().toISOString() };
     const next = { ...row, ...changed, id: row.id };
-    checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body ?? {} });
-    checkFields(collection, body ?? {});
-    return { data: insert(state, collection, next) };
+    checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: given });
+    checkFields(collection, given);
+    const stored = change(state, collection, { ...row }, next);
+    if (!matches(stored, parseFilter(params), scopedResolver(state, userId))) return { status: 204 };
+    return { data: pickFields(stored, params.get('fields'), scopedResolver(state, userId)) };
   }
   if (method === 'DELETE' && id) {
-    const row = visibleRow(state, session, collection, id, params);
+    const row = visibleRow(state, session, collection, id);
     checkWrite(state, userId, collection, 'delete', { stored: row, row });
     const list = rows(state, collection);
     list.splice(list.findIndex((r) => String(r.id) === String(id)), 1);
+    bookCause(state, collection, row, -1);
     return { status: 204 };
   }
   // As Directus: several records at once, every one checked before any changes; one refusal refuses all.
@@ -118,13 +160,14 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     if (!keys || !body.data || typeof body.data !== 'object') throw invalidPayload('Invalid payload. "keys" and "data" are required.');
     const changed = keys.map((key) => {
       const row = visibleRow(state, session, collection, key, params);
-      const changes = COLLECTIONS[collection] ? stamp(collection, body.data, ['date_updated', 'updated_at']) : { ...body.data };
+      const given = figureChecked(collection, 'update', body.data, row);
+      const changes = COLLECTIONS[collection] ? stamp(collection, given, ['date_updated', 'updated_at']) : { ...given };
       const next = { ...row, ...changes, id: row.id };
-      checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: body.data });
-      return next;
+      checkWrite(state, userId, collection, 'update', { stored: row, row: next, payload: given });
+      checkFields(collection, given);
+      return { before: { ...row }, next };
     });
-    checkFields(collection, body.data);
-    return { data: changed.map((next) => insert(state, collection, next)) };
+    return { data: changed.map(({ before, next }) => change(state, collection, before, next)) };
   }
   if (method === 'DELETE' && !id) {
     const keys = Array.isArray(body) ? body : Array.isArray(body?.keys) ? body.keys : null;
@@ -135,7 +178,11 @@ function itemsRoute(state, { method, path, body, params, requireSession }) {
     }
     const gone = new Set(keys.map(String));
     const list = rows(state, collection);
-    for (let i = list.length - 1; i >= 0; i--) if (gone.has(String(list[i].id))) list.splice(i, 1);
+    for (let i = list.length - 1; i >= 0; i--) {
+      if (!gone.has(String(list[i].id))) continue;
+      const [removed] = list.splice(i, 1);
+      bookCause(state, collection, removed, -1);
+    }
     return { status: 204 };
   }
   throw new ServiceError(405, `Method ${method} not allowed.`, 'METHOD_NOT_ALLOWED');

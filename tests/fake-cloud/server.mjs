@@ -7,6 +7,7 @@ import { dataRoute } from './item-routes.mjs';
 import { publicCatalogRoute } from './public-catalog-routes.mjs';
 import { restoreRoute } from './restore-routes.mjs';
 import { wooCommerceRoute } from './woocommerce-routes.mjs';
+import { saleRoute } from './sale-routes.mjs';
 import { addMember, addOrganization, addUser, createState, insert, issueTokens, rows } from './state.mjs';
 
 const FAULT_TEXTS = {
@@ -86,6 +87,7 @@ async function handle(state, extraRoutes, req, res) {
     for (const route of extraRoutes) answer ??= await route(state, call);
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);
+    answer ??= await saleRoute(state, call);
     answer ??= await restoreRoute(state, call);
     answer ??= authRoute(state, call) ?? (await dataRoute(state, call));
     // The request did its work, and the caller never hears of it (the program stopped meanwhile).

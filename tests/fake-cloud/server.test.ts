@@ -6,10 +6,12 @@ let fake: FakeCloud;
 let token: string;
 let mine: number;
 let theirs: number;
+let userId: string;
 
 beforeAll(async () => {
   fake = await startFakeCloud();
   const user = fake.control.addUser({ email: 'a@shop.test', password: 'pass-1234' });
+  userId = user.id;
   mine = fake.control.addOrganization({ name: 'Mine' }, user.id).id;
   theirs = fake.control.addOrganization({ name: 'Theirs' }).id;
   fake.control.seed('products', [
@@ -59,6 +61,30 @@ describe('items', () => {
     expect(await write('PATCH', '/items/products/1', { colour: 'red' })).toEqual(refusal);
     expect(fake.control.items('products')).toHaveLength(before);
     expect(fake.control.items('products')[0]).not.toHaveProperty('colour');
+  });
+
+  it('changes and deletes one item whatever filter the request carries, as the peer does', async () => {
+    const other = fake.control.addOrganization({ name: 'Second shop' }, userId).id;
+    const [coat] = fake.control.seed('customers', [{ organization_id: mine, name: 'Coat buyer' }]);
+    const ofOther = encodeURIComponent(JSON.stringify({ organization_id: { _eq: other } }));
+    const send = (method: string, path: string, body?: object) =>
+      fetch(fake.url + path, { method, headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, ...(body ? { body: JSON.stringify(body) } : {}) });
+    // The filter names the other shop: the change lands all the same, and the item, still of this shop, is answered with no content.
+    const patched = await send('PATCH', `/items/customers/${coat!.id}?filter=${ofOther}`, { name: 'Renamed' });
+    expect(patched.status).toBe(204);
+    expect(fake.control.items('customers').find((c: { id: number }) => c.id === coat!.id)).toMatchObject({ name: 'Renamed', organization_id: mine });
+    // A change naming another shop would move the item there: refused, as the peer does.
+    const moved = await send('PATCH', `/items/customers/${coat!.id}?filter=${ofOther}`, { organization_id: other, name: 'Moved' });
+    expect(moved.status).toBe(400);
+    expect(fake.control.items('customers').find((c: { id: number }) => c.id === coat!.id)).toMatchObject({ name: 'Renamed', organization_id: mine });
+    // Through a filter that finds it, the changed item is answered.
+    const ofMine = encodeURIComponent(JSON.stringify({ organization_id: { _eq: mine } }));
+    const answered = await send('PATCH', `/items/customers/${coat!.id}?filter=${ofMine}`, { name: 'Again' });
+    expect((await answered.json()).data).toMatchObject({ id: coat!.id, name: 'Again' });
+    expect((await send('DELETE', `/items/customers/${coat!.id}?filter=${ofMine}`)).status).toBe(204);
+    expect(fake.control.items('customers').find((c: { id: number }) => c.id === coat!.id)).toBeUndefined();
+    // A read by id keeps its filter.
+    expect((await get(`/items/products/1?filter=${ofOther}`)).status).toBe(403);
   });
 
   it('answers errors in the service shape', async () => {

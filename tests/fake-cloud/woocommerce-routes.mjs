@@ -3,6 +3,7 @@
 import { RELAY_ACTIONS, WooLinkError, receiveWebhook, runRelayAction } from '../../cloud-peer/lib/woocommerce.mjs';
 import { ServiceError } from './http.mjs';
 import { insert, memberships, refId, rows } from './state.mjs';
+import { memoryFigures } from './figures.mjs';
 
 const PREFIX = '/woocommerce/';
 
@@ -12,6 +13,7 @@ const matches = (row, where) =>
 /** The fake's records as the link's port; a transaction is a plain call (the fake runs one request at a time). */
 export function memoryPort(state) {
   const port = {
+    ...memoryFigures(state),
     read: async (collection, where) => rows(state, collection).filter((row) => matches(row, where)).map((row) => ({ ...row })),
     insert: async (collection, record) => insert(state, collection, { ...record, id: undefined }).id,
     update: async (collection, id, fields) => {

@@ -10,6 +10,7 @@ import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
+import { FIGURE_CAUSES, FigureWriteError, bookEntryBalance, bookMovementStock, changesCause, checkFigureWrite, knexFigures, prepareFigures } from '../../lib/figures.mjs';
 
 function idOf(value) {
   const id = value !== null && typeof value === 'object' ? value.id : value;
@@ -298,7 +299,62 @@ function restoreValidation(collection, accountability) {
   else roleValidation.set(permission, structuredClone(permission.validation ?? null));
 }
 
-export default ({ filter }, extensionContext) => {
+// A figure the service keeps is refused in a member's write with the peer's own kind of error.
+function figureChecked(collection, action, payload, stored) {
+  try {
+    return checkFigureWrite(collection, action, payload, stored);
+  } catch (error) {
+    if (error instanceof FigureWriteError) throw new InvalidPayloadError({ reason: error.message });
+    throw error;
+  }
+}
+
+/**
+ * The figure a causing record moves, booked through the port (`sign` -1 takes it back). The stock journal
+ * only grows: a movement taken back or changed leaves the stock as counted, as a later adjustment sets it.
+ */
+async function bookCause(port, collection, row, sign) {
+  if (collection === 'inventory_movements' && sign > 0) await bookMovementStock(port, row);
+  if (collection === 'person_transactions') await bookEntryBalance(port, row, sign);
+}
+
+/**
+ * Directus changes records outside the filter's transaction: a change that touches what the records move
+ * is made here, through the member's own service (its permissions apply), in one transaction with the
+ * figures (the old effect taken back, the new one booked). Directus then writes the same values again.
+ */
+async function changeCauses(collection, keys, payload, { database, schema, accountability, services, getSchema }) {
+  if (collection === 'inventory_movements') return;
+  await database.transaction(async (trx) => {
+    const port = knexFigures(trx);
+    const rows = await lockedRows(trx, collection, keys);
+    for (const row of rows) await bookCause(port, collection, row, -1);
+    const items = new services.ItemsService(collection, { knex: trx, schema: schema ?? (await getSchema()), accountability });
+    await items.updateMany(rows.map((row) => row.id), payload, { emitEvents: false });
+    for (const row of await trx(collection).whereIn('id', rows.map((r) => r.id))) await bookCause(port, collection, row, 1);
+  });
+}
+
+async function removeCauses(collection, keys, database) {
+  await database.transaction(async (trx) => {
+    const port = knexFigures(trx);
+    const rows = await lockedRows(trx, collection, keys);
+    for (const row of rows) await bookCause(port, collection, row, -1);
+    if (rows.length) await trx(collection).whereIn('id', rows.map((row) => row.id)).delete();
+  });
+}
+
+/** The stored records, held against a concurrent change until the transaction ends (SQLite writes one at a time). */
+function lockedRows(trx, collection, keys) {
+  const ids = (keys ?? []).map(idOf).filter((id) => id !== null);
+  if (ids.length === 0) return Promise.resolve([]);
+  const query = trx(collection).whereIn('id', ids);
+  return /pg|postgres/.test(String(trx.client.config.client)) ? query.forUpdate() : query;
+}
+
+export default ({ filter, init }, extensionContext) => {
+  init('app.after', () => prepareFigures(extensionContext.database));
+
   filter('items.query', async (query, { collection }, context) => {
     if (!COLLECTIONS[collection] || !isMember(context.accountability)) return query;
     checkSecrets(collection, query);
@@ -319,28 +375,45 @@ export default ({ filter }, extensionContext) => {
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
     if (isMember(context.accountability)) checkFields(collection, row);
-    return stamp(collection, row, ['date_created', 'created_at']);
+    const stamped = stamp(collection, row, ['date_created', 'created_at']);
+    // The filter runs in the transaction that stores the record: its figure moves with it or not at all.
+    await bookCause(knexFigures(context.database), collection, stamped, 1);
+    return stamped;
   });
 
-  filter('items.update', async (payload, { collection, keys }, context) => {
-    if (!COLLECTIONS[collection]) return payload;
+  filter('items.update', async (given, { collection, keys }, context) => {
+    if (!COLLECTIONS[collection]) return given;
+    let payload = given;
     if (isMember(context.accountability)) {
       if (collection === 'organizations') {
         if (payload.settings !== undefined) await checkSettingsOwner(keys, context);
       } else {
         for (const stored of await storedRows(context.database, collection, keys)) {
+          payload = figureChecked(collection, 'update', payload, stored);
           const after = { ...stored, ...payload };
+          // A record stays in its organization: a change naming another one (sent under the wrong shop) is refused.
+          if (collection !== 'organization_users' && 'organization_id' in payload && idOf(payload.organization_id) !== idOf(stored.organization_id)) {
+            throw new InvalidPayloadError({ reason: 'A record stays in the organization it belongs to' });
+          }
           if (collection === 'organization_users') await checkMemberChange(stored, after, context);
           else await checkWrite(collection, 'update', after, payload, context);
         }
       }
     }
+    if (FIGURE_CAUSES[collection] && changesCause(collection, payload)) await changeCauses(collection, keys, payload, { ...extensionContext, ...context });
     if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });
     }
     if (isMember(context.accountability)) checkFields(collection, payload);
     return stamp(collection, payload, ['date_updated', 'updated_at']);
+  });
+
+  // Directus removes records outside the filter's transaction: the causing records go here, in one
+  // transaction with the figures they take back (what Directus then removes is already gone).
+  filter('items.delete', async (keys, { collection }, context) => {
+    if (FIGURE_CAUSES[collection] !== undefined && collection !== 'inventory_movements') await removeCauses(collection, keys, context.database);
+    return keys;
   });
 
   filter('organization_users.items.delete', async (keys, _meta, context) => {

@@ -3,12 +3,14 @@
 // The link itself (lib/woocommerce.mjs) reads the stored key and secret; neither ever leaves the service.
 import { isActiveMember } from '../../lib/roles.mjs';
 import { RELAY_ACTIONS, WooLinkError, receiveWebhook, runRelayAction } from '../../lib/woocommerce.mjs';
+import { knexFigures } from '../../lib/figures.mjs';
 
 const idOf = (value) => (Array.isArray(value) ? (typeof value[0] === 'object' ? value[0]?.id : value[0]) : value);
 
 /** The database as the link's port; JSON values are written as text, as the columns keep them. */
 function databasePort(database) {
   const port = {
+    ...knexFigures(database),
     read: (collection, where) => database(collection).where(where).orderBy('id'),
     async insert(collection, record) {
       const row = Object.fromEntries(Object.entries(record).map(([k, v]) => [k, v !== null && typeof v === 'object' ? JSON.stringify(v) : v]));

@@ -13,7 +13,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, DataTable, Input, Modal, PageHeader, Select } from '../../ui';
 import { EXPENSE_PAYMENT_METHODS } from '../accounting-records';
 import { mayWriteMoney } from '../money-write-guard';
-import { useMoneyTexts, type MoneyText } from './moneyTexts';
+import { moneyText, useMoneyTexts, type MoneyText } from './moneyTexts';
 import { useMoneyWrite } from './useMoneyWrite';
 import { useOrgLoad } from './useOrgLoad';
 import { EditDeleteButtons, FormButtons, IconTitle, SearchRow } from './MoneyParts';
@@ -29,7 +29,14 @@ export const METHOD_LABEL_KEYS: Record<string, MoneyText> = {
   cash: 'methodCash',
   bank_account: 'methodBankAccount',
   cheque: 'methodCheque',
+  bank: 'methodBank',
 };
+
+/** The expense's payment method as the list shows it; an unknown one shows nothing. */
+export function expenseMethodLabel(method: unknown, locale: string): string {
+  const key = METHOD_LABEL_KEYS[String(method)];
+  return key ? moneyText(key, locale) : '';
+}
 
 interface ExpenseForm {
   title: string;
@@ -61,7 +68,7 @@ function formOf(expense: R | null, categories: readonly R[]): ExpenseForm {
 }
 
 export function ExpensesPage() {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   const mt = useMoneyTexts();
   const { activeOrganization, permissions } = useOrganization();
   const orgId = normalizeId(activeOrganization?.id);
@@ -141,7 +148,7 @@ export function ExpensesPage() {
   // An expense whose category is gone shows the translated "other expenses", not a stored name.
   const categoryTitles = new Map(categories.map((c) => [idText(c.id), String(c.title ?? '')]));
   const categoryBadge = (e: R) => <Badge variant="neutral">{categoryTitles.get(idText(e.category_id)) || mt('otherExpenses')}</Badge>;
-  const methodText = (e: R) => (METHOD_LABEL_KEYS[String(e.payment_method)] ? mt(METHOD_LABEL_KEYS[String(e.payment_method)]!) : '');
+  const methodText = (e: R) => expenseMethodLabel(e.payment_method, locale);
 
   return (
     <div className="space-y-6" data-testid="expenses-page">
@@ -237,7 +244,8 @@ export function ExpensesPage() {
                 label={mt('fieldMethod')}
                 value={form.payment_method}
                 onChange={(e) => change({ payment_method: e.target.value })}
-                options={EXPENSE_PAYMENT_METHODS.map((m) => ({ value: m, label: mt(METHOD_LABEL_KEYS[m]!) }))}
+                // An older record's "bank" stays choosable, so an edit does not change it unasked.
+                options={[...EXPENSE_PAYMENT_METHODS, ...(form.payment_method === 'bank' ? ['bank'] : [])].map((m) => ({ value: m, label: mt(METHOD_LABEL_KEYS[m]!) }))}
                 data-testid="expense-method"
               />
             </div>

@@ -68,6 +68,8 @@ const TEXTS = {
   methodCash: { fa: 'نقدی / صندوق', en: 'Cash' },
   methodBankAccount: { fa: 'حساب بانکی مستقیم', en: 'Bank account' },
   methodCheque: { fa: 'چک', en: 'Cheque' },
+  // Older cloud records hold "bank" for both card transfer and bank account.
+  methodBank: { fa: 'بانکی', en: 'Bank' },
   searchParties: { fa: 'جستجوی شخص یا شماره تلفن...', en: 'Search name or phone...' },
   filterAll: { fa: 'همه ({count})', en: 'All ({count})' },
   filterCustomers: { fa: 'مشتریان', en: 'Customers' },

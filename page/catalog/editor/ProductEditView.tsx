@@ -79,7 +79,7 @@ export function ProductEditView({ productId, onBack, onSaved }: ProductEditViewP
         </div>
       )}
       <form id="product-editor-form" className="space-y-6" onSubmit={submit} noValidate>
-        <ProductGeneralSection form={form} setField={editor.setField} lists={lists} productId={editor.editedId} onOpenCreate={(kind) => quick.openDialog(kind)} />
+        <ProductGeneralSection form={form} setField={editor.setField} watchNumber={editor.watchNumber} lists={lists} productId={editor.editedId} onOpenCreate={(kind) => quick.openDialog(kind)} />
         <Card>
           <div className="space-y-8">
             <VariantSelectionPanel
@@ -115,6 +115,7 @@ export function ProductEditView({ productId, onBack, onSaved }: ProductEditViewP
               onUpdateVariantRow={editor.updateRow}
               onDeleteVariantRow={editor.deleteRow}
               onApplyBulkValues={editor.applyBulk}
+              watchNumber={editor.watchNumber}
             />
           </div>
         </Card>

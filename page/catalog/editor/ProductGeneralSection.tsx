@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Card, Input, NumberInput, Select } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { FieldLabel } from '../../ui/FieldParts';
-import { useTranslation } from '../../i18n';
+import { useTranslation, type NumberProblem } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { buildCategoryTree, parentOptions } from '../attributes/categoryTree';
 import { PRODUCT_STATUSES } from '../catalog-records';
@@ -16,6 +16,8 @@ export interface ProductGeneralSectionProps {
   lists: EditorLists;
   productId?: number;
   onOpenCreate: (kind: QuickKind) => void;
+  /** Tells the save which number fields refuse their text. */
+  watchNumber?: (name: string) => (problem: NumberProblem | null) => void;
 }
 
 /** A select's value as a reference: a number, or empty for the empty choice. */
@@ -31,7 +33,7 @@ export function categoryChoices(categories: readonly StoredRecord[]) {
 const textArea =
   'w-full rounded-lg border border-neutral-300 bg-white px-3 py-2 text-sm text-neutral-900 outline-none placeholder:text-neutral-400 focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
 
-export function ProductGeneralSection({ form, setField, lists, productId, onOpenCreate }: ProductGeneralSectionProps) {
+export function ProductGeneralSection({ form, setField, lists, productId, onOpenCreate, watchNumber }: ProductGeneralSectionProps) {
   const { t, isPersian } = useTranslation();
   const newLink = (kind: QuickKind) => (
     <button type="button" className="text-xs font-medium text-sky-700 hover:underline dark:text-sky-400" onClick={() => onOpenCreate(kind)} data-testid={`quick-${kind}`}>
@@ -67,7 +69,7 @@ export function ProductGeneralSection({ form, setField, lists, productId, onOpen
           data-testid="product-status"
         />
         <Input label={t('products.tags')} value={form.tags} onChange={(e) => setField('tags', e.target.value)} placeholder={t('products.tagsPlaceholder')} />
-        <NumberInput label={t('products.sortOrderLabel')} grouped={false} value={form.sort} onValueChange={(value) => setField('sort', value ?? '')} />
+        <NumberInput label={t('products.sortOrderLabel')} grouped={false} value={form.sort} onValueChange={(value) => setField('sort', value ?? '')} onProblemChange={watchNumber?.('sort')} />
         <div className="md:col-span-2">
           <FieldLabel htmlFor="product-description">{t('products.descriptionLabel')}</FieldLabel>
           <textarea id="product-description" rows={3} className={textArea} value={form.description} onChange={(e) => setField('description', e.target.value)} placeholder={t('products.descriptionPlaceholder')} />

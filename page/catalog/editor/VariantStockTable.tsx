@@ -1,9 +1,9 @@
 import { memo, useState } from 'react';
 import { ChevronDown, Layers, Trash2 } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { Button, Modal, NumberInput, Select } from '../../ui';
+import { Button, Modal, NumberInput, Select, useNumberProblems } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
-import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode, type NumberProblem } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { rowKey, rowTotals, type EditorRow } from './editorRows';
 import type { BulkValues, RowField } from './useProductEditor';
@@ -23,7 +23,11 @@ export interface VariantStockTableProps {
   onUpdateVariantRow: (index: number, field: RowField, value: unknown) => void;
   onDeleteVariantRow: (index: number) => void | Promise<void>;
   onApplyBulkValues: (values: BulkValues) => void;
+  /** Tells the save which cells refuse their text (one name per cell); the save waits for them. */
+  watchNumber?: WatchNumber;
 }
+
+type WatchNumber = (name: string) => (problem: NumberProblem | null) => void;
 
 const cell = 'w-full rounded-md border border-neutral-300 bg-white px-1.5 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
 // Paired fields share a cell, one above the other (codes, price and cost, stock and status), so that every
@@ -56,8 +60,11 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
   const { t, isPersian } = useTranslation();
   const example = (n: number) => `${t('products.examplePrefix')} ${formatNumber(n, isPersian)}`;
   const [values, setValues] = useState<BulkValues>(EMPTY_BULK);
+  // A refused text must not let the last readable value ("1٫25" of "1٫250٫000") reach every row.
+  const problems = useNumberProblems();
   const set = (name: keyof BulkValues) => (value: number | null) => setValues((now) => ({ ...now, [name]: value ?? '' }));
   const apply = () => {
+    if (problems.anyRefused) return;
     onApply(values);
     setValues(EMPTY_BULK);
     onClose();
@@ -72,7 +79,7 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
           <Button variant="outline" onClick={onClose}>
             {t('common.cancel')}
           </Button>
-          <Button onClick={apply} data-testid="bulk-apply">
+          <Button onClick={apply} disabled={problems.anyRefused} data-testid="bulk-apply">
             {t('products.applyToAllVariants')}
           </Button>
         </div>
@@ -84,9 +91,9 @@ function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolea
             ? `مقادیر وارد شده به تمامی ${toPersianDigits(rowCount, true)} واریانت جدول اعمال خواهد شد (هرکدام را که نمی‌خواهید خالی بگذارید).`
             : `Entered values will be applied to ${rowCount === 1 ? 'the one variant' : `all ${rowCount} variants`} in the table (leave a field empty to keep it unchanged).`}
         </p>
-        <NumberInput notNegative label={t('products.bulkSellingPriceLabel')} placeholder={example(450000)} value={values.price} onValueChange={set('price')} data-testid="bulk-price" />
-        <NumberInput notNegative label={t('products.bulkCostPriceLabel')} placeholder={example(300000)} value={values.cost} onValueChange={set('cost')} data-testid="bulk-cost" />
-        <NumberInput notNegative whole label={t('products.bulkStockLabel')} placeholder={example(10)} value={values.stock} onValueChange={set('stock')} data-testid="bulk-stock" />
+        <NumberInput notNegative label={t('products.bulkSellingPriceLabel')} placeholder={example(450000)} value={values.price} onValueChange={set('price')} onProblemChange={problems.watch('price')} data-testid="bulk-price" />
+        <NumberInput notNegative label={t('products.bulkCostPriceLabel')} placeholder={example(300000)} value={values.cost} onValueChange={set('cost')} onProblemChange={problems.watch('cost')} data-testid="bulk-cost" />
+        <NumberInput notNegative whole label={t('products.bulkStockLabel')} placeholder={example(10)} value={values.stock} onValueChange={set('stock')} onProblemChange={problems.watch('stock')} data-testid="bulk-stock" />
       </div>
     </Modal>
   );
@@ -100,11 +107,13 @@ interface VariantTableRowProps {
   productId?: number;
   onUpdate: VariantStockTableProps['onUpdateVariantRow'];
   onDelete: VariantStockTableProps['onDeleteVariantRow'];
+  watch?: WatchNumber;
 }
 
 /** One line of the table; a change to another line leaves it undrawn. */
-const VariantTableRow = memo(function VariantTableRow({ row, index, colors, sizes, productId, onUpdate: update, onDelete }: VariantTableRowProps) {
+const VariantTableRow = memo(function VariantTableRow({ row, index, colors, sizes, productId, onUpdate: update, onDelete, watch }: VariantTableRowProps) {
   const { t, isPersian } = useTranslation();
+  const watched = (field: RowField) => watch?.(`${rowKey(row)}:${field}`);
   const refOf = (value: string) => normalizeId(value) ?? null;
   return (
     <tr className="border-t border-neutral-200 dark:border-neutral-800" data-testid="variant-edit-row">
@@ -144,8 +153,8 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
       </td>
       <td className={td}>
         <div className={pair}>
-        <NumberInput bare notNegative className={amount} value={Number(row.price) || 0} onValueChange={(value) => update(index, 'price', value ?? 0)} aria-label={t('products.variantRowPrice')} data-testid="row-price" />
-        <NumberInput bare notNegative className={amount} value={Number(row.cost) || 0} onValueChange={(value) => update(index, 'cost', value ?? 0)} aria-label={t('products.variantRowCost')} data-testid="row-cost" />
+        <NumberInput bare notNegative className={amount} value={Number(row.price) || 0} onValueChange={(value) => update(index, 'price', value ?? 0)} onProblemChange={watched('price')} aria-label={t('products.variantRowPrice')} data-testid="row-price" />
+        <NumberInput bare notNegative className={amount} value={Number(row.cost) || 0} onValueChange={(value) => update(index, 'cost', value ?? 0)} onProblemChange={watched('cost')} aria-label={t('products.variantRowCost')} data-testid="row-cost" />
         </div>
       </td>
       <td className={td}>
@@ -157,6 +166,7 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
           className={`${cell} min-w-16 tabular-nums border-amber-400 bg-amber-50 font-semibold dark:border-amber-700 dark:bg-amber-950`}
           value={Number(row.stock_quantity) || 0}
           onValueChange={(value) => update(index, 'stock_quantity', value ?? 0)}
+          onProblemChange={watched('stock_quantity')}
           aria-label={t('products.variantRowStock')}
           data-testid="row-stock"
         />
@@ -248,7 +258,7 @@ export function VariantStockTable(props: VariantStockTableProps) {
             </thead>
             <tbody>
               {rows.map((row, index) => (
-                <VariantTableRow key={rowKey(row)} row={row} index={index} colors={props.colors} sizes={props.sizes} productId={props.productId} onUpdate={update} onDelete={props.onDeleteVariantRow} />
+                <VariantTableRow key={rowKey(row)} row={row} index={index} colors={props.colors} sizes={props.sizes} productId={props.productId} onUpdate={update} onDelete={props.onDeleteVariantRow} watch={props.watchNumber} />
               ))}
             </tbody>
           </table>

@@ -147,3 +147,58 @@ describe('the product editor', () => {
     await page.close();
   });
 });
+
+describe('a number the editor cannot read holds its save', () => {
+  const COAT = {
+    products: [{ id: 1, organization_id: 1, title: 'Coat', slug: 'coat', status: 'published' }],
+    product_variants: [
+      { id: 1, organization_id: 1, product_id: 1, color_id: 1, size_id: 1, sku: 'PLM-COAT-RED-S', price: 1000 },
+      { id: 2, organization_id: 1, product_id: 1, color_id: 1, size_id: 2, sku: 'PLM-COAT-RED-M', price: 1000 },
+    ],
+    inventory_items: [{ id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 5 }],
+  };
+
+  async function openCoat(): Promise<Page> {
+    const page = await openProducts(COAT);
+    await page.getByTestId('product-row').getByRole('button', { name: 'Coat' }).click();
+    await page.getByTestId('product-editor').waitFor();
+    return page;
+  }
+
+  // Typed key by key, as a person types: each readable prefix ("۴۵۰") reaches the row before the text is refused.
+  it.each([
+    ['a price typed "۴۵۰,۰۰"', 'row-price', '۴۵۰,۰۰', '450000', (v: Record<string, unknown>) => v.price, 450000],
+    ['a stock typed "۳٫۵"', 'row-stock', '۳٫۵', '3', () => undefined, undefined],
+  ])('%s is not saved as its readable start, and saves once corrected', async (_case, testId, typed, corrected, field, savedValue) => {
+    const page = await openCoat();
+    const cell = page.getByTestId(testId).first();
+    await cell.fill('');
+    await cell.pressSequentially(typed);
+    await expect.poll(() => cell.getAttribute('aria-invalid')).toBe('true');
+    await page.getByTestId('product-save').first().click();
+    await expect.poll(() => page.getByTestId('product-editor-error').textContent()).toContain('خانه‌ی قرمز');
+    expect((await stored(page, 'product_variants')).map((v) => v.price)).toEqual([1000, 1000]);
+    expect((await stored(page, 'inventory_items')).map((r) => r.quantity)).toEqual([5]);
+    expect(await stored(page, 'inventory_movements')).toEqual([]);
+
+    await cell.fill(corrected);
+    await page.getByTestId('product-save').first().click();
+    await page.getByTestId('products-view').waitFor();
+    const first = (await stored(page, 'product_variants')).find((v) => v.id === 1)!;
+    if (savedValue !== undefined) expect(field(first)).toBe(savedValue);
+    else expect((await stored(page, 'inventory_items')).find((r) => r.variant_id === 1)?.quantity).toBe(3);
+    await page.close();
+  });
+
+  it('the bulk dialog applies nothing while its price "۱٫۲۵۰٫۰۰۰" is refused', async () => {
+    const page = await openCoat();
+    await page.getByTestId('bulk-open').click();
+    await page.getByTestId('bulk-price').pressSequentially('۱٫۲۵۰٫۰۰۰');
+    await expect.poll(() => page.getByTestId('bulk-apply').isDisabled()).toBe(true);
+    await page.getByTestId('bulk-price').fill('۱٬۲۵۰٬۰۰۰');
+    await page.getByTestId('bulk-apply').click();
+    const prices = () => page.getByTestId('row-price').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
+    await expect.poll(prices).toEqual(['۱,۲۵۰,۰۰۰', '۱,۲۵۰,۰۰۰']);
+    await page.close();
+  });
+});

@@ -28,6 +28,14 @@ import { EMPTY_PRODUCT_FORM, formFromProduct, type ProductForm } from './product
 import { MissingTitle, saveProductEdit } from './saveProductEdit';
 import { EMPTY_LISTS, loadEditedProduct, loadEditorLists, type EditorLists } from './editorLoad';
 import { ValueError, valueErrorText } from '../../store/value-checks';
+import { useNumberProblems } from '../../ui/NumberInput';
+import { languageText } from '../../i18n/localTexts';
+
+/** Told when the save is held by a number field that refuses its text. */
+const HELD_BY_NUMBER = {
+  fa: 'عددی که در فرم نوشته‌اید خوانده نمی‌شود؛ پیش از ذخیره، خانه‌ی قرمز را درست کنید.',
+  en: 'A number in the form cannot be read; correct the field marked red before saving.',
+};
 
 export type { EditorLists };
 
@@ -63,6 +71,8 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
   const [saveError, setSaveError] = useState('');
   // The stored product this editor writes to: the edited one, or the one a failed save already created.
   const [storedProductId, setStoredProductId] = useState<number | undefined>(editedId);
+  // Number fields whose text is refused: the save waits until none is, so no earlier value goes out instead.
+  const numbers = useNumberProblems();
   const ready = useRef(false);
   // The latest state, for the steps that wait on a question or the store.
   const latest = useRef({ matrix, form, lists, warehouseId });
@@ -231,6 +241,10 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
       setSaveError(t('products.pleaseEnterProductTitle'));
       return;
     }
+    if (numbers.anyRefused) {
+      setSaveError(languageText(HELD_BY_NUMBER, !isPersian));
+      return;
+    }
     setSaving(true);
     const progress = {
       productSaved: (id: number) => setStoredProductId(id),
@@ -286,6 +300,8 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     setLocationId,
     currency: typeof activeOrganization?.currency === 'string' ? activeOrganization.currency : 'TOMAN',
     organizationId,
+    /** Hands a number field's refusals to the save; one name per field. */
+    watchNumber: numbers.watch,
     save,
   };
 }

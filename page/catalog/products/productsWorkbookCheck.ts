@@ -8,7 +8,7 @@ export async function checkProductsWorkbook(input: HTMLInputElement, t: Translat
   if (!file) return;
   try {
     const { parseProductsExcel } = await import('../../shared/workbook');
-    const result = await parseProductsExcel(new Uint8Array(await file.arrayBuffer()));
+    const result = await parseProductsExcel(new Uint8Array(await file.arrayBuffer()), { fileName: file.name });
     if (!result.success) void noticeAction(result.errors.length > 0 ? result.errors.join('\n') : t('common.workbookReadFailed'));
     else void noticeAction(t('common.workbookChecked', { count: formatNumber(result.importedCount, isPersian) }));
   } catch (error) {

@@ -90,7 +90,7 @@ export function TransfersView() {
     press.run(`row-${String(transfer.id)}`, async () => {
       setMessage('');
       try {
-        await guardedInventoryWrite(permissions, () => storageManager.getAdapter().saveStockTransfer({ id: transfer.id, status }));
+        await guardedInventoryWrite(permissions, () => storageManager.getAdapter().saveStockTransfer({ id: transfer.id, organization_id: transfer.organization_id ?? organizationId, status }));
       } catch (error) {
         console.error('[TransfersView] Error updating transfer status:', error);
         setMessage(failureText(error, isPersian));

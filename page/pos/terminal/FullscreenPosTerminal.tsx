@@ -5,7 +5,7 @@ import { createPortal } from 'react-dom';
 import { ArrowLeftRight, Banknote, CalendarDays, Clock, CloudOff, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
 import { PosCustomerPicker } from '../PosCustomerPicker';
 import { PosMessages } from '../PosMessages';
-import { formatCurrency, formatNumber, toPersianDigits, useTranslation } from '../../i18n';
+import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type NumberProblem } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import type { SalePaymentMethod } from '../../sales/sales-records';
 import { NumberInput } from '../../ui/NumberInput';
@@ -55,11 +55,13 @@ interface LineProps {
   line: CartLine;
   onQuantity: (variantId: unknown, quantity: number) => void;
   onPrice: (variantId: unknown, price: unknown) => void;
+  /** Tells the sale which fields refuse their text; it waits for them. */
+  watch?: (name: string) => (problem: NumberProblem | null) => void;
   onRemove: (variantId: unknown) => void;
 }
 
 // A line draws again only when it changes: a scan into a long cart draws one line, not all of them.
-const TerminalLine = memo(function TerminalLine({ line, onQuantity, onPrice, onRemove }: LineProps) {
+const TerminalLine = memo(function TerminalLine({ line, onQuantity, onPrice, onRemove, watch }: LineProps) {
   const { t, isPersian } = useTranslation();
   const money = (n: unknown) => formatCurrency(n, 'TOMAN', isPersian);
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
@@ -79,7 +81,7 @@ const TerminalLine = memo(function TerminalLine({ line, onQuantity, onPrice, onR
       <div className="mt-1.5 flex flex-wrap items-center justify-between gap-2 text-xs">
         <label className="flex items-center gap-1 text-slate-500">
           {t('orders.unitPrice')}:
-          <NumberInput bare notNegative value={line.unitPrice} title={t('orders.editUnitPrice')} onValueChange={(v) => onPrice(id, v && v > 0 ? v : 0)} className={`${field} h-7 w-28 select-text px-1.5 text-xs`} />
+          <NumberInput bare notNegative value={line.unitPrice} title={t('orders.editUnitPrice')} onValueChange={(v) => onPrice(id, v && v > 0 ? v : 0)} onProblemChange={watch?.(`price-${id}`)} className={`${field} h-7 w-28 select-text px-1.5 text-xs`} />
           {t('accounting.toman')}
         </label>
         {line.unitPrice !== listPrice && (
@@ -312,7 +314,7 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
             ) : (
               <ul className="space-y-2">
                 {entry.cart.map((line) => (
-                  <TerminalLine key={normalizeId(line.variant.id) ?? 0} line={line} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} onRemove={entry.onRemoveLine} />
+                  <TerminalLine watch={entry.watchCartNumber} key={normalizeId(line.variant.id) ?? 0} line={line} onQuantity={entry.onUpdateQty} onPrice={entry.onUpdatePrice} onRemove={entry.onRemoveLine} />
                 ))}
               </ul>
             )}

@@ -6,7 +6,7 @@ import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { formatNumber } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, NumberInput, PageHeader } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, useNumberProblems } from '../../ui';
 import { bomUnitCost } from '../production-records';
 import { DialogFooter, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { useProductionTexts } from './productionTexts';
@@ -34,6 +34,8 @@ export function BomPage() {
   const text = useProductionTexts();
   const { money, digits } = useMoney();
   const writer = useProductionWrite(TAG);
+  // A number field that refuses its text holds its dialog's save.
+  const numbers = useNumberProblems();
   // The materials the open editor's lines name, as the bill or the picker gave them (for units and cost).
   const [materialById, setMaterialById] = useState<Map<number, R>>(new Map());
   // The shop's first material (a new bill's first line), or null when the shop has none.
@@ -163,7 +165,7 @@ export function BomPage() {
         onClose={() => setForm(null)}
         title={editing ? text('editBomTitle') : text('newBomTitle')}
         maxWidth="2xl"
-        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!canSave} submitLabel={text('saveBom')} />}
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={numbers.anyRefused || !canSave} submitLabel={text('saveBom')} />}
       >
         {form && (
           <div className="flex flex-col gap-4">
@@ -181,7 +183,7 @@ export function BomPage() {
               />
               <Input label={text('fieldBomName')} value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} required />
               <Input label={text('fieldVersion')} placeholder="v1.0" dir="ltr" value={form.version} onChange={(e) => setForm({ ...form, version: e.target.value })} />
-              <NumberInput label={text('fieldWaste')} placeholder={formatNumber(5)} notNegative value={form.waste_percentage} onValueChange={(v) => setForm({ ...form, waste_percentage: v })} />
+              <NumberInput label={text('fieldWaste')} placeholder={formatNumber(5)} notNegative value={form.waste_percentage} onValueChange={(v) => setForm({ ...form, waste_percentage: v })} onProblemChange={numbers.watch('waste')} />
             </div>
             <div className="flex items-center justify-between">
               <h4 className="text-sm font-semibold">{text('linesHeading')}</h4>
@@ -203,7 +205,7 @@ export function BomPage() {
                     onChange={(_id, material) => pickMaterial(index, material)}
                     error={line.raw_material_id > 0 ? undefined : text('refused_badBomLine')}
                   />
-                  <NumberInput id={`line-${index}-quantity`} label={text('fieldLineQuantity', { unit })} notNegative value={line.quantity_required} onValueChange={(v) => setLine(index, { quantity_required: v })} />
+                  <NumberInput id={`line-${index}-quantity`} label={text('fieldLineQuantity', { unit })} notNegative value={line.quantity_required} onValueChange={(v) => setLine(index, { quantity_required: v })} onProblemChange={numbers.watch(`line-${index}`)} />
                   <Input id={`line-${index}-note`} label={text('fieldLineNote')} placeholder={text('fieldLineNoteHint')} value={line.notes} onChange={(e) => setLine(index, { notes: e.target.value })} />
                   <Button size="sm" variant="ghost" aria-label={text('removeLine')} title={text('removeLine')} disabled={lines.length <= 1} onClick={() => setLines(lines.filter((_, i) => i !== index))} icon={<X className="h-4 w-4" />} />
                 </div>

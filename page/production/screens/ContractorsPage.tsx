@@ -6,7 +6,7 @@ import { Banknote, Pencil, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
 import { CONTRACTOR_SPECIALTIES } from '../production-records';
 import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
@@ -34,6 +34,8 @@ export function ContractorsPage() {
   const text = useProductionTexts();
   const { money, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
+  // A number field that refuses its text holds its dialog's save.
+  const numbers = useNumberProblems();
   const [accounts, setAccounts] = useState<R[]>([]);
   const [search, setSearch] = useState('');
   const [specialty, setSpecialty] = useState('all');
@@ -175,7 +177,7 @@ export function ContractorsPage() {
         onClose={() => setForm(null)}
         title={editing ? text('editContractorTitle') : text('newContractorTitle')}
         maxWidth="lg"
-        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!form?.name.trim()} submitLabel={text('save')} />}
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={numbers.anyRefused || !form?.name.trim()} submitLabel={text('save')} />}
       >
         {form && (
           <form className="grid gap-3" onSubmit={(e) => { e.preventDefault(); void save(); }}>
@@ -193,12 +195,12 @@ export function ContractorsPage() {
         onClose={() => setPaying(null)}
         title={text('settleTitle', { name: String(paying?.name ?? '') })}
         maxWidth="md"
-        footer={<DialogFooter onCancel={() => setPaying(null)} onSubmit={() => void pay()} busy={writer.busy} disabled={!((settlement?.amount ?? 0) > 0)} submitLabel={text('settleSubmit')} />}
+        footer={<DialogFooter onCancel={() => setPaying(null)} onSubmit={() => void pay()} busy={writer.busy} disabled={numbers.anyRefused || !((settlement?.amount ?? 0) > 0)} submitLabel={text('settleSubmit')} />}
       >
         {paying && settlement && (
           <div className="flex flex-col gap-3">
             <p className="text-sm">{text('currentClaim')} <strong>{money(balanceOf(paying))}</strong></p>
-            <NumberInput label={text('fieldAmount', { currency: currencyWord })} notNegative value={settlement.amount} onValueChange={(v) => setSettlement({ ...settlement, amount: v })} autoFocus />
+            <NumberInput label={text('fieldAmount', { currency: currencyWord })} notNegative value={settlement.amount} onValueChange={(v) => setSettlement({ ...settlement, amount: v })} onProblemChange={numbers.watch('amount')} autoFocus />
             <Select label={text('fieldAccount')} value={settlement.account_id} onChange={(e) => setSettlement({ ...settlement, account_id: Number(e.target.value) })} options={accounts.map((a) => ({ value: normalizeId(a.id) ?? 0, label: text('accountBalance', { name: String(a.name ?? ''), balance: money(a.current_balance) }) }))}>
               <option value={0}>{text('noAccount')}</option>
             </Select>

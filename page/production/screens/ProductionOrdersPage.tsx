@@ -9,7 +9,7 @@ import { variantSpecs } from '../../catalog/variantPicker';
 import { StoreProductPicker } from '../../catalog/StoreProductPicker';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
+import { Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
 import { cutNumberPrefix, newOrderStages, PRODUCTION_ORDER_STATUSES, splitRun, STAGE_STATUSES } from '../production-records';
 import { DialogFooter, ListFilters, OrderStatusBadge, PagedTable, useMoney, WriteError } from './productionParts';
 import { ORDER_STATUS_LABELS, SPECIALTY_LABELS, STAGE_LABELS, STAGE_STATUS_LABELS, useProductionTexts } from './productionTexts';
@@ -44,6 +44,8 @@ export function ProductionOrdersPage() {
   const captions = { size: t('orders.size'), color: t('orders.color') };
   const { money, digits, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
+  // A number field that refuses its text holds its dialog's save.
+  const numbers = useNumberProblems();
   const [orders, setOrders] = useState<R[]>([]);
   const [total, setTotal] = useState(0);
   const [totalPages, setTotalPages] = useState(1);
@@ -226,7 +228,7 @@ export function ProductionOrdersPage() {
         onClose={() => setIssue(null)}
         title={text('issueTitle')}
         maxWidth="2xl"
-        footer={<DialogFooter onCancel={() => setIssue(null)} onSubmit={() => void issueOrder()} busy={writer.busy} disabled={!issue?.product_id || !issue?.order_number.trim()} submitLabel={text('issueSubmit')} />}
+        footer={<DialogFooter onCancel={() => setIssue(null)} onSubmit={() => void issueOrder()} busy={writer.busy} disabled={numbers.anyRefused || !issue?.product_id || !issue?.order_number.trim()} submitLabel={text('issueSubmit')} />}
       >
         {issue && (
           <div className="grid gap-3 sm:grid-cols-2">
@@ -249,6 +251,7 @@ export function ProductionOrdersPage() {
               whole
               notNegative
               value={issue.total_quantity}
+              onProblemChange={numbers.watch('total')}
               onValueChange={(v) => {
                 setIssue({ ...issue, total_quantity: v });
                 setSplit(splitRun(v ?? 0, variants.map((x) => normalizeId(x.id) as number)));
@@ -261,7 +264,7 @@ export function ProductionOrdersPage() {
                   {variants.map((v) => {
                     const id = normalizeId(v.id) as number;
                     return (
-                      <NumberInput key={id} id={`split-${id}`} label={variantSpecs(v, captions)} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} />
+                      <NumberInput key={id} id={`split-${id}`} label={variantSpecs(v, captions)} whole notNegative value={split.get(id) ?? 0} onValueChange={(q) => setSplit(new Map(split).set(id, q ?? 0))} onProblemChange={numbers.watch(`split-${id}`)} />
                     );
                   })}
                 </div>
@@ -282,7 +285,7 @@ export function ProductionOrdersPage() {
         // The document number is isolated left to right, so a Persian title never reverses it.
         title={text('stagesTitle', { number: `\u2066${String(selected?.order_number ?? '')}\u2069` })}
         maxWidth="4xl"
-        footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} disabled={!writer.allowed()} submitLabel={text('saveStages')} />}
+        footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} disabled={numbers.anyRefused || !writer.allowed()} submitLabel={text('saveStages')} />}
       >
         {selected && (
           <div className="flex flex-col gap-4">
@@ -303,8 +306,8 @@ export function ProductionOrdersPage() {
                 <Select id={`stage-${index}-contractor`} label={text('fieldContractor')} value={normalizeId(row.contractor_id) ?? 0} onChange={(e) => setRow(index, { contractor_id: Number(e.target.value) || null })} options={contractors.map((c) => ({ value: normalizeId(c.id) ?? 0, label: `${String(c.name ?? '')} (${text.label(SPECIALTY_LABELS, c.specialty)})` }))}>
                   <option value={0}>{text('inHouse')}</option>
                 </Select>
-                <NumberInput id={`stage-${index}-fee`} label={text('fieldUnitFee', { currency: currencyWord })} notNegative value={Number(row.unit_fee) || 0} onValueChange={(v) => setRow(index, { unit_fee: v ?? 0 })} />
-                <NumberInput id={`stage-${index}-received`} label={text('fieldReceived')} whole notNegative value={Number(row.quantity_received) || 0} onValueChange={(v) => setRow(index, { quantity_received: v ?? 0 })} />
+                <NumberInput id={`stage-${index}-fee`} label={text('fieldUnitFee', { currency: currencyWord })} notNegative value={Number(row.unit_fee) || 0} onValueChange={(v) => setRow(index, { unit_fee: v ?? 0 })} onProblemChange={numbers.watch(`fee-${index}`)} />
+                <NumberInput id={`stage-${index}-received`} label={text('fieldReceived')} whole notNegative value={Number(row.quantity_received) || 0} onValueChange={(v) => setRow(index, { quantity_received: v ?? 0 })} onProblemChange={numbers.watch(`received-${index}`)} />
                 <div className="text-sm text-neutral-600 sm:col-span-2 lg:col-span-4 dark:text-neutral-300">
                   {text('stageFee')} <strong>{money(row.total_fee)}</strong>
                 </div>

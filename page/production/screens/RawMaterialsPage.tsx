@@ -6,7 +6,7 @@ import { AlertTriangle, Pencil, Plus, Trash2 } from 'lucide-react';
 import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import type { StoredRecord } from '../../store/records';
-import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
 import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
 import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
@@ -30,6 +30,8 @@ export function RawMaterialsPage() {
   const text = useProductionTexts();
   const { money, digits, currencyWord } = useMoney();
   const writer = useProductionWrite(TAG);
+  // A number field that refuses its text holds its dialog's save.
+  const numbers = useNumberProblems();
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState('all');
   const [editing, setEditing] = useState<R | null>(null);
@@ -174,7 +176,7 @@ export function RawMaterialsPage() {
         onClose={() => setForm(null)}
         title={editing ? text('editMaterialTitle') : text('newMaterialTitle')}
         maxWidth="lg"
-        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={!form?.name.trim()} submitLabel={text('save')} />}
+        footer={<DialogFooter onCancel={() => setForm(null)} onSubmit={() => void save()} busy={writer.busy} disabled={numbers.anyRefused || !form?.name.trim()} submitLabel={text('save')} />}
       >
         {form && (
           <form className="grid gap-3 sm:grid-cols-2" onSubmit={(e) => { e.preventDefault(); void save(); }}>
@@ -182,9 +184,9 @@ export function RawMaterialsPage() {
             <Input label={text('fieldMaterialCode')} placeholder={text('fieldMaterialCodeHint')} dir="ltr" value={form.code} onChange={(e) => setForm({ ...form, code: e.target.value })} />
             <Select label={text('colCategory')} value={form.category} onChange={(e) => setForm({ ...form, category: e.target.value })} options={categoryOptions} />
             <Input label={text('fieldUnit')} placeholder={text('fieldUnitHint')} value={form.unit} onChange={(e) => setForm({ ...form, unit: e.target.value })} />
-            {!editing && <NumberInput label={text('fieldOpeningStock')} notNegative value={form.current_stock} onValueChange={(v) => setForm({ ...form, current_stock: v })} />}
-            <NumberInput label={text('fieldMinStock')} notNegative value={form.min_stock} onValueChange={(v) => setForm({ ...form, min_stock: v })} />
-            <NumberInput label={text('fieldUnitCost', { currency: currencyWord })} notNegative value={form.unit_cost} onValueChange={(v) => setForm({ ...form, unit_cost: v })} />
+            {!editing && <NumberInput label={text('fieldOpeningStock')} notNegative value={form.current_stock} onValueChange={(v) => setForm({ ...form, current_stock: v })} onProblemChange={numbers.watch('opening')} />}
+            <NumberInput label={text('fieldMinStock')} notNegative value={form.min_stock} onValueChange={(v) => setForm({ ...form, min_stock: v })} onProblemChange={numbers.watch('min')} />
+            <NumberInput label={text('fieldUnitCost', { currency: currencyWord })} notNegative value={form.unit_cost} onValueChange={(v) => setForm({ ...form, unit_cost: v })} onProblemChange={numbers.watch('cost')} />
             <Input className="sm:col-span-2" label={text('fieldDescription')} placeholder={text('fieldDescriptionHint')} value={form.description} onChange={(e) => setForm({ ...form, description: e.target.value })} />
             <div className="sm:col-span-2"><WriteError message={writer.error} /></div>
           </form>
@@ -196,12 +198,12 @@ export function RawMaterialsPage() {
         onClose={() => setStockOf(null)}
         title={text('stockTitle', { name: String(stockOf?.name ?? '') })}
         maxWidth="md"
-        footer={<DialogFooter onCancel={() => setStockOf(null)} onSubmit={() => void changeStock()} busy={writer.busy} disabled={!stockChange} submitLabel={text('stockSubmit')} />}
+        footer={<DialogFooter onCancel={() => setStockOf(null)} onSubmit={() => void changeStock()} busy={writer.busy} disabled={numbers.anyRefused || !stockChange} submitLabel={text('stockSubmit')} />}
       >
         {stockOf && (
           <div className="flex flex-col gap-3">
             <p className="text-sm">{text('stockLabel')} <strong>{stockText(stockOf)}</strong></p>
-            <NumberInput label={text('stockChange', { unit: String(stockOf.unit ?? '') })} value={stockChange} onValueChange={setStockChange} autoFocus />
+            <NumberInput label={text('stockChange', { unit: String(stockOf.unit ?? '') })} value={stockChange} onValueChange={setStockChange} onProblemChange={numbers.watch('change')} autoFocus />
             <p className="rounded-lg border border-green-200 bg-green-50 px-3 py-2 text-sm text-green-800 dark:border-green-900 dark:bg-green-950 dark:text-green-300">
               {text('stockAfter')} <strong>{digits(Math.max(0, (Number(stockOf.current_stock) || 0) + (stockChange ?? 0)))} {String(stockOf.unit ?? '')}</strong>
             </p>

@@ -11,7 +11,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { StoreVariantPicker } from '../../catalog/StoreVariantPicker';
 import { useDebouncedValue } from '../../catalog/products/useDebouncedValue';
 import { usePagedRows } from '../../inventory/screens/usePagedRows';
-import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select } from '../../ui';
+import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
 import { PagedTable, useMoney, WriteError } from '../../production/screens/productionParts';
 import { randomDigits } from '../../store/document-numbers';
 import type { PurchaseOrdersViewProps } from '../../shell/screen-contracts';
@@ -72,6 +72,8 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
   const [pickedVariant, setPickedVariant] = useState<R | null>(null);
   const [pickedMaterial, setPickedMaterial] = useState<R | null>(null);
   const [quantity, setQuantity] = useState<number | null>(10);
+  // A refused quantity or cost keeps the line from being added with the last readable value.
+  const lineNumbers = useNumberProblems();
   const [unitCost, setUnitCost] = useState<number | null>(0);
   const [lines, setLines] = useState<EditorLine[]>([]);
   const [notes, setNotes] = useState('');
@@ -356,9 +358,9 @@ export function PurchaseOrdersView({ initialCreateMode }: PurchaseOrdersViewProp
               <RawMaterialPicker value={chosen} chosen={pickedMaterial} onChange={chooseMaterial} label={text('rawPickerLabel')} placeholder={text('rawPickerSearchHint')} />
             )}
             <div className="grid gap-3 sm:grid-cols-[1fr_1fr_auto] sm:items-end">
-              <NumberInput label={chosenMaterial ? text('rawQuantity', { unit: textOf(chosenMaterial.unit) || text('unitWord') }) : t('purchasing.quantityLabel')} notNegative whole={type === 'product'} value={quantity} onValueChange={setQuantity} />
-              <NumberInput label={t('purchasing.unitCostLabel')} notNegative value={unitCost} onValueChange={setUnitCost} />
-              <Button variant="outline" disabled={chosen === null} icon={<Plus className="h-4 w-4" />} onClick={addLine}>{t('purchasing.addBtn')}</Button>
+              <NumberInput label={chosenMaterial ? text('rawQuantity', { unit: textOf(chosenMaterial.unit) || text('unitWord') }) : t('purchasing.quantityLabel')} notNegative whole={type === 'product'} value={quantity} onValueChange={setQuantity} onProblemChange={lineNumbers.watch('quantity')} />
+              <NumberInput label={t('purchasing.unitCostLabel')} notNegative value={unitCost} onValueChange={setUnitCost} onProblemChange={lineNumbers.watch('cost')} />
+              <Button variant="outline" disabled={chosen === null || lineNumbers.anyRefused} icon={<Plus className="h-4 w-4" />} onClick={addLine}>{t('purchasing.addBtn')}</Button>
             </div>
           </fieldset>
           {lines.length === 0 ? <p className="text-sm text-neutral-500">{t('purchasing.noItemsAdded')}</p> : (

@@ -7,6 +7,7 @@ import { useOrganization } from '../../account/OrganizationProvider';
 import { useSinglePress } from '../../accounting/useSinglePress';
 import { guardedPurchasingWrite, mayPurchasingWrite, PurchasingWriteDenied } from '../purchasing-write-guard';
 import { PurchasingError } from '../purchasing-errors';
+import { ValueError, valueErrorText } from '../../store/value-checks';
 import { usePurchasingTexts, type PurchasingText } from './purchasingTexts';
 
 type Failure = 'saveFailed' | 'deleteFailed' | 'receiveFailed';
@@ -38,6 +39,7 @@ export function usePurchasingWrite(tag: string): PurchasingWriter {
         if (problem instanceof PurchasingWriteDenied) setError(text('notAllowed'));
         else if (refused) setError(refused);
         else if (problem instanceof PurchasingError) setError(text(`refused_${problem.key}` as PurchasingText));
+        else if (problem instanceof ValueError) setError(valueErrorText(problem, english ? 'en' : 'fa'));
         else setError(text(failure, { reason: problem instanceof Error ? problem.message : String(problem) }));
         return false;
       }

@@ -112,7 +112,8 @@ export function CustomersView() {
       setFormMessage('');
       try {
         await customerWrites(permissions).save({
-            ...(editing ? { id: editing.id } : { organization_id: organizationId }),
+            // An edit names the shop the customer is kept in, so a change queued offline lands there.
+            ...(editing ? { id: editing.id, organization_id: editing.organization_id ?? organizationId } : { organization_id: organizationId }),
             name: form.name,
             phone: storedCode(form.phone),
             email: form.email.trim(),

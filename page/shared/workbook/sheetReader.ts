@@ -49,6 +49,14 @@ export async function readFirstSheet(
     );
   }
   if (startsWith(bytes, ZIP_SIGNATURE)) return readXlsx(bytes, options.textColumns ?? []);
+  if (/\.xls[xm]$/.test(name)) {
+    return refused(
+      inInterfaceLanguage(
+        'این فایل با نام اکسل (.xlsx) ذخیره شده اما فایل اکسل نیست و خوانده نمی‌شود؛ آن را در اکسل باز و با قالب .xlsx ذخیره کنید.',
+        'This file is named as an Excel workbook (.xlsx) but is not one, so it cannot be read; open it in Excel and save it as .xlsx.',
+      ),
+    );
+  }
   if (name.endsWith('.csv') || (name === '' && looksLikeText(bytes))) {
     const grid = parseCsv(decodeCsvBytes(bytes)).map((row) => row.map(restoreSpreadsheetText));
     return { kind: 'rows', rows: recordsFromGrid(grid) };
@@ -74,10 +82,14 @@ async function readXlsx(bytes: Uint8Array, textColumns: readonly string[]): Prom
   if (!sheet) return { kind: 'noSheet' };
   const grid: (ReadCell | undefined)[][] = [];
   const shown: (string | undefined)[][] = [];
+  // A formula whose result the file does not hold (written by a program that does not calculate) has no
+  // value to read: it is named, never read as an empty cell.
+  const unworked: string[] = [];
   sheet.eachRow({ includeEmpty: false }, (row) => {
     const cells: (ReadCell | undefined)[] = [];
     const texts: (string | undefined)[] = [];
     row.eachCell({ includeEmpty: false }, (cell, column) => {
+      if (isFormulaWithoutResult(cell.value)) unworked.push(cell.address);
       cells[column - 1] = plainCellValue(cell.value);
       const value = cells[column - 1];
       if (typeof value === 'number') texts[column - 1] = shownNumber(value, cell.numFmt, cell.text);
@@ -85,7 +97,21 @@ async function readXlsx(bytes: Uint8Array, textColumns: readonly string[]): Prom
     grid.push(cells);
     shown.push(texts);
   });
+  if (unworked.length > 0) {
+    const cells = unworked.slice(0, 10).join(isPersianUi() ? '، ' : ', ') + (unworked.length > 10 ? ' …' : '');
+    return refused(
+      inInterfaceLanguage(
+        `این خانه‌ها فرمولی دارند که مقدارش در فایل ذخیره نشده است: ${cells}. فایل را در اکسل باز و دوباره ذخیره کنید و سپس انتخاب کنید.`,
+        `These cells hold a formula whose value the file does not store: ${cells}. Open the file in Excel, save it again, then choose it.`,
+      ),
+    );
+  }
   return { kind: 'rows', rows: recordsFromGrid(asShownIn(grid, shown, textColumns)) };
+}
+
+function isFormulaWithoutResult(value: unknown): boolean {
+  if (!isRecord(value) || !('formula' in value || 'sharedFormula' in value)) return false;
+  return value.result === undefined || value.result === null || value.result === '';
 }
 
 // The library shows a number without its format; a format of zeros only ("00000000000", how a sheet

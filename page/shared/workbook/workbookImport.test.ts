@@ -89,6 +89,33 @@ describe('a workbook without sheets', () => {
   });
 });
 
+describe('a workbook with formulas', () => {
+  async function withFormulas(cells: Record<string, unknown>): Promise<Uint8Array> {
+    const workbook = new ExcelJS.Workbook();
+    const sheet = workbook.addWorksheet('Sheet');
+    sheet.getCell('A1').value = 'عنوان';
+    sheet.getCell('B1').value = 'قیمت';
+    sheet.getCell('A2').value = 'مانتو';
+    for (const [address, value] of Object.entries(cells)) sheet.getCell(address).value = value as ExcelJS.CellValue;
+    return workbookBytes(workbook);
+  }
+
+  it('reads a formula by the value the file stores for it', async () => {
+    const result = await parseProductsExcel(await withFormulas({ B2: { formula: '100*2', result: 200 } }), { fileName: 'p.xlsx' });
+    expect(result).toMatchObject({ success: true, items: [{ عنوان: 'مانتو', قیمت: 200 }] });
+  });
+
+  it.each([
+    ['one formula cell', { B2: { formula: '100*2' } }, 'B2'],
+    ['two, each named', { B2: { formula: 'C2*2' }, A3: { formula: 'A2' } }, 'B2، A3'],
+  ])('names %s without a stored value, and reads no rows', async (_case, cells, named) => {
+    const result = await parseProductsExcel(await withFormulas(cells), { fileName: 'p.xlsx' });
+    expect(result.success).toBe(false);
+    expect(result.items).toEqual([]);
+    expect(result.errors[0]).toContain(named);
+  });
+});
+
 describe('files from outside', () => {
   const xlsSignature = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
 
@@ -98,6 +125,7 @@ describe('files from outside', () => {
     ['a file named .xls', new TextEncoder().encode('a,b'), 'OLD.XLS', '(.xls)'],
     ['a picture', Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0, 0]), 'photo.png', 'معتبر نیست'],
     ['a damaged workbook', Uint8Array.from([0x50, 0x4b, 0x03, 0x04, 1, 2, 3]), 'broken.xlsx', 'خطا در پردازش فایل اکسل: '],
+    ['a text file named .xlsx', new TextEncoder().encode('نام,قیمت\nمانتو,100'), 'products.xlsx', 'فایل اکسل نیست و خوانده نمی‌شود'],
   ])('refuses %s with a clear message', async (_name, bytes, fileName, message) => {
     const result = await parseOrdersExcel(bytes, { fileName });
     expect(result.success).toBe(false);

@@ -145,9 +145,31 @@ export class CloudStorageBase {
 
   // ----- scope
 
-  /** The organization of a request: the option, else the record's, else the active one. */
+  /**
+   * The organization of a request: a replayed change's own (whichever is active now), else the option,
+   * else the record's, else the active one.
+   */
   organizationFor(options?: OrgOptions | null, record?: R): number | undefined {
-    return normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
+    const replayed = record && SyncManager.isReplayWrite(record) ? SyncManager.replayOrganization() : undefined;
+    return replayed ?? normalizeId(options?.organization_id) ?? normalizeId(record?.organization_id) ?? getActiveOrgId();
+  }
+
+  /**
+   * The organization a change of a stored record belongs to when the caller names none: the one the
+   * device holds the record under, never merely the active one (a screen's edit sends only its fields).
+   */
+  async storedOrganization(collection: CollectionName, id: unknown): Promise<OrgOptions | undefined> {
+    const recordId = cleanInt(normalizeId(id));
+    if (recordId === null || collection === 'organizations' || PARENT_OWNED_COLLECTIONS[collection]) return undefined;
+    const stored = await this.copies.getItemById(collection, recordId).catch(() => null);
+    const organizationId = normalizeId(stored?.organization_id);
+    return organizationId === undefined ? undefined : { organization_id: organizationId };
+  }
+
+  /** The options of a write with its organization settled: given, else the record's, else the stored record's. */
+  private async ownOptions(collection: CollectionName, options: OrgOptions | undefined, record: R): Promise<OrgOptions | undefined> {
+    if (normalizeId(options?.organization_id) !== undefined || normalizeId(record.organization_id) !== undefined || SyncManager.isReplayWrite(record)) return options;
+    return (await this.storedOrganization(collection, record.id)) ?? options;
   }
 
   /** The organization of a write or a direct read; refused without one. */
@@ -195,7 +217,7 @@ export class CloudStorageBase {
       .then((rows) => this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query));
   }
 
-  /** A list from the service for one organization; on any failure the local answer. */
+  /** A list from the service for one organization; without the service the local answer, a refusal to the caller. */
   async readList(collection: CollectionName, options: OrgOptions | undefined, query: CloudRead, fallback: () => Promise<R[]>): Promise<R[]> {
     try {
       const scope = this.requireScope(options, undefined, collection);
@@ -205,7 +227,9 @@ export class CloudStorageBase {
         fields: this.withScopeField(query.fields, scope),
       });
       return this.keepAnswer(collection, rows.filter((row) => this.inScope(row, scope)), scope, query);
-    } catch {
+    } catch (error) {
+      // A refusal (the session ended, no right) is the service's answer, not a service out of reach.
+      if (isRefusal(error)) throw error;
       return fallback();
     }
   }
@@ -253,7 +277,8 @@ export class CloudStorageBase {
       const dropped = answer.data.length - items.length;
       const totalCount = Math.max(0, (answer.meta.filter_count ?? answer.meta.total_count ?? items.length) - dropped);
       return { items, totalCount, page, pageSize, totalPages: Math.max(1, Math.ceil(totalCount / pageSize)) };
-    } catch {
+    } catch (error) {
+      if (isRefusal(error)) throw error;
       return fallback();
     }
   }
@@ -322,7 +347,7 @@ export class CloudStorageBase {
 
   /** Sends a save to the service: a create for a new or temporarily numbered record, else an update. */
   async sendSave(write: CloudWrite): Promise<R> {
-    const scope = this.requireScope(write.options, write.record, write.collection);
+    const scope = this.requireScope(await this.ownOptions(write.collection, write.options, write.record), write.record, write.collection);
     const record = await this.forService(write.collection, write.record);
     const prepared = write.toCloud ? await write.toCloud(record) : record;
     const { id: preparedId, ...fields } = prepared;
@@ -394,10 +419,21 @@ export class CloudStorageBase {
     if (SyncManager.isReplayWrite(write.record) || isRefusal(error)) throw error;
     SyncManager.mustKeep(error);
     this.logFailure(write.log, error);
-    const given = await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
+    const given = await this.withOwnOrganization(write, await SyncManager.withServiceIds(write.collection, withoutPassword(write.record)));
     const local = await write.saveLocal(await this.withTemporaryId(write.collection, given));
     await this.queueKept(write, action === 'UPDATE' && !isTemporaryId(given.id) ? { ...given, id: local.id } : local, local);
     return this.withClientKey(write.collection, local);
+  }
+
+  /**
+   * A change kept for the replay names its organization: the caller's, else the stored record's, else
+   * the one active as it is made. The replay sends it there, whichever organization is active by then.
+   */
+  private async withOwnOrganization(write: CloudWrite, record: R): Promise<R> {
+    if (write.collection === 'organizations' || PARENT_OWNED_COLLECTIONS[write.collection]) return record;
+    const options = await this.ownOptions(write.collection, write.options, record);
+    const organizationId = this.organizationFor(options, record);
+    return organizationId === undefined ? record : { ...record, organization_id: organizationId };
   }
 
   /** A record made here answers the key its creation lands with, by which it is found once it has. */
@@ -409,8 +445,17 @@ export class CloudStorageBase {
   /** Queues a change kept locally; a record made locally for it goes again when the queue refuses it. */
   private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
     const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
+    const organizationId = this.organizationFor(await this.ownOptions(write.collection, write.options, payload), payload);
     try {
-      await this.syncManager.enqueue({ action, collection: write.collection, payload, ...(write.children ? { children: write.children } : {}), ...(write.clientKey ? { clientKey: write.clientKey } : {}) });
+      await this.syncManager.enqueue({
+        action,
+        collection: write.collection,
+        payload,
+        record: { ...local, ...payload },
+        ...(organizationId !== undefined ? { organizationId } : {}),
+        ...(write.children ? { children: write.children } : {}),
+        ...(write.clientKey ? { clientKey: write.clientKey } : {}),
+      });
     } catch (error) {
       if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
         await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
@@ -471,7 +516,7 @@ export class CloudStorageBase {
     const write = this.keyed(call);
     // The replay's record is already in the local copy (it was queued from there).
     const replay = SyncManager.isReplayWrite(write.record);
-    const given = replay ? write.record : await SyncManager.withServiceIds(write.collection, withoutPassword(write.record));
+    const given = replay ? write.record : await this.withOwnOrganization(write, await SyncManager.withServiceIds(write.collection, withoutPassword(write.record)));
     const action = this.actionOf(given);
     const before = !replay && action === 'UPDATE' ? await this.copies.getItemById(write.collection, given.id) : null;
     const local = replay ? given : await write.saveLocal(await this.withTemporaryId(write.collection, given));
@@ -495,33 +540,26 @@ export class CloudStorageBase {
     }
   }
 
-  /** Pattern E: the service, else the local copy only. */
-  async saveOrLocal(write: CloudWrite & { copy?: boolean }): Promise<R> {
-    try {
-      const saved = await this.sendSave(write);
-      if (write.copy) await write.saveLocal(saved).catch(() => undefined);
-      return saved;
-    } catch (error) {
-      this.logFailure(write.log, error);
-      if (isRefusal(error)) throw error;
-      return write.saveLocal(await this.withTemporaryId(write.collection, withoutPassword(write.record)));
-    }
-  }
-
   // ----- deletes
 
   private async sendDelete(del: CloudDelete): Promise<void> {
     const id = cleanInt(del.id);
     if (id === null) throw new Error(`Invalid id for ${del.collection}`);
-    const scope = this.requireScope(del.options, undefined, del.collection);
+    // A replayed delete goes to the organization it was made under, whichever is active now.
+    const replayed = SyncManager.isReplayDelete(del.collection, id) ? SyncManager.replayOrganization() : undefined;
+    const scope = this.requireScope(replayed !== undefined ? { organization_id: replayed } : del.options, undefined, del.collection);
+    const inScope = () => this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 });
+    // The service deletes an item by its id whatever filter the request carries: the record is looked
+    // up in the organization first, and one it does not hold there (gone already, or another
+    // organization's) leaves nothing to delete.
+    if ((await inScope()).length === 0) return;
     try {
       await this.client.deleteItem(del.collection, id, this.scopeFilter(scope));
     } catch (error) {
-      // The service answers a record it does not hold (gone already, or another organization's) as
-      // forbidden or missing: such a delete has nothing left to do. A record it holds was really refused.
+      // Gone meanwhile: forbidden or missing, and no longer found. A record it still holds was really refused.
       const status = cloudFailureOf(error)?.status;
       if (!isRefusal(error) || (status !== 403 && status !== 404)) throw error;
-      const held = await this.client.getItems(del.collection, { filter: this.scopeFilter(scope, { id: { _eq: id } }), fields: ['id'], limit: 1 }).catch(() => null);
+      const held = await inScope().catch(() => null);
       if (held === null || held.length > 0) throw error;
     }
   }
@@ -560,20 +598,17 @@ export class CloudStorageBase {
         this.logFailure(del.log, error);
       }
     }
+    // The record as it stood, for the lists to name it by, and its organization, for the replay.
+    const stored = await this.copies.getItemById(del.collection, del.id).catch(() => null);
+    const organizationId = this.organizationFor(del.options);
     await del.deleteLocal(del.id);
-    await this.syncManager.enqueue({ action: 'DELETE', collection: del.collection, payload: { id: cleanInt(del.id) ?? del.id } });
-    return true;
-  }
-
-  /** Pattern E delete: the service, else the local copy only. */
-  async deleteOrLocal(del: CloudDelete): Promise<boolean> {
-    try {
-      await this.sendDelete(del);
-    } catch (error) {
-      this.logFailure(del.log, error);
-      if (isRefusal(error)) throw error;
-      await del.deleteLocal(del.id);
-    }
+    await this.syncManager.enqueue({
+      action: 'DELETE',
+      collection: del.collection,
+      payload: { id: cleanInt(del.id) ?? del.id },
+      ...(stored ? { record: stored } : {}),
+      ...(organizationId !== undefined ? { organizationId } : {}),
+    });
     return true;
   }
 }

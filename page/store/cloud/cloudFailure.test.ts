@@ -97,7 +97,8 @@ describe('the connection state', () => {
       shop.fake.control.setDown(false);
       // A refusal is an answer: the service is there.
       shop.fake.control.fail({ path: '/items/categories', status: 403, times: 1 });
-      await adapter.getCategories({ organization_id: shop.orgId });
+      // …shown as the refusal it is, never answered from the device's copy.
+      await expect(adapter.getCategories({ organization_id: shop.orgId })).rejects.toSatisfy(isRefusal);
       expect(cloudReachable()).toBe(true);
       expect(told).toEqual([false, true]);
     } finally {

@@ -9,8 +9,16 @@ import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
 
 type R = StoredRecord;
 
-/** The catalog with its variants and stock, customers, accounts and their money, warehouses, shifts, settings. */
+/**
+ * The catalog with its variants and stock, customers, accounts and their money, warehouses, shifts,
+ * settings, and what the screens show offline: the members' names (the cashier of a shift), the orders
+ * (the accounting dashboard's figures), expense categories, production orders (their lines and stages the production store keeps).
+ */
 export const KEPT_ON_DEVICE: ReadonlySet<string> = new Set<CollectionName>([
+  'organization_users',
+  'orders',
+  'expense_categories',
+  'production_orders',
   'organizations',
   'products',
   'product_variants',
@@ -45,6 +53,23 @@ export interface KeepOptions {
 }
 
 const isTemporary = (id: number) => id >= TEMPORARY_ID_FLOOR;
+
+/**
+ * A row as the device's copy stores it: a member answered with its service user joined keeps the user's
+ * id as its reference and the user's names as its own, the way the local stores read a member.
+ */
+function asStored(collection: string, row: R): R {
+  const user = row.user_id;
+  if (collection !== 'organization_users' || !user || typeof user !== 'object') return row;
+  const joined = user as R;
+  const { user_id: _joined, ...rest } = row;
+  const names: R = {};
+  for (const field of ['first_name', 'last_name', 'email']) {
+    const own = rest[field];
+    if ((own === undefined || own === null || own === '') && joined[field] !== undefined && joined[field] !== null) names[field] = joined[field];
+  }
+  return { ...rest, ...names, ...(joined.id !== undefined && joined.id !== null ? { user_id: joined.id } : {}) };
+}
 const owner = (record: R) => normalizeId(record.organization_id);
 
 export class DeviceCopy {
@@ -67,7 +92,8 @@ export class DeviceCopy {
     for (const row of rows) {
       const id = normalizeId(row.id);
       if (id === undefined || isTemporary(id)) continue;
-      const filed = options.organizationId !== undefined && collection !== 'organizations' && owner(row) === undefined ? { ...row, organization_id: options.organizationId } : row;
+      const stored = asStored(collection, row);
+      const filed = options.organizationId !== undefined && collection !== 'organizations' && owner(stored) === undefined ? { ...stored, organization_id: options.organizationId } : stored;
       g.rows.set(id, { ...(g.rows.get(id) ?? {}), ...filed });
       g.gone.delete(id);
     }

@@ -137,6 +137,9 @@ async function reach(url: string, init: RequestInit): Promise<{ response: Respon
   return { response, text };
 }
 
+/** Told on the page when the service ends the session (its renewal refused): the page signs out and says so. */
+export const SESSION_ENDED_EVENT = 'pelmora_session_ended';
+
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 /** A record the service took (`record`, as answered) or no longer holds (`deleted`). */
@@ -178,6 +181,13 @@ export class DirectusClient {
   clearSession(): void {
     this.setToken(null, null);
     removeKey(CACHED_PROFILE_KEY);
+  }
+
+  /** The service refused the session (its token and the renewal): it ends here too, and the page is told. */
+  private sessionRefused(): void {
+    const signedIn = this.getToken() !== null || this.getRefreshToken() !== null || readKey(CACHED_PROFILE_KEY) !== null;
+    this.clearSession();
+    if (signedIn && typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(SESSION_ENDED_EVENT));
   }
 
   isAuthPublicEndpoint(path: string): boolean {
@@ -238,15 +248,19 @@ export class DirectusClient {
 
   /** True when the call may be repeated with a fresh token; otherwise the session is ended. */
   private async renewAfterTokenFailure(path: string, sentToken: string | null, repeated: boolean): Promise<boolean> {
-    if (this.isAuthPublicEndpoint(path) || repeated) {
+    if (this.isAuthPublicEndpoint(path)) {
       this.clearSession();
+      return false;
+    }
+    if (repeated) {
+      this.sessionRefused();
       return false;
     }
     if (this.renewal) return !!(await this.renewal);
     const current = this.getToken();
     if (current && current !== sentToken) return true; // another call renewed it meanwhile
     const token = await this.refreshAccessToken();
-    if (!token) this.clearSession();
+    if (!token) this.sessionRefused();
     return !!token;
   }
 

@@ -6,7 +6,7 @@ import { isNetworkFailure } from '../cloud/cloudFailure';
 import { DirectusClient } from '../cloud/directusClient';
 import { isDesktopHost } from '../host';
 import { MediaManager } from '../media/MediaManager';
-import { ACTIVE_ORG_KEY } from '../records';
+import { ACTIVE_ORG_KEY, TEMPORARY_ID_FLOOR } from '../records';
 import { MemoryQueueStore } from './queueStore';
 import { REPLAY_STEPS } from './replaySteps';
 import { QUEUE_EVENT, SyncManager, type SyncEntry } from './SyncManager';
@@ -178,14 +178,19 @@ describe('the replay', () => {
     expect(shop.fake.control.requestsTo('/items/orders', 'PATCH')).toEqual([]);
   });
 
-  it('replays in the order of the collections, creations of catalogs first', async () => {
+  it('replays in the order the changes were made, a record after the one made offline it points at', async () => {
     const { adapter } = setup();
+    const category = TEMPORARY_ID_FLOOR + 77;
     await SyncManager.enqueue({ action: 'CREATE', collection: 'orders', payload: { organization_id: shop.orgId, order_number: 'ORD-100200' } });
-    await SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: shop.orgId, title: 'P' } });
-    await SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { organization_id: shop.orgId, name: 'C' } });
+    // Queued before its category (an older queue's order): it waits for the category.
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'products', payload: { organization_id: shop.orgId, title: 'P', category_id: category } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'brands', payload: { organization_id: shop.orgId, name: 'B' } });
+    await SyncManager.enqueue({ action: 'CREATE', collection: 'categories', payload: { id: category, organization_id: shop.orgId, name: 'C' } });
     await SyncManager.syncLocalToCloud(adapter);
     const posts = shop.fake.control.requests.filter((r) => r.method === 'POST').map((r) => r.path);
-    expect(posts).toEqual(['/items/categories', '/items/products', '/items/orders']);
+    expect(posts).toEqual(['/items/orders', '/items/categories', '/items/products', '/items/brands']);
+    const [landed] = shop.fake.control.items('categories').filter((c) => c.name === 'C');
+    expect(shop.fake.control.items('products').find((p) => p.title === 'P')).toMatchObject({ category_id: landed!.id });
   });
 
   it('marks a change the service refuses as stuck at once, with its status, and leaves a refused token to the next try', async () => {

@@ -8,12 +8,13 @@
 import { CloudRequestError, cloudFailureOf } from '../cloud/cloudFailure';
 import type { CollectionName } from '../collections';
 import { isDesktopHost } from '../host';
-import { TEMPORARY_ID_FLOOR, normalizeId, type StoredRecord } from '../records';
+import { TEMPORARY_ID_FLOOR, getActiveOrgId, normalizeId, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { WriteQueue } from '../unit-of-work';
 import { withoutPassword } from '../without-password';
+import { CACHED_PROFILE_KEY, readKey } from '../cloud/sessionKeys';
 import { DatabaseQueueStore, QUEUE_KEY, type QueueState, type QueueStore } from './queueStore';
-import { REPLAY_STEPS, referencesOf, replayPriority, type References } from './replaySteps';
+import { REPLAY_STEPS, referencesOf, type References } from './replaySteps';
 import type { SyncAction, SyncChange, SyncEntry } from './syncEntry';
 
 export type { SyncAction, SyncChange, SyncEntry };
@@ -49,8 +50,21 @@ const mapKey = (collection: string, temporaryId: unknown) => `${collection}:${St
 const sameRecord = (entry: SyncEntry, collection: string, id: unknown) =>
   entry.collection === collection && normalizeId(entry.payload?.id) !== undefined && normalizeId(entry.payload.id) === normalizeId(id);
 
-function announce(length: number): void {
+/** Tells the header how many changes wait for the signed-in user; without a count it reads the queue again. */
+function announce(length?: number): void {
   if (typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(QUEUE_EVENT, { detail: length }));
+}
+
+/** The id of the user signed in on this device (kept with the cached profile, so it holds offline too). */
+function signedInUserId(): string | undefined {
+  const text = readKey(CACHED_PROFILE_KEY);
+  if (!text) return undefined;
+  try {
+    const id = (JSON.parse(text) as { id?: unknown } | null)?.id;
+    return id === undefined || id === null || id === '' ? undefined : String(id);
+  } catch {
+    return undefined;
+  }
 }
 
 /** The id in the reference's own form: a text stays a text. */
@@ -116,6 +130,10 @@ export class SyncManager {
   /** The entry whose change is on its way to the service, and the record it is of. */
   private static inFlight: string | null = null;
   private static inFlightRecord: string | null = null;
+  /** The organization the entry on its way was made under: its requests are scoped to it. */
+  private static inFlightOrganization: number | undefined;
+  /** Whose changes this device shows and sends; the signed-in user unless a test says otherwise. */
+  static currentUser: () => string | undefined = signedInUserId;
   private static readonly replayWrites = new WeakSet<object>();
   private static readonly replayDeletes = new Set<string>();
 
@@ -142,6 +160,24 @@ export class SyncManager {
   /** True while the replay sends a change of this record (a save of it now would race the replay's). */
   static isBeingSent(collection: string, id: unknown): boolean {
     return SyncManager.inFlightRecord === `${collection}:${String(normalizeId(id))}`;
+  }
+
+  /**
+   * The organization of the change the replay is sending: every request of it goes there, whichever
+   * organization is active now. Undefined outside a replay, or for an entry kept by an older version.
+   */
+  static replayOrganization(): number | undefined {
+    return SyncManager.inFlight === null ? undefined : SyncManager.inFlightOrganization;
+  }
+
+  /** An entry belongs to the user who made it; one an older version kept without a user goes to whoever replays it. */
+  private static isMine(entry: SyncEntry, user = SyncManager.currentUser()): boolean {
+    return entry.userId === undefined || entry.userId === user;
+  }
+
+  /** The signed-in user changed: the header counts that user's changes again. */
+  static userChanged(): void {
+    announce();
   }
 
   /** True while the replay deletes this record. */
@@ -172,6 +208,9 @@ export class SyncManager {
     // What the store holds; duplicates an older version left go the next time the queue is written.
     SyncManager.written = new Map(loaded.entries.filter((e) => typeof e?.id === 'string').map((e) => [e.id, '']));
     for (const e of entries) SyncManager.written.set(e.id, JSON.stringify(e));
+    // Entries an older version kept name no user: they are the signed-in user's (written with the next change).
+    const user = SyncManager.currentUser();
+    if (user !== undefined) for (const e of entries) e.userId ??= user;
     SyncManager.state = { entries, idMap: loaded.idMap };
     return SyncManager.state;
   }
@@ -193,7 +232,8 @@ export class SyncManager {
       const remove = [...SyncManager.written.keys()].filter((id) => !texts.has(id));
       if (put.length || remove.length || mapped.length) {
         await store.write({ put, remove, mapped });
-        announce(draft.entries.length);
+        const user = SyncManager.currentUser();
+        announce(draft.entries.filter((e) => SyncManager.isMine(e, user)).length);
       }
       SyncManager.state = draft;
       SyncManager.written = texts;
@@ -207,9 +247,11 @@ export class SyncManager {
     return SyncManager.lock.run(() => SyncManager.current(store));
   }
 
+  /** The signed-in user's waiting changes; another account's stay hidden (and unsent) until it signs in again. */
   static async getQueue(): Promise<SyncEntry[]> {
     const state = await SyncManager.read();
-    return state ? structuredClone(state.entries) : [];
+    const user = SyncManager.currentUser();
+    return state ? structuredClone(state.entries.filter((e) => SyncManager.isMine(e, user))) : [];
   }
 
   /** The service's id of a record made offline, once it has landed. */
@@ -248,6 +290,13 @@ export class SyncManager {
     return entry ? structuredClone(entry) : undefined;
   }
 
+  /** The signed-in user's queued changes of a record, other than the one on its way. */
+  static async queuedChangesOf(collection: string, id: unknown): Promise<SyncEntry[]> {
+    const user = SyncManager.currentUser();
+    const state = await SyncManager.read();
+    return structuredClone((state?.entries ?? []).filter((e) => sameRecord(e, collection, id) && e.id !== SyncManager.inFlight && SyncManager.isMine(e, user)));
+  }
+
   /** Queues a change the cloud did not take (desktop host only); rejects when the queue cannot be written. */
   /** True where a change that cannot reach the service can wait for it (the desktop host). */
   static keepsChanges(): boolean {
@@ -266,25 +315,31 @@ export class SyncManager {
 
   static async enqueue(change: SyncChange): Promise<void> {
     if (!SyncManager.store()) return;
+    // The shop it is made in: the caller's, else the record's, else the one active now (never the one active at the replay).
+    const organizationId = normalizeId(change.organizationId) ?? normalizeId(change.payload.organization_id) ?? normalizeId(change.record?.organization_id) ?? getActiveOrgId();
     const safe: SyncChange = {
       ...change,
+      ...(organizationId !== undefined ? { organizationId } : {}),
       payload: withoutPassword(change.payload),
+      ...(change.record ? { record: withoutPassword(change.record) } : {}),
       ...(change.children ? { children: change.children.map((list) => list.map(withoutPassword)) } : {}),
     };
+    const user = SyncManager.currentUser();
     try {
-      await SyncManager.change((state) => SyncManager.merge(state, safe));
+      await SyncManager.change((state) => SyncManager.merge(state, safe, user));
     } catch (error) {
       console.error(`[SyncManager] Could not queue ${change.collection}:${change.action}:`, errorMessage(error));
       throw new Error(`The change could not be kept for the cloud: ${errorMessage(error)}`);
     }
   }
 
-  private static merge(state: QueueState, given: SyncChange): void {
+  private static merge(state: QueueState, given: SyncChange, user: string | undefined): void {
     const change = mapEntry(given, state.idMap);
     const { collection } = change;
     const id = change.payload.id;
     const now = new Date().toISOString();
-    const ofRecord = normalizeId(id) === undefined ? [] : state.entries.filter((e) => sameRecord(e, collection, id));
+    // Another user's change of the same record is theirs to send: it is neither folded into nor replaced.
+    const ofRecord = normalizeId(id) === undefined ? [] : state.entries.filter((e) => sameRecord(e, collection, id) && SyncManager.isMine(e, user));
     const refresh = (entry: SyncEntry) => {
       entry.timestamp = now;
       entry.rev = (entry.rev ?? 0) + 1;
@@ -305,16 +360,20 @@ export class SyncManager {
       if (keep) {
         Object.assign(keep, { action: 'DELETE', payload: { id } });
         delete keep.children;
+        if (change.record) keep.record = change.record;
+        keep.organizationId ??= change.organizationId;
         refresh(keep);
         return;
       }
-      state.entries.push(SyncManager.newEntry(state, change, now));
+      state.entries.push(SyncManager.newEntry(state, change, now, user));
       return;
     }
-    const existing = ofRecord.find((e) => e.action !== 'DELETE') ?? SyncManager.byKey(state, change);
+    const existing = ofRecord.find((e) => e.action !== 'DELETE') ?? SyncManager.byKey(state, change, user);
     if (existing) {
       // A later change folds in: its fields over the queued ones, its children (when it has any) in place of theirs.
       existing.payload = { ...existing.payload, ...change.payload };
+      if (change.record) existing.record = change.record;
+      existing.organizationId ??= change.organizationId;
       if (existing.action === 'CREATE' && !existing.clientKey && change.clientKey) existing.clientKey = change.clientKey;
       if (change.children) existing.children = change.children;
       if (existing.action !== 'CREATE') existing.action = change.action;
@@ -324,19 +383,20 @@ export class SyncManager {
     // A change of a record the cloud never saw creates it, whatever the caller called it.
     const action: SyncAction = isTemporaryId(id) ? 'CREATE' : change.action;
     const { clientKey, ...rest } = change;
-    state.entries.push(SyncManager.newEntry(state, { ...rest, action, ...(action === 'CREATE' && clientKey ? { clientKey } : {}) }, now));
+    state.entries.push(SyncManager.newEntry(state, { ...rest, action, ...(action === 'CREATE' && clientKey ? { clientKey } : {}) }, now, user));
   }
 
-  private static byKey(state: QueueState, change: SyncChange): SyncEntry | undefined {
+  private static byKey(state: QueueState, change: SyncChange, user: string | undefined): SyncEntry | undefined {
     if (normalizeId(change.payload.id) !== undefined) return undefined;
     const key = SyncManager.getItemKey(change);
-    return state.entries.find((e) => SyncManager.getItemKey(e) === key);
+    return state.entries.find((e) => SyncManager.getItemKey(e) === key && SyncManager.isMine(e, user));
   }
 
-  private static newEntry(state: QueueState, change: SyncChange, now: string): SyncEntry {
+  private static newEntry(state: QueueState, change: SyncChange, now: string, user: string | undefined): SyncEntry {
     const seq = state.entries.reduce((max, e) => Math.max(max, Number(e.seq) || 0), 0) + 1;
     const key = change.action === 'CREATE' ? { clientKey: change.clientKey ?? newClientKey() } : {};
-    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key };
+    const owner = user === undefined ? {} : { userId: user };
+    return { id: `sync_${Date.now()}_${randomSuffix()}`, seq, timestamp: now, rev: 0, ...change, ...key, ...owner };
   }
 
   /** A new creation key: drawn before a creation's first try, so the try itself can be found again. */
@@ -398,10 +458,12 @@ export class SyncManager {
     });
   }
 
+  /** Drops every change the signed-in user has waiting (another account's stay). */
   static async clearQueue(): Promise<void> {
     if (!SyncManager.store()) return;
+    const user = SyncManager.currentUser();
     await SyncManager.change((state) => {
-      state.entries = [];
+      state.entries = state.entries.filter((e) => !SyncManager.isMine(e, user));
     });
   }
 
@@ -412,9 +474,10 @@ export class SyncManager {
 
   /** Gives a stuck entry (or every stuck entry) its tries back; the next replay sends it again. */
   static async retry(entryId?: string): Promise<void> {
+    const user = SyncManager.currentUser();
     await SyncManager.change((state) => {
       for (const entry of state.entries) {
-        if (entryId !== undefined && entry.id !== entryId) continue;
+        if ((entryId !== undefined && entry.id !== entryId) || !SyncManager.isMine(entry, user)) continue;
         delete entry.stuck;
         entry.retries = 0;
       }
@@ -423,8 +486,9 @@ export class SyncManager {
 
   /** Drops an entry on the user's word. */
   static async discard(entryId: string): Promise<void> {
+    const user = SyncManager.currentUser();
     await SyncManager.change((state) => {
-      state.entries = state.entries.filter((e) => e.id !== entryId);
+      state.entries = state.entries.filter((e) => e.id !== entryId || !SyncManager.isMine(e, user));
     });
   }
 
@@ -437,11 +501,9 @@ export class SyncManager {
       const media = await SyncManager.media.syncPendingImagesToCloud();
       const counts = { mediaSynced: media.success, mediaFailed: media.failed };
       const snapshot = await SyncManager.getQueue();
-      const ordered = snapshot
-        .map((entry, order) => ({ entry, order }))
-        .filter(({ entry }) => !entry.stuck)
-        .sort((a, b) => replayPriority(a.entry.collection) - replayPriority(b.entry.collection) || a.order - b.order)
-        .map(({ entry }) => entry.id);
+      // In the order the changes were made (a shift closed before the next one opened); an entry whose
+      // reference waits in the queue sends that record first.
+      const ordered = snapshot.filter((entry) => !entry.stuck).map((entry) => entry.id);
       const run = { success: 0, failed: 0, tried: new Set<string>() };
       for (const id of ordered) await SyncManager.attempt(adapter, id, run);
       const queue = await SyncManager.getQueue();
@@ -465,7 +527,8 @@ export class SyncManager {
     }
     const latest = await SyncManager.read();
     entry = latest?.entries.find((e) => e.id === entryId);
-    if (!latest || !entry) return;
+    // Sent only while the user who made it is signed in: one who signed out meanwhile keeps it for later.
+    if (!latest || !entry || !SyncManager.isMine(entry)) return;
     const waits = entryWaitsFor(entry, latest.idMap);
     if (waits.length) {
       run.failed++;
@@ -476,6 +539,7 @@ export class SyncManager {
     const sent = structuredClone(entry);
     SyncManager.inFlight = entryId;
     SyncManager.inFlightRecord = `${entry.collection}:${String(normalizeId(entry.payload.id))}`;
+    SyncManager.inFlightOrganization = normalizeId(entry.organizationId) ?? normalizeId(entry.payload.organization_id);
     try {
       await SyncManager.replayEntry(adapter, sent);
       run.success++;
@@ -490,6 +554,7 @@ export class SyncManager {
     } finally {
       SyncManager.inFlight = null;
       SyncManager.inFlightRecord = null;
+      SyncManager.inFlightOrganization = undefined;
     }
   }
 

@@ -414,49 +414,50 @@ describe('a long offline session', () => {
   }, 120_000);
 });
 
+/** A record made offline: its save's arguments after the record, the field its label goes in, and the children that must land with it. */
+type Made = { kind: CollectionName; op: string; fields: R; args?: unknown[]; labelField?: string; children?: Array<{ kind: CollectionName; parent: string; count: number }> };
+const PRODUCTION_STAGES = [
+  { stage_type: 'cutting', contractor_id: 11, unit_fee: 5000, total_fee: 50_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+  { stage_type: 'sewing', contractor_id: 11, unit_fee: 20_000, total_fee: 200_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+];
+// [kind made offline, a record made offline that points at it (field, kind, operation, fields)]
+const CASES: Array<[Made, { field: string } & Made | null]> = [
+  [{ kind: 'customers', op: 'saveCustomer', fields: { phone: '09120000001' } }, { field: 'customer_id', kind: 'person_transactions', op: 'savePersonTransaction', fields: { party_type: 'customer', type: 'debtor', amount: 250, description: 'child' } }],
+  [{ kind: 'size_groups', op: 'saveSizeGroup', fields: { category: 'apparel' } }, { field: 'size_group_id', kind: 'sizes', op: 'saveSize', fields: { name: 'XL', code: 'XL' } }],
+  [{ kind: 'warehouses', op: 'saveWarehouse', fields: { code: 'KW' } }, { field: 'warehouse_id', kind: 'warehouse_locations', op: 'saveLocation', fields: { name: 'A1', code: 'A1' } }],
+  [{ kind: 'colors', op: 'saveColor', fields: { hex: '#123456' } }, null],
+  [{ kind: 'categories', op: 'saveCategory', fields: {} }, null],
+  [{ kind: 'collections', op: 'saveCollection', fields: {} }, null],
+  [{ kind: 'brands', op: 'saveBrand', fields: {} }, null],
+  [{ kind: 'seasons', op: 'saveSeason', fields: {} }, null],
+  [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, { field: 'supplier_id', kind: 'purchase_orders', op: 'savePurchaseOrder', fields: { warehouse_id: 1, status: 'ordered' } }],
+  [{ kind: 'expense_categories', op: 'saveExpenseCategory', fields: { title: 'کرایه' } }, null],
+  [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
+  [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
+  [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
+  [{ kind: 'size_guide_templates', op: 'saveSizeGuideTemplate', fields: { type: 'clothing', unit: 'cm' } }, { field: 'template_id', kind: 'size_guide_measurements', op: 'saveSizeGuideMeasurement', fields: { name: 'قد', code: 'L' } }],
+  [
+    {
+      kind: 'production_orders', op: 'saveProductionOrder', labelField: 'notes', fields: { product_id: 1, total_quantity: 10, status: 'completed', target_warehouse_id: 1 },
+      args: [[{ variant_id: 5, quantity_planned: 6 }, { variant_id: 6, quantity_planned: 4 }], PRODUCTION_STAGES],
+      children: [{ kind: 'production_order_items', parent: 'production_order_id', count: 2 }, { kind: 'production_stages', parent: 'production_order_id', count: 2 }],
+    },
+    null,
+  ],
+  [
+    {
+      kind: 'purchase_orders', op: 'savePurchaseOrder', labelField: 'notes', fields: { supplier_id: 1, warehouse_id: 1, status: 'received' },
+      args: [[{ variant_id: 5, quantity_ordered: 10, unit_cost: 90_000 }]],
+      children: [{ kind: 'purchase_order_items', parent: 'purchase_order_id', count: 1 }, { kind: 'inventory_movements', parent: 'reference_id', count: 1 }],
+    },
+    null,
+  ],
+];
+
 describe('a replay cut short after the service took a creation', () => {
   it('every queued collection of the service keeps a creation key', () => {
     expect([...QUEUED_COLLECTIONS].sort()).toEqual(Object.keys(REPLAY_STEPS).sort());
   });
-
-  /** A record made offline: its save's arguments after the record, the field its label goes in, and the children that must land with it. */
-  type Made = { kind: CollectionName; op: string; fields: R; args?: unknown[]; labelField?: string; children?: Array<{ kind: CollectionName; parent: string; count: number }> };
-  const PRODUCTION_STAGES = [
-    { stage_type: 'cutting', contractor_id: 11, unit_fee: 5000, total_fee: 50_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
-    { stage_type: 'sewing', contractor_id: 11, unit_fee: 20_000, total_fee: 200_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
-  ];
-  // [kind made offline, a record made offline that points at it (field, kind, operation, fields)]
-  const CASES: Array<[Made, { field: string } & Made | null]> = [
-    [{ kind: 'customers', op: 'saveCustomer', fields: { phone: '09120000001' } }, { field: 'customer_id', kind: 'person_transactions', op: 'savePersonTransaction', fields: { party_type: 'customer', type: 'debtor', amount: 250, description: 'child' } }],
-    [{ kind: 'size_groups', op: 'saveSizeGroup', fields: { category: 'apparel' } }, { field: 'size_group_id', kind: 'sizes', op: 'saveSize', fields: { name: 'XL', code: 'XL' } }],
-    [{ kind: 'warehouses', op: 'saveWarehouse', fields: { code: 'KW' } }, { field: 'warehouse_id', kind: 'warehouse_locations', op: 'saveLocation', fields: { name: 'A1', code: 'A1' } }],
-    [{ kind: 'colors', op: 'saveColor', fields: { hex: '#123456' } }, null],
-    [{ kind: 'categories', op: 'saveCategory', fields: {} }, null],
-    [{ kind: 'collections', op: 'saveCollection', fields: {} }, null],
-    [{ kind: 'brands', op: 'saveBrand', fields: {} }, null],
-    [{ kind: 'seasons', op: 'saveSeason', fields: {} }, null],
-    [{ kind: 'suppliers', op: 'saveSupplier', fields: {} }, { field: 'supplier_id', kind: 'purchase_orders', op: 'savePurchaseOrder', fields: { warehouse_id: 1, status: 'ordered' } }],
-    [{ kind: 'expense_categories', op: 'saveExpenseCategory', fields: { title: 'کرایه' } }, null],
-    [{ kind: 'financial_accounts', op: 'saveFinancialAccount', fields: { type: 'cash', initial_balance: 0 } }, null],
-    [{ kind: 'raw_materials', op: 'saveRawMaterial', fields: { unit: 'meter' } }, null],
-    [{ kind: 'contractors', op: 'saveContractor', fields: {} }, null],
-    [
-      {
-        kind: 'production_orders', op: 'saveProductionOrder', labelField: 'notes', fields: { product_id: 1, total_quantity: 10, status: 'completed', target_warehouse_id: 1 },
-        args: [[{ variant_id: 5, quantity_planned: 6 }, { variant_id: 6, quantity_planned: 4 }], PRODUCTION_STAGES],
-        children: [{ kind: 'production_order_items', parent: 'production_order_id', count: 2 }, { kind: 'production_stages', parent: 'production_order_id', count: 2 }],
-      },
-      null,
-    ],
-    [
-      {
-        kind: 'purchase_orders', op: 'savePurchaseOrder', labelField: 'notes', fields: { supplier_id: 1, warehouse_id: 1, status: 'received' },
-        args: [[{ variant_id: 5, quantity_ordered: 10, unit_cost: 90_000 }]],
-        children: [{ kind: 'purchase_order_items', parent: 'purchase_order_id', count: 1 }, { kind: 'inventory_movements', parent: 'reference_id', count: 1 }],
-      },
-      null,
-    ],
-  ];
 
   it.each(CASES.map((c) => [c[0].kind, ...c] as const))('%s: restarted and replayed, every record lands once and what points at it points at that one', async (_kind, made, child) => {
     const bridge = createSqliteBridge();
@@ -509,5 +510,185 @@ describe('a replay cut short after the service took a creation', () => {
       expect(control.items(child.kind).filter((r) => (normalizeId(r[child.field]) ?? 0) >= TEMPORARY_ID_FLOOR)).toEqual([]);
     }
     expect(await SyncManager.getQueue()).toEqual([]);
+  });
+});
+
+describe('chains of changes made offline', () => {
+  /** A program start: the queue read from the database, a fresh adapter, the shop active. */
+  function useDatabase() {
+    const bridge = createSqliteBridge();
+    setBridgeTransport(bridge.transport);
+    onTestFinished(() => {
+      setBridgeTransport(null);
+      bridge.close();
+    });
+  }
+  const start = (orgId: number) => {
+    localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+    SyncManager.useStore(new DatabaseQueueStore());
+    const base = new CloudStorageBase({ client: signedInClient(shop.fake), localAdapter: new LocalStorageAdapter(new DatabaseCopyStore()) });
+    return new CloudDirectusAdapter({ base });
+  };
+  /** Replays until the queue is empty (a few rounds at most); `kill` cuts the connection of the k-th write after the service took it, then the program starts again. */
+  async function replay(orgId: number, cloud: CloudDirectusAdapter, kill?: { method: string; skip: number }): Promise<void> {
+    const { control } = shop.fake;
+    if (kill !== undefined) {
+      control.fail({ path: /^\/items\//, method: kill.method, afterWrite: true, skip: kill.skip, times: 1 });
+      await SyncManager.syncLocalToCloud(cloud);
+      control.clearFaults();
+      cloud = start(orgId);
+    }
+    for (let i = 0; i < 4 && (await SyncManager.getQueue()).length > 0; i++) await SyncManager.syncLocalToCloud(cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+  }
+
+  const line = (variant_id: number, unit_price: number) => ({ variant_id, quantity: 1, unit_price });
+
+  // No kill, or a kill after each of the replay's creations (the sales', the next shift's) and changes (the close's).
+  const kills = [undefined, ...[0, 1, 2, 3, 4].map((skip) => ({ method: 'POST', skip })), ...[0, 1].map((skip) => ({ method: 'PATCH', skip }))];
+  it.each(kills.map((kill) => [kill ? `${kill.method} ${kill.skip + 1}` : 'nothing', kill] as const))('a shift closed and the next one opened offline, killed after %s: both land, each with its own sales', async (_killed, kill) => {
+    useDatabase();
+    const { control } = shop.fake;
+    const org = Number(control.addOrganization({ name: `فروشگاه زنجیره ${Math.random()}` }, shop.ownerId).id);
+    control.seed('warehouses', [{ organization_id: org, name: 'Shop' }]);
+    const [warehouse] = control.items('warehouses').filter((w) => normalizeId(w.organization_id) === org);
+    const shopId = normalizeId(warehouse!.id)!;
+    control.seed('inventory_items', [11, 12].map((variant_id) => ({ organization_id: org, variant_id, warehouse_id: shopId, quantity: 20, reserved_quantity: 0, damaged_quantity: 0 })));
+    let cloud = start(org);
+    await cloud.getFinancialAccounts({ organization_id: org });
+    const sale = (key: string, shift: unknown, price: number) =>
+      cloud.submitSale({ sale_key: key, organization_id: org, warehouse_id: shopId, payment_method: 'cash', user_created: 'u-1', pos_shift_id: shift, lines: [line(11, price)] } as never);
+    const first = await cloud.savePosShift({ organization_id: org, user_id: 'u-1', warehouse_id: shopId, opening_balance: 0 });
+    await sale(`chain-${_killed}-1`, first.id, 100_000);
+    await sale(`chain-${_killed}-2`, first.id, 200_000);
+
+    control.setDown(true);
+    await sale(`chain-${_killed}-3`, first.id, 300_000);
+    await sale(`chain-${_killed}-4`, first.id, 400_000);
+    expect(await cloud.closePosShift(first.id, 1_250_000)).toMatchObject({ status: 'closed', closing_balance: '1250000' });
+    const second = await cloud.savePosShift({ organization_id: org, user_id: 'u-1', warehouse_id: shopId, opening_balance: 100_000 });
+    expect(normalizeId(second.id)).not.toBe(normalizeId(first.id));
+    expect(await cloud.getActivePosShift('u-1', shopId)).toMatchObject({ id: second.id });
+    await sale(`chain-${_killed}-5`, second.id, 50_000);
+    control.setDown(false);
+    cloud = start(org);
+    await replay(org, cloud, kill);
+
+    const shifts = control.items('pos_shifts').filter((s) => normalizeId(s.organization_id) === org).sort((a, b) => Number(a.id) - Number(b.id));
+    expect(shifts).toEqual([
+      expect.objectContaining({ id: first.id, status: 'closed', closing_balance: '1250000', total_orders_count: 4 }),
+      expect.objectContaining({ status: 'open', opening_balance: 100_000 }),
+    ]);
+    const orders = control.items('orders').filter((o) => normalizeId(o.organization_id) === org);
+    expect(orders).toHaveLength(5);
+    const shiftOf = (n: number) => normalizeId(orders.find((o) => o.sale_key === `chain-${_killed}-${n}`)?.pos_shift_id);
+    expect([1, 2, 3, 4, 5].map(shiftOf)).toEqual([first.id, first.id, first.id, first.id, shifts[1]!.id].map(normalizeId));
+  });
+});
+
+describe('chains of changes of every queued kind', () => {
+  const start = (orgId: number) => {
+    localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+    SyncManager.useStore(new DatabaseQueueStore());
+    const base = new CloudStorageBase({ client: signedInClient(shop.fake), localAdapter: new LocalStorageAdapter(new DatabaseCopyStore()) });
+    return new CloudDirectusAdapter({ base }) as unknown as Record<string, Op>;
+  };
+  type Chain = 'made offline, edited twice' | 'made and deleted offline' | 'held by the service, edited twice offline' | 'held by the service, edited and deleted offline';
+  const CHAINS: Chain[] = ['made offline, edited twice', 'made and deleted offline', 'held by the service, edited twice offline', 'held by the service, edited and deleted offline'];
+  // No kill, or the connection cut after the service took the replay's first creation or first change (the program starts again).
+  const KILLS: Array<Fault | null> = [null, { path: /^\/items\//, method: 'POST', afterWrite: true, times: 1 }, { path: /^\/items\//, method: 'PATCH', afterWrite: true, times: 1 }];
+  // A warehouse is deleted only when the service says it holds no stock.
+  const ASKS_THE_SERVICE_TO_DELETE = new Set<CollectionName>(['warehouses']);
+  const rows = CASES.flatMap(([made]) => CHAINS.flatMap((chain) => KILLS.map((kill) => [made.kind, chain, kill ? `killed after its first ${kill.method}` : 'not killed', made, kill] as const)));
+
+  it.each(rows)('%s %s, %s: the service holds what the user left', async (_kind, chain, _killed, made, kill) => {
+    const bridge = createSqliteBridge();
+    setBridgeTransport(bridge.transport);
+    onTestFinished(() => {
+      setBridgeTransport(null);
+      bridge.close();
+    });
+    const { control } = shop.fake;
+    serial += 1;
+    const label = `${made.kind}-chain-${serial}`;
+    const nameField = made.labelField ?? (made.kind === 'expense_categories' ? 'title' : 'name');
+    if (made.kind === 'production_orders') control.seed('contractors', [{ id: 11, organization_id: shop.orgId, name: 'خیاطی', current_balance: 0 }]);
+    let cloud = start(shop.orgId);
+    const save = (record: R, ...args: unknown[]) => cloud[made.op]!(record, ...args);
+    const remove = (id: unknown) => cloud[REPLAY_STEPS[made.kind]!.remove!]!(id);
+    const held = chain.startsWith('held');
+    if (!held) control.setDown(true);
+    const record = await save({ organization_id: shop.orgId, ...made.fields, [nameField]: label }, ...(made.args ?? []));
+    control.setDown(true);
+    await save({ id: record.id, [nameField]: `${label}-b` });
+    if (chain.endsWith('edited twice') || chain.endsWith('edited twice offline')) await save({ id: record.id, [nameField]: `${label}-c` });
+    else if (held && ASKS_THE_SERVICE_TO_DELETE.has(made.kind)) await expect(remove(record.id)).rejects.toThrow();
+    else await remove(record.id);
+    control.setDown(false);
+    control.clearRequests();
+    if (kill) {
+      control.fail(kill);
+      await SyncManager.syncLocalToCloud(cloud as never);
+      control.clearFaults();
+      cloud = start(shop.orgId);
+    }
+    for (let i = 0; i < 4 && (await SyncManager.getQueue()).length > 0; i++) await SyncManager.syncLocalToCloud(cloud as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const landed = control.items(made.kind).filter((r) => String(r[nameField] ?? '').startsWith(label));
+    if (chain === 'made and deleted offline') {
+      expect(landed).toEqual([]);
+      // The service never heard of it.
+      expect(control.requestsTo(`/items/${made.kind}`).filter((r) => r.method !== 'GET')).toEqual([]);
+      return;
+    }
+    if (chain.endsWith('deleted offline')) {
+      // A kind whose delete must ask the service first is not deleted offline: the edit before it lands.
+      expect(landed.map((r) => r[nameField])).toEqual(ASKS_THE_SERVICE_TO_DELETE.has(made.kind) ? [`${label}-b`] : []);
+      return;
+    }
+    expect(landed.map((r) => r[nameField])).toEqual([`${label}-c`]);
+    if (held) expect(normalizeId(landed[0]!.id)).toBe(normalizeId(record.id));
+    for (const whole of made.children ?? []) {
+      // A movement names its document by kind and id: another kind's document may have the same id.
+      const ofThis = (r: R) => normalizeId(r[whole.parent]) === normalizeId(landed[0]!.id) && (whole.kind !== 'inventory_movements' || r.reference_type === 'purchase_order');
+      expect(control.items(whole.kind).filter(ofThis), whole.kind).toHaveLength(whole.count);
+    }
+  });
+});
+
+describe('saves the service cannot take', () => {
+  // [operation, the record, the field it is found by]
+  const SAVES: Array<[string, R, string]> = [
+    ['addWooCommerceLog', { action: 'sync_stock', direction: 'outbound', status: 'error', message: 'offline-log' }, 'message'],
+    ['saveIntegrationMapping', { entity_type: 'variant', pelmora_id: 5, external_id: 'woo-77', sku: 'offline-map' }, 'sku'],
+    ['saveSizeGuideTemplate', { name: 'offline-guide', type: 'clothing', unit: 'cm' }, 'name'],
+  ];
+  const collectionOf = (op: string) => (Object.entries(REPLAY_STEPS) as Array<[CollectionName, { save?: string }]>).find(([, step]) => step.save === op)![0];
+
+  it.each(SAVES)('%s inside the desktop program: kept on the device, queued, and landing once the service is back', async (op, record, field) => {
+    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    const kind = collectionOf(op);
+    serial += 1;
+    const label = `${String(record[field])}-${serial}`;
+    shop.fake.control.setDown(true);
+    const saved = (await (cloud as unknown as Record<string, Op>)[op]!({ organization_id: shop.orgId, ...record, [field]: label })) as R;
+    expect(normalizeId(saved.id)).toBeGreaterThanOrEqual(TEMPORARY_ID_FLOOR);
+    expect(await SyncManager.getQueue()).toEqual([expect.objectContaining({ action: 'CREATE', collection: kind, organizationId: shop.orgId })]);
+    shop.fake.control.setDown(false);
+    await SyncManager.syncLocalToCloud(cloud);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    expect(shop.fake.control.items(kind).filter((r) => r[field] === label)).toEqual([expect.objectContaining({ organization_id: shop.orgId })]);
+  });
+
+  it.each(SAVES)('%s in a plain browser: refused as unreachable, nothing kept as if saved', async (op, record, field) => {
+    vi.mocked(isDesktopHost).mockReturnValue(false);
+    const { cloud } = cloudInventory(shop.fake, shop.orgId);
+    const kind = collectionOf(op);
+    serial += 1;
+    const label = `${String(record[field])}-${serial}`;
+    shop.fake.control.setDown(true);
+    await expect((cloud as unknown as Record<string, Op>)[op]!({ organization_id: shop.orgId, ...record, [field]: label })).rejects.toMatchObject({ unreachable: true });
+    expect((await cloud.localAdapter.engine.getItems(kind)).filter((r) => r[field] === label)).toEqual([]);
   });
 });

@@ -134,6 +134,15 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     references: { landed_cost_id: 'landed_costs', ...LINE_REFERENCES },
   },
   woocommerce_settings: { save: 'saveWooCommerceSettings' },
+  woocommerce_logs: { save: 'addWooCommerceLog' },
+  woocommerce_mappings: { save: 'saveIntegrationMapping' },
+  size_guide_templates: { save: 'saveSizeGuideTemplate', remove: 'deleteSizeGuideTemplate' },
+  size_guide_measurements: { save: 'saveSizeGuideMeasurement', remove: 'deleteSizeGuideMeasurement', references: { template_id: 'size_guide_templates' } },
+  size_guide_values: {
+    save: 'saveSizeGuideValue',
+    remove: 'deleteSizeGuideValue',
+    references: { template_id: 'size_guide_templates', measurement_id: 'size_guide_measurements', size_id: 'sizes' },
+  },
   raw_materials: { save: 'saveRawMaterial', remove: 'deleteRawMaterial' },
   bill_of_materials: {
     save: 'saveBillOfMaterials',
@@ -153,36 +162,6 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     key: 'order_number',
   },
 };
-
-const PRIORITY: Partial<Record<CollectionName, number>> = {
-  expense_categories: 1,
-  categories: 1,
-  financial_accounts: 2,
-  warehouses: 1,
-  suppliers: 1,
-  customers: 1,
-  brands: 1,
-  collections: 1,
-  seasons: 1,
-  colors: 1,
-  size_groups: 1,
-  sizes: 1,
-  products: 2,
-  product_variants: 3,
-  expenses: 4,
-  orders: 4,
-  purchase_orders: 4,
-  treasury_transactions: 5,
-  person_transactions: 4,
-  cheques: 4,
-  landed_costs: 4,
-  landed_cost_allocations: 5,
-};
-
-/** The first pass of the replay follows this order; an entry whose parent waits later in it sends the parent first. */
-export function replayPriority(collection: string): number {
-  return PRIORITY[collection as CollectionName] ?? 10;
-}
 
 /** Each reference of a record: its field, the collection it points at and the id it holds. */
 export function referencesOf(record: StoredRecord, references: References | undefined): Array<{ field: string; collection: CollectionName }> {

@@ -15,6 +15,13 @@ export interface SyncChange {
    * took the record finds it by this key instead of creating it again. Drawn before the first try.
    */
   clientKey?: string;
+  /**
+   * The whole record as the device held it with the change (before it, for a delete): what the lists
+   * name the change by, and where an update that names no organization finds its own.
+   */
+  record?: StoredRecord;
+  /** The organization the change was made under: it is replayed there, whichever is active by then. */
+  organizationId?: number;
 }
 
 export interface SyncEntry extends SyncChange {
@@ -22,6 +29,8 @@ export interface SyncEntry extends SyncChange {
   /** Order of queuing; the replay starts from it. */
   seq: number;
   timestamp: string;
+  /** The signed-in user who made the change: only that user sees it and sends it. */
+  userId?: string;
   retries?: number;
   /** Raised by every change folded in: the replay removes an entry only when it sent the latest one. */
   rev?: number;

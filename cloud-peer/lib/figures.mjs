@@ -1,0 +1,210 @@
+// The figures several devices change at once are kept by the service: a variant's stock in a warehouse
+// follows the movements booked on it, a customer's or supplier's balance the ledger entries naming it. Each
+// is changed by the difference its causing record carries, through a port, in the transaction that stores
+// that record: the peer's port is its database (knexFigures), the fake service's its memory. No member
+// writes these fields; a new record may start with its own figure (nobody else holds it yet).
+
+/** The fields the service keeps, per collection. */
+export const SERVICE_FIGURES = {
+  inventory_items: ['quantity', 'reserved_quantity', 'damaged_quantity', 'available_quantity'],
+  customers: ['balance'],
+  suppliers: ['balance'],
+};
+
+/** The collections whose records move a figure, and the fields of theirs that tell how much. */
+export const FIGURE_CAUSES = {
+  inventory_movements: ['organization_id', 'variant_id', 'warehouse_id', 'location_id', 'type', 'quantity'],
+  person_transactions: ['organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'],
+};
+
+/** A new stock record's thresholds, as the program makes them. */
+export const NEW_STOCK_RECORD = { reserved_quantity: 0, damaged_quantity: 0, reorder_point: 5, safety_stock: 2 };
+
+export class FigureWriteError extends Error {
+  constructor(collection, field) {
+    super(`Field "${field}" of "${collection}" is kept by the service and changes only through its records`);
+    this.collection = collection;
+    this.field = field;
+  }
+}
+
+const numberOf = (value) => {
+  if (value === null || value === undefined || value === '' || typeof value === 'boolean') return 0;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : 0;
+};
+
+export function idOf(value) {
+  const id = value !== null && typeof value === 'object' ? value.id : value;
+  const number = Number(id);
+  return Number.isInteger(number) && number > 0 ? number : null;
+}
+
+/**
+ * What a movement does to its stock record, by the stock rule: `add` units, `take` units (never below
+ * 0), or `set` the counted balance (an adjustment to a count); `damaged` units move to the damaged part.
+ * An unknown type changes nothing (null).
+ */
+export function stockChange(type, quantity) {
+  const q = numberOf(quantity);
+  const n = Math.abs(q);
+  switch (type) {
+    case 'purchase':
+    case 'return':
+    case 'transfer_in':
+      return { add: n, damaged: 0 };
+    case 'sale':
+    case 'transfer_out':
+      return { take: n, damaged: 0 };
+    case 'damage':
+      return { take: n, damaged: n };
+    case 'adjustment':
+      return q >= 0 ? { set: q, damaged: 0 } : { take: n, damaged: 0 };
+    default:
+      return null;
+  }
+}
+
+/** The levels of a stock record after the change (the memory port's arithmetic; the peer does it in SQL). */
+export function changedLevels(record, change) {
+  const onHand = numberOf(record?.quantity);
+  const quantity = change.set !== undefined ? change.set : change.add !== undefined ? onHand + change.add : Math.max(0, onHand - change.take);
+  const damaged = numberOf(record?.damaged_quantity) + change.damaged;
+  return { quantity, damaged_quantity: damaged, available_quantity: Math.max(0, quantity - numberOf(record?.reserved_quantity) - damaged) };
+}
+
+/** The stock a movement changes: its variant in its warehouse (none when either is missing). */
+export function movementTarget(movement) {
+  const variant = idOf(movement.variant_id);
+  const warehouse = idOf(movement.warehouse_id);
+  if (variant === null || warehouse === null) return null;
+  return { organization_id: idOf(movement.organization_id), variant_id: variant, warehouse_id: warehouse, location_id: idOf(movement.location_id) };
+}
+
+/** The stock record a movement changes and how; null when it changes none. */
+export function movementStock(movement) {
+  const target = movementTarget(movement);
+  const change = target ? stockChange(movement.type, movement.quantity) : null;
+  return change ? { target, change } : null;
+}
+
+/** Books a movement's stock: the record is made when the variant has none in the warehouse. */
+export async function bookMovementStock(port, movement) {
+  const moved = movementStock(movement);
+  if (moved) await port.changeStock(moved.target, moved.change);
+}
+
+function entrySide(entry) {
+  if (entry.type === 'debtor' || entry.type === 'creditor') return entry.type;
+  return numberOf(entry.credit_amount) > 0 && !(numberOf(entry.debit_amount) > 0) ? 'creditor' : 'debtor';
+}
+
+function entryAmount(entry) {
+  const own = numberOf(entry.amount);
+  if (own !== 0) return own;
+  return entrySide(entry) === 'creditor' ? numberOf(entry.credit_amount) : numberOf(entry.debit_amount);
+}
+
+/**
+ * What a ledger entry adds to its party's balance, as the program's balance rule counts it: a customer's
+ * balance is what it owes (debtor entries add), a supplier's what the shop owes (creditor entries add);
+ * a cancelled entry counts nothing. None when the entry names no party.
+ */
+export function entryEffect(entry) {
+  const type = entry.party_type === 'supplier' || (!entry.party_type && idOf(entry.supplier_id) !== null && idOf(entry.customer_id) === null) ? 'supplier' : 'customer';
+  const id = idOf(type === 'supplier' ? entry.supplier_id : entry.customer_id);
+  if (id === null || entry.status === 'cancelled') return null;
+  const amount = entryAmount(entry);
+  const adds = type === 'customer' ? 'debtor' : 'creditor';
+  return { collection: type === 'customer' ? 'customers' : 'suppliers', id, amount: entrySide(entry) === adds ? amount : -amount };
+}
+
+/** Books the entry's effect on its party's balance, with `sign` -1 to take it back. */
+export async function bookEntryBalance(port, entry, sign = 1) {
+  const effect = entryEffect(entry);
+  if (!effect || effect.amount === 0) return;
+  await port.addToFigure(effect.collection, effect.id, 'balance', sign * effect.amount, idOf(entry.organization_id));
+}
+
+/** Whether a change of a causing record touches what it moves. */
+export const changesCause = (collection, payload) => FIGURE_CAUSES[collection].some((field) => field in payload);
+
+/**
+ * A member's write that names a figure the service keeps: refused, unless it makes a new record with its
+ * first figure or sends the stored value again (that copy is dropped, so it never overwrites a change
+ * booked meanwhile). Answers the payload to store.
+ */
+export function checkFigureWrite(collection, action, payload, stored) {
+  const fields = SERVICE_FIGURES[collection];
+  if (!fields || action === 'create') return payload;
+  const kept = { ...payload };
+  for (const field of fields) {
+    if (!(field in payload)) continue;
+    if (stored && numberOf(stored[field]) === numberOf(payload[field])) delete kept[field];
+    else throw new FigureWriteError(collection, field);
+  }
+  return kept;
+}
+
+// ----- the peer's port: SQL that runs the same on SQLite and PostgreSQL
+
+let stockIndexReady = false;
+
+/**
+ * One stock record per variant and warehouse: a unique index lets two sales that make the first record at
+ * the same moment make it once; one sale key per organization: a sale sent twice at once lands once. Made
+ * when the service starts, outside any request's transaction. A database that already holds two records of
+ * one pair keeps working without the index, on the first stored (as the program reads it).
+ */
+export async function prepareFigures(database) {
+  const made = async (sql) => database.raw(sql).then(() => true, () => false);
+  stockIndexReady = await made('CREATE UNIQUE INDEX IF NOT EXISTS inventory_items_variant_warehouse ON inventory_items (variant_id, warehouse_id)');
+  await made('CREATE UNIQUE INDEX IF NOT EXISTS orders_organization_sale_key ON orders (organization_id, sale_key)');
+}
+
+const clampedAtZero = (database, expression, bindings) => database.raw(`CASE WHEN ${expression} < 0 THEN 0 ELSE ${expression} END`, [...bindings, ...bindings]);
+
+/** The port over a database connection or transaction. */
+export function knexFigures(database) {
+  return {
+    async changeStock(target, change) {
+      // Without the index (yet) the record is looked for first: SQLite writes one transaction at a time.
+      const unique = stockIndexReady;
+      const where = { variant_id: target.variant_id, warehouse_id: target.warehouse_id };
+      const fresh = {
+        organization_id: target.organization_id,
+        ...where,
+        location_id: target.location_id,
+        quantity: 0,
+        available_quantity: 0,
+        ...NEW_STOCK_RECORD,
+        updated_at: new Date().toISOString(),
+      };
+      if (unique) await database('inventory_items').insert(fresh).onConflict(['variant_id', 'warehouse_id']).ignore();
+      else if (!(await database('inventory_items').where(where).first('id'))) await database('inventory_items').insert(fresh);
+      const record = await database('inventory_items').where(where).orderBy('id').first('id');
+      const onHand = 'COALESCE(quantity, 0)';
+      let quantity;
+      let bindings;
+      if (change.set !== undefined) [quantity, bindings] = ['?', [change.set]];
+      else if (change.add !== undefined) [quantity, bindings] = [`(${onHand} + ?)`, [change.add]];
+      else [quantity, bindings] = [`(CASE WHEN ${onHand} - ? < 0 THEN 0 ELSE ${onHand} - ? END)`, [change.take, change.take]];
+      const damaged = '(COALESCE(damaged_quantity, 0) + ?)';
+      const free = `${quantity} - COALESCE(reserved_quantity, 0) - ${damaged}`;
+      await database('inventory_items')
+        .where({ id: record.id })
+        .update({
+          quantity: database.raw(quantity, bindings),
+          damaged_quantity: database.raw(damaged, [change.damaged]),
+          available_quantity: clampedAtZero(database, free, [...bindings, change.damaged]),
+          ...(target.location_id !== null ? { location_id: target.location_id } : {}),
+          updated_at: new Date().toISOString(),
+        });
+    },
+    async addToFigure(collection, id, field, amount, organizationId) {
+      const query = database(collection).where({ id });
+      if (organizationId !== null) query.andWhere({ organization_id: organizationId });
+      await query.update({ [field]: database.raw(`COALESCE(${field}, 0) + ?`, [amount]) });
+    },
+  };
+}

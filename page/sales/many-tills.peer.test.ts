@@ -1,0 +1,216 @@
+// Many tills of one shop against the real peer: the service keeps the stock and the balances itself, so
+// two tills selling one variant at once, a third device booking a customer's ledger and the shop's web
+// orders all count, each exactly once; and an online sale whose answer is lost after any of its requests
+// lands whole once through the replay.
+import { afterAll, beforeAll, beforeEach, describe, expect, inject, it, vi } from 'vitest';
+import { addMember, openShop, use, type Device, type PeerShop } from '../../tests/support/peer';
+import { startWooDouble, type WooDouble } from '../../tests/woocommerce-double/server.mjs';
+import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
+import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
+import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../store/adapter/operations';
+import { isDesktopHost } from '../store/host';
+import { MemoryQueueStore } from '../store/sync/queueStore';
+import { SyncManager } from '../store/sync/SyncManager';
+import { normalizeId } from '../store/records';
+import { partyBalance } from '../accounting/balance-rules';
+import type { SaleInput } from './record-sales-storage';
+import { serviceKeepsFigures } from '../../tests/support/figuresScenario';
+
+vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
+
+const SALES_PER_TILL = 50;
+const LEDGER_ENTRIES = 20;
+const WEB_ORDERS = 10;
+const PRICE = 100_000;
+const STOCK = 1_000;
+const WEBHOOK_SECRET = 'whsec-many-tills';
+
+interface Shop extends PeerShop {
+  warehouse: number;
+  variant: number;
+  customer: number;
+}
+
+/** A shop with one warehouse holding a thousand of one shirt, and one customer. */
+async function stockedShop(name: string): Promise<Shop> {
+  const shop = await openShop(name);
+  const client = use(shop.device);
+  const [warehouse] = await client.getItems<CloudRecord>('warehouses', { filter: { organization_id: { _eq: shop.orgId } } });
+  const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'پیراهن' });
+  const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: `MT-${name}`, price: PRICE, cost: 60_000 });
+  await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: warehouse!.id, quantity: STOCK, reserved_quantity: 0, damaged_quantity: 0 });
+  const customer = await client.createItem<CloudRecord>('customers', { organization_id: shop.orgId, name: 'مینا', phone: '09121110000', balance: 0 });
+  return { ...shop, warehouse: Number(warehouse!.id), variant: Number(variant.id), customer: Number(customer.id) };
+}
+
+/** A device's own program: its own client of the service and its own stores. */
+function programOf(device: Device): StorageAdapter {
+  const client: DirectusClient = use(device);
+  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+}
+
+const saleOf = (shop: Shop, key: string, more: Partial<SaleInput> = {}): SaleInput => ({
+  sale_key: key,
+  organization_id: shop.orgId,
+  warehouse_id: shop.warehouse,
+  payment_method: 'cash',
+  lines: [{ variant_id: shop.variant, quantity: 1, unit_price: PRICE }],
+  ...more,
+});
+
+/** Everything the service holds for the shop. */
+async function held(shop: Shop) {
+  const client = use(shop.device);
+  const own = { filter: { organization_id: { _eq: shop.orgId } } };
+  const [orders, stock, movements, deposits, entries, customers] = await Promise.all([
+    client.getItems<CloudRecord>('orders', own),
+    client.getItems<CloudRecord>('inventory_items', own),
+    client.getItems<CloudRecord>('inventory_movements', own),
+    client.getItems<CloudRecord>('treasury_transactions', { filter: { organization_id: { _eq: shop.orgId }, type: { _eq: 'deposit' } } }),
+    client.getItems<CloudRecord>('person_transactions', own),
+    client.getItems<CloudRecord>('customers', own),
+  ]);
+  const lines = orders.length ? await client.getItems<CloudRecord>('order_items', { filter: { order_id: { _in: orders.map((o) => o.id) } } }) : [];
+  const customer = customers.find((c) => Number(c.id) === shop.customer);
+  return { orders, lines, stock: stock.map((s) => Number(s.quantity)), movements, deposits, entries, balance: Number(customer?.balance) };
+}
+
+beforeEach(() => {
+  vi.mocked(isDesktopHost).mockReturnValue(true);
+  SyncManager.useStore(new MemoryQueueStore());
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+
+describe('many tills of one shop', () => {
+  let woo: WooDouble;
+  beforeAll(async () => {
+    woo = await startWooDouble({ secret: 'cs_many_tills' });
+  });
+  afterAll(async () => {
+    await woo?.stop();
+  });
+
+  it('two tills selling one variant, a ledger booked for their customer and web orders of the variant all count once', async () => {
+    const shop = await stockedShop('tills');
+    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const seller = await addMember(shop, 'sales');
+    const client = use(shop.device);
+    await client.createItem('woocommerce_settings', {
+      organization_id: shop.orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: WEBHOOK_SECRET, warehouse_id: shop.warehouse,
+    });
+    const tillA = programOf(shop.device);
+    const tillB = programOf(seller);
+    const office = programOf(shop.device);
+    const webhook = `${inject('peerUrl')}/woocommerce/webhook?org_id=${shop.orgId}`;
+
+    // Till A sells to the customer on credit, till B to walk-in customers for cash, at the same time.
+    const sells = (till: StorageAdapter, name: string, more: Partial<SaleInput>) => async () => {
+      for (let i = 0; i < SALES_PER_TILL; i++) await till.submitSale(saleOf(shop, `${name}-${i}`, more));
+    };
+    const books = async () => {
+      for (let i = 0; i < LEDGER_ENTRIES; i++) {
+        await office.savePersonTransaction({ organization_id: shop.orgId, party_type: 'customer', customer_id: shop.customer, transaction_type: 'receive_money', type: 'creditor', amount: 1_000 });
+      }
+    };
+    const webOrders = async () => {
+      for (let i = 0; i < WEB_ORDERS; i++) {
+        const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku: `MT-tills`, quantity: 1, price: PRICE }] });
+        expect((await woo.control.sendWebhook({ url: webhook, order, secret: WEBHOOK_SECRET })).status).toBe(200);
+      }
+    };
+    await Promise.all([sells(tillA, 'a', { payment_method: 'credit', customer_id: shop.customer })(), sells(tillB, 'b', {})(), books(), webOrders()]);
+
+    const service = await held(shop);
+    const sold = 2 * SALES_PER_TILL + WEB_ORDERS;
+    expect(service.orders).toHaveLength(sold);
+    expect(new Set(service.orders.map((o) => o.order_number)).size).toBe(sold);
+    expect(service.lines).toHaveLength(sold);
+    expect(service.lines.filter((l) => Number(l.unit_cost) === 60_000)).toHaveLength(sold);
+    expect(service.movements.map((m) => [m.type, Number(m.quantity)])).toEqual(Array.from({ length: sold }, () => ['sale', 1]));
+    expect(service.stock).toEqual([STOCK - sold]);
+    // Only the cash sales were paid: one deposit each.
+    expect(service.deposits).toHaveLength(SALES_PER_TILL);
+    // The credit sales' invoices less the receipts booked meanwhile, as the customer's entries add up.
+    expect(service.entries).toHaveLength(SALES_PER_TILL + LEDGER_ENTRIES);
+    expect(service.balance).toBe(SALES_PER_TILL * PRICE - LEDGER_ENTRIES * 1_000);
+    expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
+  }, 180_000);
+
+  it('refuses a member\'s write of a figure the service keeps, and takes the stored value sent again without a change', async () => {
+    const shop = await stockedShop('figures');
+    const seller = await addMember(shop, 'sales');
+    const client = use(shop.device);
+    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { organization_id: { _eq: shop.orgId } } });
+    // [who, collection, id, change]
+    const writes: Array<[Device, string, number, Record<string, unknown>]> = [
+      [shop.device, 'inventory_items', Number(stock!.id), { quantity: 5 }],
+      [seller, 'inventory_items', Number(stock!.id), { reserved_quantity: 2 }],
+      [shop.device, 'customers', shop.customer, { balance: 70 }],
+      [seller, 'customers', shop.customer, { balance: -1 }],
+    ];
+    for (const [device, collection, id, change] of writes) {
+      await expect(use(device).updateItem(collection, id, change)).rejects.toThrow(/kept by the service/);
+    }
+    await use(shop.device).updateItem('customers', shop.customer, { balance: 0, name: 'مینا رحیمی' });
+    const after = await held(shop);
+    expect([after.stock, after.balance]).toEqual([[STOCK], 0]);
+  });
+
+  it('moves stock and balances with their records, refuses a member\'s write of them, and lands a sale whole once (as the fake service does)', async () => {
+    const shop = await stockedShop('steps');
+    const client = use(shop.device);
+    const fresh = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-fresh' });
+    const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-ten', cost: 50 });
+    await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: shop.warehouse, quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 });
+    await serviceKeepsFigures({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: Number(variant.id), fresh: Number(fresh.id), customer: shop.customer });
+  });
+
+  it('an online sale whose answer is lost after any of its requests lands whole once through the replay', async () => {
+    const shop = await stockedShop('cuts');
+    const program = programOf(shop.device);
+    await program.getFinancialAccounts({ organization_id: shop.orgId });
+    const sale = (key: string) => saleOf(shop, key, { payment_method: 'pos', customer_id: shop.customer });
+    const realFetch = globalThis.fetch;
+    // The requests one sale makes, counted on a sale that goes through.
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await program.submitSale(sale('whole'));
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(0);
+
+    for (let cut = 1; cut <= requests; cut++) {
+      let sent = 0;
+      // The request reaches the service and does its work; its answer never comes back.
+      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        const answer = await realFetch(...args);
+        sent++;
+        if (sent === cut) throw new TypeError('fetch failed');
+        return answer;
+      });
+      await program.submitSale(sale(`cut-${cut}`)).catch(() => undefined);
+      cutting.mockRestore();
+      await SyncManager.syncLocalToCloud(program as never);
+      await SyncManager.syncLocalToCloud(program as never);
+      expect(await SyncManager.getQueue()).toEqual([]);
+    }
+
+    const service = await held(shop);
+    const sales = requests + 1;
+    expect(service.orders.map((o) => o.sale_key).sort()).toEqual(['whole', ...Array.from({ length: requests }, (_, i) => `cut-${i + 1}`)].sort());
+    expect(service.lines).toHaveLength(sales);
+    expect(service.movements).toHaveLength(sales);
+    expect(service.stock).toEqual([STOCK - sales]);
+    expect(service.deposits.map((d) => Number(d.amount))).toEqual(Array.from({ length: sales }, () => PRICE));
+    const byOrder = new Map<string, string[]>();
+    for (const entry of service.entries) byOrder.set(String(entry.reference_id), [...(byOrder.get(String(entry.reference_id)) ?? []), String(entry.transaction_type)].sort());
+    expect([...byOrder.values()]).toEqual(Array.from({ length: sales }, () => ['receipt', 'sale_invoice']));
+    expect(service.balance).toBe(0);
+    expect(service.orders.every((o) => normalizeId(o.customer_id) === shop.customer)).toBe(true);
+  });
+});

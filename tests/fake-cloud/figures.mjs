@@ -1,0 +1,50 @@
+// The figures the service keeps, over the fake's memory: the peer's own rule (cloud-peer/lib/figures.mjs),
+// applied as each causing record is stored, changed or removed. Nothing here waits, so no other request
+// runs between a record and its figure.
+import { FigureWriteError, NEW_STOCK_RECORD, changedLevels, checkFigureWrite, entryEffect, movementStock } from '../../cloud-peer/lib/figures.mjs';
+import { invalidPayload } from './http.mjs';
+import { insert, refId, rows } from './state.mjs';
+
+function changeStock(state, target, change) {
+  // The fake's tests reuse ids across organizations; the peer's ids name one record everywhere.
+  const same = (r) => target.organization_id === null || refId(r.organization_id) === null || refId(r.organization_id) === String(target.organization_id);
+  const mine = rows(state, 'inventory_items').filter((r) => refId(r.variant_id) === String(target.variant_id) && refId(r.warehouse_id) === String(target.warehouse_id) && same(r));
+  const record = mine.reduce((first, r) => (first === undefined || Number(r.id) < Number(first.id) ? r : first), undefined)
+    ?? insert(state, 'inventory_items', { organization_id: target.organization_id, variant_id: target.variant_id, warehouse_id: target.warehouse_id, location_id: target.location_id, quantity: 0, available_quantity: 0, ...NEW_STOCK_RECORD });
+  Object.assign(record, changedLevels(record, change), target.location_id !== null ? { location_id: target.location_id } : {}, { updated_at: new Date().toISOString() });
+}
+
+function addToFigure(state, collection, id, field, amount, organizationId) {
+  const record = rows(state, collection).find((r) => String(r.id) === String(id) && (organizationId === null || refId(r.organization_id) === String(organizationId)));
+  if (record) record[field] = (Number(record[field]) || 0) + amount;
+}
+
+/** The port the shared link code (the WooCommerce order import) books figures through. */
+export function memoryFigures(state) {
+  return {
+    changeStock: async (target, change) => changeStock(state, target, change),
+    addToFigure: async (collection, id, field, amount, organizationId) => addToFigure(state, collection, id, field, amount, organizationId),
+  };
+}
+
+/** As the peer: a member's write of a figure the service keeps is refused (the stored value sent again is dropped). */
+export function figureChecked(collection, action, payload, stored) {
+  try {
+    return checkFigureWrite(collection, action, payload, stored);
+  } catch (error) {
+    if (error instanceof FigureWriteError) throw invalidPayload(`Invalid payload. ${error.message}.`, { reason: error.message });
+    throw error;
+  }
+}
+
+/** The figure a record moves, booked as it is stored (`sign` 1), or taken back (-1) as it is changed or removed. */
+export function bookCause(state, collection, row, sign) {
+  if (collection === 'inventory_movements' && sign > 0) {
+    const moved = movementStock(row);
+    if (moved) changeStock(state, moved.target, moved.change);
+  }
+  if (collection === 'person_transactions') {
+    const effect = entryEffect(row);
+    if (effect && effect.amount !== 0) addToFigure(state, effect.collection, effect.id, 'balance', sign * effect.amount, refId(row.organization_id) === null ? null : Number(refId(row.organization_id)));
+  }
+}

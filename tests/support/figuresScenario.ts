@@ -1,0 +1,126 @@
+// What the cloud service does with the figures it keeps, asked of it over its own interface: the peer test
+// and the fake service's test run the same steps, so the fake answers and refuses as the peer does.
+import { expect } from 'vitest';
+
+export interface FiguresService {
+  url: string;
+  token: string;
+  orgId: number;
+  warehouse: number;
+  /** A variant holding 10 units in the warehouse (nothing reserved or damaged). */
+  variant: number;
+  /** A variant with no stock record yet. */
+  fresh: number;
+  /** A customer with a balance of 0. */
+  customer: number;
+}
+
+type Row = Record<string, unknown>;
+
+async function call(service: FiguresService, method: string, path: string, body?: unknown): Promise<{ status: number; body: { data?: unknown; errors?: Array<{ message: string; extensions?: { code?: string } }> } }> {
+  const response = await fetch(service.url + path, {
+    method,
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${service.token}` },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  const text = await response.text();
+  return { status: response.status, body: text ? JSON.parse(text) : {} };
+}
+
+async function data<T = Row>(service: FiguresService, method: string, path: string, body?: unknown): Promise<T> {
+  const answer = await call(service, method, path, body);
+  expect(answer.status, JSON.stringify(answer.body)).toBeLessThan(300);
+  return answer.body.data as T;
+}
+
+const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
+
+async function stockOf(service: FiguresService, variant: number): Promise<Row[]> {
+  const rows = await data<Row[]>(service, 'GET', `/items/inventory_items?${query({ variant_id: { _eq: variant } })}`);
+  return rows.map((r) => ({ quantity: Number(r.quantity), damaged: Number(r.damaged_quantity ?? 0), available: Number(r.available_quantity) }));
+}
+
+async function balanceOf(service: FiguresService): Promise<number> {
+  return Number((await data<Row>(service, 'GET', `/items/customers/${service.customer}`)).balance);
+}
+
+/** The steps, each checked as it goes. */
+export async function serviceKeepsFigures(service: FiguresService): Promise<void> {
+  const { orgId: organization_id, warehouse: warehouse_id } = service;
+  const move = (variant: number, type: string, quantity: number) =>
+    data(service, 'POST', '/items/inventory_movements', { organization_id, variant_id: variant, warehouse_id, type, quantity, reference_type: 'manual', reference_id: `M-${type}` });
+
+  // Each movement moves its stock by the stock rule: what comes in, goes out, breaks, or is counted.
+  // [type, quantity, stock after]
+  const steps: Array<[string, number, Row]> = [
+    ['sale', 3, { quantity: 7, damaged: 0, available: 7 }],
+    ['purchase', 5, { quantity: 12, damaged: 0, available: 12 }],
+    ['damage', 2, { quantity: 10, damaged: 2, available: 8 }],
+    ['sale', 40, { quantity: 0, damaged: 2, available: 0 }],
+    ['adjustment', 6, { quantity: 6, damaged: 2, available: 4 }],
+  ];
+  for (const [type, quantity, after] of steps) {
+    await move(service.variant, type, quantity);
+    expect([type, await stockOf(service, service.variant)]).toEqual([type, [after]]);
+  }
+  // The first stock record of a variant in the warehouse is made once, however many movements make it at once.
+  await Promise.all([1, 2, 3, 4].map(() => move(service.fresh, 'purchase', 1)));
+  expect(await stockOf(service, service.fresh)).toEqual([{ quantity: 4, damaged: 0, available: 4 }]);
+  const second = await call(service, 'POST', '/items/inventory_items', { organization_id, variant_id: service.fresh, warehouse_id, quantity: 1 });
+  expect([second.status, second.body.errors?.[0]?.extensions?.code]).toEqual([400, 'RECORD_NOT_UNIQUE']);
+
+  // A ledger entry moves its customer's balance as it is made, changed, cancelled and removed.
+  const entry = await data<Row>(service, 'POST', '/items/person_transactions', {
+    organization_id, party_type: 'customer', customer_id: service.customer, type: 'debtor', transaction_type: 'sale_invoice', amount: 1000, debit_amount: 1000, status: 'cleared',
+  });
+  const other = await data<Row>(service, 'POST', '/items/person_transactions', {
+    organization_id, party_type: 'customer', customer_id: service.customer, type: 'creditor', transaction_type: 'receive_money', amount: 300, credit_amount: 300, status: 'cleared',
+  });
+  // [change of the first entry, balance after]
+  const changes: Array<[Row, number]> = [
+    [{}, 700],
+    [{ amount: 1500, debit_amount: 1500 }, 1200],
+    [{ status: 'cancelled' }, -300],
+    [{ status: 'cleared' }, 1200],
+  ];
+  for (const [change, balance] of changes) {
+    if (Object.keys(change).length) await data(service, 'PATCH', `/items/person_transactions/${String(entry.id)}`, change);
+    expect([change, await balanceOf(service)]).toEqual([change, balance]);
+  }
+  expect((await call(service, 'DELETE', `/items/person_transactions/${String(other.id)}`)).status).toBe(204);
+  expect(await balanceOf(service)).toBe(1500);
+
+  // No member writes a kept figure; the stored value sent again with an edit is taken, changing nothing.
+  const [record] = await data<Row[]>(service, 'GET', `/items/inventory_items?${query({ variant_id: { _eq: service.variant } })}`);
+  for (const [path, change] of [
+    [`/items/inventory_items/${String(record!.id)}`, { quantity: 100 }],
+    [`/items/inventory_items/${String(record!.id)}`, { reserved_quantity: 1 }],
+    [`/items/customers/${service.customer}`, { balance: 0 }],
+  ] as const) {
+    const refused = await call(service, 'PATCH', path, change);
+    expect([refused.status, refused.body.errors?.[0]?.extensions?.code, refused.body.errors?.[0]?.message]).toEqual([400, 'INVALID_PAYLOAD', expect.stringMatching(/kept by the service/)]);
+  }
+  await data(service, 'PATCH', `/items/customers/${service.customer}`, { balance: 1500, name: 'Mina R.' });
+  expect(await balanceOf(service)).toBe(1500);
+  expect(await stockOf(service, service.variant)).toEqual([{ quantity: 6, damaged: 2, available: 4 }]);
+
+  // A sale lands whole once by its key; a refused one leaves nothing.
+  const sale = (key: string, quantity: number) => ({
+    order: { organization_id, warehouse_id, sale_key: key, order_number: `ORD-${key}`, status: 'completed', payment_status: 'pending', payment_method: 'credit', customer_id: service.customer, total: 500 * quantity },
+    lines: [{ variant_id: service.variant, quantity, unit_price: 500, total: 500 * quantity }],
+    movements: [{ variant_id: service.variant, warehouse_id, type: 'sale', quantity }],
+    deposit: null,
+    entries: [{ party_type: 'customer', customer_id: service.customer, type: 'debtor', transaction_type: 'sale_invoice', amount: 500 * quantity, debit_amount: 500 * quantity, status: 'pending' }],
+  });
+  const first = await data<{ order: Row; items: Row[]; repeated: boolean }>(service, 'POST', '/pelmora/sale', sale('k-1', 2));
+  const again = await data<{ order: Row; items: Row[]; repeated: boolean }>(service, 'POST', '/pelmora/sale', sale('k-1', 2));
+  expect([first.repeated, again.repeated, again.order.id, first.items.length]).toEqual([false, true, first.order.id, 1]);
+  const refused = await call(service, 'POST', '/pelmora/sale', sale('k-2', 5));
+  expect([refused.status, refused.body.errors?.[0]?.message]).toEqual([400, expect.stringContaining(`insufficientStock {"variant_id":${service.variant},"available":2,"requested":5}`)]);
+  const orders = await data<Row[]>(service, 'GET', `/items/orders?${query({ organization_id: { _eq: organization_id } })}`);
+  expect(orders.map((o) => o.sale_key)).toEqual(['k-1']);
+  const movements = await data<Row[]>(service, 'GET', `/items/inventory_movements?${query({ reference_type: { _eq: 'order' } })}`);
+  expect(movements.map((m) => [m.type, Number(m.quantity), m.reference_id])).toEqual([['sale', 2, String(first.order.id)]]);
+  expect(await stockOf(service, service.variant)).toEqual([{ quantity: 4, damaged: 2, available: 2 }]);
+  expect(await balanceOf(service)).toBe(2500);
+}
