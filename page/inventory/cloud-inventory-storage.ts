@@ -46,6 +46,8 @@ const FIRST_STORED = 'id';
 
 /** Filter of the options' organization, warehouse and variant (each when given). */
 /** A variant's texts a stock or journal search looks in. */
+/** More variant ids than this in one journal search go as a filter through the variant instead. */
+const MOST_NAMED_VARIANTS = 300;
 const variantTextOf = (form: string) => ['sku', 'barcode', 'product_id.title'].map((path) => nested(path, { _icontains: form }));
 
 function listFilter(options: ListOptions | undefined, withType: boolean): Record<string, unknown> {
@@ -323,12 +325,29 @@ export class CloudInventoryStorage {
   }
 
   /** One page of the journal; each word of the search in the movement's reference or note, or its variant's SKU, barcode or product. */
-  getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
+  async getPaginatedInventoryMovements(options: PageOptions): Promise<Page> {
     const { search: _search, ...rest } = options;
     const filter = listFilter(options, true);
     const words = typeof options.search === 'string' ? searchWords(options.search) : [];
-    const textOf = (form: string) => [...['reference_id', 'note'].map((field) => ({ [field]: { _icontains: form } })), ...variantTextOf(form).map((test) => ({ variant_id: test }))];
-    if (words.length) filter._and = everyWordIn(words, textOf);
+    if (words.length) {
+      // The variants each word names are found first: a filter through the variant inside the journal's own
+      // query fails on a service that runs on PostgreSQL. A word naming more variants than an address can
+      // carry keeps the filter through the variant.
+      let named: number[][];
+      try {
+        named = await Promise.all(words.map((word) => this.variantIdsOfSearch(word, options)));
+      } catch (error) {
+        if (isRefusal(error)) throw error;
+        return this.base.localAdapter.getPaginatedInventoryMovements(options);
+      }
+      const own = (form: string) => ['reference_id', 'note'].map((field) => ({ [field]: { _icontains: form } }));
+      const through = (form: string) => [...own(form), ...variantTextOf(form).map((test) => ({ variant_id: test }))];
+      const ownText = everyWordIn(words, own);
+      const throughText = everyWordIn(words, through);
+      filter._and = named.map((ids, i) =>
+        ids.length > MOST_NAMED_VARIANTS ? throughText[i]! : { _or: [...(ownText[i]!._or as unknown[]), ...(ids.length ? [{ variant_id: { _in: ids } }] : [])] },
+      );
+    }
     return this.pageWithNames(
       COLLECTION.movements,
       rest,
