@@ -228,7 +228,8 @@ export async function tillsSellAtOnce({ shop, creditTill, cashTill, offices, sal
   const sold = 2 * sales + alsoSold;
   expect(service.orders).toHaveLength(sold);
   expect(new Set(service.orders.map((o) => o.order_number)).size).toBe(sold);
-  expect(new Set(service.orders.map((o) => o.sale_key)).size).toBe(sold);
+  // Each till sale once under its own key (web orders carry none).
+  expect(new Set(service.orders.flatMap((o) => (o.sale_key ? [o.sale_key] : []))).size).toBe(2 * sales);
   expect(service.lines).toHaveLength(sold);
   expect(service.lines.filter((l) => Number(l.unit_cost) === 60_000)).toHaveLength(sold);
   expect(service.movements.map((m) => [m.type, Number(m.quantity)])).toEqual(Array.from({ length: sold }, () => ['sale', 1]));
