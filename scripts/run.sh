@@ -13,7 +13,8 @@ if [ -z "${VITE_PELMORA_CLOUD_URL:-}" ] && [ -z "${VITE_PELMORA_GATEWAY_URL:-}" 
   own_peer=true
 fi
 
-bash scripts/setup.sh
+# Only what the window needs; the host's test program is built by scripts/test.sh.
+bash scripts/setup.sh --program-only
 
 if $own_peer; then
   if ! node cloud-peer/peer.mjs status >/dev/null 2>&1; then

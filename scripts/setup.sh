@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs every dependency (Debian packages, npm packages from the lock file) and builds the page and the
 # host. Safe to run again: installed packages are skipped and the builds are incremental.
+# With --program-only the host's own program is built but not its test program (scripts/test.sh builds both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+build_targets=()
+for arg in "$@"; do
+  case "$arg" in
+    --program-only) build_targets=(--target pelmora) ;;
+    *) echo "setup: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 DEBIAN_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
@@ -66,7 +75,7 @@ echo "setup: building the host"
 cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 [ "${CI:-}" = "true" ] && cmake_flags+=(-DPELMORA_WERROR=ON)
 cmake -S . -B build "${cmake_flags[@]}" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "${build_targets[@]}"
 
 if [ -n "$peer_pid" ]; then
   if wait "$peer_pid"; then

@@ -125,3 +125,29 @@ export function positiveInt(value) {
   const n = Number(value);
   return Number.isInteger(n) && n > 0 ? n : null;
 }
+
+/** The indexes the figures read through: each by organization, the dated ones by date within it. */
+export const FIGURE_INDEXES = [
+  ['pelmora_orders_by_date', 'orders', ['organization_id', 'date_created']],
+  ['pelmora_order_items_by_order', 'order_items', ['order_id']],
+  ['pelmora_order_items_by_variant', 'order_items', ['variant_id']],
+  ['pelmora_variants_by_organization', 'product_variants', ['organization_id', 'product_id']],
+  ['pelmora_products_by_organization', 'products', ['organization_id']],
+  ['pelmora_stock_by_variant', 'inventory_items', ['organization_id', 'variant_id']],
+  ['pelmora_movements_by_date', 'inventory_movements', ['organization_id', 'created_at']],
+];
+
+/**
+ * Makes the figures' indexes where missing (the same statement in SQLite and PostgreSQL). Answers false
+ * while a table is not made yet, so a later call tries again.
+ */
+export async function ensureFigureIndexes(database) {
+  try {
+    for (const [name, table, columns] of FIGURE_INDEXES) {
+      await database.raw(`CREATE INDEX IF NOT EXISTS ${name} ON ${table} (${columns.join(', ')})`);
+    }
+    return true;
+  } catch {
+    return false;
+  }
+}

@@ -49,7 +49,7 @@ export function AuthPage({ onSuccess }: { onSuccess?: () => void }) {
       <form onSubmit={submit} noValidate={tab === 'register'} className="w-full max-w-md space-y-4 rounded-2xl border border-neutral-200 bg-white p-6 shadow-sm dark:border-neutral-800 dark:bg-neutral-950">
         <AuthTabs tab={tab} registerLabel="ثبت‌نام کاربر جدید" onChoose={chooseTab} />
         <SessionEndedBanner />
-        <AuthBanner title="خطا در احراز هویت" text={localError ?? loginError} />
+        <AuthBanner title={document.documentElement.lang === 'en' ? 'Sign-in failed' : 'خطا در احراز هویت'} text={localError ?? loginError} />
         {tab === 'register' && (
           <>
             <div className="grid grid-cols-2 gap-3">

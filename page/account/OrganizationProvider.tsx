@@ -26,6 +26,8 @@ export interface OrganizationValue {
   activeOrganization: OrgRecord | null;
   organizationUsers: MemberRecord[];
   isOwner: boolean;
+  /** The signed-in member's membership of the active organization is suspended: nothing may be done there. */
+  isSuspended: boolean;
   userRole: RoleName;
   permissions: Permissions;
   isLoading: boolean;
@@ -208,6 +210,7 @@ export function OrganizationProvider({ children, client = directusClient, storag
       activeOrganization,
       organizationUsers,
       isOwner: access.isOwner,
+      isSuspended: access.suspended === true,
       userRole: access.role,
       permissions: access.permissions,
       isLoading,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveAccess, resolveUserRole } from './memberRole';
+import { AccessRefused, REFUSALS, accessOf, checkMemberDelete, checkMemberSave, checkOrganizationUpdate, resolveAccess, resolveUserRole, rolesOffered } from './memberRole';
 import type { StoredRecord } from '../store/records';
 import type { RoleName } from './roles';
 
@@ -99,5 +99,20 @@ describe('who may change members', () => {
   it('lets only the owner change the organization', () => {
     expect(refusal(() => checkOrganizationUpdate(owner))).toBeNull();
     expect(refusal(() => checkOrganizationUpdate(manager))).toBe(REFUSALS.orgSettings[1]);
+  });
+});
+
+describe('the roles the member form offers', () => {
+  const ALL = ['owner', 'manager', 'warehouse', 'sales', 'viewer'];
+  const BELOW_OWNER = ['manager', 'warehouse', 'sales', 'viewer'];
+  it.each<[string, RoleName, unknown, string[]]>([
+    ['an owner, for a new member', 'owner', undefined, ALL],
+    ['an owner, for a clerk', 'owner', 'sales', ALL],
+    ['a manager, for a new member', 'manager', undefined, BELOW_OWNER],
+    ['a manager, for a clerk', 'manager', 'sales', BELOW_OWNER],
+    // The owner's row keeps its role; only an owner changes it.
+    ['a manager, for the owner', 'manager', 'owner', ['owner']],
+  ])('to %s', (_name, actor, current, offered) => {
+    expect(rolesOffered({ role: actor }, current)).toEqual(offered);
   });
 });

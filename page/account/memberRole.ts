@@ -1,6 +1,6 @@
 // The signed-in user's role in the active organization, and the rules that guard member changes.
 import { hasId, normalizeId, type StoredRecord } from '../store/records';
-import { getRolePermissions, PERMISSION_FLAGS, roleKey, type Permissions, type RoleName } from './roles';
+import { getRolePermissions, PERMISSION_FLAGS, ROLE_NAMES, roleKey, type Permissions, type RoleName } from './roles';
 
 type R = StoredRecord;
 
@@ -55,6 +55,8 @@ export interface Access {
   role: RoleName;
   permissions: Permissions;
   isOwner: boolean;
+  /** The member's row in the active organization is suspended. */
+  suspended?: boolean;
 }
 
 export function accessOf(role: RoleName): Access {
@@ -65,7 +67,7 @@ export function accessOf(role: RoleName): Access {
 const NO_PERMISSIONS = Object.freeze(Object.fromEntries(PERMISSION_FLAGS.map((flag) => [flag, false]))) as Permissions;
 
 /** A suspended member keeps the row but may do nothing at all; no other source of a role counts then. */
-export const SUSPENDED_ACCESS: Access = Object.freeze({ role: 'viewer', permissions: NO_PERMISSIONS, isOwner: false });
+export const SUSPENDED_ACCESS: Access = Object.freeze({ role: 'viewer', permissions: NO_PERMISSIONS, isOwner: false, suspended: true });
 
 /** What the signed-in user may do in the active organization. */
 export function resolveAccess(context: RoleContext): Access {
@@ -141,6 +143,15 @@ export function checkMemberSave(actor: Access, member: R, members: readonly R[])
     return;
   }
   if (nextRole === 'owner' && actor.role !== 'owner') throw refuse('ownerRole');
+}
+
+/**
+ * The roles the member form offers the actor for a member now holding `current`: only an owner gives the
+ * owner role; an owner's row, which only an owner may change, keeps its role in the list.
+ */
+export function rolesOffered(actor: Pick<Access, 'role'>, current: unknown): RoleName[] {
+  if (actor.role === 'owner') return [...ROLE_NAMES];
+  return roleKey(current) === 'owner' && current !== undefined ? ['owner'] : ROLE_NAMES.filter((r) => r !== 'owner');
 }
 
 export function checkMemberDelete(actor: Access, id: unknown, members: readonly R[]): void {

@@ -109,6 +109,12 @@ export function getRoleInfo(name: unknown): RoleInfo {
   return ROLES[roleKey(name)];
 }
 
+/** A role as the member reads it, in the interface's language ("مدیر فروشگاه", never "manager"). */
+export function roleLabel(name: unknown, persian: boolean): string {
+  const info = getRoleInfo(name);
+  return persian ? info.labelFa : info.labelEn;
+}
+
 export function getRolePermissions(name: unknown): Permissions {
   return getRoleInfo(name).permissions;
 }

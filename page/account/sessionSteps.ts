@@ -1,6 +1,7 @@
 // The steps of the sign-in session, apart from React state: restoring at start, signing in, registering
 // and signing out, with the keys they keep on this device.
-import { isRefusal } from '../store/cloud/cloudFailure';
+import { isNetworkFailure, isRefusal } from '../store/cloud/cloudFailure';
+import { failureReason } from '../i18n/failureText';
 import type { OrganizationOperations } from './orgOperations';
 import type { CloudUser, OrganizationEntry, RegistrationInput } from '../store/cloud/authCalls';
 import { CloudRequestError, type CloudRecord, type DirectusClient } from '../store/cloud/directusClient';
@@ -240,6 +241,8 @@ export function signInFailureText(error: unknown): string {
   if (refusedCredentials(error)) {
     return MESSAGES.badCredentials;
   }
+  // No answer, or a service that failed: said in the interface's language, never the browser's words.
+  if (isNetworkFailure(error) || (error instanceof CloudRequestError && error.status !== undefined && error.status >= 500)) return failureReason(error);
   return errorText(error) || MESSAGES.badCredentials;
 }
 

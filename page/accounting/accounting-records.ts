@@ -1,6 +1,7 @@
 // The money records of a shop and their value sets: expense categories and expenses, the ledgers of
 // customers and suppliers, financial accounts, treasury transactions and cheques.
 import type { StoredRecord } from '../store/records';
+import { latinDigits } from '../i18n/numberEntry';
 
 export const RECORD_STATUSES = ['active', 'inactive'] as const;
 export const EXPENSE_PAYMENT_METHODS = ['card_transfer', 'cash', 'bank_account', 'cheque'] as const;
@@ -19,6 +20,15 @@ export const CHEQUE_STATE_CHOICES = ['cleared', 'in_bank', 'bounced', 'transferr
 
 /** The state the dialog proposes: deposit a cheque still in the safe, else clear it. */
 export const proposedChequeState = (status: unknown): (typeof CHEQUE_STATE_CHOICES)[number] => (status === 'registered' || !status ? 'in_bank' : 'cleared');
+
+/** A Sayad id as typed or pasted ("1234-5678 9012 3456", Persian digits): its digits, at most sixteen. */
+export const sayadDigits = (typed: string): string => latinDigits(typed).replace(/\D/g, '').slice(0, 16);
+
+/** A cheque's alert window in days: 1 to 30, and an empty or 0 value counts as 3. */
+export const chequeAlertDays = (value: unknown): number => {
+  const days = Math.trunc(Number(value) || 0);
+  return days >= 1 ? Math.min(days, 30) : 3;
+};
 
 /** A Sayad id as a card shows it: four groups of four digits joined by hyphens when it has sixteen, else as stored. */
 export function groupedSayad(id: unknown): string {

@@ -38,11 +38,13 @@ import {
   type Party,
 } from './balance-rules';
 import type { LocalAccountingStorage } from './local-accounting-storage';
-import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, saleFigures, vatReport } from './figures';
+import { CARRIED_COST_FIELDS, FIGURE_FIELDS, carriedExpenseIds, expenseFigures, profitAndLoss, vatReport, type SaleFigures } from './figures';
+import { salesParams } from '../reports/cloud-reports-storage';
+import type { SalesSummary, SoldGroup } from '../reports/report-records';
 import { interfaceCalendar, periodRange, type CalendarKind, type DayRange } from './report-period';
 import { JOURNAL_FIELDS, journalAnswer, journalSources, type JournalAnswer } from './journal';
 import { taxPeriod } from './tax-period';
-import { SALE_STATUSES, countsAsSale } from '../sales/order-rules';
+import { SALE_STATUSES } from '../sales/order-rules';
 import { SyncManager } from '../store/sync/SyncManager';
 import { IncompleteSaveError } from '../store/errors';
 import { searchWords } from '../store/search-index';
@@ -711,6 +713,24 @@ export class CloudAccountingStorage extends CloudDomainStore {
   }
 
   /**
+   * The sale figures of a span of local days, summed by the service: the sales' revenue and count, and the
+   * cost of their lines (the lines of unknown cost counted apart). An undated sale counts in every span.
+   */
+  private async saleFiguresOf(organizationId: number, range: DayRange | null): Promise<SaleFigures> {
+    const params = salesParams({ organizationId, ...(range ?? {}) }, ['summary', 'groups']);
+    params.set('undated', 'all');
+    params.set('organization_id', String(organizationId));
+    const answer = await this.client.request<{ summary?: SalesSummary; categories?: SoldGroup[] }>(`/dashboard/sales?${params.toString()}`);
+    if (!answer?.summary || !Array.isArray(answer.categories)) throw new Error('The service answered no sale figures');
+    return {
+      totalRevenue: answer.summary.netSales,
+      totalCogs: answer.categories.reduce((sum, c) => sum + c.cogs, 0),
+      ordersCount: answer.summary.ordersCount,
+      unknownCostLines: answer.categories.reduce((sum, c) => sum + c.unknown, 0),
+    };
+  }
+
+  /**
    * Profit and loss from the service's records by the same rules as the other engines: only sales the
    * shared rule counts, their lines and those lines' variants; receivables and payables from the
    * service's ledger entries. When the service cannot answer, the device's own figures are answered,
@@ -721,21 +741,16 @@ export class CloudAccountingStorage extends CloudDomainStore {
     try {
       const org = this.org(options);
       const range = periodRange(period);
-      const dated = range ? aroundDays('date_created', range) : null;
-      const orderFilter: Record<string, unknown> = { status: { _in: [...SALE_STATUSES] }, ...(dated ? { _and: [dated] } : {}) };
       const expenseFilter = range ? aroundDays('expense_date', range) : {};
-      const [orders, expenses, waiting, categories, entries, landed] = await Promise.all([
-        this.fetch('orders', org, { filter: orderFilter, fields: ['id', ...FIGURE_FIELDS.orders] }),
+      const [sales, expenses, waiting, categories, entries, landed] = await Promise.all([
+        this.saleFiguresOf(org, range),
         this.fetch(COLLECTION.expenses, org, { filter: expenseFilter }),
         this.local.getExpenses({ organization_id: org }).then((rows) => rows.filter((e) => isTemporaryId(e.id))),
         this.fetch(COLLECTION.categories, org, { fields: ['id', 'organization_id', 'title'] }),
         this.fetch(COLLECTION.entries, org, {}),
         this.fetch(COLLECTION.landedCosts, org, { filter: { expense_id: { _nnull: true } }, fields: ['id', 'organization_id', ...CARRIED_COST_FIELDS] }),
       ]);
-      const sales = orders.filter(countsAsSale);
-      const lines = await this.linesOf(org, sales.map((o) => o.id));
-      const variants = await this.byIds('product_variants', org, lines.map((l) => l.variant_id), FIGURE_FIELDS.product_variants);
-      return profitAndLoss({ period, sales: saleFigures(sales, lines, variants, range), expenses: expenseFigures([...waiting, ...expenses], range, carriedExpenseIds(landed)), categories, entries });
+      return profitAndLoss({ period, sales, expenses: expenseFigures([...waiting, ...expenses], range, carriedExpenseIds(landed)), categories, entries });
     } catch (error) {
       console.warn(`${TAG} getProfitLossSummary from the device:`, message(error));
       return { ...(await this.local.getProfitLossSummary(options)), local_fallback: true };

@@ -1,7 +1,7 @@
 // A form field for choosing one record that the store searches as the user types: the closed field shows
 // the choice, the open panel a search field, one page of matches, and a line when there are none or more.
 // A picker gives the store call, how an option is drawn and what choosing does; the rest is the same here.
-import { useId, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { Check, ChevronDown, PackageSearch, Search, X } from 'lucide-react';
 import { useStoreSearchList, type StoreSearchListOptions } from './useStoreSearchList';
 import { normalizeId, type StoredRecord } from '../store/records';
@@ -9,6 +9,7 @@ import { useTranslation } from '../i18n';
 import { localText } from '../i18n/localTexts';
 import { FieldError, FieldLabel } from '../ui/FieldParts';
 import { VirtualList } from '../ui/VirtualList';
+import { usePanelPlace } from '../ui/usePanelPlace';
 
 type R = StoredRecord;
 /** 15rem of the list, at the usual 16-pixel rem. */
@@ -75,8 +76,11 @@ export function StoreSearchPicker({ load, loadKey, wait, none, onPick, option, f
   const fallbackId = useId();
   const controlId = id ?? fallbackId;
   const listId = `${controlId}-list`;
+  const trigger = useRef<HTMLButtonElement>(null);
   const { box, field, isOpen, toggle, typed, setTyped, search, found, rows, active, setActive, pick, onKey } = useStoreSearchList({ load, loadKey, wait, none, chosenId, onPick, name: testId });
   const shown = found?.items.length ?? 0;
+  // The search line and the count under the list come on top of the list's own height.
+  const panelPlace = usePanelPlace(isOpen, trigger, LIST_HEIGHT + 72);
   const border = error ? 'border-[#ee0000]' : isOpen ? 'border-neutral-900 ring-2 ring-neutral-900/10 dark:border-neutral-300 dark:ring-neutral-100/10' : 'border-neutral-300 dark:border-neutral-700';
   const clearSearch = () => {
     setTyped('');
@@ -119,6 +123,7 @@ export function StoreSearchPicker({ load, loadKey, wait, none, onPick, option, f
       )}
       <div className="relative">
         <button
+          ref={trigger}
           type="button"
           id={controlId}
           disabled={disabled}
@@ -140,7 +145,7 @@ export function StoreSearchPicker({ load, loadKey, wait, none, onPick, option, f
         )}
       </div>
       {isOpen && (
-        <div className="absolute inset-x-0 z-50 mt-1 overflow-hidden rounded-lg border border-neutral-200 bg-white shadow-lg dark:border-neutral-700 dark:bg-neutral-900" data-testid={`${testId}-panel`}>
+        <div style={panelPlace} className="absolute inset-x-0 z-[60] mt-1 overflow-hidden rounded-lg border border-neutral-200 bg-white shadow-lg dark:border-neutral-700 dark:bg-neutral-900" data-testid={`${testId}-panel`}>
           <div className="relative border-b border-neutral-100 p-2 dark:border-neutral-800">
             <Search className="pointer-events-none absolute start-4 top-1/2 h-4 w-4 -translate-y-1/2 text-neutral-400" aria-hidden />
             <input

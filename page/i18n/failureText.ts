@@ -8,6 +8,11 @@ const TEXTS = {
     fa: 'سرور ابری در دسترس نیست. اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.',
     en: 'The cloud service cannot be reached. Check the internet connection and try again.',
   },
+  // The service answered, but could not serve: the connection is fine, waiting or a retry may help.
+  failed: {
+    fa: 'سرور ابری در انجام این درخواست با خطا روبه‌رو شد (اتصال اینترنت برقرار است). کمی بعد دوباره تلاش کنید.',
+    en: 'The cloud service failed to serve this request (the internet connection works). Try again a little later.',
+  },
   invalid: { fa: 'سرور ابری این اطلاعات را نپذیرفت.', en: 'The cloud service did not accept this data.' },
   session: { fa: 'نشست شما در سرور ابری پایان یافته است؛ دوباره وارد شوید.', en: 'Your cloud session has ended; sign in again.' },
   forbidden: { fa: 'سرور ابری اجازهٔ این کار را به شما نمی‌دهد.', en: 'The cloud service does not allow you to do this.' },
@@ -25,6 +30,7 @@ export type CloudFailureKind = keyof typeof TEXTS;
 
 /** The kind of a refusal by its status. */
 function refusalKind(status: number | undefined): CloudFailureKind {
+  if (status !== undefined && status >= 500) return 'failed';
   if (status === 400 || status === 422) return 'invalid';
   if (status === 401) return 'session';
   if (status === 403) return 'forbidden';
@@ -39,6 +45,7 @@ const WAITING = /has not reached the cloud|is being sent to the cloud|^Waits for
 /** What went wrong, as far as the cloud is concerned; null for an error of another kind. */
 export function cloudFailureKind(error: unknown): { kind: CloudFailureKind; detail?: string } | null {
   const failure = cloudFailureOf(error);
+  if (failure?.unreachable && failure.status !== undefined && failure.status >= 500) return { kind: 'failed' };
   if (failure) return failure.unreachable ? { kind: 'unreachable' } : { kind: refusalKind(failure.status), detail: failure.message };
   if (isNetworkFailure(error)) return { kind: 'unreachable' };
   const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
@@ -67,9 +74,20 @@ export function failureReason(error: unknown, locale: string = documentLocale())
 
 /** Why a queued change was not sent, from what its last try left: the status answered (0: no answer) and the text. */
 export function queuedFailureText(lastError: string | undefined, lastStatus: number | undefined, locale: string): string {
-  if (lastStatus === 0) return cloudFailureKindText('unreachable', locale);
-  if (lastStatus !== undefined) return cloudFailureKindText(refusalKind(lastStatus), locale, lastError);
+  const { text, detail } = queuedFailureParts(lastError, lastStatus, locale);
+  return detail ? `${text} (${detail})` : text;
+}
+
+/**
+ * The same, as the translated sentence and the service's own words apart, so that a screen can set each in
+ * its own direction (a Persian sentence, an English detail).
+ */
+export function queuedFailureParts(lastError: string | undefined, lastStatus: number | undefined, locale: string): { text: string; detail?: string } {
+  const part = (kind: CloudFailureKind, detail?: string) => ({ text: languageText(TEXTS[kind], locale === 'en'), ...(detail ? { detail } : {}) });
+  if (lastStatus === 0) return part('unreachable');
+  if (lastStatus !== undefined && lastStatus >= 500) return part('failed');
+  if (lastStatus !== undefined) return part(refusalKind(lastStatus), lastError);
   const known = cloudFailureKind(lastError ?? '');
-  if (known) return cloudFailureKindText(known.kind, locale, known.detail);
-  return cloudFailureKindText('notSent', locale, lastError);
+  if (known) return part(known.kind, known.detail);
+  return part('notSent', lastError);
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { inTimeZone, TIME_ZONES } from '../../tests/support/timeZone';
-import { formatCurrency, formatDate, formatDateShort, formatPercent, isPersianUi, toPersianDigits } from './formatting';
+import { formatCurrency, formatNumber, formatDate, formatDateShort, formatPercent, isPersianUi, toPersianDigits } from './formatting';
 import { toJalali } from './jalali';
 
 function setDocumentLanguage(lang: string | null) {
@@ -80,6 +80,19 @@ describe('formatCurrency', () => {
     expect(formatCurrency(5000)).toBe('۵,۰۰۰ تومان');
     setDocumentLanguage('en');
     expect(formatCurrency(5000)).toBe('5,000 Toman');
+  });
+});
+
+describe('formatNumber', () => {
+  // A chart's axis ("۳٫۵ میلیون") and every figure with a fraction use the Persian decimal separator.
+  it.each([
+    [3.5, '3.5', '۳٫۵'],
+    [1234567.25, '1,234,567.25', '۱,۲۳۴,۵۶۷٫۲۵'],
+    [-0.5, '-0.5', '-۰٫۵'],
+    [1200, '1,200', '۱,۲۰۰'],
+  ])('shows %d as "%s" and "%s"', (value, english, persian) => {
+    expect(formatNumber(value, false)).toBe(english);
+    expect(formatNumber(value, true)).toBe(persian);
   });
 });
 

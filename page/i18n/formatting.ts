@@ -47,10 +47,10 @@ function numberText(amount: number): string {
   return amount < 0 && /[1-9]/.test(magnitude) ? `-${magnitude}` : magnitude;
 }
 
-/** A plain number as screens show it: grouped thousands, the language's digits. */
+/** A plain number as screens show it: grouped thousands, the language's digits and decimal separator ("۳٫۵"). */
 export function formatNumber(value: number, persian?: boolean): string {
   const text = numberText(value);
-  return persianWanted(persian) ? persianDigitsOf(text) : text;
+  return persianWanted(persian) ? persianDigitsOf(text).replace('.', '٫') : text;
 }
 
 /**

@@ -18,6 +18,15 @@ describe.each(['fa', 'en'] as const)('the %s resource table', (language) => {
     else expect(names).toEqual(TABLE_ORDER.filter((name) => names.includes(name)));
   });
 
+  // The program runs on Linux (and one day elsewhere): no text may name one platform's folders or rituals.
+  it('names no one platform', () => {
+    const platformWords = /Windows|ویندوز|AppData/;
+    const named = Object.entries(table).flatMap(([namespace, dictionary]) =>
+      Object.entries(dictionary as Record<string, unknown>).filter(([, text]) => typeof text === 'string' && platformWords.test(text)).map(([key]) => `${namespace}.${key}`),
+    );
+    expect([...new Set(named)]).toEqual([]);
+  });
+
   it('gives each alias the very dictionary of its namespace', () => {
     for (const [alias, namespace] of ALIASES) {
       if (!(namespace in table)) continue;

@@ -375,7 +375,20 @@ export class CloudInventoryStorage {
       saveLocal: async (r) => r,
       log: { tag: TAG, operation: 'recordMovement' },
     });
+    await this.keepServiceStock(body, options);
     return saved;
+  }
+
+  /**
+   * The stock record the service moved, read back so the device copy holds it: the till offline sells from
+   * that copy, and a first movement makes a record the page has never seen.
+   */
+  private async keepServiceStock(movement: R, options: OrgOptions): Promise<void> {
+    const variant = cleanInt(movement.variant_id);
+    const warehouse = cleanInt(movement.warehouse_id);
+    if (variant === null || warehouse === null) return;
+    const filter = { _and: [{ variant_id: { _eq: variant } }, { warehouse_id: { _eq: warehouse } }] };
+    await this.base.readList(COLLECTION.stock, options, { filter, fields: STOCK_FIELDS }, async () => []).catch((error: unknown) => console.warn(TAG, 'the stock was not read back:', error));
   }
   saveInventoryMovement(movement: Movement): Promise<R> {
     return this.recordMovement(movement);

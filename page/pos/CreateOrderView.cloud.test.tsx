@@ -21,7 +21,7 @@ vi.mock('../account/OrganizationProvider', async () => {
   return { useOrganization: () => ({ activeOrganization: { id: current.orgId, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
 });
 vi.mock('../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'owner@shop.test' } }) }));
-vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.adapter, getActivePosShift: async () => current.shift } }));
+vi.mock('../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.adapter, getActivePosShift: async () => current.shift } }));
 
 const shop = useFakeShop();
 let engine: ReturnType<typeof cloudInventory>;

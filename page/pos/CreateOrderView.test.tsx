@@ -22,7 +22,7 @@ vi.mock('../account/AuthProvider', () => {
   const auth = { user: { id: 'u-1', email: 'cashier@shop.test' } };
   return { useAuth: () => auth };
 });
-vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
+vi.mock('../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.engine!.adapter, getActivePosShift: async () => null } }));
 
 const persian = (text: string) => text.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
 
@@ -62,6 +62,19 @@ function watchStockReads(which: (variantId: string) => boolean = () => true): un
 
 const card = (sku: string) => screen.getAllByTestId('pos-card').find((c) => c.dataset.sku === sku)!;
 const cartSkus = () => screen.queryAllByTestId('pos-line').map((l) => `${l.dataset.sku}×${(within(l).getByTestId('pos-qty') as HTMLInputElement).value}`);
+
+describe('the cart\'s account', () => {
+  it('shows the balance as the last sale left it, not as it stood when the till opened', async () => {
+    await till.engine.seed('financial_accounts', [{ id: 1, organization_id: 1, name: 'Till cash', type: 'cashbox', initial_balance: 1000, current_balance: 1000, is_default: true, status: 'active' }]);
+    await openTill();
+    const balance = () => screen.getByText(/^Balance:/).parentElement?.textContent ?? '';
+    await waitFor(() => expect(balance()).toContain('1,000'));
+    fireEvent.click(card('SH-101'));
+    fireEvent.click(screen.getByTestId('pos-submit'));
+    await screen.findByTestId('pos-success');
+    await waitFor(() => expect(balance()).toContain('151,000'));
+  });
+});
 
 describe('one press, one sale', () => {
   const presses: Array<[string, () => void]> = [

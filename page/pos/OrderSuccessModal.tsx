@@ -1,13 +1,16 @@
 // The close of every sale (and the preview before one): the order's number and total, the print format,
 // and printing through the print service. The lines printed add up to the subtotal.
 import { memo, useEffect, useState } from 'react';
-import { CheckCircle2, Printer } from 'lucide-react';
+import { CheckCircle2, CloudOff, Printer } from 'lucide-react';
 import { Button, Modal } from '../ui';
 import { formatCurrency, useTranslation } from '../i18n';
 import { renderInvoiceHtml, type InvoiceLine } from '../printing/invoiceLayout';
 import { printInvoice } from '../printing/printInvoice';
 import { lineAmounts } from '../sales/sale-arithmetic';
 import { mediaManager } from '../store/media/MediaManager';
+import { isTemporaryId } from '../store/cloud/CloudStorageBase';
+import { localText } from '../i18n/localTexts';
+import { POS_TEXTS } from './posTexts';
 import type { StoredRecord } from '../store/records';
 import type { CartLine } from './sale-cart';
 import type { ReceiptType, SavedSale } from './useSaleEntry';
@@ -37,7 +40,7 @@ interface OrderSuccessModalProps {
 }
 
 export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType, setReceiptType, organization, organizationName }: OrderSuccessModalProps) {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   // The second click of a double press lands where the dialog now opens: its backdrop waits a moment.
   const [backdropArmed, setBackdropArmed] = useState(false);
   useEffect(() => {
@@ -69,13 +72,24 @@ export function OrderSuccessModal({ isOpen, onClose, lastSavedOrder, receiptType
       <PrintableSaleCopy sale={lastSavedOrder} organization={organization} organizationName={organizationName} persian={isPersian} layout={receiptType} />
       <Modal isOpen={isOpen} onClose={onClose} closeOnBackdrop={backdropArmed} maxWidth="lg" title={t('orders.orderSuccessTitle', { number: String(order.order_number ?? '') })}>
         <div className="space-y-4" data-testid="pos-success">
-          <div className="flex items-start gap-3 rounded-xl bg-emerald-50 p-3 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200">
-            <CheckCircle2 className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />
-            <div>
-              <p className="font-bold">{t('orders.orderSuccessSubtitle')}</p>
-              <p className="text-sm">{t('orders.stockUpdatedSubtitle')}</p>
+          {/* A sale the service did not take has a temporary number: it waits in the queue. */}
+          {isTemporaryId(order.id) ? (
+            <div className="flex items-start gap-3 rounded-xl bg-amber-50 p-3 text-amber-900 dark:bg-amber-950/40 dark:text-amber-200" data-testid="pos-success-waits">
+              <CloudOff className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />
+              <div>
+                <p className="font-bold">{localText(POS_TEXTS.saleWaitsTitle, locale)}</p>
+                <p className="text-sm">{localText(POS_TEXTS.saleWaitsText, locale)}</p>
+              </div>
             </div>
-          </div>
+          ) : (
+            <div className="flex items-start gap-3 rounded-xl bg-emerald-50 p-3 text-emerald-800 dark:bg-emerald-900/30 dark:text-emerald-200">
+              <CheckCircle2 className="mt-0.5 h-5 w-5 shrink-0" aria-hidden />
+              <div>
+                <p className="font-bold">{t('orders.orderSuccessSubtitle')}</p>
+                <p className="text-sm">{t('orders.stockUpdatedSubtitle')}</p>
+              </div>
+            </div>
+          )}
           <div>
             <p className="mb-2 text-sm font-medium">{t('orders.selectPrintFormat')}</p>
             <div className="flex gap-2">

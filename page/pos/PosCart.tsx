@@ -76,8 +76,13 @@ const PosCartLine = memo(function PosCartLine({ line, onRemove, onQuantity, onPr
         <span>{isPersian ? 'تومان' : 'Toman'}</span>
         {custom && (
           <>
-            <span title={`${t('orders.defaultPrice')}: ${money(catalogPrice)}`}>
-              <Badge variant="warning">{t('orders.customPriceNotice')}</Badge>
+            {/* A sentence, not a tag: it wraps inside the line's card. */}
+            <span
+              title={`${t('orders.defaultPrice')}: ${money(catalogPrice)}`}
+              className="min-w-0 max-w-full rounded-lg border border-amber-200 bg-amber-50 px-2 py-0.5 text-[11px] leading-snug text-amber-800 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200"
+              data-testid="pos-custom-price"
+            >
+              {t('orders.customPriceNotice')}
             </span>
             <button type="button" title={`${t('orders.resetPrice')} (${money(catalogPrice)})`} onClick={() => onPrice(id, catalogPrice)} className="inline-flex items-center gap-1 text-indigo-600">
               <RotateCcw className="h-3 w-3" aria-hidden />

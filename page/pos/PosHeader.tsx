@@ -7,7 +7,7 @@ import { PosMessages } from './PosMessages';
 import { POS_TEXTS } from './posTexts';
 import type { SaleEntry } from './useSaleEntry';
 import { drawnOnChangeOf, SEARCH_AND_STOCK } from './drawnOnChange';
-import { useCloudReachable } from '../shell/useSyncStatus';
+import { useCloudHealthWatch, useCloudOffline } from '../shell/useSyncStatus';
 import { isTemporaryId } from '../store/records';
 
 function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: SaleEntry; onOpenShifts?: () => void; onToggleFullscreenPos?: () => void }) {
@@ -15,8 +15,10 @@ function TillHeader({ entry, onOpenShifts, onToggleFullscreenPos }: { entry: Sal
   const shift = entry.activeShift;
   // A shift opened offline has no number of its own until the service gives it one.
   const shiftLabel = !shift ? '' : isTemporaryId(shift.id) ? localText(POS_TEXTS.shiftWaiting, locale) : localText(POS_TEXTS.shiftNumber, locale, { id: String(shift.id) });
-  // Only the cloud is ever unreachable; the local engines make no request.
-  const offline = !useCloudReachable();
+  // Only the cloud is ever unreachable; the local engines make no request. While the till is open the
+  // service's health is checked every few seconds, so the cashier sees a stop before the next sale.
+  useCloudHealthWatch(true);
+  const offline = useCloudOffline();
   return (
     <div className="space-y-2">
       <header className="flex flex-wrap items-center justify-between gap-2 rounded-2xl border border-slate-200 bg-white px-4 py-3 dark:border-slate-700 dark:bg-slate-900">

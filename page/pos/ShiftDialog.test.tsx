@@ -19,6 +19,7 @@ vi.mock('../store/storage', () => {
   const forward = (name: string) => (...args: unknown[]) => current.engine!.adapter[name]!(...args);
   return {
     storageManager: {
+      getMode: () => 'local_offline',
       getAdapter: () => current.engine!.adapter,
       getActivePosShift: forward('getActivePosShift'),
       getPosShifts: forward('getPosShifts'),

@@ -74,6 +74,28 @@ describe('the till', () => {
   });
 });
 
+describe('a price changed in the cart', () => {
+  it.each([
+    ['fa', 1024],
+    ['en', 1280],
+  ])('is noted inside its line\'s card (%s, %i px)', async (locale, width) => {
+    const page = await openTill({ locale, width });
+    await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
+    const line = page.getByTestId('pos-line').first();
+    await line.getByTitle(locale === 'fa' ? 'ویرایش قیمت واحد' : 'Edit Unit Price').fill(locale === 'fa' ? '۹۹۰۰۰' : '99000');
+    const note = line.getByTestId('pos-custom-price');
+    await note.waitFor();
+    const inside = await line.evaluate((card) => {
+      const frame = card.getBoundingClientRect();
+      const r = card.querySelector('[data-testid="pos-custom-price"]')!.getBoundingClientRect();
+      return r.left >= frame.left - 1 && r.right <= frame.right + 1;
+    });
+    expect(inside).toBe(true);
+    await shot(page, `pos-custom-price-${locale}-${width}`);
+    await page.close();
+  });
+});
+
 describe('the till in a narrow window', () => {
   it.each([
     ['fa', 'light', 800],

@@ -2,6 +2,12 @@
 import type { CountedText, TwoLanguageText } from '../i18n/localTexts';
 
 export const POS_TEXTS = {
+  offlineSales: { fa: 'آفلاین؛ فروش‌ها در صف ارسال می‌مانند', en: 'Offline; sales wait to be sent' },
+  saleWaitsTitle: { fa: 'فروش روی همین دستگاه ثبت شد و در صف ارسال است.', en: 'The sale is kept on this device and waits to be sent.' },
+  saleWaitsText: {
+    fa: 'موجودی و صندوق این دستگاه به‌روز شد. سرور ابری در دسترس نیست؛ با برقراری اتصال، فروش از سربرگ برنامه ارسال می‌شود.',
+    en: "This device's stock and cash are updated. The cloud service cannot be reached; once it is back, send the sale from the header.",
+  },
   warehouseShort: { fa: 'توجه: موجودی {count} قلم از کالاهای سبد خرید در انبار انتخابی کافی نیست.', en: { one: 'Note: {count} cart item is short in the selected warehouse.', other: 'Note: {count} cart items are short in the selected warehouse.' } },
   warehouseLocked: { fa: 'شما فقط از انبار اختصاصی خود می‌فروشید.', en: 'You sell only from your own warehouse.' },
   accountLocked: { fa: 'وجه فروش شما فقط به صندوق اختصاصی‌تان واریز می‌شود.', en: 'Your sales are paid only into your own cashbox.' },

@@ -474,6 +474,8 @@ export function useSaleEntry() {
         setCashReceivedState(0);
         startNewCart();
         refreshStock();
+        // The sale moved the account's balance: the cart shows it as it now stands.
+        void loadAccounts();
         void lookUpShift(selectedWarehouseId);
       } catch (error) {
         console.error('[CreateOrderView] Error saving POS order:', error);
@@ -491,7 +493,7 @@ export function useSaleEntry() {
         setSaving(false);
       }
     },
-    [t, isPersian, locale, selectedWarehouseId, loadStock, availableOf, activeShift, lookUpShift, paymentType, adapter, permissions, member, organizationId, selectedCustomerId, selectedAccountId, extraDiscount, hasTax, user, customerName, warehouseName, setCart, startNewCart, refreshStock],
+    [t, isPersian, locale, selectedWarehouseId, loadStock, availableOf, activeShift, lookUpShift, paymentType, adapter, permissions, member, organizationId, selectedCustomerId, selectedAccountId, extraDiscount, hasTax, user, customerName, warehouseName, setCart, startNewCart, refreshStock, loadAccounts],
   );
 
   const onPreviewPrint = useCallback(() => {

@@ -99,13 +99,18 @@ function lineDetails(line: InvoiceLine): string {
 function contactLine(d: Document, phoneCaption: string, separator: string, bold: boolean): string {
   const value = (v: string) => (bold ? `<b>${escapeHtml(v)}</b>` : escapeHtml(v));
   const parts: string[] = [];
-  if (d.phone) parts.push(`${phoneCaption}${value(d.phone)}`);
-  if (d.mobile) parts.push(`همراه: ${value(d.mobile)}`);
+  if (d.phone) parts.push(`${cap(phoneCaption.trim())} ${ltr(value(d.phone))}`);
+  if (d.mobile) parts.push(`${cap('همراه:')} ${ltr(value(d.mobile))}`);
   return parts.join(separator);
 }
 
+/** A Persian caption, read right to left in an English (left-to-right) document too, its colon at its end. */
+const cap = (caption: string) => `<bdi dir="rtl">${caption}</bdi>`;
+/** A value that reads left to right (a document number, a Latin date) wherever it stands. */
+const ltr = (value: string, style = '') => `<bdi dir="ltr"${style ? ` style="${style}"` : ''}>${value}</bdi>`;
+
 const row = (caption: string, amount: string, style = '') =>
-  `<div style="display:flex;justify-content:space-between;gap:8px;padding:2px 0;${style}"><bdi>${caption}</bdi><bdi style="white-space:nowrap">${amount}</bdi></div>`;
+  `<div style="display:flex;justify-content:space-between;gap:8px;padding:2px 0;${style}">${cap(caption)}<bdi style="white-space:nowrap">${amount}</bdi></div>`;
 
 const direction = (d: Document) => (d.persian ? 'rtl' : 'ltr');
 
@@ -126,15 +131,15 @@ function renderReceipt(d: Document, lines: readonly InvoiceLine[]): string {
   <div style="font-size:14px;font-weight:900">${escapeHtml(d.shopName)}</div>
   ${contact ? `<div style="font-size:9.5px">${contact}</div>` : ''}
   ${d.address ? `<div style="font-size:9px">${escapeHtml(d.address)}</div>` : ''}
-  <div style="font-size:11px;font-weight:bold">رسید فروشگاهی</div>
-  <div style="display:flex;justify-content:space-between;font-size:10px;font-family:monospace"><span>شماره: ${escapeHtml(d.number)}</span><span>تاریخ: ${escapeHtml(d.date)}</span></div>
+  <div style="font-size:11px;font-weight:bold">${cap('رسید فروشگاهی')}</div>
+  <div style="display:flex;justify-content:space-between;font-size:10px;font-family:monospace"><span>${cap('شماره:')} ${ltr(escapeHtml(d.number))}</span><span>${cap('تاریخ:')} <bdi>${escapeHtml(d.date)}</bdi></span></div>
 </div>
 <div style="font-size:10.5px;border-bottom:1px dashed #999;padding:4px 0">
-  <div><b>مشتری:</b> ${escapeHtml(d.customer)}</div>
-  <div><b>خروج از:</b> ${escapeHtml(d.warehouse)}</div>
+  <div><b>${cap('مشتری:')}</b> <bdi>${escapeHtml(d.customer)}</bdi></div>
+  <div><b>${cap('خروج از:')}</b> <bdi>${escapeHtml(d.warehouse)}</bdi></div>
 </div>
 <table style="width:100%;border-collapse:collapse">
-  <thead><tr style="border-bottom:1.5px solid #000"><th style="text-align:start">شرح کالا</th><th style="text-align:center;width:35px">تعداد</th><th style="text-align:end">مبلغ</th></tr></thead>
+  <thead><tr style="border-bottom:1.5px solid #000"><th style="text-align:start">${cap('شرح کالا')}</th><th style="text-align:center;width:35px">${cap('تعداد')}</th><th style="text-align:end">${cap('مبلغ')}</th></tr></thead>
   <tbody>${lineRows}</tbody>
 </table>
 <div style="font-size:11px;border-top:1.5px dashed #000;padding-top:4px">
@@ -145,7 +150,7 @@ function renderReceipt(d: Document, lines: readonly InvoiceLine[]): string {
 </div>
 ${
   d.signatureUrl
-    ? `<div style="text-align:center;border-top:1px dashed #999;margin-top:6px;padding-top:4px"><div style="font-size:8.5px;font-weight:bold">مهر و امضای فروشگاه</div><img src="${escapeHtml(d.signatureUrl)}" alt="مهر و امضا" style="max-height:48px;max-width:120px;filter:grayscale(1) contrast(1.5)"></div>`
+    ? `<div style="text-align:center;border-top:1px dashed #999;margin-top:6px;padding-top:4px"><div style="font-size:8.5px;font-weight:bold">${cap('مهر و امضای فروشگاه')}</div><img src="${escapeHtml(d.signatureUrl)}" alt="مهر و امضا" style="max-height:48px;max-width:120px;filter:grayscale(1) contrast(1.5)"></div>`
     : ''
 }
 <div style="text-align:center;font-size:9.5px;border-top:1px dashed #999;margin-top:6px;padding-top:4px">${escapeHtml(d.remarks)}</div>
@@ -179,34 +184,34 @@ function renderStandard(d: Document, lines: readonly InvoiceLine[]): string {
   <div style="display:flex;gap:10px;align-items:flex-start">
     ${d.logoUrl ? `<div style="width:70px;height:70px;border:1px solid #ccc;border-radius:8px;display:flex;align-items:center;justify-content:center"><img src="${escapeHtml(d.logoUrl)}" alt="Logo" style="max-width:62px;max-height:62px"></div>` : ''}
     <div>
-      <div style="font-size:18px;font-weight:900">صورتحساب فروش کالا و خدمات</div>
+      <div style="font-size:18px;font-weight:900">${cap('صورتحساب فروش کالا و خدمات')}</div>
       <div style="font-size:13.5px;font-weight:bold">${escapeHtml(d.shopName)}</div>
       ${contact ? `<div>${contact}</div>` : ''}
-      ${d.address ? `<div style="max-width:500px">نشانی: ${escapeHtml(d.address)}</div>` : ''}
+      ${d.address ? `<div style="max-width:500px">${cap('نشانی:')} <bdi>${escapeHtml(d.address)}</bdi></div>` : ''}
     </div>
   </div>
   <div style="text-align:end;border:1px solid #ccc;background:#f3f3f3;padding:8px;border-radius:6px">
-    <div><b>شماره فاکتور:</b> <b style="font-family:monospace">${escapeHtml(d.number)}</b></div>
-    <div><b>تاریخ صدور:</b> <span style="font-family:monospace">${escapeHtml(d.date)}</span></div>
+    <div data-caption="number"><b>${cap('شماره فاکتور:')}</b> <b style="font-family:monospace">${ltr(escapeHtml(d.number))}</b></div>
+    <div data-caption="date"><b>${cap('تاریخ صدور:')}</b> <span style="font-family:monospace"><bdi>${escapeHtml(d.date)}</bdi></span></div>
   </div>
 </div>
 <div style="display:grid;grid-template-columns:1fr 1fr;border:1px solid #ccc;margin:10px 0;padding:8px;gap:8px">
-  <div><div>خریدار / مشتری:</div><div style="font-size:12.5px;font-weight:bold">${escapeHtml(d.customer)}</div></div>
-  <div><div>مبدا ارسال / انبار:</div><div style="font-size:12.5px;font-weight:bold">${escapeHtml(d.warehouse)}</div></div>
+  <div><div>${cap('خریدار / مشتری:')}</div><div style="font-size:12.5px;font-weight:bold"><bdi>${escapeHtml(d.customer)}</bdi></div></div>
+  <div><div>${cap('مبدا ارسال / انبار:')}</div><div style="font-size:12.5px;font-weight:bold"><bdi>${escapeHtml(d.warehouse)}</bdi></div></div>
 </div>
 <table style="width:100%;border-collapse:collapse;border:1px solid #ccc">
   <thead><tr style="background:#eee">
-    <th style="${cell};width:40px;text-align:center">ردیف</th>
-    <th style="${cell};text-align:start">شرح کالا و مشخصات</th>
-    <th style="${cell};width:60px;text-align:center">تعداد</th>
-    <th style="${cell};width:110px;text-align:end">مبلغ واحد (${unit})</th>
-    <th style="${cell};width:90px;text-align:end">تخفیف (${unit})</th>
-    <th style="${cell};width:120px;text-align:end">مبلغ کل (${unit})</th>
+    <th style="${cell};width:40px;text-align:center">${cap('ردیف')}</th>
+    <th style="${cell};text-align:start">${cap('شرح کالا و مشخصات')}</th>
+    <th style="${cell};width:60px;text-align:center">${cap('تعداد')}</th>
+    <th style="${cell};width:110px;text-align:end">${cap(`مبلغ واحد (${unit})`)}</th>
+    <th style="${cell};width:90px;text-align:end">${cap(`تخفیف (${unit})`)}</th>
+    <th style="${cell};width:120px;text-align:end">${cap(`مبلغ کل (${unit})`)}</th>
   </tr></thead>
   <tbody>${lineRows}</tbody>
 </table>
 <div style="display:flex;gap:10px;margin-top:10px;align-items:flex-start">
-  <div style="flex:1;min-height:75px;border:1px solid #ccc;padding:8px"><div style="font-weight:bold">توضیحات و شرایط فاکتور:</div><div>${escapeHtml(d.remarks)}</div></div>
+  <div style="flex:1;min-height:75px;border:1px solid #ccc;padding:8px"><div style="font-weight:bold">${cap('توضیحات و شرایط فاکتور:')}</div><div><bdi>${escapeHtml(d.remarks)}</bdi></div></div>
   <div style="width:260px;border:1px solid #ccc;padding:8px">
     ${row('جمع کل اقلام:', d.money(d.subtotal))}
     ${d.discount > 0 ? row('مجموع تخفیفات:', `- ${d.money(d.discount)}`, 'color:#c00') : ''}
@@ -215,8 +220,8 @@ function renderStandard(d: Document, lines: readonly InvoiceLine[]): string {
   </div>
 </div>
 <div style="display:flex;justify-content:space-between;border-top:1px dashed #999;margin-top:16px;padding-top:10px">
-  <div style="width:180px;text-align:center">${signature}<div style="border-top:1px solid #000">مهر و امضای فروشنده</div></div>
-  <div style="width:180px;text-align:center"><div style="height:55px"></div><div style="border-top:1px solid #000">امضای خریدار / تحویلگیرنده</div></div>
+  <div style="width:180px;text-align:center">${signature}<div style="border-top:1px solid #000">${cap('مهر و امضای فروشنده')}</div></div>
+  <div style="width:180px;text-align:center"><div style="height:55px"></div><div style="border-top:1px solid #000">${cap('امضای خریدار / تحویلگیرنده')}</div></div>
 </div>
 </div>`;
 }

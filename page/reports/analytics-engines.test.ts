@@ -240,18 +240,19 @@ describe.each(ENGINES)('analytics in the %s engine', (_name, make) => {
 });
 
 describe('analytics in a cloud session', () => {
-  it('reads only the organization’s records, sale orders’ lines filtered by the service, with the fields it needs', async () => {
+  it('asks the service for the stock cards, the stock flow, dead stock and apparel figures, and reads no records for them', async () => {
     const engine = cloudInventory(shop.fake, shop.orgId);
     for (const [collection, records] of Object.entries(SHOP)) await engine.seed(collection as CollectionName, records.map((r) => ({ ...r, organization_id: shop.orgId })));
     shop.fake.control.clearRequests();
-    await engine.adapter.getApparelFigures(shop.orgId);
-    const reads = shop.fake.control.requests.filter((r) => r.path.startsWith('/items/')).map((r) => decodeURIComponent(r.query));
-    expect(reads.length).toBeGreaterThan(0);
-    for (const query of reads) {
-      expect(query).toMatch(/"organization_id":\{"_eq":\d+\}/);
-      expect(query).toMatch(/fields=/);
-    }
-    expect(reads.find((q) => q.includes('"order_id":{"status"'))).toBeDefined();
+    const [picture] = await Promise.all([
+      engine.adapter.getStockPicture(shop.orgId),
+      engine.adapter.getStockFlowSeries({ organizationId: shop.orgId, from: '2025-05-01', to: '2025-05-31' }),
+      engine.adapter.getDeadStock({ organizationId: shop.orgId, thresholdDays: 30, now: NOW }),
+      engine.adapter.getApparelFigures(shop.orgId),
+    ]);
+    expect(picture.topProducts.length).toBeGreaterThan(0);
+    expect(shop.fake.control.requests.filter((r) => r.path.startsWith('/items/'))).toEqual([]);
+    expect(shop.fake.control.requests.map((r) => r.path).sort()).toEqual(['/dashboard/apparel', '/dashboard/dead-stock', '/dashboard/stock-flow', '/dashboard/stock-picture']);
   });
 
   it('answers from the local copy when the service cannot be read', async () => {

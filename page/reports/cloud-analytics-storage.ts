@@ -1,85 +1,90 @@
-// The stock charts, apparel analytics and dead stock in a cloud session: the records are read from the
-// service for the active organization only, with only the fields the figures need, sale orders and
-// their lines filtered by the service, page by page; the figures follow the same rules as on the device.
-// When the service cannot be read the figures come from the local copy.
+// The stock charts, apparel analytics and dead stock in a cloud session, summed by the service by the
+// same rules as on the device; the page only orders for display. When the service cannot be read the
+// figures come from the local copy.
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
-import type { CollectionName } from '../store/collections';
-import { normalizeId, type StoredRecord } from '../store/records';
-import { SALE_STATUSES } from '../sales/order-rules';
+import { normalizeId } from '../store/records';
 import type { SalesSeriesQuery } from './report-records';
-import type { AnalyticsOperations, ApparelFigures, DeadStockQuery, DeadStockReport, StockFlowDay, StockPicture } from './analytics-records';
-import { ANALYTICS_FIELDS, LocalAnalyticsStorage, type AnalyticsReader } from './local-analytics-storage';
+import {
+  DEAD_STOCK_ROWS,
+  rankApparelRows,
+  sellThroughOf,
+  type AnalyticsOperations,
+  type ApparelFigures,
+  type ApparelRow,
+  type ApparelSkuRow,
+  type DeadStockQuery,
+  type DeadStockReport,
+  type StockFlowDay,
+  type StockPicture,
+} from './analytics-records';
+import { salesParams } from './cloud-reports-storage';
+import { LocalAnalyticsStorage } from './local-analytics-storage';
 
-type R = StoredRecord;
-/** Rows asked for per request. */
-export const CLOUD_PAGE_ROWS = 2000;
+/** The apparel figures as the service sums them: sizes and colours carry the place of their first sold line. */
+interface ServiceApparel {
+  sizes: Array<ApparelRow & { first: number }>;
+  colors: Array<ApparelRow & { first: number }>;
+  skus: ApparelSkuRow[];
+  stockedVariants: number;
+  soldVariants: number;
+  unitsOnHand: number;
+}
 const TAG = '[CloudAnalyticsStorage]';
 
+/** Size or colour rows in display order, ties in the order they were first sold. */
+const ranked = (rows: ReadonlyArray<ApparelRow & { first: number }>): ApparelRow[] =>
+  rankApparelRows([...rows].sort((a, b) => a.first - b.first)).map(({ name, hex, qty, revenue }) => ({ name, hex, qty, revenue }));
+
 export class CloudAnalyticsStorage implements AnalyticsOperations {
-  private readonly service: LocalAnalyticsStorage;
   private readonly local: LocalAnalyticsStorage;
 
   constructor(private readonly base: CloudStorageBase) {
-    this.service = new LocalAnalyticsStorage(this.serviceReader());
     this.local = new LocalAnalyticsStorage(base.copies);
   }
 
-  /** Every row of a filtered read, one page after another. */
-  private async readAll(collection: CollectionName, filter: Record<string, unknown>, fields: readonly string[]): Promise<R[]> {
-    const rows: R[] = [];
-    for (let page = 1; ; page += 1) {
-      const answer = await this.base.client.getItems<R>(collection as never, { filter, fields: [...fields], limit: CLOUD_PAGE_ROWS, page, sort: 'id' });
-      rows.push(...answer);
-      if (answer.length < CLOUD_PAGE_ROWS) return rows;
-    }
-  }
-
-  private serviceReader(): AnalyticsReader {
-    const own = async (collection: CollectionName, organizationId: number, fields: readonly string[]) =>
-      (await this.readAll(collection, this.base.scopeFilter({ organizationId }), [...fields, 'organization_id'])).filter(
-        (r) => normalizeId(r.organization_id) === organizationId,
-      );
-    return {
-      own,
-      lookup: own,
-      saleOrders: async (organizationId) => {
-        const statuses = { _in: [...SALE_STATUSES] };
-        const [orders, lines] = await Promise.all([
-          own('orders', organizationId, ANALYTICS_FIELDS.orders).then((rows) => rows.filter((o) => SALE_STATUSES.has(String(o.status)))),
-          // Lines carry no organization: the service keeps them to it through their order.
-          this.readAll(
-            'order_items',
-            this.base.scopeFilter({ organizationId, through: 'order_id' }, { order_id: { status: statuses } }),
-            ANALYTICS_FIELDS.order_items,
-          ),
-        ]);
-        return { orders, lines };
-      },
-    };
-  }
-
-  private async either<T>(operation: string, run: (store: LocalAnalyticsStorage) => Promise<T>): Promise<T> {
+  /** The service's figure at the path for the organization; on any failure the local copy's. */
+  private async summed<T>(operation: string, path: string, organizationId: unknown, params: URLSearchParams, fallback: (store: LocalAnalyticsStorage) => Promise<T>): Promise<T> {
     try {
-      return await run(this.service);
+      const id = normalizeId(organizationId) ?? this.base.organizationFor();
+      if (!id) throw new Error('No organization to ask for');
+      params.set('organization_id', String(id));
+      const answer = await this.base.client.request<T>(`${path}?${params.toString()}`);
+      if (!answer || typeof answer !== 'object') throw new Error('The service answered no figures');
+      return answer;
     } catch (error) {
       console.warn(`${TAG} ${operation}: the service could not be read, the local copy answers.`, error);
-      return run(this.local);
+      return fallback(this.local);
     }
   }
 
   getStockFlowSeries(query: SalesSeriesQuery): Promise<StockFlowDay[]> {
-    return this.either('getStockFlowSeries', (s) => s.getStockFlowSeries(query));
+    return this.summed('getStockFlowSeries', '/dashboard/stock-flow', query.organizationId, salesParams(query, []), (s) => s.getStockFlowSeries(query));
   }
 
   getStockPicture(organizationId: unknown): Promise<StockPicture> {
-    return this.either('getStockPicture', (s) => s.getStockPicture(organizationId));
+    return this.summed('getStockPicture', '/dashboard/stock-picture', organizationId, new URLSearchParams(), (s) => s.getStockPicture(organizationId));
   }
 
-  getApparelFigures(organizationId: unknown): Promise<ApparelFigures> {
-    return this.either('getApparelFigures', (s) => s.getApparelFigures(organizationId));
+  async getApparelFigures(organizationId: unknown): Promise<ApparelFigures> {
+    const summed = await this.summed<ServiceApparel | ApparelFigures>('getApparelFigures', '/dashboard/apparel', organizationId, new URLSearchParams(), (s) => s.getApparelFigures(organizationId));
+    if (!('unitsOnHand' in summed)) return summed;
+    const sizes = ranked(summed.sizes);
+    const totalSoldQty = sizes.reduce((n, r) => n + r.qty, 0);
+    return {
+      totalSoldQty,
+      totalSalesRev: sizes.reduce((n, r) => n + r.revenue, 0),
+      sizes,
+      colors: ranked(summed.colors),
+      skus: summed.skus,
+      stockedVariants: summed.stockedVariants,
+      soldVariants: summed.soldVariants,
+      sellThrough: sellThroughOf(totalSoldQty, summed.unitsOnHand),
+    };
   }
 
   getDeadStock(query: DeadStockQuery): Promise<DeadStockReport> {
-    return this.either('getDeadStock', (s) => s.getDeadStock(query));
+    const now = query.now ? Date.parse(query.now) : Date.now();
+    const params = new URLSearchParams({ threshold: String(Math.max(0, Math.trunc(query.thresholdDays))), now: String(now), rows: String(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS))) });
+    return this.summed('getDeadStock', '/dashboard/dead-stock', query.organizationId, params, (s) => s.getDeadStock(query));
   }
 }

@@ -106,16 +106,27 @@ describe('reports from the service', () => {
     expect({ ...figures, recentOrders: figures.recentOrders.map((o) => o.id), recentMovements: [], categories: [], warehouses: [] }).toEqual(expected.figures);
   });
 
-  it('reads only the sales with the fields the reports need, and the lines of those sales', async () => {
+  it('asks the service for the figures and reads no order or line', async () => {
     const { adapter } = cloudInventory(shop.fake, shop.orgId);
-    await adapter.getSaleRows({ organizationId: shop.orgId, from: '2025-03-21', to: '2025-04-05' });
-    const [orders] = shop.fake.control.requestsTo('/items/orders', 'GET');
-    const [lines] = shop.fake.control.requestsTo('/items/order_items', 'GET');
-    const params = (request: { query: string }) => new URLSearchParams(request.query);
-    expect(params(orders!).get('filter')).toContain('"status":{"_in":["confirmed","processing","completed"]}');
-    expect(params(orders!).get('filter')).toContain('"date_created":{"_gte":"2025-03-20","_lt":"2025-04-07"}');
-    expect(params(orders!).get('fields')).not.toContain('*');
-    expect(params(lines!).get('filter')).toContain('{"order_id":{"status":{"_in":["confirmed","processing","completed"]}}}');
+    shop.fake.control.clearRequests();
+    await adapter.getSalesReport({ organizationId: shop.orgId, from: '2025-03-21', to: '2025-04-05', limit: 25 });
+    await adapter.getSalesSeries({ organizationId: shop.orgId, from: '2025-03-21', to: '2025-04-05' });
+    expect(shop.fake.control.requestsTo('/items/orders', 'GET')).toEqual([]);
+    expect(shop.fake.control.requestsTo('/items/order_items', 'GET')).toEqual([]);
+    const asked = shop.fake.control.requestsTo('/dashboard/sales', 'GET').map((r) => new URLSearchParams(r.query));
+    expect(asked.map((p) => p.get('parts'))).toEqual(['summary,days,groups,rows', 'days']);
+    // The span's bounds are the instants Tehran's days begin.
+    expect([asked[0]!.get('start'), asked[0]!.get('end')]).toEqual([String(Date.parse('2025-03-20T20:30:00Z')), String(Date.parse('2025-04-05T20:30:00Z'))]);
+  });
+
+  it.each([
+    ['a clock that is no clock', 'zone=abc'],
+    ['a bound that is no instant', 'start=yesterday'],
+    ['a day that is no day', 'from=2025-13-45'],
+  ])('refuses %s, as the service does', async (_case, query) => {
+    const { base } = cloudInventory(shop.fake, shop.orgId);
+    const refused = await base.client.request(`/dashboard/sales?organization_id=${shop.orgId}&${query}`).catch((error: unknown) => error);
+    expect(refused).toMatchObject({ status: 400 });
   });
 
   it('answers from the local copy when the service is down', async () => {

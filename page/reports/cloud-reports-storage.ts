@@ -1,54 +1,54 @@
-// The dashboard's and reports' figures in the cloud: the key figures and the variants running out are
-// summed by the service; the sales of a span are read with only the fields the reports need and put on
-// the device's local days here. Any failure answers from the local copy.
+// The dashboard's and reports' figures in the cloud, summed by the service: the key figures, the variants
+// running out, and the sales of a span on this device's local days (its clock travels with the question).
+// Any failure answers from the local copy.
 import type { CloudStorageBase } from '../store/cloud/CloudStorageBase';
 import type { DashboardSummary } from '../store/adapter/summaries';
 import { normalizeId, type StoredRecord } from '../store/records';
-import { SALE_STATUSES } from '../sales/order-rules';
-import { saleRowsOf, salesInSpan, salesReportOf, seriesOf } from './sale-days';
-import type { LowStockQuery, ReportsOperations, SaleRow, SalesDay, SalesReport, SalesReportQuery, SalesSeriesQuery } from './report-records';
+import { localDayText } from '../accounting/report-period';
+import { latinDigits } from '../i18n/numberEntry';
+import { periodsForDays } from './local-day-sql';
+import { bucketsOf, byProfit, type LowStockQuery, type ReportsOperations, type SaleRow, type SalesBucket, type SalesDay, type SalesReport, type SalesReportQuery, type SalesSeriesQuery, type SoldGroup } from './report-records';
 
-/** What the report reads of a line: its amounts, its variant's cost and code, the product and its category. */
-const REPORT_LINE_FIELDS = [
-  ...['order_id', 'quantity', 'unit_price', 'discount', 'unit_cost'],
-  ...['variant_id.id', 'variant_id.organization_id', 'variant_id.cost', 'variant_id.buy_price', 'variant_id.sku'],
-  ...['variant_id.product_id.id', 'variant_id.product_id.organization_id', 'variant_id.product_id.title', 'variant_id.product_id.category_id.name'],
-];
-const recordOf = (value: unknown): StoredRecord | undefined => (value && typeof value === 'object' ? (value as StoredRecord) : undefined);
-/** A related record of the organization; another shop's is none of this report's business. */
-const ownRecord = (value: unknown, organizationId: number | undefined): StoredRecord | undefined => {
-  const record = recordOf(value);
-  return record && normalizeId(record.organization_id) === organizationId ? record : undefined;
-};
-
-/** What the reports read of an order in the service. */
-const ORDER_FIELDS = ['id', 'order_number', 'date_created', 'status', 'payment_status', 'subtotal', 'tax', 'total', 'discount', 'customer_id.name'];
-const LINE_FIELDS = ['order_id', 'quantity', 'unit_cost', 'variant_id.id', 'variant_id.cost', 'variant_id.buy_price'];
-const DAY_MS = 86_400_000;
-const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
-const isDay = (value: string | undefined): value is string => /^\d{4}-\d{2}-\d{2}$/.test(value ?? '');
-
-/**
- * The service's filter for the sales of a span: a sale status, not refunded, and a creation time wide
- * enough for any clock (the exact local day is checked on the page). With `through`, the same filter on
- * the order a record points at.
- */
-export function saleFilter(query: SalesSeriesQuery, through?: string): Record<string, unknown> {
-  const on = (field: string, condition: unknown) => (through ? { [through]: { [field]: condition } } : { [field]: condition });
-  const parts: Record<string, unknown>[] = [
-    on('status', { _in: [...SALE_STATUSES] }),
-    { _or: [on('payment_status', { _null: true }), on('payment_status', { _neq: 'refunded' })] },
-  ];
-  const span = { ...(isDay(query.from) ? { _gte: shiftDay(query.from, -1) } : {}), ...(isDay(query.to) ? { _lt: shiftDay(query.to, 2) } : {}) };
-  if (Object.keys(span).length) parts.push({ _or: [on('date_created', span), on('date_created', { _null: true })] });
-  return { _and: parts };
+/** The service's figures of a span: what the report draws, summed where the sales are. */
+interface ServiceSales {
+  summary?: SalesReport['summary'];
+  days?: SalesBucket[];
+  categories?: SoldGroup[];
+  products?: SoldGroup[];
+  rows?: SaleRow[];
+  total?: number;
 }
 
-/** An order as the reports read it: the customer's name from the related customer. */
-function saleOf(row: StoredRecord): StoredRecord {
-  const customer = row.customer_id;
-  const name = customer && typeof customer === 'object' ? (customer as { name?: unknown }).name : undefined;
-  return { ...row, customer_name: typeof name === 'string' ? name : '' };
+const isDay = (value: string | undefined): value is string => /^\d{4}-\d{2}-\d{2}$/.test(value ?? '');
+/** The instant a local day of this device starts, `extra` days on. */
+const localMidnight = (day: string, extra = 0): number => {
+  const [y, m, d] = day.split('-').map(Number) as [number, number, number];
+  return new Date(y, m - 1, d + extra).getTime();
+};
+
+/**
+ * The query of the service's sales figures for a span of this device's local days: the days with their
+ * bounds as instants, this device's clock as offset periods, and today (where an undated sale lies).
+ */
+export function salesParams(query: SalesReportQuery, parts: readonly string[], rows?: { offset: number; limit: number | 'all' }): URLSearchParams {
+  const params = new URLSearchParams({ parts: parts.join(','), today: localDayText(new Date())! });
+  const from = isDay(query.from) ? query.from : undefined;
+  const to = isDay(query.to) ? query.to : undefined;
+  if (from) params.set('from', from);
+  if (to) params.set('to', to);
+  if (from) params.set('start', String(localMidnight(from)));
+  if (to) params.set('end', String(localMidnight(to, 1)));
+  const zone = periodsForDays(from, to).map((p) => `${p.until === null ? '' : Date.parse(p.until)}:${p.shiftMinutes}`);
+  params.set('zone', zone.join(','));
+  if (query.status && query.status !== 'all') params.set('status', query.status);
+  if (query.payment && query.payment !== 'all') params.set('payment', query.payment);
+  const search = latinDigits(query.search ?? '').trim();
+  if (search) params.set('find', search);
+  if (rows) {
+    params.set('skip', String(rows.offset));
+    params.set('rows', String(rows.limit));
+  }
+  return params;
 }
 
 export class CloudReportsStorage implements ReportsOperations {
@@ -85,15 +85,21 @@ export class CloudReportsStorage implements ReportsOperations {
     return this.ask(`/dashboard/low-stock?limit=${limit}`, query.organizationId, (answer, id) => ownedBy(id)(answer), () => this.local.getLowStockVariants(query));
   }
 
-  private async sales(query: SalesSeriesQuery, fallback: () => Promise<never>): Promise<StoredRecord[]> {
-    const options = { organization_id: normalizeId(query.organizationId) };
-    const rows = await this.base.readList('orders', options, { filter: saleFilter(query), fields: ORDER_FIELDS, sort: 'id' }, fallback);
-    return rows.map(saleOf);
+  /** The service's sales figures of the query; any failure reaches the caller. */
+  private async salesFigures(query: SalesReportQuery, parts: readonly string[], rows?: { offset: number; limit: number | 'all' }): Promise<ServiceSales> {
+    const id = normalizeId(query.organizationId) ?? this.base.organizationFor();
+    if (!id) throw new Error('No organization to ask for');
+    const params = salesParams(query, parts, rows);
+    params.set('organization_id', String(id));
+    const answer = await this.base.client.request<ServiceSales>(`/dashboard/sales?${params.toString()}`);
+    if (!answer || typeof answer !== 'object') throw new Error('The service answered no figures');
+    return answer;
   }
 
   async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {
     try {
-      return seriesOf(salesInSpan(await this.sales(query, unreachable), query));
+      const { days = [] } = await this.salesFigures(query, ['days']);
+      return days.map((d) => ({ date: d.date, revenue: d.netSales, ordersCount: d.ordersCount }));
     } catch {
       return this.local.getSalesSeries(query);
     }
@@ -101,16 +107,7 @@ export class CloudReportsStorage implements ReportsOperations {
 
   async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
     try {
-      const options = { organization_id: normalizeId(query.organizationId) };
-      const [orders, lines] = await Promise.all([
-        this.sales(query, unreachable),
-        // The lines of the same orders, each with its variant's cost (none for a variant the member may not see).
-        this.base.readList('order_items', options, { filter: saleFilter(query, 'order_id'), fields: LINE_FIELDS }, unreachable),
-      ]);
-      return saleRowsOf(salesInSpan(orders, query), lines, (line) => {
-        const variant = line.variant_id;
-        return variant && typeof variant === 'object' ? (variant as StoredRecord) : undefined;
-      });
+      return (await this.salesFigures(query, ['rows'], { offset: 0, limit: 'all' })).rows ?? [];
     } catch {
       return this.local.getSaleRows(query);
     }
@@ -118,19 +115,18 @@ export class CloudReportsStorage implements ReportsOperations {
 
   async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
     try {
-      const options = { organization_id: normalizeId(query.organizationId) };
-      const org = options.organization_id ?? this.base.organizationFor();
-      const [orders, lines] = await Promise.all([
-        this.sales(query, unreachable),
-        this.base.readList('order_items', options, { filter: saleFilter(query, 'order_id'), fields: REPORT_LINE_FIELDS }, unreachable),
-      ]);
-      return salesReportOf(salesInSpan(orders, query), lines, (line) => {
-        const variant = ownRecord(line.variant_id, org);
-        const product = ownRecord(variant?.product_id, org);
-        const title = product?.title;
-        const category = recordOf(product?.category_id)?.name;
-        return { variant, productId: normalizeId(product?.id), title: typeof title === 'string' ? title : '', categoryName: typeof category === 'string' ? category : '' };
-      }, query);
+      const offset = Math.max(0, Math.trunc(query.offset ?? 0));
+      const limit = query.limit === undefined ? 'all' : Math.max(0, Math.trunc(query.limit));
+      const answer = await this.salesFigures(query, ['summary', 'days', 'groups', 'rows'], { offset, limit });
+      const none = { netSales: 0, knownSales: 0, cogs: 0, unknown: 0 };
+      return {
+        summary: answer.summary ?? { ...none, grossSales: 0, discounts: 0, ordersCount: 0 },
+        timeline: bucketsOf(answer.days ?? [], query.grouping, query.calendar),
+        categories: [...(answer.categories ?? [])].sort(byProfit),
+        products: answer.products ?? [],
+        rows: answer.rows ?? [],
+        total: answer.total ?? 0,
+      };
     } catch {
       return this.local.getSalesReport(query);
     }
@@ -142,6 +138,3 @@ const ownedBy =
   (id: number) =>
   (list: unknown): StoredRecord[] =>
     Array.isArray(list) ? (list as StoredRecord[]).filter((r) => normalizeId(r.organization_id) === id) : [];
-
-/** Lets a failed read fail the whole operation, which then answers from the local copy. */
-const unreachable = (): Promise<never> => Promise.reject(new Error('The service did not answer'));

@@ -63,9 +63,19 @@ const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:0
  * without a day to bound.
  */
 export function storedDaySpan(date: string, from: string | undefined, to: string | undefined, param: (value: unknown) => string): string {
+  const branches = storedDayBranches(date, from, to, param);
+  return branches ? `((${branches.dated}) OR ${branches.undated})` : '';
+}
+
+/**
+ * The same span as two conditions for two branches of a query: the dated texts of the span (a range an
+ * index answers alone) and the dates that are missing, empty or no text. Null without a day to bound.
+ */
+export function storedDayBranches(date: string, from: string | undefined, to: string | undefined, param: (value: unknown) => string): { dated: string; undated: string } | null {
   const low = isDay(from) ? from : undefined;
   const high = isDay(to) ? to : undefined;
-  if (!low && !high) return '';
-  const span = [low ? `${date} >= ${param(shiftDay(low, -1))}` : `${date} >= ''`, high ? `${date} < ${param(shiftDay(high, 2))}` : ''].filter(Boolean);
-  return `((${span.join(' AND ')}) OR ${date} IS NULL OR ${date} = '' OR ${date} < '')`;
+  if (!low && !high) return null;
+  // The dated branch starts past the empty text, which the other branch holds.
+  const span = [low ? `${date} >= ${param(shiftDay(low, -1))}` : `${date} > ''`, high ? `${date} < ${param(shiftDay(high, 2))}` : ''].filter(Boolean);
+  return { dated: span.join(' AND '), undated: `(${date} IS NULL OR ${date} <= '')` };
 }

@@ -2,9 +2,12 @@
 // drafts, cancelled and refunded orders left out, revenue net of tax, sales on their local day in
 // Tehran and in Los Angeles (summer time included).
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { cloudInventory, localInventory, sqliteInventory, type InventoryEngine } from '../../tests/support/inventory-engines';
+import { useFakeShop } from '../../tests/support/cloud';
 import { inTimeZone } from '../../tests/support/timeZone';
 import type { StoredRecord } from '../store/records';
+import type { CollectionName } from '../store/collections';
+import { REPORT_ORG, asServiceRecords, salesReportCases } from '../../tests/support/salesReportShop';
 
 const ORG = 7;
 const order = (id: number, fields: StoredRecord): StoredRecord => ({ id, organization_id: ORG, order_number: `S-${id}`, payment_status: 'paid', ...fields });
@@ -172,90 +175,23 @@ describe.each(ENGINES)('dashboard figures in the %s engine', (_name, make) => {
   });
 });
 
-// A month of a small shop for the sales and profit report: an order-level discount, a line discount,
-// a product of unknown cost, a draft and a sale of the next month left out.
-const REPORT_ORDERS: StoredRecord[] = [
-  order(1, { status: 'completed', subtotal: 1000, discount: 100, total: 900, date_created: '2025-04-01', customer_name: 'Sara' }),
-  order(2, { status: 'confirmed', payment_status: 'pending', total: 300, date_created: '2025-04-02', customer_name: 'Reza' }),
-  order(3, { status: 'completed', total: 200, date_created: '2025-04-15', customer_name: 'sara k' }),
-  order(4, { status: 'draft', total: 999, date_created: '2025-04-03', customer_name: 'Sara' }),
-  order(5, { status: 'completed', total: 400, date_created: '2025-05-02', customer_name: 'Sara' }),
-  order(6, { status: 'processing', subtotal: 200, discount: 20, total: 180, date_created: '2025-04-21', customer_name: 'Ali' }),
-];
-const REPORT_CATALOG: Array<[string, StoredRecord[]]> = [
-  ['categories', [{ id: 1, organization_id: ORG, name: 'Jackets' }, { id: 2, organization_id: ORG, name: 'Hoodies' }]],
-  ['products', [
-    { id: 1, organization_id: ORG, title: 'Jacket', category_id: 1 },
-    { id: 2, organization_id: ORG, title: 'Hoodie', category_id: 2 },
-    { id: 3, organization_id: ORG, title: 'Scarf' },
-  ]],
-  ['product_variants', [
-    // Dearer now than when order 1 was sold: its line keeps the cost frozen at the sale.
-    { id: 1, organization_id: ORG, product_id: 1, sku: 'J-M', cost: 250 },
-    { id: 2, organization_id: ORG, product_id: 2, sku: 'H-M', buy_price: 50 },
-    { id: 3, organization_id: ORG, product_id: 3, sku: 'S-1' },
-  ]],
-  ['order_items', [
-    { id: 1, organization_id: ORG, order_id: 1, variant_id: 1, quantity: 2, unit_price: 500, unit_cost: 200 },
-    { id: 2, organization_id: ORG, order_id: 2, variant_id: 2, quantity: 3, unit_price: 100 },
-    { id: 3, organization_id: ORG, order_id: 3, variant_id: 3, quantity: 1, unit_price: 200 },
-    { id: 4, organization_id: ORG, order_id: 4, variant_id: 1, quantity: 5, unit_price: 200 },
-    { id: 5, organization_id: ORG, order_id: 5, variant_id: 1, quantity: 1, unit_price: 400 },
-    { id: 6, organization_id: ORG, order_id: 6, variant_id: 2, quantity: 2, unit_price: 100, discount: 10 },
-  ]],
-];
-const APRIL = { organizationId: ORG, from: '2025-04-01', to: '2025-04-30' };
-
 describe.each(ENGINES)('the sales and profit report in the %s engine', (_name, make) => {
-  let engine: InventoryEngine;
-  beforeEach(async () => {
-    engine = await make(ORG);
-    await engine.seed('orders', REPORT_ORDERS);
-    for (const [collection, records] of REPORT_CATALOG) await engine.seed(collection as 'products', records);
+  salesReportCases(async () => {
+    const engine = await make(REPORT_ORG);
+    return { ...engine, organizationId: REPORT_ORG, fixtureId: (_collection: string, id: number) => id };
   });
-  afterEach(() => engine.dispose());
+});
 
-  it('sums the period, its categories and products, unknown cost left out of profit', async () => {
-    const report = await engine.adapter.getSalesReport(APRIL);
-    expect(report.summary).toEqual({ grossSales: 1700, discounts: 120, netSales: 1580, knownSales: 1380, cogs: 650, unknown: 1, ordersCount: 4 });
-    expect(report.categories.map((c) => [c.name, c.netSales, c.knownSales, c.cogs, c.qty, c.unknown])).toEqual([
-      ['Jackets', 1000, 1000, 400, 2, 0],
-      ['Hoodies', 480, 480, 250, 5, 0],
-      ['', 200, 0, 0, 1, 1],
-    ]);
-    expect(report.products.map((p) => [p.name, p.sku, p.categoryName, p.knownSales - p.cogs])).toEqual([
-      ['Jacket', 'J-M', 'Jackets', 600],
-      ['Hoodie', 'H-M', 'Hoodies', 230],
-      ['Scarf', 'S-1', '', 0],
-    ]);
-    expect(report.timeline.map((b) => [b.date, b.netSales, b.ordersCount])).toEqual([
-      ['2025-04-01', 900, 1],
-      ['2025-04-02', 300, 1],
-      ['2025-04-15', 200, 1],
-      ['2025-04-21', 180, 1],
-    ]);
-    expect(report.rows.map((r) => [r.id, r.cost])).toEqual([[1, 400], [2, 150], [3, null], [6, 100]]);
-    expect(report.total).toBe(4);
-  });
-
-  it.each([
-    ['month, Gregorian', { grouping: 'month', calendar: 'gregorian' }, [['2025-04', 4]]],
-    ['month, Jalali', { grouping: 'month', calendar: 'jalali' }, [['1404-01', 3], ['1404-02', 1]]],
-    ['paid only', { payment: 'paid' }, [['2025-04-01', 1], ['2025-04-15', 1], ['2025-04-21', 1]]],
-    ['completed only', { status: 'completed' }, [['2025-04-01', 1], ['2025-04-15', 1]]],
-    ['drafts, never sales', { status: 'draft' }, []],
-  ] as const)('groups and filters the timeline: %s', async (_case, extra, buckets) => {
-    const report = await engine.adapter.getSalesReport({ ...APRIL, ...extra });
-    expect(report.timeline.map((b) => [b.date, b.ordersCount])).toEqual(buckets);
-    expect(report.summary.ordersCount).toBe(buckets.reduce((n, [, count]) => n + count, 0));
-  });
-
-  it('pages the rows that match the search, the figures untouched', async () => {
-    const report = await engine.adapter.getSalesReport({ ...APRIL, search: ' SARA ', offset: 1, limit: 1 });
-    expect(report.rows.map((r) => r.id)).toEqual([3]);
-    expect(report.total).toBe(2);
-    expect(report.summary.ordersCount).toBe(4);
-    const all = await engine.adapter.getSalesReport({ organizationId: ORG, limit: 10 });
-    expect(all.rows.map((r) => r.id)).toEqual([1, 2, 3, 6, 5]);
+describe('the sales and profit report summed by the fake service', () => {
+  const shop = useFakeShop();
+  inTimeZone('Asia/Tehran', -210);
+  salesReportCases(async () => {
+    // Each case starts from the fixture alone, as the other engines do.
+    for (const collection of ['orders', 'order_items', 'customers', 'categories', 'products', 'product_variants']) shop.fake.control.items(collection).splice(0);
+    const engine = cloudInventory(shop.fake, shop.orgId);
+    const seed = async (collection: CollectionName, records: StoredRecord[]) => {
+      for (const [name, list] of asServiceRecords(collection, records)) await engine.seed(name, list.map((r) => ({ ...r, organization_id: shop.orgId })));
+    };
+    return { ...engine, seed, organizationId: shop.orgId, fixtureId: (_collection: string, id: number) => id };
   });
 });

@@ -91,10 +91,20 @@ describe('reports from the peer', () => {
 
   it('refuses another shop\'s figures', async () => {
     const stranger = await openShop('yasi');
-    for (const path of ['/dashboard/summary', '/dashboard/low-stock']) {
+    for (const path of ['/dashboard/summary', '/dashboard/low-stock', '/dashboard/sales']) {
       const refused = await use(stranger.device).request(`${path}?organization_id=${shop.orgId}`).catch((error: unknown) => error);
       expect(refused).toBeInstanceOf(CloudRequestError);
       expect((refused as CloudRequestError).status).toBe(403);
     }
+  });
+
+  it.each([
+    ['a clock that is no clock', 'zone=abc'],
+    ['a bound that is no instant', 'start=yesterday'],
+    ['a day that is no day', 'from=2025-13-45'],
+  ])('refuses sales figures asked with %s', async (_case, query) => {
+    const refused = await use(shop.device).request(`/dashboard/sales?organization_id=${shop.orgId}&${query}`).catch((error: unknown) => error);
+    expect(refused).toBeInstanceOf(CloudRequestError);
+    expect((refused as CloudRequestError).status).toBe(400);
   });
 });

@@ -5,7 +5,7 @@ import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
-import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
+import { localDaySql, periodsForDays, storedDayBranches } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
 import {
   DEAD_STOCK_ROWS,
@@ -81,12 +81,13 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CASE WHEN ${m('type')} IN ('purchase', 'return', 'transfer_in') THEN ABS(${q}) ` +
       `WHEN ${m('type')} IN ('sale', 'transfer_out', 'damage') THEN -ABS(${q}) WHEN ${m('type')} = 'adjustment' AND ${q} < 0 THEN ${q} ELSE 0 END`;
     const bounds = ['day IS NOT NULL', query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
-    // A span reads only the movements whose stored date can fall in it: the day is worked out for those alone.
-    // Movements without `created_at` are dated by `date_created` and always let through.
-    const span = storedDaySpan(m('created_at'), query.from, query.to, values.add);
+    // A span reads only the movements whose stored date can fall in it, as a range of the index; those without
+    // a usable `created_at` (dated by `date_created`) are read in a branch of their own and always let through.
+    const span = storedDayBranches(m('created_at'), query.from, query.to, values.add);
+    const moved = (condition: string) => `SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1${condition ? ` AND ${condition}` : ''}`;
     const text =
       `SELECT day, TOTAL(MAX(effect, 0)) AS inflow, TOTAL(MAX(-effect, 0)) AS outflow FROM ` +
-      `(SELECT ${day} AS day, ${effect} AS effect FROM inventory_movements ${figuresIndex('inventory_movements')} WHERE organization_id = $1${span ? ` AND ${span}` : ''}) ` +
+      `(${span ? `${moved(span.dated)} UNION ALL ${moved(span.undated)}` : moved('')}) ` +
       `WHERE ${bounds.join(' AND ')} GROUP BY day HAVING inflow > 0 OR outflow > 0 ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'inflow', 'outflow'], true);
     return rows.map((r) => ({ date: String(r.day), inflow: num(r.inflow), outflow: num(r.outflow) }));

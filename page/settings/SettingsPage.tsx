@@ -8,11 +8,13 @@ import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
 import { EditOrganizationModal } from '../account/EditOrganizationModal';
 import { MembersPage } from '../account/members/MembersPage';
 import { useOrganization } from '../account/OrganizationProvider';
+import { roleLabel } from '../account/roles';
 import { useTheme, useTranslation, type ThemeMode } from '../i18n';
 import type { SettingsPageProps } from '../shell/screen-contracts';
 import { SCREENS } from '../shell/screens';
 import { StuckChanges } from '../shell/StuckChanges';
 import { useSyncStatus } from '../shell/useSyncStatus';
+import { switchStorageMode } from '../shell/storageSwitch';
 import { isDesktopHost } from '../store/host';
 import { storageManager } from '../store/storage';
 import { SyncManager } from '../store/sync/SyncManager';
@@ -26,6 +28,10 @@ import { languageText } from '../i18n/localTexts';
 const LOCAL_MODE_OWN_RECORDS = {
   fa: 'در حالت محلی فقط اطلاعاتی که روی همین دستگاه ذخیره شده‌اند نمایش داده می‌شوند، نه اطلاعات فروشگاه در سرور ابری.',
   en: "Local mode shows this device's own records, not the cloud shop's.",
+};
+const OWNER_EDITS_PROFILE = {
+  fa: 'فقط مالک سازمان مشخصات سازمان را ویرایش می‌کند؛ شما این بخش را فقط می‌بینید.',
+  en: 'Only the owner edits the organization profile; you see it read-only.',
 };
 const LOCAL_ENGINE_NAME = {
   desktop: { fa: 'پایگاه دادهٔ این رایانه', en: 'This computer’s database' },
@@ -103,14 +109,8 @@ function OrganizationTab() {
   const name = text(org.name);
   const status = text(org.status);
   const statusBadge = status === 'active' ? <Badge variant="success">{t('settings.statusActive')}</Badge> : <Badge>{status || '-'}</Badge>;
-  const role = user?.role;
-  const accountRole = !user
-    ? t('settings.roleViewer')
-    : role && typeof role === 'object' && text((role as { name?: unknown }).name)
-      ? text((role as { name?: unknown }).name)
-      : typeof role === 'string' && role
-        ? role
-        : t(isCloudAuthenticated ? 'settings.roleManager' : 'settings.roleOwner');
+  // The member's role in this organization by its name; the account's own role in the service is an id.
+  const accountRole = roleLabel(userRole, isPersian);
   const firstName = text(user?.first_name);
   const currency = text(org.currency) || 'TOMAN';
   const created = text(org.date_created);
@@ -133,7 +133,7 @@ function OrganizationTab() {
             <p className="text-neutral-500">
               <span dir="ltr">{text(user?.email)}</span>
             </p>
-            <p>
+            <p data-testid="account-role">
               {t('settings.memberRole')}: {accountRole}
             </p>
           </div>
@@ -161,7 +161,7 @@ function OrganizationTab() {
               <Button onClick={open}>{t('settings.editOrgDetailsBtn')}</Button>
             ) : (
               <Badge>
-                {t('settings.memberRole')}: {userRole}
+                {t('settings.memberRole')}: {accountRole}
               </Badge>
             )}
           </div>
@@ -169,7 +169,7 @@ function OrganizationTab() {
       >
         {!isOwner && (
           <p className="mb-4 rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-800 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200">
-            {t('settings.roleViewer')} ({userRole})
+            {languageText(OWNER_EDITS_PROFILE, !isPersian)}
           </p>
         )}
         <div className="flex flex-wrap items-start gap-4">
@@ -234,7 +234,7 @@ function Value({ label, value, wide = false }: { label: string; value: string; w
 }
 
 function SyncTab() {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   const { isCloudAuthenticated, openLoginModal } = useAuth();
   const { refreshOrganizations } = useOrganization();
   const { mode, stuck } = useSyncStatus();
@@ -247,7 +247,7 @@ function SyncTab() {
       openLoginModal();
       return;
     }
-    storageManager.setMode(next);
+    void switchStorageMode(next, locale);
   };
 
   const syncNow = async () => {

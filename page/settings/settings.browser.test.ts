@@ -32,7 +32,7 @@ async function open(page: Page, route: string): Promise<void> {
 }
 
 describe('members tab', () => {
-  it('a manager sees no remove button on the owner and is refused when making someone owner', async () => {
+  it('a manager sees no remove button on the owner and is offered no owner role', async () => {
     const page = await signedIn('manager@shop.test');
     await open(page, 'settings/members');
     const cards = page.getByTestId('member-card');
@@ -42,11 +42,25 @@ describe('members tab', () => {
     await page.screenshot({ path: `${SCREENSHOTS}/settings-members-fa-1280.png`, fullPage: true });
 
     await cards.filter({ hasText: 'clerk@shop.test' }).getByRole('button', { name: 'ویرایش دسترسی' }).click();
-    await page.locator('select').first().selectOption('owner');
-    await page.getByRole('button', { name: 'ذخیره تغییرات عضو' }).click();
-    await expect.poll(() => page.getByRole('alert').textContent()).toContain('فقط مالک سازمان');
-    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-refused-fa.png` });
-    expect(run.cloud.control.items('organization_users').find((m) => m.role === 'owner' && m.user_id !== undefined && String(m.user_id).length > 0 && m.id !== undefined && (m as { email?: string }).email === 'clerk@shop.test')).toBeUndefined();
+    const offered = await page.getByTestId('member-role').locator('option').evaluateAll((options) => options.map((o) => (o as HTMLOptionElement).value));
+    expect(offered).toEqual(['manager', 'warehouse', 'sales', 'viewer']);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-member-roles-fa.png` });
+    await page.context().close();
+  });
+
+  it.each([
+    { locale: 'fa', width: 1280, role: 'نقش: مدیر فروشگاه' },
+    { locale: 'en', width: 1024, role: 'Store Manager' },
+  ])('the general tab names the member\'s role ($locale)', async ({ locale, width, role }) => {
+    const page = await signedIn('manager@shop.test', { locale, width });
+    await open(page, 'settings/org');
+    const shown = page.getByTestId('account-role');
+    await expect.poll(() => shown.textContent()).toContain(role.replace(/^نقش: /, ''));
+    // The account's role in the service is an id, never shown.
+    expect(await shown.textContent()).not.toMatch(/[0-9a-f]{8}-[0-9a-f]{4}/);
+    // Nowhere on the tab is the role's key.
+    expect(await page.getByTestId('settings-page').textContent()).not.toMatch(/\bmanager\b(?!@)/);
+    await page.screenshot({ path: `${SCREENSHOTS}/settings-general-role-${locale}-${width}.png` });
     await page.context().close();
   });
 
@@ -66,6 +80,37 @@ describe('members tab', () => {
     await page.screenshot({ path: `${SCREENSHOTS}/settings-member-saved-en.png` });
     await expect.poll(() => page.getByTestId('member-card').filter({ hasText: 'nima@shop.test' }).count()).toBe(1);
     await page.screenshot({ path: `${SCREENSHOTS}/settings-members-en-1024-dark.png`, fullPage: true });
+    await page.context().close();
+  });
+});
+
+describe('the storage mode switch', () => {
+  it.each([
+    { locale: 'fa', width: 1280, toLocal: 'رفتن به حالت محلی', toCloud: 'رفتن به حالت ابری', says: 'اطلاعات فعلی منتقل نمی‌شود' },
+    { locale: 'en', width: 1024, toLocal: 'Switch to local', toCloud: 'Switch to cloud', says: 'the records you see now are not moved' },
+  ])('asks first and says whose records the lists will show, both ways ($locale, $width)', async ({ locale, width, toLocal, toCloud, says }) => {
+    const page = await signedIn('owner@shop.test', { locale, width });
+    await open(page, 'settings/sync');
+    const mode = () => page.evaluate(() => localStorage.getItem('pelmora_storage_mode'));
+    const dialog = page.getByTestId('confirm-dialog');
+    expect(await mode()).toBe('cloud_synced');
+    // No: nothing switches.
+    await page.getByTestId('mode-local').click();
+    await dialog.waitFor();
+    expect(await dialog.textContent()).toContain(says);
+    await page.screenshot({ path: `${SCREENSHOTS}/storage-switch-question-${locale}-${width}.png` });
+    await dialog.getByRole('button').first().click();
+    await dialog.waitFor({ state: 'detached' });
+    expect(await mode()).toBe('cloud_synced');
+    // Yes, named by what it does: local, then back to the cloud the same way.
+    for (const [card, yes, next] of [['mode-local', toLocal, 'local_offline'], ['mode-cloud', toCloud, 'cloud_synced']] as const) {
+      await page.getByTestId(card).click();
+      await dialog.getByRole('button', { name: yes }).click();
+      await expect.poll(mode).toBe(next);
+    }
+    // The mode already on asks nothing.
+    await page.getByTestId('mode-cloud').click();
+    expect(await dialog.count()).toBe(0);
     await page.context().close();
   });
 });

@@ -1,6 +1,6 @@
 import { Suspense, useCallback, useState } from 'react';
 import { useOrganization } from '../account/OrganizationProvider';
-import { AccessDenied } from './AccessDenied';
+import { AccessDenied, SuspendedMembership } from './AccessDenied';
 import { AppLayout } from './AppLayout';
 import { useAutomationNavigation } from './automationNavigation';
 import { ErrorBoundary } from './ErrorBoundary';
@@ -17,7 +17,7 @@ export interface AppRouterProps {
 // Navigation is state only: the address is neither read nor written and there is no history, so every
 // sign-in starts on the dashboard.
 export function AppRouter({ screens = SCREENS }: AppRouterProps) {
-  const { permissions, userRole } = useOrganization();
+  const { permissions, userRole, isSuspended, activeOrganization } = useOrganization();
   const [route, setRoute] = useState<RouteKey>('dashboard');
   const navigate = useCallback((next: RouteKey) => setRoute(next), []);
   const goHome = useCallback(() => setRoute('dashboard'), []);
@@ -26,7 +26,8 @@ export function AppRouter({ screens = SCREENS }: AppRouterProps) {
   const resolved = resolveRoute(route, permissions, navigate);
   const Page: Screen | undefined = screens[resolved.screen];
   let content;
-  if (!resolved.allowed) content = <AccessDenied userRole={userRole} onReturn={goHome} />;
+  if (isSuspended) content = <SuspendedMembership organizationName={String(activeOrganization?.name ?? '')} />;
+  else if (!resolved.allowed) content = <AccessDenied userRole={userRole} onReturn={goHome} />;
   else if (Page) content = <Page {...resolved.inputs} />;
   else content = <ScreenNotReady route={route} />;
 

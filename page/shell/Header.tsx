@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { Menu, Search, WifiOff } from 'lucide-react';
+import { Menu, Search, UploadCloud, WifiOff } from 'lucide-react';
 import { CloudAuthModal } from '../account/CloudAuthModal';
 import { CreateOrganizationModal } from '../account/CreateOrganizationModal';
 import { useOrganization } from '../account/OrganizationProvider';
@@ -12,6 +12,7 @@ import { SyncButton } from './SyncButton';
 import { ThemeMenu } from './ThemeMenu';
 import { useNarrowWindow } from './useNarrowWindow';
 import { useSyncStatus } from './useSyncStatus';
+import { shellCountText, shellText } from './shellTexts';
 import { lazyDialog } from '../ui/lazyDialog';
 
 const FeedbackModal = lazyDialog(() => import('../account/FeedbackModal').then((m) => m.FeedbackModal));
@@ -25,7 +26,7 @@ export interface HeaderProps {
 export const isPaletteShortcut = (event: KeyboardEvent) => (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'k';
 
 export function Header({ onToggleSidebar, onNavigate }: HeaderProps) {
-  const { t } = useTranslation();
+  const { t, locale } = useTranslation();
   const { refreshOrganizations } = useOrganization();
   const narrow = useNarrowWindow();
   const sync = useSyncStatus();
@@ -92,6 +93,25 @@ export function Header({ onToggleSidebar, onNavigate }: HeaderProps) {
           >
             <WifiOff className="h-4 w-4" aria-hidden="true" />
             {t('common.offline')}
+          </span>
+        )}
+        {sync.backOnline && (
+          <span
+            className="flex h-9 min-w-0 items-center gap-2 rounded-xl border border-emerald-300 bg-emerald-50 ps-2.5 pe-1 text-xs font-medium text-emerald-800 dark:border-emerald-800 dark:bg-emerald-950/40 dark:text-emerald-200"
+            role="status"
+            data-testid="back-online"
+          >
+            <span className="truncate" title={shellCountText('backOnline', locale, sync.waiting - sync.stuck)}>{shellCountText('backOnline', locale, sync.waiting - sync.stuck)}</span>
+            <button
+              type="button"
+              onClick={() => void sync.syncNow()}
+              disabled={sync.syncing}
+              className="flex shrink-0 items-center gap-1 rounded-lg bg-emerald-600 px-2 py-1 font-semibold text-white hover:bg-emerald-700 disabled:opacity-60"
+              data-testid="back-online-send"
+            >
+              <UploadCloud className="h-3.5 w-3.5" aria-hidden="true" />
+              {shellText('sendWaiting', locale)}
+            </button>
           </span>
         )}
         <StuckChanges count={sync.stuck} />

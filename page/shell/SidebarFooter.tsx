@@ -5,7 +5,8 @@ import { formatVersion, useTranslation } from '../i18n';
 import { APP_VERSION } from '../store/host';
 import { mediaReferenceOf } from '../ui/image/mediaReference';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
-import { useStorageMode } from './useSyncStatus';
+import { useCloudReachable, useQueueCounts, useStorageMode } from './useSyncStatus';
+import { shellCountText, shellText } from './shellTexts';
 
 export interface SidebarFooterProps {
   rail: boolean;
@@ -31,10 +32,18 @@ function AvatarTile({ avatar, firstName }: { avatar: unknown; firstName: string 
 }
 
 export function SidebarFooter({ rail, onOpenProfile, onSignOut, onSignOutHover, onHoverEnd }: SidebarFooterProps) {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   const { user } = useAuth();
-  // The mode the records come from, whether or not a cloud session is open beside it.
-  const storageLabel = t(useStorageMode() === 'cloud_synced' ? 'common.cloudSynced' : 'common.localOffline');
+  const cloud = useStorageMode() === 'cloud_synced';
+  const reachable = useCloudReachable();
+  const { waiting, stuck } = useQueueCounts();
+  // Where the records stand: "in step with the cloud" only when it answers and nothing waits or is stuck.
+  let storageLabel: string;
+  if (stuck > 0) storageLabel = shellCountText('syncStuckCount', locale, stuck);
+  else if (waiting > 0) storageLabel = shellCountText('syncWaitingCount', locale, waiting);
+  else if (cloud && !reachable) storageLabel = shellText('offlineFooter', locale);
+  else storageLabel = t(cloud ? 'common.cloudSynced' : 'common.localOffline');
+  const storageState = stuck > 0 ? 'stuck' : waiting > 0 ? 'waiting' : cloud && !reachable ? 'offline' : cloud ? 'in-step' : 'local';
   const firstName = text(user?.first_name);
   const fullName = `${firstName} ${text(user?.last_name)}`.trim();
   const avatar = user?.avatar;
@@ -97,7 +106,9 @@ export function SidebarFooter({ rail, onOpenProfile, onSignOut, onSignOutHover, 
         </button>
       )}
       <div className="flex items-center justify-between text-[11px] text-neutral-500">
-        <span data-testid="storage-label">{storageLabel}</span>
+        <span data-testid="storage-label" data-state={storageState} className={storageState === 'stuck' ? 'text-red-400' : storageState === 'waiting' || storageState === 'offline' ? 'text-amber-400' : ''}>
+          {storageLabel}
+        </span>
         <span data-testid="app-version">{formatVersion(APP_VERSION, isPersian)}</span>
       </div>
     </div>

@@ -6,10 +6,11 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
 import { registerConfirmHandler } from './confirmAction';
 import { StuckChanges } from './StuckChanges';
+import { renderInLanguage } from '../../tests/support/renderInLanguage';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-const entry = (id: string, name: string, stuck = true, failure: Partial<SyncEntry> = { lastError: 'Invalid payload.', lastStatus: 400 }): SyncEntry => ({
+const entry = (id: string, name: string, stuck = true, failure: Partial<SyncEntry> = { lastError: 'Invalid payload.', lastStatus: 400, retries: 1 }): SyncEntry => ({
   id,
   seq: Number(id.slice(1)),
   collection: 'colors',
@@ -35,16 +36,24 @@ describe('stuck changes', () => {
     expect(screen.queryByTestId('sync-stuck')).toBeNull();
   });
 
-  it('lists the stuck changes with their errors; one is retried, one discarded on a yes', async () => {
+  it.each([
+    ['fa', ['سرور ابری این اطلاعات را نپذیرفت.', 'این تغییر ۵ بار فرستاده شد و نرسید. سرور ابری در دسترس نیست. اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.']],
+    ['en', ['The cloud service did not accept this data.', 'This change was sent 5 times and did not arrive. The cloud service cannot be reached. Check the internet connection and try again.']],
+  ])('tells what happened to each entry, one direction per sentence (%s)', async (locale, outcomes) => {
+    renderInLanguage(<StuckChanges count={2} />, locale as 'fa' | 'en');
+    fireEvent.click(screen.getByTestId('sync-stuck'));
+    expect(await screen.findByText('سرمه‌ای')).toBeTruthy();
+    // A refusal was answered once; an unanswered change says how often it went. The service's words stand apart, left to right.
+    expect(screen.getAllByTestId('sync-stuck-outcome').map((e) => e.textContent)).toEqual(outcomes);
+    expect(screen.getAllByTestId('sync-stuck-detail').map((e) => [e.textContent, e.getAttribute('dir')])).toEqual([['Invalid payload.', 'ltr']]);
+    expect(document.body.textContent).not.toMatch(/five|پنج/);
+  });
+
+  it('lists the stuck changes; one is retried, one discarded on a yes', async () => {
     registerConfirmHandler(async () => true);
     render(<I18nProvider><StuckChanges count={2} /></I18nProvider>);
     fireEvent.click(screen.getByTestId('sync-stuck'));
     expect(await screen.findByText('سرمه‌ای')).toBeTruthy();
-    // In the user's language, the service's own words only as a detail; never the browser's.
-    expect(screen.getAllByTestId('sync-stuck-reason').map((e) => e.textContent)).toEqual([
-      'سرور ابری این اطلاعات را نپذیرفت. (Invalid payload.)',
-      'سرور ابری در دسترس نیست. اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.',
-    ]);
     expect(screen.queryByText('سبز')).toBeNull();
 
     fireEvent.click(screen.getAllByRole('button', { name: 'تلاش دوباره' })[0]!);

@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useState } from 'react';
-import { queuedFailureText } from '../i18n/failureText';
+import { queuedFailureParts } from '../i18n/failureText';
 import { AlertTriangle } from 'lucide-react';
 import { toPersianDigits, useTranslation } from '../i18n';
 import { SyncManager, type SyncEntry } from '../store/sync/SyncManager';
 import { Button, Modal } from '../ui';
 import { confirmAction } from './confirmAction';
-import { shellText, type ShellText } from './shellTexts';
+import { shellCountText, shellText, type ShellText } from './shellTexts';
 import { listKeyOf, recordLabel } from './queuedChange';
 
 export type StuckQueue = Pick<typeof SyncManager, 'getStuck' | 'retry' | 'discard'>;
@@ -83,13 +83,9 @@ export function StuckChanges({ count, queue = SyncManager }: { count: number; qu
             <li key={entry.id} className="flex items-start gap-3 py-2.5">
               <div className="min-w-0 flex-1">
                 <div className="text-sm font-medium text-neutral-900 dark:text-neutral-100">
-                  {t(`syncAction${entry.action}`)} · {listName(entry.collection)} · <span dir="auto">{recordLabel(entry)}</span>
+                  {t(`syncAction${entry.action}`)} · {listName(entry.collection)} · <bdi>{recordLabel(entry)}</bdi>
                 </div>
-                {entry.lastError !== undefined || entry.lastStatus !== undefined ? (
-                  <div className="mt-0.5 break-words text-xs text-red-600 dark:text-red-400" dir="auto" data-testid="sync-stuck-reason">
-                    {queuedFailureText(entry.lastError, entry.lastStatus, locale)}
-                  </div>
-                ) : null}
+                <EntryOutcome entry={entry} locale={locale} />
               </div>
               <Button variant="outline" size="sm" disabled={busy} onClick={() => void act(() => queue.retry(entry.id))}>
                 {t('syncRetry')}
@@ -102,5 +98,31 @@ export function StuckChanges({ count, queue = SyncManager }: { count: number; qu
         </ul>
       </Modal>
     </>
+  );
+}
+
+/** A refusal by the service is one answer; a change that got none was sent as often as it tried. */
+export const wasRefused = (entry: Pick<SyncEntry, 'lastStatus'>) => entry.lastStatus !== undefined && entry.lastStatus >= 400 && entry.lastStatus < 500 && entry.lastStatus !== 401 && entry.lastStatus !== 408 && entry.lastStatus !== 429;
+
+/**
+ * What happened to one entry, each sentence in its own direction: the outcome and the reason in the
+ * interface's language, the service's own words (English) apart, left to right.
+ */
+function EntryOutcome({ entry, locale }: { entry: SyncEntry; locale: string }) {
+  const tries = Math.max(1, entry.retries ?? 0);
+  const reason = entry.lastError !== undefined || entry.lastStatus !== undefined ? queuedFailureParts(entry.lastError, entry.lastStatus, locale) : null;
+  // A refusal is told by its reason alone: it was answered once, not tried again.
+  const outcome = wasRefused(entry)
+    ? (reason?.text ?? shellText('syncStuckRefused', locale))
+    : [shellCountText('syncStuckTries', locale, tries), reason?.text].filter(Boolean).join(' ');
+  return (
+    <div className="mt-0.5 space-y-0.5 break-words text-xs text-red-600 dark:text-red-400" data-testid="sync-stuck-reason">
+      <p data-testid="sync-stuck-outcome">{outcome}</p>
+      {reason?.detail ? (
+        <p dir="ltr" className="text-start text-neutral-500 dark:text-neutral-400" data-testid="sync-stuck-detail">
+          {reason.detail}
+        </p>
+      ) : null}
+    </div>
   );
 }

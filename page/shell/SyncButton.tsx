@@ -1,5 +1,5 @@
 import { Cloud, Database, RefreshCw } from 'lucide-react';
-import { useTranslation } from '../i18n';
+import { toPersianDigits, useTranslation } from '../i18n';
 import { badgeText, syncTone, type SyncTone, type useSyncStatus } from './useSyncStatus';
 
 type SyncStatus = ReturnType<typeof useSyncStatus>;
@@ -11,7 +11,7 @@ const TONES: Record<SyncTone, string> = {
 };
 
 export function SyncButton({ status }: { status: SyncStatus }) {
-  const { t } = useTranslation();
+  const { t, isPersian } = useTranslation();
   const { mode, waiting, syncing, isCloudAuthenticated, press } = status;
   const cloud = mode === 'cloud_synced';
   const syncNowText = t('common.syncNow', 'همگام‌سازی فوری');
@@ -19,7 +19,7 @@ export function SyncButton({ status }: { status: SyncStatus }) {
   const tone = syncTone(waiting, mode, isCloudAuthenticated);
 
   let tooltip: string;
-  if (waiting > 0) tooltip = `${waiting} ${t('common.syncPending')} - ${syncNowText}`;
+  if (waiting > 0) tooltip = `${isPersian ? toPersianDigits(waiting, true) : waiting} ${t('common.syncPending')} - ${syncNowText}`;
   else if (cloud && isCloudAuthenticated) tooltip = `${t('common.cloudSynced')} - ${syncNowText}`;
   else if (cloud) tooltip = t('common.cloudLoginRequired');
   else tooltip = `${t('common.localOffline')} - ${t('common.switchToCloud', 'اتصال به سرور ابری')}`;
@@ -43,7 +43,7 @@ export function SyncButton({ status }: { status: SyncStatus }) {
           className="absolute -top-1.5 -end-1.5 flex h-5 min-w-5 items-center justify-center rounded-full bg-amber-500 px-1 text-[10px] font-bold text-white"
           data-testid="sync-badge"
         >
-          {badgeText(waiting)}
+          {badgeText(waiting, isPersian)}
         </span>
       ) : (
         <span

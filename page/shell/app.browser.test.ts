@@ -84,10 +84,10 @@ describe.each(ROLES.map((role, index) => [role, index] as const))('signed in as 
     expect(seen).toEqual(OUTCOMES.map(([, outcomes]) => outcomes[index]));
   });
 
-  it.runIf(role === 'warehouse')('names the role key on the refusal card and returns to the dashboard', async () => {
+  it.runIf(role === 'warehouse')('names the role on the refusal card and returns to the dashboard', async () => {
     await openRoute(page, 'accounting/tax');
     const card = page.getByTestId('access-denied');
-    expect(await card.textContent()).toContain('شما با نقش warehouse به این صفحه یا عملیات دسترسی ندارید.');
+    expect(await card.textContent()).toContain('شما با نقش «انباردار» به این صفحه یا عملیات دسترسی ندارید.');
     await card.getByRole('button').click();
     await page.locator('[data-testid=page-area][data-route=dashboard]').waitFor();
     await page.getByTestId('dashboard').waitFor();
@@ -128,10 +128,10 @@ describe('the signed-in owner', () => {
       page.evaluate((n) => window.dispatchEvent(new CustomEvent('pelmora_sync_queue_updated', { detail: n })), count);
     // The header draws the count on its next render, not inside the event: wait for it.
     await announce(3);
-    await expect.poll(() => badge.textContent()).toBe('3');
+    await expect.poll(() => badge.textContent()).toBe('۳');
     await announce(150);
-    await expect.poll(() => badge.textContent()).toBe('99+');
-    await expect.poll(() => page.getByTestId('sync-button').getAttribute('title')).toBe('150 تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
+    await expect.poll(() => badge.textContent()).toBe('۹۹+');
+    await expect.poll(() => page.getByTestId('sync-button').getAttribute('title')).toBe('۱۵۰ تغییر در انتظار همگام‌سازی - همگام‌سازی فوری');
     await announce(0);
     await expect.poll(() => badge.count()).toBe(0);
     await expect.poll(() => page.getByTestId('sync-dot').getAttribute('class')).toContain('bg-sky-500');

@@ -1,5 +1,5 @@
 // Texts of the shell's own slots that the shared dictionaries do not hold, in both languages.
-import { languageText } from '../i18n/localTexts';
+import { languageText, localText } from '../i18n/localTexts';
 
 const TEXTS = {
   notReadyTitle: { fa: 'این بخش هنوز در دسترس نیست', en: 'This section is not available yet' },
@@ -10,9 +10,28 @@ const TEXTS = {
   syncStuck: { fa: 'تغییر ارسال نشد', en: { one: 'change could not be sent', other: 'changes could not be sent' } },
   syncStuckTitle: { fa: 'تغییرهایی که ارسال نشدند', en: 'Changes that could not be sent' },
   syncStuckHelp: {
-    fa: 'این تغییرها پنج بار ارسال نشدند. دوباره امتحان کنید، یا تغییری را که دیگر لازم ندارید کنار بگذارید.',
-    en: 'These changes failed five times. Try them again, or discard one you no longer need.',
+    fa: 'این تغییرها به سرور ابری نرسیدند؛ زیر هر کدام آمده چه شد. دوباره امتحان کنید، یا تغییری را که دیگر لازم ندارید کنار بگذارید.',
+    en: 'These changes did not reach the cloud service; each says what happened. Try them again, or discard one you no longer need.',
   },
+  syncStuckRefused: { fa: 'سرور ابری این تغییر را نپذیرفت.', en: 'The cloud service refused this change.' },
+  syncStuckTries: {
+    fa: 'این تغییر {count} بار فرستاده شد و نرسید.',
+    en: { one: 'This change was sent {count} time and did not arrive.', other: 'This change was sent {count} times and did not arrive.' },
+  },
+  syncWaitingCount: {
+    fa: '{count} تغییر در انتظار ارسال',
+    en: { one: '{count} change waiting to be sent', other: '{count} changes waiting to be sent' },
+  },
+  syncStuckCount: {
+    fa: '{count} تغییر ارسال نشد',
+    en: { one: '{count} change could not be sent', other: '{count} changes could not be sent' },
+  },
+  backOnline: {
+    fa: 'اتصال برقرار شد، {count} تغییر منتظر',
+    en: { one: 'Back online, {count} change waiting', other: 'Back online, {count} changes waiting' },
+  },
+  sendWaiting: { fa: 'ارسال', en: 'Send' },
+  offlineFooter: { fa: 'آفلاین؛ تغییرها روی همین دستگاه می‌مانند', en: 'Offline; changes stay on this device' },
   syncRetry: { fa: 'تلاش دوباره', en: 'Try again' },
   syncRetryAll: { fa: 'تلاش دوباره برای همه', en: 'Try all again' },
   syncDiscard: { fa: 'کنار گذاشتن', en: 'Discard' },
@@ -44,4 +63,9 @@ export type ShellText = keyof typeof TEXTS;
 /** `count` picks the English form of a text that follows a number. */
 export function shellText(key: ShellText, locale: string, count?: number): string {
   return languageText(TEXTS[key], locale === 'en', count);
+}
+
+/** A text that names its count, the count in the interface's digits. */
+export function shellCountText(key: ShellText, locale: string, count: number): string {
+  return localText(TEXTS[key], locale, { count });
 }

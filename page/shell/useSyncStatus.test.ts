@@ -15,11 +15,12 @@ describe('the synchronisation button', () => {
   });
 
   it.each([
-    [1, '1'],
-    [99, '99'],
-    [100, '99+'],
-    [150, '99+'],
-  ])('shows %d waiting changes as "%s"', (waiting, text) => {
+    [1, '1', '۱'],
+    [99, '99', '۹۹'],
+    [100, '99+', '۹۹+'],
+    [150, '99+', '۹۹+'],
+  ])('shows %d waiting changes as "%s" ("%s" in Persian)', (waiting, text, persian) => {
     expect(badgeText(waiting)).toBe(text);
+    expect(badgeText(waiting, true)).toBe(persian);
   });
 });

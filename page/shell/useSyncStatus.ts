@@ -5,6 +5,9 @@ import { STORAGE_MODE_CHANGED_EVENT } from '../store/storage-manager';
 import { storageManager } from '../store/storage';
 import { QUEUE_EVENT, SyncManager } from '../store/sync/SyncManager';
 import { CONNECTION_EVENT, cloudReachable } from '../store/cloud/connection';
+import { watchCloudHealth } from '../store/cloud/healthWatch';
+import { toPersianDigits } from '../i18n';
+import { switchStorageMode } from './storageSwitch';
 
 /** Whether the cloud service answers, following the client's event (see store/cloud/connection.ts). */
 export function useCloudReachable(): boolean {
@@ -30,6 +33,40 @@ export function useStorageMode(): string {
   return mode;
 }
 
+/**
+ * While `active` in cloud mode, the service's health is checked every few seconds, so that a stop or a
+ * return shows at once rather than at the next request.
+ */
+export function useCloudHealthWatch(active: boolean): void {
+  const cloud = useStorageMode() === 'cloud_synced';
+  useEffect(() => (active && cloud ? watchCloudHealth() : undefined), [active, cloud]);
+}
+
+/** How many changes wait and how many of them are stuck, following the queue's event. */
+export function useQueueCounts(): { waiting: number; stuck: number; setCounts: (counts: { length: number; stuckCount: number }) => void } {
+  const [waiting, setWaiting] = useState(0);
+  const [stuck, setStuck] = useState(0);
+  useEffect(() => {
+    // The event carries the queue's length; the stuck ones are counted from the queue itself.
+    const onQueue = (event?: Event) => {
+      const told = event instanceof CustomEvent && typeof event.detail === 'number' ? event.detail : undefined;
+      if (told !== undefined) setWaiting(told);
+      void readQueueCounts().then(({ length, stuckCount }) => {
+        if (told === undefined) setWaiting(length);
+        setStuck(stuckCount);
+      });
+    };
+    onQueue();
+    window.addEventListener(QUEUE_EVENT, onQueue);
+    return () => window.removeEventListener(QUEUE_EVENT, onQueue);
+  }, []);
+  const setCounts = useCallback(({ length, stuckCount }: { length: number; stuckCount: number }) => {
+    setWaiting(length);
+    setStuck(stuckCount);
+  }, []);
+  return { waiting, stuck, setCounts };
+}
+
 /** In cloud mode, the service did not answer the last request. */
 export function useCloudOffline(): boolean {
   const reachable = useCloudReachable();
@@ -41,53 +78,37 @@ export function useSyncStatus() {
   const { isCloudAuthenticated, openLoginModal } = useAuth();
   const { refreshOrganizations } = useOrganization();
   const [mode, setModeState] = useState<string>(() => storageManager.getMode());
-  const [waiting, setWaiting] = useState(0);
-  const [stuck, setStuck] = useState(0);
+  const { waiting, stuck, setCounts } = useQueueCounts();
   const [syncing, setSyncing] = useState(false);
   const reachable = useCloudReachable();
+  // Changes that wait are sent as soon as the service is back: the header has to know when it is.
+  useCloudHealthWatch(waiting > 0);
 
   useEffect(() => {
     const onMode = () => setModeState(storageManager.getMode());
-    // The event carries the queue's length; the stuck ones are counted from the queue itself.
-    const onQueue = (event?: Event) => {
-      const told = event instanceof CustomEvent && typeof event.detail === 'number' ? event.detail : undefined;
-      if (told !== undefined) setWaiting(told);
-      void readQueueCounts().then(({ length, stuckCount }) => {
-        if (told === undefined) setWaiting(length);
-        setStuck(stuckCount);
-      });
-    };
-    onQueue();
     window.addEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
-    window.addEventListener(QUEUE_EVENT, onQueue);
-    return () => {
-      window.removeEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
-      window.removeEventListener(QUEUE_EVENT, onQueue);
-    };
+    return () => window.removeEventListener(STORAGE_MODE_CHANGED_EVENT, onMode);
   }, []);
 
   const syncNow = useCallback(async () => {
     setSyncing(true);
     try {
       await SyncManager.syncLocalToCloud(storageManager.getCloudAdapter());
-      const counts = await readQueueCounts();
-      setWaiting(counts.length);
-      setStuck(counts.stuckCount);
+      setCounts(await readQueueCounts());
       await refreshOrganizations();
     } catch (error) {
       console.error('[Header] Sync error:', error);
     } finally {
       setSyncing(false);
     }
-  }, [refreshOrganizations]);
+  }, [refreshOrganizations, setCounts]);
 
   const switchToCloud = useCallback(() => {
     if (!isCloudAuthenticated) {
       openLoginModal();
       return;
     }
-    storageManager.setMode('cloud_synced');
-    setModeState('cloud_synced');
+    void switchStorageMode('cloud_synced', document.documentElement.lang === 'en' ? 'en' : 'fa').then((switched) => switched && setModeState('cloud_synced'));
   }, [isCloudAuthenticated, openLoginModal]);
 
   const press = useCallback(() => {
@@ -97,7 +118,9 @@ export function useSyncStatus() {
 
   /** In cloud mode, the service did not answer the last request. */
   const offline = mode === 'cloud_synced' && !reachable;
-  return { mode, waiting, stuck, syncing, offline, isCloudAuthenticated, syncNow, press };
+  /** The service answers again and changes wait to be sent (those stuck wait for the user instead). */
+  const backOnline = mode === 'cloud_synced' && reachable && waiting - stuck > 0;
+  return { mode, waiting, stuck, syncing, offline, backOnline, isCloudAuthenticated, syncNow, press };
 }
 
 /** How many changes wait, and how many of them are stuck; an unreadable queue counts as empty and is logged. */
@@ -124,6 +147,8 @@ export function syncTone(waiting: number, mode: string, cloudSession: boolean): 
   return mode === 'cloud_synced' && cloudSession ? 'cloud' : 'neutral';
 }
 
-export function badgeText(waiting: number): string {
-  return waiting > 99 ? '99+' : String(waiting);
+/** The badge's count, in Persian digits in the Persian interface. */
+export function badgeText(waiting: number, persian = false): string {
+  const text = waiting > 99 ? '99+' : String(waiting);
+  return persian ? toPersianDigits(text, true) : text;
 }

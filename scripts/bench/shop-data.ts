@@ -1,5 +1,8 @@
 // Realistic data of one clothing shop, generated lazily so that large sets stream into storage.
-// Full size: 10,000 products × 10 variants, 100,000 orders with 300,000 lines, 200,000 stock movements.
+// Full size: 10,000 products × 10 variants, 100,000 orders with 300,000 lines, 200,000 stock movements,
+// and what a shop of that size keeps beside them: 40 categories, 12 brands, 4 seasons, 5,000 customers,
+// 40 suppliers, 1,000 purchase orders, 300 transfers and 1,500 expenses. Prices are in the fields the
+// program reads (`price`, `cost`), and each sale line carries the cost frozen when it was sold.
 import type { CollectionName } from '../../page/store/collections';
 import type { StoredRecord } from '../../page/store/records';
 
@@ -44,6 +47,11 @@ export const product = (id: number): StoredRecord => ({
   date_created: day(id),
 });
 
+/** A variant's sale price and unit cost. */
+export const variantPrice = (id: number): number => 520_000 + (id % 30) * 8_000;
+export const variantCost = (id: number): number => 300_000 + (id % 30) * 5_000;
+const CUSTOMERS_PER_ORDER = 0.05;
+
 export const variant = (id: number): StoredRecord => {
   const productId = Math.ceil(id / VARIANTS_PER_PRODUCT);
   return {
@@ -54,8 +62,8 @@ export const variant = (id: number): StoredRecord => {
     barcode: `626${String(100000000 + id).slice(-9)}0`,
     color_id: (id % 2) + 1,
     size_id: (id % 5) + 1,
-    buy_price: 300_000 + (id % 30) * 5_000,
-    sell_price: 520_000 + (id % 30) * 8_000,
+    cost: variantCost(id),
+    price: variantPrice(id),
     status: 'active',
     date_created: day(id),
   };
@@ -75,38 +83,56 @@ export const stockRecord = (id: number): StoredRecord => ({
   updated_at: day(id),
 });
 
-export const order = (id: number): StoredRecord => ({
-  id,
-  organization_id: 1,
-  order_number: `ORD-${String(100000 + id)}`,
-  date_created: day(id),
-  status: at(STATUSES, id),
-  payment_status: id % 5 === 0 ? 'pending' : 'paid',
-  payment_method: id % 3 === 0 ? 'card_to_card' : 'cash',
-  subtotal: 1_560_000,
-  discount: id % 4 === 0 ? 60_000 : 0,
-  tax: 0,
-  total: id % 4 === 0 ? 1_500_000 : 1_560_000,
-  currency: 'TOMAN',
-  customer_name: at(NAMES, id),
-  customer_phone: `0912${String(1000000 + (id % 9000000))}`,
-  warehouse_id: (id % 2) + 1,
-  notes: id % 10 === 0 ? 'ارسال با پیک' : '',
-});
+/** The variants of the full shop, which the lines of an order made alone are drawn from. */
+const FULL_VARIANTS = FULL_SIZE.products * VARIANTS_PER_PRODUCT;
+
+/** An order whose amounts are its lines' (drawn from `variants` variants), a customer on every fourth. */
+export const order = (id: number, variants = FULL_VARIANTS, orders = FULL_SIZE.orders): StoredRecord => {
+  let subtotal = 0;
+  for (let line = (id - 1) * LINES_PER_ORDER + 1; line <= id * LINES_PER_ORDER; line++) subtotal += Number(orderLine(line, variants).total);
+  const discount = id % 4 === 0 ? 60_000 : 0;
+  const customer = id % 4 === 0 ? customerOf(id, orders) : null;
+  return {
+    id,
+    organization_id: 1,
+    order_number: `ORD-${String(100000 + id)}`,
+    date_created: day(id),
+    status: at(STATUSES, id),
+    payment_status: id % 5 === 0 ? 'pending' : 'paid',
+    payment_method: id % 3 === 0 ? 'card_to_card' : 'cash',
+    subtotal,
+    discount,
+    tax: 0,
+    total: subtotal - discount,
+    currency: 'TOMAN',
+    customer_id: customer,
+    customer_name: customer === null ? '' : at(NAMES, customer),
+    customer_phone: customer === null ? '' : phoneOf(customer),
+    warehouse_id: (id % 2) + 1,
+    notes: id % 10 === 0 ? 'ارسال با پیک' : '',
+  };
+};
 
 export function orderLine(id: number, variants: number): StoredRecord {
   const orderId = Math.ceil(id / LINES_PER_ORDER);
+  const variantId = ((id * 7919) % variants) + 1;
+  const quantity = (id % 3) + 1;
   return {
     id,
     organization_id: 1,
     order_id: orderId,
-    variant_id: ((id * 7919) % variants) + 1,
+    variant_id: variantId,
     product_title: `${at(GARMENTS, id)} ${at(STYLES, id)}`,
-    quantity: (id % 3) + 1,
-    unit_price: 520_000,
-    total_price: 520_000 * ((id % 3) + 1),
+    quantity,
+    unit_price: variantPrice(variantId),
+    unit_cost: variantCost(variantId),
+    total: variantPrice(variantId) * quantity,
   };
 }
+
+const phoneOf = (customer: number) => `0912${String(1000000 + customer)}`;
+/** The customer of an order, among the shop's customers (one for each twenty orders). */
+const customerOf = (orderId: number, orders: number) => ((orderId * 131) % Math.max(1, Math.round(orders * CUSTOMERS_PER_ORDER))) + 1;
 
 export function movement(id: number, variants: number, orders: number): StoredRecord {
   const type = at(MOVEMENTS, id);
@@ -134,10 +160,37 @@ export function* shopRecords(size: ShopSize): Generator<[CollectionName, StoredR
   // The colours and sizes the variants name.
   for (const [id, name, hex] of [[1, 'مشکی', '#000000'], [2, 'سفید', '#ffffff']] as const) yield ['colors', { id, organization_id: 1, name, hex_code: hex }];
   for (const [i, name] of ['S', 'M', 'L', 'XL', 'XXL'].entries()) yield ['sizes', { id: i + 1, organization_id: 1, name, sort_order: i + 1 }];
+  // What the products name, and the parties and papers of a shop of this size.
+  for (let id = 1; id <= 40; id++) yield ['categories', { id, organization_id: 1, name: `${at(GARMENTS, id)} ${at(STYLES, id * 3)}`, slug: `category-${id}`, status: 'active' }];
+  for (let id = 1; id <= 12; id++) yield ['brands', { id, organization_id: 1, name: `برند ${id}`, code: `B${id}`, status: 'active' }];
+  for (const [i, name] of ['بهار', 'تابستان', 'پاییز', 'زمستان'].entries()) yield ['seasons', { id: i + 1, organization_id: 1, name, code: `S${i + 1}`, status: 'active' }];
+  const customers = Math.max(1, Math.round(size.orders * CUSTOMERS_PER_ORDER));
+  for (let id = 1; id <= customers; id++) yield ['customers', { id, organization_id: 1, name: `${at(NAMES, id)} ${id}`, phone: phoneOf(id), status: 'active', date_created: day(id) }];
+  const suppliers = Math.max(1, Math.round(size.products / 250));
+  for (let id = 1; id <= suppliers; id++) yield ['suppliers', { id, organization_id: 1, name: `تولیدی ${id}`, phone: `0213${String(1000000 + id)}`, status: 'active', date_created: day(id) }];
   for (let id = 1; id <= size.products; id++) yield ['products', product(id)];
   for (let id = 1; id <= variants; id++) yield ['product_variants', variant(id)];
   for (let id = 1; id <= variants; id++) yield ['inventory_items', stockRecord(id)];
-  for (let id = 1; id <= size.orders; id++) yield ['orders', order(id)];
+  // A purchase order for each ten products, five lines each; a transfer for each hundred orders, four lines each.
+  const purchases = Math.floor(size.products / 10);
+  for (let id = 1; id <= purchases; id++) {
+    let total = 0;
+    for (let l = 1; l <= 5; l++) total += variantCost(((id * 5 + l) % variants) + 1) * 20;
+    yield ['purchase_orders', { id, organization_id: 1, supplier_id: (id % suppliers) + 1, warehouse_id: 1, purchase_number: `PO-${10000 + id}`, purchase_type: 'goods', status: id % 6 === 0 ? 'ordered' : 'received', currency: 'TOMAN', subtotal: total, discount: 0, tax: 0, total, date_created: day(id * 97) }];
+  }
+  for (let id = 1; id <= purchases * 5; id++) {
+    const v = ((Math.ceil(id / 5) * 5 + (((id - 1) % 5) + 1)) % variants) + 1;
+    const received = Math.ceil(id / 5) % 6 === 0 ? 0 : 20;
+    yield ['purchase_order_items', { id, organization_id: 1, purchase_order_id: Math.ceil(id / 5), variant_id: v, quantity_ordered: 20, quantity_received: received, unit_cost: variantCost(v), total: variantCost(v) * 20 }];
+  }
+  const transfers = Math.floor(size.orders / 330);
+  for (let id = 1; id <= transfers; id++) yield ['stock_transfers', { id, organization_id: 1, from_warehouse_id: 1, to_warehouse_id: 2, transfer_number: `TR-${10000 + id}`, status: id % 5 === 0 ? 'pending' : 'completed', notes: '', date_created: day(id * 311) }];
+  for (let id = 1; id <= transfers * 4; id++) yield ['stock_transfer_items', { id, organization_id: 1, transfer_id: Math.ceil(id / 4), variant_id: ((id * 613) % variants) + 1, quantity: (id % 5) + 1 }];
+  const EXPENSE_TITLES = ['اجاره', 'حقوق', 'برق', 'آب', 'اینترنت', 'حمل', 'تبلیغات', 'بسته‌بندی'];
+  for (const [i, title] of EXPENSE_TITLES.entries()) yield ['expense_categories', { id: i + 1, organization_id: 1, title, code: `E${i + 1}`, status: 'active' }];
+  const expenses = Math.floor(size.orders * 0.015);
+  for (let id = 1; id <= expenses; id++) yield ['expenses', { id, organization_id: 1, category_id: (id % EXPENSE_TITLES.length) + 1, title: at(EXPENSE_TITLES, id), amount: 500_000 + (id % 40) * 250_000, expense_date: day(id * 53).slice(0, 10), payment_method: 'cash', date_created: day(id * 53) }];
+  for (let id = 1; id <= size.orders; id++) yield ['orders', order(id, variants, size.orders)];
   for (let id = 1; id <= size.orders * LINES_PER_ORDER; id++) yield ['order_items', orderLine(id, variants)];
   for (let id = 1; id <= size.movements; id++) yield ['inventory_movements', movement(id, variants, Math.max(size.orders, 1))];
 }

@@ -6,13 +6,13 @@
 //
 // Needs the host window (build/pelmora) and a display; stops and starts the peer this run started, so it is
 // skipped when the tests use a peer of their own (PELMORA_PEER_URL).
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { afterAll, describe, expect, inject, it } from 'vitest';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
 import type { Desktop } from '../support/desktop';
+import { peerCommand } from '../support/peer';
 import { click, inPage, nextSale, present, scanAtTill as scan, sellCart as sell, TYPE, useDesktopWindow } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora') && !!process.env.DISPLAY;
@@ -21,14 +21,6 @@ const home = mkdtempSync(join(tmpdir(), 'pelmora-walk-home-'));
 const EMAIL = `walk.${process.pid}.${Date.now().toString(36)}@example.com`;
 const PASSWORD = 'walk-pass-12345';
 
-/** Stops or starts the peer this run started (same data folder, same port). */
-function peer(command: 'stop' | 'start'): void {
-  const url = new URL(inject('peerUrl'));
-  execFileSync(process.execPath, [resolve('cloud-peer/peer.mjs'), command], {
-    env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port, PELMORA_PEER_TRUSTED_PROXIES: inject('peerTrustedProxy') },
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-}
 
 let shot = 0;
 async function screenshot(desktop: Desktop, name: string): Promise<void> {
@@ -126,7 +118,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('a first day again
     expect(backup.data.product_variants!.map((v) => v.sku).sort()).toEqual(['WALK-1-L', 'WALK-1-M']);
 
     // The service stops.
-    peer('stop');
+    peerCommand('stop');
     let offlineNumber = '';
     try {
       await navigate(window, 'dashboard');
@@ -147,7 +139,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('a first day again
       expect(queue).toEqual([['CREATE', 'orders', offlineNumber]]);
       await screenshot(window, 'offline-queued');
     } finally {
-      peer('start');
+      peerCommand('start');
     }
 
     // Back: the sync lands the sale once; stock follows both sales.

@@ -14,9 +14,10 @@ const hostBuilt = existsSync('build/pelmora');
 const EMAIL = 'owner@offline.test';
 const STOCK = 12;
 
-/** Sells what the cart holds and closes the success dialog; answers the sale's number. */
-async function sell(desktop: Desktop): Promise<string> {
+/** Sells what the cart holds and closes the success dialog; answers the sale's number (and what the dialog said of it). */
+async function sell(desktop: Desktop, told?: { waits?: string | null }): Promise<string> {
   const number = await sellCart(desktop);
+  if (told) told.waits = await desktop.execute<string | null>(`return document.querySelector('[data-testid=pos-success-waits]')?.textContent ?? null`);
   await nextSale(desktop);
   return number;
 }
@@ -65,7 +66,11 @@ describe.skipIf(!hostBuilt)('the till in cloud mode without the service', () => 
     await window.waitFor(present('[data-testid=pos-line][data-sku="OF-001"]'), 30_000);
     await scan(window, 'of-new');
     await window.waitFor(present('[data-testid=pos-line][data-sku="OF-NEW"]'), 30_000);
-    const offlineNumber = await sell(window);
+    const told: { waits?: string | null } = {};
+    const offlineNumber = await sell(window, told);
+    // The close of the sale says it waits on the device, not that it reached the shop.
+    expect(told.waits).toContain('فروش روی همین دستگاه ثبت شد و در صف ارسال است.');
+    expect(await window.execute<string>(`return document.querySelector('[data-testid=storage-label]').dataset.state`)).toBe('waiting');
     mkdirSync('test-results', { recursive: true });
     writeFileSync('test-results/offline-till-desktop.png', await window.screenshot());
 
@@ -82,7 +87,11 @@ describe.skipIf(!hostBuilt)('the till in cloud mode without the service', () => 
 
     // Back: the user's sync lands the sale once, and the header no longer says offline.
     control.setDown(false);
-    await window.execute(`document.querySelector('[data-testid=sync-button]').click()`);
+    // Noticed by itself within seconds: the header offers to send what waits, in Persian digits.
+    await window.waitFor(present('[data-testid=back-online]'), 30_000);
+    expect(await window.execute<string>(`return document.querySelector('[data-testid=back-online]').textContent`)).toContain('اتصال برقرار شد، ۱ تغییر منتظر');
+    expect(await window.execute<string>(`return document.querySelector('[data-testid=sync-badge]').textContent`)).toBe('۱');
+    await window.execute(`document.querySelector('[data-testid=back-online-send]').click()`);
     await window.waitFor(`return !document.querySelector('[data-testid=sync-badge]') && !document.querySelector('[data-testid=connection-offline]')`, 60_000);
     await window.execute(`document.querySelector('[data-testid=sync-button]').click()`);
     await window.waitFor(`return !document.querySelector('[data-testid=sync-button]').disabled`, 30_000);

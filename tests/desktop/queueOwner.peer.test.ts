@@ -5,13 +5,13 @@
 //
 // Needs the host window (build/pelmora) and a display; stops and starts the peer this run started, so it is
 // skipped when the tests use a peer of their own (PELMORA_PEER_URL).
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { DirectusClient, type CloudRecord } from '../../page/store/cloud/directusClient';
 import type { Desktop } from '../support/desktop';
+import { peerCommand } from '../support/peer';
 import { click, present, TYPE, useDesktopWindow } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora') && !!process.env.DISPLAY;
@@ -19,22 +19,14 @@ const SHOTS = 'test-results/queue-owner';
 const home = mkdtempSync(join(tmpdir(), 'pelmora-queue-home-'));
 const stamp = `${process.pid}.${Date.now().toString(36)}`;
 
-/** Stops or starts the peer this run started (same data folder, same port). */
-function peer(command: 'stop' | 'start'): void {
-  const url = new URL(inject('peerUrl'));
-  execFileSync(process.execPath, [resolve('cloud-peer/peer.mjs'), command], {
-    env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port, PELMORA_PEER_TRUSTED_PROXIES: inject('peerTrustedProxy') },
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-}
 
 /** With the service stopped for the length of `body`. */
 async function withoutService<T>(body: () => Promise<T>): Promise<T> {
-  peer('stop');
+  peerCommand('stop');
   try {
     return await body();
   } finally {
-    peer('start');
+    peerCommand('start');
   }
 }
 

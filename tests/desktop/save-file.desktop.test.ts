@@ -66,6 +66,30 @@ describe('saving a file the user keeps', () => {
   });
 });
 
+describe('saving a workbook', () => {
+  const home = mkdtempSync(join(tmpdir(), 'pelmora-save-book-'));
+  let desktop: Desktop;
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'));
+    // Typed in the dialog without its ending.
+    desktop = await startDesktop({ env: { HOME: home, PELMORA_SAVE_PATH: join(home, 'Documents', 'orders') } });
+    await desktop.waitFor(`return document.readyState === 'complete'`);
+  });
+  afterAll(async () => {
+    await desktop?.quit();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('keeps its ending, answers where it went, and never replaces an earlier export', async () => {
+    const first = await desktop.executeAsync<Saved>(SAVE, 'pelmora_orders_2026-12-18.xlsx', '', ['PK', '-first']);
+    expect(first.finished).toEqual({ ok: true, value: { path: join(home, 'Documents', 'orders.xlsx') } });
+    const second = await desktop.executeAsync<Saved>(SAVE, 'pelmora_orders_2026-12-18.xlsx', '', ['PK-second']);
+    expect(second.finished?.value.path).toBe(join(home, 'Documents', 'orders-2.xlsx'));
+    expect(readFileSync(join(home, 'Documents', 'orders.xlsx'), 'utf8')).toBe('PK-first');
+    expect(readdirSync(join(home, 'Documents')).sort()).toEqual(['orders-2.xlsx', 'orders.xlsx']);
+  });
+});
+
 describe('saving into a place the permission table does not allow', () => {
   let desktop: Desktop;
   beforeAll(async () => {

@@ -6,6 +6,7 @@ import { matches, parseFilter, pickFields, runQuery } from './query.mjs';
 import { AMOUNT_FIELDS, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveInt } from '../../cloud-peer/lib/dashboard.mjs';
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
+import { figureRoute } from './figure-routes.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 import { bookCause, figureChecked } from './figures.mjs';
@@ -264,12 +265,13 @@ function lowStock(state, orgId, limit) {
 }
 
 function summaryRoute(state, { method, path, params, requireSession }) {
-  if (method !== 'GET' || !['/dashboard/summary', '/dashboard/low-stock', '/inventory/summary'].includes(path)) return undefined;
+  if (method !== 'GET' || !(['/dashboard/summary', '/dashboard/low-stock', '/inventory/summary'].includes(path) || path.startsWith('/dashboard/'))) return undefined;
   const session = requireSession();
   const orgId = params.get('organization_id');
   if (!orgId || !memberOrgIds(state, session.user.id).has(orgId)) throw forbidden();
   if (path === '/dashboard/summary') return { data: dashboardSummary(state, orgId) };
   if (path === '/dashboard/low-stock') return { data: lowStock(state, orgId, params.get('limit')) };
+  if (path.startsWith('/dashboard/')) return figureRoute(state, path, orgId, params);
   return { data: inventorySummary(state, orgId, params.get('warehouse_id')) };
 }
 

@@ -82,7 +82,8 @@ async function handle(state, extraRoutes, req, res) {
       raw: buffer,
       headers: req.headers,
     };
-    let answer;
+    // The service's health check, open to anyone, as Directus answers it.
+    let answer = method === 'GET' && path === '/server/ping' ? { raw: 'pong', type: 'text/html; charset=utf-8' } : undefined;
     for (const route of extraRoutes) answer ??= await route(state, call);
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);

@@ -1,10 +1,12 @@
 // Helpers for tests against the local cloud peer: one localStorage per simulated device (the cloud client
 // keeps its tokens there), a token the peer has already let expire, and a small picture to upload.
+import { execFileSync } from 'node:child_process';
 import { createHmac } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { inject } from 'vitest';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
+import { TEST_PEER_SETTINGS } from './peer-global-setup';
 
 class MemoryStorage implements Storage {
   private readonly items = new Map<string, string>();
@@ -109,4 +111,16 @@ export async function addMember(
   const device = newDevice(url);
   await device.client.login(email, password);
   return { ...device, membershipId: Number(row.id), userId: String(row.user_id), email, password };
+}
+
+/**
+ * Stops or starts the peer this run started (same data folder, port and test limits), for tests that take
+ * the service away and bring it back.
+ */
+export function peerCommand(command: 'stop' | 'start'): void {
+  const url = new URL(inject('peerUrl'));
+  execFileSync(process.execPath, [resolve('cloud-peer/peer.mjs'), command], {
+    env: { ...process.env, PELMORA_PEER_DATA: inject('peerData'), PELMORA_PEER_PORT: url.port, PELMORA_PEER_TRUSTED_PROXIES: inject('peerTrustedProxy'), ...TEST_PEER_SETTINGS },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
 }

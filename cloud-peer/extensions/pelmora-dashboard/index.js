@@ -1,18 +1,26 @@
 // GET /dashboard/summary?organization_id= answers the dashboard's key figures with the latest orders and
 // movements, the categories and the warehouses; GET /dashboard/low-stock?organization_id=&limit= the
-// stock records the low-stock rule counts, each as its variant. Only an active member of the organization is answered. The sums are made by the database;
+// stock records the low-stock rule counts, each as its variant; GET /dashboard/sales the sales and profit
+// figures of a span of the caller's local days (see sales-figures.mjs); GET /dashboard/stock-picture,
+// /dashboard/stock-flow, /dashboard/dead-stock and /dashboard/apparel the stock cards, flow, dead stock and
+// apparel figures (stock-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
-import { RECENT_COUNT, dashboardFigures, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
+import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
 
 const MOST_LISTED = 200;
 
 export default {
   id: 'dashboard',
   handler: (router, { database, services, getSchema }) => {
+    // Made on the first figure asked for: when the service starts the first time, its tables are not made yet.
+    let indexed = false;
     /** The organization asked for, once the caller is known to be its member. */
     async function memberOrganization(req) {
+      if (!indexed) indexed = await ensureFigureIndexes(database);
       const organizationId = positiveInt(req.query.organization_id);
       if (!organizationId) throw new InvalidPayloadError({ reason: 'organization_id is required' });
       const userId = req.accountability?.user;
@@ -43,6 +51,26 @@ export default {
         next(error);
       }
     });
+
+    /** A figure of the member's organization from the query, answered as it stands. */
+    const figure = (path, answer) =>
+      router.get(path, async (req, res, next) => {
+        try {
+          const organizationId = await memberOrganization(req);
+          res.set('Cache-Control', 'no-store').json({ data: await answer(organizationId, req.query) });
+        } catch (error) {
+          next(error);
+        }
+      });
+    const refusedOr = (query) => {
+      if (query.refused) throw new InvalidPayloadError({ reason: query.refused });
+      return query;
+    };
+    figure('/sales', (organizationId, params) => salesFigures(database, organizationId, refusedOr(salesQuery(params))));
+    figure('/stock-picture', (organizationId) => stockPicture(database, organizationId));
+    figure('/apparel', (organizationId) => apparelFigures(database, organizationId));
+    figure('/stock-flow', (organizationId, params) => stockFlow(database, organizationId, refusedOr(salesQuery(params))));
+    figure('/dead-stock', (organizationId, params) => deadStock(database, organizationId, refusedOr(deadStockQuery(params))));
 
     router.get('/low-stock', async (req, res, next) => {
       try {

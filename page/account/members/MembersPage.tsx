@@ -8,7 +8,7 @@ import { storageManager } from '../../store/storage';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Card, Input, Modal, Select } from '../../ui';
 import { useAuth } from '../AuthProvider';
-import { failureText } from '../memberRole';
+import { failureText, rolesOffered } from '../memberRole';
 import { useOrganization } from '../OrganizationProvider';
 import { getRoleInfo, ROLES } from '../roles';
 import { formProblem, memberFormOf, memberMatches, memberToSave, newMemberForm, type MemberForm } from './memberForm';
@@ -31,7 +31,7 @@ const quietly = (read: () => Promise<R[]> | undefined) => Promise.resolve(read()
 export function MembersPage() {
   const { t, isPersian } = useTranslation();
   const { isCloudAuthenticated } = useAuth();
-  const { activeOrganization, organizationUsers, saveOrganizationUser, deleteOrganizationUser, permissions } = useOrganization();
+  const { activeOrganization, organizationUsers, saveOrganizationUser, deleteOrganizationUser, permissions, userRole } = useOrganization();
   const say = (key: MemberText) => memberText(key, isPersian);
   const organizationId = activeOrganization?.id as number | string | undefined;
   const canManage = permissions.canManageUsers;
@@ -245,7 +245,11 @@ export function MembersPage() {
             />
           </div>
           <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-            <Select label={FIELD_LABELS.role} value={form.role} onChange={(e) => change('role', e.target.value as MemberForm['role'])} options={ROLE_CHOICES} />
+            <Select
+              label={FIELD_LABELS.role}
+              value={form.role} onChange={(e) => change('role', e.target.value as MemberForm['role'])} options={ROLE_CHOICES.filter((c) => rolesOffered({ role: userRole }, editing?.role).includes(c.value))}
+              data-testid="member-role"
+            />
             <Select label={FIELD_LABELS.status} value={form.status} onChange={(e) => change('status', e.target.value)} options={STATUS_CHOICES} />
           </div>
           <fieldset className="space-y-3 rounded-lg border border-neutral-200 p-3 dark:border-neutral-800">

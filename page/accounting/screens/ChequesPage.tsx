@@ -8,9 +8,9 @@ import { todayIso } from '../../i18n/jalali';
 import { storageManager } from '../../store/storage';
 import { noticeAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
-import { Badge, Button, DataTable, Input, Modal, Select } from '../../ui';
+import { Badge, Button, DataTable, Input, Modal, NumberInput, Select } from '../../ui';
 import { CopyButton } from '../../ui/CopyButton';
-import { CHEQUE_STATE_CHOICES, CHEQUE_STATUSES, CHEQUE_TYPES, groupedSayad, proposedChequeState } from '../accounting-records';
+import { CHEQUE_STATE_CHOICES, CHEQUE_STATUSES, CHEQUE_TYPES, chequeAlertDays, groupedSayad, proposedChequeState, sayadDigits } from '../accounting-records';
 import { chequeDue, isChequeAlert, localDayAfter } from '../balance-rules';
 import { AmountField } from './AmountField';
 import { useTreasuryPage } from './useTreasuryPage';
@@ -47,6 +47,8 @@ export function ChequesPage() {
   const [changing, setChanging] = useState<{ cheque: R; status: string; account: string } | null>(null);
   const [statusFilter, setStatusFilter] = useState('all');
   const [form, setForm] = useState<R | null>(null);
+  // The alert-days field holds a text it cannot read: the save waits for it.
+  const [alertDaysRefused, setAlertDaysRefused] = useState(false);
   const [saving, write, removeAsking] = useMoneyWrite(TAG);
 
   const [loading, load] = useOrgLoad(orgId, `${TAG} Error loading cheques:`, async (adapter, options) => {
@@ -75,7 +77,7 @@ export function ChequesPage() {
     if (c.status === 'cleared' || c.status === 'cancelled') return undefined;
     const { days_until_due: days } = chequeDue(c);
     if (days < 0) return 'overdue';
-    return days <= (Number(c.alert_days_before) || 3) ? 'soon' : undefined;
+    return days <= chequeAlertDays(c.alert_days_before) ? 'soon' : undefined;
   };
   const defaultAccount = () => idText((accounts.find((a) => a.is_default === true) ?? accounts[0])?.id);
 
@@ -84,7 +86,7 @@ export function ChequesPage() {
     if (!PENDING.has(String(c.status))) return null;
     if (days < 0) return <span className="text-xs text-red-600 dark:text-red-400">{tt('overdue', { count: digits(-days) })}</span>;
     if (days === 0) return <span className="text-xs text-amber-600">{tt('dueToday')}</span>;
-    const soon = days <= (Number(c.alert_days_before) || 3);
+    const soon = days <= chequeAlertDays(c.alert_days_before);
     return <span className={`text-xs ${soon ? 'font-semibold text-amber-600 dark:text-amber-400' : 'text-neutral-500'}`}>{tt('daysLeft', { count: digits(days) })}</span>;
   };
 
@@ -112,6 +114,8 @@ export function ChequesPage() {
     const filled = (field: string) => String(form[field] ?? '').trim() !== '';
     if (!sayad || !['cheque_number', 'drawer_name', 'bank_name'].every(filled) || !(Number(form.amount) >= 1)) return void noticeAction(tt('chequeFieldsRequired'));
     if (!/^\d{16}$/.test(sayad)) return void noticeAction(tt('sayadInvalid'));
+    const alertDays = Number(form.alert_days_before ?? 0) || 0;
+    if (alertDaysRefused || alertDays < 0 || alertDays > 30 || !Number.isInteger(alertDays)) return void noticeAction(tt('alertDaysInvalid'));
     const issued = form.type === 'issued';
     const record: R = {
       ...form,
@@ -120,6 +124,8 @@ export function ChequesPage() {
       cheque_number: latinDigits(String(form.cheque_number ?? '')).trim(),
       drawer_name: String(form.drawer_name).trim(),
       bank_name: String(form.bank_name).trim(),
+      branch_name: String(form.branch_name ?? '').trim() || null,
+      alert_days_before: chequeAlertDays(alertDays),
       // A received cheque names its customer, an issued one its supplier; never both.
       customer_id: issued ? null : (normalizeId(form.customer_id) ?? null),
       supplier_id: issued ? (normalizeId(form.supplier_id) ?? null) : null,
@@ -147,7 +153,7 @@ export function ChequesPage() {
         {mayWrite && (
           <Button
             icon={<Plus className="h-4 w-4" />}
-            onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: localDayAfter(30), alert_days_before: 3, customer_id: '', supplier_id: '', bank_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '' })}
+            onClick={() => setForm({ type: 'received', status: 'registered', amount: null, issue_date: todayIso(), due_date: localDayAfter(30), alert_days_before: 3, customer_id: '', supplier_id: '', bank_name: '', branch_name: '', drawer_name: '', sayad_id: '', cheque_number: '', notes: '' })}
             data-testid="cheque-create"
           >
             {tt('newCheque')}
@@ -222,7 +228,7 @@ export function ChequesPage() {
                   </div>
                 ) : null}
                 {c.cheque_number ? <div className="text-xs text-neutral-500"><span dir="ltr">{String(c.cheque_number)}</span></div> : null}
-                <div className="text-xs text-neutral-500">{String(c.bank_name ?? '')}</div>
+                <div className="text-xs text-neutral-500" data-testid="cheque-bank-shown">{bankLine(c)}</div>
                 <div className="mt-1 xl:hidden">{typeBadge(c)}</div>
               </div>
             ),
@@ -267,10 +273,25 @@ export function ChequesPage() {
             <div className="grid gap-4 md:grid-cols-2">
               <Select label={tt('chequeType')} value={String(form.type ?? 'received')} onChange={(e) => change({ type: e.target.value })} options={CHEQUE_TYPES.map((t) => ({ value: t, label: tt(`cheque_${t}`) }))} />
               <AmountField label={tt('amount', { currency: label })} value={(form.amount as number | null) ?? null} onChange={(amount) => change({ amount })} currency={currency} testId="cheque-amount" />
-              <Input label={`${tt('sayadId')} *`} dir="ltr" inputMode="numeric" maxLength={16} value={String(form.sayad_id ?? '')} onChange={(e) => change({ sayad_id: latinDigits(e.target.value) })} data-testid="cheque-sayad" />
+              {/* A pasted id keeps its digits: spaces, hyphens and anything else drop out, so no length limit cuts it first. */}
+              <Input label={`${tt('sayadId')} *`} dir="ltr" inputMode="numeric" value={String(form.sayad_id ?? '')} onChange={(e) => change({ sayad_id: sayadDigits(e.target.value) })} data-testid="cheque-sayad" />
               <Input label={`${tt('chequeNumber')} *`} dir="ltr" value={String(form.cheque_number ?? '')} onChange={(e) => change({ cheque_number: e.target.value })} data-testid="cheque-number" />
               <Input label={`${tt('drawer')} *`} value={String(form.drawer_name ?? '')} onChange={(e) => change({ drawer_name: e.target.value })} data-testid="cheque-drawer" />
               <Input label={`${tt('bankName')} *`} value={String(form.bank_name ?? '')} onChange={(e) => change({ bank_name: e.target.value })} data-testid="cheque-bank" />
+              <Input label={tt('branchName')} value={String(form.branch_name ?? '')} placeholder={tt('branchPlaceholder')} onChange={(e) => change({ branch_name: e.target.value })} data-testid="cheque-branch" />
+              <div>
+                <NumberInput
+                  label={tt('alertDays')}
+                  whole
+                  notNegative
+                  grouped={false}
+                  value={(form.alert_days_before as number | null) ?? null}
+                  onValueChange={(alert_days_before) => change({ alert_days_before })}
+                  onProblemChange={(problem) => setAlertDaysRefused(problem !== null)}
+                  data-testid="cheque-alert-days"
+                />
+                <p className="mt-1 text-xs text-neutral-500 dark:text-neutral-400">{tt('alertDaysHint')}</p>
+              </div>
               <JalaliDateInput label={tt('issueDate')} value={String(form.issue_date ?? '')} onChange={(issue_date) => change({ issue_date })} />
               <JalaliDateInput label={tt('dueDate')} value={String(form.due_date ?? '')} onChange={(due_date) => change({ due_date })} />
               {form.type === 'issued' ? (
@@ -353,6 +374,13 @@ export function ChequesPage() {
     </div>
   );
 }
+
+/** The drawee bank with its branch in parentheses when the cheque names one. */
+const bankLine = (c: R) => {
+  const bank = String(c.bank_name ?? '');
+  const branch = String(c.branch_name ?? '').trim();
+  return branch ? `${bank} (${branch})` : bank;
+};
 
 /** A state the page knows; another is shown as registered. */
 const knownStatus = (status: unknown) => ((CHEQUE_STATUSES as readonly string[]).includes(String(status)) ? String(status) : 'registered');

@@ -1,7 +1,7 @@
 // The tax report's invoice list draws one page of the quarter's invoices, whatever their number, and each
 // tab and each new report starts on its first page.
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInLanguage } from '../../../tests/support/renderInLanguage';
 import type { StoredRecord } from '../../store/records';
 
@@ -40,7 +40,28 @@ describe('the tax report\'s invoice list', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     adapter.getVatReport.mockResolvedValue(report(3, 40));
-    fireEvent.change(screen.getByTestId('tax-quarter'), { target: { value: '2' } });
+    // Another quarter than the one it opened on (today's).
+    const other = (screen.getByTestId('tax-quarter') as HTMLSelectElement).value === '2' ? '3' : '2';
+    fireEvent.change(screen.getByTestId('tax-quarter'), { target: { value: other } });
     await waitFor(() => expect(listed()).toEqual(numbers('PO', 1, 25)));
+  });
+});
+
+describe('the tax report on opening', () => {
+  afterEach(() => vi.useRealTimers());
+  // Local noon, so no time zone moves the day.
+  it.each([
+    ['fa', '2026-12-19', 1405, 3],
+    ['fa', '2026-03-21', 1405, 1],
+    ['fa', '2026-03-20', 1404, 4],
+    ['en', '2026-12-19', 2026, 4],
+    ['en', '2026-04-01', 2026, 2],
+  ] as const)('in %s on %s covers %d, quarter %d', async (locale, day, year, quarter) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(`${day}T12:00:00`));
+    renderInLanguage(<VatReportPage />, locale);
+    await waitFor(() => expect(adapter.getVatReport).toHaveBeenCalled());
+    expect(adapter.getVatReport.mock.calls[0]![0]).toMatchObject({ year, quarter });
+    expect((screen.getByTestId('tax-quarter') as HTMLSelectElement).value).toBe(String(quarter));
   });
 });

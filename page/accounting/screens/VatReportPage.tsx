@@ -19,9 +19,16 @@ export const TAX_PRINT_ID = 'tax-report-printable-area';
 
 /** The tax years offered: this year of the interface's calendar and the two before it. */
 export function taxYears(persian: boolean, now: Date = new Date()): number[] {
-  const today = localDayOf(now);
-  const year = persian ? gregorianToJalali(today.year, today.month, today.day).jy : today.year;
+  const { year } = currentTaxQuarter(persian, now);
   return [year, year - 1, year - 2];
+}
+
+/** The quarter an owner means on opening the report: the one today's local day falls in, in the interface's calendar. */
+export function currentTaxQuarter(persian: boolean, now: Date = new Date()): { year: number; quarter: number } {
+  const today = localDayOf(now);
+  if (!persian) return { year: today.year, quarter: Math.ceil(today.month / 3) };
+  const { jy, jm } = gregorianToJalali(today.year, today.month, today.day);
+  return { year: jy, quarter: Math.ceil(jm / 3) };
 }
 
 const QUARTER_KEYS = ['accounting.spring', 'accounting.summer', 'accounting.autumn', 'accounting.winter'] as const;
@@ -38,7 +45,7 @@ export function VatReportPage() {
 
   const years = useMemo(() => taxYears(isPersian), [isPersian]);
   const [year, setYear] = useState(years[0]!);
-  const [quarter, setQuarter] = useState(1);
+  const [quarter, setQuarter] = useState(() => currentTaxQuarter(isPersian).quarter);
   const [tab, setTab] = useState<'sales' | 'purchases'>('sales');
   const [loading, setLoading] = useState(true);
   const [failed, setFailed] = useState(false);

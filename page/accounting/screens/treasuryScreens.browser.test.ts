@@ -211,6 +211,60 @@ describe('the cheques page', () => {
   });
 });
 
+describe('a cheque whole', () => {
+  // Each look types in its own digits; the branch and alert days come back on the card and in the form.
+  it.each([
+    { look: { locale: 'fa', width: 1280, theme: 'light' }, pasted: '۱۲۳۴-۵۶۷۸ ۹۰۱۲ ۳۴۵۶', branch: 'ونک', days: '۱۰', refused: 'روز هشدار سررسید باید از ۱ تا ۳۰ باشد.' },
+    { look: { locale: 'en', width: 1024, theme: 'dark' }, pasted: '1234 5678-9012 3456', branch: 'Vanak', days: '10', refused: 'The alert days must be from 1 to 30.' },
+  ] as Array<{ look: Look; pasted: string; branch: string; days: string; refused: string }>)(
+    'keeps a pasted Sayad id, its branch and its own alert window ($look.locale, $look.width)',
+    async ({ look, pasted, branch, days, refused }) => {
+      const seed = {
+        ...accountsSeed(),
+        // Both due in 8 days: only the one that asks for 10 alert days is an alert; the other keeps the 3 days.
+        cheques: [
+          { id: 1, organization_id: 1, type: 'received', sayad_id: '1111222233334444', cheque_number: '1', bank_name: 'Melli', drawer_name: 'Wide', amount: 100, status: 'registered', due_date: localDayAfter(8), alert_days_before: 10 },
+          { id: 2, organization_id: 1, type: 'received', sayad_id: '5555666677778888', cheque_number: '2', bank_name: 'Saderat', drawer_name: 'Narrow', amount: 100, status: 'registered', due_date: localDayAfter(8) },
+        ],
+      };
+      const { page, native } = await openRoute('accounting/cheques', look, seed);
+      await page.getByTestId('cheque-row').nth(1).waitFor();
+      expect(await page.getByTestId('cheque-row').filter({ hasText: 'Wide' }).getAttribute('data-due')).toBe('soon');
+      expect(await page.getByTestId('cheque-row').filter({ hasText: 'Narrow' }).getAttribute('data-due')).toBe('none');
+      expect(await page.getByTestId('cheque-alert-banner').textContent()).toContain(look.locale === 'fa' ? '۱ فقره' : '1 cheque');
+
+      await page.getByTestId('cheque-create').click();
+      await page.getByTestId('cheque-sayad').fill(pasted);
+      expect(await page.getByTestId('cheque-sayad').inputValue()).toBe('1234567890123456');
+      await page.getByTestId('cheque-amount').fill(look.locale === 'fa' ? '۵۰۰۰' : '5000');
+      await page.getByTestId('cheque-number').fill('91');
+      await page.getByTestId('cheque-drawer').fill('Arya');
+      await page.getByTestId('cheque-bank').fill('Mellat');
+      await page.getByTestId('cheque-branch').fill(branch);
+      // Past 30 days the window is refused and nothing is saved.
+      await page.getByTestId('cheque-alert-days').fill(look.locale === 'fa' ? '۴۵' : '45');
+      await page.getByTestId('cheque-save').click();
+      expect(await answerQuestion(page)).toBe(refused);
+      expect((await stored(page, 'cheques')).length).toBe(2);
+      await page.getByTestId('cheque-alert-days').fill(days);
+      await page.screenshot({ path: `${SHOTS}/cheque-form-whole-${look.locale}-${look.width}.png` });
+      await page.getByTestId('cheque-save').click();
+      await page.getByTestId('cheque-form').waitFor({ state: 'detached' });
+      const saved = (await stored(page, 'cheques')).find((c) => c.drawer_name === 'Arya');
+      expect(saved).toMatchObject({ sayad_id: '1234567890123456', branch_name: branch, alert_days_before: 10 });
+
+      const row = page.locator('tr', { hasText: 'Arya' });
+      expect(await row.getByTestId('cheque-bank-shown').textContent()).toBe(`Mellat (${branch})`);
+      await page.screenshot({ path: `${SHOTS}/cheques-whole-${look.locale}-${look.width}.png` });
+      await row.getByTestId('cheque-edit').click();
+      expect(await page.getByTestId('cheque-branch').inputValue()).toBe(branch);
+      expect(await page.getByTestId('cheque-alert-days').inputValue()).toBe(days);
+      expect(native).toEqual([]);
+      await page.context().close();
+    },
+  );
+});
+
 describe('the party of a cheque', () => {
   it('is found by a search the store answers a page at a time, and named on the card', async () => {
     const customers = Array.from({ length: 30 }, (_, i) => ({ id: i + 1, organization_id: 1, name: i === 0 ? 'مریم کاظمی' : `مشتری ${i + 1}`, phone: `0912000${String(i).padStart(4, '0')}` }));

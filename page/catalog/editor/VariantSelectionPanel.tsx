@@ -3,6 +3,13 @@ import { toPersianDigits, useTranslation } from '../../i18n';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { ColorSwatch } from '../ColorSwatch';
 import { combinationCount } from './variantMatrix';
+import { localText } from '../../i18n/localTexts';
+
+/** A new shop has no colours or sizes yet: the list says how to make the first, not that a search found none. */
+const FIRST_ONE = {
+  color: { fa: 'هنوز رنگی تعریف نشده است. اولین رنگ را با «افزودن این رنگ» بسازید.', en: 'No colours are defined yet. Make the first one with “Add This Color”.' },
+  size: { fa: 'هنوز سایزی تعریف نشده است. اولین سایز را با «افزودن این سایز» بسازید.', en: 'No sizes are defined yet. Make the first one with “Add This Size”.' },
+} as const;
 
 export interface VariantSelectionPanelProps {
   colors: readonly StoredRecord[];
@@ -49,7 +56,7 @@ const TEXTS = {
 } as const;
 
 function ChipLine({ kind, records, selected, search, setSearch, onToggle, onSelectAll, onDeselectAll, onOpenAdd }: ChipLineProps) {
-  const { t, isPersian } = useTranslation();
+  const { t, isPersian, locale } = useTranslation();
   const texts = TEXTS[kind];
   const digits = (n: number) => (isPersian ? toPersianDigits(n, true) : String(n));
   const shown = records.filter((r) => chipMatches(r, search, kind === 'color'));
@@ -115,7 +122,7 @@ function ChipLine({ kind, records, selected, search, setSearch, onToggle, onSele
         })}
         {shown.length === 0 && (
           <div className="flex w-full flex-wrap items-center justify-between gap-2 p-2 text-sm text-neutral-500">
-            <span>{t(texts.none)}</span>
+            <span data-testid={`${kind}-chips-empty`}>{records.length === 0 && search.trim() === '' ? localText(FIRST_ONE[kind], locale) : t(texts.none)}</span>
             <button type="button" className={`${link} inline-flex items-center gap-1`} onClick={() => onOpenAdd(search)}>
               <Plus className="h-3.5 w-3.5" />
               {t(texts.add)}

@@ -1,5 +1,6 @@
 import { memo, useState } from 'react';
-import { Layers, Trash2 } from 'lucide-react';
+import { ChevronDown, Layers, Trash2 } from 'lucide-react';
+import type { ReactNode } from 'react';
 import { Button, Modal, NumberInput, Select, useNumberProblems } from '../../ui';
 import { ImageUpload } from '../../ui/ImageUpload';
 import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type CurrencyCode, type NumberProblem } from '../../i18n';
@@ -29,15 +30,30 @@ export interface VariantStockTableProps {
 type WatchNumber = (name: string) => (problem: NumberProblem | null) => void;
 
 const cell = 'w-full rounded-md border border-neutral-300 bg-white px-1.5 py-1 text-sm text-neutral-900 outline-none focus:border-neutral-500 dark:border-neutral-700 dark:bg-neutral-950 dark:text-neutral-100';
-// Widths that fit every column in the editor at 1280 px; narrower windows scroll the table inside its card.
+// Paired fields share a cell, one above the other (codes, price and cost, stock and status), so that every
+// column and the delete button fit the editor's card from 1024 px on; a narrower window scrolls the table.
 const td = 'px-1 py-1 align-top';
-// The row number and picture stay in view while the table scrolls sideways.
+const pair = 'flex flex-col gap-1';
+// The row number, picture, colour and size stay in view should the table scroll sideways.
 const pinnedFirst = 'sticky start-0 z-10 w-8 min-w-8 bg-white dark:bg-neutral-950';
 const pinnedSecond = 'sticky start-8 z-10 w-14 min-w-14 bg-white dark:bg-neutral-950';
-// Colour and size stay in view too: scrolled to the amounts, the rows are still told apart.
-const pinnedColour = 'sticky start-[5.5rem] z-10 w-20 min-w-20 max-w-20 bg-white dark:bg-neutral-950';
-const pinnedSize = 'sticky start-[10.5rem] z-10 w-16 min-w-16 max-w-16 bg-white dark:bg-neutral-950';
+// Wide enough for a colour's whole name beside the list's arrow ("سرمه‌ای", "مشکی").
+const pinnedColour = 'sticky start-[5.5rem] z-10 w-24 min-w-24 max-w-24 bg-white dark:bg-neutral-950';
+const pinnedSize = 'sticky start-[11.5rem] z-10 w-16 min-w-16 max-w-16 bg-white dark:bg-neutral-950';
+// A list cell draws its own arrow in its end padding: the toolkit's arrow (wider in the desktop window)
+// would otherwise sit over the name and cut it.
+const listCell = `${cell} appearance-none pe-5`;
 const amount = `${cell} min-w-[5.5rem] tabular-nums`;
+/** A list with the table's own arrow at its end. */
+function ListArrow({ children }: { children: ReactNode }) {
+  return (
+    <span className="relative block">
+      {children}
+      <ChevronDown className="pointer-events-none absolute end-1 top-1/2 h-3.5 w-3.5 -translate-y-1/2 text-neutral-500" aria-hidden="true" />
+    </span>
+  );
+}
+
 const EMPTY_BULK: BulkValues = { price: '', cost: '', stock: '' };
 
 function BulkEditDialog({ isOpen, onClose, rowCount, onApply }: { isOpen: boolean; onClose: () => void; rowCount: number; onApply: (values: BulkValues) => void }) {
@@ -106,7 +122,8 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
         <ImageUpload mode="compact" value={row.image ?? ''} onChange={(ref) => update(index, 'image', ref)} productId={productId} />
       </td>
       <td className={`${td} ${pinnedColour}`} data-testid="row-colour-cell">
-        <select className={cell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
+        <ListArrow>
+        <select className={listCell} value={String(row.color_id ?? '')} onChange={(e) => update(index, 'color_id', refOf(e.target.value))} aria-label={t('products.variantRowColor')}>
           <option value="">{t('products.noColor')}</option>
           {colors.map((c) => (
             <option key={String(c.id)} value={String(c.id)}>
@@ -114,9 +131,11 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
             </option>
           ))}
         </select>
+        </ListArrow>
       </td>
       <td className={`${td} ${pinnedSize}`} data-testid="row-size-cell">
-        <select className={cell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
+        <ListArrow>
+        <select className={listCell} value={String(row.size_id ?? '')} onChange={(e) => update(index, 'size_id', refOf(e.target.value))} aria-label={t('products.variantRowSize')}>
           <option value="">{t('products.noSize')}</option>
           {sizes.map((s) => (
             <option key={String(s.id)} value={String(s.id)}>
@@ -124,20 +143,22 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
             </option>
           ))}
         </select>
+        </ListArrow>
       </td>
       <td className={td}>
-        <input className={`${cell} min-w-[8.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+        <div className={pair}>
+        <input className={`${cell} min-w-[8.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.sku ?? '')} placeholder="SKU-1001" aria-label={t('products.variantRowSku')} onChange={(e) => update(index, 'sku', e.target.value)} data-testid="row-sku" />
+        <input className={`${cell} min-w-[8.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" aria-label={t('products.variantRowBarcode')} onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
+        </div>
       </td>
       <td className={td}>
-        <input className={`${cell} min-w-[7.5rem] font-mono text-[13px]`} dir="ltr" value={String(row.barcode ?? '')} placeholder="62600000000" onChange={(e) => update(index, 'barcode', e.target.value)} data-testid="row-barcode" />
-      </td>
-      <td className={td}>
+        <div className={pair}>
         <NumberInput bare notNegative className={amount} value={Number(row.price) || 0} onValueChange={(value) => update(index, 'price', value ?? 0)} onProblemChange={watched('price')} aria-label={t('products.variantRowPrice')} data-testid="row-price" />
-      </td>
-      <td className={td}>
         <NumberInput bare notNegative className={amount} value={Number(row.cost) || 0} onValueChange={(value) => update(index, 'cost', value ?? 0)} onProblemChange={watched('cost')} aria-label={t('products.variantRowCost')} data-testid="row-cost" />
+        </div>
       </td>
       <td className={td}>
+        <div className={pair}>
         <NumberInput
           bare
           whole
@@ -149,12 +170,13 @@ const VariantTableRow = memo(function VariantTableRow({ row, index, colors, size
           aria-label={t('products.variantRowStock')}
           data-testid="row-stock"
         />
-      </td>
-      <td className={td}>
-        <select className={`${cell} min-w-20`} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
+        <ListArrow>
+        <select className={`${listCell} min-w-20`} aria-label={t('common.status')} value={row.status === 'draft' ? 'draft' : 'published'} onChange={(e) => update(index, 'status', e.target.value)}>
           <option value="published">{t('common.active')}</option>
           <option value="draft">{t('common.inactive')}</option>
         </select>
+        </ListArrow>
+        </div>
       </td>
       <td className={`${td} text-center`}>
         <button type="button" className="rounded-lg p-1.5 text-red-500 hover:bg-red-50 dark:hover:bg-red-950" title={t('products.deleteVariantRow')} aria-label={t('products.deleteVariantRow')} onClick={() => onDelete(index)}>
@@ -172,17 +194,15 @@ export function VariantStockTable(props: VariantStockTableProps) {
   const digits = (n: number) => formatNumber(n, isPersian);
   const currencyWord = props.currency === 'TOMAN' ? (isPersian ? 'تومان' : 'Toman') : isPersian ? 'ریال' : 'Rial';
   const totals = rowTotals(rows);
-  const headers = [
+  // A paired cell's header names both of its fields, one per line.
+  const headers: Array<string | [string, string]> = [
     t('products.rowNum'),
     t('products.variantRowImage'),
     t('products.variantRowColor'),
     t('products.variantRowSize'),
-    t('products.variantRowSku'),
-    t('products.variantRowBarcode'),
-    `${t('products.variantRowPrice')} (${currencyWord})`,
-    t('products.variantRowCost'),
-    t('products.variantRowStock'),
-    t('common.status'),
+    [t('products.variantRowSku'), t('products.variantRowBarcode')],
+    [`${t('products.variantRowPrice')} (${currencyWord})`, t('products.variantRowCost')],
+    [t('products.variantRowStock'), t('common.status')],
     t('common.delete'),
   ];
   return (
@@ -230,8 +250,8 @@ export function VariantStockTable(props: VariantStockTableProps) {
             <thead className="bg-neutral-50 text-xs text-neutral-600 dark:bg-neutral-900 dark:text-neutral-400">
               <tr>
                 {headers.map((h, i) => (
-                  <th key={h} className={`px-1 py-2 text-start align-bottom font-medium leading-tight ${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i] ? `${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i]} bg-neutral-50 dark:bg-neutral-900` : 'relative'}`}>
-                    {i === headers.length - 1 ? <span className="sr-only">{h}</span> : h}
+                  <th key={String(h)} className={`px-1 py-2 text-start align-bottom font-medium leading-tight ${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i] ? `${[pinnedFirst, pinnedSecond, pinnedColour, pinnedSize][i]} bg-neutral-50 dark:bg-neutral-900` : 'relative'}`}>
+                    {i === headers.length - 1 ? <span className="sr-only">{String(h)}</span> : typeof h === 'string' ? h : <><span className="block">{h[0]}</span><span className="block">{h[1]}</span></>}
                   </th>
                 ))}
               </tr>

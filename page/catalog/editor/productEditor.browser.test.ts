@@ -22,11 +22,12 @@ type Seed = Record<string, unknown[]>;
 
 const run = useComponentBrowser();
 
-async function openProducts(seed: Seed, query: Record<string, string> = {}): Promise<Page> {
+async function openProducts(seed: Seed, query: Record<string, string> = {}, look: { locale?: 'fa' | 'en'; width?: number } = {}): Promise<Page> {
   const page = await run.browser.newPage();
-  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.setViewportSize({ width: look.width ?? 1400, height: 900 });
   await page.goto(run.pages.fixturePage(FIXTURE));
   await seedLocalShop(page, { colors: COLORS, sizes: SIZES, warehouses: WAREHOUSES, ...seed }, { currency: 'TOMAN' });
+  if (look.locale) await page.evaluate((locale) => localStorage.setItem('pelmora_locale', locale), look.locale);
   await page.goto(run.pages.fixturePage(FIXTURE, query));
   await openFromSidebar(page, 'products', 'products/all');
   await page.getByTestId('products-view').waitFor();
@@ -48,6 +49,32 @@ async function newSixVariantProduct(page: Page): Promise<void> {
   await page.getByTestId('bulk-price').fill('450000');
   await page.getByTestId('bulk-apply').click();
 }
+
+describe('the colour and size pickers of a new shop', () => {
+  it.each([
+    { locale: 'fa', width: 1024, first: 'هنوز رنگی تعریف نشده است.', none: 'رنگی با این نام یافت نشد.' },
+    { locale: 'en', width: 1280, first: 'No colours are defined yet.', none: 'No color found with this name.' },
+  ] as const)('say how to make the first, and an inline add clears the typed search ($locale, $width)', async ({ locale, width, first, none }) => {
+    const page = await openProducts({ colors: [], sizes: [] }, {}, { locale, width });
+    await page.getByTestId('products-create').click();
+    await page.getByTestId('product-editor').waitFor();
+    const empty = page.getByTestId('color-chips-empty');
+    expect(await empty.textContent()).toContain(first);
+    expect(await page.getByTestId('size-chips-empty').textContent()).not.toContain(locale === 'fa' ? 'یافت نشد' : 'found');
+    const search = page.getByTestId('color-chips').locator('input[type=search]');
+    await search.fill('قرمز');
+    expect(await empty.textContent()).toBe(none);
+    await page.screenshot({ path: `test-results/screenshots/pickers-new-shop-${locale}-${width}.png` });
+    await page.getByTestId('color-chips').getByRole('button', { name: locale === 'fa' ? 'افزودن این رنگ' : 'Add This Color' }).click();
+    await page.getByTestId('quick-color-name').waitFor();
+    expect(await page.getByTestId('quick-color-name').inputValue()).toBe('قرمز');
+    await page.getByTestId('quick-create').click();
+    // The new colour is chosen, and the search that found nothing is gone so every colour shows.
+    await expect.poll(() => page.getByTestId('color-chip').filter({ hasText: 'قرمز' }).getAttribute('aria-pressed')).toBe('true');
+    expect(await search.inputValue()).toBe('');
+    await page.close();
+  });
+});
 
 describe('the product editor', () => {
   it('makes 6 rows from 2 colours × 3 sizes, saves them with their stock and the list shows them', async () => {

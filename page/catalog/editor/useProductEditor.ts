@@ -186,6 +186,9 @@ export function useProductEditor({ productId, onBack, onSaved, adapterOf = () =>
     const chosen: Partial<Record<ListName, keyof ProductForm>> = { categories: 'categoryId', collections: 'collectionId', seasons: 'seasonId', brands: 'brandId' };
     const field = chosen[list];
     if (field) setField(field, id as never);
+    // The search that led to the inline add is done: the new one shows among the others.
+    if (list === 'colors') setColorSearch('');
+    if (list === 'sizes') setSizeSearch('');
     const { colorIds, sizeIds } = latest.current.matrix;
     if (list === 'colors') void choose([...colorIds, id], sizeIds, nextLists.colors, nextLists.sizes);
     if (list === 'sizes') void choose(colorIds, [...sizeIds, id], nextLists.colors, nextLists.sizes);

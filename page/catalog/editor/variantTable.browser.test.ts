@@ -1,6 +1,7 @@
 // The product editor's variant table in the window sizes a shop uses, in both languages and themes:
-// every column shows at 1280 px; at 1024 px the table scrolls inside its card keeping its first columns,
-// colour and size in view on every row; amounts show whole.
+// every column and the delete button show at 1280 and 1024 px, colour names are never cut under the list's
+// arrow, and amounts show whole; narrower, the table scrolls inside its card keeping its first columns,
+// colour and size in view on every row.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { openFromSidebar, seedLocalShop, useComponentBrowser } from '../../../tests/support/componentPage';
@@ -77,33 +78,64 @@ function measure(page: Page) {
   });
 }
 
+/** The colour and size lists whose chosen name does not fit beside the list's arrow. */
+const clippedNames = (page: Page) =>
+  page.locator('[data-testid="row-colour-cell"] select, [data-testid="row-size-cell"] select').evaluateAll((lists) => {
+    const pen = document.createElement('canvas').getContext('2d')!;
+    // The list's arrow sits in its end padding; the desktop window's (GTK) arrow takes about 1.75 em.
+    return lists.flatMap((list) => {
+      const select = list as HTMLSelectElement;
+      const style = getComputedStyle(select);
+      pen.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const name = select.selectedOptions[0]?.textContent ?? '';
+      const start = parseFloat(style.direction === 'rtl' ? style.paddingRight : style.paddingLeft);
+      const end = parseFloat(style.direction === 'rtl' ? style.paddingLeft : style.paddingRight);
+      const room = select.clientWidth - start - Math.max(end, 1.75 * parseFloat(style.fontSize));
+      return pen.measureText(name).width > room ? [name] : [];
+    });
+  });
+
 /** Whether every amount input shows its whole text. */
 const amountsWhole = (page: Page) =>
   page.locator('[data-testid="row-price"], [data-testid="row-cost"], [data-testid="row-stock"]').evaluateAll((inputs) => inputs.every((i) => (i as HTMLInputElement).scrollWidth <= (i as HTMLInputElement).clientWidth + 1));
 
 describe.each(['fa', 'en'] as const)('the variant table in %s', (locale) => {
-  it.each(['light', 'dark'] as const)('at 1280 px shows every column, %s', async (theme) => {
-    const page = await openEditor(1280, locale, theme);
+  it.each([
+    [1280, 'light'],
+    [1280, 'dark'],
+    [1024, 'light'],
+    [1024, 'dark'],
+  ] as const)('at %d px shows every column and action, %s', async (width, theme) => {
+    const page = await openEditor(width, locale, theme);
     const shown = await measure(page);
     expect(shown).toMatchObject({ overflows: false, allInside: true, pageOverflows: false });
     expect(await amountsWhole(page)).toBe(true);
+    expect(await clippedNames(page)).toEqual([]);
+    // The delete button of every row is in the card, not beyond its edge.
+    const deletes = await page.getByTestId('variant-table-scroll').evaluate((box) => {
+      const frame = box.getBoundingClientRect();
+      return [...box.querySelectorAll('tbody tr td:last-child button')].every((b) => {
+        const r = b.getBoundingClientRect();
+        return r.left >= frame.left - 1 && r.right <= frame.right + 1;
+      });
+    });
+    expect(deletes).toBe(true);
     expect(await page.getByTestId('row-price').first().inputValue()).toBe(locale === 'fa' ? '۱,۳۰۰,۰۰۰' : '1,300,000');
-    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-1280-${locale}-${theme}.png` });
-    await page.screenshot({ path: `${SCREENSHOTS}/product-editor-1280-${locale}-${theme}.png`, fullPage: true });
+    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-${width}-${locale}-${theme}.png` });
+    await page.screenshot({ path: `${SCREENSHOTS}/product-editor-${width}-${locale}-${theme}.png`, fullPage: true });
     await page.close();
   });
 
-  it.each(['light', 'dark'] as const)('at 1024 px scrolls inside its card and keeps the first columns in view, %s', async (theme) => {
-    const page = await openEditor(1024, locale, theme);
-    expect((await measure(page)).pageOverflows).toBe(false);
+  it('narrower than 1024 px scrolls inside its card and keeps the first columns in view', async () => {
+    const page = await openEditor(1024, locale, 'light');
+    await page.setViewportSize({ width: 760, height: 900 });
     expect(await amountsWhole(page)).toBe(true);
     // Scrolled to the far end, the row number and picture still show.
     await page.getByTestId('variant-table-scroll').evaluate((box) => {
       box.scrollLeft = getComputedStyle(box).direction === 'rtl' ? -box.scrollWidth : box.scrollWidth;
     });
     expect(await measure(page)).toMatchObject({ firstInside: true, colourAndSizeInside: true });
-    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-1024-${locale}-${theme}-scrolled.png` });
-    await page.screenshot({ path: `${SCREENSHOTS}/product-editor-1024-${locale}-${theme}.png`, fullPage: true });
+    await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-760-${locale}-scrolled.png` });
     await page.close();
   });
 });

@@ -114,8 +114,10 @@ export function useProductList(adapterOf: () => StorageAdapter = () => storageMa
       // The typed search counts even when the list has not caught up with it yet.
       const products = await allMatchingProducts(adapter, { ...query, search: searchText }, attributes.brands);
       const variants = await adapter.getVariants({ organization_id: organizationId });
-      const { exportProductsToExcel } = await import('../../shared/workbook');
-      await exportProductsToExcel(products, variants, attributes.categories, attributes.brands, attributes.colors, attributes.sizes);
+      const { exportProductsToExcel, workbookSavedText } = await import('../../shared/workbook');
+      const saved = await exportProductsToExcel(products, variants, attributes.categories, attributes.brands, attributes.colors, attributes.sizes);
+      const where = workbookSavedText(saved, isPersian);
+      if (where) void noticeAction(where);
     } catch (error) {
       console.error('[ProductsView] Error exporting products:', error);
       void noticeAction(t('common.errorOccurred'));

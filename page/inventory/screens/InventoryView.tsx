@@ -111,8 +111,9 @@ export function InventoryView() {
 
   const exportRows = async () => {
     try {
-      const { exportInventoryToExcel } = await import('../../shared/workbook');
-      await exportInventoryToExcel(rows, [], lookups.warehouses);
+      const { exportInventoryToExcel, workbookSavedText } = await import('../../shared/workbook');
+      const where = workbookSavedText(await exportInventoryToExcel(rows, [], lookups.warehouses), isPersian);
+      if (where) void noticeAction(where);
     } catch (error) {
       console.error('[InventoryView] Error exporting inventory:', error);
     }
@@ -174,7 +175,8 @@ export function InventoryView() {
           </div>
         ))}
       </div>
-      {!summary && !isLoading && (
+      {/* Without the store's totals the cards add up this page; with every row on it, that is the whole. */}
+      {!summary && !isLoading && list.total > rows.length && (
         <p className="text-xs text-amber-700 dark:text-amber-300" data-testid="inventory-page-figures">
           {inventoryText('pageFiguresOnly', isPersian)}
         </p>

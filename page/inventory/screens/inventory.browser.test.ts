@@ -90,6 +90,33 @@ describe('inventory screens', () => {
     await page.close();
   });
 
+  it.each([
+    { locale: 'fa', width: 1024 },
+    { locale: 'en', width: 1280 },
+  ] as const)('opens the transfer dialog\'s variant list above the dialog\'s footer ($locale, $width)', async ({ locale, width }) => {
+    const page = await openShop({ locale, width });
+    await go(page, 'inventory/transfers', 'transfers-view');
+    await page.getByTestId('transfer-new').click();
+    await page.getByTestId('variant-picker').click();
+    await page.getByTestId('variant-picker-option').first().waitFor();
+    // Every option of the open list is what the window shows at its centre: nothing lies over it.
+    const covered = await page.getByTestId('variant-picker-option').evaluateAll((options) =>
+      options.flatMap((option) => {
+        const r = option.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit && option.contains(hit) ? [] : [option.textContent ?? ''];
+      }),
+    );
+    expect(covered).toEqual([]);
+    await page.screenshot({ path: `test-results/screenshots/transfer-variant-list-${locale}-${width}.png` });
+    // The lowest option takes a press where the footer would have been.
+    const lowest = page.getByTestId('variant-picker-option').last();
+    const sku = /SHRT-\d/.exec((await lowest.textContent()) ?? '')?.[0];
+    await lowest.click();
+    expect(await page.getByTestId('variant-picker-chosen').textContent()).toContain(sku);
+    await page.close();
+  });
+
   it('sends and delivers a transfer, and keeps a warehouse that holds stock', async () => {
     const page = await openShop({ locale: 'en' });
     await go(page, 'inventory/transfers', 'transfers-view');

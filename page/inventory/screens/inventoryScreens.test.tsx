@@ -110,7 +110,7 @@ describe('stock overview', () => {
     let answerFirst: (page: unknown) => void = () => undefined;
     adapter.getPaginatedInventoryItems
       .mockImplementationOnce(() => new Promise((resolve) => (answerFirst = resolve)))
-      .mockResolvedValue(paginate([{ id: 2, variant_id: 2, sku: 'NEW-2', quantity: 9 }], {}));
+      .mockResolvedValue({ ...paginate([{ id: 2, variant_id: 2, sku: 'NEW-2', quantity: 9 }], {}), totalCount: 40 });
     renderInLanguage(<InventoryView />, 'en');
     fireEvent.change(await screen.findByTestId('inventory-search'), { target: { value: 'new' } });
     await waitFor(() => expect(screen.getAllByTestId('stock-row')).toHaveLength(1));
@@ -119,5 +119,14 @@ describe('stock overview', () => {
     expect(screen.getByTestId('stock-row').textContent).toContain('NEW-2');
     expect(screen.getByTestId('inventory-page-figures').textContent).toBe('Totals are unavailable; the figures cover only the rows on this page.');
     expect(adapter.getPaginatedInventoryItems).toHaveBeenLastCalledWith(expect.objectContaining({ search: 'new', page: 1 }));
+  });
+
+  it('says nothing of missing totals when every row is on the page: the cards add up the whole', async () => {
+    adapter.getInventorySummary.mockResolvedValue(null);
+    adapter.getPaginatedInventoryItems.mockResolvedValue(paginate([{ id: 1, variant_id: 1, sku: 'A-1', quantity: 4 }, { id: 2, variant_id: 2, sku: 'B-2', quantity: 5 }], {}));
+    renderInLanguage(<InventoryView />, 'fa');
+    await waitFor(() => expect(screen.getAllByTestId('stock-row')).toHaveLength(2));
+    expect(screen.queryByTestId('inventory-page-figures')).toBeNull();
+    expect(screen.getByTestId('inventory-figures').textContent).toContain('۹');
   });
 });

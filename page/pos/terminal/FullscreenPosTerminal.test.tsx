@@ -15,7 +15,7 @@ vi.mock('../../account/OrganizationProvider', async () => {
   return { useOrganization: () => ({ activeOrganization: { id: 1, name: 'Blue shop' }, organizationUsers: [], permissions: roles.owner.permissions }) };
 });
 vi.mock('../../account/AuthProvider', () => ({ useAuth: () => ({ user: { id: 'u-1', email: 'cashier@shop.test', first_name: 'Sara', last_name: 'Karimi' } }) }));
-vi.mock('../../store/storage', () => ({ storageManager: { getAdapter: () => current.engine!.adapter, getActivePosShift: async () => ({ id: 7, status: 'open' }) } }));
+vi.mock('../../store/storage', () => ({ storageManager: { getMode: () => 'local_offline', getAdapter: () => current.engine!.adapter, getActivePosShift: async () => ({ id: 7, status: 'open' }) } }));
 
 describe('key table', () => {
   const idle = { dialogOpen: false, cartLines: 2, isSaving: false };

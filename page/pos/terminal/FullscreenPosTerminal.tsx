@@ -2,7 +2,7 @@
 // changes is the sale entry's, so the sale in progress is the same here and in the normal layout.
 import { memo, useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { ArrowLeftRight, Banknote, CalendarDays, Clock, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
+import { ArrowLeftRight, Banknote, CalendarDays, Clock, CloudOff, CreditCard, Minimize2, Percent, Printer, ScanBarcode, Search, ShoppingCart, Sparkles, Store, Trash2, User, UserPlus, Warehouse } from 'lucide-react';
 import { PosCustomerPicker } from '../PosCustomerPicker';
 import { PosMessages } from '../PosMessages';
 import { formatCurrency, formatNumber, toPersianDigits, useTranslation, type NumberProblem } from '../../i18n';
@@ -18,6 +18,8 @@ import { TERMINAL_TEXTS } from './terminalTexts';
 import { usePageLock } from './usePageLock';
 import { useTilesWhenFree } from './useTilesWhenFree';
 import { useTerminalClock } from './useTerminalClock';
+import { POS_TEXTS } from '../posTexts';
+import { useCloudOffline } from '../../shell/useSyncStatus';
 
 export const TERMINAL_ID = 'fullscreen-pos-terminal';
 const FOCUS_DELAY_MS = 150;
@@ -107,6 +109,7 @@ const TerminalLine = memo(function TerminalLine({ line, onQuantity, onPrice, onR
 export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userName }: FullscreenPosTerminalProps) {
   const { t, locale, isPersian } = useTranslation();
   const clock = useTerminalClock(isPersian);
+  const offline = useCloudOffline();
   const scanner = useRef<HTMLInputElement>(null);
   usePageLock(true);
 
@@ -165,10 +168,17 @@ export function FullscreenPosTerminal({ entry, terminal, onOpenShiftModal, userN
           <div className="min-w-0">
             <div className="flex items-center gap-2">
               <span className="truncate font-bold">{entry.organizationName || localText(TERMINAL_TEXTS.organization, locale)}</span>
-              <span className="inline-flex shrink-0 items-center gap-1 whitespace-nowrap rounded-full bg-emerald-50 px-2 py-0.5 text-[11px] font-semibold text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">
-                <span className="h-1.5 w-1.5 rounded-full bg-emerald-500" />
-                {t('orders.fullscreenPos')}
-              </span>
+              {offline ? (
+                <span className="inline-flex shrink-0 items-center gap-1 whitespace-nowrap rounded-full bg-amber-100 px-2 py-0.5 text-[11px] font-semibold text-amber-800 dark:bg-amber-900/40 dark:text-amber-200" data-testid="terminal-connection" data-online="false">
+                  <CloudOff className="h-3.5 w-3.5 shrink-0" aria-hidden />
+                  <span>{localText(POS_TEXTS.offlineSales, locale)}</span>
+                </span>
+              ) : (
+                <span className="inline-flex shrink-0 items-center gap-1 whitespace-nowrap rounded-full bg-emerald-50 px-2 py-0.5 text-[11px] font-semibold text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300" data-testid="terminal-connection" data-online="true">
+                  <span className="h-1.5 w-1.5 rounded-full bg-emerald-500" />
+                  {t('orders.fullscreenPos')}
+                </span>
+              )}
             </div>
             {(userName || shift) && (
               <p className="flex items-center gap-1 whitespace-nowrap text-xs text-slate-500 dark:text-slate-400">

@@ -282,7 +282,8 @@ export function ProductionOrdersPage() {
       <Modal
         isOpen={selected !== null}
         onClose={() => setSelected(null)}
-        title={text('stagesTitle', { number: String(selected?.order_number ?? '') })}
+        // The document number is isolated left to right, so a Persian title never reverses it.
+        title={text('stagesTitle', { number: `\u2066${String(selected?.order_number ?? '')}\u2069` })}
         maxWidth="4xl"
         footer={<DialogFooter onCancel={() => setSelected(null)} onSubmit={() => void saveStages(false)} busy={writer.busy} disabled={numbers.anyRefused || !writer.allowed()} submitLabel={text('saveStages')} />}
       >

@@ -145,6 +145,26 @@ describe('production pages', () => {
     const split = look.locale === 'fa' ? 'SKU: SH-S | سایز: S | رنگ: Navy' : 'SKU: SH-S | Size: S | Color: Navy';
     await page.getByLabel(split, { exact: true }).waitFor();
     await page.screenshot({ path: `${SHOTS}/production-issue-${look.locale}-${look.width}-${look.theme}.png` });
+    await page.keyboard.press('Escape');
+    // The stage editor's title keeps the order's number reading left to right: its first letter stands left of its last digit.
+    await press(page, look.locale === 'fa' ? 'پیگیری و کنترل مراحل' : 'Track stages');
+    const order = await page.getByRole('dialog').locator('h2').evaluate((title) => {
+      const walker = document.createTreeWalker(title, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const text = node.textContent ?? '';
+        const at = text.indexOf('CUT-2026-123');
+        if (at < 0) continue;
+        const x = (i: number) => {
+          const range = document.createRange();
+          range.setStart(node!, i);
+          range.setEnd(node!, i + 1);
+          return range.getBoundingClientRect().left;
+        };
+        return x(at) < x(at + 'CUT-2026-123'.length - 1) ? 'left to right' : 'reversed';
+      }
+      return 'missing';
+    });
+    expect(order).toBe('left to right');
     await page.context().close();
   });
 });

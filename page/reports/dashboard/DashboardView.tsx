@@ -67,6 +67,13 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
     setLoading(true);
     try {
       const adapter = storageManager.getAdapter();
+      // Every read starts at once; the key figures are shown as soon as they are in.
+      const rest = Promise.all([
+        adapter.getSalesSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as SalesDay[]),
+        adapter.getLowStockVariants({ organizationId: orgId, limit: 8 }).catch(() => [] as StoredRecord[]),
+        adapter.getStockFlowSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as StockFlowDay[]),
+        adapter.getStockPicture(orgId).catch(() => null),
+      ]);
       const figures = await adapter.getDashboardSummary(orgId);
       if (request !== latest.current) return;
       if (figures) {
@@ -74,12 +81,7 @@ export function DashboardView({ onNavigate }: DashboardViewProps) {
         writeCachedSummary(orgId, figures);
       }
       setFresh(figures !== null);
-      const [days, low, moved, stock] = await Promise.all([
-        adapter.getSalesSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as SalesDay[]),
-        adapter.getLowStockVariants({ organizationId: orgId, limit: 8 }).catch(() => [] as StoredRecord[]),
-        adapter.getStockFlowSeries({ organizationId: orgId, ...rangeDays(range) }).catch(() => [] as StockFlowDay[]),
-        adapter.getStockPicture(orgId).catch(() => null),
-      ]);
+      const [days, low, moved, stock] = await rest;
       if (request !== latest.current) return;
       setSeries(days);
       setLowStock(low);

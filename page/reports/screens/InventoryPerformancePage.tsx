@@ -1,13 +1,13 @@
 // Dead stock: variants in stock without a counted sale for longer than the chosen days (a never-sold one
 // counts from its creation), with the capital tied up in them where their cost is stored.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Printer } from 'lucide-react';
 import { useOrganization } from '../../account/OrganizationProvider';
 import { formatCurrency, formatNumber, useTranslation } from '../../i18n';
 import { localText } from '../../i18n/localTexts';
 import { storageManager } from '../../store/storage';
 import { normalizeId } from '../../store/records';
-import { Badge, Button, Card, DataTable, PageHeader, Select, Spinner, type DataTableColumn } from '../../ui';
+import { Badge, Button, Card, DataTable, PageHeader, Pagination, Select, Spinner, type DataTableColumn } from '../../ui';
 import type { DeadStockReport, DeadStockRow } from '../analytics-records';
 import { printReport } from './reportPrint';
 import { ReportRowCard } from './ReportRowCard';
@@ -28,6 +28,8 @@ const UNKNOWN_COST = {
 };
 const UNKNOWN = { fa: 'نامعلوم', en: 'Unknown' };
 const NEVER_SOLD = { fa: 'بدون فروش', en: 'Never sold' };
+/** Rows drawn at once. */
+const DRAWN_ROWS = 50;
 const MORE_ROWS = { fa: '{shown} ردیف از {count} ردیف نشان داده شده است.', en: 'Showing {shown} of {count} rows.' };
 const PRINTED_ON = { fa: 'تاریخ چاپ', en: 'Printed' };
 const DEAD_STOCK = { fa: 'موجودی راکد', en: 'Stagnant stock' };
@@ -48,11 +50,15 @@ export function InventoryPerformancePage() {
   const currency = (activeOrganization?.currency as string | undefined) || 'TOMAN';
   const financial = permissions.canViewFinancials === true;
   const [threshold, setThreshold] = useState(30);
+  // The answered rows are drawn a page at a time: drawing hundreds of rows at once is what the screen waits on.
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(DRAWN_ROWS);
   const { data, loading } = useReportData<DeadStockReport>(
     'InventoryPerformancePage',
     orgId === undefined ? null : () => storageManager.getAdapter().getDeadStock({ organizationId: orgId, thresholdDays: threshold }),
     [orgId, threshold],
   );
+  useEffect(() => setPage(1), [orgId, threshold]);
   const report = data ?? { rows: [], count: 0, totalDeadUnits: 0, totalTiedCapital: 0, unknownCostCount: 0 };
   const count = (n: number) => formatNumber(n, isPersian);
   const money = (n: number | null) => (n === null ? localText(UNKNOWN, locale) : formatCurrency(n, currency, isPersian));
@@ -198,7 +204,7 @@ export function InventoryPerformancePage() {
               <div data-testid="dead-rows">
                 <DataTable
                   columns={columns}
-                  data={report.rows}
+                  data={report.rows.slice((page - 1) * pageSize, page * pageSize)}
                   keyExtractor={(r) => r.variantId}
                   card={(r) => {
                     const status = deadStockStatus(r.daysInactive);
@@ -215,6 +221,17 @@ export function InventoryPerformancePage() {
                         ]}
                       />
                     );
+                  }}
+                />
+                <Pagination
+                  currentPage={page}
+                  totalPages={Math.max(1, Math.ceil(report.rows.length / pageSize))}
+                  totalItems={report.rows.length}
+                  pageSize={pageSize}
+                  onPageChange={setPage}
+                  onPageSizeChange={(size) => {
+                    setPageSize(size);
+                    setPage(1);
                   }}
                 />
                 {report.count > report.rows.length && (

@@ -14,7 +14,7 @@ import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
 import type { CustomerSaleFigures } from '../record-sales-storage';
 import { customerSaleFigures, orderAmount } from '../order-rules';
-import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages } from '../../shared/workbook';
+import { exportCustomersToExcel, parseCustomersExcel, skippedTelephoneMessages, workbookSavedText } from '../../shared/workbook';
 import { ListAlert } from '../../inventory/screens/recordListParts';
 import { useLatestRequest } from '../../inventory/screens/useLatestRequest';
 import { useOnePress } from '../../inventory/screens/useOnePress';
@@ -150,7 +150,8 @@ export function CustomersView() {
       let list = search ? await adapter.getCustomers({ organization_id: organizationId, search }) : [];
       if (list.length === 0) list = await adapter.getCustomers({ organization_id: organizationId });
       if (list.length === 0) return void noticeAction(salesText('nothingToExport', locale));
-      await exportCustomersToExcel(list);
+      const where = workbookSavedText(await exportCustomersToExcel(list), locale !== 'en');
+      if (where) void noticeAction(where);
     });
 
   const importFile = (file: File | undefined) =>

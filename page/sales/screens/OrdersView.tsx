@@ -13,7 +13,7 @@ import { useMediaQuery } from '../../ui/useMediaQuery';
 import { TABLE_MEDIA_QUERY } from '../../ui/DataTable';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { storageManager } from '../../store/storage';
-import { exportOrdersToExcel, parseOrdersExcel } from '../../shared/workbook';
+import { exportOrdersToExcel, parseOrdersExcel, workbookSavedText } from '../../shared/workbook';
 import { printInvoice } from '../../printing/printInvoice';
 import type { InvoiceLayout } from '../../printing/invoiceLayout';
 import { ListAlert } from '../../inventory/screens/recordListParts';
@@ -262,7 +262,7 @@ export function OrdersView({ onNavigateToCreate }: OrdersViewProps) {
             <Button variant="outline" icon={<Upload className="h-4 w-4" />} onClick={() => fileInput.current?.click()}>
               {salesText(narrow ? 'importShort' : 'importExcel', locale)}
             </Button>
-            <Button variant="outline" icon={<Download className="h-4 w-4" />} onClick={() => void exportOrdersToExcel(shown)}>
+            <Button variant="outline" icon={<Download className="h-4 w-4" />} onClick={() => void exportOrdersToExcel(shown).then((saved) => { const where = workbookSavedText(saved, locale !== 'en'); if (where) void noticeAction(where); }, (error: unknown) => console.error('[OrdersView] Export failed:', error))}>
               {salesText(narrow ? 'exportShort' : 'exportExcel', locale)}
             </Button>
             {permissions.canCreateOrders && onNavigateToCreate && (

@@ -1,7 +1,7 @@
 import { toPersianDigits } from '../../i18n/formatting';
 import { type FieldRecord, firstPresent, textOf } from './recordFields';
 import { inInterfaceLanguage, readFirstSheet, type ReadRow, type WorkbookFileOptions } from './sheetReader';
-import { buildWorkbook, exportFileName, type SheetRow, writeXlsx } from './workbookFile';
+import { buildWorkbook, exportFileName, type SavedWorkbook, type SheetRow, writeXlsx } from './workbookFile';
 
 export const CUSTOMERS_SHEET = 'مشتریان';
 
@@ -23,8 +23,8 @@ export function customerSheetRows(customers: readonly FieldRecord[]): SheetRow[]
 export async function exportCustomersToExcel(
   customers: readonly FieldRecord[],
   fileName: string = exportFileName('pelmora_customers_'),
-): Promise<void> {
-  await writeXlsx(await buildWorkbook(CUSTOMERS_SHEET, customerSheetRows(customers)), fileName);
+): Promise<SavedWorkbook> {
+  return writeXlsx(await buildWorkbook(CUSTOMERS_SHEET, customerSheetRows(customers)), fileName);
 }
 
 /** A customer as read from a sheet, ready to be saved (the caller adds the organization). */

@@ -1,5 +1,5 @@
 import { type FieldRecord, findById, firstPresent, isRecord, numberOf, referenceId, textOf } from './recordFields';
-import { buildWorkbook, exportFileName, type SheetRow, writeXlsx } from './workbookFile';
+import { buildWorkbook, exportFileName, type SavedWorkbook, type SheetRow, writeXlsx } from './workbookFile';
 
 export const INVENTORY_SHEET = 'موجودی انبار';
 
@@ -43,7 +43,7 @@ export async function exportInventoryToExcel(
   variants: readonly FieldRecord[],
   warehouses: readonly FieldRecord[],
   fileName: string = exportFileName('pelmora_inventory_'),
-): Promise<void> {
+): Promise<SavedWorkbook> {
   const rows = inventorySheetRows(stockRecords, variants, warehouses);
-  await writeXlsx(await buildWorkbook(INVENTORY_SHEET, rows), fileName);
+  return writeXlsx(await buildWorkbook(INVENTORY_SHEET, rows), fileName);
 }

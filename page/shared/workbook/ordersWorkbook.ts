@@ -1,7 +1,7 @@
 import { calendarDayOf } from '../../i18n/calendarDay';
 import { formatIsoDateParts } from '../../i18n/jalali';
 import { type FieldRecord, firstPresent, numberOf, textOf } from './recordFields';
-import { buildWorkbook, exportFileName, type SheetRow, writeXlsx } from './workbookFile';
+import { buildWorkbook, exportFileName, type SavedWorkbook, type SheetRow, writeXlsx } from './workbookFile';
 
 export const ORDERS_SHEET = 'لیست سفارشات';
 
@@ -51,6 +51,6 @@ function statusWord(words: Readonly<Record<string, string>>, status: unknown): s
 export async function exportOrdersToExcel(
   orders: readonly FieldRecord[],
   fileName: string = exportFileName('pelmora_orders_'),
-): Promise<void> {
-  await writeXlsx(await buildWorkbook(ORDERS_SHEET, orderSheetRows(orders)), fileName);
+): Promise<SavedWorkbook> {
+  return writeXlsx(await buildWorkbook(ORDERS_SHEET, orderSheetRows(orders)), fileName);
 }

@@ -6,7 +6,7 @@ import {
   resolveReference,
   textOf,
 } from './recordFields';
-import { buildWorkbook, exportFileName, type SheetRow, writeXlsx } from './workbookFile';
+import { buildWorkbook, exportFileName, type SavedWorkbook, type SheetRow, writeXlsx } from './workbookFile';
 
 export const PRODUCTS_SHEET = 'محصولات و تنوع‌ها';
 
@@ -86,7 +86,7 @@ export async function exportProductsToExcel(
   colors: readonly FieldRecord[],
   sizes: readonly FieldRecord[],
   fileName: string = exportFileName('pelmora_products_'),
-): Promise<void> {
+): Promise<SavedWorkbook> {
   const rows = productSheetRows(products, variants, categories, brands, colors, sizes);
-  await writeXlsx(await buildWorkbook(PRODUCTS_SHEET, rows), fileName);
+  return writeXlsx(await buildWorkbook(PRODUCTS_SHEET, rows), fileName);
 }

@@ -35,9 +35,9 @@ const CASES: Array<[string, Answer, 'refused' | 'kept', string]> = [
   ['a conflict (409)', { fault: { status: 409, message: 'Duplicate key' } }, 'refused', 'This change conflicts with other data in the cloud service. (Duplicate key)'],
   ['a failed check (422)', { fault: { status: 422, message: 'Value out of range' } }, 'refused', 'The cloud service did not accept this data. (Value out of range)'],
   ['no network', 'down', 'kept', 'The cloud service cannot be reached. Check the internet connection and try again.'],
-  ['a server failure (500)', { fault: { status: 500, message: 'Internal error' } }, 'kept', 'The cloud service cannot be reached. Check the internet connection and try again.'],
-  ['a gateway failure (502)', { fault: { status: 502, message: 'Bad gateway' } }, 'kept', 'The cloud service cannot be reached. Check the internet connection and try again.'],
-  ['a gateway timeout (504)', { fault: { status: 504, message: 'Gateway timeout' } }, 'kept', 'The cloud service cannot be reached. Check the internet connection and try again.'],
+  ['a server failure (500)', { fault: { status: 500, message: 'Internal error' } }, 'kept', 'The cloud service failed to serve this request (the internet connection works). Try again a little later.'],
+  ['a gateway failure (502)', { fault: { status: 502, message: 'Bad gateway' } }, 'kept', 'The cloud service failed to serve this request (the internet connection works). Try again a little later.'],
+  ['a gateway timeout (504)', { fault: { status: 504, message: 'Gateway timeout' } }, 'kept', 'The cloud service failed to serve this request (the internet connection works). Try again a little later.'],
 ];
 
 describe('a failed cloud write', () => {

@@ -11,6 +11,7 @@ import {
 } from './cloudSettings';
 import { CloudRequestError, isUnavailableStatus } from './cloudFailure';
 import { noteCloudAnswer } from './connection';
+import { setHealthCheckBase } from './healthWatch';
 import { CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, readKey, removeKey, writeKey } from './sessionKeys';
 
 export type CloudRecord = Record<string, unknown>;
@@ -467,3 +468,4 @@ export class DirectusClient {
   }
 }
 export const directusClient = new DirectusClient();
+setHealthCheckBase(() => directusClient.getBaseUrl());

@@ -32,15 +32,17 @@ function headingOf(label: string | undefined, upload: ImageUploadState): string 
 export function FullLayout({ upload, disabled, label, helperText }: LayoutProps) {
   const { t } = upload;
   const heading = headingOf(label, upload);
+  // The pictures stay in the program's own data folder on this computer, whatever the platform names it.
+  const mediaFolderNote = document.documentElement.lang === 'en' ? "Kept in the program's media folder" : 'در پوشهٔ media برنامه نگهداری می‌شود';
   return (
     <div className="flex flex-col gap-2">
       {heading !== '' && (
         <div className="flex items-center justify-between text-sm font-medium text-neutral-700 dark:text-neutral-300">
           <span>{heading}</span>
           {isDesktopHost() && (
-            <span className="flex items-center gap-1 text-xs text-neutral-400" dir="ltr">
+            <span className="flex items-center gap-1 text-xs text-neutral-400" data-testid="media-folder-note">
               <HardDrive className="h-3.5 w-3.5" aria-hidden />
-              AppData/media
+              {mediaFolderNote}
             </span>
           )}
         </div>

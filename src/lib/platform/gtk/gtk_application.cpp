@@ -169,8 +169,9 @@ class GtkApplication final : public Application {
     if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, file_name.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, "JSON");
-    gtk_file_filter_add_pattern(filter, "*.json");
+    const bool workbook = file_name.ends_with(".xlsx");
+    gtk_file_filter_set_name(filter, workbook ? "Excel" : "JSON");
+    gtk_file_filter_add_pattern(filter, workbook ? "*.xlsx" : "*.json");
     gtk_file_chooser_add_filter(chooser, filter);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     auto* pending = new std::function<void(std::optional<std::filesystem::path>)>(std::move(done));

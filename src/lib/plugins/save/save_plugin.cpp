@@ -128,13 +128,19 @@ std::uint32_t rid_of(const bridge::Request& request) {
   throw std::invalid_argument("missing resource id `rid`");
 }
 
-// A plain file name ending in ".json": no folder, no control characters.
-bool plain_json_name(const std::string& name) {
+// The kinds of file the page saves: backups and workbooks.
+constexpr const char* kSavedKinds[] = {".json", ".xlsx"};
+
+// A plain file name ending in one of the saved kinds: no folder, no control characters.
+bool plain_save_name(const std::string& name) {
   if (name.size() < 6 || name.size() > 200 || name.front() == '.') return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f) return false;
   }
-  return name.ends_with(".json");
+  for (const char* kind : kSavedKinds) {
+    if (name.ends_with(kind)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -218,8 +224,8 @@ bool SavePlugin::handle(bridge::Request request, bridge::Reply& reply) {
 
 void SavePlugin::begin(const bridge::Request& request, bridge::Reply reply) {
   const Json name = request.args.is_object() && request.args.contains("fileName") ? request.args["fileName"] : Json();
-  if (!name.is_string() || !plain_json_name(name.get<std::string>())) {
-    reply(bridge::Error{"begin: `fileName` must be a plain file name ending in .json"});
+  if (!name.is_string() || !plain_save_name(name.get<std::string>())) {
+    reply(bridge::Error{"begin: `fileName` must be a plain file name ending in .json or .xlsx"});
     return;
   }
   const std::string file_name = name.get<std::string>();
@@ -230,8 +236,9 @@ void SavePlugin::begin(const bridge::Request& request, bridge::Reply reply) {
       try {
         stdfs::path wanted = chosen ? answer.path : downloads_() / file_name;
         if (!wanted.is_absolute() || wanted.filename().empty()) throw RefusedPlace("the chosen place is not a file");
-        // The file stays a backup file whatever the user typed.
-        if (wanted.extension() != ".json") wanted += ".json";
+        // The file stays the kind asked for (a backup, a workbook) whatever the user typed.
+        const stdfs::path kind = stdfs::path(file_name).extension();
+        if (wanted.extension() != kind) wanted += kind;
         if (!permissions_ || !folders_ || !permissions_->allows_save_path(wanted, *folders_)) {
           throw RefusedPlace("files cannot be saved in this place: " + wanted.parent_path().string());
         }

@@ -66,8 +66,9 @@ class SavePluginTest : public ::testing::Test {
     return call(*plugin_, std::move(request));
   }
   // A whole save: begin, the parts, finish with the head; answers the file's path (or the error).
-  std::string save(const std::vector<std::string>& parts, const std::string& head) {
-    const auto rid = rid_of(begin());
+  std::string save(const std::vector<std::string>& parts, const std::string& head,
+                   const std::string& file_name = "pelmora_backup_shop_2026-12-18.json") {
+    const auto rid = rid_of(begin(file_name));
     for (const auto& part : parts) EXPECT_EQ(shown(write(rid, part)), "null");
     auto done = call(*plugin_, "plugin:save|finish", {{"rid", rid}, {"head", head}});
     if (auto* json = std::get_if<Json>(&done)) return (*json)["path"].get<std::string>();
@@ -111,6 +112,14 @@ TEST_F(SavePluginTest, NeverOverwritesAFileOfTheSameNameButCountsOn) {
   EXPECT_EQ(text_of(home_ / "Documents/shop.json"), "yesterday");
 }
 
+TEST_F(SavePluginTest, SavesAWorkbookAsAWorkbookAndNeverOverAnEarlierOne) {
+  answer_ = {DialogAnswer::Kind::chosen, home_ / "Documents/orders"};  // typed without ".xlsx"
+  EXPECT_EQ(save({"PK1"}, "", "pelmora_orders_2026-12-18.xlsx"), (home_ / "Documents/orders.xlsx").string());
+  EXPECT_EQ(save({"PK2"}, "", "pelmora_orders_2026-12-18.xlsx"), (home_ / "Documents/orders-2.xlsx").string());
+  EXPECT_EQ(text_of(home_ / "Documents/orders.xlsx"), "PK1");
+  EXPECT_EQ(text_of(home_ / "Documents/orders-2.xlsx"), "PK2");
+}
+
 TEST_F(SavePluginTest, GoesToTheDownloadsFolderOnlyWhenNoDialogCanOpen) {
   answer_ = {DialogAnswer::Kind::unavailable, {}};
   const auto first = begin();
@@ -145,7 +154,7 @@ TEST_F(SavePluginTest, RefusesPlacesAndNamesThePermissionTableDoesNotAllow) {
     EXPECT_EQ(refused->kind, "place") << c.chosen;  // the page words it as a place not allowed
   }
   answer_ = {DialogAnswer::Kind::chosen, home_ / "Documents/shop.json"};
-  for (const char* name : {"../x.json", "x.txt", ".json", "a/b.json", ""}) {
+  for (const char* name : {"../x.json", "x.txt", ".json", "a/b.json", "", "x.xlsx.sh", "../x.xlsx"}) {
     EXPECT_EQ(shown(begin(name)).rfind("error: ", 0), 0u) << name;
   }
   EXPECT_TRUE(names_in(folders_.config).empty());
