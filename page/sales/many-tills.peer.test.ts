@@ -3,79 +3,21 @@
 // orders all count, each exactly once; and an online sale whose answer is lost after any of its requests
 // lands whole once through the replay.
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it, vi } from 'vitest';
-import { addMember, openShop, use, type Device, type PeerShop } from '../../tests/support/peer';
+import { addMember, use, type Device } from '../../tests/support/peer';
 import { startWooDouble, type WooDouble } from '../../tests/woocommerce-double/server.mjs';
-import { CloudDirectusAdapter } from '../store/cloud/CloudDirectusAdapter';
-import { CloudStorageBase } from '../store/cloud/CloudStorageBase';
-import type { CloudRecord, DirectusClient } from '../store/cloud/directusClient';
-import { LocalStorageAdapter } from '../store/adapter/local-storage-adapter';
-import type { StorageAdapter } from '../store/adapter/operations';
+import type { CloudRecord } from '../store/cloud/directusClient';
 import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
-import { partyBalance } from '../accounting/balance-rules';
-import type { SaleInput } from './record-sales-storage';
-import { serviceKeepsFigures } from '../../tests/support/figuresScenario';
+import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 const SALES_PER_TILL = 50;
 const LEDGER_ENTRIES = 20;
 const WEB_ORDERS = 10;
-const PRICE = 100_000;
-const STOCK = 1_000;
 const WEBHOOK_SECRET = 'whsec-many-tills';
-
-interface Shop extends PeerShop {
-  warehouse: number;
-  variant: number;
-  customer: number;
-}
-
-/** A shop with one warehouse holding a thousand of one shirt, and one customer. */
-async function stockedShop(name: string): Promise<Shop> {
-  const shop = await openShop(name);
-  const client = use(shop.device);
-  const [warehouse] = await client.getItems<CloudRecord>('warehouses', { filter: { organization_id: { _eq: shop.orgId } } });
-  const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'پیراهن' });
-  const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: `MT-${name}`, price: PRICE, cost: 60_000 });
-  await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: warehouse!.id, quantity: STOCK, reserved_quantity: 0, damaged_quantity: 0 });
-  const customer = await client.createItem<CloudRecord>('customers', { organization_id: shop.orgId, name: 'مینا', phone: '09121110000', balance: 0 });
-  return { ...shop, warehouse: Number(warehouse!.id), variant: Number(variant.id), customer: Number(customer.id) };
-}
-
-/** A device's own program: its own client of the service and its own stores. */
-function programOf(device: Device): StorageAdapter {
-  const client: DirectusClient = use(device);
-  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
-}
-
-const saleOf = (shop: Shop, key: string, more: Partial<SaleInput> = {}): SaleInput => ({
-  sale_key: key,
-  organization_id: shop.orgId,
-  warehouse_id: shop.warehouse,
-  payment_method: 'cash',
-  lines: [{ variant_id: shop.variant, quantity: 1, unit_price: PRICE }],
-  ...more,
-});
-
-/** Everything the service holds for the shop. */
-async function held(shop: Shop) {
-  const client = use(shop.device);
-  const own = { filter: { organization_id: { _eq: shop.orgId } } };
-  const [orders, stock, movements, deposits, entries, customers] = await Promise.all([
-    client.getItems<CloudRecord>('orders', own),
-    client.getItems<CloudRecord>('inventory_items', own),
-    client.getItems<CloudRecord>('inventory_movements', own),
-    client.getItems<CloudRecord>('treasury_transactions', { filter: { organization_id: { _eq: shop.orgId }, type: { _eq: 'deposit' } } }),
-    client.getItems<CloudRecord>('person_transactions', own),
-    client.getItems<CloudRecord>('customers', own),
-  ]);
-  const lines = orders.length ? await client.getItems<CloudRecord>('order_items', { filter: { order_id: { _in: orders.map((o) => o.id) } } }) : [];
-  const customer = customers.find((c) => Number(c.id) === shop.customer);
-  return { orders, lines, stock: stock.map((s) => Number(s.quantity)), movements, deposits, entries, balance: Number(customer?.balance) };
-}
 
 beforeEach(() => {
   vi.mocked(isDesktopHost).mockReturnValue(true);
@@ -95,48 +37,21 @@ describe('many tills of one shop', () => {
 
   it('two tills selling one variant, a ledger booked for their customer and web orders of the variant all count once', async () => {
     const shop = await stockedShop('tills');
-    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
     const seller = await addMember(shop, 'sales');
-    const client = use(shop.device);
-    await client.createItem('woocommerce_settings', {
+    await use(shop.device).createItem('woocommerce_settings', {
       organization_id: shop.orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: WEBHOOK_SECRET, warehouse_id: shop.warehouse,
     });
-    const tillA = programOf(shop.device);
-    const tillB = programOf(seller);
-    const office = programOf(shop.device);
     const webhook = `${inject('peerUrl')}/woocommerce/webhook?org_id=${shop.orgId}`;
-
-    // Till A sells to the customer on credit, till B to walk-in customers for cash, at the same time.
-    const sells = (till: StorageAdapter, name: string, more: Partial<SaleInput>) => async () => {
-      for (let i = 0; i < SALES_PER_TILL; i++) await till.submitSale(saleOf(shop, `${name}-${i}`, more));
-    };
-    const books = async () => {
-      for (let i = 0; i < LEDGER_ENTRIES; i++) {
-        await office.savePersonTransaction({ organization_id: shop.orgId, party_type: 'customer', customer_id: shop.customer, transaction_type: 'receive_money', type: 'creditor', amount: 1_000 });
-      }
-    };
     const webOrders = async () => {
       for (let i = 0; i < WEB_ORDERS; i++) {
         const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku: `MT-tills`, quantity: 1, price: PRICE }] });
         expect((await woo.control.sendWebhook({ url: webhook, order, secret: WEBHOOK_SECRET })).status).toBe(200);
       }
     };
-    await Promise.all([sells(tillA, 'a', { payment_method: 'credit', customer_id: shop.customer })(), sells(tillB, 'b', {})(), books(), webOrders()]);
-
-    const service = await held(shop);
-    const sold = 2 * SALES_PER_TILL + WEB_ORDERS;
-    expect(service.orders).toHaveLength(sold);
-    expect(new Set(service.orders.map((o) => o.order_number)).size).toBe(sold);
-    expect(service.lines).toHaveLength(sold);
-    expect(service.lines.filter((l) => Number(l.unit_cost) === 60_000)).toHaveLength(sold);
-    expect(service.movements.map((m) => [m.type, Number(m.quantity)])).toEqual(Array.from({ length: sold }, () => ['sale', 1]));
-    expect(service.stock).toEqual([STOCK - sold]);
-    // Only the cash sales were paid: one deposit each.
-    expect(service.deposits).toHaveLength(SALES_PER_TILL);
-    // The credit sales' invoices less the receipts booked meanwhile, as the customer's entries add up.
-    expect(service.entries).toHaveLength(SALES_PER_TILL + LEDGER_ENTRIES);
-    expect(service.balance).toBe(SALES_PER_TILL * PRICE - LEDGER_ENTRIES * 1_000);
-    expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
+    await tillsSellAtOnce({
+      shop, creditTill: programOf(shop.device), cashTill: programOf(seller), offices: [programOf(shop.device)],
+      sales: SALES_PER_TILL, receipts: LEDGER_ENTRIES, alongside: webOrders, alsoSold: WEB_ORDERS,
+    });
   }, 180_000);
 
   it('refuses a member\'s write of a figure the service keeps, and takes the stored value sent again without a change', async () => {

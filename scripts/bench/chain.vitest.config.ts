@@ -8,6 +8,8 @@ export default defineConfig({
   test: {
     include: ['scripts/bench/chain.peer-bench.ts'],
     environment: 'node',
+    // The tills' stores are made as the program makes them: its business areas registered first.
+    setupFiles: ['tests/support/store-domains.ts'],
     testTimeout: 3_600_000,
     hookTimeout: 600_000,
   },

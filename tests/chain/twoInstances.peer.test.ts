@@ -6,7 +6,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, inject, it, vi } fro
 import { TEST_PEER_SETTINGS } from '../support/peer-global-setup';
 import { startPeerInstances, type PeerInstances } from '../support/peerInstances.mjs';
 import { startRedis } from '../support/redisServer.mjs';
-import { addMember, newDevice, openShop, use, type PeerShop } from '../support/peer';
+import { addMember, newDevice, openShop, use, type Device, type PeerShop } from '../support/peer';
+import { held, programOf, saleOf, stockedShop, tillsSellAtOnce, TILL_PRICE } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import type { CloudRecord } from '../../page/store/cloud/directusClient';
@@ -71,6 +72,16 @@ function throughProxy(url: string, path: string, body: unknown, visitor: string,
   });
 }
 
+/** The same person's session, answered by the instance at `url`. */
+function sameSessionOn(device: Device, url: string): Device {
+  const other = newDevice(url);
+  for (let i = 0; i < device.storage.length; i++) {
+    const key = device.storage.key(i)!;
+    other.storage.setItem(key, device.storage.getItem(key)!);
+  }
+  return other;
+}
+
 const alternately = <T>(count: number, send: (url: string, i: number) => Promise<T>) => {
   const answers: Promise<T>[] = [];
   for (let i = 0; i < count; i++) answers.push(send(i % 2 === 0 ? a : b, i));
@@ -100,17 +111,58 @@ describe.skipIf(!inject('peerDatabase'))('two instances on one PostgreSQL', () =
       lines: [{ variant_id: Number(variant.id), quantity: 2, unit_price: 150_000 }],
     } as never);
 
-    // The same person's session, answered by the other instance.
-    const other = newDevice(b);
-    for (let i = 0; i < shop.device.storage.length; i++) {
-      const key = shop.device.storage.key(i)!;
-      other.storage.setItem(key, shop.device.storage.getItem(key)!);
-    }
+    const other = sameSessionOn(shop.device, b);
     const own = { filter: { organization_id: { _eq: shop.orgId } } };
     const orders = await use(other).getItems('orders', own);
     expect(orders).toMatchObject([{ id: sold.order.id, sale_key: 'chain-1', total: 300_000 }]);
     expect((await use(other).getItems('inventory_items', own)).map((row) => row.quantity)).toEqual([3]);
   });
+
+  it('two tills on different instances selling one variant, with the customer\'s ledger booked through both, count each sale once', async () => {
+    const tills = await stockedShop('chain-tills', a);
+    const seller = await addMember(tills, 'sales', 'active', b);
+    await tillsSellAtOnce({
+      shop: tills,
+      creditTill: programOf(tills.device),
+      cashTill: programOf(seller),
+      offices: [programOf(tills.device), programOf(sameSessionOn(tills.device, b))],
+      sales: 20,
+      receipts: 20,
+    });
+  }, 180_000);
+
+  it('the last units go to as many sales as they cover, sold through both at once', async () => {
+    const tills = await stockedShop('chain-last', a);
+    const client = use(tills.device);
+    const last = await client.createItem<CloudRecord>('product_variants', { organization_id: tills.orgId, sku: 'CH-LAST', price: TILL_PRICE });
+    await client.createItem('inventory_items', { organization_id: tills.orgId, variant_id: last.id, warehouse_id: tills.warehouse, quantity: 5, reserved_quantity: 0, damaged_quantity: 0 });
+    const seller = await addMember(tills, 'sales', 'active', b);
+    const programs = [programOf(tills.device), programOf(seller)];
+    await programs[0]!.getFinancialAccounts({ organization_id: tills.orgId });
+    const line = [{ variant_id: Number(last.id), quantity: 1, unit_price: TILL_PRICE }];
+    const answers = await Promise.allSettled(Array.from({ length: 12 }, (_, i) => programs[i % 2]!.submitSale(saleOf(tills, `last-${i}`, { lines: line }))));
+    expect(answers.filter((answer) => answer.status === 'fulfilled')).toHaveLength(5);
+    const refusals = answers.flatMap((answer) => (answer.status === 'rejected' ? [(answer.reason as { key?: string }).key] : []));
+    expect(refusals).toEqual(Array.from({ length: 7 }, () => 'insufficientStock'));
+    const service = await held(tills);
+    expect([service.orders.length, service.lines.length, service.movements.length, service.deposits.length]).toEqual([5, 5, 5, 5]);
+    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { variant_id: { _eq: last.id } } });
+    expect([Number(stock!.quantity), Number(stock!.available_quantity)]).toEqual([0, 0]);
+  }, 120_000);
+
+  it('a sale sent through both at once lands once, and both are answered with it', async () => {
+    const tills = await stockedShop('chain-twice', a);
+    const programs = [programOf(tills.device), programOf(sameSessionOn(tills.device, b))];
+    await programs[0]!.getFinancialAccounts({ organization_id: tills.orgId });
+    const keys = ['twice-1', 'twice-2', 'twice-3', 'twice-4'];
+    const answers = await Promise.all(keys.map((key) => Promise.all(programs.map((program) => program.submitSale(saleOf(tills, key, { payment_method: 'pos', customer_id: tills.customer }))))));
+    for (const [first, second] of answers) expect(second!.order.id).toBe(first!.order.id);
+    const service = await held(tills);
+    expect(service.orders.map((o) => o.sale_key).sort()).toEqual(keys);
+    expect([service.lines.length, service.movements.length, service.deposits.length, service.entries.length]).toEqual([4, 4, 4, 8]);
+    expect(service.stock).toEqual([1_000 - 4]);
+    expect(service.balance).toBe(0);
+  }, 120_000);
 
   it('a member suspended through one is refused by the other from its next request', async () => {
     const seller = await addMember(shop, 'sales', 'active', b);

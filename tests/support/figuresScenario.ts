@@ -1,6 +1,15 @@
 // What the cloud service does with the figures it keeps, asked of it over its own interface: the peer test
-// and the fake service's test run the same steps, so the fake answers and refuses as the peer does.
+// and the fake service's test run the same steps, so the fake answers and refuses as the peer does. Below,
+// a shop's tills selling at once through the page's own stores, on one instance of the peer or on several.
 import { expect } from 'vitest';
+import { openShop, use, type Device, type PeerShop } from './peer';
+import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
+import type { CloudRecord, DirectusClient } from '../../page/store/cloud/directusClient';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import { partyBalance } from '../../page/accounting/balance-rules';
+import type { SaleInput } from '../../page/sales/record-sales-storage';
 
 export interface FiguresService {
   url: string;
@@ -123,4 +132,113 @@ export async function serviceKeepsFigures(service: FiguresService): Promise<void
   expect(movements.map((m) => [m.type, Number(m.quantity), m.reference_id])).toEqual([['sale', 2, String(first.order.id)]]);
   expect(await stockOf(service, service.variant)).toEqual([{ quantity: 4, damaged: 2, available: 2 }]);
   expect(await balanceOf(service)).toBe(2500);
+}
+
+// ----- tills of one shop selling at once
+
+export const TILL_PRICE = 100_000;
+export const TILL_STOCK = 1_000;
+const RECEIPT = 1_000;
+
+export interface TillShop extends PeerShop {
+  warehouse: number;
+  variant: number;
+  customer: number;
+}
+
+/** A shop with one warehouse holding a thousand of one shirt (SKU `MT-<name>`), and one customer. */
+export async function stockedShop(name: string, url?: string): Promise<TillShop> {
+  const shop = await openShop(name, url);
+  const client = use(shop.device);
+  const [warehouse] = await client.getItems<CloudRecord>('warehouses', { filter: { organization_id: { _eq: shop.orgId } } });
+  const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'پیراهن' });
+  const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, product_id: product.id, sku: `MT-${name}`, price: TILL_PRICE, cost: 60_000 });
+  await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: warehouse!.id, quantity: TILL_STOCK, reserved_quantity: 0, damaged_quantity: 0 });
+  const customer = await client.createItem<CloudRecord>('customers', { organization_id: shop.orgId, name: 'مینا', phone: '09121110000', balance: 0 });
+  return { ...shop, warehouse: Number(warehouse!.id), variant: Number(variant.id), customer: Number(customer.id) };
+}
+
+/** A device's own program: its own client of the service and its own stores. */
+export function programOf(device: Device): StorageAdapter {
+  const client: DirectusClient = use(device);
+  return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+}
+
+export const saleOf = (shop: TillShop, key: string, more: Partial<SaleInput> = {}): SaleInput => ({
+  sale_key: key,
+  organization_id: shop.orgId,
+  warehouse_id: shop.warehouse,
+  payment_method: 'cash',
+  lines: [{ variant_id: shop.variant, quantity: 1, unit_price: TILL_PRICE }],
+  ...more,
+});
+
+/** Everything the service holds for the shop. */
+export async function held(shop: TillShop) {
+  const client = use(shop.device);
+  const own = { filter: { organization_id: { _eq: shop.orgId } } };
+  const [orders, stock, movements, deposits, entries, customers] = await Promise.all([
+    client.getItems<CloudRecord>('orders', own),
+    client.getItems<CloudRecord>('inventory_items', own),
+    client.getItems<CloudRecord>('inventory_movements', own),
+    client.getItems<CloudRecord>('treasury_transactions', { filter: { organization_id: { _eq: shop.orgId }, type: { _eq: 'deposit' } } }),
+    client.getItems<CloudRecord>('person_transactions', own),
+    client.getItems<CloudRecord>('customers', own),
+  ]);
+  const lines = orders.length ? await client.getItems<CloudRecord>('order_items', { filter: { order_id: { _in: orders.map((o) => o.id) } } }) : [];
+  const customer = customers.find((c) => Number(c.id) === shop.customer);
+  return { orders, lines, stock: stock.map((s) => Number(s.quantity)), movements, deposits, entries, balance: Number(customer?.balance) };
+}
+
+export interface TillsAtOnce {
+  shop: TillShop;
+  /** Sells to the shop's customer on credit. */
+  creditTill: StorageAdapter;
+  /** Sells to walk-in customers for cash. */
+  cashTill: StorageAdapter;
+  /** Book the customer's receipts in turn. */
+  offices: StorageAdapter[];
+  sales: number;
+  receipts: number;
+  /** More work at the same time, making `alsoSold` orders of one unit of the variant, unpaid. */
+  alongside?: () => Promise<void>;
+  alsoSold?: number;
+}
+
+/**
+ * The two tills sell one unit of the variant `sales` times each while the receipts are booked, all at once;
+ * then every sale, line, movement, deposit and entry is there once and the stock and balance add up.
+ */
+export async function tillsSellAtOnce({ shop, creditTill, cashTill, offices, sales, receipts, alongside, alsoSold = 0 }: TillsAtOnce): Promise<void> {
+  // The shop's treasury accounts exist before the first sale, as they do once its owner has opened it.
+  await offices[0]!.getFinancialAccounts({ organization_id: shop.orgId });
+  const sells = async (till: StorageAdapter, name: string, more: Partial<SaleInput>) => {
+    for (let i = 0; i < sales; i++) await till.submitSale(saleOf(shop, `${name}-${i}`, more));
+  };
+  const books = async () => {
+    for (let i = 0; i < receipts; i++) {
+      await offices[i % offices.length]!.savePersonTransaction({
+        organization_id: shop.orgId, party_type: 'customer', customer_id: shop.customer, transaction_type: 'receive_money', type: 'creditor', amount: RECEIPT,
+      });
+    }
+  };
+  await Promise.all([sells(creditTill, 'credit', { payment_method: 'credit', customer_id: shop.customer }), sells(cashTill, 'cash', {}), books(), alongside?.()]);
+
+  const service = await held(shop);
+  const sold = 2 * sales + alsoSold;
+  expect(service.orders).toHaveLength(sold);
+  expect(new Set(service.orders.map((o) => o.order_number)).size).toBe(sold);
+  // Each till sale once under its own key (web orders carry none).
+  expect(new Set(service.orders.flatMap((o) => (o.sale_key ? [o.sale_key] : []))).size).toBe(2 * sales);
+  expect(service.lines).toHaveLength(sold);
+  expect(service.lines.filter((l) => Number(l.unit_cost) === 60_000)).toHaveLength(sold);
+  expect(service.movements.map((m) => [m.type, Number(m.quantity)])).toEqual(Array.from({ length: sold }, () => ['sale', 1]));
+  expect(new Set(service.movements.map((m) => m.reference_id)).size).toBe(sold);
+  expect(service.stock).toEqual([TILL_STOCK - sold]);
+  // Only the cash sales were paid: one deposit each.
+  expect(service.deposits).toHaveLength(sales);
+  // The credit sales' invoices less the receipts booked meanwhile, as the customer's entries add up.
+  expect(service.entries).toHaveLength(sales + receipts);
+  expect(service.balance).toBe(sales * TILL_PRICE - receipts * RECEIPT);
+  expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
 }
