@@ -5,10 +5,10 @@
 // bootstrapped here and removed afterwards.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import type { TestProject } from 'vitest/node';
 import { startPostgresCluster } from './pgCluster.mjs';
+import { freePort } from './freePort.mjs';
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -46,16 +46,6 @@ function peer(command: string, data: string, extra: Record<string, string> = {})
   }).trim();
 }
 
-function freePort(): Promise<number> {
-  return new Promise((resolvePort, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address() as { port: number };
-      probe.close(() => resolvePort(port));
-    });
-  });
-}
 
 export default async function setup(project: TestProject) {
   if (process.env.PELMORA_PEER_URL) {

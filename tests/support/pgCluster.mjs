@@ -4,9 +4,9 @@
 // user made for it).
 import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { freePort } from './freePort.mjs';
 
 const FALLBACK_USER = 'pelmora-pg';
 
@@ -40,16 +40,6 @@ function idsOf(user) {
   return { uid, gid };
 }
 
-function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolvePort(port));
-    });
-  });
-}
 
 function runAs(user, command, args) {
   const [file, argv] = user ? ['runuser', ['-u', user, '--', command, ...args]] : [command, args];
