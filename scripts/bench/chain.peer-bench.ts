@@ -11,6 +11,7 @@ import { startPeerInstances, type PeerInstances } from '../../tests/support/peer
 import { startPostgresCluster, type PostgresCluster } from '../../tests/support/pgCluster.mjs';
 import { startRedis } from '../../tests/support/redisServer.mjs';
 import { DirectusClient, type CloudRecord } from '../../page/store/cloud/directusClient';
+import { MemoryStorage } from '../../tests/support/peer';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
@@ -30,27 +31,6 @@ const SETTINGS = {
   PELMORA_PEER_RATE_LIMIT: '100000', PELMORA_PEER_SIGN_IN_LIMIT: '100000', PELMORA_PEER_SIGN_UP_LIMIT: '100000', PELMORA_PEER_PUBLIC_LIMIT: '100000',
 };
 
-class MemoryStorage {
-  private items = new Map<string, string>();
-  get length() {
-    return this.items.size;
-  }
-  clear() {
-    this.items.clear();
-  }
-  getItem(key: string) {
-    return this.items.get(key) ?? null;
-  }
-  key(i: number) {
-    return [...this.items.keys()][i] ?? null;
-  }
-  removeItem(key: string) {
-    this.items.delete(key);
-  }
-  setItem(key: string, value: string) {
-    this.items.set(key, String(value));
-  }
-}
 
 /** One computer: its own stored session and its own client and sales store. */
 interface Till {

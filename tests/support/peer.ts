@@ -8,7 +8,8 @@ import { inject } from 'vitest';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
 import { TEST_PEER_SETTINGS } from './peer-global-setup';
 
-class MemoryStorage implements Storage {
+/** A browser's localStorage for one simulated device. */
+export class MemoryStorage implements Storage {
   private readonly items = new Map<string, string>();
   get length() {
     return this.items.size;
