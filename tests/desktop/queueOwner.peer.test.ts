@@ -126,7 +126,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('changes made offl
          await adapter.saveBrand({ id: ${Number(brand!.id)}, name: 'برند ویرایش‌شده' });
          await adapter.deleteBrand(${Number(gone!.id)});`,
       );
-      await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '3'`, 30_000);
+      await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '۳'`, 30_000);
       await inPage(window, `localStorage.setItem('pelmora_active_org_id', '${second}');`);
       await screenshot(window, 'switch-edit-queued');
     });
@@ -144,7 +144,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('changes made offl
     const window = run.window;
     await withoutService(async () => {
       await inPage(window, `await adapter.saveCustomer({ organization_id: ${owner.orgId}, name: 'مشتری نگه‌داشته', phone: '09122220000' });`);
-      await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '1'`, 30_000);
+      await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '۱'`, 30_000);
     });
     await window.execute(click('[data-testid=sign-out]'));
     await window.waitFor(present('[data-testid=sign-out-waiting-list]'), 30_000);
@@ -166,7 +166,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('changes made offl
     await window.waitFor(present('[data-testid=confirm-sign-out]'), 30_000);
     await window.execute(click('[data-testid=confirm-sign-out]'));
     await signIn(window, owner);
-    await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '1'`, 30_000);
+    await window.waitFor(`return document.querySelector('[data-testid=sync-badge]')?.textContent === '۱'`, 30_000);
     await syncUntilDone(window);
     const landed = await owner.client.getItems('customers', { filter: { name: { _eq: 'مشتری نگه‌داشته' } } });
     expect(landed).toEqual([expect.objectContaining({ organization_id: owner.orgId })]);
