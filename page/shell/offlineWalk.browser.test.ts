@@ -113,7 +113,9 @@ async function faultsOf(page: Page, route: string, record: string | null, settle
   const raw = RAW_TEXT.exec(text);
   if (raw) faults.push(`${route}: raw text "${raw[0]}"`);
   if (!shown) faults.push(`${route}: "${record}" missing`);
-  if (!(await page.getByTestId('connection-offline').isVisible())) faults.push(`${route}: header not offline`);
+  // The header says offline once the screen's first request has failed: wait for it, do not read it at once.
+  const offline = await page.getByTestId('connection-offline').waitFor({ state: 'visible', timeout: 10_000 }).then(() => true, () => false);
+  if (!offline) faults.push(`${route}: header not offline`);
   return faults;
 }
 
