@@ -13,7 +13,7 @@ import { afterAll, describe, expect, inject, it } from 'vitest';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
 import type { Desktop } from '../support/desktop';
 import { peerCommand } from '../support/peer';
-import { click, inPage, nextSale, present, scanAtTill as scan, sellCart as sell, TYPE, useDesktopWindow } from '../support/desktopSteps';
+import { click, fill, inPage, nextSale, present, scanAtTill as scan, sellCart as sell, useDesktopWindow } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora') && !!process.env.DISPLAY;
 const SHOTS = 'test-results/cloud-walk';
@@ -28,15 +28,6 @@ async function screenshot(desktop: Desktop, name: string): Promise<void> {
   writeFileSync(join(SHOTS, `${String(++shot).padStart(2, '0')}-${name}.png`), await desktop.screenshot());
 }
 
-/** Fills the field whose label reads `label` (a required mark aside). */
-const fill = (desktop: Desktop, label: string, value: string) =>
-  desktop.execute(
-    `${TYPE}
-     const label = [...document.querySelectorAll('label')].find((l) => l.textContent.replace('*', '').trim() === arguments[0]);
-     type(label.control ?? label.parentElement.querySelector('input'), arguments[1]);`,
-    label,
-    value,
-  );
 
 const navigate = (desktop: Desktop, route: string) => desktop.execute(`window.__pelmoraShell.navigate(${JSON.stringify(route)})`);
 

@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { DirectusClient, type CloudRecord } from '../../page/store/cloud/directusClient';
 import type { Desktop } from '../support/desktop';
 import { peerCommand } from '../support/peer';
-import { click, present, TYPE, useDesktopWindow } from '../support/desktopSteps';
+import { click, fill, present, useDesktopWindow } from '../support/desktopSteps';
 
 const hostBuilt = existsSync('build/pelmora') && !!process.env.DISPLAY;
 const SHOTS = 'test-results/queue-owner';
@@ -48,14 +48,6 @@ async function screenshot(desktop: Desktop, name: string): Promise<void> {
   writeFileSync(join(SHOTS, `${String(++shot).padStart(2, '0')}-${name}.png`), await desktop.screenshot());
 }
 
-const fill = (desktop: Desktop, label: string, value: string) =>
-  desktop.execute(
-    `${TYPE}
-     const label = [...document.querySelectorAll('label')].find((l) => l.textContent.replace('*', '').trim() === arguments[0]);
-     type(label.control ?? label.parentElement.querySelector('input'), arguments[1]);`,
-    label,
-    value,
-  );
 
 interface Person {
   email: string;

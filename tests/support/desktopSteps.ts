@@ -170,3 +170,13 @@ export async function nextSale(window: Desktop): Promise<void> {
   await window.execute(click('[data-testid=pos-next-order]'));
   await window.waitFor(`return !document.querySelector('[data-testid=pos-success]')`);
 }
+
+/** Fills the field whose label reads `label` (a required mark aside). */
+export const fill = (desktop: Desktop, label: string, value: string) =>
+  desktop.execute(
+    `${TYPE}
+     const label = [...document.querySelectorAll('label')].find((l) => l.textContent.replace('*', '').trim() === arguments[0]);
+     type(label.control ?? label.parentElement.querySelector('input'), arguments[1]);`,
+    label,
+    value,
+  );
