@@ -47,7 +47,39 @@ export function checkedSale(body) {
     deposit: body.deposit ?? null,
     entries: listOf(body.entries, 'entries'),
     checkStock: body.check_stock !== false,
+    shifts: checkedShifts(body.shifts),
   };
+}
+
+/**
+ * What a device picked the sale's shift from, when it picked it from its own copy: the seller, the
+ * warehouse, the shift the sale names, and the ids of those of them it holds as open.
+ */
+function checkedShifts(value) {
+  if (value === undefined || value === null) return null;
+  if (!isRecord(value) || !Array.isArray(value.open)) throw new SaleRefusal('shifts must name the open shifts the sale was stamped from');
+  const text = (v) => (v === null || v === undefined ? '' : String(v).trim());
+  return { user: text(value.user), warehouse: idOf(value.warehouse_id), named: idOf(value.named), open: value.open.map(idOf).filter((id) => id !== null).sort((a, b) => a - b) };
+}
+
+/**
+ * The open shifts a sale's stamp depends on: the seller's own in the warehouse and the one the sale
+ * names. A device that saw other ones open than the service holds now stamped the sale on an old view.
+ */
+export function stampingShifts(open, { user, warehouse, named }) {
+  const own = (s) => user !== '' && String(s.user_id ?? '').trim() === user && idOf(s.warehouse_id) === warehouse;
+  return open.filter((s) => s.status === 'open' && (own(s) || (named !== null && idOf(s.id) === named))).map((s) => idOf(s.id)).sort((a, b) => a - b);
+}
+
+async function checkShifts(port, organizationId, shifts) {
+  const held = stampingShifts(await port.find('pos_shifts', { organization_id: organizationId, status: 'open' }), shifts);
+  if (held.length !== shifts.open.length || held.some((id, i) => id !== shifts.open[i])) throw new SaleRefusal('shiftsChanged');
+}
+
+/** Refuses a sale paid into an account the organization does not hold. */
+async function checkAccount(port, organizationId, account) {
+  if (account === null) return;
+  if ((await port.find('financial_accounts', { organization_id: organizationId, id: [account] })).length === 0) throw new SaleRefusal('unknownAccount');
 }
 
 const sixDigits = () => String(Math.floor(Math.random() * 1_000_000)).padStart(6, '0');
@@ -96,9 +128,10 @@ async function checkStock(port, movements) {
 }
 
 /**
- * Lands the sale through the port (inside the caller's transaction); `create(collection, record, answer)`
- * answers the stored record when asked to, else its id. Answers the order, its lines and
- * whether it was there already.
+ * Lands the sale through the port (inside the caller's transaction); `create(collection, records, answer)`
+ * stores the records in one go and answers them as stored when asked to, else their ids. Answers the
+ * order, its lines and whether it was there already. The stock is checked and moved last, so another
+ * sale of the variant waits for it (where the database holds the record) only as long as that takes.
  */
 export async function landSale(port, body) {
   const sale = checkedSale(body);
@@ -107,21 +140,27 @@ export async function landSale(port, body) {
   if (first) return { order: first, items: await port.find('order_items', { order_id: idOf(first.id) }), repeated: true };
   const customer = idOf(sale.order.customer_id);
   if (customer !== null && (await port.find('customers', { organization_id: org, id: [customer] })).length === 0) throw new SaleRefusal('unknownCustomer');
-  if (sale.checkStock) await checkStock(port, sale.movements.map((m) => ({ ...m, warehouse_id: m.warehouse_id ?? sale.order.warehouse_id })));
+  await checkAccount(port, org, idOf(sale.order.financial_account_id));
+  if (sale.shifts) await checkShifts(port, org, sale.shifts);
   const number = await freeNumber(port, org, sale.order.order_number);
-  const order = await port.create('orders', { ...sale.order, order_number: number }, true);
+  const [order] = await port.create('orders', [{ ...sale.order, order_number: number }], true);
   const orderId = idOf(order.id);
   const reference = { reference_type: ORDER_REFERENCE, reference_id: String(orderId) };
   // A number drawn anew here is the one the effects' codes and texts name.
   const given = typeof sale.order.order_number === 'string' ? sale.order.order_number : '';
   const named = (record) => (given && given !== number ? Object.fromEntries(Object.entries(record).map(([k, v]) => [k, typeof v === 'string' ? v.split(given).join(number) : v])) : record);
-  const items = [];
-  for (const line of await frozenLines(port, org, sale.lines)) items.push(await port.create('order_items', { ...line, order_id: orderId, organization_id: org }, true));
-  for (const { id: _id, ...movement } of sale.movements) await port.create('inventory_movements', { ...movement, ...reference, organization_id: org });
-  if (sale.deposit) {
-    const { id: _id, ...deposit } = sale.deposit;
-    await port.create('treasury_transactions', { ...named(deposit), ...reference, order_id: orderId, organization_id: org });
+  const without = ({ id: _id, ...fields }) => fields;
+  const items = await port.create('order_items', (await frozenLines(port, org, sale.lines)).map((line) => ({ ...line, order_id: orderId, organization_id: org })), true);
+  const money = [
+    ...(sale.deposit ? [['treasury_transactions', without(sale.deposit)]] : []),
+    ...sale.entries.map((entry) => ['person_transactions', without(entry)]),
+  ];
+  for (const collection of ['treasury_transactions', 'person_transactions']) {
+    const records = money.filter(([c]) => c === collection).map(([, record]) => ({ ...named(record), ...reference, order_id: orderId, organization_id: org }));
+    if (records.length) await port.create(collection, records);
   }
-  for (const { id: _id, ...entry } of sale.entries) await port.create('person_transactions', { ...named(entry), ...reference, order_id: orderId, organization_id: org });
+  const movements = sale.movements.map((movement) => ({ ...without(movement), ...reference, organization_id: org }));
+  if (sale.checkStock) await checkStock(port, movements.map((m) => ({ ...m, warehouse_id: m.warehouse_id ?? sale.order.warehouse_id })));
+  if (movements.length) await port.create('inventory_movements', movements);
   return { order, items, repeated: false };
 }
