@@ -24,6 +24,9 @@ vi.mock('../../page/store/host', async (importOriginal) => ({ ...(await importOr
 
 const TILLS = Number(process.env.BENCH_TILLS ?? 10);
 const SALES = Number(process.env.BENCH_SALES ?? 20);
+// The PostgreSQL rounds (BENCH_INSTANCES instances each; none skips them) and the shops the tills belong to.
+const INSTANCES = (process.env.BENCH_INSTANCES ?? '1,2').split(',').filter(Boolean).map(Number);
+const SHOPS = (process.env.BENCH_SHOPS ?? `1,${TILLS}`).split(',').map(Number);
 const ROOT = resolve(import.meta.dirname, '../..');
 const TEMPLATE = join(ROOT, '.peer', 'template');
 // The tills sign in and sell far more often than people do from one address: the limits are raised.
@@ -150,27 +153,29 @@ afterAll(() => {
   for (const stop of stops.reverse()) stop();
 });
 
-it('sells from many tills against one and two instances', async () => {
+it('sells from many tills against one instance on SQLite and several on PostgreSQL', async () => {
   SyncManager.useStore(new MemoryQueueStore());
   if (!existsSync(join(TEMPLATE, 'data.db'))) {
     execFileSync(process.execPath, [join(ROOT, 'cloud-peer', 'peer.mjs'), 'bootstrap'], { env: { ...process.env, PELMORA_PEER_DATA: TEMPLATE }, stdio: 'inherit' });
   }
   const sqlite = await startPeerInstances({ count: 1, database: '', from: TEMPLATE, env: SETTINGS });
   stops.push(sqlite.stop);
-  for (const shops of [1, TILLS]) await sellAll('sqlite, one instance', sqlite.urls, shops);
+  for (const shops of SHOPS) await sellAll('sqlite, one instance', sqlite.urls, shops);
   sqlite.stop();
+  if (INSTANCES.length === 0) return;
 
   const cluster: PostgresCluster = await startPostgresCluster();
   stops.push(cluster.stop);
   const redis = await startRedis();
   stops.push(redis.stop);
   const database = cluster.createDatabase('pelmora');
-  const one: PeerInstances = await startPeerInstances({ count: 1, database, redis: redis.url, env: SETTINGS });
-  stops.push(one.stop);
-  for (const shops of [1, TILLS]) await sellAll('postgres, one instance', one.urls, shops);
-  // The same database: the two instances share the first one's secrets (the admin's among them).
-  const two = await startPeerInstances({ count: 2, database, redis: redis.url, from: one.shared, env: SETTINGS });
-  stops.push(two.stop);
-  one.stop();
-  for (const shops of [1, TILLS]) await sellAll('postgres, two instances', two.urls, shops);
+  const first: PeerInstances = await startPeerInstances({ count: 1, database, redis: redis.url, env: SETTINGS });
+  stops.push(first.stop);
+  for (const count of INSTANCES) {
+    // The same database: further instances share the first one's secrets (the admin's among them).
+    const running = count === 1 ? first : await startPeerInstances({ count, database, redis: redis.url, from: first.shared, env: SETTINGS });
+    if (running !== first) stops.push(running.stop);
+    for (const shops of SHOPS) await sellAll(`postgres, ${count} instance${count === 1 ? '' : 's'}`, running.urls, shops);
+    if (running !== first) running.stop();
+  }
 });
