@@ -3,8 +3,10 @@
 // (the balance moves with them), all in one transaction, or nothing. The page works out what the sale
 // calls for by its own rules and sends it whole; the service names each effect with the order it makes.
 // The sale key makes it safe to repeat: a key the organization holds answers that sale and books nothing.
-// Records are reached through a port ({ find, create, stock }) run with the member's own rights, so
-// the peer (its database in one transaction) and the fake service (its memory) run the same code.
+// Records are read and written through a port ({ find, create, stock }) run with the member's own rights,
+// so the peer (its database in one transaction) and the fake service (its memory) run the same code; only
+// whether the organization holds a record at all (`holds`: a number taken, a customer or account named)
+// is asked of the whole organization, as what another member made counts too and nothing is answered.
 import { storedUnitCost } from './unit-cost.mjs';
 import { idOf, movementStock } from './figures.mjs';
 
@@ -79,14 +81,14 @@ async function checkShifts(port, organizationId, shifts) {
 /** Refuses a sale paid into an account the organization does not hold. */
 async function checkAccount(port, organizationId, account) {
   if (account === null) return;
-  if ((await port.find('financial_accounts', { organization_id: organizationId, id: [account] })).length === 0) throw new SaleRefusal('unknownAccount');
+  if (!(await port.holds('financial_accounts', { organization_id: organizationId, id: account }))) throw new SaleRefusal('unknownAccount');
 }
 
 const sixDigits = () => String(Math.floor(Math.random() * 1_000_000)).padStart(6, '0');
 
 /** The number the sale is stored under: its own when no other sale holds it, else a free one of its kind. */
 async function freeNumber(port, organizationId, given) {
-  const taken = async (number) => (await port.find('orders', { organization_id: organizationId, order_number: number })).length > 0;
+  const taken = (number) => port.holds('orders', { organization_id: organizationId, order_number: number });
   if (typeof given === 'string' && given && !(await taken(given))) return given;
   const prefix = typeof given === 'string' && given ? given.replace(/\d+$/, '') || 'ORD-' : 'ORD-';
   for (let attempt = 0; attempt < NUMBER_ATTEMPTS; attempt++) {
@@ -139,7 +141,7 @@ export async function landSale(port, body) {
   const [first] = await port.find('orders', { organization_id: org, sale_key: key });
   if (first) return { order: first, items: await port.find('order_items', { order_id: idOf(first.id) }), repeated: true };
   const customer = idOf(sale.order.customer_id);
-  if (customer !== null && (await port.find('customers', { organization_id: org, id: [customer] })).length === 0) throw new SaleRefusal('unknownCustomer');
+  if (customer !== null && !(await port.holds('customers', { organization_id: org, id: customer }))) throw new SaleRefusal('unknownCustomer');
   await checkAccount(port, org, idOf(sale.order.financial_account_id));
   if (sale.shifts) await checkShifts(port, org, sale.shifts);
   const number = await freeNumber(port, org, sale.order.order_number);

@@ -13,6 +13,7 @@ const matches = (row, where) =>
 function memberPort(state, userId) {
   return {
     find: async (collection, where) => rows(state, collection).filter((row) => mayRead(state, userId, collection, row) && matches(row, where)).map((row) => ({ ...row })),
+    holds: async (collection, where) => rows(state, collection).some((row) => matches(row, where)),
     create: async (collection, records) => records.map((record) => ({ ...createAsMember(state, userId, collection, record) })),
     stock: async (variant, warehouse) =>
       rows(state, 'inventory_items')

@@ -18,6 +18,7 @@ function memberPort(trx, schema, accountability, services) {
       const ids = await service.createMany(records);
       return answer ? service.readByQuery({ filter: { id: { _in: ids } }, sort: ['id'], limit: -1 }) : ids.map((id) => ({ id }));
     },
+    holds: async (collection, where) => Boolean(await trx(collection).where(where).first('id')),
     // The stock record a sale takes from, held until the sale is in (SQLite writes one transaction at a time).
     stock(variant, warehouse) {
       const query = trx('inventory_items').where({ variant_id: variant, warehouse_id: warehouse }).orderBy('id');
