@@ -1,8 +1,8 @@
 // Tills against the service as a chain of shops runs it: BENCH_TILLS tills of one shop, and the same number
-// of tills spread over that many shops (one each), against one instance on SQLite, one on PostgreSQL and two
-// on PostgreSQL behind no proxy (the tills take turns between the instances). Each till sells BENCH_SALES
-// sales one after another through the program's sales store. Prints sales a second, median and p95 per
-// sale, errors, and whether the service holds every sale and its stock (nothing lost).
+// of tills spread over that many shops (one each), against one instance on SQLite and BENCH_INSTANCES
+// instances on PostgreSQL behind no proxy (the tills take turns between the instances). Each till sells
+// BENCH_SALES sales one after another through the program's sales store. Prints sales a second, median and
+// p95 per sale, errors, and whether the service holds every sale and its stock (nothing lost).
 import { afterAll, it, vi } from 'vitest';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
