@@ -8,7 +8,6 @@ import { SITE_HEADERS, decodedSlug, publicCallPath, siteFile, sitePage, storefro
 export default ({ init }, { env, database, logger }) => {
   const dir = storefrontSiteDir(env);
   const read = (collection, where) => database(collection).where(where).orderBy('id');
-  let page = null;
 
   // Before everything else, so the limits per address and the permissions meet the service's own paths.
   init('middlewares.before', ({ app }) => {
@@ -33,7 +32,8 @@ export default ({ init }, { env, database, logger }) => {
       const piece = storefrontSlugOf(req.path);
       if (piece === null) return next();
       try {
-        page ??= sitePage(dir);
+        // Read at every visit (it is small): a new build names new files, and the old ones are gone.
+        const page = sitePage(dir);
         if (!page) {
           logger.warn(`the storefront page is not built (${dir}); run npm run build`);
           return res.status(503).set('Retry-After', '60').type('text/plain').send('The storefront is not available yet.');
