@@ -69,6 +69,13 @@ describe('the storefront link of a new shop in cloud mode', () => {
     await owner.getByTestId('catalog-qr').waitFor();
     expect(await owner.getByTestId('catalog-state').textContent()).toContain('فعال است');
     await owner.screenshot({ path: `${SCREENSHOTS}/storefront-link-card-${locale}-${width}.png` });
+    // The settings say which address the link takes while the shop sets none.
+    await owner.evaluate(() => window.__pelmoraShell!.navigate('settings/org'));
+    const card = owner.getByTestId('storefront-address');
+    await card.waitFor();
+    expect(await card.textContent()).toContain(cloud.url);
+    expect(await owner.getByTestId('storefront-address-link').textContent()).toContain(link);
+    await card.screenshot({ path: `${SCREENSHOTS}/storefront-address-card-${locale}-${width}.png` });
     await owner.context().close();
 
     // A customer's browser: nothing of the program, no sign-in, only the link.
