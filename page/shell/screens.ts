@@ -15,7 +15,7 @@ const loaders: Array<() => Promise<unknown>> = [];
  * The named export of a module, loaded on first use or ahead of it (`screenLoaders`). A screen whose code
  * is there already is drawn at once: it never waits behind the loading placeholder.
  */
-function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K): Screen {
+export function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K, fetchedAhead: Array<() => Promise<unknown>> = loaders): Screen {
   let loaded: Screen | undefined;
   let loading: Promise<Screen> | undefined;
   const fetch = () =>
@@ -26,7 +26,7 @@ function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: 
         throw error;
       },
     ));
-  loaders.push(fetch);
+  fetchedAhead.push(fetch);
   const Late = lazy(() => fetch().then((component) => ({ default: component })));
   function Drawn(props: Record<string, unknown>) {
     // Chosen once per opening, so the screen is never made again when its code arrives.
