@@ -11,8 +11,8 @@ import { JsonPartsReader, JsonShapeError, textParts, type JsonPath } from './jso
 /** Largest backup file read. */
 export const MAX_BACKUP_BYTES = 1024 * 1024 * 1024;
 
-/** Bytes of the file read at once. */
-export const FILE_PART_BYTES = 8 * 1024 * 1024;
+/** Bytes of the file read at once: what a part holds lives until it is written, so parts stay small. */
+export const FILE_PART_BYTES = 1024 * 1024;
 
 export interface InspectedBackup {
   valid: true;
