@@ -470,6 +470,15 @@ it('measures an owner day on the full shop', async () => {
       const searches = reads.filter((read) => /search_/.test(read.body) && /DROP TABLE/.test(read.body)).map((read) => read.start - first);
       const built = searches.length > 0 ? `, search tables built from ${(Math.min(...searches) / 1000).toFixed(1)} s` : '';
       figure(`(${name}: MB every 2 s ${run.timeline}${built})`);
+      // Where the requests' time went: per what each did first (a batch by its first statement's table).
+      const spent = new Map<string, [number, number]>();
+      for (const read of reads) {
+        const key = read.statements[0] ? `${/"query":"([A-Z]+)/.exec(read.body)?.[1] ?? ''} ${read.statements[0]}` : read.command;
+        const [ms, n] = spent.get(key) ?? [0, 0];
+        spent.set(key, [ms + read.end - read.start, n + 1]);
+      }
+      const top = [...spent].sort((a, b) => b[1][0] - a[1][0]).slice(0, 12).map(([key, [ms, n]]) => `${key} ${(ms / 1000).toFixed(1)} s ×${n}`);
+      figure(`(${name}: request time by first statement: ${top.join('; ')})`);
     }
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
