@@ -27,6 +27,8 @@ const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
 const ONLY_MEMORY = process.env.BENCH_ONLY === 'memory';
 /** BENCH_ONLY=openings: only the list screens and the till on the full shop (a quicker pass). */
 const ONLY_OPENINGS = process.env.BENCH_ONLY === 'openings';
+/** BENCH_ONLY=backup: only a backup and its restore, and the memory signed in and after them. */
+const ONLY_BACKUP = process.env.BENCH_ONLY === 'backup';
 const EMAIL = 'owner@bench.test';
 const PASSWORD = 'secret-pass-1';
 /** Paid sales of the full shop left without their deposit for the reconciliation. */
@@ -83,10 +85,13 @@ const WATCH = `
       const start = performance.now();
       const body = typeof init?.body === 'string' ? init.body : '';
       // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
-      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => m[1]) : [];
+      // What is kept are copies: a slice or a match of the body would keep the whole body (megabytes for a
+      // write) alive as long as the record of the request.
+      const copy = (text) => [...text].join('');
+      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1])) : [];
       // A batch of statements: how many, and the table each one acts on.
-      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => m[1]);
-      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: body.slice(0, 400), parts, statements, start, end: start };
+      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1]));
+      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: copy(body.slice(0, 400)), parts, statements, start, end: start };
       if (window.__benchReads.length < 5000) window.__benchReads.push(read);
       // A request is in flight until its answer's body is read (the bridge always reads it), not only its head.
       let open = true;
@@ -289,12 +294,16 @@ const kinds = (desktop: Desktop) =>
     .join('; ');
 
 /** Runs `work` while sampling the memory of every process; answers its seconds, the peak in MB and each process's share then. */
-async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string }> {
+async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string; timeline: string }> {
   let peak = 0;
   let at = '';
+  // The whole program's PSS every two seconds, to tell which part of the work holds the memory.
+  const timeline: string[] = [];
+  let samples = 0;
   const sample = () => {
     try {
       const now = pss(desktop);
+      if (samples++ % 8 === 0) timeline.push(whole(now));
       if (now > peak) [peak, at] = [now, shares(desktop)];
     } catch {
       // a process ended between listing and reading
@@ -310,7 +319,7 @@ async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ 
   }
   const seconds = (performance.now() - start) / 1000;
   sample();
-  return { seconds, peak, at };
+  return { seconds, peak, at, timeline: timeline.join(' ') };
 }
 
 /** Milliseconds with at least one of the requests in flight. */
@@ -351,7 +360,7 @@ function withDeposits(from: string, to: string, orders: number, missing: number)
 
 const fullShop = () => join(work, 'full', 'pelmora.db');
 
-it.skipIf(ONLY_MEMORY || ONLY_OPENINGS)('measures the dashboard at 1,000 orders', async () => {
+it.skipIf(ONLY_MEMORY || ONLY_OPENINGS || ONLY_BACKUP)('measures the dashboard at 1,000 orders', async () => {
   const small = join(work, 'small');
   rmSync(small, { recursive: true, force: true });
   mkdirSync(small, { recursive: true });
@@ -383,7 +392,7 @@ it('measures an owner day on the full shop', async () => {
   try {
     const signedIn = pss(desktop);
     const signedInShares = shares(desktop);
-    if (!ONLY_MEMORY) {
+    if (!ONLY_MEMORY && !ONLY_BACKUP) {
       const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
       const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
       const dashboard = ONLY_OPENINGS ? { ms: NaN, reads: [] } : medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
@@ -429,7 +438,7 @@ it('measures an owner day on the full shop', async () => {
     await inPage(`window.__benchReads = [];`);
     const steps: Array<[string, number]> = [];
     let before = pss(desktop);
-    for (const route of EVERY_ROUTE) {
+    for (const route of ONLY_BACKUP ? [] : EVERY_ROUTE) {
       await long(desktop, `go(${JSON.stringify(route)}); await new Promise((r) => setTimeout(r, 50)); await settled(() => true);`);
       const now = pss(desktop);
       steps.push([route, now - before]);
@@ -472,6 +481,20 @@ it('measures an owner day on the full shop', async () => {
     figure(`backup / restore: ${backup.seconds.toFixed(1)} / ${restore.seconds.toFixed(1)} s, peak ${whole(backup.peak)} / ${whole(restore.peak)} MB (file ${size.toFixed(0)} MB)`);
     for (const [name, reads, run] of [['backup', backupReads, backup], ['restore', restoreReads, restore]] as const) {
       figure(`(${name}: ${reads.length} requests in flight for ${(inFlight(reads) / 1000).toFixed(1)} of ${run.seconds.toFixed(1)} s, slowest ${slowest(reads)}; at the peak ${run.at} MB)`);
+      // When the search tables began to be built anew, from the first request of the step.
+      const first = Math.min(...reads.map((read) => read.start));
+      const searches = reads.filter((read) => /search_/.test(read.body) && /DROP TABLE/.test(read.body)).map((read) => read.start - first);
+      const built = searches.length > 0 ? `, search tables built from ${(Math.min(...searches) / 1000).toFixed(1)} s` : '';
+      figure(`(${name}: MB every 2 s ${run.timeline}${built})`);
+      // Where the requests' time went: per what each did first (a batch by its first statement's table).
+      const spent = new Map<string, [number, number]>();
+      for (const read of reads) {
+        const key = read.statements[0] ? `${/"query":"([A-Z]+)/.exec(read.body)?.[1] ?? ''} ${read.statements[0]}` : read.command;
+        const [ms, n] = spent.get(key) ?? [0, 0];
+        spent.set(key, [ms + read.end - read.start, n + 1]);
+      }
+      const top = [...spent].sort((a, b) => b[1][0] - a[1][0]).slice(0, 12).map(([key, [ms, n]]) => `${key} ${(ms / 1000).toFixed(1)} s ×${n}`);
+      figure(`(${name}: request time by first statement: ${top.join('; ')})`);
     }
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
@@ -482,7 +505,7 @@ it('measures an owner day on the full shop', async () => {
     await desktop.quit();
   }
 
-  if (ONLY_MEMORY) return;
+  if (ONLY_MEMORY || ONLY_BACKUP) return;
   // Reconciliation on the full shop whose paid sales have their deposits, but for the latest 1,000.
   const reconciling = join(work, 'reconcile.db');
   withDeposits(fullShop(), reconciling, FULL_SIZE.orders, MISSING_DEPOSITS);
