@@ -160,6 +160,8 @@ const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
 it("times an owner's day in cloud mode inside the program at each shop size", async () => {
   const peer = inject('peerUrl');
   const results = new Map<string, number[]>();
+  /** Each figure's median run at the latest size, to name what a figure that grew waited for. */
+  const lastRuns = new Map<string, Run>();
   const lines: string[] = [];
   const say = (line: string) => {
     lines.push(line);
@@ -184,6 +186,7 @@ it("times an owner's day in cloud mode inside the program at each shop size", as
       const record = (name: string, runs: Run[]) => {
         const middle = medianRun(runs);
         results.set(name, [...(results.get(name) ?? []), middle.ms]);
+        lastRuns.set(name, middle);
         say(`  ${orders} orders  ${name.padEnd(26)} ${whole(middle.ms).padStart(6)} ms  first ${whole(runs[0]!.ms).padStart(6)} ms  ${String(middle.reads.length).padStart(3)} requests  (load ${load()})`);
         if (orders === SIZES.at(-1) && !(middle.ms <= goal(name))) say(`    ${costs(name, middle)}`);
       };
@@ -230,5 +233,9 @@ it("times an owner's day in cloud mode inside the program at each shop size", as
   if (SIZES.length > 1) {
     say(`growth ${SIZES[0]} → ${SIZES.at(-1)} orders (load ${load()}):`);
     for (const [name, medians] of results) say(`  ${name.padEnd(26)} ${(medians.at(-1)! / Math.max(medians[0]!, 1)).toFixed(2)}×   (${medians.map((m) => whole(m)).join(' → ')} ms)`);
+    for (const [name, medians] of results) {
+      const run = lastRuns.get(name)!;
+      if (medians.at(-1)! / Math.max(medians[0]!, 1) >= 1.5 && run.reads.length > 0) say(`    ${costs(`${name} at ${SIZES.at(-1)} orders`, run)}`);
+    }
   }
 });
