@@ -189,6 +189,8 @@ it("times an owner's day in cloud mode inside the program at each shop size", as
         lastRuns.set(name, middle);
         say(`  ${orders} orders  ${name.padEnd(26)} ${whole(middle.ms).padStart(6)} ms  first ${whole(runs[0]!.ms).padStart(6)} ms  ${String(middle.reads.length).padStart(3)} requests  (load ${load()})`);
         if (orders === SIZES.at(-1) && !(middle.ms <= goal(name))) say(`    ${costs(name, middle)}`);
+        // A first opening far slower than the others: what it waited for.
+        if (runs[0]!.ms > Math.max(2 * middle.ms, goal(name))) say(`    ${costs(`first ${name}`, runs[0]!)}`);
       };
       if (!ONLY_TILL) for (const [name, screen] of TIMED) record(name, await routeToDrawn(desktop, screen, RUNS));
 
