@@ -99,6 +99,9 @@ describe('kept sale figures', () => {
     await put('orders', [order(1)]);
     await put('order_items', [line(1, 1)]);
     await backupStoreOf(store).bulkWrite(async (writer) => {
+      // A table emptied whole is refilled without its indexes; the triggers must not need them.
+      await writer.clear('product_variants');
+      await writer.put('product_variants', VARIANTS);
       await writer.clear('order_items');
       await writer.put('order_items', [line(2, 1, { quantity: 4 }), line(3, 1, { variant_id: 13 })]);
       await writer.put('orders', [order(2)]);

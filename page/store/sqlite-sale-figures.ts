@@ -40,10 +40,11 @@ const LINE_REVENUE = `(${GROSS} - MIN(${GROSS}, ${PIECES} * MAX(0, COALESCE(CAST
  * The line's frozen cost, else its variant's (of the order's shop `org`, named by `variant_id`); NULL when
  * none is stored. The variant is looked up only for a line without its own cost.
  */
-const unitOf = (org: string) =>
+const unitOf = (org: string, indexed: boolean) =>
   `CAST(COALESCE(NULLIF(${l('unit_cost')}, ''), (SELECT COALESCE(NULLIF(${pv('cost')}, ''), NULLIF(${pv('buy_price')}, '')) ` +
-  `FROM product_variants pv ${figuresIndex('product_variants', 'by_id')} WHERE pv.id = CAST(${l('variant_id')} AS INTEGER) AND pv.organization_id = ${org})) AS REAL)`;
-const UNIT = unitOf('o.organization_id');
+  `FROM product_variants pv ${indexed ? figuresIndex('product_variants', 'by_id') : ''} WHERE pv.id = CAST(${l('variant_id')} AS INTEGER) AND pv.organization_id = ${org})) AS REAL)`;
+// A trigger names no index: a bulk write drops and makes the indexes again while the triggers stand.
+const UNIT = unitOf('o.organization_id', false);
 /** An order's amount by the amount rule, less its stored tax. */
 const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
 const DISCOUNT = `COALESCE(NULLIF(CAST(${o('discount')} AS REAL), 0), CAST(${o('discount_amount')} AS REAL), 0)`;
@@ -71,7 +72,7 @@ const orderRows = (ids: string) =>
  */
 const ALL_ORDER_ROWS = (() => {
   const order = `CAST(${l('order_id')} AS INTEGER)`;
-  const unit = unitOf(`(SELECT x.organization_id FROM orders x WHERE x.id = ${order})`);
+  const unit = unitOf(`(SELECT x.organization_id FROM orders x WHERE x.id = ${order})`, true);
   return (
     `SELECT ${orderFields}, COALESCE(a.n, 0), COALESCE(a.items, 0), COALESCE(a.cost, 0), COALESCE(a.unknown, 0) FROM orders o ${figuresIndex('orders')} ` +
     `LEFT JOIN (SELECT ${order} AS id, COUNT(*) AS n, TOTAL(${PIECES}) AS items, TOTAL(${PIECES} * ${unit}) AS cost, TOTAL(${unit} IS NULL) AS unknown ` +
