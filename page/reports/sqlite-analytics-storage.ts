@@ -1,6 +1,7 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
+import { VARIANT_SALES } from '../store/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
@@ -48,12 +49,6 @@ class Values {
   add = (value: unknown): string => `$${this.list.push(value)}`;
 }
 
-/** Orders of the organization that count as sales (a sale status, not refunded). */
-function saleOrders(values: Values): string {
-  const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-  return `SELECT id FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded'`;
-}
-
 const PIECES = linePiecesSql('li');
 /** The line rule on those pieces: pieces × unit price less the per-unit discount, never below 0. */
 const LINE_TOTAL =
@@ -61,6 +56,9 @@ const LINE_TOTAL =
   `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
 /** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
 const LINE_VARIANT = `CAST(COALESCE(${f('variant_id', 'li')}, ${f('product_variant_id', 'li')}) AS INTEGER)`;
+
+/** Each variant's sold pieces as kept per variant, as `variant` and `sold`. */
+const SOLD_BY_VARIANT = `SELECT variant, TOTAL(qty) AS sold FROM ${VARIANT_SALES} WHERE organization_id = $1 GROUP BY variant`;
 
 // Dead stock sums the records itself: joined to its other lists, the totals table makes the system's SQLite
 // scan a list once per variant.
@@ -123,10 +121,9 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
       `UNION ALL SELECT NULL, NULL, TOTAL(units), TOTAL(variants), TOTAL(value) FROM w WHERE warehouse IS NULL OR warehouse NOT IN (SELECT id FROM warehouses WHERE organization_id = $1) HAVING TOTAL(units) <> 0`;
     const topValues = new Values(organizationId);
-    const sold =
-      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
+    const sold = SOLD_BY_VARIANT;
     const top =
-      `WITH vs AS (${variantStock}), sold AS (${sold}), ` +
+      `WITH vs AS (${variantStock}), sold AS MATERIALIZED (${sold}), ` +
       `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold ` +
       `FROM vs LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product), ` +
       `ranked AS MATERIALIZED (SELECT p.id AS id, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, COALESCE(per.sold, 0) AS sold ` +
@@ -238,9 +235,9 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `ORDER BY qty DESC, variant LIMIT ${TOP_SKUS})`;
     const stockValues = new Values(organizationId);
     const turnover =
-      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
-      `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
-      `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
+      `WITH s AS (${STOCK_BY_VARIANT}) SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, ` +
+      `TOTAL(EXISTS (SELECT 1 FROM ${VARIANT_SALES} w WHERE w.organization_id = $1 AND w.variant = s.variant)) AS sold ` +
+      `FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 WHERE s.units > 0`;
     const [grouped, [stock = {}]] = await Promise.all([
       this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first'], true),
       this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold'], true),
@@ -280,18 +277,10 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const now = values.add(nowMs / DAY_MS + 2440587.5);
     const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
-    const orderDate = `COALESCE(NULLIF(${f('order_date', undefined, 'orders')}, ''), NULLIF(${f('date_created', undefined, 'orders')}, ''))`;
-    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    // Only counted sales reset a variant's days; a never-sold one counts from its creation. The sales, their
-    // lines, the stock and the costs come off the figures indexes; records are read only for a never-sold
-    // variant's creation day and for the names of the rows shown.
-    const sales =
-      `sales AS MATERIALIZED (SELECT id, ${orderDate} AS day FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 ` +
-      `AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
-    const soldLines =
-      `sold_lines AS MATERIALIZED (SELECT ${LINE_VARIANT} AS variant, ${PIECES} AS qty, s.day AS day FROM sales s ` +
-      `JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
-    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(julianday(day)) AS last, MAX(day) AS last_text FROM sold_lines GROUP BY variant)`;
+    // Only counted sales reset a variant's days (their pieces and last day as kept per variant); a never-sold
+    // one counts from its creation. The stock and the costs come off the figures indexes; records are read
+    // only for a never-sold variant's creation day and for the names of the rows shown.
+    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(last) AS last, MAX(last_text) AS last_text FROM ${VARIANT_SALES} WHERE organization_id = $1 GROUP BY variant)`;
     const costs =
       `costs AS MATERIALIZED (SELECT id, CAST(COALESCE(NULLIF(${f('cost', undefined, 'product_variants')}, ''), NULLIF(${f('buy_price', undefined, 'product_variants')}, '')) AS REAL) AS cost ` +
       `FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
@@ -304,7 +293,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CAST(floor(${now} - COALESCE(sold.last, ${created('c.id')})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
       `FROM stock st JOIN costs c ON c.id = st.variant LEFT JOIN sold ON sold.variant = c.id WHERE st.units > 0)`;
     const text =
-      `WITH stock AS MATERIALIZED (${GROUPED_STOCK}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
+      `WITH stock AS MATERIALIZED (${GROUPED_STOCK}), ${sold}, ${costs}, ${listed} ` +
       `SELECT d.*, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
       `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size ` +
       `FROM (SELECT id, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +
