@@ -31,7 +31,7 @@ import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
 import { domainRegistration } from './adapter/domain-registry';
 import { rebuildStockTotals, stockTotalsStatements } from './sqlite-stock-totals';
-import { READ_SALE_FIGURES_STATE, rebuildSaleFigures, saleFiguresAtStart, saleFiguresStatements } from './sqlite-sale-figures';
+import { READ_SALE_FIGURES_STATE, SALE_FIGURES_BASE, rebuildSaleFigures, saleFiguresAtStart } from './sqlite-sale-figures';
 
 /** The kept figures (stock totals, sale figures) summed anew from the records. */
 const keptRebuild = () => [...rebuildStockTotals(), ...rebuildSaleFigures()].map((query) => ({ query, values: [] }));
@@ -209,7 +209,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         ...sql.addedColumnStatements(tables),
         ...sql.indexStatements(),
         ...stockTotalsStatements().map((query) => ({ query, values: [] })),
-        ...saleFiguresStatements().map((query) => ({ query, values: [] })),
+        ...SALE_FIGURES_BASE.map((query) => ({ query, values: [] })),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
         ...domainRegistration().openStatements((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);

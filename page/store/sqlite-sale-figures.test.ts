@@ -107,7 +107,8 @@ describe('kept sale figures', () => {
       await writer.put('orders', [order(2)]);
     });
     expect(kept()).toEqual(fromScratch());
-    expect(kept().orders.map((row) => row.slice(8, 12))).toEqual([[2, 5, 160, 1], [0, 0, 0, 0]]);
+    // Lines, pieces, their value, their known cost and how many have none.
+    expect(kept().orders.map((row) => row.slice(9))).toEqual([[2, 5, 500, 160, 1], [0, 0, 0, 0, 0]]);
   });
 
   it('are built anew at start when other statements built them or a bulk write stopped before its end', async () => {

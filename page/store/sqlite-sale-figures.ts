@@ -46,23 +46,24 @@ const unitOf = (org: string, indexed: boolean) =>
 // A trigger names no index: a bulk write drops and makes the indexes again while the triggers stand.
 const UNIT = unitOf('o.organization_id', false);
 /** An order's amount by the amount rule, less its stored tax. */
-const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
+const AMOUNT = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0)`;
+const REVENUE = `${AMOUNT} - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
 const DISCOUNT = `COALESCE(NULLIF(CAST(${o('discount')} AS REAL), 0), CAST(${o('discount_amount')} AS REAL), 0)`;
 /** The order's date as the sales reports read it (created, else its order date). */
 const ORDER_DATE = `COALESCE(NULLIF(${o('date_created')}, ''), NULLIF(${o('order_date')}, ''))`;
 /** The sale's day as dead stock reads it (its order date, else created). */
 const SALE_DAY = `COALESCE(NULLIF(${o('order_date')}, ''), NULLIF(${o('date_created')}, ''))`;
 
-const ORDER_COLUMNS = 'id, organization_id, status, payment, date, sale_day, revenue, discount, lines, items, cost, unknown';
-const VARIANT_COLUMNS = 'organization_id, variant, by_id, qty, revenue, known, cogs, unknown, last, last_text';
+const ORDER_COLUMNS = 'id, organization_id, status, payment, date, sale_day, amount, revenue, discount, lines, items, line_total, cost, unknown';
+const VARIANT_COLUMNS = 'organization_id, variant, by_id, qty, revenue, known, cogs, unknown, last, last_text, spread, first';
 
-const orderFields = `o.id, o.organization_id, ${o('status')}, ${o('payment_status')}, ${ORDER_DATE}, ${SALE_DAY}, ${REVENUE}, ${DISCOUNT}`;
+const orderFields = `o.id, o.organization_id, ${o('status')}, ${o('payment_status')}, ${ORDER_DATE}, ${SALE_DAY}, ${AMOUNT}, ${REVENUE}, ${DISCOUNT}`;
 /** The line's order, looked up by its id (stored as a number or as text). */
 const orderOfLine = (table: string) => `${table}.id = CAST(${l('order_id')} AS INTEGER) AND ${l('order_id')} IN (${table}.id, CAST(${table}.id AS TEXT))`;
 
 /** The orders of `ids` with their lines summed, as the rows of the orders table. */
 const orderRows = (ids: string) =>
-  `SELECT ${orderFields}, COUNT(li.id), TOTAL(${PIECES}), TOTAL(${PIECES} * ${UNIT}), TOTAL(li.id IS NOT NULL AND ${UNIT} IS NULL) ` +
+  `SELECT ${orderFields}, COUNT(li.id), TOTAL(${PIECES}), TOTAL(${LINE_REVENUE}), TOTAL(${PIECES} * ${UNIT}), TOTAL(li.id IS NOT NULL AND ${UNIT} IS NULL) ` +
   `FROM orders o LEFT JOIN order_items li ON ${l('order_id')} IN (o.id, CAST(o.id AS TEXT)) ` +
   `WHERE o.organization_id IS NOT NULL AND o.id IN (${ids}) GROUP BY o.id`;
 
@@ -74,12 +75,19 @@ const ALL_ORDER_ROWS = (() => {
   const order = `CAST(${l('order_id')} AS INTEGER)`;
   const unit = unitOf(`(SELECT x.organization_id FROM orders x WHERE x.id = ${order})`, true);
   return (
-    `SELECT ${orderFields}, COALESCE(a.n, 0), COALESCE(a.items, 0), COALESCE(a.cost, 0), COALESCE(a.unknown, 0) FROM orders o ${figuresIndex('orders')} ` +
-    `LEFT JOIN (SELECT ${order} AS id, COUNT(*) AS n, TOTAL(${PIECES}) AS items, TOTAL(${PIECES} * ${unit}) AS cost, TOTAL(${unit} IS NULL) AS unknown ` +
+    `SELECT ${orderFields}, COALESCE(a.n, 0), COALESCE(a.items, 0), COALESCE(a.line_total, 0), COALESCE(a.cost, 0), COALESCE(a.unknown, 0) FROM orders o ${figuresIndex('orders')} ` +
+    `LEFT JOIN (SELECT ${order} AS id, COUNT(*) AS n, TOTAL(${PIECES}) AS items, TOTAL(${LINE_REVENUE}) AS line_total, TOTAL(${PIECES} * ${unit}) AS cost, TOTAL(${unit} IS NULL) AS unknown ` +
     `FROM order_items li ${figuresIndex('order_items')} WHERE ${l('order_id')} IN (${order}, CAST(${order} AS TEXT)) GROUP BY 1) a ` +
     `ON a.id = o.id WHERE o.organization_id IS NOT NULL`
   );
 })();
+
+/**
+ * A line's share of its order's amount less tax (`order`, a row of the orders table), by its value among the
+ * order's lines; an order without a stored amount counts its lines' values.
+ */
+export const spreadOf = (order: string, line = LINE_REVENUE): string =>
+  `CASE WHEN ${order}.amount > 0 AND ${order}.line_total > 0 THEN ${line} * ${order}.revenue / ${order}.line_total ELSE ${line} END`;
 
 /**
  * The sale lines of `where` (on `li`) summed per shop and variant, as the rows of the variants table; their
@@ -87,7 +95,8 @@ const ALL_ORDER_ROWS = (() => {
  */
 const variantRows = (where: string, indexed = false) =>
   `SELECT o.organization_id, ${lineVariantOf()}, ${l('variant_id')} IS NOT NULL, TOTAL(${PIECES}), TOTAL(${LINE_REVENUE}), ` +
-  `TOTAL(CASE WHEN ${UNIT} IS NOT NULL THEN ${LINE_REVENUE} END), TOTAL(${PIECES} * ${UNIT}), TOTAL(${UNIT} IS NULL), MAX(julianday(o.sale_day)), MAX(o.sale_day) ` +
+  `TOTAL(CASE WHEN ${UNIT} IS NOT NULL THEN ${LINE_REVENUE} END), TOTAL(${PIECES} * ${UNIT}), TOTAL(${UNIT} IS NULL), MAX(julianday(o.sale_day)), MAX(o.sale_day), ` +
+  `TOTAL(${spreadOf('o')}), MIN(o.id * 1e9 + li.id) ` +
   `FROM order_items li ${indexed ? figuresIndex('order_items') : ''} JOIN ${ORDER_FIGURES} o ON ${orderOfLine('o')} ` +
   `WHERE ${saleOf('o.status', 'o.payment')}${where ? ` AND ${where}` : ''} GROUP BY 1, 2, 3`;
 
@@ -111,6 +120,9 @@ const refreshVariants = (keys: string) => {
 
 /** The variants an order's lines name, as `k`. */
 const variantsOfOrder = (id: string) => `SELECT ${lineVariantOf('x')} AS k FROM order_items x WHERE ${l('order_id', 'x')} IN (${id}, CAST(${id} AS TEXT))`;
+/** The variants the lines of the orders `ids` (a subquery answering `i`) name, as `k`. */
+const variantsOfOrders = (ids: string) =>
+  `SELECT ${lineVariantOf('x')} AS k FROM order_items x WHERE ${l('order_id', 'x')} IN (SELECT i FROM (${ids}) UNION ALL SELECT CAST(i AS TEXT) FROM (${ids}))`;
 /** The orders whose lines name the variant by `variant_id`. */
 const ordersOfVariant = (id: string) =>
   `SELECT CAST(${l('order_id', 'x')} AS INTEGER) FROM order_items x WHERE ${lineVariantOf('x')} = ${id} AND ${l('variant_id', 'x')} IS NOT NULL`;
@@ -122,20 +134,21 @@ function trigger(name: string, when: string, body: string, condition = ''): stri
   return `CREATE TRIGGER IF NOT EXISTS kept_${name} ${when} WHEN ${ACTIVE}${condition ? ` AND (${condition})` : ''} BEGIN ${body} END`;
 }
 
+/** The tables that say whether the others are current, made at every start. */
+export const SALE_FIGURES_BASE = [`CREATE TABLE IF NOT EXISTS ${KEPT_PAUSED} (since TEXT)`, `CREATE TABLE IF NOT EXISTS ${STATE} (version TEXT NOT NULL)`];
+
 /** The tables, their indexes and triggers. */
 export function saleFiguresStatements(): string[] {
   const lineKeys = (row: string) => `SELECT ${lineVariantOf(row)} AS k`;
   return [
-    `CREATE TABLE IF NOT EXISTS ${ORDER_FIGURES} (id INTEGER PRIMARY KEY, organization_id INTEGER NOT NULL, status, payment, date, sale_day, ` +
-      'revenue REAL NOT NULL, discount REAL NOT NULL, lines INTEGER NOT NULL, items REAL NOT NULL, cost REAL NOT NULL, unknown INTEGER NOT NULL)',
+    `CREATE TABLE IF NOT EXISTS ${ORDER_FIGURES} (id INTEGER PRIMARY KEY, organization_id INTEGER NOT NULL, status, payment, date, sale_day, amount REAL NOT NULL, ` +
+      'revenue REAL NOT NULL, discount REAL NOT NULL, lines INTEGER NOT NULL, items REAL NOT NULL, line_total REAL NOT NULL, cost REAL NOT NULL, unknown INTEGER NOT NULL)',
     `CREATE INDEX IF NOT EXISTS idx_${ORDER_FIGURES}_organization ON ${ORDER_FIGURES} (organization_id)`,
     `CREATE TABLE IF NOT EXISTS ${VARIANT_SALES} (organization_id INTEGER NOT NULL, variant INTEGER, by_id INTEGER NOT NULL, qty REAL NOT NULL, ` +
-      'revenue REAL NOT NULL, known REAL NOT NULL, cogs REAL NOT NULL, unknown INTEGER NOT NULL, last REAL, last_text)',
+      'revenue REAL NOT NULL, known REAL NOT NULL, cogs REAL NOT NULL, unknown INTEGER NOT NULL, last REAL, last_text, spread REAL NOT NULL, first REAL)',
     `CREATE INDEX IF NOT EXISTS idx_${VARIANT_SALES}_variant ON ${VARIANT_SALES} (variant)`,
     `CREATE INDEX IF NOT EXISTS idx_${VARIANT_SALES}_organization ON ${VARIANT_SALES} (organization_id, variant)`,
-    `CREATE TABLE IF NOT EXISTS ${KEPT_PAUSED} (since TEXT)`,
     `CREATE TABLE IF NOT EXISTS ${DIRTY} (order_key INTEGER, variant_key INTEGER)`,
-    `CREATE TABLE IF NOT EXISTS ${STATE} (version TEXT NOT NULL)`,
     // The lines of a variant, found without reading every line.
     `CREATE INDEX IF NOT EXISTS idx_order_items_line_variant ON order_items (${lineVariantOf('order_items').replaceAll('order_items.', '')})`,
     // Orders: the order itself and the variants its lines name.
@@ -152,15 +165,20 @@ export function saleFiguresStatements(): string[] {
     trigger(
       'line_insert',
       'AFTER INSERT ON order_items',
-      `${refreshOrders(`SELECT CAST(${l('order_id', 'new')} AS INTEGER) UNION SELECT order_key FROM ${DIRTY}`)} ` +
-        `${refreshVariants(`${lineKeys('new')} UNION SELECT variant_key FROM ${DIRTY}`)} DELETE FROM ${DIRTY};`,
+      `${refreshOrders(`SELECT CAST(${l('order_id', 'new')} AS INTEGER) AS i UNION SELECT order_key FROM ${DIRTY}`)} ` +
+        `${refreshVariants(`${lineKeys('new')} UNION SELECT variant_key FROM ${DIRTY} UNION ${variantsOfOrders(`SELECT CAST(${l('order_id', 'new')} AS INTEGER) AS i UNION SELECT order_key FROM ${DIRTY}`)}`)} DELETE FROM ${DIRTY};`,
     ),
     trigger(
       'line_update',
       'AFTER UPDATE ON order_items',
-      `${refreshOrders(`CAST(${l('order_id', 'old')} AS INTEGER), CAST(${l('order_id', 'new')} AS INTEGER)`)} ${refreshVariants(`${lineKeys('old')} UNION ${lineKeys('new')}`)}`,
+      `${refreshOrders(`CAST(${l('order_id', 'old')} AS INTEGER), CAST(${l('order_id', 'new')} AS INTEGER)`)} ` +
+        `${refreshVariants(`${lineKeys('old')} UNION ${lineKeys('new')} UNION ${variantsOfOrders(`SELECT CAST(${l('order_id', 'old')} AS INTEGER) AS i UNION SELECT CAST(${l('order_id', 'new')} AS INTEGER)`)}`)}`,
     ),
-    trigger('line_delete', 'AFTER DELETE ON order_items', `${refreshOrders(`CAST(${l('order_id', 'old')} AS INTEGER)`)} ${refreshVariants(lineKeys('old'))}`),
+    trigger(
+      'line_delete',
+      'AFTER DELETE ON order_items',
+      `${refreshOrders(`CAST(${l('order_id', 'old')} AS INTEGER)`)} ${refreshVariants(`${lineKeys('old')} UNION ${variantsOfOrders(`SELECT CAST(${l('order_id', 'old')} AS INTEGER) AS i`)}`)}`,
+    ),
     // Variants: a line without its own cost counts its variant's.
     trigger('variant_insert', 'AFTER INSERT ON product_variants', `${refreshOrders(ordersOfVariant('new.id'))} ${refreshVariants('SELECT new.id AS k')}`),
     trigger(
@@ -216,5 +234,10 @@ export const READ_SALE_FIGURES_STATE = () =>
  */
 export function saleFiguresAtStart(): string[] {
   saleFiguresStatements();
-  return [...TRIGGERS.map((name) => `DROP TRIGGER IF EXISTS kept_${name}`), ...saleFiguresStatements(), ...rebuildSaleFigures()];
+  return [
+    ...TRIGGERS.map((name) => `DROP TRIGGER IF EXISTS kept_${name}`),
+    ...[ORDER_FIGURES, VARIANT_SALES, DIRTY].map((table) => `DROP TABLE IF EXISTS ${table}`),
+    ...saleFiguresStatements(),
+    ...rebuildSaleFigures(),
+  ];
 }
