@@ -1,10 +1,9 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
-import { VARIANT_SALES } from '../store/sqlite-sale-figures';
+import { ORDER_FIGURES, VARIANT_SALES, saleOf, spreadOf } from '../store/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
-import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
 import { localDaySql, periodsForDays, storedDayBranches } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
@@ -183,54 +182,51 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const variantFields = ['id', 'color_id', 'size_id', 'color_name', 'size_name', 'sku', 'title', 'color_name_record', 'color_hex', 'size_name_record', 'size_hex'];
     const recordOf = (kind: 'color' | 'size', field: string) => `(SELECT x.${field} FROM ${kind === 'color' ? 'colors' : 'sizes'}_named x WHERE x.id = ${ref(`${kind}_id`, 'v')})`;
     const variantNames =
-      `variant_names AS MATERIALIZED (SELECT v.id AS id, ${ref('color_id', 'v')} AS color_id, ${ref('size_id', 'v')} AS size_id, NULLIF(${j('color_name', 'v')}, '') AS color_name, ` +
+      `variant_names AS MATERIALIZED (SELECT v.id AS id, g.qty AS qty, g.revenue AS revenue, g.first AS first, ${ref('color_id', 'v')} AS color_id, ${ref('size_id', 'v')} AS size_id, NULLIF(${j('color_name', 'v')}, '') AS color_name, ` +
       `${recordOf('color', 'name')} AS color_name_record, ${recordOf('color', 'hex')} AS color_hex, ${recordOf('size', 'name')} AS size_name_record, ${recordOf('size', 'hex')} AS size_hex, ` +
       `NULLIF(${j('size_name', 'v')}, '') AS size_name, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, '')) AS title ` +
-      `FROM product_variants v LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} WHERE v.id IN (SELECT variant FROM spread))`;
+      // Driven from the variants sold: the system's SQLite joins two kept lists without an index row by row.
+      `FROM sold g CROSS JOIN product_variants v ON v.id = g.variant LEFT JOIN products p ON p.id = ${ref('product_id', 'v')})`;
     // A variant whose own records name its colour, size, SKU and title names every line of it alike: its
     // lines are summed per variant first and named once. The lines of any other variant (or of none) take
     // the names their own fields give, line by line.
     const nameOfKind = (kind: 'color' | 'size') => `(${kind}_name_record IS NOT NULL OR (${kind}_id IS NOT NULL AND ${kind}_name IS NOT NULL))`;
     const selfNamed =
-      `self_named AS MATERIALIZED (SELECT id, COALESCE(color_name_record, color_name) AS color, color_hex AS hex, COALESCE(size_name_record, size_name) AS size, sku, title ` +
+      `self_named AS MATERIALIZED (SELECT id AS variant, COALESCE(color_name_record, color_name) AS color, color_hex AS hex, COALESCE(size_name_record, size_name) AS size, sku, title, qty, revenue, first ` +
       `FROM variant_names WHERE ${nameOfKind('color')} AND ${nameOfKind('size')} AND sku IS NOT NULL AND title IS NOT NULL)`;
-    const perNamed =
-      `per_named AS MATERIALIZED (SELECT n.id AS variant, n.color AS color, n.hex AS hex, n.size AS size, n.sku AS sku, n.title AS title, g.qty AS qty, g.revenue AS revenue, g.first AS first ` +
-      `FROM (SELECT variant, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(order_id * 1e9 + line) AS first FROM spread WHERE variant IN (SELECT id FROM self_named) GROUP BY variant) g ` +
-      `JOIN self_named n ON n.id = g.variant)`;
-    const rest = `rest AS MATERIALIZED (SELECT * FROM spread WHERE variant IS NULL OR variant NOT IN (SELECT id FROM self_named))`;
+    // Each variant's pieces and share of its orders' revenue as kept per variant (a variant naming none
+    // comes from its lines).
+    const sold =
+      `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, TOTAL(spread) AS revenue, MIN(first) AS first FROM ${VARIANT_SALES} ` +
+      `WHERE organization_id = $1 AND variant IS NOT NULL GROUP BY variant)`;
+    // The lines of every other variant and of none, found through the lines' variant index, each with its
+    // share of its order's revenue (as kept per order) by its value.
+    const restLines = (from: string, condition: string) =>
+      `SELECT s.id AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, ${PIECES} AS qty, ${spreadOf('s', LINE_TOTAL)} AS revenue ` +
+      `FROM ${from} CROSS JOIN ${ORDER_FIGURES} s ON s.id = CAST(${f('order_id', 'li')} AS INTEGER) AND ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
+      `WHERE ${condition}s.organization_id = $1 AND ${saleOf('s.status', 's.payment')}`;
+    const rest =
+      `rest AS MATERIALIZED (${restLines(`(SELECT variant FROM sold WHERE variant NOT IN (SELECT variant FROM self_named)) k CROSS JOIN order_items li ON ${LINE_VARIANT} = k.variant`, '')} ` +
+      `UNION ALL ${restLines('order_items li', `${LINE_VARIANT} IS NULL AND `)})`;
     // The variants' names brought to their lines by one sort on the variant, not a lookup per line.
     const namedLines =
       `SELECT * FROM (SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `MAX(vn_${v}) OVER (PARTITION BY variant) AS vn_${v}`).join(', ')} FROM (` +
       `SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `NULL AS vn_${v}`).join(', ')} FROM rest UNION ALL ` +
       `SELECT NULL, NULL, id, NULL, NULL, ${variantFields.join(', ')} FROM variant_names WHERE id IN (SELECT variant FROM rest))) WHERE line IS NOT NULL`;
-    // The order's revenue (net of its discount and tax) spread over its lines by their value; an order
-    // without a stored amount counts its lines' values. Sales and lines come off the figures indexes.
-    const amount = `COALESCE(${AMOUNT_FIELDS.map((a) => `NULLIF(CAST(${f(a, undefined, 'orders')} AS REAL), 0)`).join(', ')}, 0)`;
-    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    const sales =
-      `sales AS MATERIALIZED (SELECT id, ${amount} AS amount, COALESCE(CAST(${f('tax', undefined, 'orders')} AS REAL), 0) AS tax FROM orders ${figuresIndex('orders')} ` +
-      `WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
-    const priced =
-      `priced AS MATERIALIZED (SELECT s.id AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, ${PIECES} AS qty, ${LINE_TOTAL} AS total, s.amount AS amount, s.tax AS tax ` +
-      `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
-    const spread =
-      `spread AS MATERIALIZED (SELECT order_id, line, variant, qty, CASE WHEN amount > 0 AND SUM(total) OVER w > 0 THEN total * (amount - tax) / SUM(total) OVER w ELSE total END AS revenue ` +
-      `FROM priced WINDOW w AS (PARTITION BY order_id) ORDER BY variant, order_id, line)`;
     const lines =
-      `WITH ${sales}, ${priced}, ${spread}, ${catalogNames('colors')}, ${catalogNames('sizes')}, ${variantNames}, ${selfNamed}, ${perNamed}, ${rest}, ` +
+      `WITH ${sold}, ${catalogNames('colors')}, ${catalogNames('sizes')}, ${variantNames}, ${selfNamed}, ${rest}, ` +
       `lines AS MATERIALIZED (SELECT li.order_id AS order_id, li.line AS line, li.variant AS variant, li.vn_id AS found, li.qty AS qty, li.revenue AS revenue, ` +
       `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(li.vn_sku, NULLIF(${lineField('sku')}, '')) AS sku, ` +
       `COALESCE(li.vn_title, NULLIF(${lineField('product_title')}, '')) AS title FROM (${namedLines}) li), ` +
       // Every sale as a row to group: a named variant's lines as one, any other line as itself.
-      `grouped AS (SELECT color, hex, size, qty, revenue, first FROM per_named UNION ALL SELECT color, hex, size, qty, revenue, order_id * 1e9 + line FROM lines)`;
+      `grouped AS (SELECT color, hex, size, qty, revenue, first FROM self_named UNION ALL SELECT color, hex, size, qty, revenue, order_id * 1e9 + line FROM lines)`;
     // The sale lines are read once (a CTE used more than once is kept) and summed by colour, size and variant.
     const text =
       `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +
       `SELECT 'color' AS kind, color AS name, MAX(hex) AS hex, NULL AS variant, NULL AS sku, NULL AS title, NULL AS color, NULL AS size, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(first) AS first FROM grouped GROUP BY color ` +
       `UNION ALL SELECT 'size', size, NULL, NULL, NULL, NULL, NULL, NULL, TOTAL(qty), TOTAL(revenue), MIN(first) FROM grouped GROUP BY size ` +
       `UNION ALL SELECT * FROM (SELECT 'sku', NULL, NULL, variant, sku, title, color, size, qty, revenue, 0 FROM (` +
-      `SELECT variant, sku, title, color, size, qty, revenue FROM per_named UNION ALL ` +
+      `SELECT variant, sku, title, color, size, qty, revenue FROM self_named UNION ALL ` +
       `SELECT l.variant, f.sku, f.title, f.color, f.size, TOTAL(l.qty) AS qty, TOTAL(l.revenue) FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant) ` +
       `ORDER BY qty DESC, variant LIMIT ${TOP_SKUS})`;
     const stockValues = new Values(organizationId);
