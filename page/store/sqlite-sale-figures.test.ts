@@ -95,6 +95,34 @@ describe('kept sale figures', () => {
     expect(new Set(kept().variants.map((row) => row[0])).size).toBe(2);
   });
 
+  it('give the sales report of all time the products and categories its lines give over a period', async () => {
+    await store.unitOfWork((u) => {
+      u.put('categories', { id: 1, organization_id: ORG, name: 'Jackets' });
+      u.put('products', { id: 1, organization_id: ORG, title: 'Jacket', category_id: 1 });
+      u.put('products', { id: 2, organization_id: ORG, title: 'Scarf' });
+    });
+    await put('orders', [order(1), order(2, { status: 'processing', date_created: '2025-05-02' }), order(3, { status: 'draft' }), order(4, { payment_status: 'refunded' })]);
+    await put('order_items', [
+      line(1, 1, { quantity: 2, discount: 10 }),
+      line(2, '1', { variant_id: 12, unit_price: 80 }),
+      line(3, 2, { variant_id: 13, quantity: 3 }),
+      // Named by product_variant_id only, by none, or another shop's variant: no product, and their cost as the line says.
+      line(4, 2, { variant_id: undefined, product_variant_id: 11, unit_cost: 7 }),
+      line(5, 2, { variant_id: undefined, unit_price: 30 }),
+      line(6, 1, { variant_id: 14 }),
+      line(7, 3, { quantity: 9 }),
+      line(8, 4, { quantity: 9 }),
+    ]);
+    const shown = (report: Awaited<ReturnType<StorageAdapter['getSalesReport']>>) => ({ summary: report.summary, categories: report.categories, products: report.products, rows: report.rows });
+    const allTime = await adapter.getSalesReport({ organizationId: ORG, limit: 10 });
+    expect(shown(allTime)).toEqual(shown(await adapter.getSalesReport({ organizationId: ORG, from: '2000-01-01', to: '2099-12-31', limit: 10 })));
+    expect(allTime.products.map((p) => [p.name, p.qty, p.netSales, p.cogs, p.unknown])).toEqual([
+      ['Jacket', 3, 260, 105, 0],
+      ['Scarf', 3, 300, 0, 1],
+    ]);
+    expect(allTime.categories.map((c) => [c.name, c.qty, c.unknown])).toEqual([['Jackets', 3, 0], ['', 6, 3]]);
+  });
+
   it('are paused through a bulk write and built anew when the store reloads', async () => {
     await put('orders', [order(1)]);
     await put('order_items', [line(1, 1)]);
