@@ -8,7 +8,7 @@ import { SqlConnection, type SqlStatement } from '../store/sql-connection';
 import { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField } from '../store/sqlite-schema';
 import { FORGET_SEARCH_VERSIONS } from '../store/sqlite-search';
-import { PAUSE_SALE_FIGURES } from '../store/sqlite-sale-figures';
+import { PAUSE_SALE_FIGURES } from '../sales/sqlite-sale-figures';
 import { organizationColumn } from '../store/records';
 
 /** Rows per read and per written part. */

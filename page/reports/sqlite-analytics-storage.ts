@@ -1,7 +1,7 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
-import { ORDER_FIGURES, VARIANT_SALES, saleOf, spreadOf } from '../store/sqlite-sale-figures';
+import { ORDER_FIGURES, VARIANT_SALES, saleOf, spreadOf } from '../sales/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
 import { linePiecesSql } from '../accounting/sqlite-figures';

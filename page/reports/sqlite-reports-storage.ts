@@ -1,7 +1,7 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
-import { ORDER_FIGURES, VARIANT_SALES, saleOf } from '../store/sqlite-sale-figures';
+import { ORDER_FIGURES, VARIANT_SALES, saleOf } from '../sales/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import { normalizeId, type StoredRecord } from '../store/records';

@@ -1,7 +1,7 @@
 // The sales store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField, ORG_SCOPE } from '../store/sqlite-schema';
-import { ORDER_FIGURES } from '../store/sqlite-sale-figures';
+import { ORDER_FIGURES } from './sqlite-sale-figures';
 import type { UnitOfWork } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';

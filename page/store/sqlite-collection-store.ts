@@ -31,10 +31,9 @@ import * as search from './sqlite-search';
 import type { Change } from './unit-of-work';
 import { domainRegistration } from './adapter/domain-registry';
 import { rebuildStockTotals, stockTotalsStatements } from './sqlite-stock-totals';
-import { READ_SALE_FIGURES_STATE, SALE_FIGURES_BASE, rebuildSaleFigures, saleFiguresAtStart } from './sqlite-sale-figures';
 
 /** The kept figures (stock totals, sale figures) summed anew from the records. */
-const keptRebuild = () => [...rebuildStockTotals(), ...rebuildSaleFigures()].map((query) => ({ query, values: [] }));
+const keptRebuild = () => [...rebuildStockTotals(), ...(domainRegistration().keptFigures?.rebuild() ?? [])].map((query) => ({ query, values: [] }));
 
 const TAG = '[SqliteStorageAdapter]';
 
@@ -209,7 +208,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         ...sql.addedColumnStatements(tables),
         ...sql.indexStatements(),
         ...stockTotalsStatements().map((query) => ({ query, values: [] })),
-        ...SALE_FIGURES_BASE.map((query) => ({ query, values: [] })),
+        ...(domainRegistration().keptFigures?.base ?? []).map((query) => ({ query, values: [] })),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
         ...domainRegistration().openStatements((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);
@@ -221,8 +220,9 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     // The copy above skips records the database holds, which its triggers cannot tell from a write.
     await db.batch(rebuildStockTotals().map((query) => ({ query, values: [] })));
     // The sale figures are many times the work: summed anew only when the triggers may not have kept them.
-    const [state] = await db.select<{ current: unknown }>(READ_SALE_FIGURES_STATE());
-    if (Number(state?.current) !== 1) await db.batch(saleFiguresAtStart().map((query) => ({ query, values: [] })));
+    const kept = domainRegistration().keptFigures;
+    const [state] = kept ? await db.select<{ current: unknown }>(kept.readCurrent()) : [];
+    if (kept && Number(state?.current) !== 1) await db.batch(kept.atStart().map((query) => ({ query, values: [] })));
     this.db = db;
     this.reads = new ReadBatch(db);
     await this.loadKeptState(false);

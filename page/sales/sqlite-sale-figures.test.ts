@@ -1,12 +1,13 @@
 // The kept sale figures of the desktop engine: after every kind of write that touches an order, its lines
 // or a variant's cost they equal the same sums from scratch, and a start or a restore builds them anew.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../shell/domainStores';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import type { SqliteBridge } from '../../tests/support/sqlite-bridge';
-import { ACTIVE_ORG_KEY, type StoredRecord } from './records';
-import { SqliteStorageAdapter } from './adapter/sqlite-storage-adapter';
-import type { StorageAdapter } from './adapter/operations';
-import type { SqliteCollectionStore } from './sqlite-collection-store';
+import { ACTIVE_ORG_KEY, type StoredRecord } from '../store/records';
+import { SqliteStorageAdapter } from '../store/adapter/sqlite-storage-adapter';
+import type { StorageAdapter } from '../store/adapter/operations';
+import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { backupStoreOf } from '../backup/backup-store';
 import { SALE_FIGURES_FROM_SCRATCH, SALE_FIGURES_KEPT } from './sqlite-sale-figures';
 

@@ -6,8 +6,9 @@
 // anew from their records (a few lines each), so a figure never drifts from what a sum from scratch gives.
 // They are built anew at start and after a restore (a bulk write pauses them), and they are no
 // collection: never in a backup or the service.
-import { columnOf, figuresIndex } from './sqlite-schema';
-import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
+import { columnOf, figuresIndex } from '../store/sqlite-schema';
+import type { KeptFigures } from '../store/adapter/domain-registry';
+import { AMOUNT_FIELDS, SALE_STATUSES } from './order-rules';
 
 export const ORDER_FIGURES = 'order_figures';
 export const VARIANT_SALES = 'variant_sales';
@@ -241,3 +242,11 @@ export function saleFiguresAtStart(): string[] {
     ...rebuildSaleFigures(),
   ];
 }
+
+/** The kept sale figures as the store asks for them at start and after a restore. */
+export const SALE_FIGURES: KeptFigures = {
+  base: SALE_FIGURES_BASE,
+  readCurrent: READ_SALE_FIGURES_STATE,
+  atStart: saleFiguresAtStart,
+  rebuild: rebuildSaleFigures,
+};
