@@ -25,6 +25,8 @@ const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
 /** BENCH_ONLY=memory: only the memory signed in, after every screen and after leaving them (a quicker pass). */
 const ONLY_MEMORY = process.env.BENCH_ONLY === 'memory';
+/** BENCH_ONLY=openings: only the list screens and the till on the full shop (a quicker pass). */
+const ONLY_OPENINGS = process.env.BENCH_ONLY === 'openings';
 const EMAIL = 'owner@bench.test';
 const PASSWORD = 'secret-pass-1';
 /** Paid sales of the full shop left without their deposit for the reconciliation. */
@@ -156,7 +158,7 @@ const slowest = (reads: Read[]) =>
 
 /** A line naming the slowest requests of a run and when its last answer came, for a figure over its goal. */
 const costs = (name: string, run: Run) =>
-  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
+  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the first asked at ${whole(Math.min(...run.reads.map((read) => read.start)))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
 /** The request begun last, when it began after the others had answered: what a screen waited for after its reads. */
 const lastAsked = (reads: Read[]) => {
   const last = [...reads].sort((a, b) => b.start - a.start)[0];
@@ -349,7 +351,7 @@ function withDeposits(from: string, to: string, orders: number, missing: number)
 
 const fullShop = () => join(work, 'full', 'pelmora.db');
 
-it.skipIf(ONLY_MEMORY)('measures the dashboard at 1,000 orders', async () => {
+it.skipIf(ONLY_MEMORY || ONLY_OPENINGS)('measures the dashboard at 1,000 orders', async () => {
   const small = join(work, 'small');
   rmSync(small, { recursive: true, force: true });
   mkdirSync(small, { recursive: true });
@@ -382,19 +384,29 @@ it('measures an owner day on the full shop', async () => {
     const signedIn = pss(desktop);
     const signedInShares = shares(desktop);
     if (!ONLY_MEMORY) {
-      const dashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
-      figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
-      const runs: Record<string, Run> = {};
-      for (const [name, screen] of Object.entries(SCREENS)) runs[name] = medianRun(await routeToDrawn(desktop, screen, RUNS));
-      const join3 = (names: string[]) => names.map((n) => whole(runs[n]!.ms)).join(' / ');
       const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
       const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
-      figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
-      figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(LISTS)} ms`);
-      // What each figure over its goal waited for (its median run).
+      const dashboard = ONLY_OPENINGS ? { ms: NaN, reads: [] } : medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+      // A list's first opening is what an owner meets; its later ones find its code and rows warm.
+      const firsts: Record<string, Run> = {};
+      const runs: Record<string, Run> = {};
+      for (const [name, screen] of Object.entries(SCREENS)) {
+        if (ONLY_OPENINGS && !LISTS.includes(name)) continue;
+        const all = await routeToDrawn(desktop, screen, RUNS);
+        firsts[name] = all[0]!;
+        runs[name] = medianRun(all);
+      }
+      const join3 = (names: string[], of = runs) => names.map((n) => whole(of[n]!.ms)).join(' / ');
+      if (!ONLY_OPENINGS) {
+        figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
+        figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
+      }
+      figure(`orders first page / inventory overview / labels / transfers / purchase orders: first opening ${join3(LISTS, firsts)} ms, median ${join3(LISTS)} ms`);
+      // What each figure over its goal waited for (its median run; a list's first opening too).
       const over: Array<[string, Run, number]> = [
-        ['dashboard', dashboard, 500],
-        ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
+        ...(ONLY_OPENINGS ? [] : [['dashboard', dashboard, 500] as [string, Run, number]]),
+        ...(ONLY_OPENINGS ? [] : REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000])),
+        ...LISTS.map((name): [string, Run, number] => [`${name} first opening`, firsts[name]!, 200]),
         ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
       ];
       for (const [name, run, goal] of over) if (!(run.ms <= goal)) figure(costs(name, run));
@@ -409,6 +421,10 @@ it('measures an owner day on the full shop', async () => {
       const first = median((await terminalFirstScans(inPage, Array.from({ length: RUNS }, (_, i) => sellable(i + 800)))).map(([all]) => all));
       figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
       figure(`(till keystrokes: ${typing.length} requests, slowest ${slowest(typing)}; scans: the code lookup answered at ${whole(median(scans.map(([, lookup]) => lookup)))} ms)`);
+    }
+    if (ONLY_OPENINGS) {
+      figure(`(load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(' ')})`);
+      return;
     }
     await inPage(`window.__benchReads = [];`);
     const steps: Array<[string, number]> = [];
