@@ -154,3 +154,38 @@ export async function ensureFigureIndexes(database) {
     return false;
   }
 }
+
+/** The tables the figures read: their statistics are kept in step with large writes. */
+const FIGURE_TABLES = [...new Set(FIGURE_INDEXES.map(([, table]) => table)), 'inventory_items'];
+/** Changed rows since the last analysis, over which a table is analysed before its figures are read. */
+const STALE_ROWS = 1000;
+const STALE_SHARE = 0.2;
+let analysing = null;
+
+/**
+ * On PostgreSQL, analyses the figure tables that changed much since their last analysis (a shop imported
+ * or restored in one go, or a large new shop the statistics have never seen) before a figure is read:
+ * planned on such statistics, a figure can take minutes instead of milliseconds, and the automatic
+ * analysis comes too late for the first opening. One check at a time for all requests of the process;
+ * SQLite keeps no such statistics.
+ */
+export async function freshStatistics(database) {
+  if (!isPostgresClient(database)) return;
+  analysing ??= (async () => {
+    const answer = await database.raw(
+      `SELECT relname AS name FROM pg_stat_user_tables WHERE relname IN (${FIGURE_TABLES.map(() => '?').join(', ')}) AND n_mod_since_analyze > ? AND n_mod_since_analyze > CAST(? AS REAL) * GREATEST(n_live_tup, 1)`,
+      [...FIGURE_TABLES, STALE_ROWS, STALE_SHARE],
+    );
+    const stale = answer.rows.map((r) => r.name).filter((name) => FIGURE_TABLES.includes(name));
+    if (stale.length) await database.raw(`ANALYZE ${stale.join(', ')}`);
+  })().finally(() => {
+    analysing = null;
+  });
+  // A figure is still answered when the check fails: it only risks a slower plan.
+  await analysing.catch(() => {});
+}
+
+const isPostgresClient = (database) => {
+  const client = String(database.client?.config?.client ?? '');
+  return client === 'pg' || client.includes('postgres');
+};

@@ -139,14 +139,19 @@ export async function stockFlow(database, organizationId, query) {
  */
 export async function deadStock(database, organizationId, { thresholdDays, nowMs, limit }) {
   const values = { org: organizationId, cutoff: nowMs - Math.max(0, Math.trunc(thresholdDays)) * DAY_MS, undated: UNDATED_VARIANT_MS };
-  const last =
-    `SELECT li.variant_id AS variant, SUM(${PIECES}) AS sold, MAX(${epochMsSql(database, 'o.date_created')}) AS last FROM orders o JOIN order_items li ON li.order_id = o.id ` +
-    `WHERE ${SALE_CONDITION(values)} GROUP BY li.variant_id`;
+  // The stock records and the sale lines in one pass grouped by variant: a joined per-variant summary of
+  // the sales may be made again for each variant under a plan made before the statistics catch up with a
+  // large import.
+  const perVariant =
+    `SELECT x.variant AS variant, SUM(x.units) AS units, SUM(x.sold) AS sold, MAX(x.last) AS last FROM (` +
+    `SELECT variant_id AS variant, COALESCE(quantity, 0) AS units, 0 AS sold, NULL AS last FROM inventory_items WHERE organization_id = :org UNION ALL ` +
+    `SELECT li.variant_id, 0, ${PIECES}, ${epochMsSql(database, 'o.date_created')} FROM orders o JOIN order_items li ON li.order_id = o.id WHERE ${SALE_CONDITION(values)}) x ` +
+    `GROUP BY x.variant`;
   const listed =
     `SELECT v.id AS id, v.sku AS sku, v.product_id AS product_id, v.color_id AS color_id, v.size_id AS size_id, v.color_name AS color_name, v.size_name AS size_name, ` +
-    `v.product_title AS product_title, s.units AS units, COALESCE(v.cost, v.buy_price) AS unit_cost, COALESCE(q.sold, 0) AS sold, q.last AS last, ` +
-    `COALESCE(q.last, ${epochMsSql(database, 'v.date_created')}, :undated) AS since ` +
-    `FROM product_variants v JOIN (${STOCK}) s ON s.variant = v.id LEFT JOIN (${last}) q ON q.variant = v.id ` +
+    `v.product_title AS product_title, s.units AS units, COALESCE(v.cost, v.buy_price) AS unit_cost, COALESCE(s.sold, 0) AS sold, s.last AS last, ` +
+    `COALESCE(s.last, ${epochMsSql(database, 'v.date_created')}, :undated) AS since ` +
+    `FROM product_variants v JOIN (${perVariant}) s ON s.variant = v.id ` +
     `WHERE v.organization_id = :org AND s.units > 0`;
   const dead = `SELECT *, CASE WHEN unit_cost IS NULL THEN NULL ELSE unit_cost * units END AS capital FROM (${listed}) l WHERE since <= :cutoff`;
   const rowLimit = Math.min(DEAD_STOCK_ROWS, Math.max(1, Math.trunc(num(limit) || DEAD_STOCK_ROWS)));
@@ -229,11 +234,15 @@ export async function apparelFigures(database, organizationId) {
     `ORDER BY qty DESC, variant LIMIT ${TOP_SKUS}) top`;
   const [groups, stocked] = await Promise.all([
     ask(database, grouped, values),
+    // One pass over the stock records and the sale lines, grouped by variant: a per-variant look-up of
+    // its sales would walk every order for each variant under a plan made before the statistics catch up
+    // with a large import.
     ask(
       database,
-      `SELECT COUNT(*) AS stocked, SUM(s.units) AS units, SUM(CASE WHEN EXISTS (SELECT 1 FROM order_items li JOIN orders o ON o.id = li.order_id ` +
-        `WHERE li.variant_id = v.id AND ${SALE_CONDITION(values)}) THEN 1 ELSE 0 END) AS sold ` +
-        `FROM product_variants v JOIN (${STOCK}) s ON s.variant = v.id WHERE v.organization_id = :org AND s.units > 0`,
+      `SELECT COUNT(*) AS stocked, SUM(k.units) AS units, SUM(k.sold) AS sold FROM (SELECT x.variant AS variant, SUM(x.units) AS units, MAX(x.sold) AS sold FROM (` +
+        `SELECT variant_id AS variant, COALESCE(quantity, 0) AS units, 0 AS sold FROM inventory_items WHERE organization_id = :org UNION ALL ` +
+        `SELECT li.variant_id, 0, 1 FROM order_items li JOIN orders o ON o.id = li.order_id WHERE ${SALE_CONDITION(values)}) x GROUP BY x.variant) k ` +
+        `JOIN product_variants v ON v.id = k.variant WHERE v.organization_id = :org AND k.units > 0`,
       values,
     ),
   ]);

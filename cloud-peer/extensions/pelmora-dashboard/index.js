@@ -8,7 +8,7 @@
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
-import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, freshStatistics, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
 import { codeQuery, lookUpCode } from '../../lib/code-lookup.mjs';
 import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
 import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
@@ -23,6 +23,7 @@ export default {
     /** The organization asked for, once the caller is known to be its member. */
     async function memberOrganization(req) {
       if (!indexed) indexed = await ensureFigureIndexes(database);
+      await freshStatistics(database);
       const organizationId = positiveInt(req.query.organization_id);
       if (!organizationId) throw new InvalidPayloadError({ reason: 'organization_id is required' });
       const userId = req.accountability?.user;
