@@ -7,7 +7,8 @@
 export interface ActionEntry {
   done?: boolean;
   running?: boolean;
-  cycle: number;
+  /** The round, and in a run of several programs which program's. */
+  cycle: number | string;
   n: number;
   kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production';
   ack: boolean;
@@ -30,14 +31,15 @@ export const SEWING_FEE = 200_000;
 
 /**
  * Sets up the actor for a run of the program. Arguments: cycle, organization, shop warehouse, second
- * warehouse, customer, supplier, contractor, product. The runner asks it for the next action
+ * warehouse, customer, supplier, contractor, product, and the variants' ids (1 to 5 when not given). The runner asks it for the next action
  * (window.__actor.next()), keeps that outside the program, then starts it (window.__actor.start()) and
  * reads whether the store answered (window.__actor.state()): so every action is known outside before it
  * runs, also one the kill cuts short. Sales made in this cycle are the ones later actions settle, cancel
  * or delete.
  */
 export const ACTOR = `
-  const [cycle, org, shop, store2, customer, supplier, contractor, product] = arguments;
+  const [cycle, org, shop, store2, customer, supplier, contractor, product, variantIds = [1, 2, 3, 4, 5]] = arguments;
+  const variant = (i) => variantIds[i % variantIds.length];
   const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
   const methods = ['cash', 'pos', 'card_to_card', 'credit'];
   const sales = { credit: [], completed: [], any: [] };
@@ -58,7 +60,7 @@ export const ACTOR = `
     const e = { cycle, n, kind, ack: false };
     if (kind === 'sale') {
       const method = methods[n % 4];
-      const lines = [0, 1, 2].map((k) => ({ variant_id: ((n + k) % 5) + 1, quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
+      const lines = [0, 1, 2].map((k) => ({ variant_id: variant(n + k), quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
       e.key = 'crash-' + cycle + '-' + n;
       e.asked = { sale_key: e.key, organization_id: org, warehouse_id: shop, payment_method: method, customer_id: n % 2 ? customer : undefined, lines, tax_rate: ${TAX_RATE}, extra_discount: n % 5 === 0 ? 10000 : 0 };
       run = async () => {
@@ -77,7 +79,7 @@ export const ACTOR = `
         ? async () => { await adapter.settleOrder(id); sales.completed.push(id); }
         : kind === 'cancel' ? async () => { await adapter.changeOrderStatus(id, 'cancelled'); } : async () => { await adapter.deleteOrder(id); };
     } else if (kind === 'purchase') {
-      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity_ordered: 10, unit_cost: 90000 }] };
+      e.asked = { lines: [{ variant_id: variant(n), quantity_ordered: 10, unit_cost: 90000 }] };
       run = async () => {
         const saved = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, e.asked.lines);
         e.id = saved.id;
@@ -86,7 +88,7 @@ export const ACTOR = `
         await adapter.receivePurchaseOrder(saved.id);
       };
     } else if (kind === 'transfer_sent') {
-      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity: 2 }] };
+      e.asked = { lines: [{ variant_id: variant(n), quantity: 2 }] };
       run = async () => {
         const saved = await adapter.saveStockTransfer({ organization_id: org, from_warehouse_id: shop, to_warehouse_id: store2, status: 'in_transit' }, e.asked.lines);
         e.id = saved.id;
@@ -106,7 +108,7 @@ export const ACTOR = `
     } else {
       e.asked = { stages: [{ stage_type: 'sewing', contractor_id: contractor, unit_fee: 20000, total_fee: ${SEWING_FEE}, quantity_sent: 10, quantity_received: 10, status: 'completed' }] };
       run = async () => {
-        const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: 1, quantity_planned: 10 }], e.asked.stages);
+        const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: variant(0), quantity_planned: 10 }], e.asked.stages);
         e.id = saved.id;
         e.number = saved.order_number;
         e.clientKey = saved.client_key;
