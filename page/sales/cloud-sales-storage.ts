@@ -319,7 +319,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       if (error instanceof SalesError || isRefusal(error)) throw error;
       SyncManager.mustKeep(error);
       console.warn(TAG, 'sale kept on the device and queued:', message(error));
-      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
+      // Its answer may be what was lost: the service may hold the sale already.
+      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse, true);
     }
   }
 
@@ -389,7 +390,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /** The sale made offline: the order and its lines in the local copy under a temporary id, queued whole. */
-  private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number): Promise<SaleResult> {
+  private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number, mayHaveLanded = false): Promise<SaleResult> {
     const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
     // The account is picked in the service when the sale lands; local ids mean nothing there.
     const { order: drafted, lines: sold } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
@@ -398,7 +399,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
     const items = await this.orders.copy(order, lines);
     try {
-      await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items] });
+      await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items], ...(mayHaveLanded ? { mayHaveLanded } : {}) });
     } catch (error) {
       await this.orders.removeCopy(order.id);
       throw error;
@@ -461,6 +462,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
     }
     let held: R | undefined;
+    // A change of an order the service holds takes several requests: it is kept in the queue until it landed whole.
+    const end = record === order && !replay ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
     try {
       if (record !== order && !(typeof record.order_number === 'string' && record.order_number && (await this.numberFree(record.order_number, org, String(record.sale_key))))) {
         record = { ...record, order_number: await this.drawNumber(org, String(record.sale_key)) };
@@ -470,8 +473,11 @@ export class CloudSalesStorage extends CloudDomainStore {
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const kept = await this.finish(held, given, false);
       await this.orders.copy({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
+      await end?.(true);
       return held;
     } catch (error) {
+      // Refused, it is not sent again; cut, it stays queued for the replay to finish.
+      await end?.(error instanceof SalesError || (isRefusal(error) && !held));
       if (replay || error instanceof SalesError) throw error;
       return (await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'saveOrder' })).order;
     }

@@ -10,11 +10,13 @@ import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
+import { partyBalance } from '../accounting/balance-rules';
 import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 const SALES_PER_TILL = 50;
+const partyBalanceOf = (entries: CloudRecord[], customer: number) => partyBalance(entries, { type: 'customer', id: customer });
 const LEDGER_ENTRIES = 20;
 const WEB_ORDERS = 10;
 const WEBHOOK_SECRET = 'whsec-many-tills';
@@ -128,4 +130,98 @@ describe('many tills of one shop', () => {
     expect(service.balance).toBe(0);
     expect(service.orders.every((o) => normalizeId(o.customer_id) === shop.customer)).toBe(true);
   });
+
+  // [what the device does to the sale before the replay, the sale asked, what the service then holds]
+  it.each([
+    ['deletes', 'cash', { orders: 0, stock: STOCK, deposits: 0, paid: [] }],
+    ['cancels', 'cash', { orders: 1, stock: STOCK, deposits: 0, paid: [] }],
+    ['settles', 'credit', { orders: 1, stock: STOCK - 1, deposits: 1, paid: ['paid'] }],
+  ] as const)('a sale whose answer was lost and which the device then %s ends in the service as the device left it', async (change, method, wanted) => {
+    const shop = await stockedShop(`lost-${change}`);
+    const program = programOf(shop.device);
+    await program.getFinancialAccounts({ organization_id: shop.orgId });
+    const realFetch = globalThis.fetch;
+    // The sale reaches the service and lands whole; its answer never comes back.
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      if (String(args[0]).includes('/pelmora/sale')) throw new TypeError('fetch failed');
+      return answer;
+    });
+    const { order } = await program.submitSale(saleOf(shop, `lost-${change}`, { payment_method: method, customer_id: shop.customer }));
+    cutting.mockRestore();
+    if (change === 'deletes') await program.deleteOrder(order.id);
+    else if (change === 'cancels') await program.changeOrderStatus(order.id, 'cancelled');
+    else await program.settleOrder(order.id);
+    await SyncManager.syncLocalToCloud(program as never);
+    await SyncManager.syncLocalToCloud(program as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const service = await held(shop);
+    expect({
+      orders: service.orders.length,
+      stock: service.stock[0],
+      deposits: service.deposits.length,
+      paid: service.orders.filter((o) => o.status !== 'cancelled' && (o.payment_status === 'paid' || o.payment_status === 'settled')).map(() => 'paid'),
+    }).toEqual(wanted);
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  });
+
+  it.each(['cancels', 'settles', 'deletes'] as const)('an order the program %s, killed after any of the requests that takes, is finished by the replay', async (change) => {
+    const shop = await stockedShop(`killed-${change}`);
+    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const realFetch = globalThis.fetch;
+    const act = (program: ReturnType<typeof programOf>, id: unknown) =>
+      change === 'cancels' ? program.changeOrderStatus(id, 'cancelled') : change === 'settles' ? program.settleOrder(id) : program.deleteOrder(id);
+    const sell = async (key: string) => (await programOf(shop.device).submitSale(saleOf(shop, key, change === 'settles' ? { payment_method: 'credit', customer_id: shop.customer } : {}))).order.id;
+    // The requests the change makes, counted on one that goes through.
+    const first = await sell('counted');
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await act(programOf(shop.device), first);
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(1);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      const id = await sell(`killed-${kill}`);
+      let sent = 0;
+      // The request reaches the service and does its work; then the program is killed: nothing after it runs.
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void act(programOf(shop.device), id);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      // The program starts again on its queue and replays it.
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    const service = await held(shop);
+    const sold = requests + 1;
+    const moved = new Map<string, number>();
+    for (const m of service.movements) moved.set(String(m.reference_id), (moved.get(String(m.reference_id)) ?? 0) + (m.type === 'sale' ? -1 : 1) * Number(m.quantity));
+    const deposits = new Map<string, number>();
+    for (const d of service.deposits) deposits.set(String(d.reference_id), (deposits.get(String(d.reference_id)) ?? 0) + 1);
+    // Each order whole: as it was before the change (a kill before the change was kept), or as the change leaves it.
+    const before = change === 'settles' ? 'completed/pending net -1 deposits 0' : 'completed/paid net -1 deposits 1';
+    const after = change === 'cancels' ? 'cancelled/paid net 0 deposits 0' : change === 'settles' ? 'completed/paid net -1 deposits 1' : undefined;
+    const states = service.orders.map((o) => `${String(o.status)}/${String(o.payment_status)} net ${moved.get(String(o.id)) ?? 0} deposits ${deposits.get(String(o.id)) ?? 0}`);
+    expect(states.filter((state) => state !== before && state !== after)).toEqual([]);
+    // The first order's change went through; the others' changes landed from the moment the change was kept.
+    const changed = after === undefined ? sold - service.orders.length : states.filter((state) => state === after).length;
+    expect(changed).toBeGreaterThan(1);
+    const leftOver = [...moved].filter(([ref, net]) => net !== 0 && !service.orders.some((o) => String(o.id) === ref));
+    expect(leftOver).toEqual([]);
+    expect(service.stock[0]).toBe(STOCK - service.orders.filter((_, i) => states[i]!.includes('net -1')).length);
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  }, 300_000);
 });

@@ -402,7 +402,7 @@ export class CloudStorageBase {
         }
       });
     });
-    await SyncManager.forget(collection, temporaryId);
+    await SyncManager.forget(collection, temporaryId, true);
   }
 
   private logFailure(log: CloudWrite['log'], error: unknown): void {
