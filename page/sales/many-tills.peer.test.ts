@@ -224,4 +224,51 @@ describe('many tills of one shop', () => {
     expect(service.stock[0]).toBe(STOCK - service.orders.filter((_, i) => states[i]!.includes('net -1')).length);
     expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
   }, 300_000);
+
+  it('a transfer sent, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-transfer');
+    const client = use(shop.device);
+    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
+    const realFetch = globalThis.fetch;
+    const send = (number: string) =>
+      programOf(shop.device).saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await send('TRF-000001');
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(2);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void send(`TRF-${String(100000 + kill)}`).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each transfer whole: a draft that moved nothing (killed before it was sent), or sent with its stock out.
+    const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
+    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'transfer' } }] } });
+    const out = new Map<string, number>();
+    for (const m of movements) out.set(String(m.reference_id), (out.get(String(m.reference_id)) ?? 0) + Number(m.quantity));
+    const states = transfers.map((t) => `${String(t.status)} moved ${out.get(String(t.id)) ?? 0}`);
+    expect(states.filter((state) => state !== 'draft moved 0' && state !== 'in_transit moved 2')).toEqual([]);
+    expect(states.filter((state) => state === 'in_transit moved 2').length).toBeGreaterThan(1);
+    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] } });
+    expect(Number(stock!.quantity)).toBe(STOCK - 2 * states.filter((state) => state === 'in_transit moved 2').length);
+  }, 300_000);
 });
