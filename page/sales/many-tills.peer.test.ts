@@ -271,4 +271,56 @@ describe('many tills of one shop', () => {
     const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] } });
     expect(Number(stock!.quantity)).toBe(STOCK - 2 * states.filter((state) => state === 'in_transit moved 2').length);
   }, 300_000);
+
+  it('a purchase received, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-receipt');
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
+    const realFetch = globalThis.fetch;
+    const order = async () =>
+      (await programOf(shop.device).savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }])).id;
+    const first = await order();
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await programOf(shop.device).receivePurchaseOrder(first);
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(2);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      const id = await order();
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void programOf(shop.device).receivePurchaseOrder(id).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each order whole: ordered with nothing booked (killed before the receipt was kept), or received with its stock and invoice.
+    const orders = await client.getItems<CloudRecord>('purchase_orders', { filter: { organization_id: { _eq: shop.orgId } } });
+    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'purchase_order' } }] } });
+    const entries = await client.getItems<CloudRecord>('person_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { supplier_id: { _eq: supplier } }] } });
+    const moved = new Map<string, number>();
+    for (const m of movements) moved.set(String(m.reference_id), (moved.get(String(m.reference_id)) ?? 0) + Number(m.quantity));
+    const invoices = new Map<string, number>();
+    for (const e of entries.filter((x) => x.status !== 'cancelled')) invoices.set(String(e.reference_id), (invoices.get(String(e.reference_id)) ?? 0) + Number(e.amount));
+    const states = orders.map((o) => `${String(o.status)} moved ${moved.get(String(o.id)) ?? 0} invoiced ${invoices.get(String(o.id)) ?? 0}`);
+    expect(states.filter((state) => state !== 'ordered moved 0 invoiced 0' && state !== 'received moved 10 invoiced 500000')).toEqual([]);
+    expect(states.filter((state) => state.startsWith('received')).length).toBeGreaterThan(1);
+    const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
+    expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
+  }, 300_000);
 });
