@@ -323,4 +323,49 @@ describe('many tills of one shop', () => {
     const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
     expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
   }, 300_000);
+
+  it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-expense');
+    const client = use(shop.device);
+    const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0]!;
+    const realFetch = globalThis.fetch;
+    const pay = (title: string) =>
+      programOf(shop.device).saveExpense({ organization_id: shop.orgId, title, amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' });
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await pay('counted');
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(1);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void pay(`killed-${kill}`).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each expense the service holds has its one withdrawal from the account.
+    const expenses = await client.getItems<CloudRecord>('expenses', { filter: { organization_id: { _eq: shop.orgId } } });
+    const withdrawals = await client.getItems<CloudRecord>('treasury_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'expense' } }] } });
+    expect(expenses.length).toBeGreaterThan(1);
+    expect(expenses.map((x) => withdrawals.filter((w) => String(w.reference_id) === String(x.id)).map((w) => [w.type, Number(w.amount), Number(w.source_account_id)]))).toEqual(
+      expenses.map(() => [['withdrawal', 12_000, Number(cashbox.id)]]),
+    );
+  }, 300_000);
 });
