@@ -759,6 +759,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       return this.closePosShift(id, shift.closing_balance, typeof shift.notes === 'string' ? shift.notes : undefined);
     }
     const fields: R = {};
+    // A new shift has its creation key before the first try: should its answer be lost, the queued retry finds it.
+    const clientKey = id === undefined ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(SHIFTS, id);
     // A shift opened and closed on the device lands closed, with the snapshot of the sales it alone holds.
     const landsClosed = id !== undefined && isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift);
     const written = ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes', ...(landsClosed ? ['closing_balance', 'closed_at', ...SHIFT_SNAPSHOT] : [])];
@@ -774,7 +776,6 @@ export class CloudSalesStorage extends CloudDomainStore {
         }
         if (already) return already;
       }
-      const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);
       const before = await this.base.landedBefore(SHIFTS, clientKey, { organizationId: org });
       if (before !== null) return await this.client.updateItem<R>(SHIFTS, before, fields, this.scope(org));
       return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org, ...(clientKey ? { client_key: clientKey } : {}) });
@@ -787,8 +788,9 @@ export class CloudSalesStorage extends CloudDomainStore {
         const already = openShiftOf(await local.getPosShifts({ organization_id: org, status: 'open' } as never), shift.user_id, shift.warehouse_id);
         if (already) return already;
       }
-      const record = id === undefined ? { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org } : { ...shift, organization_id: org };
-      return this.base.saveOrQueue({ collection: SHIFTS, record, saveLocal: (r) => local.savePosShift(r), log: { tag: TAG, operation: 'savePosShift' } });
+      // A new shift goes on under a temporary id: sent again, it is found by its key if the first try landed.
+      const record = id === undefined ? await this.base.withTemporaryId(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org }) : { ...shift, organization_id: org };
+      return this.base.saveOrQueue({ collection: SHIFTS, record, saveLocal: (r) => local.savePosShift(r), log: { tag: TAG, operation: 'savePosShift' }, ...(clientKey ? { clientKey } : {}) });
     }
   }
 

@@ -368,4 +368,21 @@ describe('many tills of one shop', () => {
       expenses.map(() => [['withdrawal', 12_000, Number(cashbox.id)]]),
     );
   }, 300_000);
+
+  it('a shift opened whose answer was lost lands once through the replay', async () => {
+    const shop = await stockedShop('lost-shift');
+    const client = use(shop.device);
+    const realFetch = globalThis.fetch;
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      if (String(args[0]).includes('/items/pos_shifts') && (args[1]?.method ?? 'GET') === 'POST') throw new TypeError('fetch failed');
+      return answer;
+    });
+    await programOf(shop.device).savePosShift({ organization_id: shop.orgId, user_id: 'seller-1', warehouse_id: shop.warehouse, opening_balance: 0 });
+    cutting.mockRestore();
+    await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const shifts = await client.getItems<CloudRecord>('pos_shifts', { filter: { organization_id: { _eq: shop.orgId } } });
+    expect(shifts.map((x) => [x.user_id, x.status])).toEqual([['seller-1', 'open']]);
+  });
 });
