@@ -14,6 +14,7 @@ import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
+import { isRefusal } from '../store/cloud/cloudFailure';
 import { searchWords } from '../store/search-index';
 import { everyWordIn } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
@@ -330,6 +331,9 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     let record: R = order;
     let held: R | undefined;
     let stored: R | undefined;
+    // A change of an order the service holds (a receipt) books in several requests: it is kept in the
+    // queue until all landed, so a kill part-way is finished by the replay.
+    const end = !replay && !made && !isTemporaryId(order.id) ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
     try {
       stored = await this.heldOrder(order, org, clientKey);
       const amounts = orderAmounts(order, given ?? null, stored ?? null);
@@ -349,8 +353,10 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r, ...(clientKey ? { clientKey } : {}) });
       const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
       await this.orders.copy(held, items, true);
+      await end?.(true);
       return { ...held, items };
     } catch (error) {
+      await end?.(error instanceof PurchasingError || (isRefusal(error) && !held));
       if (replay || error instanceof PurchasingError) throw error;
       const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder', clientKey });
       return { ...kept.order, items: kept.items };
