@@ -3,7 +3,7 @@
 // exact, a cut at any request leaves them right once repeated, and no member writes those figures (the fake service runs the same steps, tests/fake-cloud/figures.test.ts).
 import { beforeEach, expect, inject, it, vi } from 'vitest';
 import { addMember, openShop, use } from '../../tests/support/peer';
-import { programOf, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, type ProductionService } from '../../tests/support/figuresScenario';
+import { programOf, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopOffline, type ProductionService } from '../../tests/support/figuresScenario';
 import type { CloudRecord } from '../store/cloud/directusClient';
 import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
@@ -40,3 +40,11 @@ it('a completion, a settlement and a stock change whose answer is lost after any
   const service: ProductionService = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, product: Number(product.id) };
   await workshopCutAtEachRequest(service, programOf(shop.device));
 }, 180_000);
+
+it('a payment and a stock change made offline show on the device at once and give way to the service\'s figures when the queue lands', async () => {
+  const shop = await openShop('workshop-offline');
+  const client = use(shop.device);
+  shop.device.storage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
+  const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'مانتو' });
+  await workshopOffline({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, product: Number(product.id) }, programOf(shop.device));
+}, 60_000);

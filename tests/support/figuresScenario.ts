@@ -474,3 +474,32 @@ export async function workshopCutAtEachRequest(service: ProductionService, progr
     }
   }
 }
+
+/**
+ * A payment and a stock change made while the service cannot be reached: the device copy shows them at
+ * once; when the queue lands the service has booked each once, and the copy shows the service's figures
+ * (with what another device booked meanwhile), not its own.
+ */
+export async function workshopOffline(service: ProductionService, program: StorageAdapter): Promise<void> {
+  const shop = await newWorkshop(service, `offline-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  const p = program as StorageAdapter & Record<string, (...args: unknown[]) => Promise<Row | null>>;
+  const deviceFigures = async () => ({
+    balance: Number((await p.getContractorById!(shop.contractor))?.current_balance),
+    stock: Number((await p.getRawMaterialById!(shop.material))?.current_stock),
+  });
+  expect(await deviceFigures()).toEqual({ balance: 0, stock: MATERIAL_STOCK });
+
+  const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
+  await p.settleContractor!({ contractor_id: shop.contractor, amount: 300, settlement_key: `off-pay-${shop.contractor}` });
+  await p.adjustRawMaterialStock!(shop.material, 4, `off-in-${shop.material}`);
+  expect(await deviceFigures()).toEqual({ balance: -300, stock: MATERIAL_STOCK + 4 });
+  away.mockRestore();
+
+  // Another device pays the contractor meanwhile.
+  await data(service, 'POST', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -1000, entry_key: `elsewhere-${shop.contractor}` });
+  await SyncManager.syncLocalToCloud(program as never);
+  expect(await SyncManager.getQueue()).toEqual([]);
+  expect(await workshopFigures(service, shop)).toEqual({ balance: -1300, credited: 0, stock: MATERIAL_STOCK + 4 });
+  expect(await deviceFigures()).toEqual({ balance: -1300, stock: MATERIAL_STOCK + 4 });
+}
