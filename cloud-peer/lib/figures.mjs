@@ -177,7 +177,7 @@ export async function bookMaterialMovement(port, movement) {
   const id = idOf(movement.raw_material_id);
   const quantity = numberOf(movement.quantity);
   if (id === null || quantity === 0) return;
-  await port.addToFigure('raw_materials', id, 'current_stock', quantity, idOf(movement.organization_id), { floor: 0 });
+  await port.addToFigure('raw_materials', id, 'current_stock', quantity, idOf(movement.organization_id), { notBelowZero: true });
 }
 
 /** The figure a causing record moves, booked through the port (`sign` -1 takes it back; journals only grow). */
@@ -268,12 +268,11 @@ export function knexFigures(database) {
           updated_at: new Date().toISOString(),
         });
     },
-    async addToFigure(collection, id, field, amount, organizationId, { floor } = {}) {
+    async addToFigure(collection, id, field, amount, organizationId, { notBelowZero = false } = {}) {
       const query = database(collection).where({ id });
       if (organizationId !== null) query.andWhere({ organization_id: organizationId });
       const sum = `COALESCE(${field}, 0) + ?`;
-      const value = floor === undefined ? database.raw(sum, [amount]) : database.raw(`CASE WHEN ${sum} < ? THEN ? ELSE ${sum} END`, [amount, floor, floor, amount]);
-      await query.update({ [field]: value });
+      await query.update({ [field]: notBelowZero ? clampedAtZero(database, sum, [amount]) : database.raw(sum, [amount]) });
     },
   };
 }

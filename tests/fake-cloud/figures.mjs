@@ -14,11 +14,11 @@ function changeStock(state, target, change) {
   Object.assign(record, changedLevels(record, change), target.location_id !== null ? { location_id: target.location_id } : {}, { updated_at: new Date().toISOString() });
 }
 
-function addToFigure(state, collection, id, field, amount, organizationId, { floor } = {}) {
+function addToFigure(state, collection, id, field, amount, organizationId, { notBelowZero = false } = {}) {
   const record = rows(state, collection).find((r) => String(r.id) === String(id) && (organizationId === null || refId(r.organization_id) === String(organizationId)));
   if (!record) return;
   const sum = (Number(record[field]) || 0) + amount;
-  record[field] = floor !== undefined && sum < floor ? floor : sum;
+  record[field] = notBelowZero && sum < 0 ? 0 : sum;
 }
 
 /** The port the shared link code (the WooCommerce order import) books figures through. */
@@ -63,6 +63,6 @@ export function bookCause(state, collection, row, sign) {
   }
   const quantity = Number(row.quantity) || 0;
   if (collection === 'raw_material_movements' && idOf(row.raw_material_id) !== null && quantity !== 0) {
-    addToFigure(state, 'raw_materials', idOf(row.raw_material_id), 'current_stock', quantity, org, { floor: 0 });
+    addToFigure(state, 'raw_materials', idOf(row.raw_material_id), 'current_stock', quantity, org, { notBelowZero: true });
   }
 }
