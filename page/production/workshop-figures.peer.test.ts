@@ -3,7 +3,7 @@
 // exact, a cut at any request leaves them right once repeated, and no member writes those figures (the fake service runs the same steps, tests/fake-cloud/figures.test.ts).
 import { beforeEach, expect, inject, it, vi } from 'vitest';
 import { addMember, openShop, use } from '../../tests/support/peer';
-import { programOf, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopOffline, type ProductionService } from '../../tests/support/figuresScenario';
+import { programOf, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopOffline, workshopRefusedToOthers, type ProductionService } from '../../tests/support/figuresScenario';
 import type { CloudRecord } from '../store/cloud/directusClient';
 import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
@@ -26,6 +26,8 @@ it('moves contractors\' balances and materials\' stock with their records, exact
   const product = await client.createItem<CloudRecord>('products', { organization_id: shop.orgId, title: 'مانتو' });
   const service: ProductionService = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, product: Number(product.id) };
   await serviceKeepsWorkshopFigures(service);
+  const keeper = await addMember(shop, 'warehouse');
+  await workshopRefusedToOthers(service, { url: service.url, token: keeper.client.getToken()! });
 
   for (const device of [shop.device, manager]) device.storage.setItem(ACTIVE_ORG_KEY, String(shop.orgId));
   await workshopAtOnce(service, [programOf(shop.device), programOf(manager)], 6);

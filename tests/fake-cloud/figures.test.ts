@@ -2,7 +2,7 @@
 // page/sales/many-tills.peer.test.ts and page/production/workshop-figures.peer.test.ts).
 import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
-import { serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, type ProductionService } from '../support/figuresScenario';
+import { serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
@@ -37,11 +37,14 @@ it('moves stock and balances with their records, refuses a member\'s write of th
 it('moves contractors\' balances and materials\' stock with their records, exact with two programs at once, and refuses a member\'s write of them', async () => {
   const owner = fake.control.addUser({ email: 'owner@workshop.test', password: 'pass-1234' });
   const manager = fake.control.addUser({ email: 'manager@workshop.test', password: 'pass-1234' });
+  const keeper = fake.control.addUser({ email: 'keeper@workshop.test', password: 'pass-1234' });
   const orgId = fake.control.addOrganization({ name: 'Workshop' }, owner.id).id;
   fake.control.addMember(orgId, manager.id, 'manager');
+  fake.control.addMember(orgId, keeper.id, 'warehouse');
   const [product] = fake.control.seed('products', [{ organization_id: orgId, title: 'مانتو' }]);
   const service: ProductionService = { url: fake.url, token: fake.control.signIn('owner@workshop.test').access_token, orgId, product: product!.id };
   await serviceKeepsWorkshopFigures(service);
+  await workshopRefusedToOthers(service, { url: fake.url, token: fake.control.signIn('keeper@workshop.test').access_token });
 
   localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
   const programOf = (email: string): StorageAdapter => {

@@ -28,7 +28,7 @@ export interface FiguresService {
 type Row = Record<string, unknown>;
 
 /** Where the service is and whose token asks it. */
-interface Asking {
+export interface Asking {
   url: string;
   token: string;
 }
@@ -502,4 +502,25 @@ export async function workshopOffline(service: ProductionService, program: Stora
   expect(await SyncManager.getQueue()).toEqual([]);
   expect(await workshopFigures(service, shop)).toEqual({ balance: -1300, credited: 0, stock: MATERIAL_STOCK + 4 });
   expect(await deviceFigures()).toEqual({ balance: -1300, stock: MATERIAL_STOCK + 4 });
+}
+
+/**
+ * Who books a workshop's figures: a member whose role may not manage production neither pays a contractor
+ * nor changes a material's stock by hand (a receipt's movement, under its purchase order, is its own).
+ */
+export async function workshopRefusedToOthers(service: ProductionService, keeper: Asking): Promise<void> {
+  const shop = await newWorkshop(service, `roles-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  const writes: Array<[string, string, Row]> = [
+    ['a payment', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -500, entry_key: `w-pay-${shop.contractor}` }],
+    ['a hand stock change', '/items/raw_material_movements', { organization_id, raw_material_id: shop.material, type: 'adjustment', quantity: 50, movement_key: `w-in-${shop.material}` }],
+  ];
+  for (const [what, path, body] of writes) {
+    const refused = await call(keeper, 'POST', path, body);
+    expect([what, refused.status]).toEqual([what, 403]);
+  }
+  // The stock figure itself, which a receipt's price may be written beside, is the service's.
+  const written = await call(keeper, 'PATCH', `/items/raw_materials/${shop.material}`, { current_stock: 1, unit_cost: 9 });
+  expect(written.status).toBeGreaterThanOrEqual(400);
+  expect(await workshopFigures(service, shop)).toEqual({ balance: 0, credited: 0, stock: MATERIAL_STOCK });
 }
