@@ -7,7 +7,7 @@ import tailwindcss from '@tailwindcss/vite';
 const fontPath = fileURLToPath(new URL('./node_modules/vazirmatn/fonts/variable/Vazirmatn[wght].ttf', import.meta.url));
 
 // The font comes from the npm package and is served as /vazirmatn.ttf; nothing is fetched at build time.
-function vazirmatnFont(): Plugin {
+export function vazirmatnFont(): Plugin {
   return {
     name: 'pelmora-vazirmatn',
     configureServer(server) {

@@ -1,6 +1,6 @@
 // What a visitor of a shop's public storefront may see and send, shared by the peer's endpoint and the fake
 // service. `read(collection, where)` answers the rows whose fields equal every member of `where`.
-// A visitor sees only a shop whose catalog is switched on, found by its slug (never its id), only its
+// A visitor sees only a shop whose catalog is not switched off, found by its slug (never its id), only its
 // published products, and only what a customer is shown: no cost or buy prices, no stock counts.
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
@@ -31,9 +31,10 @@ function settingsOf(organization) {
   return settings && typeof settings === 'object' && !Array.isArray(settings) ? settings : {};
 }
 
+/** A shop's catalog is open from its first day; only one the owner switched off is closed. */
 function catalogEnabled(organization) {
   const enabled = settingsOf(organization).catalog_enabled;
-  return enabled === true || enabled === 1 || enabled === 'true';
+  return enabled !== false && enabled !== 0 && enabled !== 'false';
 }
 
 function text(value) {
@@ -55,7 +56,7 @@ function pictureOf(value) {
 const visible = (row) => !HIDDEN_STATUSES.has(text(row.status).toLowerCase());
 
 /** The one shop whose stored slug is the given one and whose catalog is on, else null. */
-async function findShop(read, slug) {
+export async function publicShop(read, slug) {
   const wanted = normaliseSlug(slug);
   if (!wanted) return null;
   const found = (await read('organizations', { slug: wanted })).filter((o) => normaliseSlug(o.slug) === wanted);
@@ -92,7 +93,7 @@ function sumBy(rows, key, field) {
 
 /** The storefront's answer for a slug, or null when no enabled shop has it. */
 export async function publicCatalogAnswer(read, slug) {
-  const organization = await findShop(read, slug);
+  const organization = await publicShop(read, slug);
   if (!organization) return null;
   const organization_id = organization.id;
   const products = (await read('products', { organization_id })).filter((p) => text(p.status) === 'published');

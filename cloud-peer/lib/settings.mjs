@@ -5,6 +5,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'n
 import { homedir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { storefrontSiteDir } from './storefront-site.mjs';
 
 export const PEER_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -157,6 +158,8 @@ export function directusEnv(folder, port, secrets, env = process.env) {
     STORAGE_LOCAL_ROOT: p.uploads,
     EXTENSIONS_PATH: join(PEER_ROOT, 'extensions'),
     EXTENSIONS_AUTO_RELOAD: 'false',
+    // The built storefront page customers are shown at "/c/<slug>".
+    PELMORA_STOREFRONT_DIR: storefrontSiteDir(env),
     ACCESS_TOKEN_TTL: env.PELMORA_PEER_ACCESS_TOKEN_TTL || '15m',
     REFRESH_TOKEN_TTL: env.PELMORA_PEER_REFRESH_TOKEN_TTL || '7d',
     // The program runs from its own origin (pelmora://app, a Vite server): it sends bearer tokens, no cookies.

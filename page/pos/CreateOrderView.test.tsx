@@ -123,6 +123,8 @@ describe('one press, one sale', () => {
     fireEvent.click(card('SH-101'));
     const line = screen.getByTestId('pos-line');
     const field = testId === 'pos-qty' ? within(line).getByTestId('pos-qty') : within(line).getByTitle('Edit Unit Price');
+    // Typed anew: an edit of the field's own grouped text would be regrouped instead.
+    fireEvent.change(field, { target: { value: '' } });
     fireEvent.change(field, { target: { value: typed } });
     act(() => {
       fireEvent.keyDown(window, { key: 'F9' });

@@ -47,6 +47,26 @@ describe('the till', () => {
   });
 
   it.each([
+    ['fa', 1024, '۴۵٬۰۰۰٬۰۰۰'],
+    ['en', 1280, '45,000,000'],
+    ['en', 1024, '45,000,000'],
+    ['fa', 1280, '۴۵٬۰۰۰٬۰۰۰'],
+  ] as const)('groups the cash received while it is typed in Persian digits (%s, %i px)', async (locale, width, shown) => {
+    const page = await openTill({ locale, width });
+    await page.locator('[data-testid="pos-card"][data-sku="PLM-11"]').click();
+    await page.getByTestId('pos-pay-cash').click();
+    const cash = page.getByTestId('pos-cash');
+    await cash.pressSequentially('۴۵۰۰۰');
+    expect(await cash.inputValue()).toBe(locale === 'fa' ? '۴۵٬۰۰۰' : '45,000');
+    await cash.pressSequentially('۰۰۰');
+    expect(await cash.inputValue()).toBe(shown);
+    await shot(page, `pos-${locale}-${width}-cash-typing`);
+    await cash.blur();
+    expect(await cash.inputValue()).toBe(shown);
+    await page.close();
+  });
+
+  it.each([
     ['en', 'light', 1280],
     ['en', 'dark', 1024],
     ['fa', 'dark', 1280],

@@ -106,7 +106,8 @@ function showsRecord(page: Page, record: string): Promise<boolean> {
 /** What is wrong with the open screen, as short notes (none when it is sound). */
 async function faultsOf(page: Page, route: string, record: string | null, settled: boolean): Promise<string[]> {
   const shown = record ? await showsRecord(page, record) : true;
-  const text = await page.locator('main').innerText();
+  // A web address the screen shows (the storefront's public link) is content, not an error's words.
+  const text = (await page.locator('main').innerText()).replace(/\bhttps?:\/\/\S+/g, '');
   const faults: string[] = [];
   if (!settled) faults.push(`${route}: still loading`);
   if (await page.getByTestId('error-card').count()) faults.push(`${route}: error card`);

@@ -67,7 +67,8 @@ describe('saving the size matrix', () => {
 
     expect((await screen.findByRole('alert')).textContent).toContain('۱ مقدار از ۲ مقدار ذخیره شد؛ ۱ مقدار ذخیره نشد.');
     expect(screen.queryByRole('status')).toBeNull();
-    expect((within(matrix).getByLabelText('M Chest') as HTMLInputElement).value).toBe('104');
+    // Kept as typed, in the page's Persian digits.
+    expect((within(matrix).getByLabelText('M Chest') as HTMLInputElement).value).toBe('۱۰۴');
     expect(db.values).toEqual([{ template_id: 1, size_id: 1, measurement_id: 10, value: 96, id: 100 }]);
 
     db.refuseSize = null;

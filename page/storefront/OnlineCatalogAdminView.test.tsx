@@ -25,7 +25,7 @@ const adapter = {
   ]),
 };
 vi.mock('../account/OrganizationProvider', () => ({ useOrganization: () => context }));
-vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => adapter } }));
+vi.mock('../store/storage', () => ({ storageManager: { getAdapter: () => adapter, getMode: () => 'local_offline' } }));
 vi.stubEnv('VITE_PELMORA_PUBLIC_SITE_URL', 'https://shop.example/');
 
 const { OnlineCatalogAdminView } = await import('./OnlineCatalogAdminView');
@@ -48,7 +48,14 @@ describe('storefront administration', () => {
   it('builds the public link on the configured site, not on the page origin', async () => {
     renderPage();
     expect((await screen.findByTestId('catalog-link')).textContent).toBe('https://shop.example/c/aria');
-    expect(screen.getByTestId('catalog-state').textContent).toContain('فعال نیست');
+    // A new shop's storefront is open before any settings were saved.
+    expect(screen.getByTestId('catalog-state').textContent).toContain('فعال است');
+  });
+
+  it('says a switched-off storefront is closed until the settings are saved', async () => {
+    context.activeOrganization = { ...context.activeOrganization, settings: { catalog_enabled: false } };
+    renderPage();
+    expect((await screen.findByTestId('catalog-state')).textContent).toContain('خاموش است');
   });
 
   it('builds the public link on the site the shop set in the settings, over the build setting', async () => {

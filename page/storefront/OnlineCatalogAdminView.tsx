@@ -14,7 +14,7 @@ import { storageManager } from '../store/storage';
 import type { OnlineCatalogAdminViewProps } from '../shell/screen-contracts';
 import { PublicCatalogView } from './PublicCatalogView';
 import { firstVariantOf, formOf, publicStorefrontLink, settingsToSave, sliderStart, type StorefrontForm } from './storefrontAdmin';
-import { sameId, settingsOf, type LocalReader, type Row } from './storefrontData';
+import { catalogIsOn, sameId, type LocalReader, type Row } from './storefrontData';
 
 type Tab = NonNullable<OnlineCatalogAdminViewProps['initialTab']>;
 const TABS: readonly Tab[] = ['overview', 'products', 'size-engine'];
@@ -70,7 +70,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
   const link = publicStorefrontLink(organization);
   const qrSmall = useQrCode(link, 160);
   const qrPrint = useQrCode(link, 500);
-  const enabled = settingsOf(organization).catalog_enabled === true;
+  const enabled = catalogIsOn(organization);
 
   // Refilled when another organization becomes active, not when a save answers the same one.
   useEffect(() => setForm(formOf(organization)), [organizationId]);
@@ -218,7 +218,7 @@ export function OnlineCatalogAdminView({ initialTab = 'overview', onTabChange }:
               </p>
             )}
             <p className={`mt-4 text-sm ${enabled ? 'text-emerald-700 dark:text-emerald-400' : 'text-neutral-500'}`} data-testid="catalog-state">
-              {enabled ? 'ویترین برای مشتریان فعال است.' : 'ویترین هنوز فعال نیست؛ با ذخیره تنظیمات فعال می‌شود.'}
+              {enabled ? 'ویترین برای مشتریان فعال است.' : 'ویترین خاموش است؛ با ذخیره تنظیمات دوباره برای مشتریان فعال می‌شود.'}
             </p>
           </Card>
 

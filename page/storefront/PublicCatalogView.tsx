@@ -7,7 +7,6 @@ import { dialledNumber, formatCurrency, toPersianDigits } from '../i18n';
 import { Button, Modal } from '../ui';
 import { ProductThumbnail } from '../ui/ProductThumbnail';
 import { SizeAdvisorDialog } from '../sizeguides/SizeAdvisorDialog';
-import { storageManager } from '../store/storage';
 import {
   EMPTY_STOREFRONT, filterProducts, findLocalShop, inStock, inquiryBody, loadLocal, loadPublic, publicPictureUrl, sameId,
   sendInquiry, settingsOf, TooManyInquiries, sizeOfFirstVariant, variantsOf, whatsappLink, type LocalReader, type Row, type StorefrontData,
@@ -15,6 +14,8 @@ import {
 
 export interface PublicCatalogViewProps {
   organizationSlug?: string | null;
+  /** The page is the service's public storefront: no shop lives in this browser, so none is looked for. */
+  fromService?: boolean;
   previewOrg?: Row | null;
   onClosePreview?: () => void;
 }
@@ -22,19 +23,21 @@ export interface PublicCatalogViewProps {
 const CONFIRM_MS = 2000;
 const DEFAULT_BIO = 'کاتالوگ رسمی پوشاک و منسوجات، با قابلیت انتخاب هوشمند سایز';
 
-const reader = () => storageManager.getAdapter() as unknown as LocalReader;
+// The storage code is loaded only where a shop may live in this browser, not on the public storefront.
+const reader = async () => (await import('../store/storage')).storageManager.getAdapter() as unknown as LocalReader;
 
-async function loadStorefront(slug: string | null, previewOrg: Row | null | undefined): Promise<StorefrontData> {
-  if (previewOrg) return loadLocal(reader(), previewOrg);
+async function loadStorefront(slug: string | null, previewOrg: Row | null | undefined, fromService: boolean): Promise<StorefrontData> {
+  if (previewOrg) return loadLocal(await reader(), previewOrg);
   if (!slug) return EMPTY_STOREFRONT;
+  if (fromService) return loadPublic(slug);
   let organizations: Row[] = [];
   try {
-    organizations = ((await reader().getOrganizations()) as Row[]) ?? [];
+    organizations = ((await (await reader()).getOrganizations()) as Row[]) ?? [];
   } catch {
     organizations = [];
   }
   const local = findLocalShop(organizations, slug);
-  return local ? loadLocal(reader(), local) : loadPublic(slug);
+  return local ? loadLocal(await reader(), local) : loadPublic(slug);
 }
 
 function Picture({ reference, alt, source, className }: { reference: unknown; alt: string; source: StorefrontData['source']; className: string }) {
@@ -55,7 +58,7 @@ function priceText(variant: Row | undefined, fallback: string): string {
   return variant && variant.price !== null && variant.price !== undefined && price !== 0 ? formatCurrency(price, 'TOMAN', true) : fallback;
 }
 
-export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview }: PublicCatalogViewProps) {
+export function PublicCatalogView({ organizationSlug, fromService = false, previewOrg, onClosePreview }: PublicCatalogViewProps) {
   const slug = organizationSlug || (previewOrg?.slug as string | undefined) || null;
   const [data, setData] = useState<StorefrontData>(EMPTY_STOREFRONT);
   const [loading, setLoading] = useState(true);
@@ -80,14 +83,14 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
     let current = true;
     setLoading(true);
     toppedUp.current = new Set();
-    loadStorefront(slug, previewOrg)
+    loadStorefront(slug, previewOrg, fromService)
       .then((loaded) => current && setData(loaded))
       .catch((error) => console.warn('[PublicCatalogView] Error loading catalog:', error))
       .finally(() => current && setLoading(false));
     return () => {
       current = false;
     };
-  }, [slug, previewOrg, reloads]);
+  }, [slug, previewOrg, fromService, reloads]);
 
   // A product whose template's measurements were not loaded gets them once while the view lives.
   useEffect(() => {
@@ -96,7 +99,8 @@ export function PublicCatalogView({ organizationSlug, previewOrg, onClosePreview
     if (toppedUp.current.has(templateId) || data.measurements.some((m) => sameId(m.template_id, templateId))) return;
     toppedUp.current.add(templateId);
     let current = true;
-    Promise.all([reader().getSizeGuideMeasurements(templateId), reader().getSizeGuideValues(templateId)])
+    reader()
+      .then((local) => Promise.all([local.getSizeGuideMeasurements(templateId), local.getSizeGuideValues(templateId)]))
       .then(([measurements, values]) => {
         if (current) setData((d) => ({ ...d, measurements: [...d.measurements, ...(measurements ?? [])], values: [...d.values, ...(values ?? [])] }));
       })

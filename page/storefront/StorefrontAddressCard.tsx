@@ -6,7 +6,7 @@ import { useTranslation } from '../i18n';
 import { failureReason } from '../i18n/failureText';
 import { localText, type TwoLanguageText } from '../i18n/localTexts';
 import { Button, Card, Input } from '../ui';
-import { PUBLIC_SITE_URL, publicSiteAddress, publicStorefrontLink, settingsWithPublicSite, storedPublicSite } from './storefrontAdmin';
+import { defaultPublicSite, publicSiteAddress, publicStorefrontLink, settingsWithPublicSite, storedPublicSite } from './storefrontAdmin';
 import type { Row } from './storefrontData';
 
 const t = (fa: string, en: string): TwoLanguageText => ({ fa, en });
@@ -43,6 +43,7 @@ export function StorefrontAddressCard() {
   }, [organization?.id]);
 
   const link = publicStorefrontLink(organization);
+  const site = defaultPublicSite();
 
   async function save(event: FormEvent) {
     event.preventDefault();
@@ -80,7 +81,7 @@ export function StorefrontAddressCard() {
           }}
         />
         {!allowed && <p className="text-xs text-amber-700 dark:text-amber-400">{text('notAllowed')}</p>}
-        <p className="text-xs text-neutral-500">{PUBLIC_SITE_URL ? text('hintDefault', { site: PUBLIC_SITE_URL }) : text('hintNone')}</p>
+        <p className="text-xs text-neutral-500">{site ? text('hintDefault', { site: `\u2066${site}\u2069` }) : text('hintNone')}</p>
         {link && (
           <p className="truncate text-sm" data-testid="storefront-address-link">
             {text('link')} <bdi dir="ltr" className="font-mono">{link}</bdi>

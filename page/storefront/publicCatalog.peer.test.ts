@@ -140,6 +140,79 @@ function inquireFrom(localAddress: string, body: unknown, forwardedFor?: string)
 
 const someLoopback = () => `127.${10 + Math.floor(Math.random() * 200)}.${Math.floor(Math.random() * 250)}.${1 + Math.floor(Math.random() * 250)}`;
 
+describe('the storefront on the service\'s own address', () => {
+  const site = (path: string, init?: RequestInit) => fetch(`${inject('peerUrl')}${path}`, { redirect: 'manual', ...init });
+  let fresh: { slug: string; orgId: number };
+
+  beforeAll(async () => {
+    // A shop as it is made, before anyone saved its storefront settings, with a product of each status.
+    const slug = `fresh-${Date.now().toString(36)}`;
+    const org = (await admin.post('/items/organizations', { name: 'Fresh shop', slug, status: 'active' })) as { id: number };
+    for (const [title, status] of [['Cotton dress', 'published'], ['Fresh draft', 'draft'], ['Old stock', 'archived']]) {
+      await admin.post('/items/products', { organization_id: org.id, title, status });
+    }
+    fresh = { slug, orgId: org.id };
+  });
+
+  it('answers the catalog at "/api/public-catalog/<slug>" to anyone: published products only, never another shop\'s', async () => {
+    for (const [shop, titles] of [[fresh.slug, ['Cotton dress']], [open.slug, ['Linen shirt']]] as const) {
+      const answer = await site(`/api/public-catalog/${encodeURIComponent(shop)}`);
+      expect(answer.status).toBe(200);
+      const body = (await answer.json()) as Record<string, any>;
+      expect(body.products.map((p: any) => p.title)).toEqual(titles);
+      const all = JSON.stringify(body);
+      for (const hidden of ['Fresh draft', 'Old stock', 'Secret draft', 'cost', 'buy_price', 'quantity', 'secret_note']) expect(all).not.toContain(hidden);
+    }
+  });
+
+  it.each([
+    ['an unknown slug', () => '/api/public-catalog/no-such-shop-anywhere'],
+    ['a shop\'s id in place of its slug', () => `/api/public-catalog/${fresh.orgId}`],
+    ['a switched-off shop', () => `/api/public-catalog/${closed.slug}`],
+    ['a broken escape', () => '/api/public-catalog/%E0%A4%A'],
+  ])('finds nothing at "/api" for %s', async (_case, path) => {
+    const answer = await site(path());
+    expect(answer.status).toBe(404);
+    expect(await answer.json()).not.toHaveProperty('organization');
+  });
+
+  it('serves the storefront page at "/c/<slug>" and "/catalog/<slug>", its files beside it, and 404 for no open shop', async () => {
+    const page = await site(`/c/${fresh.slug}`);
+    expect(page.status).toBe(200);
+    expect(page.headers.get('content-type')).toContain('text/html');
+    const html = await page.text();
+    const script = /src="(\/c\/_site\/assets\/[^"]+\.js)"/.exec(html)?.[1];
+    expect(script).toBeTruthy();
+    const file = await site(script!);
+    expect(file.status).toBe(200);
+    expect(file.headers.get('content-type')).toContain('javascript');
+    expect((await site(`/catalog/${fresh.slug}`)).status).toBe(200);
+    for (const path of ['/c/no-such-shop-anywhere', `/c/${closed.slug}`, `/c/${fresh.orgId}`, '/c/%E0%A4%A']) {
+      const missing = await site(path);
+      expect(missing.status, path).toBe(404);
+      expect(await missing.text()).toBe(html);
+    }
+    for (const path of ['/c/_site/assets/..%2F..%2Fsecrets.json', '/c/_site/storefront-site.html', '/c/_site/assets/none.js']) {
+      expect((await site(path)).status, path).toBe(404);
+    }
+  });
+
+  it('takes a purchase request at "/api/public-catalog/inquiry" without a sign-in', async () => {
+    const product = (await admin.get(`/items/products?filter[organization_id][_eq]=${fresh.orgId}&filter[status][_eq]=published`)) as { id: number }[];
+    const answer = await site('/api/public-catalog/inquiry', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ organization_id: fresh.orgId, product_id: product[0]!.id, customer_name: 'Mina', customer_phone: '09121112233', note: '' }),
+    });
+    expect(answer.status).toBe(201);
+  });
+
+  it('lets nothing else of the service be reached under "/api"', async () => {
+    expect((await site('/api/items/organizations')).status).toBe(404);
+    expect((await site(`/api/items/products?filter[organization_id][_eq]=${fresh.orgId}`)).status).toBe(404);
+  });
+});
+
 describe('the purchase-request limit', () => {
   it('counts the address a visitor connects from; X-Forwarded-For only from the proxy the peer names', async () => {
     const create = (collection: string, record: Record<string, unknown>) => admin.post(`/items/${collection}`, record) as Promise<{ id: number }>;
@@ -188,6 +261,16 @@ describe('the storefront screen in Chromium against the peer', () => {
     const page = await visitStorefront(browser, app.url(path()));
     await expectUnavailable(page);
     await page.context().close();
+  });
+
+  it('is served by the peer itself at "/c/<slug>", with no page of the program in between', async () => {
+    const page = await visitStorefront(browser, `${inject('peerUrl')}/c/${open.slug}`, 1024);
+    await expectPublishedOnly(page, open);
+    expect(await sendPurchaseRequest(page, 'Linen shirt')).toBe('done');
+    await page.context().close();
+    const refused = await visitStorefront(browser, `${inject('peerUrl')}/c/${closed.slug}`);
+    await expectUnavailable(refused);
+    await refused.context().close();
   });
 });
 

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { firstVariantOf, formOf, publicSiteAddress, publicStorefrontLink, reachableOrigin, settingsToSave, settingsWithPublicSite, sliderStart } from './storefrontAdmin';
+import { afterEach, describe, expect, it } from 'vitest';
+import { defaultPublicSite, firstVariantOf, formOf, publicSiteAddress, publicStorefrontLink, reachableOrigin, settingsToSave, settingsWithPublicSite, sliderStart } from './storefrontAdmin';
 
 describe('public storefront link', () => {
   it.each([
@@ -12,6 +12,19 @@ describe('public storefront link', () => {
     ['a stored site that is no web address is passed over', { slug: 'aria', settings: { public_site_url: 'javascript:alert(1)' } }, 'https://shop.example', 'https://shop.example/c/aria'],
   ])('%s', (_case, organization, base, expected) => {
     expect(publicStorefrontLink(organization as never, base)).toBe(expected);
+  });
+
+  describe('without a site of the shop or the build', () => {
+    afterEach(() => localStorage.clear());
+    it.each([
+      ['in cloud mode, the service the program talks to', 'https://cloud.example.ir/', true, 'https://cloud.example.ir'],
+      ['in cloud mode, a service under a path', 'https://example.ir/pelmora/', true, 'https://example.ir/pelmora'],
+      ['in local mode, no service (the shop is not there)', 'https://cloud.example.ir', false, ''],
+    ])('%s', (_case, service, inCloud, expected) => {
+      localStorage.setItem('pelmora_cloud_url', service);
+      expect(defaultPublicSite(inCloud)).toBe(expected);
+      expect(publicStorefrontLink({ slug: 'aria' } as never, defaultPublicSite(inCloud))).toBe(expected ? `${expected}/c/aria` : null);
+    });
   });
 
   it.each([

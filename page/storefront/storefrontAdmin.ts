@@ -1,6 +1,8 @@
 // The storefront administration's rules: the public link customers get, the settings a save writes, and
 // where the simulator's sliders start.
 import { latinDigits, storedCode } from '../i18n/numberEntry';
+import { cloudServiceAddress } from '../store/cloud/directusClient';
+import { storageManager } from '../store/storage';
 import { settingsOf, variantsOf, type Row } from './storefrontData';
 
 const env = import.meta.env as Record<string, string | undefined>;
@@ -12,6 +14,15 @@ export function reachableOrigin(location: Pick<Location, 'protocol' | 'hostname'
   if (!location || !/^https?:$/.test(location.protocol)) return '';
   if (/^(localhost|127\.\d+\.\d+\.\d+|\[?::1\]?)$/i.test(location.hostname)) return '';
   return location.origin;
+}
+
+/**
+ * Where the link points when the shop set no site: the build's public site, else (in cloud mode) the cloud
+ * service the program talks to, which serves every shop's storefront and its catalog to anyone, else the
+ * page's own origin where customers reach it.
+ */
+export function defaultPublicSite(inCloud = storageManager.getMode() === 'cloud_synced'): string {
+  return PUBLIC_SITE_URL || (inCloud ? cloudServiceAddress() : '') || reachableOrigin();
 }
 
 /**
@@ -44,11 +55,10 @@ export function settingsWithPublicSite(organization: Row, site: string): Record<
 }
 
 /**
- * The storefront's public link: the site the shop set, else the build's public site, else the page's own
- * reachable origin, then "/c/" and the slug. A storefront is found by its slug alone, so without one there
- * is no link.
+ * The storefront's public link: the site the shop set, else the default site, then "/c/" and the slug. A
+ * storefront is found by its slug alone, so without one there is no link.
  */
-export function publicStorefrontLink(organization: Row | null, fallback = PUBLIC_SITE_URL || reachableOrigin()): string | null {
+export function publicStorefrontLink(organization: Row | null, fallback = defaultPublicSite()): string | null {
   const slug = typeof organization?.slug === 'string' ? organization.slug.trim() : '';
   const base = storedPublicSite(organization) || fallback;
   if (!base || !slug) return null;

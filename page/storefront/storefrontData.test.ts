@@ -39,14 +39,18 @@ describe('storefront rules', () => {
     expect(text.includes(' با سایز M')).toBe(withSize);
   });
 
-  it('finds a local shop by its slug only, and only with its catalog on', () => {
+  it('finds a local shop by its slug only, open from its first day unless switched off', () => {
     const shops = [
       { id: 7, slug: 'aria', settings: { catalog_enabled: true } },
-      { id: 8, slug: 'closed', settings: {} },
+      { id: 8, slug: 'closed', settings: { catalog_enabled: false } },
+      { id: 9, slug: 'new-shop', settings: {} },
+      { id: 10, slug: 'no-settings' },
     ];
     expect(findLocalShop(shops, 'ARIA')?.id).toBe(7);
     expect(findLocalShop(shops, '7')).toBeNull();
     expect(findLocalShop(shops, 'closed')).toBeNull();
+    expect(findLocalShop(shops, 'new-shop')?.id).toBe(9);
+    expect(findLocalShop(shops, 'no-settings')?.id).toBe(10);
     expect(slugFromAddress('%D8%A2%D8%B1%DB%8C%D8%A7')).toBe('آریا');
     expect(slugFromAddress('50%off')).toBe('50%off');
   });

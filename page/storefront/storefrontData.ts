@@ -48,6 +48,15 @@ export function settingsOf(organization: Row | null | undefined): Record<string,
   return settings && typeof settings === 'object' && !Array.isArray(settings) ? settings : {};
 }
 
+/**
+ * A shop's storefront is open from its first day: only a catalog the owner switched off is closed. The
+ * service answers by the same rule.
+ */
+export function catalogIsOn(organization: Row | null | undefined): boolean {
+  const enabled = settingsOf(organization).catalog_enabled;
+  return enabled !== false && enabled !== 0 && enabled !== 'false';
+}
+
 /** The slug as the shop stored it: an address keeps it percent-encoded, and a visitor may type capitals. */
 export function slugFromAddress(text: string): string {
   let decoded = text;
@@ -109,11 +118,11 @@ export async function loadLocal(reader: LocalReader, organization: Row): Promise
   };
 }
 
-/** The local shop with this slug (never matched by id) whose catalog is switched on. */
+/** The local shop with this slug (never matched by id) whose catalog is not switched off. */
 export function findLocalShop(organizations: Row[], slug: string): Row | null {
   const wanted = slugFromAddress(slug);
   const found = organizations.find((o) => typeof o.slug === 'string' && slugFromAddress(o.slug) === wanted);
-  return found && settingsOf(found).catalog_enabled === true ? found : null;
+  return found && catalogIsOn(found) ? found : null;
 }
 
 /** The service's public answer for the slug; its variants carry a stock state, never a count. */

@@ -1,11 +1,12 @@
 // The one number field of the page: reads Persian, Arabic and Latin digits and separators, shows the value
 // with the language's digits and grouped thousands, and refuses what it cannot read with a message while
 // keeping the typed text, so nothing is emptied in silence.
-import { useCallback, useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type InputHTMLAttributes, type ReactNode, type Ref } from 'react';
 import { formatNumber, readNumber, useTranslation, type NumberProblem, type NumberRules } from '../i18n';
 import { languageText, type TwoLanguageText } from '../i18n/localTexts';
 import { fieldId } from './fieldId';
 import { FieldError, FieldLabel, fieldBorder } from './FieldParts';
+import { fieldMarks, groupWhileTyping } from './numberTyping';
 
 type NativeProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'defaultValue' | 'onChange' | 'type' | 'min' | 'max' | 'step'>;
 
@@ -43,10 +44,16 @@ function shownValue(value: NumberInputProps['value'], persian: boolean, grouped:
   const reading = typeof value === 'number' ? { kind: 'number' as const, value } : readNumber(String(value));
   if (reading.kind !== 'number' || !Number.isFinite(reading.value)) return String(value);
   const text = formatNumber(reading.value, persian);
-  return grouped ? text : text.replace(/[,]/g, '');
+  // The field groups with the language's own thousands mark, as it does while the number is typed.
+  return grouped ? text.replace(/,/g, fieldMarks(persian).group) : text.replace(/[,]/g, '');
 }
 
-export function NumberInput({ value, onValueChange, onProblemChange, label, error, bare = false, grouped = true, whole, notNegative, id, className = '', onBlur, ...native }: NumberInputProps) {
+function setRef<T>(ref: Ref<T> | undefined, value: T | null) {
+  if (typeof ref === 'function') ref(value);
+  else if (ref) (ref as { current: T | null }).current = value;
+}
+
+export function NumberInput({ value, onValueChange, onProblemChange, label, error, bare = false, grouped = true, whole, notNegative, id, className = '', onBlur, ref, ...native }: NumberInputProps) {
   const { t, isPersian } = useTranslation();
   const fallbackId = useId();
   // What the user is typing; null while the field shows the stored value.
@@ -64,8 +71,33 @@ export function NumberInput({ value, onValueChange, onProblemChange, label, erro
   const message = problem ? numberProblemText(problem, t, isPersian) : error;
   const errorId = message ? `${controlId ?? fallbackId}-error` : undefined;
 
-  const change = (input: HTMLInputElement) => {
-    const text = input.value;
+  const element = useRef<HTMLInputElement | null>(null);
+  const attach = useCallback((node: HTMLInputElement | null) => {
+    element.current = node;
+    setRef(ref, node);
+  }, [ref]);
+  // The text on screen and whether the field wrote it (so its thousands marks are the field's own).
+  const shown = draft ?? shownValue(value, isPersian, grouped);
+  const own = useRef(true);
+  if (draft === null) own.current = true;
+  const caret = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    const input = element.current;
+    if (caret.current === null || !input) return;
+    if (input.ownerDocument.activeElement === input) input.setSelectionRange(caret.current, caret.current);
+    caret.current = null;
+  });
+
+  const change = (input: HTMLInputElement, inputType: string | undefined) => {
+    let text = input.value;
+    const typed = grouped
+      ? groupWhileTyping({ before: shown, beforeIsOwn: own.current, after: text, caret: input.selectionStart ?? text.length, inputType, persian: isPersian, rules: { whole, notNegative } })
+      : null;
+    own.current = typed !== null;
+    if (typed) {
+      text = typed.text;
+      caret.current = typed.caret;
+    }
     setDraft(text);
     const reading = readNumber(text, { whole, notNegative });
     // The browser's own check also holds a form whose field is refused from being sent.
@@ -88,8 +120,9 @@ export function NumberInput({ value, onValueChange, onProblemChange, label, erro
       inputMode={whole ? 'numeric' : 'decimal'}
       dir="ltr"
       autoComplete="off"
-      value={draft ?? shownValue(value, isPersian, grouped)}
-      onChange={(event) => change(event.target)}
+      ref={attach}
+      value={shown}
+      onChange={(event) => change(event.target, (event.nativeEvent as InputEvent).inputType)}
       onBlur={(event) => {
         // A readable text gives way to the stored value in the language's digits; a refused one stays.
         if (problem === null) setDraft(null);

@@ -192,6 +192,7 @@ describe.skipIf(!inject('peerDatabase'))('two instances on one PostgreSQL', () =
     ['sign-in', 'POST', '/auth/login', () => ({ email: 'nobody@example.com', password: 'not-the-password' }), LIMITS.signIn, 401],
     ['sign-up', 'POST', '/users', () => ({ email: `short.${Date.now()}.${Math.random()}@example.com`, password: '1' }), LIMITS.signUp, 400],
     ['the storefront', 'GET', '/public-catalog/no-such-shop-here', () => undefined, LIMITS.public, 404],
+    ['the storefront page\'s own catalog call', 'GET', '/api/public-catalog/no-such-shop-here', () => undefined, LIMITS.public, 404],
   ])('counts %s from one address on both instances together', async (_what, method, path, body, limit, answered) => {
     visitor += 1;
     const from = `198.51.100.${visitor}`;

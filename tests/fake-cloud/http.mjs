@@ -18,14 +18,14 @@ const CORS = {
   'Access-Control-Allow-Headers': 'Authorization, Content-Type',
 };
 
-export function send(res, status, body, type = 'application/json') {
+export function send(res, status, body, type = 'application/json', headers = {}) {
   if (status === 204 || body === undefined) {
     res.writeHead(status === 204 ? 204 : status, CORS);
     res.end();
     return;
   }
   const payload = type === 'application/json' ? JSON.stringify(body) : body;
-  res.writeHead(status, { ...CORS, 'Content-Type': type });
+  res.writeHead(status, { ...CORS, ...headers, 'Content-Type': type });
   res.end(payload);
 }
 

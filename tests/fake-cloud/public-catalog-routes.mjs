@@ -1,6 +1,7 @@
 // The public storefront of the fake service, under /public-catalog as on the peer (the page reaches it under
 // "/api"); the rules are the peer's own.
-import { PublicCatalogError, inquiryLimiter, inquiryRecord, publicCatalogAnswer } from '../../cloud-peer/lib/public-catalog.mjs';
+import { PublicCatalogError, inquiryLimiter, inquiryRecord, publicCatalogAnswer, publicShop } from '../../cloud-peer/lib/public-catalog.mjs';
+import { SITE_HEADERS, decodedSlug, siteFile, sitePage, storefrontSlugOf } from '../../cloud-peer/lib/storefront-site.mjs';
 import { ServiceError } from './http.mjs';
 import { insert, rows } from './state.mjs';
 
@@ -39,4 +40,18 @@ export async function publicCatalogRoute(state, call) {
     if (error instanceof PublicCatalogError) throw new ServiceError(error.status, error.message, error.code);
     throw error;
   }
+}
+
+/** The storefront page at "/c/<slug>" and "/catalog/<slug>" and its files, as the peer serves them. */
+export async function storefrontSiteRoute(state, call, rawPath) {
+  if (call.method !== 'GET') return undefined;
+  const file = siteFile(state.storefrontDir, rawPath);
+  if (file) return { raw: file.body, type: file.type };
+  const piece = storefrontSlugOf(rawPath);
+  if (piece === null) return undefined;
+  const page = sitePage(state.storefrontDir);
+  if (!page) throw new ServiceError(503, 'The storefront is not available yet.', 'SERVICE_UNAVAILABLE');
+  const slug = decodedSlug(piece);
+  const shop = slug === null ? null : await publicShop(reader(state), slug);
+  return { raw: page, type: 'text/html; charset=utf-8', status: shop ? 200 : 404, headers: SITE_HEADERS };
 }

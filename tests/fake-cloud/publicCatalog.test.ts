@@ -1,5 +1,8 @@
 // The fake service's public storefront keeps the peer's rules, so screens tested against it see what a
 // visitor of the real service sees.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inquiryLimiter, INQUIRY_LIMITS } from '../../cloud-peer/lib/public-catalog.mjs';
 import { seedShop, type ShopSeed } from '../../page/storefront/shopFixture';
@@ -87,5 +90,50 @@ describe('purchase request window', () => {
       }
     });
     expect(outcomes).toEqual(steps.map((step) => step[3]));
+  });
+});
+
+describe('the storefront on the fake service\'s own address, as the peer serves it', () => {
+  let site: FakeCloud;
+  let dir: string;
+  beforeAll(async () => {
+    // A stand-in for the built storefront page: the routes only pass its files on.
+    dir = mkdtempSync(join(tmpdir(), 'pelmora-site-'));
+    mkdirSync(join(dir, 'assets'));
+    writeFileSync(join(dir, 'storefront-site.html'), '<!doctype html><title>storefront</title>');
+    writeFileSync(join(dir, 'assets', 'site-1.js'), 'console.log(1)');
+    site = await startFakeCloud({ storefrontDir: dir });
+    site.control.seed('organizations', [{ name: 'New', slug: 'new-shop', status: 'active' }]);
+    const [shop] = site.control.items('organizations');
+    site.control.seed('products', [
+      { organization_id: shop!.id, title: 'Dress', status: 'published' },
+      { organization_id: shop!.id, title: 'Draft dress', status: 'draft' },
+    ]);
+  });
+  afterAll(async () => {
+    await site.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  it.each([
+    ['the page of a new shop', '/c/new-shop', 200, 'text/html'],
+    ['the page by its other path', '/catalog/new-shop/', 200, 'text/html'],
+    ['the page for no shop', '/c/nobody', 404, 'text/html'],
+    ['the page for a broken escape', '/c/%E0%A4%A', 404, 'text/html'],
+    ['a file of the page', '/c/_site/assets/site-1.js', 200, 'text/javascript'],
+    ['a file that is not there', '/c/_site/assets/none.js', 404, 'application/json'],
+    ['the page itself as a file', '/c/_site/storefront-site.html', 404, 'application/json'],
+    ['the catalog of a new shop', '/api/public-catalog/new-shop', 200, 'application/json'],
+    ['the catalog for no shop', '/api/public-catalog/nobody', 404, 'application/json'],
+    ['anything else under "/api"', '/api/items/organizations', 404, 'application/json'],
+  ])('answers %s', async (_case, path, status, type) => {
+    const answer = await fetch(`${site.url}${path}`);
+    expect(answer.status).toBe(status);
+    expect(answer.headers.get('content-type')).toContain(type);
+  });
+
+  it('shows a new shop\'s published products only, before any storefront setting was saved', async () => {
+    const body = (await (await fetch(`${site.url}/api/public-catalog/new-shop`)).json()) as { products: { title: string }[] };
+    expect(body.products.map((p) => p.title)).toEqual(['Dress']);
   });
 });

@@ -61,4 +61,10 @@ export interface FakeCloud {
   stop(): Promise<void>;
 }
 
-export function startFakeCloud(options?: { port?: number; host?: string; extraRoutes?: ExtraRoute[] }): Promise<FakeCloud>;
+export function startFakeCloud(options?: {
+  port?: number;
+  host?: string;
+  extraRoutes?: ExtraRoute[];
+  /** The built storefront page served at "/c/<slug>" (dist-storefront/ by default). */
+  storefrontDir?: string;
+}): Promise<FakeCloud>;

@@ -4,7 +4,8 @@ import http from 'node:http';
 import { authRoute } from './auth-routes.mjs';
 import { ServiceError, parseForm, parseJson, readBody, send, sendData, sendError } from './http.mjs';
 import { dataRoute } from './item-routes.mjs';
-import { publicCatalogRoute } from './public-catalog-routes.mjs';
+import { publicCatalogRoute, storefrontSiteRoute } from './public-catalog-routes.mjs';
+import { publicCallPath, storefrontSiteDir } from '../../cloud-peer/lib/storefront-site.mjs';
 import { restoreRoute } from './restore-routes.mjs';
 import { wooCommerceRoute } from './woocommerce-routes.mjs';
 import { saleRoute } from './sale-routes.mjs';
@@ -50,6 +51,9 @@ function record(state, entry) {
 
 async function handle(state, extraRoutes, req, res) {
   const url = new URL(req.url ?? '/', 'http://fake');
+  // The storefront page's calls under "/api" are the public catalog's own, as on the peer.
+  const own = publicCallPath(url.pathname);
+  if (own !== null) url.pathname = own;
   const path = url.pathname.replace(/\/+$/, '') || '/';
   const method = req.method ?? 'GET';
   if (method === 'OPTIONS') return send(res, 204);
@@ -85,6 +89,7 @@ async function handle(state, extraRoutes, req, res) {
     // The service's health check, open to anyone, as Directus answers it.
     let answer = method === 'GET' && path === '/server/ping' ? { raw: 'pong', type: 'text/html; charset=utf-8' } : undefined;
     for (const route of extraRoutes) answer ??= await route(state, call);
+    answer ??= await storefrontSiteRoute(state, call, url.pathname);
     answer ??= await publicCatalogRoute(state, call);
     answer ??= await wooCommerceRoute(state, call);
     answer ??= await saleRoute(state, call);
@@ -94,7 +99,7 @@ async function handle(state, extraRoutes, req, res) {
     if (fault?.afterWrite) return req.socket.destroy();
     if (!answer) return sendError(res, 404, `Route ${path} doesn't exist.`, 'ROUTE_NOT_FOUND');
     if (answer.status === 204) return send(res, 204);
-    if (answer.raw) return send(res, 200, answer.raw, answer.type);
+    if (answer.raw) return send(res, answer.status ?? 200, answer.raw, answer.type, answer.headers);
     return sendData(res, answer.data, answer.meta);
   } catch (error) {
     if (error instanceof ServiceError) return sendError(res, error.status, error.message, error.code, error.extensions);
@@ -176,8 +181,9 @@ function controlRoute(state, op, buffer, res) {
 }
 
 /** Starts the fake on 127.0.0.1 (port 0: any free port). */
-export async function startFakeCloud({ port = 0, host = '127.0.0.1', extraRoutes = [] } = {}) {
+export async function startFakeCloud({ port = 0, host = '127.0.0.1', extraRoutes = [], storefrontDir = storefrontSiteDir() } = {}) {
   const state = createState();
+  state.storefrontDir = storefrontDir;
   const server = http.createServer((req, res) => {
     handle(state, extraRoutes, req, res).catch((error) => sendError(res, 500, String(error), 'INTERNAL_SERVER_ERROR'));
   });

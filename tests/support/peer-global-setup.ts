@@ -9,6 +9,7 @@ import { join, resolve } from 'node:path';
 import type { TestProject } from 'vitest/node';
 import { startPostgresCluster } from './pgCluster.mjs';
 import { freePort } from './freePort.mjs';
+import { builtStorefrontSite } from './storefrontSite';
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -56,7 +57,9 @@ export default async function setup(project: TestProject) {
     return undefined;
   }
   mkdirSync(join(ROOT, '.peer'), { recursive: true });
-  const started = { PELMORA_PEER_TRUSTED_PROXIES: TRUSTED_PROXY, ...TEST_PEER_SETTINGS };
+  // The storefront page as this tree builds it, served by the peer at "/c/<slug>".
+  const site = await builtStorefrontSite(mkdtempSync(join(ROOT, '.peer', 'storefront-')));
+  const started = { PELMORA_PEER_TRUSTED_PROXIES: TRUSTED_PROXY, PELMORA_STOREFRONT_DIR: site, ...TEST_PEER_SETTINGS };
   if (process.env.PELMORA_PEER_TEST_DATABASE === 'postgres') {
     const cluster = await startPostgresCluster();
     const data = mkdtempSync(join(ROOT, '.peer', 'run-pg-'));
@@ -76,6 +79,7 @@ export default async function setup(project: TestProject) {
       peer('stop', data);
       cluster.stop();
       rmSync(data, { recursive: true, force: true });
+      rmSync(site, { recursive: true, force: true });
     };
   }
   peer('bootstrap', TEMPLATE);
@@ -89,5 +93,6 @@ export default async function setup(project: TestProject) {
   return () => {
     peer('stop', data);
     rmSync(data, { recursive: true, force: true });
+    rmSync(site, { recursive: true, force: true });
   };
 }

@@ -10,6 +10,7 @@
 import { createRequire } from 'node:module';
 import { RateLimiterMemory, RateLimiterRedis } from 'rate-limiter-flexible';
 import { SECRET_FIELDS, isActiveMember } from '../../lib/roles.mjs';
+import { storefrontSlugOf } from '../../lib/storefront-site.mjs';
 
 const require = createRequire(import.meta.url);
 
@@ -39,7 +40,8 @@ function limitOf(req) {
   const path = req.path;
   if (req.method === 'POST' && (path === '/auth/login' || path === '/auth/password/request')) return 'signIn';
   if (req.method === 'POST' && (path === '/users/register' || (path === '/users' && !req.accountability?.user))) return 'signUp';
-  if (path.startsWith('/public-catalog/')) return 'public';
+  // The storefront's page and its catalog calls (which reach here under the endpoint's own path).
+  if (path.startsWith('/public-catalog/') || storefrontSlugOf(path) !== null) return 'public';
   return null;
 }
 

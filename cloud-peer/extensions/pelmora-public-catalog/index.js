@@ -78,5 +78,11 @@ export default {
         sendError(res, error, logger);
       }
     });
+
+    // A slug with a broken escape names no shop: the router could not even decode it.
+    router.use((error, _req, res, next) => {
+      if (!(error instanceof URIError)) return next(error);
+      return sendError(res, new PublicCatalogError(404, 'No public catalog at this address', 'NOT_FOUND'), logger);
+    });
   },
 };

@@ -198,7 +198,7 @@ describe('a number the editor cannot read holds its save', () => {
     await page.getByTestId('bulk-price').fill('۱٬۲۵۰٬۰۰۰');
     await page.getByTestId('bulk-apply').click();
     const prices = () => page.getByTestId('row-price').evaluateAll((inputs) => inputs.map((i) => (i as HTMLInputElement).value));
-    await expect.poll(prices).toEqual(['۱,۲۵۰,۰۰۰', '۱,۲۵۰,۰۰۰']);
+    await expect.poll(prices).toEqual(['۱٬۲۵۰٬۰۰۰', '۱٬۲۵۰٬۰۰۰']);
     await page.close();
   });
 });

@@ -120,7 +120,7 @@ describe.each(['fa', 'en'] as const)('the variant table in %s', (locale) => {
       });
     });
     expect(deletes).toBe(true);
-    expect(await page.getByTestId('row-price').first().inputValue()).toBe(locale === 'fa' ? '۱,۳۰۰,۰۰۰' : '1,300,000');
+    expect(await page.getByTestId('row-price').first().inputValue()).toBe(locale === 'fa' ? '۱٬۳۰۰٬۰۰۰' : '1,300,000');
     await page.getByTestId('variant-table-scroll').screenshot({ path: `${SCREENSHOTS}/variant-table-${width}-${locale}-${theme}.png` });
     await page.screenshot({ path: `${SCREENSHOTS}/product-editor-${width}-${locale}-${theme}.png`, fullPage: true });
     await page.close();

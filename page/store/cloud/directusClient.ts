@@ -66,6 +66,12 @@ function resolveBaseUrl(given?: string): string {
   return '/api';
 }
 
+/** The cloud service's own web address, when the page talks to one by address (not through "/api"). */
+export function cloudServiceAddress(): string {
+  const base = resolveBaseUrl();
+  return /^https?:\/\/[^/]/i.test(base) ? base : '';
+}
+
 /** The error text of a failed answer, as the service words it. */
 export function errorText(body: unknown, status: number): string {
   const b = (body ?? {}) as { errors?: { message?: string }[]; error?: unknown; message?: unknown };
