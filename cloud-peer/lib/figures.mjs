@@ -247,9 +247,6 @@ export function knexFigures(database) {
         ...NEW_STOCK_RECORD,
         updated_at: new Date().toISOString(),
       };
-      if (unique) await database('inventory_items').insert(fresh).onConflict(['variant_id', 'warehouse_id']).ignore();
-      else if (!(await database('inventory_items').where(where).first('id'))) await database('inventory_items').insert(fresh);
-      const record = await database('inventory_items').where(where).orderBy('id').first('id');
       const onHand = 'COALESCE(quantity, 0)';
       let quantity;
       let bindings;
@@ -258,15 +255,22 @@ export function knexFigures(database) {
       else [quantity, bindings] = [`(CASE WHEN ${onHand} - ? < 0 THEN 0 ELSE ${onHand} - ? END)`, [change.take, change.take]];
       const damaged = '(COALESCE(damaged_quantity, 0) + ?)';
       const free = `${quantity} - COALESCE(reserved_quantity, 0) - ${damaged}`;
-      await database('inventory_items')
-        .where({ id: record.id })
-        .update({
-          quantity: database.raw(quantity, bindings),
-          damaged_quantity: database.raw(damaged, [change.damaged]),
-          available_quantity: clampedAtZero(database, free, [...bindings, change.damaged]),
-          ...(target.location_id !== null ? { location_id: target.location_id } : {}),
-          updated_at: new Date().toISOString(),
-        });
+      // The first stored record of the pair takes the change, found in the one statement that changes it.
+      const applyChange = () =>
+        database('inventory_items')
+          .where('id', database('inventory_items').where(where).orderBy('id').first('id'))
+          .update({
+            quantity: database.raw(quantity, bindings),
+            damaged_quantity: database.raw(damaged, [change.damaged]),
+            available_quantity: clampedAtZero(database, free, [...bindings, change.damaged]),
+            ...(target.location_id !== null ? { location_id: target.location_id } : {}),
+            updated_at: new Date().toISOString(),
+          });
+      if (Number(await applyChange()) > 0) return;
+      // None yet: made once, even when two sales make it at the same moment.
+      if (unique) await database('inventory_items').insert(fresh).onConflict(['variant_id', 'warehouse_id']).ignore();
+      else if (!(await database('inventory_items').where(where).first('id'))) await database('inventory_items').insert(fresh);
+      await applyChange();
     },
     async addToFigure(collection, id, field, amount, organizationId, { notBelowZero = false } = {}) {
       const query = database(collection).where({ id });

@@ -366,19 +366,21 @@ export abstract class RecordAccountingStorage {
   /** The organization's accounts with their computed balances; a first read creates the default ones. */
   async getFinancialAccounts(options?: Options): Promise<R[]> {
     const org = this.orgOf(options);
-    let accounts = await this.engine.getItems(COLLECTION.accounts, org);
-    if (accounts.length === 0 && getActiveOrgId(options) !== undefined) {
-      accounts = await this.engine.unitOfWork(async (unit) => {
-        const stored = await unit.getItems(COLLECTION.accounts, org);
-        if (stored.length > 0) return stored;
+    const listed = (async () => {
+      const stored = await this.engine.getItems(COLLECTION.accounts, org);
+      if (stored.length > 0 || getActiveOrgId(options) === undefined) return stored;
+      return this.engine.unitOfWork(async (unit) => {
+        const again = await unit.getItems(COLLECTION.accounts, org);
+        if (again.length > 0) return again;
         const made: R[] = [];
         for (const account of defaultAccounts(org, await this.flavour.defaultAccountWarehouse(unit, org), nowIso())) {
           made.push(unit.put(COLLECTION.accounts, { ...account, id: await unit.nextId(COLLECTION.accounts) }));
         }
         return made;
       });
-    }
-    const [balances, warehouses] = await Promise.all([this.computedBalances(accounts, org), this.engine.getItems('warehouses', org)]);
+    })();
+    // The accounts, their movements' sums and the warehouses' names are asked together.
+    const [accounts, balances, warehouses] = await Promise.all([listed, this.computedBalances(listed, org), this.engine.getItems('warehouses', org)]);
     const names = new Map(warehouses.map((w) => [normalizeId(w.id), w.name]));
     return byIdAscending(accounts)
       .map((a): R => ({
@@ -395,8 +397,9 @@ export abstract class RecordAccountingStorage {
   }
 
   /** Each account's balance by the account rule, over the organization's transactions. */
-  protected async computedBalances(accounts: readonly R[], organizationId: number): Promise<Map<number, number>> {
-    return accountBalances(accounts, await this.engine.getItems(COLLECTION.treasury, organizationId));
+  protected async computedBalances(accounts: readonly R[] | Promise<readonly R[]>, organizationId: number): Promise<Map<number, number>> {
+    const [listed, transactions] = await Promise.all([accounts, this.engine.getItems(COLLECTION.treasury, organizationId)]);
+    return accountBalances(listed, transactions);
   }
 
   async getFinancialAccountById(id: unknown): Promise<R | null> {

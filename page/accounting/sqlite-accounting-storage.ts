@@ -176,12 +176,16 @@ export class SqliteAccountingStorage extends RecordAccountingStorage {
   }
 
   /** The account rule summed in the database: one grouped sum per side, no transaction read into the page. */
-  protected override async computedBalances(accounts: readonly StoredRecord[], organizationId: number): Promise<Map<number, number>> {
-    const sums = await Promise.all(
-      ACCOUNT_MOVE_RULES.map((rule) =>
-        this.sqlite.sumByField(COLLECTION.treasury, organizationId, { groupField: rule.side, sumField: 'amount', matchField: 'type', among: rule.types }),
+  protected override async computedBalances(listed: readonly StoredRecord[] | Promise<readonly StoredRecord[]>, organizationId: number): Promise<Map<number, number>> {
+    // The sums need no account: they are asked while the accounts are read.
+    const [accounts, sums] = await Promise.all([
+      listed,
+      Promise.all(
+        ACCOUNT_MOVE_RULES.map((rule) =>
+          this.sqlite.sumByField(COLLECTION.treasury, organizationId, { groupField: rule.side, sumField: 'amount', matchField: 'type', among: rule.types }),
+        ),
       ),
-    );
+    ]);
     if (sums.some((sum) => sum === null)) return super.computedBalances(accounts, organizationId);
     const balances = new Map<number, number>();
     for (const account of accounts) {

@@ -11,6 +11,9 @@ import { JsonPartsReader, JsonShapeError, textParts, type JsonPath } from './jso
 /** Largest backup file read. */
 export const MAX_BACKUP_BYTES = 1024 * 1024 * 1024;
 
+/** Bytes of the file read at once: what a part holds lives until it is written, so parts stay small. */
+export const FILE_PART_BYTES = 1024 * 1024;
+
 export interface InspectedBackup {
   valid: true;
   metadata: BackupMetadata;
@@ -54,7 +57,7 @@ interface Shape {
 }
 
 /** Walks the file once, checking each record and handing it to `visit`. Throws BackupError. */
-async function walk(file: Blob, visit: RecordVisitor, afterPart?: () => Promise<void>): Promise<Shape> {
+async function walk(file: Blob, visit: RecordVisitor, partBytes: number, afterPart?: () => Promise<void>): Promise<Shape> {
   if (file.size > MAX_BACKUP_BYTES) throw new BackupError({ key: 'tooLarge' });
   const shape: Shape = { hasData: false, metadataText: null, present: new Map([[false, new Set()], [true, new Set()]]) };
   const collection = (name: string): CollectionName => {
@@ -97,7 +100,7 @@ async function walk(file: Blob, visit: RecordVisitor, afterPart?: () => Promise<
     },
   });
   try {
-    for await (const part of textParts(file)) {
+    for await (const part of textParts(file, partBytes)) {
       reader.write(part);
       await afterPart?.();
     }
@@ -118,7 +121,7 @@ function legacyMetadata(now: Date): BackupMetadata {
 }
 
 /** Checks the whole file and counts it; nothing is written. */
-export async function inspectBackup(file: Blob, now: Date = new Date()): Promise<Inspection> {
+export async function inspectBackup(file: Blob, now: Date = new Date(), partBytes = FILE_PART_BYTES): Promise<Inspection> {
   // Both layouts are counted while reading; which one the file has is known at its end.
   const counts = new Map<boolean, Map<CollectionName, Set<number>>>([[false, new Map()], [true, new Map()]]);
   const organizations = new Map<boolean, Set<number>>([[false, new Set()], [true, new Set()]]);
@@ -133,7 +136,7 @@ export async function inspectBackup(file: Blob, now: Date = new Date()): Promise
       ids.add(id);
       const org = collection === 'organizations' ? id : carriedOrganization(record);
       if (org !== undefined) organizations.get(legacy)!.add(org);
-    });
+    }, partBytes);
   } catch (error) {
     if (error instanceof BackupError) return { valid: false, error: error.text };
     throw error;
@@ -182,6 +185,7 @@ export async function readBackupParts(
   legacy: boolean,
   onPart: (collection: CollectionName, records: StoredRecord[]) => Promise<void>,
   partRows: number,
+  partBytes = FILE_PART_BYTES,
 ): Promise<void> {
   let current: CollectionName | null = null;
   let part: StoredRecord[] = [];
@@ -202,6 +206,7 @@ export async function readBackupParts(
       }
       part.push(record);
     },
+    partBytes,
     hand, // what one part of the file held is written before the next part is read
   );
   if (current && part.length > 0) ready.push([current, part]);

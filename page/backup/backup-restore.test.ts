@@ -9,8 +9,10 @@ import type { StoredRecord } from '../store/records';
 import { setBridgeTransport } from '../platform/bridge';
 import { buildBackup } from './backup-file';
 import { backupStoreOf } from './backup-store';
+import { BACKUP_TEXTS, backupMessageText } from './backup-texts';
 import { BackupManager } from './BackupManager';
-import type { InspectedBackup } from './backup-reader';
+import { inspectBackup, type InspectedBackup } from './backup-reader';
+import { restoreBackup } from './restore';
 
 const A = 1; // the active organization
 const B = 2; // another organization on the same machine
@@ -158,6 +160,54 @@ describe.each(ENGINES)('%s', (_name, make) => {
     const inspection = await manager.inspectBackupFile(file());
     const error = inspection.valid ? (await manager.restoreBackup(file(), inspection, { organizationId: A }, owner)) : inspection;
     expect(error).toMatchObject({ error: { key } });
+    expect(await snapshot(engine.store)).toEqual(before);
+  });
+
+  it('restores a file read a few bytes at a time as it restores the file read whole, record for record', async () => {
+    // Persian letters (two bytes each) and brackets, quotes and escapes inside strings, cut at every place.
+    const file = fileOf({
+      metadata: { organization: { id: A }, note: 'یادداشت «پشتیبان» } ] [' },
+      data: {
+        products: Array.from({ length: 7 }, (_, i) => ({ id: i + 100, organization_id: A, title: `پیراهن "مردانه" {${i}} [L] \\ \u200c`, tags: ['a', { b: [] }], price: 1.5e3 + i, sale: i % 2 === 0, note: null })),
+        product_variants: Array.from({ length: 5 }, (_, i) => ({ id: i + 200, product_id: (i % 7) + 100, sku: `SKU-${i}`, attributes: { رنگ: 'آبی', size: ['M', 'L'] } })),
+        orders: [{ id: 400, organization_id: A, order_number: 'ORD-100400', customer: { id: 3, name: 'سارا\nاحمدی' }, lines: [[1, 2], [3]] }],
+        customers: [],
+      },
+    });
+    const expected = (JSON.parse(await file.text()) as { data: Record<string, StoredRecord[]> }).data;
+    const restoredWith = async (partBytes: number) => {
+      engine?.dispose();
+      engine = await make();
+      await fill(engine.store, SHOPS);
+      const store = backupStoreOf(engine.store, 2);
+      const inspection = await inspectBackup(file, new Date(), partBytes);
+      if (!inspection.valid) throw new Error(`rejected: ${inspection.error.key}`);
+      const result = await restoreBackup(store, file, inspection, { organizationId: A, partRows: 2, partBytes });
+      expect(result).toMatchObject({ success: true, restoredCount: 13 });
+      return snapshot(engine.store);
+    };
+    const whole = await restoredWith(file.size);
+    for (const collection of ['products', 'product_variants', 'orders'] as const) {
+      expect(whole[collection]!.filter((r) => r.organization_id === A)).toEqual(expected[collection]!.map((r) => ({ ...r, organization_id: A })));
+    }
+    for (const partBytes of [1, 5, 64]) expect(await restoredWith(partBytes)).toEqual(whole);
+  });
+
+  it.each([
+    ['inside a record', 0.6],
+    ['before the closing brackets', 0.995],
+  ])('refuses a file cut short %s after it was checked, undoing what it wrote and saying why in both languages', async (_case, share) => {
+    engine = await make();
+    await fill(engine.store, SHOPS);
+    const before = await snapshot(engine.store);
+    const full = fileOf({ metadata: { organization: { id: A } }, data: { products: Array.from({ length: 40 }, (_, i) => ({ id: i + 1, organization_id: A, title: `کالای ${i}` })) } });
+    const inspection = await inspectBackup(full);
+    if (!inspection.valid) throw new Error(`rejected: ${inspection.error.key}`);
+    // Read in small parts, so several parts are written before the cut is met.
+    const cut = full.slice(0, Math.floor(full.size * share));
+    const result = await restoreBackup(backupStoreOf(engine.store, 2), cut, inspection, { organizationId: A, partRows: 2, partBytes: 32 });
+    expect(result).toEqual({ success: false, restoredCount: 0, error: { key: 'damaged' } });
+    expect(result.success || [backupMessageText(result.error, 'fa'), backupMessageText(result.error, 'en')]).toEqual([BACKUP_TEXTS.damaged.fa, BACKUP_TEXTS.damaged.en]);
     expect(await snapshot(engine.store)).toEqual(before);
   });
 

@@ -25,6 +25,8 @@ export interface RestoreOptions {
   onProgress?: (done: number, total: number) => void;
   /** Records per written part. */
   partRows?: number;
+  /** Bytes of the file read at once. */
+  partBytes?: number;
 }
 
 export type RestoreResult =
@@ -137,6 +139,7 @@ export async function restoreBackup(store: BackupStore, file: Blob, inspection: 
           options.onProgress?.(done, total);
         },
         options.partRows ?? PART_ROWS,
+        options.partBytes,
       );
       return { success: true as const, restoredCount: done, renumbered: [...remap.values()].reduce((n, m) => n + m.size, 0), toMend: toMend.slice(0, MEND_LIST_CAP) };
     });

@@ -143,8 +143,9 @@ export abstract class RecordInventoryStorage {
 
   /** Locations of the organization's warehouses (or of the one warehouse asked for). */
   async getWarehouseLocations(options?: ListOptions): Promise<R[]> {
-    const rows = await this.engine.getItems(COLLECTION.locations);
-    const own = new Set((await this.scoped(COLLECTION.warehouses, options)).map((w) => normalizeId(w.id)));
+    // Read together: the warehouses do not wait for the locations.
+    const [rows, warehouses] = await Promise.all([this.engine.getItems(COLLECTION.locations), this.scoped(COLLECTION.warehouses, options)]);
+    const own = new Set(warehouses.map((w) => normalizeId(w.id)));
     return rows.filter(
       (l) =>
         own.has(normalizeId(l.warehouse_id)) &&

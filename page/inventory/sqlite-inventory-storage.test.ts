@@ -68,3 +68,29 @@ describe('SQLite inventory store', () => {
     expect(await engine.adapter.getWarehouseById(90)).toBeNull();
   });
 });
+
+describe('what the stock screen asks', () => {
+  it('reads the locations and the warehouses that scope them together, not one after the other', async () => {
+    const { SqliteInventoryStorage } = await import('./sqlite-inventory-storage');
+    const calls: string[] = [];
+    const held: Array<() => void> = [];
+    const lists: Record<string, StoredRecordList> = {
+      warehouse_locations: [{ id: 5, warehouse_id: 1, name: 'A-1' }, { id: 6, warehouse_id: 9, name: 'elsewhere' }],
+      warehouses: [{ id: 1, organization_id: 1, name: 'main' }],
+    };
+    const engine = {
+      getItems: (collection: string) => {
+        calls.push(`ask ${collection}`);
+        return new Promise((done) => held.push(() => (calls.push(`answer ${collection}`), done(lists[collection] ?? []))));
+      },
+    };
+    const store = new SqliteInventoryStorage(engine as never);
+    const locations = store.getWarehouseLocations({ organization_id: 1 });
+    await vi.waitFor(() => expect(held).toHaveLength(2));
+    held.forEach((answer) => answer());
+    expect((await locations).map((l) => l.id)).toEqual([5]);
+    expect(calls.slice(0, 2).sort()).toEqual(['ask warehouse_locations', 'ask warehouses']);
+  });
+});
+
+type StoredRecordList = Array<Record<string, unknown>>;

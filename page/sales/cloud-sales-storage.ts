@@ -26,7 +26,7 @@ import { withStoredCodes } from '../i18n/numberEntry';
 import { COLLECTION, CUSTOMER_CODES, ORDER_NUMBER_PREFIX, ORDER_REFERENCE, ORDER_STATUSES, customerDefaults, nowIso, orderDefaults } from './sales-records';
 import { AMOUNT_FIELDS, SALE_STATUSES, accountForMethod, countsAsSale, customerSaleFigures, isPaid, orderDeposit, orderLedgerEntries, orderMethod, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
-import { SalesError, type ShortLine } from './sales-errors';
+import { SalesError, type SalesRefusal, type ShortLine } from './sales-errors';
 import { checkedParty } from '../store/value-checks';
 import { AccountingError } from '../accounting/accounting-errors';
 import { checkOrder, checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
@@ -37,6 +37,30 @@ type R = StoredRecord;
 
 const TAG = '[CloudSalesStorage]';
 const SHIFTS = 'pos_shifts';
+/** Refusals of a sale worked out from accounts or open shifts the service no longer holds as they were. */
+const OLD_VIEW: readonly string[] = ['unknownAccount', 'shiftsChanged'];
+
+interface SaleView {
+  accounts: R[];
+  shifts: R[];
+  at: number;
+}
+/** How long the accounts read for a sale serve the next ones (an account added meanwhile is chosen after it). */
+const SALE_VIEW_MS = 60_000;
+
+/** What the device stamped a sale's shift from: the seller, the warehouse, the shift named, and those of them it saw open. */
+interface SaleShifts {
+  user: unknown;
+  warehouse_id: number;
+  named: number | null;
+  open: number[];
+}
+
+/** The open shifts a sale's stamp depends on, as the service counts them: the seller's own in the warehouse and the one named. */
+function stampingShifts(open: readonly R[], { user, warehouse_id: warehouse, named }: Omit<SaleShifts, 'open'>): number[] {
+  const ids = open.filter((s) => s.status === 'open' && ((isShiftOfUser(s, user) && normalizeId(s.warehouse_id) === warehouse) || (named !== null && normalizeId(s.id) === named)));
+  return [...new Set(ids.map((s) => normalizeId(s.id)).filter((id): id is number => typeof id === 'number'))].sort((a, b) => a - b);
+}
 /** What a shift keeps of its totals when it closes. */
 const SHIFT_SNAPSHOT = ['total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_card_amount', 'total_credit_amount', 'total_orders_count'] as const;
 const eq = (value: unknown) => ({ _eq: value });
@@ -86,7 +110,8 @@ function saleRefusal(error: unknown): SalesError | null {
   const text = error instanceof Error ? error.message : '';
   const stock = /insufficientStock (\{[^}]*\})/.exec(text);
   if (stock) return new SalesError('insufficientStock', JSON.parse(stock[1]!) as ShortLine);
-  return /unknownCustomer/.test(text) ? new SalesError('unknownCustomer') : null;
+  const refused = /\b(unknownCustomer|unknownAccount|shiftsChanged)\b/.exec(text)?.[1] as SalesRefusal | undefined;
+  return refused ? new SalesError(refused) : null;
 }
 
 export class CloudSalesStorage extends CloudDomainStore {
@@ -300,27 +325,51 @@ export class CloudSalesStorage extends CloudDomainStore {
     const customerId = normalizeId((await SyncManager.withServiceIds(COLLECTION.orders, { customer_id: sale.customer_id })).customer_id);
     if (customerId !== undefined && isTemporaryId(customerId)) return this.keepSaleLocally(sale, org, key, warehouse);
     const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
-    let accounts: R[];
-    let shifts: R[];
-    try {
-      [accounts, shifts] = await Promise.all([paid ? this.accountsOf(org) : Promise.resolve([]), this.fetch(SHIFTS, org, { filter: { status: eq('open') } })]);
-    } catch (error) {
-      if (isRefusal(error)) throw error;
-      SyncManager.mustKeep(error);
-      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
+    // The accounts and open shifts the sale is worked out from are the ones read for the last sale; the
+    // service checks them in its transaction, and a sale it refuses for an old view is worked out again
+    // from a fresh one.
+    for (let fresh = !this.saleViews.has(org); ; fresh = true) {
+      let view: SaleView;
+      try {
+        view = fresh ? await this.freshSaleView(org, paid) : this.saleViews.get(org)!;
+        if (!fresh && (Date.now() - view.at > SALE_VIEW_MS || (paid && !saleAccount(sale, view.accounts)))) view = await this.freshSaleView(org, paid);
+      } catch (error) {
+        if (isRefusal(error)) throw error;
+        SyncManager.mustKeep(error);
+        return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
+      }
+      // The sale goes to the seller's own open shift in the warehouse.
+      const stamp = shiftStamp(sale, view.shifts, warehouse);
+      const { order, lines } = saleOrder({ ...sale, ...stamp, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, view.accounts) : undefined, orderNumber: number, id: 0 });
+      const { id: _id, ...fields } = order;
+      // A sale of no seller naming no shift is stamped with none, whatever is open.
+      const shifts = { user: sale.user_created ?? null, warehouse_id: warehouse, named: normalizeId(sale.pos_shift_id) ?? null };
+      const stampedFrom = shifts.user === null && shifts.named === null ? undefined : { ...shifts, open: stampingShifts(view.shifts, shifts) };
+      try {
+        return await this.landWhole(fields, lines, org, true, stampedFrom);
+      } catch (error) {
+        if (error instanceof SalesError && OLD_VIEW.includes(error.key)) {
+          this.saleViews.delete(org);
+          if (!fresh) continue;
+        }
+        if (error instanceof SalesError || isRefusal(error)) throw error;
+        SyncManager.mustKeep(error);
+        console.warn(TAG, 'sale kept on the device and queued:', message(error));
+        return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
+      }
     }
-    // The sale goes to the seller's own open shift in the warehouse.
-    const stamp = shiftStamp(sale, shifts, warehouse);
-    const { order, lines } = saleOrder({ ...sale, ...stamp, customer_id: customerId }, { organizationId: org, warehouseId: warehouse, key, account: paid ? saleAccount(sale, accounts) : undefined, orderNumber: number, id: 0 });
-    const { id: _id, ...fields } = order;
-    try {
-      return await this.landWhole(fields, lines, org, true);
-    } catch (error) {
-      if (error instanceof SalesError || isRefusal(error)) throw error;
-      SyncManager.mustKeep(error);
-      console.warn(TAG, 'sale kept on the device and queued:', message(error));
-      return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
-    }
+  }
+
+  /** What the sales of an organization are worked out from, as read from the service for the last one. */
+  private readonly saleViews = new Map<number, SaleView>();
+
+  private async freshSaleView(org: number, paid: boolean): Promise<SaleView> {
+    this.saleViews.delete(org);
+    const [accounts, shifts] = await Promise.all([paid ? this.accountsOf(org) : Promise.resolve(null), this.fetch(SHIFTS, org, { filter: { status: eq('open') } })]);
+    const view = { accounts: accounts ?? [], shifts, at: Date.now() };
+    // A view without the accounts serves an unpaid sale only; a paid one reads them.
+    if (accounts) this.saleViews.set(org, view);
+    return view;
   }
 
   /**
@@ -328,7 +377,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    * line carries its own), the movements with their stock, the deposit and the customer's entries with
    * the balance. A repeat of its key answers the first and books nothing; the device's copy follows.
    */
-  private async landWhole(given: R, lines: readonly R[], org: number, checkStock: boolean): Promise<SaleResult> {
+  private async landWhole(given: R, lines: readonly R[], org: number, checkStock: boolean, shifts?: SaleShifts): Promise<SaleResult> {
     let order = given;
     if (isPaid(order) && normalizeId(order.financial_account_id) === undefined) {
       // A sale made offline gets the account of its method once it reaches the service.
@@ -352,6 +401,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       deposit: deposit ? { tracking_code: `TRX-${String(Date.now()).slice(-6)}`, transaction_date: nowIso(), ...deposit, destination_account_id: serviceRef(deposit.destination_account_id), source_account_id: serviceRef(deposit.source_account_id) } : null,
       entries,
       check_stock: checkStock,
+      ...(shifts ? { shifts } : {}),
     };
     let answer: { order: R; items: R[]; repeated: boolean };
     try {
@@ -748,6 +798,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   async savePosShift(shift: R): Promise<R> {
     const org = this.org({ organization_id: shift.organization_id });
+    this.saleViews.delete(org);
     const id = normalizeId(shift.id);
     if (id !== undefined && !isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift)) {
       return this.closePosShift(id, shift.closing_balance, typeof shift.notes === 'string' ? shift.notes : undefined);
@@ -793,6 +844,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   async closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
     const org = this.org();
+    this.saleViews.delete(org);
     const shiftId = normalizeId(id);
     let stored: R | undefined;
     let orders: R[];
@@ -839,6 +891,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   /** A shift the service's sales are stamped with is kept (its totals would lose their shift). */
   async deletePosShift(id: unknown): Promise<boolean> {
     const org = this.org();
+    this.saleViews.delete(org);
     const stamped = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(Number(id)) }, fields: ['id', 'organization_id'], limit: 1 });
     if (stamped.length > 0) throw new AccountingError('shiftHasOrders', id);
     await this.client.deleteItem(SHIFTS, Number(id), this.scope(org));

@@ -1,5 +1,5 @@
 // Refusals of the sales store. The message is English for logs; the key names the translated text.
-export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer' | 'customerInUse' | 'notSettleable';
+export type SalesRefusal = 'insufficientStock' | 'emptySale' | 'noWarehouse' | 'unknownOrder' | 'unknownStatus' | 'badLine' | 'unknownCustomer' | 'customerInUse' | 'notSettleable' | 'unknownAccount' | 'shiftsChanged';
 
 const MESSAGES: Record<SalesRefusal, string> = {
   insufficientStock: 'A line asks for more than the warehouse holds',
@@ -11,6 +11,8 @@ const MESSAGES: Record<SalesRefusal, string> = {
   unknownCustomer: 'The customer does not exist',
   customerInUse: 'The customer has orders or ledger entries and cannot be deleted',
   notSettleable: 'Only a confirmed, processing or completed order can be settled',
+  unknownAccount: 'The account the sale is paid into does not exist',
+  shiftsChanged: 'A shift of the seller was opened or closed while the sale was made',
 };
 
 export interface ShortLine {

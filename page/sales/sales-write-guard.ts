@@ -44,6 +44,8 @@ const TEXTS: Record<SalesRefusal | 'notAllowed' | 'failed', Record<Language, str
   unknownCustomer: { fa: 'مشتری انتخاب‌شده پیدا نشد.', en: 'The selected customer was not found.' },
   customerInUse: { fa: 'این مشتری سفارش یا گردش حساب دارد و حذف نمی‌شود.', en: 'This customer has orders or ledger entries and cannot be deleted.' },
   notSettleable: { fa: 'فقط سفارش تأییدشده، در حال پردازش یا تکمیل‌شده تسویه می‌شود.', en: 'Only a confirmed, processing or completed order can be settled.' },
+  unknownAccount: { fa: 'حساب دریافت این فروش پیدا نشد. حساب را دوباره انتخاب کنید.', en: 'The account this sale is paid into was not found. Please choose the account again.' },
+  shiftsChanged: { fa: 'شیفت صندوق همین حالا باز یا بسته شد. لطفاً فروش را دوباره ثبت کنید.', en: 'A cash-register shift was just opened or closed. Please submit the sale again.' },
   notAllowed: { fa: 'برای این کار دسترسی ندارید.', en: 'You are not allowed to do this.' },
   failed: { fa: 'ذخیره انجام نشد: {reason}', en: 'Could not save: {reason}' },
 };

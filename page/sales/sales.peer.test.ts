@@ -94,6 +94,27 @@ describe('sales in the service', () => {
     await adapter.deletePosShift(shift.id);
   });
 
+  it('a till sells from the open shifts it saw last; one opened or closed elsewhere since is taken into account before the sale lands', async () => {
+    const own = await openShop('dara');
+    const till = adapterOf(own);
+    const office = adapterOf(own);
+    await till.getFinancialAccounts({ organization_id: own.orgId });
+    const owner = (await till.getOrganizationUsers({ organization_id: own.orgId })).find((m) => m.role === 'owner')!;
+    const sell = (key: string) => till.submitSale({ ...sale(own, key, null), user_created: owner.user_id, lines: [{ variant_id: own.variants[0], quantity: 1, unit_price: 1_000 }] });
+    const stampOf = async (key: string) => normalizeId((await sell(key)).order.pos_shift_id) ?? null;
+    expect(await stampOf('view-before')).toBeNull();
+    const shift = await office.savePosShift({ organization_id: own.orgId, user_id: owner.user_id, warehouse_id: own.warehouse, opening_balance: 0 });
+    expect(await stampOf('view-opened')).toBe(normalizeId(shift.id));
+    expect(await stampOf('view-open')).toBe(normalizeId(shift.id));
+    await use(own.device).updateItem('pos_shifts', Number(shift.id), { status: 'closed', closing_balance: 0 });
+    expect(await stampOf('view-closed')).toBeNull();
+    const service = await held(own);
+    expect(service.orders.map((o) => [o.sale_key, normalizeId(o.pos_shift_id) ?? null])).toEqual([
+      ['view-before', null], ['view-opened', normalizeId(shift.id)], ['view-open', normalizeId(shift.id)], ['view-closed', null],
+    ]);
+    expect(service.stock.map(Number).sort((a, b) => a - b)).toEqual([6, 10]);
+  });
+
   it('a sale lands whole once, a repeat answers it, and a cancellation takes back what it booked', async () => {
     const adapter = adapterOf(shop);
     const customer = await adapter.saveCustomer({ organization_id: shop.orgId, name: 'مینا', phone: '09121110000' });

@@ -8,6 +8,7 @@ import { resolveRoute } from './routes';
 import { ScreenLoading, ScreenNotReady } from './ScreenNotReady';
 import { SCREENS, type Screen } from './screens';
 import type { RouteKey } from './screen-contracts';
+import { useFetchAhead } from './useFetchAhead';
 
 export interface AppRouterProps {
   /** Screens to draw in place of the built-in ones (tests use it to place a probe). */
@@ -22,6 +23,8 @@ export function AppRouter({ screens = SCREENS }: AppRouterProps) {
   const navigate = useCallback((next: RouteKey) => setRoute(next), []);
   const goHome = useCallback(() => setRoute('dashboard'), []);
   useAutomationNavigation(navigate);
+  // The built-in screens' code is fetched ahead; screens given in their place are the caller's.
+  useFetchAhead(screens === SCREENS);
 
   const resolved = resolveRoute(route, permissions, navigate);
   const Page: Screen | undefined = screens[resolved.screen];

@@ -1,16 +1,44 @@
 // The screens the router can draw. Each business area adds its screen here when it lands, one line each;
-// a screen's code is fetched when it is first opened, so the first load stays small. A route whose
-// screen is missing shows the "not available yet" card inside the layout.
-import { lazy, type ComponentType } from 'react';
+// a screen's code is not in the first load, so that stays small: it is fetched while the page is idle after
+// the start (see useFetchAhead.ts), or when the screen is opened before that. A route whose screen is
+// missing shows the "not available yet" card inside the layout.
+import { createElement, lazy, useState, type ComponentType } from 'react';
 import type { ScreenName } from './routes';
 
 // Each screen takes the inputs its route row passes (see screen-contracts.ts).
 export type Screen = ComponentType<any>;
 
-/** The named export of a module, loaded on first use. */
-function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K): Screen {
-  return lazy(() => load().then((module) => ({ default: module[name] })));
+/** Each screen's code loader, in the order the screens are listed; one load per screen, a failed one tried again. */
+const loaders: Array<() => Promise<unknown>> = [];
+
+/**
+ * The named export of a module, loaded on first use or ahead of it (`screenLoaders`). A screen whose code
+ * is there already is drawn at once: it never waits behind the loading placeholder.
+ */
+export function screen<K extends string>(load: () => Promise<Record<K, Screen>>, name: K, fetchedAhead: Array<() => Promise<unknown>> = loaders): Screen {
+  let loaded: Screen | undefined;
+  let loading: Promise<Screen> | undefined;
+  const fetch = () =>
+    (loading ??= load().then(
+      (module) => (loaded = module[name]),
+      (error: unknown) => {
+        loading = undefined;
+        throw error;
+      },
+    ));
+  fetchedAhead.push(fetch);
+  const Late = lazy(() => fetch().then((component) => ({ default: component })));
+  function Drawn(props: Record<string, unknown>) {
+    // Chosen once per opening, so the screen is never made again when its code arrives.
+    const [Component] = useState<Screen>(() => loaded ?? Late);
+    return createElement(Component, props);
+  }
+  Drawn.displayName = name;
+  return Drawn;
 }
+
+/** Loaders of every screen's code, to fetch it ahead of its first opening. */
+export const screenLoaders = (): ReadonlyArray<() => Promise<unknown>> => loaders;
 
 export const SCREENS: Partial<Record<ScreenName, Screen>> = {
   ProductsView: screen(() => import('../catalog/products/ProductsView'), 'ProductsView'),

@@ -127,12 +127,9 @@ const ROWS_PER_STATEMENT = 5000;
  */
 export function rebuildSearchTable(collection: CollectionName, rows: readonly SearchRow[], version: string): SqlStatement[] {
   const table = searchTable(collection);
-  const statements: SqlStatement[] = [
-    `DROP TABLE IF EXISTS ${ftsTable(collection)}`,
-    `DROP TABLE IF EXISTS ${table}`,
-    ...tableStatements(collection),
-    ...orderStatements(collection),
-  ].map((query) => ({ query, values: [] }));
+  // The table first without its indexes: they are made once its rows are in, one sort each.
+  const [create, ...indexes] = tableStatements(collection);
+  const statements: SqlStatement[] = [`DROP TABLE IF EXISTS ${ftsTable(collection)}`, `DROP TABLE IF EXISTS ${table}`, create!].map((query) => ({ query, values: [] }));
   for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) {
     const part = rows.slice(i, i + ROWS_PER_STATEMENT).map((r) => [r.id, r.organizationId, r.parentId, r.text, r.sort]);
     statements.push({
@@ -146,6 +143,7 @@ export function rebuildSearchTable(collection: CollectionName, rows: readonly Se
   // The family texts the table takes part in: its own as a parent, its parent's as a child.
   const families = [collection, ...(searchedCollection(collection)?.parent ? [searchedCollection(collection)!.parent!.collection] : [])];
   statements.push(
+    ...[...indexes, ...orderStatements(collection)].map((query) => ({ query, values: [] })),
     ...ftsStatements(collection).map((query) => ({ query, values: [] })),
     { query: `INSERT INTO ${fts} (${fts}) VALUES ('rebuild')`, values: [] },
     ...families.flatMap(familyStatements).map((query) => ({ query, values: [] })),

@@ -21,6 +21,8 @@ export function Card({ title, subtitle, action, id, onClick, noPadding = false, 
     }
   };
   const body = bodyClassName ?? (noPadding ? '' : 'p-5');
+  // A border and no shadow: without a graphics card a shadow around a tall card takes about 200 ms to
+  // paint, at every redraw of the screen.
   return (
     <div
       id={id}
@@ -28,7 +30,7 @@ export function Card({ title, subtitle, action, id, onClick, noPadding = false, 
       onKeyDown={onClick ? onKeyDown : undefined}
       role={onClick ? 'button' : undefined}
       tabIndex={onClick ? 0 : undefined}
-      className={`rounded-xl border border-neutral-200 bg-white shadow-sm dark:border-neutral-800 dark:bg-neutral-950 ${onClick ? 'cursor-pointer' : ''} ${className}`}
+      className={`rounded-xl border border-neutral-200 bg-white dark:border-neutral-800 dark:bg-neutral-950 ${onClick ? 'cursor-pointer' : ''} ${className}`}
     >
       {(title || action) && (
         <div className="flex items-start justify-between gap-3 border-b border-neutral-200 px-5 py-3 dark:border-neutral-800">

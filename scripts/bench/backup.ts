@@ -5,6 +5,7 @@
 //
 //   npx jiti scripts/bench/backup.ts           full size
 //   npx jiti scripts/bench/backup.ts --quick   a tenth of it
+import '../../page/shell/domainStores';
 import Database from 'better-sqlite3';
 import { createHash } from 'node:crypto';
 import { closeSync, mkdtempSync, openAsBlob, openSync, readSync, rmSync, statSync, unlinkSync, writeSync } from 'node:fs';

@@ -1,8 +1,8 @@
 // Tills against the service as a chain of shops runs it: BENCH_TILLS tills of one shop, and the same number
-// of tills spread over that many shops (one each), against one instance on SQLite, one on PostgreSQL and two
-// on PostgreSQL behind no proxy (the tills take turns between the instances). Each till sells BENCH_SALES
-// sales one after another through the program's sales store. Prints sales a second, median and p95 per
-// sale, errors, and whether the service holds every sale and its stock (nothing lost).
+// of tills spread over that many shops (one each), against one instance on SQLite and BENCH_INSTANCES
+// instances on PostgreSQL behind no proxy (the tills take turns between the instances). Each till sells
+// BENCH_SALES sales one after another through the program's sales store. Prints sales a second, median and
+// p95 per sale, errors, and whether the service holds every sale and its stock (nothing lost).
 import { afterAll, it, vi } from 'vitest';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -22,8 +22,15 @@ import { isTemporaryId } from '../../page/store/cloud/CloudStorageBase';
 
 vi.mock('../../page/store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
-const TILLS = Number(process.env.BENCH_TILLS ?? 10);
+// BENCH_TILLS: the rounds' till counts (10), each round once per count.
+const TILL_COUNTS = (process.env.BENCH_TILLS ?? '10').split(',').map(Number);
 const SALES = Number(process.env.BENCH_SALES ?? 20);
+// The PostgreSQL rounds (BENCH_INSTANCES instances each; none skips them) and the shops the tills belong to.
+const INSTANCES = (process.env.BENCH_INSTANCES ?? '1,2').split(',').filter(Boolean).map(Number);
+// BENCH_SHOPS: 1 (one shop), `all` (a shop per till), or both (the default).
+const SHOPS = (process.env.BENCH_SHOPS ?? '1,all').split(',');
+/** Every round of an instance set: each till count, with the tills in one shop and in a shop each. */
+const rounds = () => TILL_COUNTS.flatMap((tills) => SHOPS.map((shops) => ({ tills, shops: shops === 'all' ? tills : Number(shops) })));
 const ROOT = resolve(import.meta.dirname, '../..');
 const TEMPLATE = join(ROOT, '.peer', 'template');
 // The tills sign in and sell far more often than people do from one address: the limits are raised.
@@ -95,7 +102,7 @@ async function addTill(shop: Shop, url: string): Promise<Till> {
 
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] ?? 0;
 
-async function sellAll(label: string, urls: string[], shops: number) {
+async function sellAll(label: string, urls: string[], { tills: TILLS, shops }: { tills: number; shops: number }) {
   const opened: Shop[] = [];
   for (let i = 0; i < shops; i++) opened.push(await openShop(urls[i % urls.length], `shop${i}`));
   const tills: Till[] = [];
@@ -150,27 +157,29 @@ afterAll(() => {
   for (const stop of stops.reverse()) stop();
 });
 
-it('sells from many tills against one and two instances', async () => {
+it('sells from many tills against one instance on SQLite and several on PostgreSQL', async () => {
   SyncManager.useStore(new MemoryQueueStore());
   if (!existsSync(join(TEMPLATE, 'data.db'))) {
     execFileSync(process.execPath, [join(ROOT, 'cloud-peer', 'peer.mjs'), 'bootstrap'], { env: { ...process.env, PELMORA_PEER_DATA: TEMPLATE }, stdio: 'inherit' });
   }
   const sqlite = await startPeerInstances({ count: 1, database: '', from: TEMPLATE, env: SETTINGS });
   stops.push(sqlite.stop);
-  for (const shops of [1, TILLS]) await sellAll('sqlite, one instance', sqlite.urls, shops);
+  for (const round of rounds()) await sellAll('sqlite, one instance', sqlite.urls, round);
   sqlite.stop();
+  if (INSTANCES.length === 0) return;
 
   const cluster: PostgresCluster = await startPostgresCluster();
   stops.push(cluster.stop);
   const redis = await startRedis();
   stops.push(redis.stop);
   const database = cluster.createDatabase('pelmora');
-  const one: PeerInstances = await startPeerInstances({ count: 1, database, redis: redis.url, env: SETTINGS });
-  stops.push(one.stop);
-  for (const shops of [1, TILLS]) await sellAll('postgres, one instance', one.urls, shops);
-  // The same database: the two instances share the first one's secrets (the admin's among them).
-  const two = await startPeerInstances({ count: 2, database, redis: redis.url, from: one.shared, env: SETTINGS });
-  stops.push(two.stop);
-  one.stop();
-  for (const shops of [1, TILLS]) await sellAll('postgres, two instances', two.urls, shops);
+  const first: PeerInstances = await startPeerInstances({ count: 1, database, redis: redis.url, env: SETTINGS });
+  stops.push(first.stop);
+  for (const count of INSTANCES) {
+    // The same database: further instances share the first one's secrets (the admin's among them).
+    const running = count === 1 ? first : await startPeerInstances({ count, database, redis: redis.url, from: first.shared, env: SETTINGS });
+    if (running !== first) stops.push(running.stop);
+    for (const round of rounds()) await sellAll(`postgres, ${count} instance${count === 1 ? '' : 's'}`, running.urls, round);
+    if (running !== first) running.stop();
+  }
 });

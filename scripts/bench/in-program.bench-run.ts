@@ -168,7 +168,9 @@ it('measures the orders and customers screens inside the program', async () => {
   const customers = `const page = await adapter.getPaginatedCustomers({ organization_id: 1, page: 1, limit: 25 });
     await adapter.getCustomerSaleFigures(page.items.map((c) => c.id), ${org});`;
   await profile('the orders screen first page', firstPage);
-  figure(`orders screen first page: ${ms(median(await timedInPage(firstPage, RUNS)))}`);
+  // The first run is the screen's first opening on this start: its store's code and rows are cold.
+  const firstPageTimes = await timedInPage(firstPage, RUNS);
+  figure(`orders screen first page: first ${ms(firstPageTimes[0]!)}, median ${ms(median(firstPageTimes))}`);
   figure(`orders screen keystroke: ${ms(median(await timedInPage(keystroke, RUNS)))}`);
   figure(`orders screen opening an order: ${ms(median(await timedInPage(opening, RUNS)))}`);
   figure(`customers screen open: ${ms(median(await timedInPage(customers, RUNS)))}`);

@@ -25,6 +25,10 @@ const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
 /** BENCH_ONLY=memory: only the memory signed in, after every screen and after leaving them (a quicker pass). */
 const ONLY_MEMORY = process.env.BENCH_ONLY === 'memory';
+/** BENCH_ONLY=openings: only the list screens and the till on the full shop (a quicker pass). */
+const ONLY_OPENINGS = process.env.BENCH_ONLY === 'openings';
+/** BENCH_ONLY=backup: only a backup and its restore, and the memory signed in and after them. */
+const ONLY_BACKUP = process.env.BENCH_ONLY === 'backup';
 const EMAIL = 'owner@bench.test';
 const PASSWORD = 'secret-pass-1';
 /** Paid sales of the full shop left without their deposit for the reconciliation. */
@@ -81,10 +85,13 @@ const WATCH = `
       const start = performance.now();
       const body = typeof init?.body === 'string' ? init.body : '';
       // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
-      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => m[1]) : [];
+      // What is kept are copies: a slice or a match of the body would keep the whole body (megabytes for a
+      // write) alive as long as the record of the request.
+      const copy = (text) => [...text].join('');
+      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1])) : [];
       // A batch of statements: how many, and the table each one acts on.
-      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => m[1]);
-      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: body.slice(0, 400), parts, statements, start, end: start };
+      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1]));
+      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: copy(body.slice(0, 400)), parts, statements, start, end: start };
       if (window.__benchReads.length < 5000) window.__benchReads.push(read);
       // A request is in flight until its answer's body is read (the bridge always reads it), not only its head.
       let open = true;
@@ -156,7 +163,7 @@ const slowest = (reads: Read[]) =>
 
 /** A line naming the slowest requests of a run and when its last answer came, for a figure over its goal. */
 const costs = (name: string, run: Run) =>
-  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
+  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the first asked at ${whole(Math.min(...run.reads.map((read) => read.start)))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
 /** The request begun last, when it began after the others had answered: what a screen waited for after its reads. */
 const lastAsked = (reads: Read[]) => {
   const last = [...reads].sort((a, b) => b.start - a.start)[0];
@@ -287,12 +294,16 @@ const kinds = (desktop: Desktop) =>
     .join('; ');
 
 /** Runs `work` while sampling the memory of every process; answers its seconds, the peak in MB and each process's share then. */
-async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string }> {
+async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ seconds: number; peak: number; at: string; timeline: string }> {
   let peak = 0;
   let at = '';
+  // The whole program's PSS every two seconds, to tell which part of the work holds the memory.
+  const timeline: string[] = [];
+  let samples = 0;
   const sample = () => {
     try {
       const now = pss(desktop);
+      if (samples++ % 8 === 0) timeline.push(whole(now));
       if (now > peak) [peak, at] = [now, shares(desktop)];
     } catch {
       // a process ended between listing and reading
@@ -308,7 +319,7 @@ async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ 
   }
   const seconds = (performance.now() - start) / 1000;
   sample();
-  return { seconds, peak, at };
+  return { seconds, peak, at, timeline: timeline.join(' ') };
 }
 
 /** Milliseconds with at least one of the requests in flight. */
@@ -349,7 +360,7 @@ function withDeposits(from: string, to: string, orders: number, missing: number)
 
 const fullShop = () => join(work, 'full', 'pelmora.db');
 
-it.skipIf(ONLY_MEMORY)('measures the dashboard at 1,000 orders', async () => {
+it.skipIf(ONLY_MEMORY || ONLY_OPENINGS || ONLY_BACKUP)('measures the dashboard at 1,000 orders', async () => {
   const small = join(work, 'small');
   rmSync(small, { recursive: true, force: true });
   mkdirSync(small, { recursive: true });
@@ -381,20 +392,30 @@ it('measures an owner day on the full shop', async () => {
   try {
     const signedIn = pss(desktop);
     const signedInShares = shares(desktop);
-    if (!ONLY_MEMORY) {
-      const dashboard = medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
-      figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
-      const runs: Record<string, Run> = {};
-      for (const [name, screen] of Object.entries(SCREENS)) runs[name] = medianRun(await routeToDrawn(desktop, screen, RUNS));
-      const join3 = (names: string[]) => names.map((n) => whole(runs[n]!.ms)).join(' / ');
+    if (!ONLY_MEMORY && !ONLY_BACKUP) {
       const REPORTS = ['sales all time', 'this year', 'apparel', 'dead stock'];
       const LISTS = ['orders first page', 'inventory overview', 'labels', 'transfers', 'purchase orders'];
-      figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
-      figure(`orders first page / inventory overview / labels / transfers / purchase orders: ${join3(LISTS)} ms`);
-      // What each figure over its goal waited for (its median run).
+      const dashboard = ONLY_OPENINGS ? { ms: NaN, reads: [] } : medianRun(await routeToDrawn(desktop, DASHBOARD, RUNS));
+      // A list's first opening is what an owner meets; its later ones find its code and rows warm.
+      const firsts: Record<string, Run> = {};
+      const runs: Record<string, Run> = {};
+      for (const [name, screen] of Object.entries(SCREENS)) {
+        if (ONLY_OPENINGS && !LISTS.includes(name)) continue;
+        const all = await routeToDrawn(desktop, screen, RUNS);
+        firsts[name] = all[0]!;
+        runs[name] = medianRun(all);
+      }
+      const join3 = (names: string[], of = runs) => names.map((n) => whole(of[n]!.ms)).join(' / ');
+      if (!ONLY_OPENINGS) {
+        figure(`dashboard: ${whole(dashboard.ms)} ms (1,000 orders: ${whole(smallDashboard.ms)} ms)`);
+        figure(`report sales all time / this year / apparel / dead stock: ${join3(REPORTS)} ms`);
+      }
+      figure(`orders first page / inventory overview / labels / transfers / purchase orders: first opening ${join3(LISTS, firsts)} ms, median ${join3(LISTS)} ms`);
+      // What each figure over its goal waited for (its median run; a list's first opening too).
       const over: Array<[string, Run, number]> = [
-        ['dashboard', dashboard, 500],
-        ...REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000]),
+        ...(ONLY_OPENINGS ? [] : [['dashboard', dashboard, 500] as [string, Run, number]]),
+        ...(ONLY_OPENINGS ? [] : REPORTS.map((name): [string, Run, number] => [name, runs[name]!, 1000])),
+        ...LISTS.map((name): [string, Run, number] => [`${name} first opening`, firsts[name]!, 200]),
         ...LISTS.map((name): [string, Run, number] => [name, runs[name]!, 200]),
       ];
       for (const [name, run, goal] of over) if (!(run.ms <= goal)) figure(costs(name, run));
@@ -410,10 +431,14 @@ it('measures an owner day on the full shop', async () => {
       figure(`till keystroke / scan to cart line / terminal first scan: ${whole(typed)} / ${whole(scanned)} / ${whole(first)} ms`);
       figure(`(till keystrokes: ${typing.length} requests, slowest ${slowest(typing)}; scans: the code lookup answered at ${whole(median(scans.map(([, lookup]) => lookup)))} ms)`);
     }
+    if (ONLY_OPENINGS) {
+      figure(`(load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(' ')})`);
+      return;
+    }
     await inPage(`window.__benchReads = [];`);
     const steps: Array<[string, number]> = [];
     let before = pss(desktop);
-    for (const route of EVERY_ROUTE) {
+    for (const route of ONLY_BACKUP ? [] : EVERY_ROUTE) {
       await long(desktop, `go(${JSON.stringify(route)}); await new Promise((r) => setTimeout(r, 50)); await settled(() => true);`);
       const now = pss(desktop);
       steps.push([route, now - before]);
@@ -456,6 +481,20 @@ it('measures an owner day on the full shop', async () => {
     figure(`backup / restore: ${backup.seconds.toFixed(1)} / ${restore.seconds.toFixed(1)} s, peak ${whole(backup.peak)} / ${whole(restore.peak)} MB (file ${size.toFixed(0)} MB)`);
     for (const [name, reads, run] of [['backup', backupReads, backup], ['restore', restoreReads, restore]] as const) {
       figure(`(${name}: ${reads.length} requests in flight for ${(inFlight(reads) / 1000).toFixed(1)} of ${run.seconds.toFixed(1)} s, slowest ${slowest(reads)}; at the peak ${run.at} MB)`);
+      // When the search tables began to be built anew, from the first request of the step.
+      const first = Math.min(...reads.map((read) => read.start));
+      const searches = reads.filter((read) => /search_/.test(read.body) && /DROP TABLE/.test(read.body)).map((read) => read.start - first);
+      const built = searches.length > 0 ? `, search tables built from ${(Math.min(...searches) / 1000).toFixed(1)} s` : '';
+      figure(`(${name}: MB every 2 s ${run.timeline}${built})`);
+      // Where the requests' time went: per what each did first (a batch by its first statement's table).
+      const spent = new Map<string, [number, number]>();
+      for (const read of reads) {
+        const key = read.statements[0] ? `${/"query":"([A-Z]+)/.exec(read.body)?.[1] ?? ''} ${read.statements[0]}` : read.command;
+        const [ms, n] = spent.get(key) ?? [0, 0];
+        spent.set(key, [ms + read.end - read.start, n + 1]);
+      }
+      const top = [...spent].sort((a, b) => b[1][0] - a[1][0]).slice(0, 12).map(([key, [ms, n]]) => `${key} ${(ms / 1000).toFixed(1)} s ×${n}`);
+      figure(`(${name}: request time by first statement: ${top.join('; ')})`);
     }
     await long(desktop, `go(${JSON.stringify(RESTING)}); await settled(() => true);`);
     await new Promise((done) => setTimeout(done, 5000));
@@ -466,7 +505,7 @@ it('measures an owner day on the full shop', async () => {
     await desktop.quit();
   }
 
-  if (ONLY_MEMORY) return;
+  if (ONLY_MEMORY || ONLY_BACKUP) return;
   // Reconciliation on the full shop whose paid sales have their deposits, but for the latest 1,000.
   const reconciling = join(work, 'reconcile.db');
   withDeposits(fullShop(), reconciling, FULL_SIZE.orders, MISSING_DEPOSITS);

@@ -5,4 +5,4 @@
 # BENCH_RUNS sets the runs per figure (default 5).
 source "$(dirname "$0")/program-bench.sh"
 run_bench scripts/bench/owner-day.bench-run.ts build/bench/owner-day.log
-cat build/bench/owner-day.txt
+cat "${BENCH_FIGURES:-build/bench/owner-day.txt}"

@@ -13,7 +13,8 @@ const matches = (row, where) =>
 function memberPort(state, userId) {
   return {
     find: async (collection, where) => rows(state, collection).filter((row) => mayRead(state, userId, collection, row) && matches(row, where)).map((row) => ({ ...row })),
-    create: async (collection, record) => ({ ...createAsMember(state, userId, collection, record) }),
+    holds: async (collection, where) => rows(state, collection).some((row) => matches(row, where)),
+    create: async (collection, records) => records.map((record) => ({ ...createAsMember(state, userId, collection, record) })),
     stock: async (variant, warehouse) =>
       rows(state, 'inventory_items')
         .filter((r) => refId(r.variant_id) === String(variant) && refId(r.warehouse_id) === String(warehouse))

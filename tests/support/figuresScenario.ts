@@ -139,6 +139,28 @@ export async function serviceKeepsFigures(service: FiguresService): Promise<void
   expect(movements.map((m) => [m.type, Number(m.quantity), m.reference_id])).toEqual([['sale', 2, String(first.order.id)]]);
   expect(await stockOf(service, service.variant)).toEqual([{ quantity: 4, damaged: 2, available: 2 }]);
   expect(await balanceOf(service)).toBe(2500);
+
+  // A sale worked out from an old view (an account the shop does not hold, other shifts open than the
+  // device saw) is refused whole; one from the service's view lands.
+  const shift = await data<Row>(service, 'POST', '/items/pos_shifts', { organization_id, user_id: 'seller-1', warehouse_id, status: 'open', opening_balance: 0 });
+  const stamped = (key: string, extra: Row, shifts?: Row) => {
+    const base = sale(key, 1);
+    return { ...base, order: { ...base.order, ...extra }, ...(shifts ? { shifts } : {}) };
+  };
+  const seen = (open: unknown[]) => ({ user: 'seller-1', warehouse_id, named: null, open });
+  for (const [key, body, reason] of [
+    ['k-account', stamped('k-account', { financial_account_id: 999_999 }), 'unknownAccount'],
+    ['k-no-shift', stamped('k-no-shift', {}, seen([])), 'shiftsChanged'],
+    ['k-closed-shift', stamped('k-closed-shift', { pos_shift_id: 999_998 }, { ...seen([shift.id, 999_998]) }), 'shiftsChanged'],
+  ] as const) {
+    const answer = await call(service, 'POST', '/pelmora/sale', body);
+    expect([key, answer.status, answer.body.errors?.[0]?.message]).toEqual([key, 400, expect.stringContaining(reason)]);
+  }
+  const landed = await data<{ order: Row }>(service, 'POST', '/pelmora/sale', stamped('k-shift', { pos_shift_id: shift.id }, seen([shift.id])));
+  expect(Number(landed.order.pos_shift_id)).toBe(Number(shift.id));
+  const kept = await data<Row[]>(service, 'GET', `/items/orders?${query({ organization_id: { _eq: organization_id } })}`);
+  expect(kept.map((o) => o.sale_key)).toEqual(['k-1', 'k-shift']);
+  expect(await stockOf(service, service.variant)).toEqual([{ quantity: 3, damaged: 2, available: 1 }]);
 }
 
 // ----- tills of one shop selling at once

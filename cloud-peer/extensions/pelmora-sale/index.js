@@ -13,11 +13,12 @@ function memberPort(trx, schema, accountability, services) {
   const items = (collection) => new services.ItemsService(collection, { schema, accountability, knex: trx });
   return {
     find: (collection, where) => items(collection).readByQuery({ filter: filterOf(where), sort: ['id'], limit: -1 }),
-    async create(collection, record, answer) {
+    async create(collection, records, answer) {
       const service = items(collection);
-      const id = await service.createOne(record);
-      return answer ? service.readOne(id) : { id };
+      const ids = await service.createMany(records);
+      return answer ? service.readByQuery({ filter: { id: { _in: ids } }, sort: ['id'], limit: -1 }) : ids.map((id) => ({ id }));
     },
+    holds: async (collection, where) => Boolean(await trx(collection).where(where).first('id')),
     // The stock record a sale takes from, held until the sale is in (SQLite writes one transaction at a time).
     stock(variant, warehouse) {
       const query = trx('inventory_items').where({ variant_id: variant, warehouse_id: warehouse }).orderBy('id');

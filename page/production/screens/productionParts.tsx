@@ -80,7 +80,7 @@ export function ListFilters({
 
 export function Figure({ label, value, unit, tone = '' , icon }: { label: string; value: ReactNode; unit?: string; tone?: string; icon: ReactNode }) {
   return (
-    <div className="rounded-xl border border-neutral-200 bg-white p-5 shadow-sm dark:border-neutral-800 dark:bg-neutral-950">
+    <div className="rounded-xl border border-neutral-200 bg-white p-5 dark:border-neutral-800 dark:bg-neutral-950">
       <div className="flex items-center gap-2 text-sm text-neutral-500 dark:text-neutral-400">
         {icon}
         <span>{label}</span>

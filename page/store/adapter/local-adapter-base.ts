@@ -94,6 +94,11 @@ export abstract class LocalAdapterBase<E> {
     })());
   }
 
+  /** Makes every area's store ahead of its first use, one after another, so no screen's first read waits for a store's code. */
+  async makeStores(): Promise<void> {
+    for (const domain of Object.keys(this.factories) as DomainName[]) await this.domainStore(domain).catch(() => undefined);
+  }
+
   /** Runs `use` on the domain's store, at once when it is made. */
   protected withStore<T>(domain: DomainName, use: (store: AnyStore) => T | Promise<T>): Promise<T> {
     const made = this.made[domain];

@@ -162,3 +162,32 @@ describe('domain stores made on first use', () => {
     }
   });
 });
+
+describe('making the stores ahead of their first use', () => {
+  it.each([0, 1])('makes each area once, one after another, and leaves a failed one for its first use (adapter %i)', async (which) => {
+    const log: string[] = [];
+    let inventoryFails = true;
+    const made = (domain: string, store: Record<string, unknown>) => async () => {
+      log.push(`begin ${domain}`);
+      await Promise.resolve();
+      log.push(`end ${domain}`);
+      if (domain === 'inventory' && inventoryFails) {
+        inventoryFails = false;
+        throw new Error('chunk lost');
+      }
+      return store as never;
+    };
+    const factories = {
+      catalog: made('catalog', { getProducts: async () => [{ id: 1 }] }),
+      inventory: made('inventory', { getWarehouses: async () => [{ id: 7 }] }),
+      sales: made('sales', {}),
+    };
+    const adapter = which === 0 ? new LocalStorageAdapter(new LocalCollectionStore(), factories) : new SqliteStorageAdapter(new SqliteCollectionStore({ useDatabase: () => false }), factories);
+    await adapter.makeStores();
+    expect(log).toEqual(['begin catalog', 'end catalog', 'begin inventory', 'end inventory', 'begin sales', 'end sales']);
+    expect(await adapter.getProducts()).toEqual([{ id: 1 }]);
+    expect(await adapter.getWarehouses()).toEqual([{ id: 7 }]);
+    // Only the failed area is made again, at its first use.
+    expect(log.filter((line) => line.startsWith('begin'))).toEqual(['begin catalog', 'begin inventory', 'begin sales', 'begin inventory']);
+  });
+});

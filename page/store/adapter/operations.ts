@@ -76,4 +76,6 @@ export type DomainOperations = AllOf<DomainOperationSets[DomainName]>;
 /** One storage adapter: the domain operations, the paged lists and the summaries. */
 export interface StorageAdapter extends DomainOperations, SummaryOperations {
   readonly mode: StorageMode;
+  /** Makes every business area's store ahead of its first use (their code loads); a failed one is left for its first use. */
+  makeStores?(): Promise<void>;
 }

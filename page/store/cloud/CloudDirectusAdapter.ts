@@ -108,6 +108,11 @@ export class CloudDirectusAdapter {
     })());
   }
 
+  /** Makes every area's cloud store ahead of its first use, one after another. */
+  async makeStores(): Promise<void> {
+    for (const domain of Object.keys(this.factories) as DomainName[]) await this.storeOf(domain).catch(() => undefined);
+  }
+
   /** The owning cloud store's operation; a business area whose cloud store is not built yet answers as such. */
   private forward(operation: string, domain: DomainName): Operation {
     const answer = (store: object | undefined, args: unknown[]) => {

@@ -53,6 +53,11 @@ class GtkApplication final : public Application {
  public:
   explicit GtkApplication(ApplicationOptions options) : options_(std::move(options)) {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display (is DISPLAY set?)");
+    // The page's script engine sizes its collections by the machine's memory: on a large one a long piece
+    // of work (a restore, every screen opened once) leaves up to a gigabyte of garbage, kept long after.
+    // Sized for 768 MB it collects as it goes, and the program comes back near where it was. The web
+    // process reads it from the environment it inherits; a value set by hand is kept.
+    g_setenv("JSC_forceRAMSize", "805306368", FALSE);
     const std::string data = options_.web_view_data.string();
     const std::string cache = (options_.web_view_data / "cache").string();
     GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
