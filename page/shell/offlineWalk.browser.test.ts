@@ -82,18 +82,6 @@ async function signedIn(locale: 'fa' | 'en'): Promise<Page> {
   return page;
 }
 
-/**
- * Waits until no request to the service is on its way: one answered after the service went down would
- * count as the service back (the header goes online again until the next request fails).
- */
-function quietService(page: Page, url: string): () => Promise<void> {
-  const going = new Set<object>();
-  page.on('request', (r) => void (r.url().startsWith(url) && going.add(r)));
-  page.on('requestfinished', (r) => void going.delete(r));
-  page.on('requestfailed', (r) => void going.delete(r));
-  return () => expect.poll(() => going.size, { timeout: 20_000 }).toBe(0);
-}
-
 /** Opens a screen and waits until it has stopped loading; false when it never does. */
 async function open(page: Page, route: string): Promise<boolean> {
   await page.evaluate((key) => window.__pelmoraShell!.navigate(key), route);
@@ -135,9 +123,7 @@ async function faultsOf(page: Page, route: string, record: string | null, settle
 describe('cloud mode with the service unreachable', () => {
   it('every screen opened once online shows the device copy offline, in Persian, with no raw error and no endless loading', async () => {
     const page = await signedIn('fa');
-    const quiet = quietService(page, run.cloud.url);
     for (const [route] of SCREENS) await open(page, route);
-    await quiet();
     run.cloud.control.setDown(true);
     const faults: string[] = [];
     try {
