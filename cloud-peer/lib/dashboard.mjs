@@ -134,6 +134,9 @@ export const FIGURE_INDEXES = [
   ['pelmora_variants_by_organization', 'product_variants', ['organization_id', 'product_id']],
   ['pelmora_products_by_organization', 'products', ['organization_id']],
   ['pelmora_stock_by_variant', 'inventory_items', ['organization_id', 'variant_id']],
+  // A scanned code is looked for among the SKUs and the barcodes: each is found through its own index.
+  ['pelmora_variants_by_sku', 'product_variants', ['sku']],
+  ['pelmora_variants_by_barcode', 'product_variants', ['barcode']],
   ['pelmora_movements_by_date', 'inventory_movements', ['organization_id', 'created_at']],
 ];
 

@@ -189,7 +189,6 @@ const likeText = (text) => `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 export async function salesFigures(database, organizationId, query) {
   const { text: withText, values } = salesWith(database, organizationId, query);
   const rowsOf = (answer) => (Array.isArray(answer) ? answer : (answer?.rows ?? []));
-  const ask = async (sql, extra) => rowsOf(await database.raw(`${withText} ${sql}`, { ...values, ...extra }));
   const moneyOf = (r) => ({ netSales: num(r.net), knownSales: num(r.known), cogs: num(r.cogs), unknown: num(r.unknown) });
   const found = query.search
     ? `JOIN orders o ON o.id = sold.id LEFT JOIN customers cu ON cu.id = o.customer_id AND cu.organization_id = :org ` +
@@ -199,26 +198,44 @@ export async function salesFigures(database, organizationId, query) {
   const wants = (part) => query.parts.has(part);
   // The summary is the sum of the days, and without a search the count of rows is the count of sales.
   const perDay = wants('summary') || wants('days') || (wants('rows') && !query.search);
-  const [days, categories, products, rows, count] = await Promise.all([
-    perDay ? ask(`SELECT day, ${SALES_MONEY}, SUM(discount) AS discounts FROM sold GROUP BY day ORDER BY day`) : null,
-    wants('groups') ? ask(`SELECT COALESCE(category, '') AS name, ${LINES_MONEY} FROM lines GROUP BY COALESCE(category, '') ORDER BY COALESCE(category, '')`) : null,
-    wants('groups')
-      ? ask(
-          `SELECT product, MIN(title) AS title, MIN(category) AS category, MIN(CASE WHEN sku <> '' THEN sku END) AS sku, ` +
-            `${LINES_MONEY} FROM lines WHERE product IS NOT NULL GROUP BY product ` +
-            `ORDER BY SUM(CASE WHEN unit IS NOT NULL THEN revenue ELSE 0 END) - SUM(COALESCE(qty * unit, 0)) DESC, product LIMIT ${TOP_SOLD_PRODUCTS}`,
-        )
-      : null,
-    wants('rows') && query.limit > 0
-      ? ask(
-          `SELECT page.id AS id, page.day AS day, page.revenue AS revenue, page.items AS items, page.cost AS cost, r.order_number AS number, r.payment_status AS payment, ` +
-            `rc.name AS customer FROM (SELECT sold.* FROM sold ${found} ORDER BY sold.day, sold.id LIMIT :limit OFFSET :offset) page JOIN orders r ON r.id = page.id ` +
-            `LEFT JOIN customers rc ON rc.id = r.customer_id AND rc.organization_id = :org ORDER BY page.day, page.id`,
-          { ...needle, limit: query.limit, offset: query.offset },
-        )
-      : null,
-    wants('rows') && query.search ? ask(`SELECT COUNT(*) AS n FROM sold ${found}`, needle) : null,
-  ]);
+  // Every part asked for in one statement, so the sales and their lines are worked out once: each part's
+  // rows carry its kind and their place in its order.
+  // A part's missing columns are typed empties, so PostgreSQL can match the parts' columns.
+  const money = 'DOUBLE PRECISION';
+  const columns = {
+    k: 'BIGINT', day: 'BIGINT', name: 'TEXT', category: 'TEXT', sku: 'TEXT', n: 'BIGINT', qty: money, net: money, known: money, cogs: money,
+    unknown: money, discounts: money, items: money, cost: money, payment: 'TEXT', customer: 'TEXT', pos: 'BIGINT',
+  };
+  const part = (kind, given) => `SELECT '${kind}' AS kind, ${Object.entries(columns).map(([c, type]) => `${given[c] ?? `CAST(NULL AS ${type})`} AS ${c}`).join(', ')}`;
+  const salesMoney = { n: 'COUNT(*)', net: 'SUM(revenue)', known: 'SUM(CASE WHEN cost IS NOT NULL THEN revenue ELSE 0 END)', cogs: 'SUM(COALESCE(cost, 0))', unknown: 'SUM(CASE WHEN cost IS NULL THEN 1 ELSE 0 END)' };
+  const linesMoney = { qty: 'SUM(qty)', net: 'SUM(revenue)', known: 'SUM(CASE WHEN unit IS NOT NULL THEN revenue ELSE 0 END)', cogs: 'SUM(COALESCE(qty * unit, 0))', unknown: 'SUM(CASE WHEN unit IS NULL THEN 1 ELSE 0 END)' };
+  const profit = 'SUM(CASE WHEN unit IS NOT NULL THEN revenue ELSE 0 END) - SUM(COALESCE(qty * unit, 0))';
+  const parts = [];
+  if (perDay) parts.push(`${part('d', { day: 'day', ...salesMoney, discounts: 'SUM(discount)', pos: 'ROW_NUMBER() OVER (ORDER BY day)' })} FROM sold GROUP BY day`);
+  if (wants('groups')) {
+    parts.push(`${part('c', { name: "COALESCE(category, '')", ...linesMoney, pos: "ROW_NUMBER() OVER (ORDER BY COALESCE(category, ''))" })} FROM lines GROUP BY COALESCE(category, '')`);
+    parts.push(
+      `SELECT * FROM (${part('p', {
+        k: 'product', name: 'MIN(title)', category: 'MIN(category)', sku: "MIN(CASE WHEN sku <> '' THEN sku END)", ...linesMoney, pos: `ROW_NUMBER() OVER (ORDER BY ${profit} DESC, product)`,
+      })} FROM lines WHERE product IS NOT NULL GROUP BY product) ranked WHERE ranked.pos <= ${TOP_SOLD_PRODUCTS}`,
+    );
+  }
+  if (wants('rows') && query.limit > 0) {
+    parts.push(
+      `${part('r', {
+        k: 'page.id', day: 'page.day', net: 'page.revenue', items: 'page.items', cost: 'page.cost', name: 'r.order_number', payment: 'r.payment_status', customer: 'rc.name', pos: 'ROW_NUMBER() OVER (ORDER BY page.day, page.id)',
+      })} FROM (SELECT sold.* FROM sold ${found} ORDER BY sold.day, sold.id LIMIT :limit OFFSET :offset) page JOIN orders r ON r.id = page.id ` +
+        `LEFT JOIN customers rc ON rc.id = r.customer_id AND rc.organization_id = :org`,
+    );
+  }
+  if (wants('rows') && query.search) parts.push(`${part('t', { n: 'COUNT(*)' })} FROM sold ${found}`);
+  const answered = parts.length ? rowsOf(await database.raw(`${withText} ${parts.join(' UNION ALL ')}`, { ...values, ...needle, limit: query.limit, offset: query.offset })) : [];
+  const of = (kind) => answered.filter((r) => r.kind === kind).sort((a, b) => num(a.pos) - num(b.pos));
+  const days = perDay ? of('d') : null;
+  const categories = wants('groups') ? of('c') : null;
+  const products = wants('groups') ? of('p').map((p) => ({ ...p, product: p.k, title: p.name })) : null;
+  const rows = wants('rows') && query.limit > 0 ? of('r').map((r) => ({ ...r, id: r.k, revenue: r.net, number: r.name })) : null;
+  const count = wants('rows') && query.search ? of('t') : null;
   const text = (value) => (value == null ? '' : String(value));
   const answer = {};
   if (wants('summary')) {

@@ -8,6 +8,7 @@ import { SqlConnection, type SqlStatement } from '../store/sql-connection';
 import { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField } from '../store/sqlite-schema';
 import { FORGET_SEARCH_VERSIONS } from '../store/sqlite-search';
+import { PAUSE_SALE_FIGURES } from '../sales/sqlite-sale-figures';
 import { organizationColumn } from '../store/records';
 
 /** Rows per read and per written part. */
@@ -201,6 +202,8 @@ function databaseBackupStore(store: SqliteCollectionStore, partRows: number): Ba
         await db.execute('SAVEPOINT pelmora_bulk');
         let result: T;
         try {
+          // The kept sale figures are summed once when the store reloads, not once per row written.
+          await add({ query: PAUSE_SALE_FIGURES, values: [] });
           result = await work(writer);
           for (const query of dropped) await add({ query, values: [] });
           // Searches are built anew after the restore; a stop before that leaves them marked for the next start.

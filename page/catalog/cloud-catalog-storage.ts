@@ -6,6 +6,7 @@ import type { ProductSaveOptions, VariantCodeCounts } from './catalog-operations
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
+import { isRefusal } from '../store/cloud/cloudFailure';
 import type { Filled, Page } from '../store/record-store';
 import { matchesFilled } from '../store/matching';
 import { capTotal, countLimit, paginate } from '../store/paging';
@@ -331,28 +332,38 @@ export class CloudCatalogStorage {
     return found && found.map((p) => normalizeId(p.id)).filter((id): id is number => id !== undefined);
   }
 
-  /** Variants whose SKU or barcode is the code (ignoring case), asked of the service; the local copy when it fails. */
+  /**
+   * Variants whose SKU or barcode is the code (ignoring case), asked of the service in one request with the
+   * names and stock their lines show (a scan waits for it); the local copy when it fails.
+   */
   async findVariantsByCode(code: string, options?: ListOptions): Promise<R[]> {
     const spellings = codeSpellings(code);
     if (spellings.length === 0) return [];
-    const filter = { _or: [{ sku: { _in: spellings } }, { barcode: { _in: spellings } }] };
-    const found = await this.mainList('product_variants', options, { fields: VARIANT_FIELDS, filter });
-    if (!found) return this.local.findVariantsByCode(code, options);
-    const exact = found.filter((v) => carriesCode(v, code));
-    const productIds = [...new Set(exact.map((v) => normalizeId(v.product_id)).filter((id): id is number => id !== undefined))];
-    const ids = exact.map((v) => normalizeId(v.id)).filter((id): id is number => id !== undefined);
+    const answer = await this.codeLookup(spellings, options);
+    if (!answer) return this.local.findVariantsByCode(code, options);
+    const exact = answer.variants.filter((v) => carriesCode(v, code));
     const warehouse = normalizeId(options?.warehouse_id);
-    // The colour and size a scanned line and its receipt name: only those of the variants found.
-    const named = (field: 'color_id' | 'size_id') => [...new Set(exact.map((v) => normalizeId(v[field])).filter((id): id is number => id !== undefined))];
-    const [colorIds, sizeIds] = [named('color_id'), named('size_id')];
-    const [products, stock, colors, sizes] = await Promise.all([
-      productIds.length ? this.side('products', options, { fields: ['id', 'title'], filter: { id: { _in: productIds } } }) : Promise.resolve([]),
-      ids.length ? this.side('inventory_items', options, { fields: stockFields(warehouse), filter: eitherIn('variant_id', ids) }) : Promise.resolve([]),
-      colorIds.length ? this.side('colors', options, { fields: ['id', 'name'], filter: { id: { _in: colorIds } } }) : Promise.resolve([]),
-      sizeIds.length ? this.side('sizes', options, { fields: ['id', 'name'], filter: { id: { _in: sizeIds } } }) : Promise.resolve([]),
-    ]);
-    const lookups = { products: byId(products), colors: byId(colors), sizes: byId(sizes), stock: stockByVariant(stock) };
-    return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(stock, v.id, warehouse) } : {}) }));
+    const lookups = { products: byId(answer.products), colors: byId(answer.colors), sizes: byId(answer.sizes), stock: stockByVariant(answer.stock) };
+    return exact.map((v) => ({ ...describeVariant(v, lookups), ...(warehouse !== undefined ? { warehouse_item: stockItemIn(answer.stock, v.id, warehouse) } : {}) }));
+  }
+
+  /** The service's answer to a scanned code, its lists kept in the device copy; null when it could not be asked. */
+  private async codeLookup(spellings: string[], options?: ListOptions): Promise<Record<'variants' | 'products' | 'colors' | 'sizes' | 'stock', R[]> | null> {
+    const org = this.base.organizationFor(options);
+    if (!org) return null;
+    let answer: unknown;
+    try {
+      answer = await this.client.request(`/dashboard/code?organization_id=${org}&${spellings.map((c) => `code=${encodeURIComponent(c)}`).join('&')}`);
+    } catch (error) {
+      if (isRefusal(error)) throw error;
+      return null;
+    }
+    const given = (answer ?? {}) as Record<string, unknown>;
+    const list = (name: string) => (Array.isArray(given[name]) ? (given[name] as R[]) : []).filter((r) => normalizeId(r.organization_id) === org);
+    const parts = { variants: list('variants'), products: list('products'), colors: list('colors'), sizes: list('sizes'), stock: list('stock') };
+    const collections = { variants: 'product_variants', products: 'products', colors: 'colors', sizes: 'sizes', stock: 'inventory_items' } as const;
+    for (const [part, collection] of Object.entries(collections)) this.base.deviceCopy.keep(collection, parts[part as keyof typeof parts], { organizationId: org, whole: false });
+    return parts;
   }
 
   async getVariantsByProductId(productId: Id): Promise<R[]> {

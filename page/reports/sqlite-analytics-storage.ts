@@ -1,9 +1,9 @@
 // The stock charts, apparel analytics and dead stock in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
+import { ORDER_FIGURES, VARIANT_SALES, saleOf, spreadOf } from '../sales/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import type { CollectionName } from '../store/collections';
-import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { linePiecesSql } from '../accounting/sqlite-figures';
 import { localDaySql, periodsForDays, storedDayBranches } from './local-day-sql';
 import { organizationOf, type SalesSeriesQuery } from './report-records';
@@ -48,12 +48,6 @@ class Values {
   add = (value: unknown): string => `$${this.list.push(value)}`;
 }
 
-/** Orders of the organization that count as sales (a sale status, not refunded). */
-function saleOrders(values: Values): string {
-  const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-  return `SELECT id FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded'`;
-}
-
 const PIECES = linePiecesSql('li');
 /** The line rule on those pieces: pieces × unit price less the per-unit discount, never below 0. */
 const LINE_TOTAL =
@@ -61,6 +55,9 @@ const LINE_TOTAL =
   `MIN(${PIECES} * MAX(COALESCE(${real('unit_price', 'li')}, 0), 0), ${PIECES} * MAX(COALESCE(${real('discount', 'li')}, 0), 0)))`;
 /** The variant a line names: `variant_id`, else `product_variant_id` (cast once, so joins on it can be indexed). */
 const LINE_VARIANT = `CAST(COALESCE(${f('variant_id', 'li')}, ${f('product_variant_id', 'li')}) AS INTEGER)`;
+
+/** Each variant's sold pieces as kept per variant, as `variant` and `sold`. */
+const SOLD_BY_VARIANT = `SELECT variant, TOTAL(qty) AS sold FROM ${VARIANT_SALES} WHERE organization_id = $1 GROUP BY variant`;
 
 // Dead stock sums the records itself: joined to its other lists, the totals table makes the system's SQLite
 // scan a list once per variant.
@@ -123,10 +120,9 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `FROM warehouses h LEFT JOIN w ON w.warehouse = h.id WHERE h.organization_id = $1 ` +
       `UNION ALL SELECT NULL, NULL, TOTAL(units), TOTAL(variants), TOTAL(value) FROM w WHERE warehouse IS NULL OR warehouse NOT IN (SELECT id FROM warehouses WHERE organization_id = $1) HAVING TOTAL(units) <> 0`;
     const topValues = new Values(organizationId);
-    const sold =
-      `SELECT ${LINE_VARIANT} AS variant, TOTAL(${PIECES}) AS sold FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(topValues)}) GROUP BY variant`;
+    const sold = SOLD_BY_VARIANT;
     const top =
-      `WITH vs AS (${variantStock}), sold AS (${sold}), ` +
+      `WITH vs AS (${variantStock}), sold AS MATERIALIZED (${sold}), ` +
       `per AS (SELECT vs.product AS product, TOTAL(vs.units) AS units, COUNT(*) AS variants, TOTAL(COALESCE(sold.sold, 0)) AS sold ` +
       `FROM vs LEFT JOIN sold ON sold.variant = vs.id GROUP BY vs.product), ` +
       `ranked AS MATERIALIZED (SELECT p.id AS id, COALESCE(per.units, 0) AS units, COALESCE(per.variants, 0) AS variants, COALESCE(per.sold, 0) AS sold ` +
@@ -186,45 +182,58 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const variantFields = ['id', 'color_id', 'size_id', 'color_name', 'size_name', 'sku', 'title', 'color_name_record', 'color_hex', 'size_name_record', 'size_hex'];
     const recordOf = (kind: 'color' | 'size', field: string) => `(SELECT x.${field} FROM ${kind === 'color' ? 'colors' : 'sizes'}_named x WHERE x.id = ${ref(`${kind}_id`, 'v')})`;
     const variantNames =
-      `variant_names AS MATERIALIZED (SELECT v.id AS id, ${ref('color_id', 'v')} AS color_id, ${ref('size_id', 'v')} AS size_id, NULLIF(${j('color_name', 'v')}, '') AS color_name, ` +
+      `variant_names AS MATERIALIZED (SELECT v.id AS id, g.qty AS qty, g.revenue AS revenue, g.first AS first, ${ref('color_id', 'v')} AS color_id, ${ref('size_id', 'v')} AS size_id, NULLIF(${j('color_name', 'v')}, '') AS color_name, ` +
       `${recordOf('color', 'name')} AS color_name_record, ${recordOf('color', 'hex')} AS color_hex, ${recordOf('size', 'name')} AS size_name_record, ${recordOf('size', 'hex')} AS size_hex, ` +
       `NULLIF(${j('size_name', 'v')}, '') AS size_name, NULLIF(${j('sku', 'v')}, '') AS sku, COALESCE(NULLIF(${j('title', 'p')}, ''), NULLIF(${j('product_title', 'v')}, '')) AS title ` +
-      `FROM product_variants v LEFT JOIN products p ON p.id = ${ref('product_id', 'v')} WHERE v.id IN (SELECT variant FROM spread))`;
+      // Driven from the variants sold: the system's SQLite joins two kept lists without an index row by row.
+      `FROM sold g CROSS JOIN product_variants v ON v.id = g.variant LEFT JOIN products p ON p.id = ${ref('product_id', 'v')})`;
+    // A variant whose own records name its colour, size, SKU and title names every line of it alike: its
+    // lines are summed per variant first and named once. The lines of any other variant (or of none) take
+    // the names their own fields give, line by line.
+    const nameOfKind = (kind: 'color' | 'size') => `(${kind}_name_record IS NOT NULL OR (${kind}_id IS NOT NULL AND ${kind}_name IS NOT NULL))`;
+    const selfNamed =
+      `self_named AS MATERIALIZED (SELECT id AS variant, COALESCE(color_name_record, color_name) AS color, color_hex AS hex, COALESCE(size_name_record, size_name) AS size, sku, title, qty, revenue, first ` +
+      `FROM variant_names WHERE ${nameOfKind('color')} AND ${nameOfKind('size')} AND sku IS NOT NULL AND title IS NOT NULL)`;
+    // Each variant's pieces and share of its orders' revenue as kept per variant (a variant naming none
+    // comes from its lines).
+    const sold =
+      `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, TOTAL(spread) AS revenue, MIN(first) AS first FROM ${VARIANT_SALES} ` +
+      `WHERE organization_id = $1 AND variant IS NOT NULL GROUP BY variant)`;
+    // The lines of every other variant and of none, found through the lines' variant index, each with its
+    // share of its order's revenue (as kept per order) by its value.
+    const restLines = (from: string, condition: string) =>
+      `SELECT s.id AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, ${PIECES} AS qty, ${spreadOf('s', LINE_TOTAL)} AS revenue ` +
+      `FROM ${from} CROSS JOIN ${ORDER_FIGURES} s ON s.id = CAST(${f('order_id', 'li')} AS INTEGER) AND ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)) ` +
+      `WHERE ${condition}s.organization_id = $1 AND ${saleOf('s.status', 's.payment')}`;
+    const rest =
+      `rest AS MATERIALIZED (${restLines(`(SELECT variant FROM sold WHERE variant NOT IN (SELECT variant FROM self_named)) k CROSS JOIN order_items li ON ${LINE_VARIANT} = k.variant`, '')} ` +
+      `UNION ALL ${restLines('order_items li', `${LINE_VARIANT} IS NULL AND `)})`;
     // The variants' names brought to their lines by one sort on the variant, not a lookup per line.
     const namedLines =
       `SELECT * FROM (SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `MAX(vn_${v}) OVER (PARTITION BY variant) AS vn_${v}`).join(', ')} FROM (` +
-      `SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `NULL AS vn_${v}`).join(', ')} FROM spread UNION ALL ` +
-      `SELECT NULL, NULL, id, NULL, NULL, ${variantFields.join(', ')} FROM variant_names)) WHERE line IS NOT NULL`;
-    // The order's revenue (net of its discount and tax) spread over its lines by their value; an order
-    // without a stored amount counts its lines' values. Sales and lines come off the figures indexes.
-    const amount = `COALESCE(${AMOUNT_FIELDS.map((a) => `NULLIF(CAST(${f(a, undefined, 'orders')} AS REAL), 0)`).join(', ')}, 0)`;
-    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    const sales =
-      `sales AS MATERIALIZED (SELECT id, ${amount} AS amount, COALESCE(CAST(${f('tax', undefined, 'orders')} AS REAL), 0) AS tax FROM orders ${figuresIndex('orders')} ` +
-      `WHERE organization_id = $1 AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
-    const priced =
-      `priced AS MATERIALIZED (SELECT s.id AS order_id, li.id AS line, ${LINE_VARIANT} AS variant, ${PIECES} AS qty, ${LINE_TOTAL} AS total, s.amount AS amount, s.tax AS tax ` +
-      `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
-    const spread =
-      `spread AS MATERIALIZED (SELECT order_id, line, variant, qty, CASE WHEN amount > 0 AND SUM(total) OVER w > 0 THEN total * (amount - tax) / SUM(total) OVER w ELSE total END AS revenue ` +
-      `FROM priced WINDOW w AS (PARTITION BY order_id) ORDER BY variant, order_id, line)`;
+      `SELECT order_id, line, variant, qty, revenue, ${variantFields.map((v) => `NULL AS vn_${v}`).join(', ')} FROM rest UNION ALL ` +
+      `SELECT NULL, NULL, id, NULL, NULL, ${variantFields.join(', ')} FROM variant_names WHERE id IN (SELECT variant FROM rest))) WHERE line IS NOT NULL`;
     const lines =
-      `WITH ${sales}, ${priced}, ${spread}, ${catalogNames('colors')}, ${catalogNames('sizes')}, ${variantNames}, ` +
+      `WITH ${sold}, ${catalogNames('colors')}, ${catalogNames('sizes')}, ${variantNames}, ${selfNamed}, ${rest}, ` +
       `lines AS MATERIALIZED (SELECT li.order_id AS order_id, li.line AS line, li.variant AS variant, li.vn_id AS found, li.qty AS qty, li.revenue AS revenue, ` +
       `${color.name} AS color, ${color.hex} AS hex, ${size.name} AS size, COALESCE(li.vn_sku, NULLIF(${lineField('sku')}, '')) AS sku, ` +
-      `COALESCE(li.vn_title, NULLIF(${lineField('product_title')}, '')) AS title FROM (${namedLines}) li)`;
-    // The sale lines are read once (a CTE used three times is kept) and summed by colour, size and variant.
+      `COALESCE(li.vn_title, NULLIF(${lineField('product_title')}, '')) AS title FROM (${namedLines}) li), ` +
+      // Every sale as a row to group: a named variant's lines as one, any other line as itself.
+      `grouped AS (SELECT color, hex, size, qty, revenue, first FROM self_named UNION ALL SELECT color, hex, size, qty, revenue, order_id * 1e9 + line FROM lines)`;
+    // The sale lines are read once (a CTE used more than once is kept) and summed by colour, size and variant.
     const text =
       `${lines}, firsts AS (SELECT variant, color, size, title, sku, ROW_NUMBER() OVER (PARTITION BY variant ORDER BY order_id, line) AS n FROM lines WHERE variant IS NOT NULL) ` +
-      `SELECT 'color' AS kind, color AS name, MAX(hex) AS hex, NULL AS variant, NULL AS sku, NULL AS title, NULL AS color, NULL AS size, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(order_id * 1e9 + line) AS first FROM lines GROUP BY color ` +
-      `UNION ALL SELECT 'size', size, NULL, NULL, NULL, NULL, NULL, NULL, TOTAL(qty), TOTAL(revenue), MIN(order_id * 1e9 + line) FROM lines GROUP BY size ` +
-      `UNION ALL SELECT * FROM (SELECT 'sku', NULL, NULL, l.variant, f.sku, f.title, f.color, f.size, TOTAL(l.qty) AS qty, TOTAL(l.revenue), 0 ` +
-      `FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant ORDER BY qty DESC, l.variant LIMIT ${TOP_SKUS})`;
+      `SELECT 'color' AS kind, color AS name, MAX(hex) AS hex, NULL AS variant, NULL AS sku, NULL AS title, NULL AS color, NULL AS size, TOTAL(qty) AS qty, TOTAL(revenue) AS revenue, MIN(first) AS first FROM grouped GROUP BY color ` +
+      `UNION ALL SELECT 'size', size, NULL, NULL, NULL, NULL, NULL, NULL, TOTAL(qty), TOTAL(revenue), MIN(first) FROM grouped GROUP BY size ` +
+      `UNION ALL SELECT * FROM (SELECT 'sku', NULL, NULL, variant, sku, title, color, size, qty, revenue, 0 FROM (` +
+      `SELECT variant, sku, title, color, size, qty, revenue FROM self_named UNION ALL ` +
+      `SELECT l.variant, f.sku, f.title, f.color, f.size, TOTAL(l.qty) AS qty, TOTAL(l.revenue) FROM lines l JOIN firsts f ON f.variant = l.variant AND f.n = 1 WHERE l.variant IS NOT NULL GROUP BY l.variant) ` +
+      `ORDER BY qty DESC, variant LIMIT ${TOP_SKUS})`;
     const stockValues = new Values(organizationId);
     const turnover =
-      `WITH s AS (${STOCK_BY_VARIANT}), sold AS (SELECT DISTINCT ${LINE_VARIANT} AS variant FROM order_items li ${figuresIndex('order_items')} WHERE ${ref('order_id', 'li')} IN (${saleOrders(stockValues)})) ` +
-      `SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, TOTAL(sold.variant IS NOT NULL) AS sold FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 ` +
-      `LEFT JOIN sold ON sold.variant = s.variant WHERE s.units > 0`;
+      `WITH s AS (${STOCK_BY_VARIANT}) SELECT TOTAL(MAX(s.units, 0)) AS onhand, COUNT(*) AS stocked, ` +
+      `TOTAL(EXISTS (SELECT 1 FROM ${VARIANT_SALES} w WHERE w.organization_id = $1 AND w.variant = s.variant)) AS sold ` +
+      `FROM s JOIN product_variants v ON v.id = s.variant AND v.organization_id = $1 WHERE s.units > 0`;
     const [grouped, [stock = {}]] = await Promise.all([
       this.sqlite.selectRows(text, values.list, ['kind', 'name', 'hex', 'variant', 'sku', 'title', 'color', 'size', 'qty', 'revenue', 'first'], true),
       this.sqlite.selectRows(turnover, stockValues.list, ['onhand', 'stocked', 'sold'], true),
@@ -264,18 +273,10 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
     const now = values.add(nowMs / DAY_MS + 2440587.5);
     const threshold = values.add(Math.max(0, Math.trunc(query.thresholdDays)));
     const limit = values.add(Math.max(1, Math.trunc(query.limit ?? DEAD_STOCK_ROWS)));
-    const orderDate = `COALESCE(NULLIF(${f('order_date', undefined, 'orders')}, ''), NULLIF(${f('date_created', undefined, 'orders')}, ''))`;
-    const statuses = [...SALE_STATUSES].map((s) => values.add(s)).join(', ');
-    // Only counted sales reset a variant's days; a never-sold one counts from its creation. The sales, their
-    // lines, the stock and the costs come off the figures indexes; records are read only for a never-sold
-    // variant's creation day and for the names of the rows shown.
-    const sales =
-      `sales AS MATERIALIZED (SELECT id, ${orderDate} AS day FROM orders ${figuresIndex('orders')} WHERE organization_id = $1 ` +
-      `AND ${f('status', undefined, 'orders')} IN (${statuses}) AND COALESCE(${f('payment_status', undefined, 'orders')}, '') <> 'refunded')`;
-    const soldLines =
-      `sold_lines AS MATERIALIZED (SELECT ${LINE_VARIANT} AS variant, ${PIECES} AS qty, s.day AS day FROM sales s ` +
-      `JOIN order_items li ${figuresIndex('order_items')} ON ${f('order_id', 'li')} IN (s.id, CAST(s.id AS TEXT)))`;
-    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(julianday(day)) AS last, MAX(day) AS last_text FROM sold_lines GROUP BY variant)`;
+    // Only counted sales reset a variant's days (their pieces and last day as kept per variant); a never-sold
+    // one counts from its creation. The stock and the costs come off the figures indexes; records are read
+    // only for a never-sold variant's creation day and for the names of the rows shown.
+    const sold = `sold AS MATERIALIZED (SELECT variant, TOTAL(qty) AS qty, MAX(last) AS last, MAX(last_text) AS last_text FROM ${VARIANT_SALES} WHERE organization_id = $1 GROUP BY variant)`;
     const costs =
       `costs AS MATERIALIZED (SELECT id, CAST(COALESCE(NULLIF(${f('cost', undefined, 'product_variants')}, ''), NULLIF(${f('buy_price', undefined, 'product_variants')}, '')) AS REAL) AS cost ` +
       `FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
@@ -288,7 +289,7 @@ export class SqliteAnalyticsStorage implements AnalyticsOperations {
       `CAST(floor(${now} - COALESCE(sold.last, ${created('c.id')})) AS INTEGER) AS days, COALESCE(sold.qty, 0) AS qty, substr(sold.last_text, 1, 10) AS last ` +
       `FROM stock st JOIN costs c ON c.id = st.variant LEFT JOIN sold ON sold.variant = c.id WHERE st.units > 0)`;
     const text =
-      `WITH stock AS MATERIALIZED (${GROUPED_STOCK}), ${sales}, ${soldLines}, ${sold}, ${costs}, ${listed} ` +
+      `WITH stock AS MATERIALIZED (${GROUPED_STOCK}), ${sold}, ${costs}, ${listed} ` +
       `SELECT d.*, ${f('sku', 'v')} AS sku, COALESCE(NULLIF(${f('title', 'p')}, ''), NULLIF(${f('product_title', 'v')}, '')) AS title, ` +
       `${name('colors', 'color_id', 'color_name')} AS color, ${name('sizes', 'size_id', 'size_name')} AS size ` +
       `FROM (SELECT id, units, cost, days, qty, last, COUNT(*) OVER () AS n, TOTAL(units) OVER () AS dead_units, ` +

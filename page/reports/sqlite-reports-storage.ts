@@ -1,11 +1,11 @@
 // The dashboard's and reports' figures in the desktop program, summed by SQLite itself.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { STOCK_BY_VARIANT } from '../store/sqlite-stock-totals';
+import { ORDER_FIGURES, VARIANT_SALES, saleOf } from '../sales/sqlite-sale-figures';
 import { columnOf, figuresIndex, jsonField as j } from '../store/sqlite-schema';
 import { linePiecesSql, lineUnitCostSql } from '../accounting/sqlite-figures';
 import { normalizeId, type StoredRecord } from '../store/records';
 import type { DashboardSummary } from '../store/adapter/summaries';
-import { AMOUNT_FIELDS, SALE_STATUSES } from '../sales/order-rules';
 import { localDayText } from '../accounting/report-period';
 import { DEFAULT_REORDER_POINT, DEFAULT_SAFETY_STOCK } from '../inventory/inventory-records';
 import { localDaySql, periodsForDays, storedDaySpan } from './local-day-sql';
@@ -27,10 +27,8 @@ import {
 } from './report-records';
 import { latinDigits } from '../i18n/numberEntry';
 
-const SALE_STATUS_LIST = [...SALE_STATUSES];
 const num = (value: unknown) => Number(value) || 0;
 // The fields the figures read, by their columns (see `columnOf`), so the figures read an index.
-const o = (field: string, table?: string) => columnOf('orders', field, table);
 const inv = (field: string) => columnOf('inventory_items', field);
 
 /** Placeholders bound by name, counted from the organization's $1. */
@@ -42,24 +40,12 @@ class Values {
   add = (value: unknown): string => `$${this.list.push(value)}`;
 }
 
-/** The sale rule as a condition on orders: a sale status and not refunded. */
-function saleCondition(values: Values, table = ''): string {
-  const of = table ? `${table}.` : '';
-  const statuses = SALE_STATUS_LIST.map((s) => values.add(s)).join(', ');
-  return `${of}organization_id = $1 AND ${o('status', table || undefined)} IN (${statuses}) AND COALESCE(${o('payment_status', table || undefined)}, '') <> 'refunded'`;
-}
-
-/** An order's amount by the amount rule, less its stored tax. */
-const REVENUE = `COALESCE(${AMOUNT_FIELDS.map((f) => `NULLIF(CAST(${o(f)} AS REAL), 0)`).join(', ')}, 0) - COALESCE(CAST(${o('tax')} AS REAL), 0)`;
-/** An order's own discount (lines and invoice together). */
-const DISCOUNT = `COALESCE(NULLIF(CAST(${o('discount')} AS REAL), 0), CAST(${o('discount_amount')} AS REAL), 0)`;
 /** The low-stock rule of a stock record (in stock, at or below its reorder point or safety stock), as `isLowStock`. */
 const LOW_RECORD = (() => {
   const q = `COALESCE(CAST(${inv('quantity')} AS REAL), 0)`;
   const limit = (field: string, fallback: number) => `COALESCE(NULLIF(CAST(${inv(field)} AS REAL), 0), ${fallback})`;
   return `(${q} > 0 AND (${q} <= ${limit('reorder_point', DEFAULT_REORDER_POINT)} OR ${q} <= ${limit('safety_stock', DEFAULT_SAFETY_STOCK)}))`;
 })();
-const ORDER_DATE = `COALESCE(NULLIF(${o('date_created')}, ''), NULLIF(${o('order_date')}, ''))`;
 
 /**
  * The organization's variants as `v`, with the columns a line's cost reads, off the figures index: a line
@@ -69,38 +55,13 @@ const VARIANT_COSTS =
   `v AS MATERIALIZED (SELECT id, ${columnOf('product_variants', 'product_id')} AS product_id, ${columnOf('product_variants', 'cost')} AS f_cost, ` +
   `${columnOf('product_variants', 'buy_price')} AS f_buy_price FROM product_variants ${figuresIndex('product_variants')} WHERE organization_id = $1)`;
 
-const DAY_MS = 86_400_000;
-const shiftDay = (day: string, days: number) => new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
-
 /**
- * The sales of a span of local days: a condition on the stored date text that the index answers, wide enough
- * for any clock (a timestamp's local day is within a day of its UTC one, a plain date is its own day), with
- * the orders that carry no usable `date_created` always let through; the exact day is checked after.
+ * The organization's sales as kept per order (`f`: its day's date text, amount, discount and lines' figures),
+ * with the status and payment filters; a span's dates bounded first as text.
  */
-function saleCandidates(values: Values, query: SalesSeriesQuery): string {
-  const dated = j('date_created');
-  const from = /^\d{4}-\d{2}-\d{2}$/.test(query.from ?? '') ? query.from : undefined;
-  const to = /^\d{4}-\d{2}-\d{2}$/.test(query.to ?? '') ? query.to : undefined;
-  if (!from && !to) return '';
-  const span = [from ? `${dated} >= ${values.add(shiftDay(from, -1))}` : `${dated} >= ''`, to ? `${dated} < ${values.add(shiftDay(to, 2))}` : ''].filter(Boolean);
-  const within = (condition: string) => `SELECT id FROM orders WHERE organization_id = $1 AND ${condition}`;
-  return ` AND id IN (${[within(span.join(' AND ')), within(`${dated} IS NULL`), within(`${dated} = ''`), within(`${dated} < ''`)].join(' UNION ALL ')})`;
-}
-
-/**
- * The same span as a condition on the figures index's date column, for a query that reads every sale of
- * the organization off that index anyway.
- */
-function saleSpan(values: Values, query: SalesSeriesQuery): string {
-  const span = storedDaySpan(o('date_created'), query.from, query.to, values.add);
-  return span ? ` AND ${span}` : '';
-}
-
-/** The orders of the sales of a span: a span is found by its date index, all time by the figures index. */
-function salesOf(values: Values, query: SalesSeriesQuery): string {
-  const condition = saleCondition(values);
-  const candidates = saleCandidates(values, query);
-  return `orders ${candidates ? '' : figuresIndex('orders')} WHERE ${condition}${candidates}`;
+function keptSales(values: Values, query: SalesSeriesQuery, filters = ''): string {
+  const span = storedDaySpan('f.date', query.from, query.to, values.add);
+  return `${ORDER_FIGURES} f WHERE f.organization_id = $1 AND ${saleOf('f.status', 'f.payment')}${filters}${span ? ` AND ${span}` : ''}`;
 }
 
 const parse = (rows: ReadonlyArray<Record<string, unknown>>): StoredRecord[] =>
@@ -124,7 +85,7 @@ export class SqliteReportsStorage implements ReportsOperations {
       `WITH stock AS (SELECT COALESCE(s.units, 0) AS units FROM product_variants v ${figuresIndex('product_variants')} LEFT JOIN (${STOCK_BY_VARIANT}) s ON s.variant = v.id WHERE v.organization_id = $1), ` +
       `items AS (SELECT TOTAL(CAST(${inv('quantity')} AS REAL)) AS units, TOTAL(${available}) AS available, TOTAL(CAST(${inv('reserved_quantity')} AS REAL)) AS reserved, ` +
       `TOTAL(CAST(${inv('damaged_quantity')} AS REAL)) AS damaged, TOTAL(${LOW_RECORD}) AS low FROM inventory_items ${figuresIndex('inventory_items')} WHERE organization_id = $1), ` +
-      `sold AS (SELECT COUNT(*) AS sales, TOTAL(${REVENUE}) AS revenue FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}), ` +
+      `sold AS (SELECT COUNT(*) AS sales, TOTAL(f.revenue) AS revenue FROM ${keptSales(values, { organizationId: org })}), ` +
       `kept AS (SELECT COUNT(*) AS variants, TOTAL(units <= 0) AS empty FROM stock) ` +
       `SELECT (SELECT COUNT(*) FROM products WHERE organization_id = $1) AS products, kept.variants AS variants, items.units AS units, items.available AS available, ` +
       `items.reserved AS reserved, items.damaged AS damaged, items.low AS low, kept.empty AS empty, sold.sales AS sales, sold.revenue AS revenue FROM kept, items, sold`;
@@ -151,10 +112,10 @@ export class SqliteReportsStorage implements ReportsOperations {
   async getSalesSeries(query: SalesSeriesQuery): Promise<SalesDay[]> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
     // An order without a date lies on today.
-    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const day = `COALESCE(${localDaySql('f.date', periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const text =
-      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)}) ` +
+      `SELECT day, TOTAL(revenue) AS revenue, COUNT(*) AS n FROM (SELECT ${day} AS day, f.revenue AS revenue FROM ${keptSales(values, query)}) ` +
       `${bounds.length ? `WHERE ${bounds.join(' AND ')} ` : ''}GROUP BY day ORDER BY day`;
     const rows = await this.sqlite.selectRows(text, values.list, ['day', 'revenue', 'n'], true);
     return rows.map((r) => ({ date: String(r.day), revenue: num(r.revenue), ordersCount: num(r.n) }));
@@ -178,19 +139,14 @@ export class SqliteReportsStorage implements ReportsOperations {
 
   async getSaleRows(query: SalesSeriesQuery): Promise<SaleRow[]> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
-    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const day = `COALESCE(${localDaySql('f.date', periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
-    const unitCost = lineUnitCostSql('li', 'v');
-    const pieces = linePiecesSql('li');
+    // Each sale's lines come summed with it; only the rows' own texts are read from their records.
     const text =
-      `WITH sales AS (SELECT * FROM (SELECT id, data, ${day} AS day, ${REVENUE} AS revenue FROM ${salesOf(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}), ${VARIANT_COSTS}, ` +
-      // The lines are summed once per order and joined after; driving the join from each sale is far slower.
-      // Each line priced first, then summed: a join inside the grouping would not look its variant up by id.
-      `priced AS MATERIALIZED (SELECT CAST(${columnOf('order_items', 'order_id', 'li')} AS INTEGER) AS order_id, ${pieces} AS qty, ${unitCost} AS unit ` +
-      `FROM order_items li ${figuresIndex('order_items')} LEFT JOIN v ON v.id = CAST(${columnOf('order_items', 'variant_id', 'li')} AS INTEGER)), ` +
-      `costs AS (SELECT order_id, TOTAL(qty) AS items, TOTAL(qty * unit) AS cost, SUM(unit IS NULL) AS unknown FROM priced GROUP BY order_id) ` +
-      `SELECT s.id AS id, ${j('order_number', 's')} AS number, s.day AS day, ${j('customer_name', 's')} AS customer, ${j('payment_status', 's')} AS payment, ` +
-      `s.revenue AS revenue, c.items AS items, c.cost AS cost, c.unknown AS unknown FROM sales s LEFT JOIN costs c ON c.order_id = s.id ORDER BY s.day, s.id`;
+      `WITH sales AS (SELECT * FROM (SELECT f.id AS id, ${day} AS day, f.revenue AS revenue, CASE WHEN f.lines > 0 THEN f.items END AS items, f.cost AS cost, f.unknown AS unknown ` +
+      `FROM ${keptSales(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''}) ` +
+      `SELECT s.id AS id, ${j('order_number', 'r')} AS number, s.day AS day, ${j('customer_name', 'r')} AS customer, ${j('payment_status', 'r')} AS payment, ` +
+      `s.revenue AS revenue, s.items AS items, s.cost AS cost, s.unknown AS unknown FROM sales s JOIN orders r ON r.id = s.id ORDER BY s.day, s.id`;
     const rows = await this.sqlite.selectRows(text, values.list, ['id', 'number', 'day', 'customer', 'payment', 'revenue', 'items', 'cost', 'unknown'], true);
     return rows.map((r) => ({
       id: num(r.id),
@@ -206,40 +162,44 @@ export class SqliteReportsStorage implements ReportsOperations {
 
   async getSalesReport(query: SalesReportQuery): Promise<SalesReport> {
     const values = new Values(organizationOf(query.organizationId) ?? 0);
-    const day = `COALESCE(${localDaySql(ORDER_DATE, periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
+    const day = `COALESCE(${localDaySql('f.date', periodsForDays(query.from, query.to), values.add)}, ${values.add(localDayText(new Date()))})`;
     const bounds = [query.from ? `day >= ${values.add(query.from)}` : '', query.to ? `day <= ${values.add(query.to)}` : ''].filter(Boolean);
     const filters = [
-      query.status && query.status !== 'all' ? ` AND ${o('status')} = ${values.add(query.status)}` : '',
-      query.payment && query.payment !== 'all' ? ` AND COALESCE(${o('payment_status')}, '') = ${values.add(query.payment)}` : '',
+      query.status && query.status !== 'all' ? ` AND f.status = ${values.add(query.status)}` : '',
+      query.payment && query.payment !== 'all' ? ` AND COALESCE(f.payment, '') = ${values.add(query.payment)}` : '',
     ].join('');
     const l = (field: string) => columnOf('order_items', field, 'li');
     const price = `MAX(0, COALESCE(CAST(${l('unit_price')} AS REAL), 0))`;
     const lineDiscount = `MAX(0, COALESCE(CAST(${l('discount')} AS REAL), 0))`;
     const qty = linePiecesSql('li');
     const gross = `${qty} * ${price}`;
-    // Everything summed is read off the figures indexes; the records themselves are read only for the rows
-    // of the page, the top products and a search.
+    // The sales and each one's lines come summed as kept per order; the products' figures as kept per variant
+    // over all sales, or summed from the lines of a period's (or a filter's) sales. The records themselves
+    // are read only for the rows of the page, the top products and a search.
     const sales =
-      `sales AS MATERIALIZED (SELECT * FROM (SELECT id, ${day} AS day, ${REVENUE} AS revenue, ${DISCOUNT} AS discount ` +
-      `FROM orders ${figuresIndex('orders')} WHERE ${saleCondition(values)}${filters}${saleSpan(values, query)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
+      `sales AS MATERIALIZED (SELECT * FROM (SELECT f.id AS id, ${day} AS day, f.revenue AS revenue, f.discount AS discount, ` +
+      `f.lines AS lines, f.items AS items, f.cost AS cost, f.unknown AS unknown FROM ${keptSales(values, query, filters)})${bounds.length ? ` WHERE ${bounds.join(' AND ')}` : ''})`;
     // The organization's variants and products by id, so each line finds its cost and category without
     // reading a record.
     const catalog =
       `${VARIANT_COSTS}, p AS MATERIALIZED (SELECT id, ${columnOf('products', 'category_id')} AS category_id FROM products ${figuresIndex('products')} WHERE organization_id = $1)`;
-    const lines =
-      `lines AS MATERIALIZED (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
-      `v.id AS variant, p.id AS product, CAST(p.category_id AS INTEGER) AS category_id ` +
-      // Driven from the sales through the lines' index, so a short period reads only its own lines.
-      `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${l('order_id')} IN (s.id, CAST(s.id AS TEXT)) ` +
-      `LEFT JOIN v ON v.id = CAST(${l('variant_id')} AS INTEGER) LEFT JOIN p ON p.id = CAST(v.product_id AS INTEGER))`;
     const groupMoney = `TOTAL(qty) AS qty, TOTAL(revenue) AS net, TOTAL(CASE WHEN unit IS NOT NULL THEN revenue END) AS known, TOTAL(qty * unit) AS cogs, SUM(unit IS NULL) AS unknown`;
-    // A sale and its lines meet in one grouping (a sale's row, then one row per line), never a join on a
-    // list without an index; an order's cost is known when it has lines and each has a stored cost.
+    const allSales = !query.from && !query.to && !filters;
+    const perVariant = allSales
+      ? `per_variant AS MATERIALIZED (SELECT v.id AS variant, p.id AS product, CAST(p.category_id AS INTEGER) AS category_id, w.qty AS qty, w.revenue AS net, w.known AS known, ` +
+        `w.cogs AS cogs, w.unknown AS unknown FROM ${VARIANT_SALES} w LEFT JOIN v ON v.id = w.variant AND w.by_id = 1 LEFT JOIN p ON p.id = CAST(v.product_id AS INTEGER) ` +
+        `WHERE w.organization_id = $1)`
+      : `lines AS MATERIALIZED (SELECT s.id AS order_id, ${qty} AS qty, ${gross} - MIN(${gross}, ${qty} * ${lineDiscount}) AS revenue, ${lineUnitCostSql('li', 'v')} AS unit, ` +
+        `v.id AS variant, p.id AS product, CAST(p.category_id AS INTEGER) AS category_id ` +
+        // Driven from the sales through the lines' index, so a short period reads only its own lines.
+        `FROM sales s JOIN order_items li ${figuresIndex('order_items')} ON ${l('order_id')} IN (s.id, CAST(s.id AS TEXT)) ` +
+        `LEFT JOIN v ON v.id = CAST(${l('variant_id')} AS INTEGER) LEFT JOIN p ON p.id = CAST(v.product_id AS INTEGER)), ` +
+        `per_variant AS MATERIALIZED (SELECT variant, product, MIN(category_id) AS category_id, ${groupMoney} FROM lines GROUP BY variant, product)`;
+    // An order's cost is known when it has lines and each has a stored cost.
     const sold =
-      `sold AS MATERIALIZED (SELECT id, MAX(day) AS day, TOTAL(revenue) AS revenue, TOTAL(discount) AS discount, CASE WHEN SUM(line) > 0 THEN TOTAL(qty) END AS items, ` +
-      `CASE WHEN SUM(line) > 0 AND SUM(line AND unit IS NULL) = 0 THEN TOTAL(qty * unit) END AS cost FROM (` +
-      `SELECT id, day, revenue, discount, 0 AS line, NULL AS qty, NULL AS unit FROM sales UNION ALL SELECT order_id, NULL, 0, 0, 1, qty, unit FROM lines) GROUP BY id), ` +
-      `per_product AS MATERIALIZED (SELECT product, MIN(category_id) AS category_id, ${groupMoney} FROM lines GROUP BY product)`;
+      `sold AS MATERIALIZED (SELECT id, day, revenue, discount, CASE WHEN lines > 0 THEN items END AS items, CASE WHEN lines > 0 AND unknown = 0 THEN cost END AS cost FROM sales), ` +
+      `per_product AS MATERIALIZED (SELECT product, MIN(category_id) AS category_id, TOTAL(qty) AS qty, TOTAL(net) AS net, TOTAL(known) AS known, TOTAL(cogs) AS cogs, ` +
+      `SUM(unknown) AS unknown FROM per_variant GROUP BY product)`;
     const money = `COUNT(*) AS n, TOTAL(revenue) AS net, TOTAL(CASE WHEN cost IS NOT NULL THEN revenue END) AS known, TOTAL(cost) AS cogs, SUM(cost IS NULL) AS unknown`;
     const needle = latinDigits(query.search ?? '').trim().toLowerCase();
     const found = needle
@@ -256,7 +216,7 @@ export class SqliteReportsStorage implements ReportsOperations {
     const categoryName = (id: string) => `COALESCE((SELECT ${j('name', 'c')} FROM categories c WHERE c.id = ${id} AND c.organization_id = $1), '')`;
     const categoryMoney = `TOTAL(qty) AS qty, TOTAL(net) AS net, TOTAL(known) AS known, TOTAL(cogs) AS cogs, SUM(unknown) AS unknown`;
     const text =
-      `WITH ${sales}, ${catalog}, ${lines}, ${sold} ` +
+      `WITH ${sales}, ${catalog}, ${perVariant}, ${sold} ` +
       [
         part('summary', { ...moneyFields, gross: 'gross', discounts: 'discounts' }, `FROM (SELECT ${money}, TOTAL(revenue + discount) AS gross, TOTAL(discount) AS discounts FROM sold)`),
         part('day', { k: 'day', ...moneyFields }, `FROM (SELECT day, ${money} FROM sold GROUP BY day)`),
@@ -269,7 +229,7 @@ export class SqliteReportsStorage implements ReportsOperations {
           'product',
           { k: 'product', title: 'title', sku: 'sku', category: 'category', qty: 'qty', ...moneyFields },
           `FROM (SELECT top.*, ${j('title', 'pr')} AS title, ${categoryName('top.category_id')} AS category, ` +
-            `(SELECT MIN(NULLIF(${j('sku', 'pv')}, '')) FROM product_variants pv WHERE pv.id IN (SELECT variant FROM lines WHERE lines.product = top.product)) AS sku, 0 AS n ` +
+            `(SELECT MIN(NULLIF(${j('sku', 'pv')}, '')) FROM product_variants pv WHERE pv.id IN (SELECT variant FROM per_variant WHERE per_variant.product = top.product)) AS sku, 0 AS n ` +
             `FROM (SELECT * FROM per_product WHERE product IS NOT NULL ORDER BY known - cogs DESC, product LIMIT ${TOP_PRODUCTS}) top JOIN products pr ON pr.id = top.product)`,
         ),
         part(

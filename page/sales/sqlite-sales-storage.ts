@@ -1,6 +1,7 @@
 // The sales store of the desktop program, on the SQLite collection engine.
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
 import { jsonField, ORG_SCOPE } from '../store/sqlite-schema';
+import { ORDER_FIGURES } from './sqlite-sale-figures';
 import type { UnitOfWork } from '../store/record-store';
 import type { StoredRecord } from '../store/records';
 import { SqliteInventoryStorage } from '../inventory/sqlite-inventory-storage';
@@ -25,11 +26,19 @@ const CLAIMED = (t: string) =>
 const scoped = (t: string) => ORG_SCOPE.replaceAll('organization_id', `${t}.organization_id`);
 const DEPOSITS = (t: string) => `FROM treasury_transactions ${t} WHERE ${scoped(t)} AND ${jsonField('type', t)} = 'deposit'`;
 
-/** Paid sales of the organization that no deposit plainly claims: whole records. */
-const UNCLAIMED_PAID_SALES =
-  `SELECT o.id AS id, o.data AS data FROM orders o WHERE ${scoped('o')} ` +
-  `AND ${jsonField('status', 'o')} IN (${quoted(SALE_STATUSES)}) AND ${jsonField('payment_status', 'o')} IN ('paid', 'settled') ` +
-  `AND CAST(o.id AS TEXT) NOT IN (SELECT claimed FROM (SELECT ${CLAIMED('t')} AS claimed ${DEPOSITS('t')}) WHERE claimed IS NOT NULL)`;
+/**
+ * Paid sales of the organization that no deposit plainly claims: whole records, read only for those. The
+ * orders are chosen by the status and payment kept per order; orders without an organization (which the
+ * kept figures leave out) by their records.
+ */
+const UNCLAIMED_PAID_SALES = (() => {
+  const unclaimed = (id: string) => `CAST(${id} AS TEXT) NOT IN (SELECT claimed FROM (SELECT ${CLAIMED('t')} AS claimed ${DEPOSITS('t')}) WHERE claimed IS NOT NULL)`;
+  const paid = (status: string, payment: string) => `${status} IN (${quoted(SALE_STATUSES)}) AND ${payment} IN ('paid', 'settled')`;
+  return (
+    `SELECT o.id AS id, o.data AS data FROM ${ORDER_FIGURES} f JOIN orders o ON o.id = f.id WHERE f.organization_id IN ($1, 0) AND ${paid('f.status', 'f.payment')} AND ${unclaimed('f.id')} ` +
+    `UNION ALL SELECT o.id, o.data FROM orders o WHERE o.organization_id IS NULL AND ${paid(jsonField('status', 'o'), jsonField('payment_status', 'o'))} AND ${unclaimed('o.id')}`
+  );
+})();
 
 /**
  * Deposits that may bear on the given orders: those claiming one of them, those of another form that

@@ -12,6 +12,7 @@ import type { CloudStoreFactory } from '../store/cloud/cloudStores';
 import type { DomainName } from '../store/adapter/operations';
 import type { LocalCollectionStore } from '../store/local-collection-store';
 import type { SqliteCollectionStore } from '../store/sqlite-collection-store';
+import { SALE_FIGURES } from '../sales/sqlite-sale-figures';
 
 const sqliteDomainStores: DomainFactories<SqliteCollectionStore> = {
   organization: async (engine) => new (await import('../account/sqliteOrgStorage')).SqliteOrgStorage(engine),
@@ -88,4 +89,5 @@ registerDomains({
   // A demo shop seeded while its catalog was stored as "active" is published at start.
   startLocal: (engine) => void publishDemoCatalogOnce(engine),
   openStatements: demoStatusMend,
+  keptFigures: SALE_FIGURES,
 });

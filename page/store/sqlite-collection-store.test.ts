@@ -38,7 +38,7 @@ describe('SQLite engine', () => {
 
   it('creates one table and one organization index per collection, in the list order', async () => {
     await start();
-    const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' AND name <> 'stock_totals' ORDER BY rowid").map((r) => r.name);
+    const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' AND name NOT LIKE 'kept_%' AND name NOT IN ('stock_totals', 'order_figures', 'variant_sales') ORDER BY rowid").map((r) => r.name);
     expect(tables).toEqual([...COLLECTIONS]);
     expect([tables.length, tables[0], tables[47]]).toEqual([48, 'organizations', 'raw_material_movements']);
     const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));

@@ -32,6 +32,9 @@ import type { Change } from './unit-of-work';
 import { domainRegistration } from './adapter/domain-registry';
 import { rebuildStockTotals, stockTotalsStatements } from './sqlite-stock-totals';
 
+/** The kept figures (stock totals, sale figures) summed anew from the records. */
+const keptRebuild = () => [...rebuildStockTotals(), ...(domainRegistration().keptFigures?.rebuild() ?? [])].map((query) => ({ query, values: [] }));
+
 const TAG = '[SqliteStorageAdapter]';
 
 /** Largest copy (in characters) worth keeping in localStorage, whose whole quota is about 5 MB. */
@@ -205,6 +208,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
         ...sql.addedColumnStatements(tables),
         ...sql.indexStatements(),
         ...stockTotalsStatements().map((query) => ({ query, values: [] })),
+        ...(domainRegistration().keptFigures?.base ?? []).map((query) => ({ query, values: [] })),
         ...search.searchSchemaStatements().map((query) => ({ query, values: [] })),
         ...domainRegistration().openStatements((f) => sql.jsonField(f)).map((query) => ({ query, values: [] })),
       ]);
@@ -215,6 +219,10 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     await this.autoMigrateLocalStorageToSqlite(db);
     // The copy above skips records the database holds, which its triggers cannot tell from a write.
     await db.batch(rebuildStockTotals().map((query) => ({ query, values: [] })));
+    // The sale figures are many times the work: summed anew only when the triggers may not have kept them.
+    const kept = domainRegistration().keptFigures;
+    const [state] = kept ? await db.select<{ current: unknown }>(kept.readCurrent()) : [];
+    if (kept && Number(state?.current) !== 1) await db.batch(kept.atStart().map((query) => ({ query, values: [] })));
     this.db = db;
     this.reads = new ReadBatch(db);
     await this.loadKeptState(false);
@@ -429,7 +437,7 @@ export class SqliteCollectionStore extends CollectionStoreBase {
     this.generation++;
     this.memory.clear();
     this.mirrorsOff.clear();
-    await this.db.batch(rebuildStockTotals().map((query) => ({ query, values: [] })));
+    await this.db.batch(keptRebuild());
     await this.loadKeptState(true);
   }
 

@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 
-// The cloud owner-day benchmark needs the local Directus peer, which the peer set-up starts; run by hand
+// The cloud owner-day benchmark drives the host window against the local Directus peer, which the peer set-up
+// starts; run by hand
 // through scripts/bench/cloud-day.sh.
 export default defineConfig({
   test: {

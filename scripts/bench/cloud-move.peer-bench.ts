@@ -2,6 +2,7 @@
 // local database to the Directus peer and back: time, requests and records per second, with progress.
 // BENCH_BATCH sets the records per request (the move's own default otherwise).
 import { it } from 'vitest';
+import '../../page/shell/domainStores';
 import { newDevice, uniqueEmail, use } from '../../tests/support/peer';
 import { makeSqliteEngine } from '../../tests/support/store-engines';
 import { moveCloudToLocal, moveLocalToCloud, type MigrationOptions } from '../../page/migration/cloud-migration';

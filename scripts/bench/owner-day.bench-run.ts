@@ -18,10 +18,9 @@ import { median } from './in-page';
 import { FULL_SIZE, order, shopRecords } from './shop-data';
 import { buildDatabase } from './shop-storage';
 import { keystrokes, openTill, scansToLines, sellable, terminalFirstScans, tillScripts } from './till-steps';
+import { costs, DASHBOARD, inFlight, long, medianRun, routeToDrawn, SCREENS, RESTING, slowest, TAKE_READS, watch, whole, type Read, type Run } from './screen-steps';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
-/** A screen not drawn this long after its route is printed as more than this (BENCH_SCREEN_LIMIT_MS). */
-const SCREEN_LIMIT_MS = Number(process.env.BENCH_SCREEN_LIMIT_MS ?? 120_000);
 const FIGURES = process.env.BENCH_FIGURES ?? 'build/bench/owner-day.txt';
 /** BENCH_ONLY=memory: only the memory signed in, after every screen and after leaving them (a quicker pass). */
 const ONLY_MEMORY = process.env.BENCH_ONLY === 'memory';
@@ -44,7 +43,6 @@ const figure = (line: string) => {
   console.log(line);
 };
 const place = (line: string) => ORDER.findIndex((start) => line.startsWith(start));
-const whole = (n: number) => (Number.isFinite(n) ? Math.round(n).toLocaleString('en') : `> ${SCREEN_LIMIT_MS.toLocaleString('en')}`);
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'pelmora-owner-day-'));
@@ -64,170 +62,10 @@ async function startOn(database: string, env: Record<string, string> = {}): Prom
   const desktop = await startDesktop({ binary: resolve('scripts/bench/with-database.sh'), env: { PELMORA_BENCH_DB: database, ...env } });
   await signInWithCloud(desktop, cloud.url, EMAIL, PASSWORD);
   await new Promise((done) => setTimeout(done, 2000));
-  await tillScripts(desktop)(`const manager = window.__pelmoraAutomation.storageManager; manager.setMode('local_offline'); await manager.getAdapter().init(); ${WATCH}`);
+  await tillScripts(desktop)(`const manager = window.__pelmoraAutomation.storageManager; manager.setMode('local_offline'); await manager.getAdapter().init(); ${watch()}`);
   return desktop;
 }
 
-/**
- * Counts the bridge requests in flight, so "drawn" means the screen has nothing left to read, and keeps each
- * request's command, the start of its body and its time to the answer read (window.__benchReads, from the
- * page's clock), to name what a slow screen waited for.
- */
-const WATCH = `
-  if (!window.__benchPending) {
-    window.__benchPending = { n: 0, started: 0 };
-    window.__benchReads = [];
-    const original = window.fetch;
-    window.fetch = (url, init) => {
-      if (!String(url).startsWith('pelmora-ipc:')) return original(url, init);
-      window.__benchPending.n++;
-      window.__benchPending.started++;
-      const start = performance.now();
-      const body = typeof init?.body === 'string' ? init.body : '';
-      // A read batch's parts each start "SELECT <n> AS q, <first column>": their first columns name them.
-      // What is kept are copies: a slice or a match of the body would keep the whole body (megabytes for a
-      // write) alive as long as the record of the request.
-      const copy = (text) => [...text].join('');
-      const parts = body.length < 200000 ? [...body.matchAll(/SELECT [0-9]+ AS q, \\\\?"?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1])) : [];
-      // A batch of statements: how many, and the table each one acts on.
-      const statements = [...body.matchAll(/"query":"(?:(?:DELETE|INSERT|REPLACE|UPDATE|SELECT)[^"]*? (?:FROM|INTO|UPDATE) )?([A-Za-z_0-9]+)/g)].map((m) => copy(m[1]));
-      const read = { command: decodeURIComponent(String(url).split('/').pop()), body: copy(body.slice(0, 400)), parts, statements, start, end: start };
-      if (window.__benchReads.length < 5000) window.__benchReads.push(read);
-      // A request is in flight until its answer's body is read (the bridge always reads it), not only its head.
-      let open = true;
-      const close = () => {
-        read.end = performance.now();
-        if (open) window.__benchPending.n--;
-        open = false;
-      };
-      return original(url, init).then(
-        (response) => {
-          read.end = performance.now();
-          for (const how of ['text', 'arrayBuffer']) {
-            const reader = response[how].bind(response);
-            response[how] = () => reader().finally(close);
-          }
-          return response;
-        },
-        (error) => {
-          close();
-          throw error;
-        },
-      );
-    };
-  }`;
-
-interface Read {
-  command: string;
-  body: string;
-  parts: string[];
-  statements: string[];
-  start: number;
-  end: number;
-}
-/** One timed opening: route to drawn, and the bridge requests made meanwhile. */
-interface Run {
-  ms: number;
-  reads: Read[];
-}
-/** The page's script answering the requests made since `since` (a page clock value), and forgetting them. */
-const TAKE_READS = (since: string) => `
-  const reads = window.__benchReads.filter((read) => read.start >= ${since});
-  window.__benchReads = [];`;
-
-/** What a request did: its SQL's first words (a batch's parts by their first columns), else its command. */
-function what(read: Read): string {
-  const query = /"query":"((?:[^"\\]|\\.)*)/.exec(read.body)?.[1];
-  const text = query ? query.replace(/\\[nt]/g, ' ').replace(/\\"/g, '"').replace(/\s+/g, ' ').trim() : read.command;
-  const short = text.length > 110 ? `${text.slice(0, 110)}…` : text;
-  if (read.parts.length > 1) return `[${read.parts.length} reads in one: ${counted(read.parts)}] ${short}`;
-  if (read.statements.length > 1) return `[${read.statements.length} statements on ${counted(read.statements)}] ${short}`;
-  return short;
-}
-
-/** Names with how often each comes, the first eight: "data ×200, id". */
-function counted(names: string[]): string {
-  const counts = new Map<string, number>();
-  for (const name of names) counts.set(name, (counts.get(name) ?? 0) + 1);
-  const shown = [...counts].slice(0, 8).map(([name, n]) => (n > 1 ? `${name} ×${n}` : name));
-  return `${shown.join(', ')}${counts.size > 8 ? ', …' : ''}`;
-}
-
-/** The slowest three requests, each with its time and what it did. */
-const slowest = (reads: Read[]) =>
-  [...reads]
-    .sort((a, b) => b.end - b.start - (a.end - a.start))
-    .slice(0, 3)
-    .map((read) => `${whole(read.end - read.start)} ms ${what(read)}`)
-    .join('; ');
-
-/** A line naming the slowest requests of a run and when its last answer came, for a figure over its goal. */
-const costs = (name: string, run: Run) =>
-  `(${name}, ${whole(run.ms)} ms: ${run.reads.length} requests in flight for ${whole(inFlight(run.reads))} ms, the first asked at ${whole(Math.min(...run.reads.map((read) => read.start)))} ms, the last answered at ${whole(Math.max(0, ...run.reads.map((read) => read.end)))} ms${lastAsked(run.reads)}; slowest ${slowest(run.reads)})`;
-/** The request begun last, when it began after the others had answered: what a screen waited for after its reads. */
-const lastAsked = (reads: Read[]) => {
-  const last = [...reads].sort((a, b) => b.start - a.start)[0];
-  if (!last || reads.some((read) => read !== last && read.end > last.start)) return '';
-  return ` (asked last at ${whole(last.start)} ms: ${what(last)})`;
-};
-
-/** The run of the median time. */
-const medianRun = (runs: Run[]) => [...runs].sort((a, b) => a.ms - b.ms)[Math.floor(runs.length / 2)]!;
-
-/**
- * Drawn: the screen's own sign is there, no bridge request is in flight and nothing spins, over two frames
- * in a row with no request begun between them (one may begin and end between two frames); answers the first
- * of those frames.
- */
-const SETTLED = `
-  const settled = (ready, limit = 600000) => new Promise((done, fail) => {
-    const start = performance.now();
-    let first = null;
-    let begun = -1;
-    const calm = () => { try { return window.__benchPending.n === 0 && !document.querySelector('[data-testid=app-layout] .animate-spin') && ready(); } catch { return false; } };
-    const look = (now) => {
-      if (calm()) {
-        if (first !== null && begun === window.__benchPending.started) return done(first);
-        first = now;
-        begun = window.__benchPending.started;
-      } else first = null;
-      if (performance.now() - start > limit) return fail(new Error('timed out: ' + ready));
-      requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
-  const present = (selector) => document.querySelector(selector) !== null;
-  const go = (route) => window.__pelmoraShell.navigate(route);`;
-
-interface Screen {
-  route: string;
-  /** Page expression: the screen shows its figures or rows. */
-  ready: string;
-  /** A period to press once its button is there (the sales report opens on this month). */
-  press?: string;
-}
-
-const DASHBOARD: Screen = { route: 'dashboard', ready: `present('[data-testid=dashboard]') && !/…/.test(document.querySelector('[data-testid=figure-products]')?.textContent ?? '…')` };
-const SCREENS: Record<string, Screen> = {
-  'sales all time': { route: 'reports/sales', press: 'preset-allTime', ready: `present('[data-testid=preset-allTime][aria-pressed=true]') && present('[data-testid=sales-profit]')` },
-  'this year': { route: 'reports/sales', press: 'preset-thisYear', ready: `present('[data-testid=preset-thisYear][aria-pressed=true]') && present('[data-testid=sales-profit]')` },
-  apparel: { route: 'reports/apparel', ready: `present('[data-testid=apparel-report]') && present('[data-testid=print-report]:not([disabled])')` },
-  'dead stock': { route: 'reports/dead-stock', ready: `present('[data-testid=dead-stock-report]') && present('[data-testid=print-report]:not([disabled])')` },
-  'orders first page': { route: 'orders/all', ready: `present('[data-testid=order-row]')` },
-  'inventory overview': { route: 'inventory/overview', ready: `present('[data-testid=stock-row]')` },
-  labels: { route: 'inventory/barcodes', ready: `present('[data-testid=label-row]')` },
-  transfers: { route: 'inventory/transfers', ready: `present('[data-testid=transfers-view]')` },
-  'purchase orders': { route: 'purchasing/orders', ready: `present('[data-testid=purchase-orders-view]')` },
-};
-/** Presses the button until it shows pressed: the screen may put its period back once as it opens. */
-const PRESS = (testId: string) => `
-  await until(() => {
-    const button = document.querySelector('[data-testid=${testId}]');
-    if (button && button.getAttribute('aria-pressed') !== 'true') button.click();
-    return button?.getAttribute('aria-pressed') === 'true';
-  }, 600000);`;
-/** A light screen each timed route starts from. */
-const RESTING = 'products/colors';
 /** Every screen an owner may open (one route of each). */
 const EVERY_ROUTE = [
   'dashboard', 'products/all', 'products/variants', 'products/categories', 'products/collections', 'products/brands', 'products/seasons', 'products/colors',
@@ -237,43 +75,6 @@ const EVERY_ROUTE = [
   'accounting/dashboard', 'accounting/expenses', 'accounting/persons', 'accounting/accounts', 'accounting/cheques', 'accounting/landed-costs', 'accounting/tax',
   'accounting/export', 'reports/sales', 'reports/apparel', 'reports/dead-stock', 'settings/org', 'settings/members', 'settings/sync', 'settings/backup',
 ];
-
-/**
- * Runs an async function body in the page (with the till's helpers and SETTLED) that may take longer than
- * the driver waits for one script: it is started, then its answer is looked for every 100 ms.
- */
-async function long<T>(desktop: Desktop, body: string): Promise<T> {
-  await tillScripts(desktop)(`
-    window.__benchAnswer = null;
-    ${SETTLED}
-    (async () => { ${body} })().then((value) => (window.__benchAnswer = { value }), (error) => (window.__benchAnswer = { error: String(error) + ' ' + String(error && error.stack || '') }));`);
-  const answer = await desktop.waitFor<{ value?: T; error?: string }>('return window.__benchAnswer', 1_800_000);
-  if (answer.error !== undefined) throw new Error(answer.error);
-  return answer.value as T;
-}
-
-/**
- * Milliseconds from the route to the screen drawn, once per run (each run from the light screen), with the
- * requests made meanwhile (their times from the route).
- */
-async function routeToDrawn(desktop: Desktop, screen: Screen, runs: number): Promise<Run[]> {
-  const done: Run[] = [];
-  for (let run = 0; run < runs && !done.some((r) => r.ms === Infinity); run++) {
-    const answer = await long<{ ms: number | null; reads: Read[] }>(desktop, `
-        go(${JSON.stringify(RESTING)});
-        await settled(() => !present('[data-testid=app-layout] [data-testid$=-view], [data-testid=dashboard], [data-testid=sales-profit]'));
-        window.__benchReads = [];
-        const start = performance.now();
-        go(${JSON.stringify(screen.route)});
-        ${screen.press ? PRESS(screen.press) : ''}
-        const ms = (await settled(() => ${screen.ready}, ${SCREEN_LIMIT_MS}).catch(() => Infinity)) - start;
-        ${TAKE_READS('start')}
-        return { ms: ms === Infinity ? null : ms, reads: reads.map((read) => ({ ...read, start: read.start - start, end: read.end - start })) };`);
-    // Infinity does not survive the driver's JSON.
-    done.push({ ms: answer.ms ?? Infinity, reads: answer.reads });
-  }
-  return done;
-}
 
 const pss = (desktop: Desktop) => pssMb(programTree(desktop));
 
@@ -320,18 +121,6 @@ async function withPeak(desktop: Desktop, work: () => Promise<void>): Promise<{ 
   const seconds = (performance.now() - start) / 1000;
   sample();
   return { seconds, peak, at, timeline: timeline.join(' ') };
-}
-
-/** Milliseconds with at least one of the requests in flight. */
-function inFlight(reads: Read[]): number {
-  let total = 0;
-  let reached = -Infinity;
-  for (const read of [...reads].sort((a, b) => a.start - b.start)) {
-    if (read.end <= reached) continue;
-    total += read.end - Math.max(read.start, reached);
-    reached = read.end;
-  }
-  return total;
 }
 
 /** The shop's two accounts and a deposit for every paid sale but the latest `missing`, added to a copy of the database. */

@@ -91,13 +91,16 @@ const LOOKUP_TIMER = `
  * Enter of each variant's code in the open till (SKU and barcode in Persian digits by turns) to its drawn
  * cart line; answers [to the line, to the lookup's answer] per scan.
  */
-export const scansToLines = (inPage: InPage, ids: number[]) =>
+export const scansToLines = (inPage: InPage, ids: number[]) => codesToLines(inPage, ids.map((id) => [skuOf(id), barcodeOf(id)]));
+
+/** As scansToLines, for variants given by their [SKU, barcode]. */
+export const codesToLines = (inPage: InPage, codes: Array<[string, string]>) =>
   inPage<Array<[number, number]>>(`
     ${LOOKUP_TIMER}
     const persian = (t) => t.replace(/[0-9]/g, (d) => String.fromCharCode(0x06f0 + Number(d)));
     const times = [];
     try {
-      for (const [i, [sku, barcode]] of ${JSON.stringify(ids.map((id) => [skuOf(id), barcodeOf(id)]))}.entries()) {
+      for (const [i, [sku, barcode]] of ${JSON.stringify(codes)}.entries()) {
         const start = performance.now();
         scan(i % 2 ? persian(barcode) : sku);
         times.push([(await until(() => lineOf(sku))) - start, answered - start]);

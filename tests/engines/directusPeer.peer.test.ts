@@ -208,8 +208,18 @@ describe('records of an organization on the peer', () => {
     const product = await shop.saveProduct({ title: 'مانتو', slug: 'p-manto', status: 'published' });
     const [warehouse] = await shop.getWarehouses();
     await shop.saveVariant({ product_id: String(product.id), sku: 'MN-XL', color_id: color.id, size_id: size.id, price: 900_000, stock_quantity: 2, status: 'published' }, warehouse!.id);
+    const asked = vi.spyOn(keeper.device.client, 'request');
+    const reads = vi.spyOn(keeper.device.client, 'getItems');
     const found = await shop.findVariantsByCode('mn-xl', { organization_id: keeper.orgId, warehouse_id: warehouse!.id });
-    expect(found).toMatchObject([{ sku: 'MN-XL', product_title: 'مانتو', color_name: 'سرمه‌ای', size_name: 'XL' }]);
+    expect(found).toMatchObject([{ sku: 'MN-XL', product_title: 'مانتو', color_name: 'سرمه‌ای', size_name: 'XL', stock_quantity: 2, warehouse_item: { quantity: 2 } }]);
+    // One request answers a scan: the till waits for it.
+    expect([asked.mock.calls.map(([path]) => String(path).split('?')[0]), reads.mock.calls.length]).toEqual([['/dashboard/code'], 0]);
+    asked.mockRestore();
+    reads.mockRestore();
+    // Another shop's member is refused it, and a question without a code is refused.
+    const stranger = await register('omid', 'پوشاک امید');
+    await expect(use(stranger.device).request(`/dashboard/code?organization_id=${keeper.orgId}&code=MN-XL`)).rejects.toMatchObject({ status: 403 });
+    await expect(use(keeper.device).request(`/dashboard/code?organization_id=${keeper.orgId}`)).rejects.toMatchObject({ status: 400 });
   });
 
   it('counts the variants and those carrying a code on the service, a code of spaces as none', async () => {

@@ -7,6 +7,7 @@ import { AMOUNT_FIELDS, RECENT_COUNT, SALE_STATUSES, isLowStockRecord, positiveI
 import { checkSecretQuery, checkWrite, mayRead, scopedResolver, withoutSecrets } from './access.mjs';
 import { COLLECTIONS, unknownFields, unknownFieldsReason } from '../../cloud-peer/lib/schema.mjs';
 import { figureRoute } from './figure-routes.mjs';
+import { codeQuery, lookUpCode } from '../../cloud-peer/lib/code-lookup.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 import { bookCause, figureChecked } from './figures.mjs';
@@ -277,6 +278,14 @@ function lowStock(state, orgId, limit) {
     });
 }
 
+/** A scanned code's variants with their names and stock, as the peer answers it (rows picked as the member may read them). */
+async function codeRoute(state, orgId, params) {
+  const query = codeQuery({ code: params.getAll('code') });
+  if (query.refused) throw invalidPayload(`Invalid payload. ${query.refused}.`, { reason: query.refused });
+  const read = async (collection, filter, fields) => orgRows(state, collection, orgId).filter((r) => matches(r, filter)).map((r) => pickFields(r, fields.join(',')));
+  return { data: await lookUpCode(read, Number(orgId), query) };
+}
+
 function summaryRoute(state, { method, path, params, requireSession }) {
   if (method !== 'GET' || !(['/dashboard/summary', '/dashboard/low-stock', '/inventory/summary'].includes(path) || path.startsWith('/dashboard/'))) return undefined;
   const session = requireSession();
@@ -284,6 +293,7 @@ function summaryRoute(state, { method, path, params, requireSession }) {
   if (!orgId || !memberOrgIds(state, session.user.id).has(orgId)) throw forbidden();
   if (path === '/dashboard/summary') return { data: dashboardSummary(state, orgId) };
   if (path === '/dashboard/low-stock') return { data: lowStock(state, orgId, params.get('limit')) };
+  if (path === '/dashboard/code') return codeRoute(state, orgId, params);
   if (path.startsWith('/dashboard/')) return figureRoute(state, path, orgId, params);
   return { data: inventorySummary(state, orgId, params.get('warehouse_id')) };
 }

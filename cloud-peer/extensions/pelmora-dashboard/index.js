@@ -3,11 +3,13 @@
 // stock records the low-stock rule counts, each as its variant; GET /dashboard/sales the sales and profit
 // figures of a span of the caller's local days (see sales-figures.mjs); GET /dashboard/stock-picture,
 // /dashboard/stock-flow, /dashboard/dead-stock and /dashboard/apparel the stock cards, flow, dead stock and
-// apparel figures (stock-figures.mjs). Only an active member of the organization is answered. The sums are made by the database;
+// apparel figures (stock-figures.mjs); GET /dashboard/code?organization_id=&code=… (once per spelling) the
+// variants carrying a scanned code with their names and stock, in one answer (code-lookup.mjs). Only an active member of the organization is answered. The sums are made by the database;
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
 import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { codeQuery, lookUpCode } from '../../lib/code-lookup.mjs';
 import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
 import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
 
@@ -57,7 +59,7 @@ export default {
       router.get(path, async (req, res, next) => {
         try {
           const organizationId = await memberOrganization(req);
-          res.set('Cache-Control', 'no-store').json({ data: await answer(organizationId, req.query) });
+          res.set('Cache-Control', 'no-store').json({ data: await answer(organizationId, req.query, req) });
         } catch (error) {
           next(error);
         }
@@ -70,6 +72,9 @@ export default {
     figure('/stock-picture', (organizationId) => stockPicture(database, organizationId));
     figure('/apparel', (organizationId) => apparelFigures(database, organizationId));
     figure('/stock-flow', (organizationId, params) => stockFlow(database, organizationId, refusedOr(salesQuery(params))));
+    figure('/code', async (organizationId, params, req) =>
+      lookUpCode(async (collection, filter, fields) => (await reader(req, collection)).readByQuery({ filter, fields, limit: -1 }), organizationId, refusedOr(codeQuery(params))),
+    );
     figure('/dead-stock', (organizationId, params) => deadStock(database, organizationId, refusedOr(deadStockQuery(params))));
 
     router.get('/low-stock', async (req, res, next) => {

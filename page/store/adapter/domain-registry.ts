@@ -18,6 +18,18 @@ export interface DomainRegistration {
   startLocal(engine: LocalCollectionStore): void;
   /** SQL run each time the database file opens, after its schema (mends of data an earlier version stored). */
   openStatements(jsonField: (name: string) => string): string[];
+  /** Figures the database keeps beside the records (tables and their triggers), when an area keeps any. */
+  keptFigures?: KeptFigures;
+}
+
+/** Tables of figures kept beside the records: made at start, summed anew at start when not current and after a restore. */
+export interface KeptFigures {
+  /** Made at every start, before `readCurrent`. */
+  base: readonly string[];
+  /** Answers `current` 1 when the tables are as `atStart` would make them. */
+  readCurrent(): string;
+  atStart(): string[];
+  rebuild(): string[];
 }
 
 let registered: DomainRegistration | undefined;
