@@ -193,8 +193,12 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
     if (owed.size === 0) verdict.partial.push(`production order ${key(p.id)} completed without its stages`);
     for (const [c, fee] of owed) if (!near(num(fees[c]), fee)) verdict.partial.push(`production order ${key(p.id)} credited contractor ${c} ${key(fees[c])} of ${fee}`);
   }
+  // A contractor's balance: what its orders credited, with its ledger entries (payments, corrections).
+  const contractorEntries = new Map<string, number>();
+  for (const e of all('contractor_transactions')) contractorEntries.set(key(e.contractor_id), (contractorEntries.get(key(e.contractor_id)) ?? 0) + num(e.amount));
   for (const c of all('contractors')) {
-    if (!near(num(c.current_balance), credited.get(key(c.id)) ?? 0)) verdict.wrong.push(`contractor ${key(c.id)} balance ${key(c.current_balance)}, its orders credited ${credited.get(key(c.id)) ?? 0}`);
+    const owed = (credited.get(key(c.id)) ?? 0) + (contractorEntries.get(key(c.id)) ?? 0);
+    if (!near(num(c.current_balance), owed)) verdict.wrong.push(`contractor ${key(c.id)} balance ${key(c.current_balance)}, its orders and entries make ${owed}`);
   }
 
   // ----- customer payments, damage booked by hand, expenses, shifts: each made once, found by its text
