@@ -1,5 +1,7 @@
 // The figures several devices change at once are kept by the service: a variant's stock in a warehouse
-// follows the movements booked on it, a customer's or supplier's balance the ledger entries naming it. Each
+// follows the movements booked on it, a customer's or supplier's balance the ledger entries naming it, a
+// contractor's balance the fees its completed orders credit it and its ledger entries (settlements,
+// corrections), a raw material's stock its movements (receipts, hand adjustments). Each
 // is changed by the difference its causing record carries, through a port, in the transaction that stores
 // that record: the peer's port is its database (knexFigures), the fake service's its memory. No member
 // writes these fields; a new record may start with its own figure (nobody else holds it yet).
@@ -9,13 +11,21 @@ export const SERVICE_FIGURES = {
   inventory_items: ['quantity', 'reserved_quantity', 'damaged_quantity', 'available_quantity'],
   customers: ['balance'],
   suppliers: ['balance'],
+  contractors: ['current_balance', 'credited_total'],
+  raw_materials: ['current_stock'],
 };
 
 /** The collections whose records move a figure, and the fields of theirs that tell how much. */
 export const FIGURE_CAUSES = {
   inventory_movements: ['organization_id', 'variant_id', 'warehouse_id', 'location_id', 'type', 'quantity'],
   person_transactions: ['organization_id', 'party_type', 'customer_id', 'supplier_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status'],
+  production_orders: ['organization_id', 'credited_fees'],
+  contractor_transactions: ['organization_id', 'contractor_id', 'amount'],
+  raw_material_movements: ['organization_id', 'raw_material_id', 'quantity'],
 };
+
+/** The causing records that only grow: a change or removal of one leaves its figure as booked. */
+export const JOURNALS = ['inventory_movements', 'raw_material_movements'];
 
 /** A new stock record's thresholds, as the program makes them. */
 export const NEW_STOCK_RECORD = { reserved_quantity: 0, damaged_quantity: 0, reorder_point: 5, safety_stock: 2 };
@@ -126,6 +136,60 @@ export async function bookEntryBalance(port, entry, sign = 1) {
   await port.addToFigure(effect.collection, effect.id, 'balance', sign * effect.amount, idOf(entry.organization_id));
 }
 
+/** The fees an order credits each contractor while completed (`credited_fees`, stored as JSON text or an object). */
+export function creditedFees(order) {
+  let fees = order?.credited_fees;
+  if (typeof fees === 'string') {
+    try {
+      fees = JSON.parse(fees);
+    } catch {
+      return [];
+    }
+  }
+  if (!fees || typeof fees !== 'object' || Array.isArray(fees)) return [];
+  return Object.entries(fees)
+    .map(([contractor, fee]) => ({ id: idOf(contractor), amount: numberOf(fee) }))
+    .filter((fee) => fee.id !== null && fee.amount !== 0);
+}
+
+/**
+ * Books the fees an order credits onto its contractors' balances (and the sum of fees their balances hold),
+ * with `sign` -1 to take them back. A contractor that is gone is passed over.
+ */
+export async function bookOrderFees(port, order, sign = 1) {
+  const organizationId = idOf(order.organization_id);
+  for (const fee of creditedFees(order)) {
+    await port.addToFigure('contractors', fee.id, 'current_balance', sign * fee.amount, organizationId);
+    await port.addToFigure('contractors', fee.id, 'credited_total', sign * fee.amount, organizationId);
+  }
+}
+
+/** A contractor's ledger entry moves its balance by its signed amount (a payment is negative). */
+export async function bookContractorEntry(port, entry, sign = 1) {
+  const id = idOf(entry.contractor_id);
+  const amount = numberOf(entry.amount);
+  if (id === null || amount === 0) return;
+  await port.addToFigure('contractors', id, 'current_balance', sign * amount, idOf(entry.organization_id));
+}
+
+/** A raw material's movement moves its stock by its signed quantity, never below 0. */
+export async function bookMaterialMovement(port, movement) {
+  const id = idOf(movement.raw_material_id);
+  const quantity = numberOf(movement.quantity);
+  if (id === null || quantity === 0) return;
+  await port.addToFigure('raw_materials', id, 'current_stock', quantity, idOf(movement.organization_id), { notBelowZero: true });
+}
+
+/** The figure a causing record moves, booked through the port (`sign` -1 takes it back; journals only grow). */
+export async function bookCause(port, collection, row, sign) {
+  if (sign < 0 && JOURNALS.includes(collection)) return;
+  if (collection === 'inventory_movements') await bookMovementStock(port, row);
+  if (collection === 'raw_material_movements') await bookMaterialMovement(port, row);
+  if (collection === 'person_transactions') await bookEntryBalance(port, row, sign);
+  if (collection === 'production_orders') await bookOrderFees(port, row, sign);
+  if (collection === 'contractor_transactions') await bookContractorEntry(port, row, sign);
+}
+
 /** Whether a change of a causing record touches what it moves. */
 export const changesCause = (collection, payload) => FIGURE_CAUSES[collection].some((field) => field in payload);
 
@@ -160,6 +224,9 @@ export async function prepareFigures(database) {
   const made = async (sql) => database.raw(sql).then(() => true, () => false);
   stockIndexReady = await made('CREATE UNIQUE INDEX IF NOT EXISTS inventory_items_variant_warehouse ON inventory_items (variant_id, warehouse_id)');
   await made('CREATE UNIQUE INDEX IF NOT EXISTS orders_organization_sale_key ON orders (organization_id, sale_key)');
+  // An entry or a movement a retry could send twice lands once by its key.
+  await made('CREATE UNIQUE INDEX IF NOT EXISTS contractor_transactions_organization_entry_key ON contractor_transactions (organization_id, entry_key)');
+  await made('CREATE UNIQUE INDEX IF NOT EXISTS raw_material_movements_organization_movement_key ON raw_material_movements (organization_id, movement_key)');
 }
 
 const clampedAtZero = (database, expression, bindings) => database.raw(`CASE WHEN ${expression} < 0 THEN 0 ELSE ${expression} END`, [...bindings, ...bindings]);
@@ -205,10 +272,11 @@ export function knexFigures(database) {
       else if (!(await database('inventory_items').where(where).first('id'))) await database('inventory_items').insert(fresh);
       await applyChange();
     },
-    async addToFigure(collection, id, field, amount, organizationId) {
+    async addToFigure(collection, id, field, amount, organizationId, { notBelowZero = false } = {}) {
       const query = database(collection).where({ id });
       if (organizationId !== null) query.andWhere({ organization_id: organizationId });
-      await query.update({ [field]: database.raw(`COALESCE(${field}, 0) + ?`, [amount]) });
+      const sum = `COALESCE(${field}, 0) + ?`;
+      await query.update({ [field]: notBelowZero ? clampedAtZero(database, sum, [amount]) : database.raw(sum, [amount]) });
     },
   };
 }

@@ -124,6 +124,9 @@ export const COLLECTION_ACCESS = {
   production_orders: production,
   production_order_items: production,
   production_stages: production,
+  contractor_transactions: production,
+  // A receipt moves its materials' stock: the purchasing side reads what it booked.
+  raw_material_movements: { read: ['canViewProduction', 'canViewPurchasing'], write: ['canManageProduction'] },
 };
 
 export const ACTIONS = ['read', 'create', 'update', 'delete'];
@@ -139,7 +142,7 @@ export function flagsFor(collection, action) {
  * An action's booked effects carry its reference (`reference_type`, `reference_id`): they are written under
  * the flags of the action they belong to, and the record they name must be the organization's own.
  */
-export const BOOKED_EFFECTS = ['inventory_movements', 'treasury_transactions', 'person_transactions'];
+export const BOOKED_EFFECTS = ['inventory_movements', 'treasury_transactions', 'person_transactions', 'raw_material_movements'];
 export const EFFECT_REFERENCES = {
   order: { collection: 'orders', flags: orderFlags },
   purchase_order: { collection: 'purchase_orders', flags: ['canManagePurchasing'] },
@@ -158,7 +161,7 @@ export const BOOKED_FIGURES = {
   },
   customers: { flags: orderFlags, fields: ['balance', 'date_updated'] },
   suppliers: { flags: ['canManagePurchasing'], fields: ['balance'] },
-  raw_materials: { flags: ['canManagePurchasing'], fields: ['current_stock', 'stock_moves', 'unit_cost', 'date_updated'] },
+  raw_materials: { flags: ['canManagePurchasing'], fields: ['unit_cost', 'date_updated'] },
 };
 
 /** A seller opens, works and closes its own shift and reads the open ones (the till shows them). */

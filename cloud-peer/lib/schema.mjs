@@ -237,6 +237,16 @@ export const COLLECTIONS = {
     status: 'text', unit_fee: 'float', total_fee: 'float', quantity_sent: 'float', quantity_received: 'float',
     quantity_damaged: 'float', sent_date: 'text', received_date: 'text', notes: 'text',
   },
+  // What moves a contractor's balance besides its orders' fees: a settlement (negative), a correction.
+  contractor_transactions: {
+    organization_id: 'ref:organizations', contractor_id: 'ref:contractors', type: 'text', amount: 'float',
+    entry_key: 'text', reference_type: 'text', reference_id: 'text', description: 'text', date_created: 'timestamp',
+  },
+  // What moves a raw material's stock: a receipt, a hand adjustment (signed quantity).
+  raw_material_movements: {
+    organization_id: 'ref:organizations', raw_material_id: 'ref:raw_materials', type: 'text', quantity: 'float',
+    movement_key: 'text', reference_type: 'text', reference_id: 'text', note: 'text', date_created: 'timestamp',
+  },
 };
 
 // Collections whose changes the program queues while the service is away: each creation it replays
@@ -247,7 +257,7 @@ export const QUEUED_COLLECTIONS = [
   'stock_transfers', 'customers', 'orders', 'pos_shifts', 'suppliers', 'purchase_orders', 'expense_categories',
   'expenses', 'person_transactions', 'financial_accounts', 'treasury_transactions', 'cheques', 'landed_costs',
   'landed_cost_allocations', 'woocommerce_settings', 'raw_materials', 'bill_of_materials', 'contractors',
-  'production_orders', 'woocommerce_logs', 'woocommerce_mappings', 'size_guide_templates', 'size_guide_measurements',
+  'production_orders', 'contractor_transactions', 'raw_material_movements', 'woocommerce_logs', 'woocommerce_mappings', 'size_guide_templates', 'size_guide_measurements',
   'size_guide_values',
 ];
 for (const collection of QUEUED_COLLECTIONS) COLLECTIONS[collection].client_key = 'text';

@@ -72,9 +72,10 @@ export const WRITE_FLAGS: Readonly<Record<string, Flags | ((args: readonly unkno
 
   ...Object.fromEntries(
     ['saveRawMaterial', 'deleteRawMaterial', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'saveContractor',
-      'deleteContractor', 'saveProductionOrder', 'deleteProductionOrder', 'adjustRawMaterialStock'].map((op) => [op, PRODUCTION]),
+      'deleteContractor', 'saveProductionOrder', 'deleteProductionOrder', 'adjustRawMaterialStock', 'recordRawMaterialMovement'].map((op) => [op, PRODUCTION]),
   ),
   settleContractor: ['canManageProduction', 'canViewFinancials'],
+  bookContractorEntry: ['canManageProduction', 'canViewFinancials'],
 
   saveWooCommerceSettings: SETTINGS,
   addWooCommerceLog: SETTINGS,

@@ -290,9 +290,14 @@ export class CloudAccountingStorage extends CloudDomainStore {
       // The local copy under its first id goes with its local withdrawal.
       await this.local.deleteExpense(localId).catch(() => undefined);
     }
+    // The withdrawal is booked in further requests: the expense is kept in the queue until it landed, so a
+    // kill before it is finished by the replay (which books by difference).
+    const end = this.base.syncManager.isReplayWrite(expense) ? null : await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
     try {
       await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), this.org(undefined, saved), { expense_id: eq(Number(saved.id)) });
+      await end?.(true);
     } catch (error) {
+      await end?.(false);
       if (this.base.syncManager.isReplayWrite(expense)) throw error;
       console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
       // The expense is queued again, so the replay books its withdrawal.

@@ -616,10 +616,14 @@ export class CloudInventoryStorage {
     }
     const changed = isNew || lines !== undefined || Object.keys(fields).some((f) => f !== 'id' && !TRANSFER_DISPLAY_FIELDS.includes(f));
     let held: R | undefined;
+    let end: ((landed: boolean) => Promise<void>) | null = null;
     try {
       held = changed
         ? await this.saveTransferInService(isNew ? { ...fields, status: 'draft' } : fields, lines, (r) => (held = r))
         : await this.transferInService(transfer.id, organizationId);
+      // From here the stock moves before the status is saved: the status is kept in the queue until both
+      // landed, so a cut or a kill between them is finished by the replay (it books by difference).
+      end = SyncManager.isReplayWrite(transfer) ? null : await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.transfers, payload: { id: Number(held.id), status }, organizationId });
       const heldLines = await this.client.getItems<R>(COLLECTION.transferLines, {
         filter: this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(held.id)) }),
         limit: -1,
@@ -627,8 +631,11 @@ export class CloudInventoryStorage {
       await this.movements.run(() => this.bookOnce(transferBooking({ ...held, status }, heldLines), 'source'));
       const saved = await this.base.sendSave({ collection: COLLECTION.transfers, record: { id: held.id, status }, saveLocal: async (r) => r });
       await this.copyTransfer({ ...held, ...saved }, heldLines);
+      await end?.(true);
       return { ...held, ...saved };
     } catch (error) {
+      // Refused (the stock is not there), it is not sent again; cut, the replay finishes it.
+      await end?.(error instanceof InventoryError || isRefusal(error));
       if (!held) throw error;
       if (error instanceof InventoryError) throw new InventoryError(error.reason, { ...error.detail, record: held }, error.cause);
       throw new InventoryError('stockNotBooked', { record: held }, error);

@@ -42,6 +42,8 @@ export const CARRIED: readonly CollectionName[] = [
   'production_orders',
   'production_order_items',
   'production_stages',
+  'contractor_transactions',
+  'raw_material_movements',
   'person_transactions',
   'treasury_transactions',
   'cheques',

@@ -1,9 +1,12 @@
 // The production store of the cloud engine. Materials, bills of materials, contractors and work orders
 // live in the service, an order's lines and stages too; the lines of a bill live in the local copy under
 // their parent's id, and the local copy keeps an order's children as well (a queued parent carries them).
-// Lists are answered from the local copy after it has taken in the service's records. A completed order
-// records the fees it credits, and each contractor's balance follows the sum its orders record, so a
-// completion, its retry or a deletion credits once; a settlement books its withdrawal under its key.
+// Lists are answered from the local copy after it has taken in the service's records. The service keeps a
+// contractor's balance and a material's stock: a completed order records the fees it credits
+// (`credited_fees`), a settlement or correction is a contractor's ledger entry, a stock change a
+// material's movement, and the service moves the figure by each in the transaction that stores it. The
+// store writes those records only (an entry or movement under a key, so a repeat books nothing) and reads
+// the service's figures back into the device copy.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import type { CloudStorageBase, CloudWrite } from '../store/cloud/CloudStorageBase';
 import { cleanInt, isTemporaryId, serviceRef } from '../store/cloud/CloudStorageBase';
@@ -15,12 +18,12 @@ import { getActiveOrgId, normalizeId, type StoredRecord } from '../store/records
 import { SyncManager } from '../store/sync/SyncManager';
 import { CloudAccountingStorage } from '../accounting/cloud-accounting-storage';
 import type { LocalProductionStorage } from './local-production-storage';
-import { BOM_SEARCH_FIELDS, COLLECTION, CONTRACTOR_SEARCH_FIELDS, checkedBomLines, contractorFees, cutNumberPrefix, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
+import { BOM_SEARCH_FIELDS, COLLECTION, CONTRACTOR_ENTRY, CONTRACTOR_SEARCH_FIELDS, MATERIAL_MOVEMENT, checkedBomLines, contractorFees, cutNumberPrefix, drawKey, MATERIAL_SEARCH_FIELDS, SETTLEMENT_REFERENCE, type ProductionFigures } from './production-records';
 import { MATERIAL_QUANTITY_FIELDS, checkQuantityFields } from '../store/value-checks';
 import { everyWordIn } from '../catalog/cloud-search-filter';
 import { searchWords } from '../store/search-index';
 import { ProductionError } from './production-errors';
-import type { SettlementInput } from './record-production-storage';
+import { settlementEntry, type SettlementInput } from './record-production-storage';
 
 type R = StoredRecord;
 const TAG = '[CloudProductionStorage]';
@@ -35,6 +38,19 @@ const SERVICE_FIELDS: Record<string, readonly string[]> = {
     'completed_date', 'estimated_unit_cost', 'actual_unit_cost', 'notes', 'credited_fees',
   ],
 };
+/** Figures the service keeps: a new record may start with its own, a change never sends them. */
+const SERVICE_FIGURES: Partial<Record<string, readonly string[]>> = {
+  raw_materials: ['current_stock'],
+  contractors: ['current_balance', 'credited_total'],
+};
+const ENTRY_FIELDS = ['contractor_id', 'type', 'amount', 'entry_key', 'reference_type', 'reference_id', 'description'];
+const MOVEMENT_FIELDS = ['raw_material_id', 'type', 'quantity', 'movement_key', 'reference_type', 'reference_id', 'note'];
+/** The journals of the figures, each with the field of its key and the record it moves. */
+const JOURNALS = {
+  [COLLECTION.contractorEntries]: { key: 'entry_key', fields: ENTRY_FIELDS, parent: 'contractor_id', figures: COLLECTION.contractors },
+  [COLLECTION.materialMovements]: { key: 'movement_key', fields: MOVEMENT_FIELDS, parent: 'raw_material_id', figures: COLLECTION.materials },
+} as const;
+type Journal = keyof typeof JOURNALS;
 const ORDER_LINE_FIELDS = ['variant_id', 'quantity_planned', 'quantity_completed', 'quantity_rejected'];
 const STAGE_FIELDS = [
   'contractor_id', 'stage_type', 'status', 'unit_fee', 'total_fee', 'quantity_sent', 'quantity_received', 'quantity_damaged', 'sent_date', 'received_date', 'notes',
@@ -48,6 +64,16 @@ const forService = (collection: string) => (record: R): R => {
   for (const field of SERVICE_FIELDS[collection] ?? []) if (record[field] !== undefined) out[field] = record[field];
   return out;
 };
+
+/** A change of a stored record without the figures the service keeps (a new one keeps its first figure). */
+function withoutKeptFigures(collection: string, record: R): R {
+  const id = cleanInt(record.id);
+  const kept = SERVICE_FIGURES[collection];
+  if (!kept || id === null || isTemporaryId(id)) return record;
+  const out = { ...record };
+  for (const field of kept) delete out[field];
+  return out;
+}
 
 /** Every word of the search in one of the fields, asked in each form stored text may hold it. */
 function wordsFilter(search: unknown, fields: readonly string[]): Record<string, unknown> {
@@ -113,15 +139,20 @@ export class CloudProductionStorage {
     return this.save(COLLECTION.materials, checked, (r) => this.local.saveRawMaterial(r, { mode: 'copy' }), 'saveRawMaterial');
   }
 
-  /** The service's stock moved by the delta (read just before, so another device's change is kept). */
-  async adjustRawMaterialStock(id: unknown, delta: unknown): Promise<R> {
+  /** A hand change of a material's stock: a movement under the dialog's key, moved by the service. */
+  async adjustRawMaterialStock(id: unknown, delta: unknown, movementKey?: unknown): Promise<R> {
     const change = Number(delta);
     if (!Number.isFinite(change)) throw new ProductionError('amountNotPositive');
-    await this.refreshOne(COLLECTION.materials, id);
-    const material = await this.local.getRawMaterialById(id);
+    const material = await this.getRawMaterialById(id);
     if (!material) throw new ProductionError('unknownRecord');
-    const stock = Math.max(0, (Number(material.current_stock) || 0) + change);
-    return this.saveRawMaterial({ id: material.id, current_stock: stock });
+    const key = typeof movementKey === 'string' && movementKey.trim() ? movementKey.trim() : drawKey();
+    await this.recordRawMaterialMovement({ raw_material_id: material.id, type: MATERIAL_MOVEMENT.adjustment, quantity: change, movement_key: key });
+    return (await this.local.getRawMaterialById(material.id)) ?? material;
+  }
+
+  /** A material's movement booked on the service (which moves the stock), then the stock read back. */
+  recordRawMaterialMovement(movement: R): Promise<R> {
+    return this.journal(COLLECTION.materialMovements, movement, 'recordRawMaterialMovement');
   }
 
   deleteRawMaterial(id: unknown): Promise<boolean> {
@@ -187,17 +218,14 @@ export class CloudProductionStorage {
     return this.base.deleteOrQueue({ collection: COLLECTION.contractors, id, deleteLocal: (i) => this.local.deleteContractor(i), alsoLocal: true });
   }
 
-  /** Moves a contractor's balance in the service by a delta, read just before. */
-  private async moveBalance(contractorId: unknown, delta: number): Promise<R | null> {
-    await this.refreshOne(COLLECTION.contractors, contractorId);
-    const contractor = await this.local.getContractorById(contractorId);
-    if (!contractor) return null;
-    return this.saveContractor({ id: contractor.id, current_balance: (Number(contractor.current_balance) || 0) + delta });
+  /** A contractor's ledger entry booked on the service (which moves the balance), then the balance read back. */
+  bookContractorEntry(entry: R): Promise<R> {
+    return this.journal(COLLECTION.contractorEntries, entry, 'bookContractorEntry');
   }
 
   /**
-   * A settlement: the withdrawal booked under its key (a key already booked in the service ends here),
-   * then the contractor's balance lowered by the amount.
+   * A settlement: the contractor's entry under the settlement's key, then, from an account, the withdrawal
+   * booked under the same key. Each is looked for first, so a repeat after a cut anywhere books the rest.
    */
   async settleContractor(input: SettlementInput): Promise<R> {
     const amount = Number(input.amount);
@@ -206,24 +234,75 @@ export class CloudProductionStorage {
     if (!key) throw new ProductionError('settlementNeedsKey');
     const contractor = await this.getContractorById(input.contractor_id);
     if (!contractor) throw new ProductionError('unknownRecord');
-    const org = this.base.organizationFor(undefined, contractor);
-    const booked = await this.base
-      .readList('treasury_transactions', org ? { organization_id: org } : undefined, { filter: { reference_type: { _eq: SETTLEMENT_REFERENCE }, reference_id: { _eq: key } }, limit: 1 }, async () => [])
-      .catch(() => []);
-    if (booked.length > 0) return contractor;
+    await this.bookContractorEntry({ ...settlementEntry(input, amount, key), contractor_id: contractor.id, organization_id: contractor.organization_id });
     const account = normalizeId(input.account_id);
     if (account !== undefined) {
-      await this.treasury.saveTreasuryTransaction({
-        type: 'withdrawal',
-        source_account_id: account,
-        destination_account_id: null,
-        amount,
-        description: String(input.description ?? ''),
-        reference_type: SETTLEMENT_REFERENCE,
-        reference_id: key,
-      });
+      const org = this.base.organizationFor(undefined, contractor);
+      const booked = await this.base.readList('treasury_transactions', org ? { organization_id: org } : undefined, { filter: { reference_type: { _eq: SETTLEMENT_REFERENCE }, reference_id: { _eq: key } }, limit: 1 }, async () => []);
+      if (booked.length === 0) {
+        await this.treasury.saveTreasuryTransaction({
+          type: 'withdrawal',
+          source_account_id: account,
+          destination_account_id: null,
+          amount,
+          description: String(input.description ?? ''),
+          reference_type: SETTLEMENT_REFERENCE,
+          reference_id: key,
+        });
+      }
     }
-    return (await this.moveBalance(contractor.id, -amount)) ?? contractor;
+    return (await this.local.getContractorById(contractor.id)) ?? contractor;
+  }
+
+  /**
+   * Books an entry or movement on the service under its key: one the service holds under the key already
+   * landed (a repeat after a lost answer), else it is made there and the service moves the figure in the
+   * same transaction. The record it moves is then read back into the device copy. Without the service the
+   * device keeps it, moving its own figure, and queues it.
+   */
+  private async journal(collection: Journal, given: R, operation: string): Promise<R> {
+    const kind = JOURNALS[collection];
+    const key = String(given[kind.key] ?? '').trim() || drawKey();
+    const record: R = { ...given, [kind.key]: key };
+    const parent = normalizeId(record[kind.parent]);
+    const org = this.base.organizationFor(undefined, record);
+    const scope = org ? { organization_id: org } : undefined;
+    const byKey = () => this.base.readList(collection, scope, { filter: { [kind.key]: { _eq: key } }, limit: 1 }, async () => [] as R[]);
+    const keepLocal = (r: R) =>
+      collection === COLLECTION.contractorEntries
+        ? this.local.bookContractorEntry(r, { mode: isTemporaryId(r.id) ? 'screen' : 'copy' })
+        : this.local.recordRawMaterialMovement(r, { mode: isTemporaryId(r.id) ? 'screen' : 'copy' });
+    let saved: R;
+    const [landed] = await byKey();
+    if (landed) {
+      saved = landed;
+      await keepLocal(saved).catch(() => undefined);
+    } else {
+      try {
+        saved = await this.base.saveWithCopy({
+          collection,
+          record,
+          toCloud: (r) => {
+            const out: R = {};
+            if (r.id !== undefined) out.id = r.id;
+            if (r.organization_id !== undefined) out.organization_id = r.organization_id;
+            for (const field of kind.fields) if (r[field] !== undefined) out[field] = kind.parent === field ? serviceRef(r[field]) : r[field];
+            return out;
+          },
+          saveLocal: keepLocal,
+          mergeAnswer: true,
+          log: { tag: TAG, operation },
+        });
+      } catch (error) {
+        // Sent twice at once: the service holds one under the key, which is the answer.
+        const [again] = isRefusal(error) ? await byKey() : [];
+        if (!again) throw error;
+        saved = again;
+      }
+    }
+    if (isTemporaryId(saved.id)) return saved;
+    if (parent !== undefined) await this.refreshOne(kind.figures, parent).catch((error: unknown) => console.warn(TAG, 'the figure was not read back:', error instanceof Error ? error.message : String(error)));
+    return saved;
   }
 
   // ----- production orders
@@ -343,7 +422,8 @@ export class CloudProductionStorage {
         const serviceOrg = this.base.requireOrganization(undefined, saved);
         if (Array.isArray(lines)) await this.replaceChildren(COLLECTION.orderLines, saved.id, lines, ORDER_LINE_FIELDS, serviceOrg);
         if (Array.isArray(stages)) await this.replaceChildren(COLLECTION.stages, saved.id, stages, STAGE_FIELDS, serviceOrg);
-        if (record.credited_fees !== undefined) await this.settleCredits([...credited], serviceOrg);
+        // The service moved the balances by the fees the order now records: they are read back.
+        if (record.credited_fees !== undefined) await this.refreshContractors([...credited], serviceOrg);
       },
     });
   }
@@ -385,37 +465,23 @@ export class CloudProductionStorage {
     for (const gone of old.slice(rows.length)) await this.base.client.deleteItem(collection, Number(gone.id), scope);
   }
 
-  /**
-   * Each contractor's balance holds what the service's orders credit it: the fees its balance already
-   * holds (`credited_total`) are brought to the sum, balance and sum in one request, so a repeat moves nothing.
-   */
-  private async settleCredits(contractorIds: readonly number[], org: number): Promise<void> {
+  /** The contractors' balances as the service keeps them, into the device copy (a failed read leaves the copy). */
+  private async refreshContractors(contractorIds: readonly number[], org: number): Promise<void> {
     if (contractorIds.length === 0) return;
-    const orders = await this.base.fetchOwn(COLLECTION.orders, org, { fields: ['id', 'organization_id', 'credited_fees'] });
-    const owed = new Map<number, number>();
-    for (const o of orders) {
-      if (!isFeeRecord(o.credited_fees)) continue;
-      for (const [contractor, fee] of Object.entries(o.credited_fees)) owed.set(Number(contractor), (owed.get(Number(contractor)) ?? 0) + (Number(fee) || 0));
-    }
-    const contractors = await this.base.fetchOwn(COLLECTION.contractors, org, { filter: { id: { _in: [...contractorIds] } }, fields: ['id', 'organization_id', 'current_balance', 'credited_total'] });
-    for (const contractor of contractors) {
-      const wanted = owed.get(Number(contractor.id)) ?? 0;
-      const held = Number(contractor.credited_total) || 0;
-      if (wanted === held) continue;
-      const saved = await this.base.client.updateItem<R>(
-        COLLECTION.contractors,
-        Number(contractor.id),
-        { current_balance: (Number(contractor.current_balance) || 0) + wanted - held, credited_total: wanted },
-        this.base.scopeFilter({ organizationId: org }),
-      );
-      await this.local.keepServiceRecords(COLLECTION.contractors, [saved]);
+    try {
+      const rows = await this.base.fetchOwn(COLLECTION.contractors, org, { filter: { id: { _in: [...contractorIds] } } });
+      await this.local.keepServiceRecords(COLLECTION.contractors, rows);
+    } catch (error) {
+      if (isRefusal(error)) throw error;
+      console.warn(TAG, 'contractor balances are read again with the list:', error instanceof Error ? error.message : String(error));
     }
   }
 
   /**
-   * Deletes the order; the fees the service's order credited go back off its contractors' balances (by
-   * the sum of the service's orders once it is gone). With the service away the queued deletion does it
-   * when it lands.
+   * Deletes the order; the service takes the fees it recorded back off its contractors' balances as it
+   * removes it. An order completed before orders recorded their fees takes back its stages' fees by a
+   * correction entry per contractor, under a key of the order's, so a repeat takes nothing twice. With the
+   * service away the queued deletion does it when it lands.
    */
   async deleteProductionOrder(id: unknown): Promise<boolean> {
     const order = await this.getProductionOrderById(id);
@@ -430,8 +496,10 @@ export class CloudProductionStorage {
     // An order completed before orders recorded their fees takes back its stages' fees.
     const fees = held?.status === 'completed' && !recorded ? contractorFees((order?.stages as R[] | undefined) ?? []) : new Map<number, number>();
     const deleted = await this.base.deleteOrQueue({ collection: COLLECTION.orders, id, deleteLocal: (i) => this.local.deleteProductionOrder(i), alsoLocal: true });
-    for (const [contractor, fee] of fees) await this.moveBalance(contractor, -fee);
-    if (recorded && org) await this.settleCredits(Object.keys(recorded).map(Number), org).catch((error: unknown) => console.warn(TAG, 'contractor balances follow at the next completion:', error instanceof Error ? error.message : String(error)));
+    for (const [contractor, fee] of fees) {
+      await this.bookContractorEntry({ contractor_id: contractor, type: CONTRACTOR_ENTRY.correction, amount: -fee, entry_key: `order-removed:${String(serviceId)}:${contractor}`, reference_type: 'production_order', reference_id: String(serviceId), ...(org ? { organization_id: org } : {}) });
+    }
+    if (recorded && org) await this.refreshContractors(Object.keys(recorded).map(Number), org);
     return deleted;
   }
 
@@ -449,7 +517,8 @@ export class CloudProductionStorage {
     if (!(await this.local.holds(collection, id))) throw new ProductionError('unknownRecord');
   }
 
-  private async save(collection: CollectionName, record: R, saveLocal: (r: R) => Promise<R>, operation: string, children?: R[][], extra: Pick<CloudWrite, 'clientKey' | 'sendChildren'> = {}): Promise<R> {
+  private async save(collection: CollectionName, given: R, saveLocal: (r: R) => Promise<R>, operation: string, children?: R[][], extra: Pick<CloudWrite, 'clientKey' | 'sendChildren'> = {}): Promise<R> {
+    const record = withoutKeptFigures(collection, given);
     await this.mustHold(collection, record);
     return this.base.saveWithCopy({
       collection,

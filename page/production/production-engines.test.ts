@@ -116,6 +116,8 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
       expect(withdrawals).toEqual([expect.objectContaining({ type: 'withdrawal', amount: 90_000, reference_id: 's-1' })]);
       const accounts = await a.getFinancialAccounts({ organization_id: ORG });
       expect(accounts.find((x) => x.id === account!.id)?.current_balance).toBe(-90_000);
+      // The payment is the contractor's ledger entry, once under its key.
+      expect(await engine.all('contractor_transactions')).toEqual([expect.objectContaining({ contractor_id: 50, type: 'settlement', amount: -90_000, entry_key: 's-1', organization_id: ORG })]);
     });
 
     it('takes the fees back when the completed order is deleted, and refuses a settlement of zero', async () => {
@@ -260,13 +262,17 @@ describe.each(ENGINES)('production store in the %s engine', (_name, make) => {
     });
   });
 
-  it('moves a material\'s stock by deltas, so two changes from the same list both land', async () => {
+  it('moves a material\'s stock by movements, so two changes from the same list both land and a repeat of one moves nothing', async () => {
     const material = await a.saveRawMaterial({ name: 'پارچه کرپ', current_stock: 10, min_stock: 5 });
-    await Promise.all([a.adjustRawMaterialStock(material.id, 5), a.adjustRawMaterialStock(material.id, 7)]);
+    await Promise.all([a.adjustRawMaterialStock(material.id, 5, 'in-1'), a.adjustRawMaterialStock(material.id, 7)]);
+    await a.adjustRawMaterialStock(material.id, 5, 'in-1');
     await a.adjustRawMaterialStock(material.id, -100);
     await a.adjustRawMaterialStock(material.id, 3);
     expect((await a.getRawMaterialById(material.id))?.current_stock).toBe(3);
     expect(material.code).toMatch(/^MAT-\d{3}$/);
+    const movements = await engine.all('raw_material_movements');
+    expect(movements.map((m) => [normalizeId(m.raw_material_id), m.type, m.quantity]).sort((x, y) => Number(x[2]) - Number(y[2]))).toEqual([-100, 3, 5, 7].map((q) => [normalizeId(material.id), 'adjustment', q]));
+    expect(movements.filter((m) => m.movement_key === 'in-1')).toHaveLength(1);
   });
 
   it('refuses a bill line without a material or with a negative quantity, and costs the bill with its waste', async () => {

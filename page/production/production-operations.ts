@@ -31,8 +31,12 @@ export interface ProductionOperations {
   getProductionOrderById(id: Id): Promise<R | null>;
   saveProductionOrder(order: R, lines?: R[], stages?: R[]): Promise<R>;
   deleteProductionOrder(id: Id): Promise<boolean>;
-  /** Moves a material's stock by a delta inside one unit (never below zero). */
-  adjustRawMaterialStock(id: Id, delta: number): Promise<R>;
+  /** Moves a material's stock by a delta inside one unit (never below zero); a repeat of `movementKey` moves nothing. */
+  adjustRawMaterialStock(id: Id, delta: number, movementKey?: string): Promise<R>;
+  /** Books a material's movement (a signed quantity) and moves its stock by it; once per `movement_key`. */
+  recordRawMaterialMovement(movement: R): Promise<R>;
+  /** Books a contractor's ledger entry (a signed amount) and moves its balance by it; once per `entry_key`. */
+  bookContractorEntry(entry: R): Promise<R>;
   /** Lowers a contractor's balance and books the withdrawal, as one unit under the settlement's key. */
   settleContractor(settlement: { contractor_id: Id; amount: number; account_id?: Id; description?: string; settlement_key: string }): Promise<R>;
   getPaginatedProductionOrders(options: PageOptions): Promise<Page>;

@@ -15,7 +15,14 @@ export const COLLECTION = {
   orders: 'production_orders',
   orderLines: 'production_order_items',
   stages: 'production_stages',
+  contractorEntries: 'contractor_transactions',
+  materialMovements: 'raw_material_movements',
 } as const;
+
+/** Kinds of a contractor's ledger entry (its amount is signed: a payment lowers what the contractor is owed). */
+export const CONTRACTOR_ENTRY = { settlement: 'settlement', correction: 'correction' } as const;
+/** Kinds of a raw material's movement (its quantity is signed). */
+export const MATERIAL_MOVEMENT = { adjustment: 'adjustment', purchase: 'purchase' } as const;
 
 /** Reference type of the treasury withdrawal of a contractor settlement. */
 export const SETTLEMENT_REFERENCE = 'contractor_settlement';
@@ -49,6 +56,9 @@ export function checkedBomLines(lines: readonly R[] | null | undefined): R[] | n
   });
 }
 
+/** A key for one user action (a settlement, a stock change), so a repeat after a lost answer books it once. */
+export const drawKey = (): string => (globalThis.crypto?.randomUUID ? globalThis.crypto.randomUUID() : `${Date.now()}-${Math.random().toString(36).slice(2)}`);
+
 export const MATERIAL_CODE_PREFIX = 'MAT-';
 export const cutNumberPrefix = (now: Date = new Date()) => `CUT-${now.getFullYear()}-`;
 
@@ -59,7 +69,7 @@ export const FIELDS = {
   raw_materials: ['name', 'code', 'unit', 'category', 'warehouse_id', 'current_stock', 'min_stock', 'unit_cost', 'color_hex', 'description', 'status'],
   bill_of_materials: ['product_id', 'variant_id', 'name', 'version', 'waste_percentage', 'notes', 'status'],
   bom_items: ['raw_material_id', 'quantity_required', 'unit_cost', 'notes'],
-  contractors: ['name', 'specialty', 'phone', 'address', 'current_balance', 'status', 'last_settlement_key'],
+  contractors: ['name', 'specialty', 'phone', 'address', 'current_balance', 'credited_total', 'status', 'last_settlement_key'],
   production_orders: [
     'order_number', 'product_id', 'bom_id', 'target_warehouse_id', 'total_quantity', 'status', 'start_date', 'due_date',
     'completed_date', 'estimated_unit_cost', 'actual_unit_cost', 'notes', 'product_title',
@@ -69,6 +79,8 @@ export const FIELDS = {
     'contractor_id', 'stage_type', 'status', 'unit_fee', 'total_fee', 'quantity_sent', 'quantity_received', 'quantity_damaged',
     'sent_date', 'received_date', 'notes',
   ],
+  contractor_transactions: ['contractor_id', 'type', 'amount', 'entry_key', 'reference_type', 'reference_id', 'description'],
+  raw_material_movements: ['raw_material_id', 'type', 'quantity', 'movement_key', 'reference_type', 'reference_id', 'note'],
 } as const;
 
 export type ProductionCollection = keyof typeof FIELDS;
@@ -173,6 +185,28 @@ export function withDefaults(collection: ProductionCollection, record: R): R {
         sent_date: textOrNull(r.sent_date),
         received_date: textOrNull(r.received_date),
         notes: textOrNull(r.notes),
+      };
+    case 'contractor_transactions':
+      return {
+        ...r,
+        contractor_id: idOrNull(r.contractor_id),
+        type: text(r.type) || CONTRACTOR_ENTRY.correction,
+        amount: num(r.amount),
+        entry_key: textOrNull(r.entry_key),
+        reference_type: textOrNull(r.reference_type),
+        reference_id: textOrNull(r.reference_id),
+        description: textOrNull(r.description),
+      };
+    case 'raw_material_movements':
+      return {
+        ...r,
+        raw_material_id: idOrNull(r.raw_material_id),
+        type: text(r.type) || MATERIAL_MOVEMENT.adjustment,
+        quantity: num(r.quantity),
+        movement_key: textOrNull(r.movement_key),
+        reference_type: textOrNull(r.reference_type),
+        reference_id: textOrNull(r.reference_id),
+        note: textOrNull(r.note),
       };
   }
 }

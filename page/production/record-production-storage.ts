@@ -1,7 +1,9 @@
 // What the SQLite and localStorage production stores share. Every write is one unit of work: a parent
-// with its children replaced inside the same unit, a material's stock moved by a delta, and the fees a
-// completed order owes its contractors brought to what the order calls for now, by difference against
-// what it has already credited, so a repeat credits nothing twice.
+// with its children replaced inside the same unit, a material's stock moved by the movement that records
+// the delta, a settlement by the contractor's ledger entry, and the fees a completed order owes its
+// contractors brought to what the order calls for now, by difference against what it has already
+// credited, so a repeat credits nothing twice. A movement or entry carries a key, and one already
+// booked under its key changes nothing.
 import type { ListOptions, PageOptions } from '../store/adapter/operations';
 import { paginate } from '../store/paging';
 import { isOwnRecord, ownRecordById, writeOrganization } from '../store/record-family';
@@ -13,7 +15,9 @@ import { matchesSearch, normalizeSearchText } from '../i18n/searchFolding';
 import type { RecordAccountingStorage } from '../accounting/record-accounting-storage';
 import {
   COLLECTION,
+  CONTRACTOR_ENTRY,
   MATERIAL_CODE_PREFIX,
+  MATERIAL_MOVEMENT,
   BOM_SEARCH_FIELDS,
   CONTRACTOR_SEARCH_FIELDS,
   MATERIAL_SEARCH_FIELDS,
@@ -56,6 +60,26 @@ export interface SettlementInput {
 const ids = (values: Iterable<unknown>): number[] => [...new Set([...values].map((v) => normalizeId(v)).filter((v): v is number => v !== undefined))];
 const asScalars = (list: readonly number[]): Scalar[] => list.flatMap((id) => [id, String(id)]);
 const byId = (rows: readonly R[]) => new Map(rows.map((r) => [normalizeId(r.id) as number, r]));
+
+/** The record already booked under the key (none without a key). */
+async function bookedUnderKey(unit: UnitOfWork, collection: CollectionName, field: string, key: unknown): Promise<R | null> {
+  const text = typeof key === 'string' ? key.trim() : '';
+  if (!text) return null;
+  return (await unit.find(collection, { [field]: text }))[0] ?? null;
+}
+
+/** The ledger entry of a settlement: what the contractor is owed lowered by the amount, under the settlement's key. */
+export function settlementEntry(input: SettlementInput, amount: number, key: string): R {
+  return {
+    contractor_id: normalizeId(input.contractor_id),
+    type: CONTRACTOR_ENTRY.settlement,
+    amount: -amount,
+    entry_key: key,
+    reference_type: SETTLEMENT_REFERENCE,
+    reference_id: key,
+    description: String(input.description ?? ''),
+  };
+}
 
 export abstract class RecordProductionStorage {
   protected constructor(
@@ -209,16 +233,52 @@ export abstract class RecordProductionStorage {
     });
   }
 
-  /** Moves a material's stock by `delta` inside one unit (never below zero); purchasing calls it too. */
-  adjustRawMaterialStock(id: unknown, delta: unknown, outer?: UnitOfWork): Promise<R> {
+  /**
+   * Moves a material's stock by `delta` inside one unit (never below zero), by a movement under the key
+   * (a repeat of the key moves nothing); purchasing calls it too.
+   */
+  adjustRawMaterialStock(id: unknown, delta: unknown, movementKey?: unknown, outer?: UnitOfWork, movement: R = {}): Promise<R> {
     const change = Number(delta);
     if (!Number.isFinite(change)) return Promise.reject(new ProductionError('amountNotPositive'));
+    const key = typeof movementKey === 'string' && movementKey.trim() ? { movement_key: movementKey.trim() } : {};
     return this.engine.unitOfWork(async (unit) => {
+      await this.recordRawMaterialMovement({ type: MATERIAL_MOVEMENT.adjustment, ...movement, ...key, raw_material_id: id, quantity: change }, {}, unit);
       const material = await ownRecordById(unit, COLLECTION.materials, id);
       if (!material) throw new ProductionError('unknownRecord');
-      const stock = Math.max(0, (Number(material.current_stock) || 0) + change);
-      return unit.put(COLLECTION.materials, { ...material, current_stock: stock, date_updated: nowIso() });
+      return material;
     }, outer);
+  }
+
+  /**
+   * Books a material's movement: the record, and the stock moved by its quantity (never below zero) unless
+   * keeping the service's copy (the service moved it). A movement whose key is booked changes nothing.
+   */
+  recordRawMaterialMovement(movement: R, options: SaveMode = {}, outer?: UnitOfWork): Promise<R> {
+    const quantity = Number(movement.quantity);
+    if (!Number.isFinite(quantity)) return Promise.reject(new ProductionError('amountNotPositive'));
+    return this.engine.unitOfWork(async (unit) => {
+      const booked = await bookedUnderKey(unit, COLLECTION.materialMovements, 'movement_key', movement.movement_key);
+      if (booked) return booked;
+      const material = await ownRecordById(unit, COLLECTION.materials, movement.raw_material_id);
+      if (!material && options.mode !== 'copy') throw new ProductionError('unknownRecord');
+      const record = await this.journalRecord(unit, COLLECTION.materialMovements, movement, material);
+      if (options.mode !== 'copy' && material) {
+        unit.put(COLLECTION.materials, { ...material, current_stock: Math.max(0, (Number(material.current_stock) || 0) + quantity), date_updated: nowIso() });
+      }
+      return record;
+    }, outer);
+  }
+
+  /** A movement's or ledger entry's record put in the unit: its own id (a copy's) or a new one, its parent's organization. */
+  private async journalRecord(unit: UnitOfWork, collection: typeof COLLECTION.materialMovements | typeof COLLECTION.contractorEntries, given: R, parent: R | null): Promise<R> {
+    const org = normalizeId(given.organization_id) ?? normalizeId(parent?.organization_id) ?? writeOrganization(given);
+    return unit.put(collection, {
+      ...withDefaults(collection, given),
+      id: normalizeId(given.id) ?? (await unit.nextId(collection)),
+      organization_id: org,
+      date_created: given.date_created ?? nowIso(),
+      date_updated: nowIso(),
+    });
   }
 
   async deleteRawMaterial(id: unknown): Promise<boolean> {
@@ -363,8 +423,28 @@ export abstract class RecordProductionStorage {
   }
 
   /**
-   * Pays a contractor as one unit: the balance lowered by the amount and, from an account, the withdrawal
-   * booked under the settlement's key. A repeat of the same key changes nothing.
+   * Books a contractor's ledger entry: the record, and the balance moved by its signed amount unless keeping
+   * the service's copy (the service moved it). An entry whose key is booked changes nothing.
+   */
+  bookContractorEntry(entry: R, options: SaveMode = {}, outer?: UnitOfWork): Promise<R> {
+    const amount = Number(entry.amount);
+    if (!Number.isFinite(amount)) return Promise.reject(new ProductionError('amountNotPositive'));
+    return this.engine.unitOfWork(async (unit) => {
+      const booked = await bookedUnderKey(unit, COLLECTION.contractorEntries, 'entry_key', entry.entry_key);
+      if (booked) return booked;
+      const contractor = await ownRecordById(unit, COLLECTION.contractors, entry.contractor_id);
+      if (!contractor && options.mode !== 'copy') throw new ProductionError('unknownRecord');
+      const record = await this.journalRecord(unit, COLLECTION.contractorEntries, entry, contractor);
+      if (options.mode !== 'copy' && contractor) {
+        unit.put(COLLECTION.contractors, { ...contractor, current_balance: (Number(contractor.current_balance) || 0) + amount, date_updated: nowIso() });
+      }
+      return record;
+    }, outer);
+  }
+
+  /**
+   * Pays a contractor as one unit: the balance lowered by the settlement's entry and, from an account, the
+   * withdrawal booked under the settlement's key. A repeat of the same key changes nothing.
    */
   settleContractor(input: SettlementInput): Promise<R> {
     const amount = Number(input.amount);
@@ -375,13 +455,9 @@ export abstract class RecordProductionStorage {
       const contractor = await ownRecordById(unit, COLLECTION.contractors, input.contractor_id);
       if (!contractor) throw new ProductionError('unknownRecord');
       const booked = await unit.findByReference('treasury_transactions', SETTLEMENT_REFERENCE, key);
+      // A settlement booked before entries were kept named its key on the contractor.
       if (contractor.last_settlement_key === key || booked.length > 0) return contractor;
-      const saved = unit.put(COLLECTION.contractors, {
-        ...contractor,
-        current_balance: (Number(contractor.current_balance) || 0) - amount,
-        last_settlement_key: key,
-        date_updated: nowIso(),
-      });
+      await this.bookContractorEntry(settlementEntry(input, amount, key), {}, unit);
       const account = normalizeId(input.account_id);
       if (account !== undefined) {
         await this.accounting.bookReferenceMoneyIn(unit, SETTLEMENT_REFERENCE, key, {
@@ -397,7 +473,7 @@ export abstract class RecordProductionStorage {
           },
         });
       }
-      return saved;
+      return (await ownRecordById(unit, COLLECTION.contractors, contractor.id)) ?? contractor;
     });
   }
 
@@ -548,7 +624,12 @@ export abstract class RecordProductionStorage {
       const contractor = contractors[i];
       if (!contractor || !isOwnRecord(contractor)) return; // a contractor that is gone earns nothing
       const delta = (owed.get(id) ?? 0) - (credited.get(id) ?? 0);
-      unit.put(COLLECTION.contractors, { ...contractor, current_balance: (Number(contractor.current_balance) || 0) + delta, date_updated: nowIso() });
+      unit.put(COLLECTION.contractors, {
+        ...contractor,
+        current_balance: (Number(contractor.current_balance) || 0) + delta,
+        credited_total: (Number(contractor.credited_total) || 0) + delta,
+        date_updated: nowIso(),
+      });
       if (owed.has(id)) booked[id] = owed.get(id)!;
       else delete booked[id];
     });

@@ -14,6 +14,7 @@ import { sixRandomDigits } from '../store/document-numbers';
 import type { Page } from '../store/record-store';
 import { normalizeId, type OrgOptions, type StoredRecord } from '../store/records';
 import { SyncManager } from '../store/sync/SyncManager';
+import { isRefusal } from '../store/cloud/cloudFailure';
 import { searchWords } from '../store/search-index';
 import { everyWordIn } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
@@ -43,8 +44,7 @@ type R = StoredRecord;
 const TAG = '[CloudPurchasingStorage]';
 const eq = (value: unknown) => ({ _eq: value });
 const ENTRY_COMPARED = ['type', 'amount', 'debit_amount', 'credit_amount', 'status', 'supplier_id', 'party_name', 'reference_number', 'description'];
-/** How many move keys a material keeps: far more than the lines a retry could still be settling. */
-const KEPT_MOVES = 200;
+/** The move keys a material of an older version kept of its moves (the service now keeps movements instead). */
 const movesOf = (material: R): string[] => (Array.isArray(material.stock_moves) ? (material.stock_moves as unknown[]).map(String) : []);
 /** A line's move to its material that has begun: its key and the quantity the line will have added. */
 function pendingMove(line: R): { key: string; to: number } | null {
@@ -84,38 +84,53 @@ export class CloudPurchasingStorage extends CloudDomainStore {
   private readonly orders = new CloudOrders(this.base, { orders: COLLECTION.orders, lines: COLLECTION.lines, parent: 'purchase_order_id', tag: TAG, name: 'purchase order' });
 
   /**
-   * Moves a material's stock in the service by a delta, read just before. Written here rather than
-   * through the production store, whose save falls back to the queue: a receipt must hear the failure,
-   * or the line would count as booked while its stock waits.
+   * Moves a material's stock by a movement under the move's key, which the service books (and moves the
+   * stock by) in one transaction; a movement the service holds under the key already landed. Written here
+   * rather than through the production store, whose save falls back to the queue: a receipt must hear the
+   * failure, or the line would count as booked while its stock waits.
    */
-  private async moveMaterial(materialId: unknown, delta: number, org: number, cost?: number, key?: string): Promise<void> {
-    const id = serviceRef(materialId);
+  private async moveMaterial(line: R, delta: number, org: number, key: string, cost?: number): Promise<void> {
+    const id = serviceRef(line.raw_material_id);
     if (id === null || delta === 0) return;
-    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'current_stock', 'stock_moves'], limit: 1 });
+    const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id'], limit: 1 });
     if (!material) return; // a material that is gone is passed over
-    const moves = movesOf(material);
-    if (key && moves.includes(key)) return;
-    const stock = Math.max(0, (Number(material.current_stock) || 0) + delta);
-    // The move's key lands with the stock, so a retry can tell whether it did.
-    const keyed = key ? { stock_moves: [...moves, key].slice(-KEPT_MOVES) } : {};
-    const saved = await this.client.updateItem<R>('raw_materials', id, { current_stock: stock, ...keyed, ...(cost ? { unit_cost: cost } : {}), date_updated: nowIso() }, this.scope(org));
+    if (!(await this.moveLanded(key, org))) {
+      await this.client.createItem('raw_material_movements', {
+        organization_id: org,
+        raw_material_id: id,
+        type: 'purchase',
+        quantity: delta,
+        movement_key: key,
+        reference_type: PURCHASE_REFERENCE,
+        reference_id: String(normalizeId(line.purchase_order_id) ?? ''),
+      });
+    }
+    if (cost) await this.client.updateItem('raw_materials', id, { unit_cost: cost, date_updated: nowIso() }, this.scope(org));
+    const [moved] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'current_stock', 'unit_cost'], limit: 1 });
     await this.base.copies
       .unitOfWork(async (unit) => {
         const kept = await unit.getItemById('raw_materials', id);
-        if (kept) unit.put('raw_materials', { ...kept, current_stock: saved?.current_stock ?? stock, ...(cost ? { unit_cost: cost } : {}) });
+        if (kept && moved) unit.put('raw_materials', { ...kept, current_stock: moved.current_stock, unit_cost: moved.unit_cost });
       })
       .catch(() => undefined);
   }
 
+  /** Whether the service holds the movement of this key. */
+  private async moveLanded(key: string, org: number): Promise<boolean> {
+    return (await this.fetch('raw_material_movements', org, { filter: { movement_key: eq(key) }, fields: ['id', 'organization_id'], limit: 1 })).length > 0;
+  }
+
   /**
    * What a line has added to its material's stock, with a move cut short settled: the line names its
-   * move (key and target) before the material moves, and the material keeps the keys of its moves.
+   * move (key and target) before the material moves, and the service keeps each move's movement under
+   * its key (a material of an older version kept the keys itself).
    */
   private async settledBooked(line: R, wasReceived: boolean, org: number): Promise<number> {
     const booked = rawMaterialBooked(line, wasReceived);
     const pending = pendingMove(line);
     const id = cleanInt(normalizeId(line.raw_material_id));
     if (!pending || id === null) return booked;
+    if (await this.moveLanded(pending.key, org)) return pending.to;
     const [material] = await this.fetch('raw_materials', org, { filter: { id: eq(id) }, fields: ['id', 'organization_id', 'stock_moves'], limit: 1 });
     return material && movesOf(material).includes(pending.key) ? pending.to : booked;
   }
@@ -127,7 +142,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     if (booked !== wanted) {
       const key = `${String(line.id)}:${Date.now().toString(36)}${Math.random().toString(36).slice(2, 8)}`;
       await this.client.updateItem(COLLECTION.lines, Number(line.id), { raw_material_move: `${key}=${wanted}` }, scope);
-      await this.moveMaterial(line.raw_material_id, wanted - booked, org, cost, key);
+      await this.moveMaterial(line, wanted - booked, org, key, cost);
     }
     if (line.raw_material_booked === wanted && !line.raw_material_move) return line;
     return this.client.updateItem<R>(COLLECTION.lines, Number(line.id), { raw_material_booked: wanted, raw_material_move: null }, scope);
@@ -330,6 +345,9 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     let record: R = order;
     let held: R | undefined;
     let stored: R | undefined;
+    // A change of an order the service holds (a receipt) books in several requests: it is kept in the
+    // queue until all landed, so a kill part-way is finished by the replay.
+    const end = !replay && !made && !isTemporaryId(order.id) ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
     try {
       stored = await this.heldOrder(order, org, clientKey);
       const amounts = orderAmounts(order, given ?? null, stored ?? null);
@@ -349,8 +367,10 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r, ...(clientKey ? { clientKey } : {}) });
       const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
       await this.orders.copy(held, items, true);
+      await end?.(true);
       return { ...held, items };
     } catch (error) {
+      await end?.(error instanceof PurchasingError || (isRefusal(error) && !held));
       if (replay || error instanceof PurchasingError) throw error;
       const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder', clientKey });
       return { ...kept.order, items: kept.items };

@@ -167,7 +167,7 @@ describe.each(ENGINES)('procurement store in the %s engine', (_name, make) => {
   const FAILURE_POINTS: Array<[string, string, () => Promise<StoredRecord>]> = [
     ['stock movements', 'inventory_movements', productOrder],
     ...(_name === 'cloud' ? [] : [['stock records', 'inventory_items', productOrder] as [string, string, () => Promise<StoredRecord>]]),
-    ['raw-material stock', 'raw_materials', () => fabricOrder('ordered')],
+    ['raw-material movements', 'raw_material_movements', () => fabricOrder('ordered')],
     ['supplier ledger', 'person_transactions', productOrder],
   ];
   it.each(FAILURE_POINTS)('a receipt failing at the %s books nothing, and its retry books once', async (_point, collection, create) => {
@@ -298,13 +298,13 @@ describe('the cloud engine offline', () => {
 });
 
 describe('a raw-material receipt in the cloud', () => {
-  // [step, fault]: the line notes its move, the material moves (or does and the program never hears),
+  // [step, fault]: the line notes its move, the material's movement lands (or does and the program never hears),
   // the line records what it booked.
   const lines = '/items/purchase_order_items';
   const STEPS: Array<[string, Fault]> = [
     ['the line noting its move', { path: lines, method: 'PATCH', network: true, times: 1 }],
-    ['the material refused', { path: '/items/raw_materials', method: 'PATCH', network: true, times: 1 }],
-    ['the material moved, unheard', { path: '/items/raw_materials', method: 'PATCH', afterWrite: true, times: 1 }],
+    ['the movement refused', { path: '/items/raw_material_movements', method: 'POST', network: true, times: 1 }],
+    ['the material moved, unheard', { path: '/items/raw_material_movements', method: 'POST', afterWrite: true, times: 1 }],
     ['the line recording its booking', { path: lines, method: 'PATCH', network: true, skip: 1, times: 1 }],
     ['the line recording its booking, unheard', { path: lines, method: 'PATCH', afterWrite: true, skip: 1, times: 1 }],
   ];

@@ -261,16 +261,17 @@ export abstract class RecordPurchasingStorage {
       const oldId = normalizeId(old.id);
       if (oldId === undefined || kept.has(oldId)) continue;
       // A removed material line takes back what it added.
-      await this.moveMaterial(unit, old.raw_material_id, -rawMaterialBooked(old, true));
+      await this.moveMaterial(unit, old.raw_material_id, -rawMaterialBooked(old, true), orderId);
       unit.remove(COLLECTION.lines, oldId);
     }
     return written;
   }
 
-  private async moveMaterial(unit: UnitOfWork, materialId: unknown, delta: number): Promise<void> {
+  /** Moves a material's stock by a movement booked under the purchase order. */
+  private async moveMaterial(unit: UnitOfWork, materialId: unknown, delta: number, orderId: number): Promise<void> {
     if (delta === 0 || normalizeId(materialId) === undefined) return;
     if (!(await this.production.holds('raw_materials', materialId))) return; // a material that is gone is passed over
-    await this.production.adjustRawMaterialStock(materialId, delta, unit);
+    await this.production.adjustRawMaterialStock(materialId, delta, undefined, unit, { type: 'purchase', reference_type: PURCHASE_REFERENCE, reference_id: String(orderId) });
   }
 
   private async priceMaterial(unit: UnitOfWork, materialId: unknown, cost: number): Promise<void> {
@@ -298,7 +299,7 @@ export abstract class RecordPurchasingStorage {
       if (normalizeId(line.raw_material_id) === undefined) continue;
       const wanted = isReceived(order) ? receivedQuantity(line) : 0;
       const booked = rawMaterialBooked(line, wasReceived);
-      if (wanted !== booked) await this.moveMaterial(unit, line.raw_material_id, wanted - booked);
+      if (wanted !== booked) await this.moveMaterial(unit, line.raw_material_id, wanted - booked, id);
       // An order received as it is made brings the price it was bought at (a price of 0 keeps the old one).
       if (bringsCost && wanted > booked && Number(line.unit_cost) > 0) await this.priceMaterial(unit, line.raw_material_id, Number(line.unit_cost));
       if (line.raw_material_booked !== wanted) unit.put(COLLECTION.lines, { ...line, raw_material_booked: wanted });

@@ -355,7 +355,8 @@ export class CloudSalesStorage extends CloudDomainStore {
         if (error instanceof SalesError || isRefusal(error)) throw error;
         SyncManager.mustKeep(error);
         console.warn(TAG, 'sale kept on the device and queued:', message(error));
-        return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse);
+        // Its answer may be what was lost: the service may hold the sale already.
+        return this.keepSaleLocally({ ...sale, order_number: number }, org, key, warehouse, true);
       }
     }
   }
@@ -439,7 +440,7 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /** The sale made offline: the order and its lines in the local copy under a temporary id, queued whole. */
-  private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number): Promise<SaleResult> {
+  private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number, mayHaveLanded = false): Promise<SaleResult> {
     const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
     // The account is picked in the service when the sale lands; local ids mean nothing there.
     const { order: drafted, lines: sold } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
@@ -448,7 +449,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
     const items = await this.orders.copy(order, lines);
     try {
-      await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items] });
+      await this.base.syncManager.enqueue({ action: 'CREATE', collection: COLLECTION.orders, payload: order, children: [items], ...(mayHaveLanded ? { mayHaveLanded } : {}) });
     } catch (error) {
       await this.orders.removeCopy(order.id);
       throw error;
@@ -511,6 +512,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
     }
     let held: R | undefined;
+    // A change of an order the service holds takes several requests: it is kept in the queue until it landed whole.
+    const end = record === order && !replay ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
     try {
       if (record !== order && !(typeof record.order_number === 'string' && record.order_number && (await this.numberFree(record.order_number, org, String(record.sale_key))))) {
         record = { ...record, order_number: await this.drawNumber(org, String(record.sale_key)) };
@@ -520,8 +523,11 @@ export class CloudSalesStorage extends CloudDomainStore {
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
       const kept = await this.finish(held, given, false);
       await this.orders.copy({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
+      await end?.(true);
       return held;
     } catch (error) {
+      // Refused, it is not sent again; cut, it stays queued for the replay to finish.
+      await end?.(error instanceof SalesError || (isRefusal(error) && !held));
       if (replay || error instanceof SalesError) throw error;
       return (await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'saveOrder' })).order;
     }
@@ -804,6 +810,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       return this.closePosShift(id, shift.closing_balance, typeof shift.notes === 'string' ? shift.notes : undefined);
     }
     const fields: R = {};
+    // A new shift has its creation key before the first try: should its answer be lost, the queued retry finds it.
+    const clientKey = id === undefined ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(SHIFTS, id);
     // A shift opened and closed on the device lands closed, with the snapshot of the sales it alone holds.
     const landsClosed = id !== undefined && isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift);
     const written = ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes', ...(landsClosed ? ['closing_balance', 'closed_at', ...SHIFT_SNAPSHOT] : [])];
@@ -819,7 +827,6 @@ export class CloudSalesStorage extends CloudDomainStore {
         }
         if (already) return already;
       }
-      const clientKey = await SyncManager.clientKeyOf(SHIFTS, id);
       const before = await this.base.landedBefore(SHIFTS, clientKey, { organizationId: org });
       if (before !== null) return await this.client.updateItem<R>(SHIFTS, before, fields, this.scope(org));
       return await this.client.createItem<R>(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org, ...(clientKey ? { client_key: clientKey } : {}) });
@@ -832,8 +839,9 @@ export class CloudSalesStorage extends CloudDomainStore {
         const already = openShiftOf(await local.getPosShifts({ organization_id: org, status: 'open' } as never), shift.user_id, shift.warehouse_id);
         if (already) return already;
       }
-      const record = id === undefined ? { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org } : { ...shift, organization_id: org };
-      return this.base.saveOrQueue({ collection: SHIFTS, record, saveLocal: (r) => local.savePosShift(r), log: { tag: TAG, operation: 'savePosShift' } });
+      // A new shift goes on under a temporary id: sent again, it is found by its key if the first try landed.
+      const record = id === undefined ? await this.base.withTemporaryId(SHIFTS, { status: 'open', opening_balance: 0, opened_at: nowIso(), ...fields, organization_id: org }) : { ...shift, organization_id: org };
+      return this.base.saveOrQueue({ collection: SHIFTS, record, saveLocal: (r) => local.savePosShift(r), log: { tag: TAG, operation: 'savePosShift' }, ...(clientKey ? { clientKey } : {}) });
     }
   }
 

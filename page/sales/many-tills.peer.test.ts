@@ -10,11 +10,13 @@ import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
+import { partyBalance } from '../accounting/balance-rules';
 import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
 const SALES_PER_TILL = 50;
+const partyBalanceOf = (entries: CloudRecord[], customer: number) => partyBalance(entries, { type: 'customer', id: customer });
 const LEDGER_ENTRIES = 20;
 const WEB_ORDERS = 10;
 const WEBHOOK_SECRET = 'whsec-many-tills';
@@ -127,5 +129,260 @@ describe('many tills of one shop', () => {
     expect([...byOrder.values()]).toEqual(Array.from({ length: sales }, () => ['receipt', 'sale_invoice']));
     expect(service.balance).toBe(0);
     expect(service.orders.every((o) => normalizeId(o.customer_id) === shop.customer)).toBe(true);
+  });
+
+  // [what the device does to the sale before the replay, the sale asked, what the service then holds]
+  it.each([
+    ['deletes', 'cash', { orders: 0, stock: STOCK, deposits: 0, paid: [] }],
+    ['cancels', 'cash', { orders: 1, stock: STOCK, deposits: 0, paid: [] }],
+    ['settles', 'credit', { orders: 1, stock: STOCK - 1, deposits: 1, paid: ['paid'] }],
+  ] as const)('a sale whose answer was lost and which the device then %s ends in the service as the device left it', async (change, method, wanted) => {
+    const shop = await stockedShop(`lost-${change}`);
+    const program = programOf(shop.device);
+    await program.getFinancialAccounts({ organization_id: shop.orgId });
+    const realFetch = globalThis.fetch;
+    // The sale reaches the service and lands whole; its answer never comes back.
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      if (String(args[0]).includes('/pelmora/sale')) throw new TypeError('fetch failed');
+      return answer;
+    });
+    const { order } = await program.submitSale(saleOf(shop, `lost-${change}`, { payment_method: method, customer_id: shop.customer }));
+    cutting.mockRestore();
+    if (change === 'deletes') await program.deleteOrder(order.id);
+    else if (change === 'cancels') await program.changeOrderStatus(order.id, 'cancelled');
+    else await program.settleOrder(order.id);
+    await SyncManager.syncLocalToCloud(program as never);
+    await SyncManager.syncLocalToCloud(program as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const service = await held(shop);
+    expect({
+      orders: service.orders.length,
+      stock: service.stock[0],
+      deposits: service.deposits.length,
+      paid: service.orders.filter((o) => o.status !== 'cancelled' && (o.payment_status === 'paid' || o.payment_status === 'settled')).map(() => 'paid'),
+    }).toEqual(wanted);
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  });
+
+  it.each(['cancels', 'settles', 'deletes'] as const)('an order the program %s, killed after any of the requests that takes, is finished by the replay', async (change) => {
+    const shop = await stockedShop(`killed-${change}`);
+    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const realFetch = globalThis.fetch;
+    const act = (program: ReturnType<typeof programOf>, id: unknown) =>
+      change === 'cancels' ? program.changeOrderStatus(id, 'cancelled') : change === 'settles' ? program.settleOrder(id) : program.deleteOrder(id);
+    const sell = async (key: string) => (await programOf(shop.device).submitSale(saleOf(shop, key, change === 'settles' ? { payment_method: 'credit', customer_id: shop.customer } : {}))).order.id;
+    // The requests the change makes, counted on one that goes through.
+    const first = await sell('counted');
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await act(programOf(shop.device), first);
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(1);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      const id = await sell(`killed-${kill}`);
+      let sent = 0;
+      // The request reaches the service and does its work; then the program is killed: nothing after it runs.
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void act(programOf(shop.device), id);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      // The program starts again on its queue and replays it.
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    const service = await held(shop);
+    const sold = requests + 1;
+    const moved = new Map<string, number>();
+    for (const m of service.movements) moved.set(String(m.reference_id), (moved.get(String(m.reference_id)) ?? 0) + (m.type === 'sale' ? -1 : 1) * Number(m.quantity));
+    const deposits = new Map<string, number>();
+    for (const d of service.deposits) deposits.set(String(d.reference_id), (deposits.get(String(d.reference_id)) ?? 0) + 1);
+    // Each order whole: as it was before the change (a kill before the change was kept), or as the change leaves it.
+    const before = change === 'settles' ? 'completed/pending net -1 deposits 0' : 'completed/paid net -1 deposits 1';
+    const after = change === 'cancels' ? 'cancelled/paid net 0 deposits 0' : change === 'settles' ? 'completed/paid net -1 deposits 1' : undefined;
+    const states = service.orders.map((o) => `${String(o.status)}/${String(o.payment_status)} net ${moved.get(String(o.id)) ?? 0} deposits ${deposits.get(String(o.id)) ?? 0}`);
+    expect(states.filter((state) => state !== before && state !== after)).toEqual([]);
+    // The first order's change went through; the others' changes landed from the moment the change was kept.
+    const changed = after === undefined ? sold - service.orders.length : states.filter((state) => state === after).length;
+    expect(changed).toBeGreaterThan(1);
+    const leftOver = [...moved].filter(([ref, net]) => net !== 0 && !service.orders.some((o) => String(o.id) === ref));
+    expect(leftOver).toEqual([]);
+    expect(service.stock[0]).toBe(STOCK - service.orders.filter((_, i) => states[i]!.includes('net -1')).length);
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  }, 300_000);
+
+  it('a transfer sent, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-transfer');
+    const client = use(shop.device);
+    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
+    const realFetch = globalThis.fetch;
+    const send = (number: string) =>
+      programOf(shop.device).saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await send('TRF-000001');
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(2);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void send(`TRF-${String(100000 + kill)}`).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each transfer whole: a draft that moved nothing (killed before it was sent), or sent with its stock out.
+    const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
+    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'transfer' } }] } });
+    const out = new Map<string, number>();
+    for (const m of movements) out.set(String(m.reference_id), (out.get(String(m.reference_id)) ?? 0) + Number(m.quantity));
+    const states = transfers.map((t) => `${String(t.status)} moved ${out.get(String(t.id)) ?? 0}`);
+    expect(states.filter((state) => state !== 'draft moved 0' && state !== 'in_transit moved 2')).toEqual([]);
+    expect(states.filter((state) => state === 'in_transit moved 2').length).toBeGreaterThan(1);
+    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] } });
+    expect(Number(stock!.quantity)).toBe(STOCK - 2 * states.filter((state) => state === 'in_transit moved 2').length);
+  }, 300_000);
+
+  it('a purchase received, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-receipt');
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
+    const realFetch = globalThis.fetch;
+    const order = async () =>
+      (await programOf(shop.device).savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }])).id;
+    const first = await order();
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await programOf(shop.device).receivePurchaseOrder(first);
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(2);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      const id = await order();
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void programOf(shop.device).receivePurchaseOrder(id).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each order whole: ordered with nothing booked (killed before the receipt was kept), or received with its stock and invoice.
+    const orders = await client.getItems<CloudRecord>('purchase_orders', { filter: { organization_id: { _eq: shop.orgId } } });
+    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'purchase_order' } }] } });
+    const entries = await client.getItems<CloudRecord>('person_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { supplier_id: { _eq: supplier } }] } });
+    const moved = new Map<string, number>();
+    for (const m of movements) moved.set(String(m.reference_id), (moved.get(String(m.reference_id)) ?? 0) + Number(m.quantity));
+    const invoices = new Map<string, number>();
+    for (const e of entries.filter((x) => x.status !== 'cancelled')) invoices.set(String(e.reference_id), (invoices.get(String(e.reference_id)) ?? 0) + Number(e.amount));
+    const states = orders.map((o) => `${String(o.status)} moved ${moved.get(String(o.id)) ?? 0} invoiced ${invoices.get(String(o.id)) ?? 0}`);
+    expect(states.filter((state) => state !== 'ordered moved 0 invoiced 0' && state !== 'received moved 10 invoiced 500000')).toEqual([]);
+    expect(states.filter((state) => state.startsWith('received')).length).toBeGreaterThan(1);
+    const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
+    expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
+  }, 300_000);
+
+  it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-expense');
+    const client = use(shop.device);
+    const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0]!;
+    const realFetch = globalThis.fetch;
+    const pay = (title: string) =>
+      programOf(shop.device).saveExpense({ organization_id: shop.orgId, title, amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' });
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await pay('counted');
+    counting.mockRestore();
+    expect(requests).toBeGreaterThan(1);
+
+    const store = new MemoryQueueStore();
+    SyncManager.useStore(store);
+    for (let kill = 1; kill <= requests; kill++) {
+      let sent = 0;
+      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (sent >= kill) return new Promise<Response>(() => undefined);
+        const answer = await realFetch(...args);
+        sent++;
+        return sent === kill ? new Promise<Response>(() => undefined) : answer;
+      });
+      void pay(`killed-${kill}`).catch(() => undefined);
+      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+      killing.mockRestore();
+      SyncManager.useStore(store);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+    }
+
+    // Each expense the service holds has its one withdrawal from the account.
+    const expenses = await client.getItems<CloudRecord>('expenses', { filter: { organization_id: { _eq: shop.orgId } } });
+    const withdrawals = await client.getItems<CloudRecord>('treasury_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'expense' } }] } });
+    expect(expenses.length).toBeGreaterThan(1);
+    expect(expenses.map((x) => withdrawals.filter((w) => String(w.reference_id) === String(x.id)).map((w) => [w.type, Number(w.amount), Number(w.source_account_id)]))).toEqual(
+      expenses.map(() => [['withdrawal', 12_000, Number(cashbox.id)]]),
+    );
+  }, 300_000);
+
+  it('a shift opened whose answer was lost lands once through the replay', async () => {
+    const shop = await stockedShop('lost-shift');
+    const client = use(shop.device);
+    const realFetch = globalThis.fetch;
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      if (String(args[0]).includes('/items/pos_shifts') && (args[1]?.method ?? 'GET') === 'POST') throw new TypeError('fetch failed');
+      return answer;
+    });
+    await programOf(shop.device).savePosShift({ organization_id: shop.orgId, user_id: 'seller-1', warehouse_id: shop.warehouse, opening_balance: 0 });
+    cutting.mockRestore();
+    await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const shifts = await client.getItems<CloudRecord>('pos_shifts', { filter: { organization_id: { _eq: shop.orgId } } });
+    expect(shifts.map((x) => [x.user_id, x.status])).toEqual([['seller-1', 'open']]);
   });
 });

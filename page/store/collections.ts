@@ -46,6 +46,8 @@ export const COLLECTIONS = [
   'production_orders',
   'production_order_items',
   'production_stages',
+  'contractor_transactions',
+  'raw_material_movements',
 ] as const;
 
 export type CollectionName = (typeof COLLECTIONS)[number];
@@ -68,4 +70,4 @@ export const COPY_KEY_PREFIX = 'pelmora_db_';
 export const copyKey = (collection: CollectionName): string => COPY_KEY_PREFIX + collection;
 
 /** Collections whose records carry a reference type and id, so an effect can be booked once. */
-export const REFERENCED_COLLECTIONS = ['inventory_movements', 'treasury_transactions', 'person_transactions'] as const;
+export const REFERENCED_COLLECTIONS = ['inventory_movements', 'treasury_transactions', 'person_transactions', 'contractor_transactions', 'raw_material_movements'] as const;

@@ -40,7 +40,7 @@ describe('SQLite engine', () => {
     await start();
     const tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'search%' AND name NOT LIKE 'kept_%' AND name NOT IN ('stock_totals', 'order_figures', 'variant_sales') ORDER BY rowid").map((r) => r.name);
     expect(tables).toEqual([...COLLECTIONS]);
-    expect([tables.length, tables[0], tables[45]]).toEqual([46, 'organizations', 'production_stages']);
+    expect([tables.length, tables[0], tables[47]]).toEqual([48, 'organizations', 'raw_material_movements']);
     const indexes = new Set(rows("SELECT name FROM sqlite_master WHERE type = 'index'").map((r) => r.name));
     for (const name of COLLECTIONS) expect(indexes).toContain(`idx_${name}_org`);
     expect(rows('PRAGMA table_info(products)').map((c) => c.name)).toEqual(['id', 'organization_id', 'data', 'date_created', 'date_updated']);

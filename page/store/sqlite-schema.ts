@@ -120,6 +120,9 @@ const FIELD_INDEXES: ReadonlyArray<[CollectionName, string, readonly string[]]> 
   ['products', 'category', ['category_id']],
   ['person_transactions', 'customer', ['customer_id']],
   ['person_transactions', 'supplier', ['supplier_id']],
+  // A payment or stock change is looked for by its key before it is booked.
+  ['contractor_transactions', 'key', ['entry_key']],
+  ['raw_material_movements', 'key', ['movement_key']],
 ];
 
 /**

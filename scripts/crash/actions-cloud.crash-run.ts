@@ -1,19 +1,27 @@
-// Money actions in the real program's cloud engine, killed with -9 at random moments: while the service is
-// down (the actions go into the queue kept in the program's database) and while the queue is replayed
-// with the service running. After each whole replay the service is compared with what every action asked
-// for (check-actions.ts). See actions.sh.
+// Money actions in two real programs of one shop at once, against the real cloud service (the Directus
+// peer), each program behind a proxy of its own that takes the service away or cuts connections at random
+// moments. Each round both programs act, online with cuts (an action's answer lost half-way) or with the
+// service away (the actions go into the queue kept in the program's database), and are killed with -9;
+// every third round they are killed while they replay their queues over cut connections instead. Then
+// both start again, replay whole, and the service is compared with what every action of both asked for
+// (check-actions.ts), account balances included, and every sale line's unit cost as frozen when sold.
+// See actions.sh.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
-import { startFakeCloud } from '../../tests/fake-cloud/server.mjs';
 import { startDesktop, type Desktop } from '../../tests/support/desktop';
 import { signInWithCloud } from '../../tests/support/desktopSteps';
-import { ACTOR, actUntil, START_STOCK, VARIANTS, type ActionEntry } from './actions-driver';
+import { use } from '../../tests/support/peer';
+import { programOf } from '../../tests/support/figuresScenario';
+import { ACTOR, actUntil, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
 import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
+import { openCrashShop, startCrashPeer } from './crash-peer';
+import { startCutProxy, type CutProxy } from './cut-proxy';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
+const VARIANT_COST = 80000;
 
 const REPLAY = `
   const done = arguments[arguments.length - 1];
@@ -30,81 +38,130 @@ const REPLAY = `
     return String((await syncManager.getQueue()).length);
   })().then(done, (error) => done('error ' + String(error) + ' ' + String(error && error.stack)));`;
 
-it(`kills the program ${KILLS} times while it acts offline and while it replays`, async () => {
-  const cloud = await startFakeCloud();
-  const { control } = cloud;
-  const owner = control.addUser({ email: 'owner@crash.test', password: 'crash-pass-1', first_name: 'سارا', last_name: 'احمدی' });
-  const org = Number(control.addOrganization({ name: 'پوشاک نمونه', slug: 'crash' }, owner.id).id);
-  const [shop, store2] = control.seed('warehouses', [{ organization_id: org, name: 'فروشگاه', is_default: true }, { organization_id: org, name: 'انبار' }]);
-  const [customer] = control.seed('customers', [{ organization_id: org, name: 'مینا', balance: 0 }]);
-  const [supplier] = control.seed('suppliers', [{ organization_id: org, name: 'تولیدی نگین', balance: 0 }]);
-  const [contractor] = control.seed('contractors', [{ organization_id: org, name: 'خیاطی رضا', specialty: 'sewing', current_balance: 0 }]);
-  const [product] = control.seed('products', [{ organization_id: org, title: 'پیراهن کتان' }]);
-  const variants = control.seed('product_variants', VARIANTS.map((v) => ({ organization_id: org, product_id: product!.id, sku: `CR-${v}`, price: 150000, cost: 80000 })));
-  control.seed('inventory_items', variants.map((v) => ({ organization_id: org, variant_id: v.id, warehouse_id: shop!.id, quantity: START_STOCK, reserved_quantity: 0, damaged_quantity: 0 })));
-  const home = mkdtempSync(join(tmpdir(), 'pelmora-crash-cloud-'));
-  const configFolder = join(home, 'config');
+interface Program {
+  name: string;
+  home: string;
+  configFolder: string;
+  proxy: CutProxy;
+  desktop?: Desktop;
+  signedIn: boolean;
+}
+
+it(`kills two programs of one shop ${KILLS} times while they act online over cut connections, offline, and while they replay`, async () => {
+  const peer = await startCrashPeer();
+  const proxies: CutProxy[] = [];
+  const programs: Program[] = [];
   const log: ActionEntry[] = [];
   const points = new KillPoints();
   let verdict: Verdict = { acknowledged: 0, lost: [], partial: [], wrong: [], stock: [] };
   let kills = 0;
   let driverFailures = 0;
-  const records = (): Records => Object.fromEntries(COLLECTIONS_CHECKED.map((c) => [c, control.items(c) as Record<string, unknown>[]]));
-
-  const kill = () => {
-    const pid = programPid(configFolder);
-    if (pid === undefined) throw new Error('the program is not running');
-    process.kill(pid, 'SIGKILL');
-    kills += 1;
-  };
-
+  // Each sale line's unit cost as first seen: it must never change afterwards.
+  const frozen = new Map<string, number>();
+  let costFaults: string[] = [];
   try {
-    // Every kill is followed by a whole replay and a check; the run ends on a check.
-    for (let round = 1; ; round++) {
-      let desktop: Desktop | undefined;
-      let cycle: ActionEntry[] = [];
-      try {
-        desktop = await startDesktop({ binary: resolve('scripts/crash/with-folder.sh'), env: { PELMORA_CRASH_HOME: home } });
-        await desktop.waitFor('return !!window.__pelmoraAutomation', 60_000);
-        if (round === 1) {
-          await signInWithCloud(desktop, cloud.url, 'owner@crash.test', 'crash-pass-1');
-          await desktop.execute(`localStorage.setItem('pelmora_active_org_id', String(arguments[0]))`, org);
-        }
-        control.setDown(false);
-        if (round > 1 && round % 3 === 0 && kills < KILLS) {
-          // Killed while it replays: the service running, the program sending what it queued.
-          void desktop.executeAsync<string>(REPLAY, 3).catch(() => undefined);
-          await sleep(Math.random() * 1_500);
-          const finished = await desktop.execute<boolean>('return window.__replayed === true').catch(() => false);
-          kill();
-          points.count(finished ? 'after the replay' : 'during the replay');
-          continue;
-        }
-        // Back online: the replay runs whole, then the service is checked.
-        const left = await desktop.executeAsync<string>(REPLAY, 3);
-        verdict = checkActions(records(), log, { organization: org, warehouses: [Number(shop!.id), Number(store2!.id)], accountCaches: false });
-        const faults = [...verdict.lost, ...verdict.partial, ...verdict.wrong, ...verdict.stock];
-        console.log(`kill ${kills}: ${control.items('orders').length} orders in the service, ${verdict.acknowledged} actions acknowledged, queue after replay ${left}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 600)}` : ''));
-        if (kills >= KILLS) break;
-
-        control.setDown(true);
-        await desktop.execute(ACTOR, round, org, shop!.id, store2!.id, customer!.id, supplier!.id, contractor!.id, product!.id);
-        await actUntil((script, ...args) => desktop!.execute(script, ...args), Date.now() + Math.random() * 3_000, cycle);
-        kill();
-        points.countAfter(cycle);
-      } catch (error) {
-        endAfterDriverFailure(configFolder, error);
-        driverFailures += 1;
-      } finally {
-        await desktop?.quit().catch(() => undefined);
+    const shop = await openCrashShop(peer.url);
+    // The shop's treasury accounts exist before the first sale, as they do once its owner has opened it.
+    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    for (const name of ['a', 'b']) {
+      const home = mkdtempSync(join(tmpdir(), `pelmora-crash-cloud-${name}-`));
+      const proxy = await startCutProxy(peer.url);
+      proxies.push(proxy);
+      programs.push({ name, home, configFolder: join(home, 'config'), proxy, signedIn: false });
+    }
+    const records = async (): Promise<Records> => {
+      const client = use(shop.device);
+      const all = Object.fromEntries(await Promise.all(COLLECTIONS_CHECKED.map(async (c) => [c, await client.getItems<Record<string, unknown>>(c, { limit: -1 })] as const)));
+      // The service keeps no account balance: each account as the program reads it, balance worked out by the service's records.
+      all.financial_accounts = (await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId })) as Record<string, unknown>[];
+      return all;
+    };
+    const frozenCosts = (held: Records): string[] => {
+      const faults: string[] = [];
+      for (const line of held.order_items ?? []) {
+        const id = String(line.id);
+        const cost = Number(line.unit_cost);
+        if (line.unit_cost === null || line.unit_cost === undefined || !(cost === VARIANT_COST)) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${String(line.unit_cost)}, the variant's cost when sold ${VARIANT_COST}`);
+        const first = frozen.get(id);
+        if (first === undefined) frozen.set(id, cost);
+        else if (first !== cost) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${cost}, frozen at ${first}`);
       }
-      keepCycle(log, cycle);
+      return faults;
+    };
+    const kill = (program: Program) => {
+      const pid = programPid(program.configFolder);
+      if (pid === undefined) throw new Error(`program ${program.name} is not running`);
+      process.kill(pid, 'SIGKILL');
+      kills += 1;
+    };
+    const startProgram = async (program: Program) => {
+      program.desktop = await startDesktop({ binary: resolve('scripts/crash/with-folder.sh'), env: { PELMORA_CRASH_HOME: program.home } });
+      await program.desktop.waitFor('return !!window.__pelmoraAutomation', 60_000);
+      if (!program.signedIn) {
+        await signInWithCloud(program.desktop, program.proxy.url, shop.email, shop.password);
+        await program.desktop.execute(`localStorage.setItem('pelmora_active_org_id', String(arguments[0]))`, shop.orgId);
+        program.signedIn = true;
+      }
+    };
+    // One program's part of a round: killed while it replays, or acts online with cuts or offline, then killed.
+    const act = async (program: Program, round: number, replayKilled: boolean, online: boolean, cycle: ActionEntry[]) => {
+      const desktop = program.desktop!;
+      if (replayKilled) {
+        program.proxy.mode = 'cutting';
+        void desktop.executeAsync<string>(REPLAY, 3).catch(() => undefined);
+        await sleep(Math.random() * 2_000);
+        const finished = await desktop.execute<boolean>('return window.__replayed === true').catch(() => false);
+        kill(program);
+        points.count(finished ? 'after the replay' : 'during the replay');
+        return;
+      }
+      program.proxy.mode = online ? 'cutting' : 'down';
+      await desktop.execute(ACTOR, `${round}${program.name}`, shop.orgId, shop.warehouses[0], shop.warehouses[1], shop.customer, shop.supplier, shop.contractor, shop.product, shop.variants);
+      await actUntil((script, ...args) => desktop.execute(script, ...args), Date.now() + Math.random() * (online ? 5_000 : 3_000), cycle);
+      kill(program);
+      const last = cycle[cycle.length - 1];
+      points.count(`${online ? 'online' : 'offline'} ${!last ? 'before the first action' : last.done ? `after ${last.kind}` : `during ${last.kind}`}`);
+    };
+
+    // Every round of kills is followed by a whole replay of both and a check; the run ends on a check.
+    for (let round = 1; ; round++) {
+      const cycles: ActionEntry[][] = programs.map(() => []);
+      try {
+        for (const p of programs) p.proxy.mode = 'open';
+        await Promise.all(programs.map(startProgram));
+        if (round > 1 && round % 3 === 0 && kills < KILLS) {
+          await Promise.all(programs.map((p, i) => act(p, round, true, true, cycles[i]!)));
+        } else {
+          // Back online: both replay whole (at once, as two tills do), then the service is checked.
+          const left = await Promise.all(programs.map((p) => p.desktop!.executeAsync<string>(REPLAY, 3)));
+          const held = await records();
+          verdict = checkActions(held, log, { organization: shop.orgId, warehouses: shop.warehouses, accountCaches: true });
+          costFaults = frozenCosts(held);
+          verdict.wrong.push(...costFaults);
+          const faults = [...verdict.lost, ...verdict.partial, ...verdict.wrong, ...verdict.stock];
+          const cuts = proxies.map((p) => `${p.cuts.answers}+${p.cuts.requests}`).join(' ');
+          console.log(`kill ${kills}: ${held.orders?.length ?? 0} orders in the service, ${verdict.acknowledged} actions acknowledged, queues after replay ${left.join(' ')}, cuts (answers+requests) ${cuts}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 900)}` : ''));
+          if (kills >= KILLS) break;
+          const online = Math.random() < 2 / 3;
+          await Promise.all(programs.map((p, i) => act(p, round, false, online, cycles[i]!)));
+        }
+      } catch (error) {
+        for (const p of programs) endAfterDriverFailure(p.configFolder, error);
+        driverFailures += 1;
+        if (driverFailures > 5) throw error;
+      } finally {
+        await Promise.all(programs.map((p) => p.desktop?.quit().catch(() => undefined)));
+        for (const p of programs) p.desktop = undefined;
+      }
+      for (const cycle of cycles) keepCycle(log, cycle);
       await sleep(300);
     }
   } finally {
-    console.log(`cloud: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
-    await cloud.stop();
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    const cuts = proxies.reduce((s, p) => ({ answers: s.answers + p.cuts.answers, requests: s.requests + p.cuts.requests }), { answers: 0, requests: 0 });
+    console.log(`cloud: ${tallyLine(kills, verdict)}; two programs; cut connections: ${cuts.answers} answers lost, ${cuts.requests} requests dropped; kills fell ${points.describe()}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    await Promise.all(proxies.map((p) => p.stop()));
+    peer.stop();
+    for (const p of programs) rmSync(p.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
   if (driverFailures > 0) throw new Error(`the driver failed ${driverFailures} times`);
   if (verdict.acknowledged === 0) throw new Error('no action was acknowledged');

@@ -7,9 +7,10 @@
 export interface ActionEntry {
   done?: boolean;
   running?: boolean;
-  cycle: number;
+  /** The round, and in a run of several programs which program's. */
+  cycle: number | string;
   n: number;
-  kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production';
+  kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production' | 'payment' | 'damage' | 'expense' | 'shift';
   ack: boolean;
   /** The record the action wrote or acted on, once known. */
   id?: string | number;
@@ -18,6 +19,8 @@ export interface ActionEntry {
   number?: string;
   /** The key a record made offline lands with in the cloud (`client_key`), as the program answered it. */
   clientKey?: string;
+  /** Written into the record the action makes (a description, title, note), so the check finds it by its text. */
+  mark?: string;
   asked?: Record<string, unknown>;
   error?: string;
 }
@@ -27,17 +30,20 @@ export const VARIANTS = [1, 2, 3, 4, 5];
 export const UNIT_PRICE = 150_000;
 export const TAX_RATE = 9;
 export const SEWING_FEE = 200_000;
+export const PAYMENT = 30_000;
+export const EXPENSE = 12_000;
 
 /**
  * Sets up the actor for a run of the program. Arguments: cycle, organization, shop warehouse, second
- * warehouse, customer, supplier, contractor, product. The runner asks it for the next action
+ * warehouse, customer, supplier, contractor, product, and the variants' ids (1 to 5 when not given). The runner asks it for the next action
  * (window.__actor.next()), keeps that outside the program, then starts it (window.__actor.start()) and
  * reads whether the store answered (window.__actor.state()): so every action is known outside before it
  * runs, also one the kill cuts short. Sales made in this cycle are the ones later actions settle, cancel
  * or delete.
  */
 export const ACTOR = `
-  const [cycle, org, shop, store2, customer, supplier, contractor, product] = arguments;
+  const [cycle, org, shop, store2, customer, supplier, contractor, product, variantIds = [1, 2, 3, 4, 5]] = arguments;
+  const variant = (i) => variantIds[i % variantIds.length];
   const adapter = window.__pelmoraAutomation.storageManager.getAdapter();
   const methods = ['cash', 'pos', 'card_to_card', 'credit'];
   const sales = { credit: [], completed: [], any: [] };
@@ -46,7 +52,12 @@ export const ACTOR = `
   const keys = new Map();
   const pick = (list) => list.splice(Math.floor(Math.random() * list.length), 1)[0];
   const drop = (id) => { for (const list of Object.values(sales)) { const at = list.indexOf(id); if (at >= 0) list.splice(at, 1); } };
-  const kinds = ['sale', 'sale', 'sale', 'settle', 'cancel', 'delete', 'purchase', 'transfer_sent', 'transfer_received', 'production'];
+  const kinds = ['sale', 'sale', 'sale', 'settle', 'cancel', 'delete', 'purchase', 'transfer_sent', 'transfer_received', 'production', 'payment', 'damage', 'expense', 'shift'];
+  const saleOf = (e, method) => {
+    const lines = [0, 1, 2].map((k) => ({ variant_id: variant(n + k), quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
+    e.key = 'crash-' + cycle + '-' + n;
+    return { sale_key: e.key, organization_id: org, warehouse_id: shop, payment_method: method, customer_id: n % 2 ? customer : undefined, lines, tax_rate: ${TAX_RATE}, extra_discount: n % 5 === 0 ? 10000 : 0 };
+  };
   let n = 0;
   let entry = null;
   let run = null;
@@ -58,9 +69,7 @@ export const ACTOR = `
     const e = { cycle, n, kind, ack: false };
     if (kind === 'sale') {
       const method = methods[n % 4];
-      const lines = [0, 1, 2].map((k) => ({ variant_id: ((n + k) % 5) + 1, quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
-      e.key = 'crash-' + cycle + '-' + n;
-      e.asked = { sale_key: e.key, organization_id: org, warehouse_id: shop, payment_method: method, customer_id: n % 2 ? customer : undefined, lines, tax_rate: ${TAX_RATE}, extra_discount: n % 5 === 0 ? 10000 : 0 };
+      e.asked = saleOf(e, method);
       run = async () => {
         const { order } = await adapter.submitSale(e.asked);
         e.id = order.id;
@@ -77,7 +86,7 @@ export const ACTOR = `
         ? async () => { await adapter.settleOrder(id); sales.completed.push(id); }
         : kind === 'cancel' ? async () => { await adapter.changeOrderStatus(id, 'cancelled'); } : async () => { await adapter.deleteOrder(id); };
     } else if (kind === 'purchase') {
-      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity_ordered: 10, unit_cost: 90000 }] };
+      e.asked = { lines: [{ variant_id: variant(n), quantity_ordered: 10, unit_cost: 90000 }] };
       run = async () => {
         const saved = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, e.asked.lines);
         e.id = saved.id;
@@ -86,7 +95,7 @@ export const ACTOR = `
         await adapter.receivePurchaseOrder(saved.id);
       };
     } else if (kind === 'transfer_sent') {
-      e.asked = { lines: [{ variant_id: (n % 5) + 1, quantity: 2 }] };
+      e.asked = { lines: [{ variant_id: variant(n), quantity: 2 }] };
       run = async () => {
         const saved = await adapter.saveStockTransfer({ organization_id: org, from_warehouse_id: shop, to_warehouse_id: store2, status: 'in_transit' }, e.asked.lines);
         e.id = saved.id;
@@ -103,10 +112,41 @@ export const ACTOR = `
         const lines = await adapter.getStockTransferItems(transfer.id);
         await adapter.saveStockTransfer({ ...transfer, status: 'completed' }, lines);
       };
+    } else if (kind === 'payment') {
+      // The customer pays part of what it owes.
+      e.mark = 'crash-payment-' + cycle + '-' + n;
+      e.asked = { organization_id: org, party_type: 'customer', customer_id: customer, transaction_type: 'receive_money', type: 'creditor', amount: ${PAYMENT}, description: e.mark };
+      run = async () => { e.id = (await adapter.savePersonTransaction(e.asked)).id; };
+    } else if (kind === 'damage') {
+      // A unit found damaged, booked by hand.
+      e.mark = 'crash-damage-' + cycle + '-' + n;
+      e.asked = { organization_id: org, variant_id: variant(n), warehouse_id: shop, type: 'damage', quantity: 1, note: e.mark };
+      run = async () => { await adapter.adjustStock(e.asked, (reference) => { e.number = reference; }); };
+    } else if (kind === 'expense') {
+      // Paid from the shop's cash box.
+      e.mark = 'crash-expense-' + cycle + '-' + n;
+      run = async () => {
+        const accounts = await adapter.getFinancialAccounts({ organization_id: org });
+        const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0];
+        e.asked = { organization_id: org, title: e.mark, amount: ${EXPENSE}, account_id: cashbox && cashbox.id, payment_method: 'cash', expense_date: new Date().toISOString().slice(0, 10) };
+        e.id = (await adapter.saveExpense(e.asked)).id;
+      };
+    } else if (kind === 'shift') {
+      // A seller's shift: opened, one sale in it, closed with the cash counted.
+      e.mark = 'crash-shift-' + cycle + '-' + n;
+      const sale = saleOf(e, 'cash');
+      e.asked = { ...sale, customer_id: undefined };
+      run = async () => {
+        const opened = await adapter.savePosShift({ organization_id: org, user_id: e.mark, warehouse_id: shop, opening_balance: 0, notes: e.mark });
+        e.id = opened.id;
+        e.clientKey = opened.client_key;
+        await adapter.submitSale({ ...e.asked, pos_shift_id: opened.id });
+        await adapter.closePosShift(opened.id, 0, e.mark);
+      };
     } else {
       e.asked = { stages: [{ stage_type: 'sewing', contractor_id: contractor, unit_fee: 20000, total_fee: ${SEWING_FEE}, quantity_sent: 10, quantity_received: 10, status: 'completed' }] };
       run = async () => {
-        const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: 1, quantity_planned: 10 }], e.asked.stages);
+        const saved = await adapter.saveProductionOrder({ organization_id: org, product_id: product, total_quantity: 10, status: 'completed', target_warehouse_id: shop }, [{ variant_id: variant(0), quantity_planned: 10 }], e.asked.stages);
         e.id = saved.id;
         e.number = saved.order_number;
         e.clientKey = saved.client_key;

@@ -8,7 +8,7 @@
 //               a ledger amount, a balance not equal to its entries, a number or key held twice)
 //   stock:      stock per variant and warehouse other than the start plus every movement, or a movement
 //               journal other than what the documents call for
-import { START_STOCK, TAX_RATE, type ActionEntry } from './actions-driver';
+import { EXPENSE, PAYMENT, START_STOCK, TAX_RATE, type ActionEntry } from './actions-driver';
 
 type R = Record<string, unknown>;
 export type Records = Record<string, R[]>;
@@ -85,7 +85,7 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
 
   // What was asked, by record: the last acknowledged action on a record decides what it must be now.
   const asked = new Map<string, ActionEntry>();
-  for (const e of log) if (e.kind === 'sale' && e.key) asked.set(e.key, e);
+  for (const e of log) if ((e.kind === 'sale' || e.kind === 'shift') && e.key) asked.set(e.key, e);
   // A deletion the kill cut short may have landed all the same: its sale may be gone.
   const deleted = new Set(log.filter((e) => e.kind === 'delete').map((e) => e.key));
   const byKey = new Map(orders.map((o) => [key(o.sale_key), o]));
@@ -193,8 +193,51 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
     if (owed.size === 0) verdict.partial.push(`production order ${key(p.id)} completed without its stages`);
     for (const [c, fee] of owed) if (!near(num(fees[c]), fee)) verdict.partial.push(`production order ${key(p.id)} credited contractor ${c} ${key(fees[c])} of ${fee}`);
   }
+  // A contractor's balance: what its orders credited, with its ledger entries (payments, corrections).
+  const contractorEntries = new Map<string, number>();
+  for (const e of all('contractor_transactions')) contractorEntries.set(key(e.contractor_id), (contractorEntries.get(key(e.contractor_id)) ?? 0) + num(e.amount));
   for (const c of all('contractors')) {
-    if (!near(num(c.current_balance), credited.get(key(c.id)) ?? 0)) verdict.wrong.push(`contractor ${key(c.id)} balance ${key(c.current_balance)}, its orders credited ${credited.get(key(c.id)) ?? 0}`);
+    const owed = (credited.get(key(c.id)) ?? 0) + (contractorEntries.get(key(c.id)) ?? 0);
+    if (!near(num(c.current_balance), owed)) verdict.wrong.push(`contractor ${key(c.id)} balance ${key(c.current_balance)}, its orders and entries make ${owed}`);
+  }
+
+  // ----- customer payments, damage booked by hand, expenses, shifts: each made once, found by its text
+  const expenses = all('expenses');
+  const shifts = all('pos_shifts');
+  const marked: Array<[ActionEntry['kind'], string, R[], string]> = [
+    ['payment', 'payment', entries.filter((x) => x.status !== 'cancelled'), 'description'],
+    ['damage', 'damage', movements, 'note'],
+    ['expense', 'expense', expenses, 'title'],
+    ['shift', 'shift', shifts, 'notes'],
+  ];
+  for (const [kind, name, held, field] of marked) {
+    for (const e of log.filter((x) => x.kind === kind && x.mark)) {
+      const own = held.filter((r) => r[field] === e.mark);
+      if (own.length > 1) verdict.wrong.push(`${name} ${e.mark} held ${own.length} times`);
+      else if (e.ack && own.length === 0) verdict.lost.push(`${name} ${e.mark}`);
+      const got = own[0];
+      if (!got) continue;
+      if (kind === 'payment' && (!near(num(got.amount), PAYMENT) || got.type !== 'creditor' || key(got.customer_id) !== key((e.asked ?? {}).customer_id))) verdict.wrong.push(`payment ${e.mark} ${String(got.type)} ${key(got.amount)} from customer ${key(got.customer_id)}`);
+      if (kind === 'damage' && (got.type !== 'damage' || !near(num(got.quantity), 1))) verdict.wrong.push(`damage ${e.mark} booked ${String(got.type)} ${key(got.quantity)}`);
+      if (kind === 'expense' && !near(num(got.amount), EXPENSE)) verdict.wrong.push(`expense ${e.mark} of ${key(got.amount)}`);
+      if (kind === 'shift' && e.ack && got.status !== 'closed') verdict.lost.push(`close of shift ${e.mark}`);
+    }
+  }
+  // An expense paid from an account: one withdrawal of its amount from that account, none once it is gone.
+  const expenseMoney = under(treasury, 'expense');
+  const expenseIds = new Set(expenses.map((x) => key(x.id)));
+  for (const x of expenses) {
+    const money = (expenseMoney.get(key(x.id)) ?? []);
+    const wants = num(x.account_id) > 0 && num(x.amount) > 0 ? 1 : 0;
+    if (money.length !== wants) verdict.partial.push(`expense ${key(x.id)} has ${money.length} withdrawals, calls for ${wants}`);
+    else if (wants && (money[0]!.type !== 'withdrawal' || !near(num(money[0]!.amount), num(x.amount)) || key(money[0]!.source_account_id) !== key(x.account_id))) verdict.wrong.push(`expense ${key(x.id)} withdrawal ${String(money[0]!.type)} ${key(money[0]!.amount)} from account ${key(money[0]!.source_account_id)}`);
+  }
+  for (const [ref, list] of expenseMoney) if (!expenseIds.has(ref) && list.length) verdict.partial.push(`withdrawals of expense ${ref}, which is gone`);
+  // A closed shift's totals are those of the sales stamped with it.
+  for (const shift of shifts.filter((x) => x.status === 'closed')) {
+    const stamped = orders.filter((o) => key(o.pos_shift_id) === key(shift.id) && SALE_STATUSES.has(String(o.status)) && o.payment_status !== 'refunded');
+    const sum = stamped.reduce((t, o) => t + num(o.total), 0);
+    if (!near(num(shift.total_sales_amount), sum) || num(shift.total_orders_count) !== stamped.length) verdict.wrong.push(`shift ${key(shift.id)} closed with ${key(shift.total_orders_count)} sales of ${key(shift.total_sales_amount)}, its sales are ${stamped.length} of ${sum}`);
   }
 
   // ----- balances: customers and suppliers equal to their entries, accounts to their transactions
@@ -239,7 +282,7 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
     const id = key(e.id);
     const gone = deleted.has(e.key);
     const order = byKey.get(key(e.key));
-    if (e.kind === 'sale') {
+    if (e.kind === 'sale' || e.kind === 'shift') {
       const held = orders.filter((o) => o.sale_key === e.key);
       if (!gone && held.length !== 1) verdict.lost.push(`sale ${e.key} acknowledged, stored ${held.length} times`);
     } else if (e.kind === 'settle' && !gone && !(order && (order.payment_status === 'paid' || order.payment_status === 'settled'))) verdict.lost.push(`settlement of sale ${e.key}`);

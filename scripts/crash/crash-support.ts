@@ -10,7 +10,8 @@ export const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms))
 export const COLLECTIONS_CHECKED = [
   'orders', 'order_items', 'inventory_items', 'inventory_movements', 'treasury_transactions', 'person_transactions',
   'financial_accounts', 'customers', 'suppliers', 'purchase_orders', 'purchase_order_items', 'stock_transfers',
-  'stock_transfer_items', 'production_orders', 'production_stages', 'contractors',
+  'stock_transfer_items', 'production_orders', 'production_stages', 'contractors', 'contractor_transactions', 'expenses',
+  'pos_shifts',
 ];
 
 /** The program started on these folders (WebKit's own processes die with it), also after a rebuild replaced its file. */

@@ -1,7 +1,7 @@
 // The figures the service keeps, over the fake's memory: the peer's own rule (cloud-peer/lib/figures.mjs),
 // applied as each causing record is stored, changed or removed. Nothing here waits, so no other request
 // runs between a record and its figure.
-import { FigureWriteError, NEW_STOCK_RECORD, changedLevels, checkFigureWrite, entryEffect, movementStock } from '../../cloud-peer/lib/figures.mjs';
+import { FigureWriteError, JOURNALS, NEW_STOCK_RECORD, changedLevels, checkFigureWrite, creditedFees, entryEffect, idOf, movementStock } from '../../cloud-peer/lib/figures.mjs';
 import { invalidPayload } from './http.mjs';
 import { insert, refId, rows } from './state.mjs';
 
@@ -14,16 +14,18 @@ function changeStock(state, target, change) {
   Object.assign(record, changedLevels(record, change), target.location_id !== null ? { location_id: target.location_id } : {}, { updated_at: new Date().toISOString() });
 }
 
-function addToFigure(state, collection, id, field, amount, organizationId) {
+function addToFigure(state, collection, id, field, amount, organizationId, { notBelowZero = false } = {}) {
   const record = rows(state, collection).find((r) => String(r.id) === String(id) && (organizationId === null || refId(r.organization_id) === String(organizationId)));
-  if (record) record[field] = (Number(record[field]) || 0) + amount;
+  if (!record) return;
+  const sum = (Number(record[field]) || 0) + amount;
+  record[field] = notBelowZero && sum < 0 ? 0 : sum;
 }
 
 /** The port the shared link code (the WooCommerce order import) books figures through. */
 export function memoryFigures(state) {
   return {
     changeStock: async (target, change) => changeStock(state, target, change),
-    addToFigure: async (collection, id, field, amount, organizationId) => addToFigure(state, collection, id, field, amount, organizationId),
+    addToFigure: async (collection, id, field, amount, organizationId, options) => addToFigure(state, collection, id, field, amount, organizationId, options),
   };
 }
 
@@ -39,12 +41,28 @@ export function figureChecked(collection, action, payload, stored) {
 
 /** The figure a record moves, booked as it is stored (`sign` 1), or taken back (-1) as it is changed or removed. */
 export function bookCause(state, collection, row, sign) {
-  if (collection === 'inventory_movements' && sign > 0) {
+  if (sign < 0 && JOURNALS.includes(collection)) return;
+  const org = refId(row.organization_id) === null ? null : Number(refId(row.organization_id));
+  if (collection === 'inventory_movements') {
     const moved = movementStock(row);
     if (moved) changeStock(state, moved.target, moved.change);
   }
   if (collection === 'person_transactions') {
     const effect = entryEffect(row);
-    if (effect && effect.amount !== 0) addToFigure(state, effect.collection, effect.id, 'balance', sign * effect.amount, refId(row.organization_id) === null ? null : Number(refId(row.organization_id)));
+    if (effect && effect.amount !== 0) addToFigure(state, effect.collection, effect.id, 'balance', sign * effect.amount, org);
+  }
+  if (collection === 'production_orders') {
+    for (const fee of creditedFees(row)) {
+      addToFigure(state, 'contractors', fee.id, 'current_balance', sign * fee.amount, org);
+      addToFigure(state, 'contractors', fee.id, 'credited_total', sign * fee.amount, org);
+    }
+  }
+  const amount = Number(row.amount) || 0;
+  if (collection === 'contractor_transactions' && idOf(row.contractor_id) !== null && amount !== 0) {
+    addToFigure(state, 'contractors', idOf(row.contractor_id), 'current_balance', sign * amount, org);
+  }
+  const quantity = Number(row.quantity) || 0;
+  if (collection === 'raw_material_movements' && idOf(row.raw_material_id) !== null && quantity !== 0) {
+    addToFigure(state, 'raw_materials', idOf(row.raw_material_id), 'current_stock', quantity, org, { notBelowZero: true });
   }
 }

@@ -1,14 +1,22 @@
 // The fake service keeps the figures as the peer does (the same steps run against the peer in
-// page/sales/many-tills.peer.test.ts).
-import { afterAll, it } from 'vitest';
+// page/sales/many-tills.peer.test.ts and page/production/workshop-figures.peer.test.ts).
+import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
-import { serviceKeepsFigures } from '../support/figuresScenario';
+import { serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
+import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
+import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
+import { DirectusClient } from '../../page/store/cloud/directusClient';
+import { LocalStorageAdapter } from '../../page/store/adapter/local-storage-adapter';
+import type { StorageAdapter } from '../../page/store/adapter/operations';
+import { ACTIVE_ORG_KEY } from '../../page/store/records';
 
 let fake: FakeCloud;
+beforeAll(async () => {
+  fake = await startFakeCloud();
+});
 afterAll(() => fake?.stop());
 
 it('moves stock and balances with their records, refuses a member\'s write of them, and lands a sale whole once', async () => {
-  fake = await startFakeCloud();
   const owner = fake.control.addUser({ email: 'owner@figures.test', password: 'pass-1234' });
   const orgId = fake.control.addOrganization({ name: 'Figures' }, owner.id).id;
   const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'Main' }]);
@@ -24,4 +32,28 @@ it('moves stock and balances with their records, refuses a member\'s write of th
     fresh: fresh!.id,
     customer: customer!.id,
   });
+});
+
+it('moves contractors\' balances and materials\' stock with their records, exact with two programs at once, and refuses a member\'s write of them', async () => {
+  const owner = fake.control.addUser({ email: 'owner@workshop.test', password: 'pass-1234' });
+  const manager = fake.control.addUser({ email: 'manager@workshop.test', password: 'pass-1234' });
+  const keeper = fake.control.addUser({ email: 'keeper@workshop.test', password: 'pass-1234' });
+  const orgId = fake.control.addOrganization({ name: 'Workshop' }, owner.id).id;
+  fake.control.addMember(orgId, manager.id, 'manager');
+  fake.control.addMember(orgId, keeper.id, 'warehouse');
+  const [product] = fake.control.seed('products', [{ organization_id: orgId, title: 'مانتو' }]);
+  const service: ProductionService = { url: fake.url, token: fake.control.signIn('owner@workshop.test').access_token, orgId, product: product!.id };
+  await serviceKeepsWorkshopFigures(service);
+  await workshopRefusedToOthers(service, { url: fake.url, token: fake.control.signIn('keeper@workshop.test').access_token });
+
+  localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+  const programOf = (email: string): StorageAdapter => {
+    const tokens = fake.control.signIn(email);
+    const client = new DirectusClient(fake.url);
+    client.setToken(tokens.access_token, tokens.refresh_token);
+    return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+  };
+  await workshopAtOnce(service, [programOf('owner@workshop.test'), programOf('manager@workshop.test')], 6);
+  // Outside the desktop program nothing is queued: the repeat alone finishes what a cut left.
+  await workshopCutAtEachRequest(service, programOf('owner@workshop.test'));
 });

@@ -11,6 +11,7 @@ import { codeQuery, lookUpCode } from '../../cloud-peer/lib/code-lookup.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
 import { bookCause, figureChecked } from './figures.mjs';
+import { JOURNALS } from '../../cloud-peer/lib/figures.mjs';
 
 /** A member's creation as the items route makes it: checked, stamped, stored, its figure booked. */
 export function createAsMember(state, userId, collection, given) {
@@ -20,8 +21,18 @@ export function createAsMember(state, userId, collection, given) {
   return create(state, collection, stamp(collection, fields, ['date_created', 'created_at']));
 }
 
-/** As the peer's unique index: one stock record per variant and warehouse (`batch` the records sent with it). */
+/** The keys a retry could send twice, which the peer's unique indexes hold once per organization. */
+const ORGANIZATION_KEYS = { contractor_transactions: 'entry_key', raw_material_movements: 'movement_key' };
+
+/** As the peer's unique indexes: one stock record per variant and warehouse, one entry or movement per key (`batch` the records sent with it). */
 function checkUnique(state, collection, row, batch = []) {
+  const key = ORGANIZATION_KEYS[collection];
+  if (key && row[key] !== undefined && row[key] !== null) {
+    const same = (r) => r !== row && r[key] === row[key] && refId(r.organization_id) === refId(row.organization_id);
+    if (rows(state, collection).some(same) || batch.some(same)) {
+      throw new ServiceError(400, `Value for field "${key}" in collection "${collection}" has to be unique.`, 'RECORD_NOT_UNIQUE', { collection, field: key });
+    }
+  }
   if (collection !== 'inventory_items' || refId(row.variant_id) === null || refId(row.warehouse_id) === null) return;
   const same = (r) => r !== row && refId(r.variant_id) === refId(row.variant_id) && refId(r.warehouse_id) === refId(row.warehouse_id);
   if (rows(state, collection).some(same) || batch.some(same)) {
@@ -39,6 +50,8 @@ function create(state, collection, row) {
 
 /** Stores the changed record, its former figure taken back and its new one booked. */
 function change(state, collection, before, next) {
+  // As the peer: a journal's record changed leaves its figure as booked.
+  if (JOURNALS.includes(collection)) return insert(state, collection, next);
   bookCause(state, collection, before, -1);
   const stored = insert(state, collection, next);
   bookCause(state, collection, stored, 1);

@@ -1,7 +1,8 @@
 // What the cloud service does with the figures it keeps, asked of it over its own interface: the peer test
 // and the fake service's test run the same steps, so the fake answers and refuses as the peer does. Below,
 // a shop's tills selling at once through the page's own stores, on one instance of the peer or on several.
-import { expect } from 'vitest';
+import { expect, vi } from 'vitest';
+import { SyncManager } from '../../page/store/sync/SyncManager';
 import { openShop, use, type Device, type PeerShop } from './peer';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
@@ -26,7 +27,13 @@ export interface FiguresService {
 
 type Row = Record<string, unknown>;
 
-async function call(service: FiguresService, method: string, path: string, body?: unknown): Promise<{ status: number; body: { data?: unknown; errors?: Array<{ message: string; extensions?: { code?: string } }> } }> {
+/** Where the service is and whose token asks it. */
+export interface Asking {
+  url: string;
+  token: string;
+}
+
+async function call(service: Asking, method: string, path: string, body?: unknown): Promise<{ status: number; body: { data?: unknown; errors?: Array<{ message: string; extensions?: { code?: string } }> } }> {
   const response = await fetch(service.url + path, {
     method,
     headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${service.token}` },
@@ -36,7 +43,7 @@ async function call(service: FiguresService, method: string, path: string, body?
   return { status: response.status, body: text ? JSON.parse(text) : {} };
 }
 
-async function data<T = Row>(service: FiguresService, method: string, path: string, body?: unknown): Promise<T> {
+async function data<T = Row>(service: Asking, method: string, path: string, body?: unknown): Promise<T> {
   const answer = await call(service, method, path, body);
   expect(answer.status, JSON.stringify(answer.body)).toBeLessThan(300);
   return answer.body.data as T;
@@ -263,4 +270,279 @@ export async function tillsSellAtOnce({ shop, creditTill, cashTill, offices, sal
   expect(service.entries).toHaveLength(sales + receipts);
   expect(service.balance).toBe(sales * TILL_PRICE - receipts * RECEIPT);
   expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
+}
+
+// ----- a workshop's figures: contractors' balances and raw materials' stock
+
+export interface ProductionService {
+  url: string;
+  /** An owner's token, for the steps and reads over the service's own interface. */
+  token: string;
+  orgId: number;
+  product: number;
+}
+
+interface Workshop {
+  contractor: number;
+  material: number;
+}
+
+const MATERIAL_STOCK = 100;
+
+async function workshopFigures(service: ProductionService, { contractor, material }: Workshop) {
+  const c = await data<Row>(service, 'GET', `/items/contractors/${contractor}`);
+  const m = await data<Row>(service, 'GET', `/items/raw_materials/${material}`);
+  return { balance: Number(c.current_balance), credited: Number(c.credited_total ?? 0), stock: Number(m.current_stock) };
+}
+
+/** A contractor owed nothing and a material holding a hundred, made by the owner (each with its first figure). */
+export async function newWorkshop(service: ProductionService, name: string): Promise<Workshop> {
+  const s = service;
+  const contractor = await data<Row>(s, 'POST', '/items/contractors', { organization_id: service.orgId, name: `خیاطی ${name}`, specialty: 'sewing', current_balance: 0, credited_total: 0 });
+  const material = await data<Row>(s, 'POST', '/items/raw_materials', { organization_id: service.orgId, name: `کرپ ${name}`, unit: 'متر', current_stock: MATERIAL_STOCK });
+  return { contractor: Number(contractor.id), material: Number(material.id) };
+}
+
+/**
+ * The service moves a contractor's balance by the fees its orders record and by its ledger entries, and a
+ * material's stock by its movements, as each is made, changed and removed; a key books once; no member
+ * writes those figures (the stored value sent again is taken, changing nothing).
+ */
+export async function serviceKeepsWorkshopFigures(service: ProductionService): Promise<void> {
+  const s = service;
+  const organization_id = service.orgId;
+  const shop = await newWorkshop(service, 'steps');
+  const figures = () => workshopFigures(service, shop);
+  const fees = (fee: number) => ({ [String(shop.contractor)]: fee });
+
+  const order = await data<Row>(s, 'POST', '/items/production_orders', { organization_id, product_id: service.product, order_number: `CUT-S-${shop.contractor}`, status: 'completed', credited_fees: fees(9000) });
+  const entry = await data<Row>(s, 'POST', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -4000, entry_key: `e-${shop.contractor}` });
+  // [what is done, contractor's balance and credited fees after]
+  const steps: Array<[string, () => Promise<unknown>, number, number]> = [
+    ['made', async () => undefined, 5000, 9000],
+    ['fee raised', () => data(s, 'PATCH', `/items/production_orders/${String(order.id)}`, { credited_fees: fees(12_000) }), 8000, 12_000],
+    ['order edited', () => data(s, 'PATCH', `/items/production_orders/${String(order.id)}`, { notes: 'دوخت سرآستین' }), 8000, 12_000],
+    ['payment changed', () => data(s, 'PATCH', `/items/contractor_transactions/${String(entry.id)}`, { amount: -5000 }), 7000, 12_000],
+    ['order reopened', () => data(s, 'PATCH', `/items/production_orders/${String(order.id)}`, { status: 'cutting', credited_fees: {} }), -5000, 0],
+    ['order completed again', () => data(s, 'PATCH', `/items/production_orders/${String(order.id)}`, { status: 'completed', credited_fees: fees(12_000) }), 7000, 12_000],
+    ['payment removed', () => call(s, 'DELETE', `/items/contractor_transactions/${String(entry.id)}`), 12_000, 12_000],
+    ['order removed', () => call(s, 'DELETE', `/items/production_orders/${String(order.id)}`), 0, 0],
+  ];
+  for (const [step, act, balance, credited] of steps) {
+    await act();
+    const { balance: b, credited: c } = await figures();
+    expect([step, b, c]).toEqual([step, balance, credited]);
+  }
+  const twice = await call(s, 'POST', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -1, entry_key: `e-${shop.contractor}` });
+  const again = await call(s, 'POST', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -1, entry_key: `e-${shop.contractor}` });
+  expect([twice.status, again.status, again.body.errors?.[0]?.extensions?.code]).toEqual([200, 400, 'RECORD_NOT_UNIQUE']);
+  expect((await figures()).balance).toBe(-1);
+
+  // A material's movements only grow its journal: each moves the stock by its signed quantity, never below 0.
+  const moves: Array<[number, number]> = [[25, 125], [-5, 120], [-500, 0], [7.5, 7.5]];
+  for (const [quantity, stock] of moves) {
+    const movement = await data<Row>(s, 'POST', '/items/raw_material_movements', { organization_id, raw_material_id: shop.material, type: 'adjustment', quantity, movement_key: `m-${shop.material}-${quantity}` });
+    expect([quantity, (await figures()).stock]).toEqual([quantity, stock]);
+    if (quantity === 25) {
+      await data(s, 'PATCH', `/items/raw_material_movements/${String(movement.id)}`, { note: 'شمارش انبار' });
+      expect((await figures()).stock).toBe(125);
+    }
+  }
+  const sameKey = await call(s, 'POST', '/items/raw_material_movements', { organization_id, raw_material_id: shop.material, type: 'adjustment', quantity: 1, movement_key: `m-${shop.material}-25` });
+  expect([sameKey.status, sameKey.body.errors?.[0]?.extensions?.code, (await figures()).stock]).toEqual([400, 'RECORD_NOT_UNIQUE', 7.5]);
+
+  await refusesWorkshopFigures(service, shop);
+}
+
+/** A member's write of a contractor's balance or credited fees, or a material's stock, is refused; the stored value again is taken. */
+export async function refusesWorkshopFigures(service: ProductionService, shop: Workshop): Promise<void> {
+  const s = service;
+  const before = await workshopFigures(service, shop);
+  for (const [path, change] of [
+    [`/items/contractors/${shop.contractor}`, { current_balance: 1 }],
+    [`/items/contractors/${shop.contractor}`, { credited_total: 1, name: 'خیاطی' }],
+    [`/items/raw_materials/${shop.material}`, { current_stock: 1000 }],
+  ] as const) {
+    const refused = await call(s, 'PATCH', path, change);
+    expect([path, refused.status, refused.body.errors?.[0]?.extensions?.code, refused.body.errors?.[0]?.message]).toEqual([path, 400, 'INVALID_PAYLOAD', expect.stringMatching(/kept by the service/)]);
+  }
+  await data(s, 'PATCH', `/items/contractors/${shop.contractor}`, { current_balance: before.balance, credited_total: before.credited, phone: '09121112233' });
+  await data(s, 'PATCH', `/items/raw_materials/${shop.material}`, { current_stock: before.stock, min_stock: 3 });
+  expect(await workshopFigures(service, shop)).toEqual(before);
+}
+
+export const WORKSHOP_FEE = 10_000;
+export const WORKSHOP_PAYMENT = 3_000;
+
+/**
+ * Programs of one workshop, each through the page's own stores, at once: each completes `rounds` orders
+ * with a stage for the one contractor, pays that contractor after each, and takes in and issues the one
+ * material; a repeat of a payment or stock change under its key books nothing. The service's figures end
+ * exact, and each program's device copy reads them back.
+ */
+export async function workshopAtOnce(service: ProductionService, programs: StorageAdapter[], rounds: number): Promise<void> {
+  const shop = await newWorkshop(service, `at-once-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  type Production = StorageAdapter & {
+    adjustRawMaterialStock(id: unknown, delta: number, key?: string): Promise<Row>;
+    settleContractor(input: Row): Promise<Row>;
+    saveProductionOrder(order: Row, lines?: Row[], stages?: Row[]): Promise<Row>;
+    getContractorById(id: unknown): Promise<Row | null>;
+    getRawMaterialById(id: unknown): Promise<Row | null>;
+  };
+  const works = async (program: Production, name: string) => {
+    for (let i = 0; i < rounds; i++) {
+      await program.saveProductionOrder({ organization_id, product_id: service.product, total_quantity: 10, status: 'completed' }, [], [
+        { contractor_id: shop.contractor, stage_type: 'sewing', status: 'completed', unit_fee: WORKSHOP_FEE / 10, quantity_sent: 10, quantity_received: 10, total_fee: WORKSHOP_FEE },
+      ]);
+      const payment = { organization_id, contractor_id: shop.contractor, amount: WORKSHOP_PAYMENT, settlement_key: `${name}-pay-${i}` };
+      await program.settleContractor(payment);
+      await program.adjustRawMaterialStock(shop.material, 5, `${name}-in-${i}`);
+      await program.adjustRawMaterialStock(shop.material, -2, `${name}-out-${i}`);
+      // The same action again (its answer lost, say): booked already under its key.
+      await program.settleContractor(payment);
+      await program.adjustRawMaterialStock(shop.material, 5, `${name}-in-${i}`);
+    }
+  };
+  await Promise.all(programs.map((program, i) => works(program as Production, `p${i}-${shop.contractor}`)));
+
+  const made = programs.length * rounds;
+  const s = service;
+  const own = (collection: string, filter: object) => data<Row[]>(s, 'GET', `/items/${collection}?${query({ _and: [{ organization_id: { _eq: organization_id } }, filter] })}`);
+  const [orders, entries, movements] = await Promise.all([
+    own('production_orders', { status: { _eq: 'completed' } }),
+    own('contractor_transactions', { contractor_id: { _eq: shop.contractor } }),
+    own('raw_material_movements', { raw_material_id: { _eq: shop.material } }),
+  ]);
+  const mine = orders.filter((o) => JSON.stringify(o.credited_fees ?? '').includes(String(shop.contractor)));
+  expect([mine.length, entries.length, movements.length]).toEqual([made, made, 2 * made]);
+  expect(new Set(entries.map((e) => e.entry_key)).size).toBe(made);
+  expect(await workshopFigures(service, shop)).toEqual({ balance: made * (WORKSHOP_FEE - WORKSHOP_PAYMENT), credited: made * WORKSHOP_FEE, stock: MATERIAL_STOCK + made * 3 });
+  for (const program of programs as Production[]) {
+    expect(Number((await program.getContractorById(shop.contractor))?.current_balance)).toBe(made * (WORKSHOP_FEE - WORKSHOP_PAYMENT));
+    expect(Number((await program.getRawMaterialById(shop.material))?.current_stock)).toBe(MATERIAL_STOCK + made * 3);
+  }
+  await refusesWorkshopFigures(service, shop);
+}
+
+/**
+ * Each of a workshop's actions (a completion, a settlement from an account, a stock change) with the answer
+ * of one of its requests lost, in turn after each: the program hears a failure (or keeps the change for
+ * its queue), the user repeats it, the queue is sent; every figure ends right, nothing booked twice.
+ */
+export async function workshopCutAtEachRequest(service: ProductionService, program: StorageAdapter): Promise<void> {
+  const shop = await newWorkshop(service, `cuts-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  const p = program as StorageAdapter & Record<string, (...args: unknown[]) => Promise<Row>>;
+  const [account] = (await program.getFinancialAccounts({ organization_id })) as Row[];
+  const stages = [{ contractor_id: shop.contractor, stage_type: 'sewing', status: 'completed', unit_fee: 100, quantity_sent: 10, quantity_received: 10, total_fee: 1000 }];
+  let made = 0;
+  // [action, a fresh run of it, what one run adds to the balance, the credited fees, the stock and the withdrawals]
+  const actions: Array<[string, () => Promise<() => Promise<unknown>>, [number, number, number, number]]> = [
+    ['completion', async () => {
+      const order = await p.saveProductionOrder!({ organization_id, product_id: service.product, total_quantity: 10, status: 'cutting', order_number: `CUT-C-${shop.contractor}-${made++}` }, [], stages);
+      return () => p.saveProductionOrder!({ id: order.id, status: 'completed' }, undefined, stages);
+    }, [1000, 1000, 0, 0]],
+    ['settlement', async () => {
+      const payment = { organization_id, contractor_id: shop.contractor, amount: 300, account_id: account?.id, settlement_key: `cut-pay-${shop.contractor}-${made++}` };
+      return () => p.settleContractor!(payment);
+    }, [-300, 0, 0, 1]],
+    ['stock change', async () => {
+      const key = `cut-in-${shop.material}-${made++}`;
+      return () => p.adjustRawMaterialStock!(shop.material, 4, key);
+    }, [0, 0, 4, 0]],
+  ];
+  const withdrawals = async () =>
+    (await data<Row[]>(service, 'GET', `/items/treasury_transactions?${query({ _and: [{ organization_id: { _eq: organization_id } }, { reference_type: { _eq: 'contractor_settlement' } }] })}`)).length;
+  const expected = { balance: 0, credited: 0, stock: MATERIAL_STOCK, withdrawals: 0 };
+  const add = ([balance, credited, stock, paid]: [number, number, number, number]) => {
+    expected.balance += balance;
+    expected.credited += credited;
+    expected.stock += stock;
+    expected.withdrawals += paid;
+  };
+  const realFetch = globalThis.fetch;
+  for (const [name, fresh, adds] of actions) {
+    // The requests one run makes, counted on a run that goes through.
+    const whole = await fresh();
+    let requests = 0;
+    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+      requests++;
+      return realFetch(...args);
+    });
+    await whole();
+    counting.mockRestore();
+    expect([name, requests > 1]).toEqual([name, true]);
+    add(adds);
+    for (let cut = 1; cut <= requests; cut++) {
+      const run = await fresh();
+      let sent = 0;
+      // The request reaches the service and does its work; its answer never comes back.
+      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        const answer = await realFetch(...args);
+        sent++;
+        if (sent === cut) throw new TypeError('fetch failed');
+        return answer;
+      });
+      await run().catch(() => undefined);
+      cutting.mockRestore();
+      await run();
+      await SyncManager.syncLocalToCloud(program as never);
+      await SyncManager.syncLocalToCloud(program as never);
+      expect(await SyncManager.getQueue()).toEqual([]);
+      add(adds);
+      const figures = await workshopFigures(service, shop);
+      expect([name, cut, { ...figures, withdrawals: await withdrawals() }]).toEqual([name, cut, expected]);
+    }
+  }
+}
+
+/**
+ * A payment and a stock change made while the service cannot be reached: the device copy shows them at
+ * once; when the queue lands the service has booked each once, and the copy shows the service's figures
+ * (with what another device booked meanwhile), not its own.
+ */
+export async function workshopOffline(service: ProductionService, program: StorageAdapter): Promise<void> {
+  const shop = await newWorkshop(service, `offline-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  const p = program as StorageAdapter & Record<string, (...args: unknown[]) => Promise<Row | null>>;
+  const deviceFigures = async () => ({
+    balance: Number((await p.getContractorById!(shop.contractor))?.current_balance),
+    stock: Number((await p.getRawMaterialById!(shop.material))?.current_stock),
+  });
+  expect(await deviceFigures()).toEqual({ balance: 0, stock: MATERIAL_STOCK });
+
+  const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
+  await p.settleContractor!({ contractor_id: shop.contractor, amount: 300, settlement_key: `off-pay-${shop.contractor}` });
+  await p.adjustRawMaterialStock!(shop.material, 4, `off-in-${shop.material}`);
+  expect(await deviceFigures()).toEqual({ balance: -300, stock: MATERIAL_STOCK + 4 });
+  away.mockRestore();
+
+  // Another device pays the contractor meanwhile.
+  await data(service, 'POST', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -1000, entry_key: `elsewhere-${shop.contractor}` });
+  await SyncManager.syncLocalToCloud(program as never);
+  expect(await SyncManager.getQueue()).toEqual([]);
+  expect(await workshopFigures(service, shop)).toEqual({ balance: -1300, credited: 0, stock: MATERIAL_STOCK + 4 });
+  expect(await deviceFigures()).toEqual({ balance: -1300, stock: MATERIAL_STOCK + 4 });
+}
+
+/**
+ * Who books a workshop's figures: a member whose role may not manage production neither pays a contractor
+ * nor changes a material's stock by hand (a receipt's movement, under its purchase order, is its own).
+ */
+export async function workshopRefusedToOthers(service: ProductionService, keeper: Asking): Promise<void> {
+  const shop = await newWorkshop(service, `roles-${Math.random().toString(36).slice(2, 7)}`);
+  const organization_id = service.orgId;
+  const writes: Array<[string, string, Row]> = [
+    ['a payment', '/items/contractor_transactions', { organization_id, contractor_id: shop.contractor, type: 'settlement', amount: -500, entry_key: `w-pay-${shop.contractor}` }],
+    ['a hand stock change', '/items/raw_material_movements', { organization_id, raw_material_id: shop.material, type: 'adjustment', quantity: 50, movement_key: `w-in-${shop.material}` }],
+  ];
+  for (const [what, path, body] of writes) {
+    const refused = await call(keeper, 'POST', path, body);
+    expect([what, refused.status]).toEqual([what, 403]);
+  }
+  // The stock figure itself, which a receipt's price may be written beside, is the service's.
+  const written = await call(keeper, 'PATCH', `/items/raw_materials/${shop.material}`, { current_stock: 1, unit_cost: 9 });
+  expect(written.status).toBeGreaterThanOrEqual(400);
+  expect(await workshopFigures(service, shop)).toEqual({ balance: 0, credited: 0, stock: MATERIAL_STOCK });
 }

@@ -10,7 +10,7 @@ import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
-import { FIGURE_CAUSES, FigureWriteError, bookEntryBalance, bookMovementStock, changesCause, checkFigureWrite, knexFigures, prepareFigures } from '../../lib/figures.mjs';
+import { FIGURE_CAUSES, FigureWriteError, JOURNALS, bookCause, changesCause, checkFigureWrite, knexFigures, prepareFigures } from '../../lib/figures.mjs';
 
 function idOf(value) {
   const id = value !== null && typeof value === 'object' ? value.id : value;
@@ -310,21 +310,13 @@ function figureChecked(collection, action, payload, stored) {
 }
 
 /**
- * The figure a causing record moves, booked through the port (`sign` -1 takes it back). The stock journal
- * only grows: a movement taken back or changed leaves the stock as counted, as a later adjustment sets it.
- */
-async function bookCause(port, collection, row, sign) {
-  if (collection === 'inventory_movements' && sign > 0) await bookMovementStock(port, row);
-  if (collection === 'person_transactions') await bookEntryBalance(port, row, sign);
-}
-
-/**
  * Directus changes records outside the filter's transaction: a change that touches what the records move
  * is made here, through the member's own service (its permissions apply), in one transaction with the
  * figures (the old effect taken back, the new one booked). Directus then writes the same values again.
  */
 async function changeCauses(collection, keys, payload, { database, schema, accountability, services, getSchema }) {
-  if (collection === 'inventory_movements') return;
+  // The stock journals only grow: a movement changed leaves the stock as counted, as a later adjustment sets it.
+  if (JOURNALS.includes(collection)) return;
   await database.transaction(async (trx) => {
     const port = knexFigures(trx);
     const rows = await lockedRows(trx, collection, keys);
@@ -412,7 +404,7 @@ export default ({ filter, init }, extensionContext) => {
   // Directus removes records outside the filter's transaction: the causing records go here, in one
   // transaction with the figures they take back (what Directus then removes is already gone).
   filter('items.delete', async (keys, { collection }, context) => {
-    if (FIGURE_CAUSES[collection] !== undefined && collection !== 'inventory_movements') await removeCauses(collection, keys, context.database);
+    if (FIGURE_CAUSES[collection] !== undefined && !JOURNALS.includes(collection)) await removeCauses(collection, keys, context.database);
     return keys;
   });
 

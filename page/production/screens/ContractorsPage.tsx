@@ -7,7 +7,7 @@ import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import { normalizeId, type StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
-import { CONTRACTOR_SPECIALTIES } from '../production-records';
+import { CONTRACTOR_SPECIALTIES, drawKey } from '../production-records';
 import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { SPECIALTY_LABELS, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
@@ -27,8 +27,6 @@ interface SettlementForm {
   note: string;
   key: string;
 }
-
-const drawKey = () => (globalThis.crypto?.randomUUID ? globalThis.crypto.randomUUID() : `${Date.now()}-${Math.random().toString(36).slice(2)}`);
 
 export function ContractorsPage() {
   const text = useProductionTexts();

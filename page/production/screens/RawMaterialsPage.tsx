@@ -7,7 +7,7 @@ import { storageManager } from '../../store/storage';
 import { confirmAction } from '../../shell/confirmAction';
 import type { StoredRecord } from '../../store/records';
 import { Badge, Button, Input, Modal, NumberInput, PageHeader, Select, useNumberProblems } from '../../ui';
-import { isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
+import { drawKey, isShortOfMaterial, MATERIAL_CATEGORIES } from '../production-records';
 import { DialogFooter, ListFilters, StorePagedTable, useMoney, useStorePaging, WriteError } from './productionParts';
 import { MATERIAL_CATEGORY_LABELS, MATERIAL_CATEGORY_SHORT, useProductionTexts } from './productionTexts';
 import { useProductionWrite } from './useProductionWrite';
@@ -37,6 +37,8 @@ export function RawMaterialsPage() {
   const [editing, setEditing] = useState<R | null>(null);
   const [form, setForm] = useState<MaterialForm | null>(null);
   const [stockOf, setStockOf] = useState<R | null>(null);
+  // Drawn as the stock dialog opens: pressing save again after a lost answer moves the stock once.
+  const [stockKey, setStockKey] = useState('');
   const [stockChange, setStockChange] = useState<number | null>(10);
 
   // One page, filtered and searched in the store.
@@ -84,7 +86,7 @@ export function RawMaterialsPage() {
 
   const changeStock = async () => {
     if (!stockOf || !stockChange) return;
-    if (await writer.run('update stock', () => storageManager.getAdapter().adjustRawMaterialStock(stockOf.id, stockChange))) {
+    if (await writer.run('update stock', () => storageManager.getAdapter().adjustRawMaterialStock(stockOf.id, stockChange, stockKey))) {
       setStockOf(null);
       await load();
     }
@@ -99,7 +101,7 @@ export function RawMaterialsPage() {
   const categoryOptions = MATERIAL_CATEGORIES.map((key) => ({ value: key, label: text.label(MATERIAL_CATEGORY_LABELS, key) }));
   const actions = (m: R) => (
     <div className="flex flex-wrap gap-1">
-      <Button size="sm" variant="outline" disabled={!writer.allowed()} onClick={() => { writer.clearError(); setStockOf(m); setStockChange(10); }}>
+      <Button size="sm" variant="outline" disabled={!writer.allowed()} onClick={() => { writer.clearError(); setStockOf(m); setStockKey(drawKey()); setStockChange(10); }}>
         {text('addStock')}
       </Button>
       <Button size="sm" variant="ghost" disabled={!writer.allowed()} icon={<Pencil className="h-4 w-4" />} onClick={() => openForm(m)}>

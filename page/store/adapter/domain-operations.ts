@@ -66,7 +66,7 @@ const production = [
   'getRawMaterials', 'getPaginatedRawMaterials', 'getRawMaterialById', 'saveRawMaterial', 'deleteRawMaterial', 'getBillOfMaterials',
   'getPaginatedBillOfMaterials', 'getBomByProductId', 'saveBillOfMaterials', 'deleteBillOfMaterials', 'getContractors', 'getPaginatedContractors', 'getContractorById',
   'saveContractor', 'deleteContractor', 'getProductionOrders', 'getProductionOrderById', 'saveProductionOrder',
-  'deleteProductionOrder', 'adjustRawMaterialStock', 'settleContractor', 'getPaginatedProductionOrders',
+  'deleteProductionOrder', 'adjustRawMaterialStock', 'recordRawMaterialMovement', 'bookContractorEntry', 'settleContractor', 'getPaginatedProductionOrders',
   'getProductionFigures',
 ] as const satisfies readonly (keyof Of<'production'>)[];
 

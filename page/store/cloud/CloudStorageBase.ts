@@ -10,6 +10,7 @@ import type { Page } from '../record-store';
 import { IdCounter, TEMPORARY_ID_FLOOR, getActiveOrgId, nextTemporaryIdFor, normalizeId, type OrgOptions, type StoredRecord } from '../records';
 import { mediaManager, type MediaManager } from '../media/MediaManager';
 import { SyncManager, type SyncAction } from '../sync/SyncManager';
+import type { SyncChange } from '../sync/syncEntry';
 import { withoutPassword } from '../without-password';
 import { cloudFailureOf, isRefusal } from './cloudFailure';
 import { DeviceCopy } from './deviceCopy';
@@ -402,7 +403,7 @@ export class CloudStorageBase {
         }
       });
     });
-    await SyncManager.forget(collection, temporaryId);
+    await SyncManager.forget(collection, temporaryId, true);
   }
 
   private logFailure(log: CloudWrite['log'], error: unknown): void {
@@ -443,19 +444,25 @@ export class CloudStorageBase {
   }
 
   /** Queues a change kept locally; a record made locally for it goes again when the queue refuses it. */
-  private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
+  /** The queued change that sends a record kept on the device. */
+  private async keptChange(write: CloudWrite, payload: R, local: R): Promise<SyncChange> {
     const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
     const organizationId = this.organizationFor(await this.ownOptions(write.collection, write.options, payload), payload);
+    return {
+      action,
+      collection: write.collection,
+      payload,
+      record: { ...local, ...payload },
+      ...(organizationId !== undefined ? { organizationId } : {}),
+      ...(write.children ? { children: write.children } : {}),
+      ...(write.clientKey ? { clientKey: write.clientKey } : {}),
+    };
+  }
+
+  private async queueKept(write: CloudWrite, payload: R, local: R): Promise<void> {
+    const action: SyncAction = isTemporaryId(payload.id) ? 'CREATE' : 'UPDATE';
     try {
-      await this.syncManager.enqueue({
-        action,
-        collection: write.collection,
-        payload,
-        record: { ...local, ...payload },
-        ...(organizationId !== undefined ? { organizationId } : {}),
-        ...(write.children ? { children: write.children } : {}),
-        ...(write.clientKey ? { clientKey: write.clientKey } : {}),
-      });
+      await this.syncManager.enqueue(await this.keptChange(write, payload, local));
     } catch (error) {
       if (action === 'CREATE' && normalizeId(write.record.id) === undefined) {
         await this.copies.deleteItem(write.collection, local.id).catch(() => undefined);
@@ -520,14 +527,19 @@ export class CloudStorageBase {
     const action = this.actionOf(given);
     const before = !replay && action === 'UPDATE' ? await this.copies.getItemById(write.collection, given.id) : null;
     const local = replay ? given : await write.saveLocal(await this.withTemporaryId(write.collection, given));
+    // Kept in the queue before it is sent: a kill once the service has taken it leaves it for the replay,
+    // which finds a creation by its key.
+    const end = replay || !SyncManager.keepsChanges() ? null : await SyncManager.intend(await this.keptChange(write, action === 'UPDATE' ? given : local, local));
     try {
       const saved = await this.sendSave({ ...write, record: action === 'CREATE' ? { ...local, id: write.record.id } : local });
       const merged = { ...local, ...saved };
       const moved = normalizeId(saved.id) !== normalizeId(local.id);
       if (moved && !replay) await this.copies.deleteItem(write.collection, local.id);
       if (!moved || !replay) await write.saveLocal(merged);
+      await end?.(true);
       return merged;
     } catch (error) {
+      await end?.(isRefusal(error));
       if (replay) throw error;
       this.logFailure(write.log, error);
       // Refused, or a plain browser with no queue to keep it in: the device's copy goes back to what it was.

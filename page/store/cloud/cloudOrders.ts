@@ -115,19 +115,26 @@ export class CloudOrders {
     const { orders, tag } = this.family;
     const mapped = (await SyncManager.serviceIdOf(orders, id)) ?? cleanInt(normalizeId(id));
     const replay = mapped !== null && mapped !== undefined && SyncManager.isReplayDelete(orders, mapped);
-    if (mapped && !isTemporaryId(mapped)) {
-      try {
-        const org = this.base.requireOrganization();
-        const [order] = await this.base.fetchOwn(orders, org, { filter: { id: { _eq: mapped } }, limit: 1 });
-        if (order) await takeBack(order, org, mapped);
-      } catch (error) {
-        if (replay || isRefusal(error)) throw error;
-        console.warn(`${tag} ${operation} failed, queued:`, message(error));
-        await this.removeCopy(id);
-        await this.base.syncManager.enqueue({ action: 'DELETE', collection: orders, payload: { id: mapped } });
-        return true;
-      }
+    if (!mapped || isTemporaryId(mapped)) return this.base.deleteOrQueue({ collection: orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag, operation } });
+    // Taking back and deleting takes several requests: the deletion is kept in the queue until it is done.
+    const end = replay ? null : await SyncManager.intend({ action: 'DELETE', collection: orders, payload: { id: mapped } });
+    try {
+      const org = this.base.requireOrganization();
+      const [order] = await this.base.fetchOwn(orders, org, { filter: { id: { _eq: mapped } }, limit: 1 });
+      if (order) await takeBack(order, org, mapped);
+    } catch (error) {
+      await end?.(isRefusal(error));
+      if (replay || isRefusal(error)) throw error;
+      console.warn(`${tag} ${operation} failed, queued:`, message(error));
+      await this.removeCopy(id);
+      await this.base.syncManager.enqueue({ action: 'DELETE', collection: orders, payload: { id: mapped } });
+      return true;
     }
-    return this.base.deleteOrQueue({ collection: orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag, operation } });
+    try {
+      return await this.base.deleteOrQueue({ collection: orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag, operation } });
+    } finally {
+      // The deletion sent, or queued again by deleteOrQueue when cut.
+      await end?.(false);
+    }
   }
 }

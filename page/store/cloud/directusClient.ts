@@ -10,7 +10,7 @@ import {
   cloudUrlOverride,
 } from './cloudSettings';
 import { CloudRequestError, isUnavailableStatus } from './cloudFailure';
-import { noteCloudAnswer } from './connection';
+import { cloudRequestAsked, noteCloudAnswer } from './connection';
 import { setHealthCheckBase } from './healthWatch';
 import { CACHED_PROFILE_KEY, REFRESH_TOKEN_KEY, TOKEN_KEY, readKey, removeKey, writeKey } from './sessionKeys';
 
@@ -131,15 +131,16 @@ export function itemsQueryString(query: ItemsQuery, limit: number, meta?: string
 async function reach(url: string, init: RequestInit): Promise<{ response: Response; text: string }> {
   let response: Response;
   let text: string;
+  const ticket = cloudRequestAsked();
   try {
     const timeout = typeof AbortSignal !== 'undefined' && typeof AbortSignal.timeout === 'function' ? AbortSignal.timeout(REQUEST_TIMEOUT_MS) : undefined;
     response = await fetch(url, timeout ? { ...init, signal: timeout } : init);
     text = await response.text();
   } catch (error) {
-    noteCloudAnswer(false);
+    noteCloudAnswer(false, ticket);
     throw new CloudRequestError(`The cloud service could not be reached: ${error instanceof Error ? error.message : String(error)}`, undefined, true);
   }
-  noteCloudAnswer(!isUnavailableStatus(response.status));
+  noteCloudAnswer(!isUnavailableStatus(response.status), ticket);
   return { response, text };
 }
 

@@ -1,7 +1,7 @@
 // A light check of the cloud service's health while somebody needs to know at once whether it answers (the
 // till is open, changes wait): every few seconds one small request, no replay. Its answer moves the same
 // reachable flag that every request moves, so the header and the till follow it.
-import { noteCloudAnswer } from './connection';
+import { cloudRequestAsked, noteCloudAnswer } from './connection';
 import { isUnavailableStatus } from './cloudFailure';
 
 export const HEALTH_CHECK_MS = 4_000;
@@ -14,6 +14,7 @@ let baseOf: () => string = () => '/api';
 /** One check: true when the service answered its ping and could serve it. */
 export async function checkCloudHealth(base: string = baseOf()): Promise<boolean> {
   let served: boolean;
+  const ticket = cloudRequestAsked();
   try {
     const timeout = typeof AbortSignal.timeout === 'function' ? AbortSignal.timeout(CHECK_TIMEOUT_MS) : undefined;
     const response = await fetch(`${base.replace(/\/+$/, '')}/server/ping`, { method: 'GET', cache: 'no-store', ...(timeout ? { signal: timeout } : {}) });
@@ -21,7 +22,7 @@ export async function checkCloudHealth(base: string = baseOf()): Promise<boolean
   } catch {
     served = false;
   }
-  noteCloudAnswer(served);
+  noteCloudAnswer(served, ticket);
   return served;
 }
 

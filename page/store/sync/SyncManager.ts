@@ -128,6 +128,8 @@ export class SyncManager {
   private static written = new Map<string, string>();
   private static readonly lock = new WriteQueue();
   /** The entry whose change is on its way to the service, and the record it is of. */
+  /** Records a change is being sent for in several requests right now (see `intend`): the replay leaves them be. */
+  private static readonly underway = new Set<string>();
   private static inFlight: string | null = null;
   private static inFlightRecord: string | null = null;
   /** The organization the entry on its way was made under: its requests are scoped to it. */
@@ -142,6 +144,8 @@ export class SyncManager {
     SyncManager.chosenStore = store;
     SyncManager.state = null;
     SyncManager.written = new Map();
+    // A program starting on a queue has nothing under way yet.
+    SyncManager.underway.clear();
   }
 
   /** Only the desktop host keeps a queue. */
@@ -313,6 +317,22 @@ export class SyncManager {
     throw failure ?? new CloudRequestError('The cloud service cannot be reached and this browser keeps no changes', undefined, true);
   }
 
+  /**
+   * A change of a service record about to be sent in several requests: kept in the queue first, so that a
+   * cut or a kill part-way leaves it for the replay to finish (the replay books by difference), and left
+   * alone by a replay while it is under way. Answers what ends it: `landed` drops it from the queue with
+   * the record's other queued changes (the record now is as the change left it); otherwise it stays.
+   */
+  static async intend(change: SyncChange): Promise<(landed: boolean) => Promise<void>> {
+    const key = `${change.collection}:${String(normalizeId(change.payload.id))}`;
+    await SyncManager.enqueue(change);
+    SyncManager.underway.add(key);
+    return async (landed) => {
+      SyncManager.underway.delete(key);
+      if (landed) await SyncManager.forget(change.collection, change.payload.id);
+    };
+  }
+
   static async enqueue(change: SyncChange): Promise<void> {
     if (!SyncManager.store()) return;
     // The shop it is made in: the caller's, else the record's, else the one active now (never the one active at the replay).
@@ -348,6 +368,12 @@ export class SyncManager {
     };
     if (change.action === 'DELETE') {
       const creation = ofRecord.find((e) => e.action === 'CREATE');
+      if (isTemporaryId(id) && creation && creation.id !== SyncManager.inFlight && creation.mayHaveLanded) {
+        // The service may hold it already: the creation lands (or finds it) by its key, then the delete follows.
+        state.entries = state.entries.filter((e) => !ofRecord.includes(e) || e === creation);
+        state.entries.push(SyncManager.newEntry(state, { ...change, payload: { id } }, now, user));
+        return;
+      }
       if (isTemporaryId(id) && creation && creation.id !== SyncManager.inFlight) {
         // The cloud never saw it: its queued changes go with it.
         state.entries = state.entries.filter((e) => !ofRecord.includes(e));
@@ -375,6 +401,7 @@ export class SyncManager {
       if (change.record) existing.record = change.record;
       existing.organizationId ??= change.organizationId;
       if (existing.action === 'CREATE' && !existing.clientKey && change.clientKey) existing.clientKey = change.clientKey;
+      if (change.mayHaveLanded) existing.mayHaveLanded = true;
       if (change.children) existing.children = change.children;
       if (existing.action !== 'CREATE') existing.action = change.action;
       refresh(existing);
@@ -430,12 +457,15 @@ export class SyncManager {
     });
   }
 
-  /** Removes the queued changes of a record (its temporary copy has just reached the cloud). */
-  static async forget(collection: string, id: unknown): Promise<void> {
+  /**
+   * Removes the queued changes of a record (its temporary copy has just reached the cloud, or it is gone
+   * there). With `keepDeletes`, a delete made on the device after it stays, to be sent.
+   */
+  static async forget(collection: string, id: unknown, keepDeletes = false): Promise<void> {
     if (!SyncManager.store()) return;
     await SyncManager.change((state) => {
       const mapped = isTemporaryId(id) ? state.idMap[mapKey(collection, id)] : undefined;
-      state.entries = state.entries.filter((e) => !(sameRecord(e, collection, id) || (mapped !== undefined && sameRecord(e, collection, mapped))) || e.id === SyncManager.inFlight);
+      state.entries = state.entries.filter((e) => !(sameRecord(e, collection, id) || (mapped !== undefined && sameRecord(e, collection, mapped))) || e.id === SyncManager.inFlight || (keepDeletes && e.action === 'DELETE'));
     });
   }
 
@@ -445,6 +475,8 @@ export class SyncManager {
    */
   static async superseded(collection: string, id: unknown, fields: readonly string[], children = false): Promise<void> {
     if (!SyncManager.store() || normalizeId(id) === undefined) return;
+    // A change under way stays queued until all it books has landed.
+    if (SyncManager.underway.has(`${collection}:${String(normalizeId(id))}`)) return;
     const state = await SyncManager.read();
     if (!state?.entries.some((e) => e.action === 'UPDATE' && sameRecord(e, collection, id))) return;
     await SyncManager.change((draft) => {
@@ -521,6 +553,7 @@ export class SyncManager {
     const state = await SyncManager.read();
     let entry = state?.entries.find((e) => e.id === entryId);
     if (!state || !entry || entry.stuck) return;
+    if (SyncManager.underway.has(`${entry.collection}:${String(normalizeId(entry.payload.id))}`)) return;
     for (const wait of entryWaitsFor(entry, state.idMap)) {
       const parent = state.entries.find((e) => sameRecord(e, wait.collection, wait.id) && e.action !== 'DELETE');
       if (parent) await SyncManager.attempt(adapter, parent.id, run);
@@ -535,6 +568,14 @@ export class SyncManager {
       const names = waits.map((w) => `${w.collection} ${w.id}`).join(', ');
       await SyncManager.noteFailure(entryId, `Waits for ${names}, which has not reached the cloud`, false);
       return;
+    }
+    if (entry.action === 'CREATE' && !entry.mayHaveLanded) {
+      // Kept before it is sent: a cut or a kill from here on may leave the record in the service.
+      await SyncManager.change((s) => {
+        const kept = s.entries.find((e) => e.id === entryId);
+        if (kept) kept.mayHaveLanded = true;
+      });
+      entry = { ...entry, mayHaveLanded: true };
     }
     const sent = structuredClone(entry);
     SyncManager.inFlight = entryId;
@@ -584,8 +625,14 @@ export class SyncManager {
     const operation = name ? ((adapter as Record<string, unknown>)[name] as Operation | undefined) : undefined;
     if (!operation) throw new Error(`No replay step for ${entry.collection}:${entry.action}`);
     if (entry.action === 'DELETE') {
-      // A record deleted before it ever reached the service leaves nothing to delete there.
-      if (isTemporaryId(entry.payload.id)) return;
+      if (isTemporaryId(entry.payload.id)) {
+        // Behind a creation that may have landed, it waits for that creation; else nothing reached the service.
+        const state = await SyncManager.read();
+        if (state?.entries.some((e) => e.action === 'CREATE' && sameRecord(e, entry.collection, entry.payload.id))) {
+          throw new Error(`Waits for ${entry.collection} ${String(entry.payload.id)}, which has not reached the cloud`);
+        }
+        return;
+      }
       const key = `${entry.collection}:${String(normalizeId(entry.payload.id))}`;
       SyncManager.replayDeletes.add(key);
       try {

@@ -161,6 +161,8 @@ export const REPLAY_STEPS: Partial<Record<CollectionName, ReplayStep>> = {
     ],
     key: 'order_number',
   },
+  contractor_transactions: { save: 'bookContractorEntry', references: { contractor_id: 'contractors', reference_id: documentOf } },
+  raw_material_movements: { save: 'recordRawMaterialMovement', references: { raw_material_id: 'raw_materials', reference_id: documentOf } },
 };
 
 /** Each reference of a record: its field, the collection it points at and the id it holds. */

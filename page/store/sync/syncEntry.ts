@@ -22,6 +22,11 @@ export interface SyncChange {
   record?: StoredRecord;
   /** The organization the change was made under: it is replayed there, whichever is active by then. */
   organizationId?: number;
+  /**
+   * A creation that was sent once already (an online try whose answer was lost, a replay cut short or
+   * killed): the service may hold it, so a delete on the device lands it by its key first and then deletes it.
+   */
+  mayHaveLanded?: boolean;
 }
 
 export interface SyncEntry extends SyncChange {
