@@ -28,6 +28,50 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 
+/** The requests `work` makes, counted on a run that goes through. */
+async function requestsOf(work: () => Promise<unknown>): Promise<number> {
+  const realFetch = globalThis.fetch;
+  let requests = 0;
+  const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
+    requests++;
+    return realFetch(...args);
+  });
+  try {
+    await work();
+  } finally {
+    counting.mockRestore();
+  }
+  return requests;
+}
+
+/**
+ * For each of the first `requests` requests in turn: the action `prepare` answers runs until that request
+ * has reached the service and done its work; then the program is killed (nothing after it runs), starts
+ * again on its queue and replays it, which leaves the queue empty.
+ */
+async function killedAfterEachRequest(device: Parameters<typeof programOf>[0], requests: number, prepare: (kill: number) => Promise<() => Promise<unknown>>): Promise<void> {
+  const realFetch = globalThis.fetch;
+  const store = new MemoryQueueStore();
+  SyncManager.useStore(store);
+  for (let kill = 1; kill <= requests; kill++) {
+    const act = await prepare(kill);
+    let sent = 0;
+    const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      if (sent >= kill) return new Promise<Response>(() => undefined);
+      const answer = await realFetch(...args);
+      sent++;
+      return sent === kill ? new Promise<Response>(() => undefined) : answer;
+    });
+    void act().catch(() => undefined);
+    await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
+    killing.mockRestore();
+    SyncManager.useStore(store);
+    await SyncManager.syncLocalToCloud(programOf(device) as never);
+    await SyncManager.syncLocalToCloud(programOf(device) as never);
+    expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
+  }
+}
+
 describe('many tills of one shop', () => {
   let woo: WooDouble;
   beforeAll(async () => {
@@ -92,13 +136,7 @@ describe('many tills of one shop', () => {
     const sale = (key: string) => saleOf(shop, key, { payment_method: 'pos', customer_id: shop.customer });
     const realFetch = globalThis.fetch;
     // The requests one sale makes, counted on a sale that goes through.
-    let requests = 0;
-    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-      requests++;
-      return realFetch(...args);
-    });
-    await program.submitSale(sale('whole'));
-    counting.mockRestore();
+    const requests = await requestsOf(() => program.submitSale(sale('whole')));
     expect(requests).toBeGreaterThan(0);
 
     for (let cut = 1; cut <= requests; cut++) {
@@ -168,42 +206,17 @@ describe('many tills of one shop', () => {
   it.each(['cancels', 'settles', 'deletes'] as const)('an order the program %s, killed after any of the requests that takes, is finished by the replay', async (change) => {
     const shop = await stockedShop(`killed-${change}`);
     await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
-    const realFetch = globalThis.fetch;
     const act = (program: ReturnType<typeof programOf>, id: unknown) =>
       change === 'cancels' ? program.changeOrderStatus(id, 'cancelled') : change === 'settles' ? program.settleOrder(id) : program.deleteOrder(id);
     const sell = async (key: string) => (await programOf(shop.device).submitSale(saleOf(shop, key, change === 'settles' ? { payment_method: 'credit', customer_id: shop.customer } : {}))).order.id;
     // The requests the change makes, counted on one that goes through.
     const first = await sell('counted');
-    let requests = 0;
-    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-      requests++;
-      return realFetch(...args);
-    });
-    await act(programOf(shop.device), first);
-    counting.mockRestore();
+    const requests = await requestsOf(() => act(programOf(shop.device), first));
     expect(requests).toBeGreaterThan(1);
-
-    const store = new MemoryQueueStore();
-    SyncManager.useStore(store);
-    for (let kill = 1; kill <= requests; kill++) {
+    await killedAfterEachRequest(shop.device, requests, async (kill) => {
       const id = await sell(`killed-${kill}`);
-      let sent = 0;
-      // The request reaches the service and does its work; then the program is killed: nothing after it runs.
-      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        if (sent >= kill) return new Promise<Response>(() => undefined);
-        const answer = await realFetch(...args);
-        sent++;
-        return sent === kill ? new Promise<Response>(() => undefined) : answer;
-      });
-      void act(programOf(shop.device), id);
-      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-      killing.mockRestore();
-      // The program starts again on its queue and replays it.
-      SyncManager.useStore(store);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-    }
+      return () => act(programOf(shop.device), id);
+    });
 
     const service = await held(shop);
     const sold = requests + 1;
@@ -229,36 +242,11 @@ describe('many tills of one shop', () => {
     const shop = await stockedShop('killed-transfer');
     const client = use(shop.device);
     const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
-    const realFetch = globalThis.fetch;
     const send = (number: string) =>
       programOf(shop.device).saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
-    let requests = 0;
-    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-      requests++;
-      return realFetch(...args);
-    });
-    await send('TRF-000001');
-    counting.mockRestore();
+    const requests = await requestsOf(() => send('TRF-000001'));
     expect(requests).toBeGreaterThan(2);
-
-    const store = new MemoryQueueStore();
-    SyncManager.useStore(store);
-    for (let kill = 1; kill <= requests; kill++) {
-      let sent = 0;
-      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        if (sent >= kill) return new Promise<Response>(() => undefined);
-        const answer = await realFetch(...args);
-        sent++;
-        return sent === kill ? new Promise<Response>(() => undefined) : answer;
-      });
-      void send(`TRF-${String(100000 + kill)}`).catch(() => undefined);
-      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-      killing.mockRestore();
-      SyncManager.useStore(store);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-    }
+    await killedAfterEachRequest(shop.device, requests, async (kill) => () => send(`TRF-${String(100000 + kill)}`));
 
     // Each transfer whole: a draft that moved nothing (killed before it was sent), or sent with its stock out.
     const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -276,38 +264,15 @@ describe('many tills of one shop', () => {
     const shop = await stockedShop('killed-receipt');
     const client = use(shop.device);
     const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
-    const realFetch = globalThis.fetch;
     const order = async () =>
       (await programOf(shop.device).savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }])).id;
     const first = await order();
-    let requests = 0;
-    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-      requests++;
-      return realFetch(...args);
-    });
-    await programOf(shop.device).receivePurchaseOrder(first);
-    counting.mockRestore();
+    const requests = await requestsOf(() => programOf(shop.device).receivePurchaseOrder(first));
     expect(requests).toBeGreaterThan(2);
-
-    const store = new MemoryQueueStore();
-    SyncManager.useStore(store);
-    for (let kill = 1; kill <= requests; kill++) {
+    await killedAfterEachRequest(shop.device, requests, async () => {
       const id = await order();
-      let sent = 0;
-      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        if (sent >= kill) return new Promise<Response>(() => undefined);
-        const answer = await realFetch(...args);
-        sent++;
-        return sent === kill ? new Promise<Response>(() => undefined) : answer;
-      });
-      void programOf(shop.device).receivePurchaseOrder(id).catch(() => undefined);
-      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-      killing.mockRestore();
-      SyncManager.useStore(store);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-    }
+      return () => programOf(shop.device).receivePurchaseOrder(id);
+    });
 
     // Each order whole: ordered with nothing booked (killed before the receipt was kept), or received with its stock and invoice.
     const orders = await client.getItems<CloudRecord>('purchase_orders', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -329,36 +294,11 @@ describe('many tills of one shop', () => {
     const client = use(shop.device);
     const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
     const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0]!;
-    const realFetch = globalThis.fetch;
     const pay = (title: string) =>
       programOf(shop.device).saveExpense({ organization_id: shop.orgId, title, amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' });
-    let requests = 0;
-    const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-      requests++;
-      return realFetch(...args);
-    });
-    await pay('counted');
-    counting.mockRestore();
+    const requests = await requestsOf(() => pay('counted'));
     expect(requests).toBeGreaterThan(1);
-
-    const store = new MemoryQueueStore();
-    SyncManager.useStore(store);
-    for (let kill = 1; kill <= requests; kill++) {
-      let sent = 0;
-      const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        if (sent >= kill) return new Promise<Response>(() => undefined);
-        const answer = await realFetch(...args);
-        sent++;
-        return sent === kill ? new Promise<Response>(() => undefined) : answer;
-      });
-      void pay(`killed-${kill}`).catch(() => undefined);
-      await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-      killing.mockRestore();
-      SyncManager.useStore(store);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-      expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-    }
+    await killedAfterEachRequest(shop.device, requests, async (kill) => () => pay(`killed-${kill}`));
 
     // Each expense the service holds has its one withdrawal from the account.
     const expenses = await client.getItems<CloudRecord>('expenses', { filter: { organization_id: { _eq: shop.orgId } } });
