@@ -416,16 +416,40 @@ export class CloudProductionStorage {
     if (known && status !== undefined && !legacy) record = { ...record, credited_fees: status === 'completed' ? Object.fromEntries(contractorFees(known)) : {} };
     const children = Array.isArray(lines) || Array.isArray(stages) ? [lines ?? [], stages ?? []] : undefined;
     const credited = new Set<number>([...Object.keys(isFeeRecord(before?.credited_fees) ? before.credited_fees : {}).map(Number), ...contractorFees(known ?? []).keys()]);
-    return this.save(COLLECTION.orders, record, (r) => this.local.saveProductionOrder(r, lines, stages, { mode: 'copy' }), 'saveProductionOrder', children, {
-      clientKey,
-      sendChildren: async (saved) => {
-        const serviceOrg = this.base.requireOrganization(undefined, saved);
-        if (Array.isArray(lines)) await this.replaceChildren(COLLECTION.orderLines, saved.id, lines, ORDER_LINE_FIELDS, serviceOrg);
-        if (Array.isArray(stages)) await this.replaceChildren(COLLECTION.stages, saved.id, stages, STAGE_FIELDS, serviceOrg);
-        // The service moved the balances by the fees the order now records: they are read back.
-        if (record.credited_fees !== undefined) await this.refreshContractors([...credited], serviceOrg);
-      },
-    });
+    // An order sent with its lines or stages goes in several requests: it is kept in the queue (a new one
+    // under a temporary id and its creation key) until all have landed, so a kill part-way is finished by
+    // the replay, which finds the order by its key and makes the children its only ones.
+    const intended = !replay && !legacy && children !== undefined && SyncManager.keepsChanges();
+    if (intended && made && id === null) {
+      const drawn = await this.base.withTemporaryId(COLLECTION.orders, record);
+      record = { ...record, id: await SyncManager.freshTemporaryId(COLLECTION.orders, Number(drawn.id)) };
+    }
+    const end = intended
+      ? await SyncManager.intend({ action: made ? 'CREATE' : 'UPDATE', collection: COLLECTION.orders, payload: made ? record : { ...record, id }, children, ...(clientKey ? { clientKey } : {}), ...(org !== undefined ? { organizationId: org } : {}) })
+      : null;
+    let landed = false;
+    let whole = false;
+    try {
+      const saved = await this.save(COLLECTION.orders, record, (r) => this.local.saveProductionOrder(r, lines, stages, { mode: 'copy' }), 'saveProductionOrder', children, {
+        clientKey,
+        sendChildren: async (saved) => {
+          landed = true;
+          const serviceOrg = this.base.requireOrganization(undefined, saved);
+          if (Array.isArray(lines)) await this.replaceChildren(COLLECTION.orderLines, saved.id, lines, ORDER_LINE_FIELDS, serviceOrg);
+          if (Array.isArray(stages)) await this.replaceChildren(COLLECTION.stages, saved.id, stages, STAGE_FIELDS, serviceOrg);
+          // The service moved the balances by the fees the order now records: they are read back.
+          if (record.credited_fees !== undefined) await this.refreshContractors([...credited], serviceOrg);
+          whole = true;
+        },
+      });
+      // All landed, the queued change goes; kept on the device instead (the service went away part-way), it stays for the replay.
+      await end?.(whole);
+      return saved;
+    } catch (error) {
+      // Refused before the order landed: nothing of it is in the service, and a replay would be refused again.
+      await end?.(isRefusal(error) && !landed);
+      throw error;
+    }
   }
 
   /** The order's stages: the service's when it holds the order, else the local copy's. */

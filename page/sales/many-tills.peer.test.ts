@@ -309,6 +309,37 @@ describe('many tills of one shop', () => {
     );
   }, 300_000);
 
+  it('a production order saved with two stages, killed after any of the requests that takes, is finished by the replay', async () => {
+    const shop = await stockedShop('killed-production');
+    const client = use(shop.device);
+    const [variant] = await client.getItems<CloudRecord>('product_variants', { filter: { id: { _eq: shop.variant } } });
+    const contractor = Number((await client.createItem<CloudRecord>('contractors', { organization_id: shop.orgId, name: 'خیاطی نگین', specialty: 'sewing', current_balance: 0, credited_total: 0 })).id);
+    const stages = [
+      { stage_type: 'sewing', contractor_id: contractor, unit_fee: 20_000, total_fee: 200_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+      { stage_type: 'ironing', contractor_id: contractor, unit_fee: 5_000, total_fee: 50_000, quantity_sent: 10, quantity_received: 10, status: 'completed' },
+    ];
+    const save = () =>
+      programOf(shop.device).saveProductionOrder({ organization_id: shop.orgId, product_id: variant!.product_id, total_quantity: 10, status: 'completed', target_warehouse_id: shop.warehouse }, [{ variant_id: shop.variant, quantity_planned: 10 }], stages);
+    const requests = await requestsOf(save);
+    expect(requests).toBeGreaterThan(2);
+    await killedAfterEachRequest(shop.device, requests, async () => save);
+
+    // Each order the service holds is whole: its line and both stages once, their fees credited once.
+    const orders = await client.getItems<CloudRecord>('production_orders', { filter: { organization_id: { _eq: shop.orgId } } });
+    const ids = orders.map((o) => Number(o.id));
+    const held = await client.getItems<CloudRecord>('production_stages', { filter: { production_order_id: { _in: ids } } });
+    const lines = await client.getItems<CloudRecord>('production_order_items', { filter: { production_order_id: { _in: ids } } });
+    const states = orders.map((o) => {
+      const own = held.filter((s) => normalizeId(s.production_order_id) === normalizeId(o.id)).map((s) => String(s.stage_type)).sort();
+      const fees = (o.credited_fees ?? {}) as Record<string, unknown>;
+      return `${String(o.status)} stages ${own.join(',')} lines ${lines.filter((l) => normalizeId(l.production_order_id) === normalizeId(o.id)).length} fees ${Number(fees[String(contractor)] ?? 0)}`;
+    });
+    expect(states.filter((state) => state !== 'completed stages ironing,sewing lines 1 fees 250000')).toEqual([]);
+    expect(orders.length).toBeGreaterThan(1);
+    const [record] = await client.getItems<CloudRecord>('contractors', { filter: { id: { _eq: contractor } } });
+    expect(Number(record!.current_balance)).toBe(250_000 * orders.length);
+  }, 300_000);
+
   it('a shift opened whose answer was lost lands once through the replay', async () => {
     const shop = await stockedShop('lost-shift');
     const client = use(shop.device);

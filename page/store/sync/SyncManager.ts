@@ -130,6 +130,8 @@ export class SyncManager {
   /** The entry whose change is on its way to the service, and the record it is of. */
   /** Records a change is being sent for in several requests right now (see `intend`): the replay leaves them be. */
   private static readonly underway = new Set<string>();
+  /** Temporary ids handed to creations on their way to `intend`, so that two at once never share one. */
+  private static readonly claimed = new Set<string>();
   private static inFlight: string | null = null;
   private static inFlightRecord: string | null = null;
   /** The organization the entry on its way was made under: its requests are scoped to it. */
@@ -146,6 +148,7 @@ export class SyncManager {
     SyncManager.written = new Map();
     // A program starting on a queue has nothing under way yet.
     SyncManager.underway.clear();
+    SyncManager.claimed.clear();
   }
 
   /** Only the desktop host keeps a queue. */
@@ -325,12 +328,36 @@ export class SyncManager {
    */
   static async intend(change: SyncChange): Promise<(landed: boolean) => Promise<void>> {
     const key = `${change.collection}:${String(normalizeId(change.payload.id))}`;
-    await SyncManager.enqueue(change);
+    try {
+      await SyncManager.enqueue(change);
+    } catch (error) {
+      SyncManager.claimed.delete(key);
+      throw error;
+    }
     SyncManager.underway.add(key);
     return async (landed) => {
       SyncManager.underway.delete(key);
+      SyncManager.claimed.delete(key);
+      // A creation that reached the service on its way is under way by its service id too.
+      const service = isTemporaryId(change.payload.id) ? await SyncManager.serviceIdOf(change.collection, change.payload.id) : undefined;
+      if (service !== undefined) SyncManager.underway.delete(`${change.collection}:${String(service)}`);
       if (landed) await SyncManager.forget(change.collection, change.payload.id);
     };
+  }
+
+  /**
+   * A temporary id for a creation about to be kept by `intend`: the one drawn (`candidate`) unless a
+   * queued change, a mapped id or another creation under way holds it. Two programs' stores may draw the
+   * same one from their own copies; the queue they share must keep them apart.
+   */
+  static async freshTemporaryId(collection: string, candidate: number): Promise<number> {
+    const state = await SyncManager.read();
+    const taken = (n: number) =>
+      SyncManager.claimed.has(`${collection}:${n}`) || state?.idMap[mapKey(collection, n)] !== undefined || !!state?.entries.some((e) => sameRecord(e, collection, n));
+    let id = candidate;
+    while (taken(id)) id++;
+    SyncManager.claimed.add(`${collection}:${id}`);
+    return id;
   }
 
   static async enqueue(change: SyncChange): Promise<void> {
@@ -449,6 +476,8 @@ export class SyncManager {
       const key = mapKey(collection, temporaryId);
       if (state.idMap[key] === service) return;
       state.idMap[key] = service;
+      // A change under way by its temporary id stays under way by the id its rewritten entry now holds.
+      if (SyncManager.underway.has(`${collection}:${String(normalizeId(temporaryId))}`)) SyncManager.underway.add(`${collection}:${String(service)}`);
       mapped.push([key, service]);
       state.entries = state.entries.map((entry) => {
         const rewritten = mapEntry(entry, state.idMap) as SyncEntry;
