@@ -11,7 +11,7 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
-import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -128,6 +128,22 @@ describe('many tills of one shop', () => {
     await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: shop.warehouse, quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 });
     await serviceKeepsFigures({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: Number(variant.id), fresh: Number(fresh.id), customer: shop.customer });
   });
+
+  it('makes a variant\'s first stock record once on every path that makes one, a catalog save racing a first movement included (as the fake service does)', async () => {
+    const shop = await stockedShop('first');
+    const manager = await addMember(shop, 'manager');
+    await use(shop.device).createItem('woocommerce_settings', {
+      organization_id: shop.orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: WEBHOOK_SECRET, warehouse_id: shop.warehouse,
+    });
+    const webhook = `${inject('peerUrl')}/woocommerce/webhook?org_id=${shop.orgId}`;
+    await firstStockRecordOnce({
+      url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, programs: [programOf(shop.device), programOf(manager)],
+      async webOrder(sku) {
+        const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku, quantity: 1, price: PRICE }] });
+        expect((await woo.control.sendWebhook({ url: webhook, order, secret: WEBHOOK_SECRET })).status).toBe(200);
+      },
+    });
+  }, 120_000);
 
   it('an online sale whose answer is lost after any of its requests lands whole once through the replay', async () => {
     const shop = await stockedShop('cuts');

@@ -51,7 +51,7 @@ async function data<T = Row>(service: Asking, method: string, path: string, body
 
 const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
 
-async function stockOf(service: FiguresService, variant: number): Promise<Row[]> {
+async function stockOf(service: Asking, variant: number): Promise<Row[]> {
   const rows = await data<Row[]>(service, 'GET', `/items/inventory_items?${query({ variant_id: { _eq: variant } })}`);
   return rows.map((r) => ({ quantity: Number(r.quantity), damaged: Number(r.damaged_quantity ?? 0), available: Number(r.available_quantity) }));
 }
@@ -270,6 +270,77 @@ export async function tillsSellAtOnce({ shop, creditTill, cashTill, offices, sal
   expect(service.entries).toHaveLength(sales + receipts);
   expect(service.balance).toBe(sales * TILL_PRICE - receipts * RECEIPT);
   expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
+}
+
+// ----- the first stock record of a variant in a warehouse
+
+export interface FirstStockService extends Asking {
+  orgId: number;
+  warehouse: number;
+  /** Two devices' programs of the shop. */
+  programs: [StorageAdapter, StorageAdapter];
+  /** Sends the service a web order of one unit of the SKU through the shop's webhook (left out where there is none). */
+  webOrder?: (sku: string) => Promise<void>;
+}
+
+/**
+ * Every path that makes a variant's first stock record in a warehouse makes it once and never fails on
+ * it: whichever of two comes first, a catalog save's zero record keeps what a movement booked, and two
+ * of one path at once make one record holding both.
+ */
+export async function firstStockRecordOnce(service: FirstStockService): Promise<void> {
+  const { orgId: organization_id, warehouse: warehouse_id, programs } = service;
+  const move = (variant: number, type: string, quantity: number) =>
+    data(service, 'POST', '/items/inventory_movements', { organization_id, variant_id: variant, warehouse_id, type, quantity, reference_type: 'manual', reference_id: `FIRST-${type}` });
+  const sell = (variant: number) =>
+    data(service, 'POST', '/pelmora/sale', {
+      order: { organization_id, sale_key: `first-${variant}-${Math.random()}`, warehouse_id, status: 'completed', payment_status: 'pending', total: 2 },
+      lines: [{ variant_id: variant, quantity: 2, unit_price: 1 }],
+      movements: [{ variant_id: variant, warehouse_id, type: 'sale', quantity: 2 }],
+      check_stock: false,
+    });
+  const catalogSave = (program: StorageAdapter) => (variant: number) => program.saveVariant({ id: variant, organization_id, stock_quantity: 0 }, warehouse_id);
+  // [path, what it does to a variant with no record there (by id and SKU), units after one, units after two at once]
+  const paths: Array<[string, (variant: number, sku: string) => Promise<unknown>, number, number]> = [
+    ['catalog save', catalogSave(programs[1]), 0, 0],
+    ['sale', sell, 0, 0],
+    ['purchase receipt', (variant) => move(variant, 'purchase', 5), 5, 10],
+    ['transfer receipt', (variant) => move(variant, 'transfer_in', 3), 3, 6],
+    ['adjustment to a count', (variant) => move(variant, 'adjustment', 4), 4, 4],
+    ...(service.webOrder ? [['WooCommerce import', (_variant: number, sku: string) => service.webOrder!(sku), 0, 0] as [string, (variant: number, sku: string) => Promise<unknown>, number, number]] : []),
+  ];
+  const freshVariant = async (name: string) => {
+    const sku = `FIRST-${name.replace(/\W+/g, '-')}-${Math.random().toString(36).slice(2, 8)}`;
+    const variant = await data<Row>(service, 'POST', '/items/product_variants', { organization_id, sku, price: 1 });
+    return { id: Number(variant.id), sku };
+  };
+  const record = (units: number) => [{ quantity: units, damaged: 0, available: units }];
+
+  for (const [path, act, once, twice] of paths) {
+    // The path's record lands just before the catalog save stores the zero record it found missing.
+    const raced = await freshVariant(`raced-${path}`);
+    const realFetch = globalThis.fetch;
+    let fired = false;
+    const racing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+      if (!fired && init?.method === 'POST' && url.includes('/items/inventory_items') && JSON.parse(String(init.body)).variant_id === raced.id) {
+        fired = true;
+        await act(raced.id, raced.sku);
+      }
+      return realFetch(input, init);
+    });
+    try {
+      await expect(catalogSave(programs[0])(raced.id).then(() => 'saved')).resolves.toBe('saved');
+    } finally {
+      racing.mockRestore();
+    }
+    expect([path, fired, await stockOf(service, raced.id), await SyncManager.getQueue()]).toEqual([path, true, record(once), []]);
+
+    // Two devices at once on a variant with no record.
+    const both = await freshVariant(`both-${path}`);
+    await Promise.all([act(both.id, both.sku), path === 'catalog save' ? catalogSave(programs[0])(both.id) : act(both.id, both.sku)]);
+    expect([path, await stockOf(service, both.id)]).toEqual([path, record(twice)]);
+  }
 }
 
 // ----- a workshop's figures: contractors' balances and raw materials' stock
