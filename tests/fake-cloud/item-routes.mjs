@@ -25,7 +25,7 @@ export function createAsMember(state, userId, collection, given) {
 const ORGANIZATION_KEYS = { contractor_transactions: 'entry_key', raw_material_movements: 'movement_key' };
 
 /** As the peer's unique indexes: one stock record per variant and warehouse, one entry or movement per key (`batch` the records sent with it). */
-function checkUnique(state, collection, row, batch = []) {
+export function checkUnique(state, collection, row, batch = []) {
   const key = ORGANIZATION_KEYS[collection];
   if (key && row[key] !== undefined && row[key] !== null) {
     const same = (r) => r !== row && r[key] === row[key] && refId(r.organization_id) === refId(row.organization_id);
