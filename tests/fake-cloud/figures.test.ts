@@ -2,7 +2,7 @@
 // page/sales/many-tills.peer.test.ts and page/production/workshop-figures.peer.test.ts).
 import { afterAll, beforeAll, it } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
-import { serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
+import { serviceKeepsFigures, serviceKeepsShiftTotals, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
@@ -32,6 +32,15 @@ it('moves stock and balances with their records, refuses a member\'s write of th
     fresh: fresh!.id,
     customer: customer!.id,
   });
+});
+
+it('keeps a closed shift\'s totals as its sales land late, are cancelled, refunded or removed', async () => {
+  const owner = fake.control.addUser({ email: 'owner@shifts.test', password: 'pass-1234' });
+  const orgId = fake.control.addOrganization({ name: 'Shifts' }, owner.id).id;
+  const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'Main' }]);
+  const [variant, fresh] = fake.control.seed('product_variants', [{ organization_id: orgId, sku: 'S-1', cost: 50 }, { organization_id: orgId, sku: 'S-2' }]);
+  const [customer] = fake.control.seed('customers', [{ organization_id: orgId, name: 'Mina', balance: 0 }]);
+  await serviceKeepsShiftTotals({ url: fake.url, token: fake.control.signIn('owner@shifts.test').access_token, orgId, warehouse: warehouse!.id, variant: variant!.id, fresh: fresh!.id, customer: customer!.id });
 });
 
 it('moves contractors\' balances and materials\' stock with their records, exact with two programs at once, and refuses a member\'s write of them', async () => {
