@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
 import { startWooDouble } from '../woocommerce-double/server.mjs';
-import { firstStockRecordOnce, serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
+import { firstStockRecordOnce, serviceKeepsFigures, serviceKeepsShiftTotals, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
@@ -59,6 +59,15 @@ it('makes a variant\'s first stock record once on every path that makes one, a c
   } finally {
     await woo.stop();
   }
+});
+
+it('keeps a closed shift\'s totals as its sales land late, are cancelled, refunded or removed', async () => {
+  const owner = fake.control.addUser({ email: 'owner@shifts.test', password: 'pass-1234' });
+  const orgId = fake.control.addOrganization({ name: 'Shifts' }, owner.id).id;
+  const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'Main' }]);
+  const [variant, fresh] = fake.control.seed('product_variants', [{ organization_id: orgId, sku: 'S-1', cost: 50 }, { organization_id: orgId, sku: 'S-2' }]);
+  const [customer] = fake.control.seed('customers', [{ organization_id: orgId, name: 'Mina', balance: 0 }]);
+  await serviceKeepsShiftTotals({ url: fake.url, token: fake.control.signIn('owner@shifts.test').access_token, orgId, warehouse: warehouse!.id, variant: variant!.id, fresh: fresh!.id, customer: customer!.id });
 });
 
 it('moves contractors\' balances and materials\' stock with their records, exact with two programs at once, and refuses a member\'s write of them', async () => {
