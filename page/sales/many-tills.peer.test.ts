@@ -289,6 +289,46 @@ describe('many tills of one shop', () => {
     expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
   }, 300_000);
 
+  // [how the order is made, the state each order the service holds must end in]
+  it.each([
+    ['saved as ordered', 'ordered lines 1 moved 0 invoiced 0'],
+    ['saved received', 'received lines 1 moved 10 invoiced 500000'],
+    ['made offline, then received', 'received lines 1 moved 10 invoiced 500000'],
+  ] as const)('a new purchase order %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
+    const shop = await stockedShop(`killed-new-purchase-${how.replace(/\W+/g, '-')}`);
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
+    const lines = [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }];
+    const order = (status: string) => ({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status });
+    const prepare = async () => {
+      const program = programOf(shop.device);
+      if (how !== 'made offline, then received') return () => program.savePurchaseOrder(order(how === 'saved received' ? 'received' : 'ordered'), lines);
+      const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
+      const kept = await program.savePurchaseOrder(order('ordered'), lines).finally(() => away.mockRestore());
+      return () => program.receivePurchaseOrder(kept.id);
+    };
+    const requests = await requestsOf(await prepare());
+    expect(requests).toBeGreaterThan(2);
+    await killedAfterEachRequest(shop.device, requests, prepare);
+
+    // Each order the service holds whole, once: its line, its stock and its invoice as its status calls for.
+    const orders = await client.getItems<CloudRecord>('purchase_orders', { filter: { organization_id: { _eq: shop.orgId } } });
+    const held = await client.getItems<CloudRecord>('purchase_order_items', { filter: { purchase_order_id: { _in: orders.map((o) => Number(o.id)) } } });
+    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'purchase_order' } }] } });
+    const entries = await client.getItems<CloudRecord>('person_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { supplier_id: { _eq: supplier } }] } });
+    const sum = (rows: CloudRecord[], id: unknown, field: string) => rows.filter((r) => String(r.reference_id) === String(id)).reduce((total, r) => total + Number(r[field]), 0);
+    const states = orders.map(
+      (o) => `${String(o.status)} lines ${held.filter((l) => normalizeId(l.purchase_order_id) === normalizeId(o.id)).length} moved ${sum(movements, o.id, 'quantity')} invoiced ${sum(entries.filter((e) => e.status !== 'cancelled'), o.id, 'amount')}`,
+    );
+    expect(states.filter((state) => state !== whole)).toEqual([]);
+    // One order for each try (a kill before anything landed still lands it through the replay), and the counted one.
+    expect(orders).toHaveLength(requests + 1);
+    const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
+    expect(Number(record!.balance)).toBe(whole.startsWith('received') ? 500_000 * orders.length : 0);
+    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] } });
+    expect(Number(stock!.quantity)).toBe(STOCK + (whole.startsWith('received') ? 10 * orders.length : 0));
+  }, 300_000);
+
   it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {
     const shop = await stockedShop('killed-expense');
     const client = use(shop.device);
