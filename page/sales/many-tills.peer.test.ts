@@ -11,6 +11,7 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
+import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, NEW_PURCHASES, requestsOf } from '../../tests/support/killedSaves';
 import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -27,50 +28,6 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
-
-/** The requests `work` makes, counted on a run that goes through. */
-async function requestsOf(work: () => Promise<unknown>): Promise<number> {
-  const realFetch = globalThis.fetch;
-  let requests = 0;
-  const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-    requests++;
-    return realFetch(...args);
-  });
-  try {
-    await work();
-  } finally {
-    counting.mockRestore();
-  }
-  return requests;
-}
-
-/**
- * For each of the first `requests` requests in turn: the action `prepare` answers runs until that request
- * has reached the service and done its work; then the program is killed (nothing after it runs), starts
- * again on its queue and replays it, which leaves the queue empty.
- */
-async function killedAfterEachRequest(device: Parameters<typeof programOf>[0], requests: number, prepare: (kill: number) => Promise<() => Promise<unknown>>): Promise<void> {
-  const realFetch = globalThis.fetch;
-  const store = new MemoryQueueStore();
-  SyncManager.useStore(store);
-  for (let kill = 1; kill <= requests; kill++) {
-    const act = await prepare(kill);
-    let sent = 0;
-    const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-      if (sent >= kill) return new Promise<Response>(() => undefined);
-      const answer = await realFetch(...args);
-      sent++;
-      return sent === kill ? new Promise<Response>(() => undefined) : answer;
-    });
-    void act().catch(() => undefined);
-    await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-    killing.mockRestore();
-    SyncManager.useStore(store);
-    await SyncManager.syncLocalToCloud(programOf(device) as never);
-    await SyncManager.syncLocalToCloud(programOf(device) as never);
-    expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-  }
-}
 
 describe('many tills of one shop', () => {
   let woo: WooDouble;
@@ -213,7 +170,7 @@ describe('many tills of one shop', () => {
     const first = await sell('counted');
     const requests = await requestsOf(() => act(programOf(shop.device), first));
     expect(requests).toBeGreaterThan(1);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => {
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
       const id = await sell(`killed-${kill}`);
       return () => act(programOf(shop.device), id);
     });
@@ -246,7 +203,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
     const requests = await requestsOf(() => send('TRF-000001'));
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => () => send(`TRF-${String(100000 + kill)}`));
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => () => send(`TRF-${String(100000 + kill)}`));
 
     // Each transfer whole: a draft that moved nothing (killed before it was sent), or sent with its stock out.
     const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -269,7 +226,7 @@ describe('many tills of one shop', () => {
     const first = await order();
     const requests = await requestsOf(() => programOf(shop.device).receivePurchaseOrder(first));
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async () => {
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async () => {
       const id = await order();
       return () => programOf(shop.device).receivePurchaseOrder(id);
     });
@@ -289,44 +246,10 @@ describe('many tills of one shop', () => {
     expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
   }, 300_000);
 
-  // [how the order is made, the state each order the service holds must end in]
-  it.each([
-    ['saved as ordered', 'ordered lines 1 moved 0 invoiced 0'],
-    ['saved received', 'received lines 1 moved 10 invoiced 500000'],
-    ['made offline, then received', 'received lines 1 moved 10 invoiced 500000'],
-  ] as const)('a new purchase order %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
+  it.each(NEW_PURCHASES)('a new purchase order %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
     const shop = await stockedShop(`killed-new-purchase-${how.replace(/\W+/g, '-')}`);
-    const client = use(shop.device);
-    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
-    const lines = [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }];
-    const order = (status: string) => ({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status });
-    const prepare = async () => {
-      const program = programOf(shop.device);
-      if (how !== 'made offline, then received') return () => program.savePurchaseOrder(order(how === 'saved received' ? 'received' : 'ordered'), lines);
-      const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
-      const kept = await program.savePurchaseOrder(order('ordered'), lines).finally(() => away.mockRestore());
-      return () => program.receivePurchaseOrder(kept.id);
-    };
-    const requests = await requestsOf(await prepare());
-    expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, prepare);
-
-    // Each order the service holds whole, once: its line, its stock and its invoice as its status calls for.
-    const orders = await client.getItems<CloudRecord>('purchase_orders', { filter: { organization_id: { _eq: shop.orgId } } });
-    const held = await client.getItems<CloudRecord>('purchase_order_items', { filter: { purchase_order_id: { _in: orders.map((o) => Number(o.id)) } } });
-    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'purchase_order' } }] } });
-    const entries = await client.getItems<CloudRecord>('person_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { supplier_id: { _eq: supplier } }] } });
-    const sum = (rows: CloudRecord[], id: unknown, field: string) => rows.filter((r) => String(r.reference_id) === String(id)).reduce((total, r) => total + Number(r[field]), 0);
-    const states = orders.map(
-      (o) => `${String(o.status)} lines ${held.filter((l) => normalizeId(l.purchase_order_id) === normalizeId(o.id)).length} moved ${sum(movements, o.id, 'quantity')} invoiced ${sum(entries.filter((e) => e.status !== 'cancelled'), o.id, 'amount')}`,
-    );
-    expect(states.filter((state) => state !== whole)).toEqual([]);
-    // One order for each try (a kill before anything landed still lands it through the replay), and the counted one.
-    expect(orders).toHaveLength(requests + 1);
-    const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
-    expect(Number(record!.balance)).toBe(whole.startsWith('received') ? 500_000 * orders.length : 0);
-    const [stock] = await client.getItems<CloudRecord>('inventory_items', { filter: { _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] } });
-    expect(Number(stock!.quantity)).toBe(STOCK + (whole.startsWith('received') ? 10 * orders.length : 0));
+    const service = { url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: shop.variant, stock: STOCK };
+    await newPurchaseKilledAtEachRequest(service, () => programOf(shop.device), how, whole);
   }, 300_000);
 
   it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {
@@ -338,7 +261,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveExpense({ organization_id: shop.orgId, title, amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' });
     const requests = await requestsOf(() => pay('counted'));
     expect(requests).toBeGreaterThan(1);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => () => pay(`killed-${kill}`));
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => () => pay(`killed-${kill}`));
 
     // Each expense the service holds has its one withdrawal from the account.
     const expenses = await client.getItems<CloudRecord>('expenses', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -362,7 +285,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveProductionOrder({ organization_id: shop.orgId, product_id: variant!.product_id, total_quantity: 10, status: 'completed', target_warehouse_id: shop.warehouse }, [{ variant_id: shop.variant, quantity_planned: 10 }], stages);
     const requests = await requestsOf(save);
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async () => save);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async () => save);
 
     // Each order the service holds is whole: its line and both stages once, their fees credited once.
     const orders = await client.getItems<CloudRecord>('production_orders', { filter: { organization_id: { _eq: shop.orgId } } });
