@@ -11,7 +11,7 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
-import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, NEW_PURCHASES, requestsOf } from '../../tests/support/killedSaves';
+import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
 import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
@@ -250,6 +250,16 @@ describe('many tills of one shop', () => {
     const shop = await stockedShop(`killed-new-purchase-${how.replace(/\W+/g, '-')}`);
     const service = { url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: shop.variant, stock: STOCK };
     await newPurchaseKilledAtEachRequest(service, () => programOf(shop.device), how, whole);
+  }, 300_000);
+
+  it.each(NEW_TRANSFERS)('a new transfer %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
+    const shop = await stockedShop(`killed-new-transfer-${how.replace(/\W+/g, '-')}`);
+    const client = use(shop.device);
+    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
+    const second = Number((await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: `MT-second-${shop.orgId}`, cost: 60_000 })).id);
+    await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: second, warehouse_id: shop.warehouse, quantity: STOCK, reserved_quantity: 0, damaged_quantity: 0 });
+    const service = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, other, variants: [shop.variant, second] as const, stock: STOCK };
+    await newTransferKilledAtEachRequest(service, () => programOf(shop.device), how, whole);
   }, 300_000);
 
   it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {

@@ -106,3 +106,55 @@ export async function newPurchaseKilledAtEachRequest(shop: PurchaseShop, program
   const [stock] = await data<Row[]>(shop, 'GET', `/items/inventory_items?${own({ _and: [{ variant_id: { _eq: shop.variant } }, { warehouse_id: { _eq: shop.warehouse } }] })}`);
   expect(Number(stock!.quantity)).toBe(shop.stock + 10 * received);
 }
+
+/** A shop with two variants in stock in one warehouse and a second warehouse, asked with its owner's token. */
+export interface TransferShop extends Asking {
+  orgId: number;
+  warehouse: number;
+  other: number;
+  variants: readonly [number, number];
+  /** What each variant holds in the warehouse before. */
+  stock: number;
+}
+
+/** How a new transfer of two lines (2 and 3 units) is saved, and the state each transfer the service holds must end in. */
+export const NEW_TRANSFERS = [
+  ['saved as a draft', 'draft lines 2 moved 0'],
+  ['sent', 'in_transit lines 2 moved 5'],
+] as const;
+
+/**
+ * A new transfer saved as `how` says, killed after each of the requests that takes: each transfer the
+ * service then holds is whole once, with both its lines and the stock its status calls for.
+ */
+export async function newTransferKilledAtEachRequest(shop: TransferShop, program: () => StorageAdapter, how: string, whole: string): Promise<void> {
+  const lines = [{ variant_id: shop.variants[0], quantity: 2 }, { variant_id: shop.variants[1], quantity: 3 }];
+  let made = 0;
+  const save = async () => {
+    const device = program();
+    const number = `TRF-${shop.orgId}-${String(++made).padStart(3, '0')}`;
+    return () => device.saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: shop.other, transfer_number: number, status: how === 'sent' ? 'in_transit' : 'draft' }, lines);
+  };
+  const requests = await requestsOf(await save());
+  expect(requests).toBeGreaterThan(2);
+  await killedAfterEachRequest(program, requests, save);
+
+  const own = (more: object) => query({ _and: [{ organization_id: { _eq: shop.orgId } }, more] });
+  const transfers = await data<Row[]>(shop, 'GET', `/items/stock_transfers?${own({ from_warehouse_id: { _eq: shop.warehouse } })}`);
+  const held = await data<Row[]>(shop, 'GET', `/items/stock_transfer_items?${own({ transfer_id: { _in: transfers.map((t) => Number(t.id)) } })}`);
+  const movements = await data<Row[]>(shop, 'GET', `/items/inventory_movements?${own({ reference_type: { _eq: 'transfer' } })}`);
+  const states = transfers.map((t) => {
+    const moved = movements.filter((m) => String(m.reference_id) === String(t.id)).reduce((total, m) => total + Number(m.quantity), 0);
+    return `${String(t.status)} lines ${held.filter((l) => normalizeId(l.transfer_id) === normalizeId(t.id)).length} moved ${moved}`;
+  });
+  expect(states.filter((state) => state !== whole)).toEqual([]);
+  // A kill during the reads before the transfer is kept loses that try whole; from there on each try lands.
+  const number = (n: number) => `TRF-${shop.orgId}-${String(n).padStart(3, '0')}`;
+  const lost = Array.from({ length: requests + 1 }, (_, i) => i + 1).filter((n) => !transfers.some((t) => t.transfer_number === number(n)));
+  expect(lost).toEqual(Array.from({ length: lost.length }, (_, i) => i + 2));
+  expect(transfers.length).toBeGreaterThan(requests / 2);
+  const sent = how === 'sent' ? transfers.length : 0;
+  const stock = await data<Row[]>(shop, 'GET', `/items/inventory_items?${own({ _and: [{ warehouse_id: { _eq: shop.warehouse } }, { variant_id: { _in: [...shop.variants] } }] })}`);
+  const byVariant = new Map(stock.map((s) => [Number(normalizeId(s.variant_id)), Number(s.quantity)]));
+  expect([byVariant.get(shop.variants[0]), byVariant.get(shop.variants[1])]).toEqual([shop.stock - 2 * sent, shop.stock - 3 * sent]);
+}
