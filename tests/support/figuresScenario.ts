@@ -43,13 +43,13 @@ async function call(service: Asking, method: string, path: string, body?: unknow
   return { status: response.status, body: text ? JSON.parse(text) : {} };
 }
 
-async function data<T = Row>(service: Asking, method: string, path: string, body?: unknown): Promise<T> {
+export async function data<T = Row>(service: Asking, method: string, path: string, body?: unknown): Promise<T> {
   const answer = await call(service, method, path, body);
   expect(answer.status, JSON.stringify(answer.body)).toBeLessThan(300);
   return answer.body.data as T;
 }
 
-const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
+export const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
 
 async function stockOf(service: Asking, variant: number): Promise<Row[]> {
   const rows = await data<Row[]>(service, 'GET', `/items/inventory_items?${query({ variant_id: { _eq: variant } })}`);
