@@ -489,7 +489,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
         accounts = await this.fetch(COLLECTION.accounts, org, query);
       }
     } catch {
-      return this.local.getFinancialAccounts(options);
+      // Without the service the device shows the shop's accounts it was given; it makes none of its own.
+      return this.local.getHeldFinancialAccounts(options);
     }
     accounts = accounts.map((a) => unfold(a, 'warehouse_id', 'name', 'warehouse_name'));
     let transactions: R[];

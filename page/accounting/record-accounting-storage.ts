@@ -364,11 +364,23 @@ export abstract class RecordAccountingStorage {
   }
 
   /** The organization's accounts with their computed balances; a first read creates the default ones. */
-  async getFinancialAccounts(options?: Options): Promise<R[]> {
+  getFinancialAccounts(options?: Options): Promise<R[]> {
+    return this.accountList(options, true);
+  }
+
+  /**
+   * The accounts held, with their balances, never making the default ones: a copy of the service's
+   * records answers with what it was given, as accounts made here would name ids the service never had.
+   */
+  getHeldFinancialAccounts(options?: Options): Promise<R[]> {
+    return this.accountList(options, false);
+  }
+
+  private async accountList(options: Options | undefined, makeDefaults: boolean): Promise<R[]> {
     const org = this.orgOf(options);
     const listed = (async () => {
       const stored = await this.engine.getItems(COLLECTION.accounts, org);
-      if (stored.length > 0 || getActiveOrgId(options) === undefined) return stored;
+      if (stored.length > 0 || !makeDefaults || getActiveOrgId(options) === undefined) return stored;
       return this.engine.unitOfWork(async (unit) => {
         const again = await unit.getItems(COLLECTION.accounts, org);
         if (again.length > 0) return again;

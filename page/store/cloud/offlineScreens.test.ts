@@ -63,4 +63,31 @@ describe('the device copy, for the screens offline', () => {
     expect(members.every((m) => typeof m.user_id !== 'object')).toBe(true);
     expect(normalizeId(offline!.warehouse_id)).toBe(normalizeId(warehouse!.id));
   });
+
+  it('lists the shop\'s accounts it was given and makes none of its own, so nothing offline names an account the service lacks', async () => {
+    const { control } = shop.fake;
+    const org = shop.orgId;
+    // [what the device read before the service went away, the accounts it then lists]
+    const cases: Array<[string, string[]]> = [
+      ['nothing', []],
+      ['the accounts', ['cashbox', 'bank']],
+    ];
+    const [cashbox, bank] = control.seed('financial_accounts', [
+      { organization_id: org, name: 'صندوق', type: 'cashbox', initial_balance: 0, status: 'active' },
+      { organization_id: org, name: 'بانک', type: 'bank', initial_balance: 0, status: 'active' },
+    ]);
+    for (const [read, listed] of cases) {
+      localStorage.clear();
+      localStorage.setItem(ACTIVE_ORG_KEY, String(org));
+      control.setDown(false);
+      const { base, cloud } = device();
+      if (read === 'the accounts') await cloud.getFinancialAccounts({ organization_id: org });
+      await base.deviceCopy.settled();
+      control.setDown(true);
+      const accounts = await cloud.getFinancialAccounts({ organization_id: org });
+      expect([read, accounts.map((a) => a.type)]).toEqual([read, listed]);
+      expect(accounts.every((a) => [cashbox!.id, bank!.id].map(normalizeId).includes(normalizeId(a.id)))).toBe(true);
+      expect([read, (await base.copies.getItems('financial_accounts', org)).length]).toEqual([read, listed.length]);
+    }
+  });
 });
