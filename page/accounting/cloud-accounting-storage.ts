@@ -152,7 +152,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
   // ----- expense categories
 
   async getExpenseCategories(options?: Options): Promise<R[]> {
-    const fallback = () => this.local.getExpenseCategories(options);
+    // Without the service the device shows the categories it was given; it makes none of its own.
+    const fallback = () => this.local.getHeldExpenseCategories(options);
     try {
       const org = this.org(options);
       const filter: Record<string, unknown> = {};

@@ -140,11 +140,20 @@ export abstract class RecordAccountingStorage {
     return DEFAULT_EXPENSE_CATEGORIES.map((c) => ({ ...c, organization_id: org, status: 'active', date_created: now }));
   }
 
-  async getExpenseCategories(options?: Options): Promise<R[]> {
+  getExpenseCategories(options?: Options): Promise<R[]> {
+    return this.categoryList(options, true);
+  }
+
+  /** The categories held, never making the default ones (a copy of the service's records: see the accounts). */
+  getHeldExpenseCategories(options?: Options): Promise<R[]> {
+    return this.categoryList(options, false);
+  }
+
+  private async categoryList(options: Options | undefined, makeDefaults: boolean): Promise<R[]> {
     const org = this.orgOf(options);
     let rows = await this.engine.getItems(COLLECTION.categories, org);
     // The defaults are made for a named organization only, never filed under a fallback one.
-    if (rows.length === 0 && getActiveOrgId(options) !== undefined) {
+    if (rows.length === 0 && makeDefaults && getActiveOrgId(options) !== undefined) {
       rows = await this.engine.unitOfWork(async (unit) => {
         const stored = await unit.getItems(COLLECTION.categories, org);
         if (stored.length > 0) return stored;
