@@ -152,7 +152,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
   // ----- expense categories
 
   async getExpenseCategories(options?: Options): Promise<R[]> {
-    const fallback = () => this.local.getExpenseCategories(options);
+    // Without the service the device shows the categories it was given; it makes none of its own.
+    const fallback = () => this.local.getHeldExpenseCategories(options);
     try {
       const org = this.org(options);
       const filter: Record<string, unknown> = {};
@@ -489,7 +490,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
         accounts = await this.fetch(COLLECTION.accounts, org, query);
       }
     } catch {
-      return this.local.getFinancialAccounts(options);
+      // Without the service the device shows the shop's accounts it was given; it makes none of its own.
+      return this.local.getHeldFinancialAccounts(options);
     }
     accounts = accounts.map((a) => unfold(a, 'warehouse_id', 'name', 'warehouse_name'));
     let transactions: R[];

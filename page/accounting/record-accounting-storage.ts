@@ -140,11 +140,20 @@ export abstract class RecordAccountingStorage {
     return DEFAULT_EXPENSE_CATEGORIES.map((c) => ({ ...c, organization_id: org, status: 'active', date_created: now }));
   }
 
-  async getExpenseCategories(options?: Options): Promise<R[]> {
+  getExpenseCategories(options?: Options): Promise<R[]> {
+    return this.categoryList(options, true);
+  }
+
+  /** The categories held, never making the default ones (a copy of the service's records: see the accounts). */
+  getHeldExpenseCategories(options?: Options): Promise<R[]> {
+    return this.categoryList(options, false);
+  }
+
+  private async categoryList(options: Options | undefined, makeDefaults: boolean): Promise<R[]> {
     const org = this.orgOf(options);
     let rows = await this.engine.getItems(COLLECTION.categories, org);
     // The defaults are made for a named organization only, never filed under a fallback one.
-    if (rows.length === 0 && getActiveOrgId(options) !== undefined) {
+    if (rows.length === 0 && makeDefaults && getActiveOrgId(options) !== undefined) {
       rows = await this.engine.unitOfWork(async (unit) => {
         const stored = await unit.getItems(COLLECTION.categories, org);
         if (stored.length > 0) return stored;
@@ -364,11 +373,23 @@ export abstract class RecordAccountingStorage {
   }
 
   /** The organization's accounts with their computed balances; a first read creates the default ones. */
-  async getFinancialAccounts(options?: Options): Promise<R[]> {
+  getFinancialAccounts(options?: Options): Promise<R[]> {
+    return this.accountList(options, true);
+  }
+
+  /**
+   * The accounts held, with their balances, never making the default ones: a copy of the service's
+   * records answers with what it was given, as accounts made here would name ids the service never had.
+   */
+  getHeldFinancialAccounts(options?: Options): Promise<R[]> {
+    return this.accountList(options, false);
+  }
+
+  private async accountList(options: Options | undefined, makeDefaults: boolean): Promise<R[]> {
     const org = this.orgOf(options);
     const listed = (async () => {
       const stored = await this.engine.getItems(COLLECTION.accounts, org);
-      if (stored.length > 0 || getActiveOrgId(options) === undefined) return stored;
+      if (stored.length > 0 || !makeDefaults || getActiveOrgId(options) === undefined) return stored;
       return this.engine.unitOfWork(async (unit) => {
         const again = await unit.getItems(COLLECTION.accounts, org);
         if (again.length > 0) return again;

@@ -442,8 +442,11 @@ export class CloudSalesStorage extends CloudDomainStore {
   /** The sale made offline: the order and its lines in the local copy under a temporary id, queued whole. */
   private async keepSaleLocally(sale: SaleInput, org: number, key: string, warehouse: number, mayHaveLanded = false): Promise<SaleResult> {
     const number = sale.order_number ? String(sale.order_number) : `${ORDER_NUMBER_PREFIX}${sixRandomDigits()}`;
-    // The account is picked in the service when the sale lands; local ids mean nothing there.
-    const { order: drafted, lines: sold } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
+    // An account the seller chose goes with the sale when the device holds it (the service's, or one made
+    // here whose id the replay rewrites); else the service picks the account of the method as it lands.
+    const { order: unassigned, lines: sold } = saleOrder({ ...sale, account_id: undefined }, { organizationId: org, warehouseId: warehouse, key, account: undefined, orderNumber: number, id: 0 });
+    const chosen = normalizeId(sale.account_id) !== undefined && isPaid(unassigned) ? saleAccount(sale, await this.heldAccounts(org)) : undefined;
+    const drafted = chosen ? { ...unassigned, financial_account_id: normalizeId(chosen.id) } : unassigned;
     // The cost is frozen now, from the device's copy of the catalog: the replay sends it as it was.
     const lines = await withFrozenCosts(sold, (ids) => this.base.copies.findIn('product_variants', 'id', ids));
     const order = await this.base.withTemporaryId(COLLECTION.orders, { ...drafted, id: undefined });
@@ -465,7 +468,7 @@ export class CloudSalesStorage extends CloudDomainStore {
    */
   private async keepSaleEffects(sale: SaleInput, order: R, lines: readonly R[], org: number, warehouse: number): Promise<void> {
     const copies = this.base.copies;
-    const [stock, accounts] = await Promise.all([copies.getItems('inventory_items', org), copies.getItems('financial_accounts', org)]);
+    const [stock, accounts] = await Promise.all([copies.getItems('inventory_items', org), this.heldAccounts(org)]);
     const account = isPaid(order) ? saleAccount(sale, accounts) : undefined;
     const called = account ? orderDeposit({ ...order, financial_account_id: account.id }, undefined) : null;
     const deposit = called ? await this.base.withTemporaryId('treasury_transactions', { ...called, device_only: true }) : null;
@@ -640,6 +643,11 @@ export class CloudSalesStorage extends CloudDomainStore {
     await this.accounting.refreshPartyBalances(org, [...customers].map((id) => ({ type: 'customer' as const, id }))).catch((error: unknown) => console.warn(TAG, "the customer's balance was not read back:", message(error)));
   }
 
+  /** The organization's accounts the device holds from the service (or made on the device and queued), never made up here. */
+  private async heldAccounts(org: number): Promise<R[]> {
+    return (await this.base.copies.getItems('financial_accounts', org)).sort((a, b) => Number(a.id) - Number(b.id));
+  }
+
   /** The organization's accounts in the service (made there on a first read). */
   private async accountsOf(org: number): Promise<R[]> {
     const rows = await this.fetch('financial_accounts', org, { sort: 'id' });
@@ -675,7 +683,9 @@ export class CloudSalesStorage extends CloudDomainStore {
     if (isPaid(order)) return order;
     if (!countsAsSale(order)) throw new SalesError('notSettleable');
     const org = this.org(undefined, order);
-    const accounts = await this.accountsOf(org).catch(() => this.base.localAdapter.getFinancialAccounts({ organization_id: org }));
+    // Without the service the account comes from those the device was given; when it holds none, the
+    // service picks the cashbox as the settlement lands.
+    const accounts = await this.accountsOf(org).catch(() => this.heldAccounts(org));
     return this.saveOrder({ id: order.id, organization_id: order.organization_id, ...settlement(order, accounts, options) });
   }
 

@@ -3,16 +3,19 @@
 // orders all count, each exactly once; and an online sale whose answer is lost after any of its requests
 // lands whole once through the replay.
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it, vi } from 'vitest';
-import { addMember, use, type Device } from '../../tests/support/peer';
+import { addMember, newDevice, use, type Device } from '../../tests/support/peer';
 import { startWooDouble, type WooDouble } from '../../tests/woocommerce-double/server.mjs';
 import type { CloudRecord } from '../store/cloud/directusClient';
 import { isDesktopHost } from '../store/host';
 import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
+import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
-import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
+import { defaultAccounts, nowIso } from '../accounting/accounting-records';
+import type { SaleInput } from './record-sales-storage';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -28,6 +31,55 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
+
+/** Runs `work` with the service out of reach: every request fails as a connection refused does. */
+async function awayFrom<T>(work: () => Promise<T>): Promise<T> {
+  const away = vi.spyOn(globalThis, 'fetch').mockImplementation(async () => {
+    throw new TypeError('fetch failed');
+  });
+  try {
+    return await work();
+  } finally {
+    away.mockRestore();
+  }
+}
+
+/**
+ * The shop's starting accounts made in the service by another device of its owner: this device's copy
+ * holds none of them, and their ids come after ones the service gave and took back, so none is an id a
+ * fresh copy would give its first records.
+ */
+async function accountsMadeElsewhere(shop: TillShop): Promise<void> {
+  const token = use(shop.device).getToken();
+  const other = newDevice();
+  other.client.setToken(token);
+  const [first, ...rest] = defaultAccounts(shop.orgId, null, nowIso());
+  for (let i = 0; i < 20; i++) {
+    const spare = await other.client.createItem<CloudRecord>('financial_accounts', { ...first, name: `حساب موقت ${i}` });
+    await other.client.deleteItem('financial_accounts', Number(spare.id));
+  }
+  for (const account of [first!, ...rest]) await other.client.createItem('financial_accounts', account);
+  use(shop.device);
+}
+
+/** The shop's accounts in the service, by type. */
+async function accountsOfShop(shop: TillShop): Promise<Record<string, number>> {
+  const rows = await use(shop.device).getItems<CloudRecord>('financial_accounts', { filter: { organization_id: { _eq: shop.orgId } } });
+  return Object.fromEntries(rows.map((a) => [String(a.type), Number(a.id)]));
+}
+
+/** What the service holds of the sale under `key`: its state, lines, stock taken and deposits with their accounts. */
+async function saleHeld(shop: TillShop, key: string): Promise<string[]> {
+  const service = await held(shop);
+  const accounts = Object.fromEntries(Object.entries(await accountsOfShop(shop)).map(([type, id]) => [id, type]));
+  return service.orders.filter((o) => o.sale_key === key).map((o) => {
+    const own = (r: CloudRecord) => String(r.reference_id) === String(o.id);
+    const lines = service.lines.filter((l) => normalizeId(l.order_id) === normalizeId(o.id)).length;
+    const taken = service.movements.filter(own).reduce((sum, m) => sum + (m.type === 'sale' ? 1 : -1) * Number(m.quantity), 0);
+    const deposits = service.deposits.filter(own).map((d) => `${Number(d.amount)} into ${accounts[Number(d.destination_account_id)] ?? `unknown ${String(d.destination_account_id)}`}`);
+    return `${String(o.status)}/${String(o.payment_status)} lines ${lines} taken ${taken} deposits ${deposits.join(', ') || 'none'}`;
+  });
+}
 
 describe('many tills of one shop', () => {
   let woo: WooDouble;
@@ -205,6 +257,75 @@ describe('many tills of one shop', () => {
     }).toEqual(wanted);
     expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
   });
+
+  // [what the till does while the service is away, what it read before, the account the money must reach, the shop]
+  it.each([
+    ['sells on credit and settles the sale', 'nothing (another device made the accounts)', 'cashbox', 'unread'],
+    ['sells on credit and settles the sale into the bank account', 'the accounts', 'bank', 'settled-bank'],
+    ['sells for cash into the bank account', 'the accounts', 'bank', 'cash-bank'],
+    ['sells on credit and settles the sale', 'the accounts for a sale over a minute before', 'cashbox', 'old-view'],
+  ] as const)('a till that %s offline, having read %s, lands the sale whole once through the replay', async (act, before, into, name) => {
+    const shop = await stockedShop(`offline-${name}`);
+    const till = programOf(shop.device);
+    if (before === 'nothing (another device made the accounts)') await accountsMadeElsewhere(shop);
+    else {
+      await till.getFinancialAccounts({ organization_id: shop.orgId });
+    }
+    const accounts = await accountsOfShop(shop);
+    const realNow = Date.now.bind(Date);
+    const clock = vi.spyOn(Date, 'now');
+    if (before === 'the accounts for a sale over a minute before') {
+      await till.submitSale(saleOf(shop, 'online-first'));
+      clock.mockImplementation(() => realNow() + 61_000);
+    }
+    const credit = act.startsWith('sells on credit');
+    const asked: Partial<SaleInput> = credit ? { payment_method: 'credit', customer_id: shop.customer } : { payment_method: 'cash', account_id: accounts.bank };
+    await awayFrom(async () => {
+      const { order } = await till.submitSale(saleOf(shop, 'offline', asked));
+      if (credit) await till.settleOrder(order.id, act.endsWith('bank account') ? { account_id: accounts.bank } : {});
+    });
+    await SyncManager.syncLocalToCloud(till as never);
+    await SyncManager.syncLocalToCloud(till as never);
+    clock.mockRestore();
+
+    expect(await SyncManager.getQueue()).toEqual([]);
+    expect(await saleHeld(shop, 'offline')).toEqual([`completed/paid lines 1 taken 1 deposits ${PRICE} into ${into}`]);
+    const service = await held(shop);
+    expect(service.stock).toEqual([STOCK - service.orders.length]);
+    expect([service.balance, partyBalanceOf(service.entries, shop.customer)]).toEqual([0, 0]);
+  });
+
+  it('an offline credit sale settled offline, its replay killed after any of its requests, lands whole once', async () => {
+    const shop = await stockedShop('killed-offline-settle');
+    await accountsMadeElsewhere(shop);
+    // Each sale on a till whose copy holds none of the shop's accounts (the replay before read them).
+    const offlineSettled = (key: string) =>
+      awayFrom(async () => {
+        shop.device.storage.removeItem(copyKey('financial_accounts'));
+        const till = programOf(shop.device);
+        const { order } = await till.submitSale(saleOf(shop, key, { payment_method: 'credit', customer_id: shop.customer }));
+        await till.settleOrder(order.id);
+      });
+    // The requests a replay makes, counted on the second (the first also reads the customer's name).
+    let requests = 0;
+    for (const key of ['first', 'counted']) {
+      await offlineSettled(key);
+      requests = await requestsOf(() => SyncManager.syncLocalToCloud(programOf(shop.device) as never));
+      expect(await SyncManager.getQueue()).toEqual([]);
+    }
+    expect(requests).toBeGreaterThan(1);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
+      await offlineSettled(`killed-${kill}`);
+      return () => SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+    });
+
+    for (const key of ['first', 'counted', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`)]) {
+      expect([key, await saleHeld(shop, key)]).toEqual([key, [`completed/paid lines 1 taken 1 deposits ${PRICE} into cashbox`]]);
+    }
+    const service = await held(shop);
+    expect(service.stock).toEqual([STOCK - requests - 2]);
+    expect([service.balance, partyBalanceOf(service.entries, shop.customer)]).toEqual([0, 0]);
+  }, 300_000);
 
   it.each(['cancels', 'settles', 'deletes'] as const)('an order the program %s, killed after any of the requests that takes, is finished by the replay', async (change) => {
     const shop = await stockedShop(`killed-${change}`);

@@ -1,6 +1,6 @@
 // What the screens show without the service is what the device kept of the service's answers: the
 // cashier of a shift by name, the orders behind the accounting figures, the expense categories, and a
-// production order with its lines and stages.
+// production order with its lines and stages; and no account or expense category of the device's own making.
 import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { signedInClient, useFakeShop } from '../../../tests/support/cloud';
@@ -62,5 +62,31 @@ describe('the device copy, for the screens offline', () => {
     expect(members.find((m) => m.user_id === cashier.id)).toMatchObject({ first_name: 'نرگس', last_name: 'کریمی' });
     expect(members.every((m) => typeof m.user_id !== 'object')).toBe(true);
     expect(normalizeId(offline!.warehouse_id)).toBe(normalizeId(warehouse!.id));
+  });
+
+  // [what the list is, how the screens read it, the shop's records in the service, the field told apart by]
+  it.each([
+    ['accounts', (cloud: CloudDirectusAdapter, org: number) => cloud.getFinancialAccounts({ organization_id: org }), 'financial_accounts',
+      [{ name: 'صندوق', type: 'cashbox', initial_balance: 0, status: 'active' }, { name: 'بانک', type: 'bank', initial_balance: 0, status: 'active' }], 'type'],
+    ['expense categories', (cloud: CloudDirectusAdapter, org: number) => cloud.getExpenseCategories({ organization_id: org }), 'expense_categories',
+      [{ title: 'بیمه', status: 'active' }, { title: 'حقوق', status: 'active' }], 'title'],
+  ] as const)('lists the shop\'s %s it was given and makes none of its own, so nothing offline names one the service lacks', async (_list, read, collection, records, field) => {
+    const { control } = shop.fake;
+    const org = shop.orgId;
+    const seeded = control.seed(collection, records.map((r) => ({ ...r, organization_id: org })));
+    for (const before of ['nothing', 'the list']) {
+      localStorage.clear();
+      localStorage.setItem(ACTIVE_ORG_KEY, String(org));
+      control.setDown(false);
+      const { base, cloud } = device();
+      // What the device read before the service went away is all it then lists.
+      const online = before === 'the list' ? await read(cloud, org) : [];
+      if (before === 'the list') expect(online.map((r) => r[field])).toEqual(expect.arrayContaining(seeded.map((r) => r[field])));
+      await base.deviceCopy.settled();
+      control.setDown(true);
+      const shown = (rows: readonly Record<string, unknown>[]) => rows.map((r) => [normalizeId(r.id), r[field]]);
+      expect([before, shown(await read(cloud, org))]).toEqual([before, shown(online)]);
+      expect([before, (await base.copies.getItems(collection, org)).length]).toEqual([before, online.length]);
+    }
   });
 });

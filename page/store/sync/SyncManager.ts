@@ -146,7 +146,8 @@ export class SyncManager {
     SyncManager.chosenStore = store;
     SyncManager.state = null;
     SyncManager.written = new Map();
-    // A program starting on a queue has nothing under way yet.
+    // A program starting on a queue has nothing under way yet, no replay either.
+    SyncManager.isSyncing = false;
     SyncManager.underway.clear();
     SyncManager.claimed.clear();
   }
