@@ -11,7 +11,7 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
-import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -127,6 +127,52 @@ describe('many tills of one shop', () => {
     const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-ten', cost: 50 });
     await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: shop.warehouse, quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 });
     await serviceKeepsFigures({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: Number(variant.id), fresh: Number(fresh.id), customer: shop.customer });
+  });
+
+  it('makes a variant\'s first stock record once on every path that makes one, a catalog save racing a first movement included (as the fake service does)', async () => {
+    const shop = await stockedShop('first');
+    const manager = await addMember(shop, 'manager');
+    await use(shop.device).createItem('woocommerce_settings', {
+      organization_id: shop.orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: WEBHOOK_SECRET, warehouse_id: shop.warehouse,
+    });
+    const webhook = `${inject('peerUrl')}/woocommerce/webhook?org_id=${shop.orgId}`;
+    await firstStockRecordOnce({
+      url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, programs: [programOf(shop.device), programOf(manager)],
+      async webOrder(sku) {
+        const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku, quantity: 1, price: PRICE }] });
+        expect((await woo.control.sendWebhook({ url: webhook, order, secret: WEBHOOK_SECRET })).status).toBe(200);
+      },
+    });
+  }, 120_000);
+
+  it('keeps a closed shift\'s totals as its sales land late, are cancelled, refunded or removed (as the fake service does)', async () => {
+    const shop = await stockedShop('shift-totals');
+    await serviceKeepsShiftTotals({ url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: shop.variant, fresh: shop.variant, customer: shop.customer });
+  });
+
+  it('a sale made offline in a shift that another device closes before it lands is counted in that shift\'s totals', async () => {
+    const shop = await stockedShop('late-sale');
+    const seller = await addMember(shop, 'sales');
+    const till = programOf(seller);
+    const office = programOf(shop.device);
+    await office.getFinancialAccounts({ organization_id: shop.orgId });
+    const shift = await till.savePosShift({ organization_id: shop.orgId, user_id: seller.userId, warehouse_id: shop.warehouse, status: 'open', opening_balance: 0, opened_at: new Date().toISOString() });
+    // The till names the shift it holds, as its sale entry does.
+    const mine = { user_created: seller.userId, pos_shift_id: shift.id };
+    await till.submitSale(saleOf(shop, 'late-online', mine));
+    // The till loses the service: its next sale is kept on the device and queued.
+    const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
+    await till.submitSale(saleOf(shop, 'late-offline', { ...mine, payment_method: 'credit', customer_id: shop.customer }));
+    away.mockRestore();
+    // The manager closes the shift from the office before the till is back.
+    expect(await office.closePosShift(shift.id, PRICE, '')).toMatchObject({ status: 'closed', total_orders_count: 1, total_sales_amount: PRICE });
+    await SyncManager.syncLocalToCloud(till as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const stamped = (await held(shop)).orders.filter((o) => normalizeId(o.pos_shift_id) === normalizeId(shift.id));
+    expect(stamped.map((o) => o.sale_key).sort()).toEqual(['late-offline', 'late-online']);
+    const listed = (await office.getPosShifts({ organization_id: shop.orgId })).find((s) => normalizeId(s.id) === normalizeId(shift.id));
+    expect(listed).toMatchObject({ status: 'closed', total_orders_count: 2, total_sales_amount: 2 * PRICE, total_cash_amount: PRICE, total_credit_amount: PRICE });
   });
 
   it('an online sale whose answer is lost after any of its requests lands whole once through the replay', async () => {
