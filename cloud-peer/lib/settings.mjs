@@ -167,7 +167,16 @@ export function directusEnv(folder, port, secrets, env = process.env) {
     CORS_ORIGIN: 'true',
     TELEMETRY: 'false',
     WEBSOCKETS_ENABLED: 'false',
-    CACHE_ENABLED: 'false',
+    // Directus reads the member role's permissions from the database on every request unless its cache is on;
+    // with it on they are kept in its system cache (in Redis when the instances share one), which a change of
+    // permissions through the API clears. Answers to reads are never kept (pelmora-guard marks each one), so
+    // no member is shown a stale stock or balance. The bound makes a clear raced by a request's own read of
+    // the old permissions last minutes at most.
+    CACHE_ENABLED: 'true',
+    CACHE_AUTO_PURGE: 'false',
+    CACHE_PERMISSIONS: 'true',
+    CACHE_SCHEMA: 'true',
+    CACHE_SYSTEM_TTL: '5m',
     ...sharedStoreSettings(env),
     RATE_LIMITER_ENABLED: 'true',
     RATE_LIMITER_POINTS: String(bounds.requestsPerSecond),

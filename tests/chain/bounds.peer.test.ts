@@ -1,10 +1,12 @@
 // What keeps the service up and bounded for everyone when one account misbehaves, asked with the accounts'
 // own tokens as any caller could: the utilities that used to end the process, uploads (size, kind, who, and
-// how much per shop), the shortest password at sign-up, and the shop link's secrets kept out of the history.
+// how much per shop), the shortest password at sign-up, the shop link's secrets kept out of the history, and
+// what Directus keeps between requests (the member role's permissions, never an answer).
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { addMember, newDevice, openShop, uniqueEmail, use, type Device, type PeerShop } from '../support/peer';
+import { adminOf, withholdReading } from '../support/permissionChange';
 
 const peerUrl = () => inject('peerUrl');
 
@@ -127,5 +129,42 @@ describe('the shop link’s secrets', () => {
     expect(activity.body.data.map((row: { action: string }) => row.action)).toEqual(['create', 'update']);
     const history = JSON.stringify([revisions.body, activity.body]);
     for (const secret of secrets) expect(history).not.toContain(secret);
+  });
+});
+
+describe('what the service keeps between requests', () => {
+  let shop: PeerShop;
+  let productId: number;
+  beforeAll(async () => {
+    shop = await openShop('kept');
+    productId = Number((await use(shop.device).createItem<{ id: number }>('products', { organization_id: shop.orgId, title: 'Shirt' })).id);
+  });
+  const titles = async (device: Device) =>
+    (await use(device).getItems<{ title: string }>('products', { filter: { organization_id: { _eq: shop.orgId } } })).map((p) => p.title);
+
+  it('a permission the administrator changes is honoured from the member’s next request, and its return too', async () => {
+    const seller = await addMember(shop, 'sales');
+    expect(await titles(seller)).toEqual(['Shirt']);
+    const giveBack = await withholdReading(peerUrl(), await adminOf(peerUrl(), inject('peerData')), 'products', shop.orgId);
+    try {
+      expect(await titles(seller)).toEqual([]);
+      // Another shop's members still read theirs.
+      const other = await openShop('kept-other');
+      await use(other.device).createItem('products', { organization_id: other.orgId, title: 'Coat' });
+      expect(await use(other.device).getItems('products', { filter: { organization_id: { _eq: other.orgId } } })).toHaveLength(1);
+    } finally {
+      await giveBack();
+    }
+    expect(await titles(seller)).toEqual(['Shirt']);
+  });
+
+  it('an answer is read afresh each time: a change made in between, by the same member or another, shows', async () => {
+    const manager = await addMember(shop, 'manager');
+    for (const [writer, title] of [[shop.device, 'Shirt, blue'], [manager, 'Shirt, red']] as const) {
+      expect(await titles(manager)).not.toContain(title);
+      await use(writer).updateItem('products', productId, { title });
+      expect(await titles(manager)).toEqual([title]);
+      expect(await titles(shop.device)).toEqual([title]);
+    }
   });
 });

@@ -7,6 +7,7 @@ import { TEST_PEER_SETTINGS } from '../support/peer-global-setup';
 import { startPeerInstances, type PeerInstances } from '../support/peerInstances.mjs';
 import { startRedis } from '../support/redisServer.mjs';
 import { addMember, newDevice, openShop, use, type Device, type PeerShop } from '../support/peer';
+import { adminOf, withholdReading } from '../support/permissionChange';
 import { held, programOf, saleOf, stockedShop, tillsSellAtOnce, TILL_PRICE } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
@@ -171,6 +172,23 @@ describe.skipIf(!inject('peerDatabase'))('two instances on one PostgreSQL', () =
     await use(shop.device).updateItem('organization_users', seller.membershipId, { status: 'suspended' });
     expect(await use(seller).getItems('orders', own)).toEqual([]);
     await expect(use(seller).createItem('customers', { organization_id: shop.orgId, name: 'x' })).rejects.toThrow();
+  });
+
+  it('a permission changed through one is honoured by the other from the next request, and its return too', async () => {
+    const seller = await addMember(shop, 'sales', 'active', b);
+    const own = { filter: { organization_id: { _eq: shop.orgId } } };
+    await use(shop.device).createItem('customers', { organization_id: shop.orgId, name: 'Kept' });
+    // Both instances have read the member role's permissions before the change.
+    expect(await use(seller).getItems('customers', own)).not.toHaveLength(0);
+    expect(await use(sameSessionOn(seller, a)).getItems('customers', own)).not.toHaveLength(0);
+    // The administrator signs in where no sign-in limit of this file counts; the session holds on every instance.
+    const giveBack = await withholdReading(a, await adminOf(inject('peerUrl'), inject('peerData')), 'customers', shop.orgId);
+    try {
+      expect(await use(seller).getItems('customers', own)).toEqual([]);
+    } finally {
+      await giveBack();
+    }
+    expect(await use(seller).getItems('customers', own)).not.toHaveLength(0);
   });
 
   it('holds the storefront’s limit across both', async () => {

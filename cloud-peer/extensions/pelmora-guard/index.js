@@ -6,6 +6,7 @@
 //   (the size and kind of each file are bounded by Directus itself, see lib/settings.mjs);
 // - sign-in, sign-up and the storefront are limited per address and minute, counted where the instances
 //   share their counts (Redis) when they do;
+// - no answer to a read is kept in Directus's cache;
 // - revisions of a record that holds a secret, kept before such records had none, are removed.
 import { createRequire } from 'node:module';
 import { RateLimiterMemory, RateLimiterRedis } from 'rate-limiter-flexible';
@@ -77,6 +78,15 @@ export default ({ init }, { env, database, logger }) => {
     } catch (error) {
       logger.warn(error, 'old revisions of secret records could not be removed');
     }
+  });
+
+  // Directus's cache is on for the permissions it keeps (lib/settings.mjs); an answer to a read is never kept,
+  // since a write inside a sale or by another instance would not clear it in time.
+  init('middlewares.before', ({ app }) => {
+    app.use((req, res, next) => {
+      res.locals.cache = false;
+      next();
+    });
   });
 
   init('routes.before', ({ app }) => {
