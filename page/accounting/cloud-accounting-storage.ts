@@ -676,18 +676,35 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const id = cleanInt(normalizeId(chequeId));
     if (id !== null && !isTemporaryId(id)) {
       let saved: R | null = null;
+      // The status and its clearing go in several requests: the change is kept in the queue until both
+      // have landed, so a kill between them is finished by the replay (which books by difference).
+      const end = SyncManager.keepsChanges() ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.cheques, payload: { id, ...changes } }) : null;
       try {
         const org = this.org();
         const mapped = await SyncManager.withServiceIds(COLLECTION.cheques, changes);
         saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
       } catch (error) {
         console.error(`${TAG} updateChequeStatus error:`, message(error));
-        if (isRefusal(error)) throw error;
+        if (isRefusal(error)) {
+          await end?.(true);
+          throw error;
+        }
       }
       // Once the service holds the status, its clearing follows or the save answers incomplete.
       if (saved) {
-        await this.bookClearing(saved, saved);
+        try {
+          await this.bookClearing(saved, saved);
+        } catch (error) {
+          await end?.(false);
+          throw error;
+        }
+        await end?.(true);
         return saved;
+      }
+      if (end) {
+        await end(false);
+        // The queue holds the change; the device's copy follows where it holds the cheque.
+        return (await this.local.updateChequeStatus(chequeId, status, targetAccountId).catch(() => null)) ?? { id, ...changes };
       }
     }
     this.base.syncManager.mustKeep();
@@ -811,11 +828,12 @@ export class CloudAccountingStorage extends CloudDomainStore {
   // a replay could not bring back together: they are written while the service answers, else refused.
 
   /** Runs a landed-cost write; a service that cannot be reached refuses it in the user's language. */
-  private async landedWrite<T>(run: () => Promise<T>): Promise<T> {
+  private async landedWrite<T>(run: () => Promise<T>, replay = false): Promise<T> {
     try {
       return await run();
     } catch (error) {
-      if (error instanceof AccountingError || isRefusal(error)) throw error;
+      // The replay hears the service away as such, so the entry waits instead of being refused.
+      if (replay || error instanceof AccountingError || isRefusal(error)) throw error;
       console.error(`${TAG} Landed cost not written:`, message(error));
       throw new AccountingError('needsConnection');
     }
@@ -903,11 +921,43 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * Saves the landed cost and, when a list is given, its allocations (replacing the stored ones); shares
    * by value or quantity are computed as in the other engines, and an applied cost moves the variants.
    */
-  saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
+  async saveLandedCost(cost: R, allocations?: readonly R[] | null, given?: R | readonly R[] | null): Promise<R> {
+    // The replay hands the expense back as the list it was kept in.
+    const expense = Array.isArray(given) ? ((given[0] as R | undefined) ?? undefined) : (given as R | null | undefined);
+    const replay = this.base.syncManager.isReplayWrite(cost);
+    const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
+    // A new cost goes in several requests (the cost, its shares, the variants' costs, its expense): it is
+    // kept in the queue under a temporary id and its key first, so a kill part-way is finished by the
+    // replay, which finds the cost by its key and makes the shares its only ones.
+    let end: ((landed: boolean) => Promise<void>) | null = null;
+    if (!replay && key && normalizeId(cost.id) === undefined && SyncManager.keepsChanges()) {
+      const drawn = await this.base.withTemporaryId(COLLECTION.landedCosts, { ...cost });
+      const id = await SyncManager.freshTemporaryId(COLLECTION.landedCosts, Number(drawn.id));
+      const children = [[...(allocations ?? [])], ...(expense ? [[expense]] : [])];
+      end = await SyncManager.intend({ action: 'CREATE', collection: COLLECTION.landedCosts, payload: { ...without(cost, LANDED_COST_DISPLAY_FIELDS), id }, children, clientKey: key, organizationId: this.org(undefined, cost) });
+    }
+    let wrote = false;
+    try {
+      const saved = await this.writeLandedCost(cost, allocations, expense, key, replay, () => {
+        wrote = true;
+      });
+      await end?.(true);
+      return saved;
+    } catch (error) {
+      // Nothing written, or refused: a replay has nothing to finish. Written in part, the replay finishes it.
+      const finished = !wrote || error instanceof AccountingError || isRefusal(error);
+      await end?.(finished);
+      if (!finished && end) throw new IncompleteSaveError(`The landed cost was saved in part; the rest follows when the service answers: ${message(error)}`, cost, error);
+      throw error;
+    }
+  }
+
+  private writeLandedCost(cost: R, allocations: readonly R[] | null | undefined, expense: R | null | undefined, key: string | undefined, replay: boolean, writing: () => void): Promise<R> {
     return this.landedWrite(async () => {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
-      const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
-      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
+      const known = normalizeId(cost.id) !== undefined && !isTemporaryId(cost.id);
+      const stored = known ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
+      writing();
       const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
@@ -935,7 +985,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const scope = this.base.scopeFilter({ organizationId: org });
       if (stored) return this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), { ...changes, ...link }, scope);
       return 'expense_id' in link ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(target.id), link, scope) : target;
-    });
+    }, replay);
   }
 
   /**
