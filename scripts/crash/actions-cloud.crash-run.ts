@@ -21,7 +21,6 @@ import { openCrashShop, startCrashPeer } from './crash-peer';
 import { startCutProxy, type CutProxy } from './cut-proxy';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
-const VARIANT_COST = 80000;
 
 const REPLAY = `
   const done = arguments[arguments.length - 1];
@@ -80,8 +79,8 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
       const faults: string[] = [];
       for (const line of held.order_items ?? []) {
         const id = String(line.id);
+        // Which cost it may carry the check says (a landed cost moves the variant's); here, that it never moves.
         const cost = Number(line.unit_cost);
-        if (line.unit_cost === null || line.unit_cost === undefined || !(cost === VARIANT_COST)) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${String(line.unit_cost)}, the variant's cost when sold ${VARIANT_COST}`);
         const first = frozen.get(id);
         if (first === undefined) frozen.set(id, cost);
         else if (first !== cost) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${cost}, frozen at ${first}`);

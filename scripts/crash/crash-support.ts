@@ -11,7 +11,7 @@ export const COLLECTIONS_CHECKED = [
   'orders', 'order_items', 'inventory_items', 'inventory_movements', 'treasury_transactions', 'person_transactions',
   'financial_accounts', 'customers', 'suppliers', 'purchase_orders', 'purchase_order_items', 'stock_transfers',
   'stock_transfer_items', 'production_orders', 'production_stages', 'contractors', 'contractor_transactions', 'expenses',
-  'pos_shifts',
+  'pos_shifts', 'product_variants', 'cheques', 'landed_costs', 'landed_cost_allocations',
 ];
 
 /** The program started on these folders (WebKit's own processes die with it), also after a rebuild replaced its file. */
