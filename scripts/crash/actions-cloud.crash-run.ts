@@ -16,7 +16,7 @@ import { use } from '../../tests/support/peer';
 import { programOf } from '../../tests/support/figuresScenario';
 import { ACTOR, actUntil, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
-import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
+import { acknowledgedByKind, COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
 import { openCrashShop, startCrashPeer } from './crash-peer';
 import { startCutProxy, type CutProxy } from './cut-proxy';
 
@@ -157,7 +157,7 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
     }
   } finally {
     const cuts = proxies.reduce((s, p) => ({ answers: s.answers + p.cuts.answers, requests: s.requests + p.cuts.requests }), { answers: 0, requests: 0 });
-    console.log(`cloud: ${tallyLine(kills, verdict)}; two programs; cut connections: ${cuts.answers} answers lost, ${cuts.requests} requests dropped; kills fell ${points.describe()}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    console.log(`cloud: ${tallyLine(kills, verdict)}; two programs; cut connections: ${cuts.answers} answers lost, ${cuts.requests} requests dropped; kills fell ${points.describe()}; acknowledged ${acknowledgedByKind(log)}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
     await Promise.all(proxies.map((p) => p.stop()));
     peer.stop();
     for (const p of programs) rmSync(p.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

@@ -10,7 +10,7 @@ import { it } from 'vitest';
 import { startDesktop, type Desktop } from '../../tests/support/desktop';
 import { ACTOR, actUntil, START_STOCK, VARIANT_COST, VARIANTS, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
-import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
+import { acknowledgedByKind, COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
 
@@ -156,7 +156,7 @@ it(`kills the program ${KILLS} times while it sells, settles, cancels, deletes, 
       console.log(`kill ${kill}: ${records.orders?.length ?? 0} orders stored, ${verdict.acknowledged} actions acknowledged` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 600)}` : ''));
     }
   } finally {
-    console.log(`sqlite: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}; killed restores left the shop before them ${restores.before}, the backup's ${restores.backup}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    console.log(`sqlite: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}; killed restores left the shop before them ${restores.before}, the backup's ${restores.backup}; acknowledged ${acknowledgedByKind(log)}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
   // A run that proved nothing fails: the driver broke, or nothing was acknowledged.

@@ -59,3 +59,10 @@ export function keepCycle(log: ActionEntry[], cycle: readonly ActionEntry[]): vo
   const refused = cycle.filter((e) => e.error);
   if (refused.length) console.log(`  refused before the kill: ${refused.slice(0, 3).map((e) => `${e.kind}: ${e.error}`).join('; ')}`);
 }
+
+/** How many actions of each kind the stores acknowledged, so a run shows every kind was exercised. */
+export function acknowledgedByKind(log: readonly ActionEntry[]): string {
+  const counts = new Map<string, number>();
+  for (const e of log) if (e.ack) counts.set(e.kind, (counts.get(e.kind) ?? 0) + 1);
+  return [...counts].sort((a, b) => b[1] - a[1]).map(([kind, n]) => `${kind} ${n}`).join(', ');
+}
