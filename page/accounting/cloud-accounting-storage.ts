@@ -828,12 +828,12 @@ export class CloudAccountingStorage extends CloudDomainStore {
   // a replay could not bring back together: they are written while the service answers, else refused.
 
   /** Runs a landed-cost write; a service that cannot be reached refuses it in the user's language. */
-  private async landedWrite<T>(run: () => Promise<T>, replay = false): Promise<T> {
+  private async landedWrite<T>(run: () => Promise<T>, raw = false): Promise<T> {
     try {
       return await run();
     } catch (error) {
-      // The replay hears the service away as such, so the entry waits instead of being refused.
-      if (replay || error instanceof AccountingError || isRefusal(error)) throw error;
+      // `raw`: the caller hears the service away as such (the replay's entry then waits instead of being refused).
+      if (raw || error instanceof AccountingError || isRefusal(error)) throw error;
       console.error(`${TAG} Landed cost not written:`, message(error));
       throw new AccountingError('needsConnection');
     }
@@ -938,21 +938,24 @@ export class CloudAccountingStorage extends CloudDomainStore {
     }
     let wrote = false;
     try {
-      const saved = await this.writeLandedCost(cost, allocations, expense, key, replay, () => {
+      const saved = await this.writeLandedCost(cost, allocations, expense, key, () => {
         wrote = true;
       });
       await end?.(true);
       return saved;
     } catch (error) {
-      // Nothing written, or refused: a replay has nothing to finish. Written in part, the replay finishes it.
-      const finished = !wrote || error instanceof AccountingError || isRefusal(error);
-      await end?.(finished);
-      if (!finished && end) throw new IncompleteSaveError(`The landed cost was saved in part; the rest follows when the service answers: ${message(error)}`, cost, error);
-      throw error;
+      const refused = error instanceof AccountingError || isRefusal(error);
+      // Refused, or nothing written: a replay has nothing to finish. Written in part, the replay finishes it.
+      await end?.(refused || !wrote);
+      if (refused || replay) throw error;
+      if (wrote && end) throw new IncompleteSaveError(`The landed cost was saved in part; the rest follows when the service answers: ${message(error)}`, cost, error);
+      console.error(`${TAG} Landed cost not written:`, message(error));
+      throw new AccountingError('needsConnection');
     }
   }
 
-  private writeLandedCost(cost: R, allocations: readonly R[] | null | undefined, expense: R | null | undefined, key: string | undefined, replay: boolean, writing: () => void): Promise<R> {
+  /** The landed cost's requests; a service that cannot be reached reaches the caller as such. */
+  private writeLandedCost(cost: R, allocations: readonly R[] | null | undefined, expense: R | null | undefined, key: string | undefined, writing: () => void): Promise<R> {
     return this.landedWrite(async () => {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
       const known = normalizeId(cost.id) !== undefined && !isTemporaryId(cost.id);
@@ -985,7 +988,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const scope = this.base.scopeFilter({ organizationId: org });
       if (stored) return this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), { ...changes, ...link }, scope);
       return 'expense_id' in link ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(target.id), link, scope) : target;
-    }, replay);
+    }, true);
   }
 
   /**

@@ -72,6 +72,30 @@ async function killedAfterEachRequest(device: Parameters<typeof programOf>[0], r
   }
 }
 
+/**
+ * For each of the first `requests` requests in turn: the action `prepare` answers runs, that request
+ * reaches the service and does its work but its answer is lost (the program goes on and hears a failed
+ * connection); then the queue is replayed, which leaves it empty.
+ */
+async function answerLostAfterEachRequest(device: Parameters<typeof programOf>[0], requests: number, prepare: (cut: number) => Promise<() => Promise<unknown>>): Promise<void> {
+  const realFetch = globalThis.fetch;
+  for (let cut = 1; cut <= requests; cut++) {
+    const act = await prepare(cut);
+    let sent = 0;
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      sent++;
+      if (sent === cut) throw new TypeError('fetch failed');
+      return answer;
+    });
+    await act().catch(() => undefined);
+    cutting.mockRestore();
+    await SyncManager.syncLocalToCloud(programOf(device) as never);
+    await SyncManager.syncLocalToCloud(programOf(device) as never);
+    expect([cut, await SyncManager.getQueue()]).toEqual([cut, []]);
+  }
+}
+
 describe('many tills of one shop', () => {
   let woo: WooDouble;
   beforeAll(async () => {
@@ -340,7 +364,7 @@ describe('many tills of one shop', () => {
     expect(Number(record!.current_balance)).toBe(250_000 * orders.length);
   }, 300_000);
 
-  it.each(['received', 'issued'] as const)('a cheque %s, put in the bank and cleared, killed after any of the requests that takes, is finished by the replay', async (type) => {
+  it.each(['received', 'issued'] as const)('a cheque %s, put in the bank and cleared, killed or its answer lost after any of the requests that takes, is finished by the replay', async (type) => {
     const shop = await stockedShop(`killed-cheque-${type}`);
     const client = use(shop.device);
     const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
@@ -355,6 +379,7 @@ describe('many tills of one shop', () => {
     const requests = await requestsOf(() => clear('counted'));
     expect(requests).toBeGreaterThan(3);
     await killedAfterEachRequest(shop.device, requests, async (kill) => () => clear(`killed-${kill}`));
+    await answerLostAfterEachRequest(shop.device, requests, async (cut) => () => clear(`cut-${cut}`));
 
     // Each cheque once, and whole: cleared with its one transaction into or out of the bank, else none.
     const cheques = await client.getItems<CloudRecord>('cheques', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -371,7 +396,7 @@ describe('many tills of one shop', () => {
     expect(Number(after.current_balance)).toBe(Number(bank.current_balance) + (type === 'received' ? 1 : -1) * 300_000 * cleared);
   }, 300_000);
 
-  it('a landed cost saved applied, killed after any of the requests that takes, is finished by the replay and spread once', async () => {
+  it('a landed cost saved applied, killed or its answer lost after any of the requests that takes, is finished by the replay and spread once', async () => {
     const shop = await stockedShop('killed-landed');
     const client = use(shop.device);
     const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
@@ -393,12 +418,18 @@ describe('many tills of one shop', () => {
       const order = await received();
       return () => land(order, `killed-${kill}`);
     });
+    await answerLostAfterEachRequest(shop.device, requests, async (cut) => {
+      const order = await received();
+      return () => land(order, `cut-${cut}`);
+    });
 
     // Every cost once (each was kept before its first request), with its one share; the variant's cost
     // is the purchase's unit cost with one share over the quantity, not two.
     const costs = await client.getItems<CloudRecord>('landed_costs', { filter: { organization_id: { _eq: shop.orgId } } });
     const shares = await client.getItems<CloudRecord>('landed_cost_allocations', { filter: { landed_cost_id: { _in: costs.map((c) => c.id) } } });
-    expect(costs.map((c) => String(c.client_key)).sort()).toEqual(['counted', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`)].sort());
+    // The answer of its first request (the look-up by key) lost, the save is told it needs a connection and nothing of it stays.
+    const keys = ['counted', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`), ...Array.from({ length: requests - 1 }, (_, i) => `cut-${i + 2}`)];
+    expect(costs.map((c) => String(c.client_key)).sort()).toEqual(keys.sort());
     expect(costs.map((c) => [c.client_key, c.applied_at ? 'applied' : 'not applied', shares.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(c.id)).map((a) => Number(a.allocated_amount))])).toEqual(
       costs.map((c) => [c.client_key, 'applied', [50_000]]),
     );
