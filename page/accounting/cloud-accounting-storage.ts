@@ -966,6 +966,14 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);
       const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
+      // Shares go only on lines of the cost's purchase in the service (a list read from the device's copy
+      // may name lines by other ids): checked before anything is written.
+      if (allocations && allocations.length > 0) {
+        const purchase = normalizeId(stored ? (changes as R).purchase_order_id ?? stored.purchase_order_id : serviceRef(incoming.purchase_order_id));
+        const named = await this.byIdsThrough('purchase_order_items', 'id', allocations.map((a) => a.purchase_order_item_id));
+        const ofPurchase = (a: R) => named.some((l) => normalizeId(l.id) === normalizeId(a.purchase_order_item_id) && normalizeId(l.purchase_order_id) === purchase);
+        if (!allocations.every(ofPurchase)) throw new AccountingError('allocationNotOfPurchase');
+      }
       // An edit's shares are written before the cost itself, new ones before the old go: a write cut
       // short leaves the cost as it was, and saving again computes the shares anew and mends them.
       const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0, ...(key ? { client_key: key } : {}) });
