@@ -34,8 +34,18 @@ const REPLAY = `
     if (adapter.mode !== 'cloud_synced') throw new Error('not in the cloud mode: ' + adapter.mode);
     for (let i = 0; i < passes; i++) await syncManager.syncLocalToCloud(adapter);
     window.__replayed = true;
-    return String((await syncManager.getQueue()).length);
+    const left = await syncManager.getQueue();
+    // What stays queued, named, so a stuck change can be told from one still on its way.
+    return [String(left.length), ...left.slice(0, 3).map((e) => [e.action, e.collection, e.stuck ? 'stuck' : '', e.lastError ?? ''].filter(Boolean).join(' '))].join('; ');
   })().then(done, (error) => done('error ' + String(error) + ' ' + String(error && error.stack)));`;
+
+// Each queued change as the kill left it, named in a line that shows beside a fault seen for the first time.
+const QUEUED = `
+  const done = arguments[arguments.length - 1];
+  window.__pelmoraAutomation.syncManager.getQueue().then(
+    (q) => done(q.map((e) => [e.action, e.collection, String(e.payload && e.payload.id), e.mayHaveLanded ? 'may have landed' : '', e.stuck ? 'stuck' : ''].filter(Boolean).join(' ')).join(', ')),
+    (error) => done('unread: ' + String(error)),
+  );`;
 
 interface Program {
   name: string;
@@ -58,6 +68,9 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
   // Each sale line's unit cost as first seen: it must never change afterwards.
   const frozen = new Map<string, number>();
   let costFaults: string[] = [];
+  // Where each program was killed in the last round, printed beside a fault the check sees for the first time.
+  let lastRound: string[] = [];
+  const seen = new Set<string>();
   try {
     const shop = await openCrashShop(peer.url);
     // The shop's treasury accounts exist before the first sale, as they do once its owner has opened it.
@@ -111,7 +124,9 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
         await sleep(Math.random() * 2_000);
         const finished = await desktop.execute<boolean>('return window.__replayed === true').catch(() => false);
         kill(program);
-        points.count(finished ? 'after the replay' : 'during the replay');
+        const point = finished ? 'after the replay' : 'during the replay';
+        points.count(point);
+        lastRound.push(`${program.name} ${point}`);
         return;
       }
       program.proxy.mode = online ? 'cutting' : 'down';
@@ -119,7 +134,9 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
       await actUntil((script, ...args) => desktop.execute(script, ...args), Date.now() + Math.random() * (online ? 5_000 : 3_000), cycle);
       kill(program);
       const last = cycle[cycle.length - 1];
-      points.count(`${online ? 'online' : 'offline'} ${!last ? 'before the first action' : last.done ? `after ${last.kind}` : `during ${last.kind}`}`);
+      const point = `${online ? 'online' : 'offline'} ${!last ? 'before the first action' : last.done ? `after ${last.kind}` : `during ${last.kind}`}`;
+      points.count(point);
+      lastRound.push(`${program.name} ${point}${last ? ` (${last.number ?? last.id ?? last.mark ?? ''})` : ''}`);
     };
 
     // Every round of kills is followed by a whole replay of both and a check; the run ends on a check.
@@ -132,6 +149,7 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
           await Promise.all(programs.map((p, i) => act(p, round, true, true, cycles[i]!)));
         } else {
           // Back online: both replay whole (at once, as two tills do), then the service is checked.
+          const queued = await Promise.all(programs.map((p) => p.desktop!.executeAsync<string>(QUEUED).catch((e: unknown) => `unread: ${String(e)}`)));
           const left = await Promise.all(programs.map((p) => p.desktop!.executeAsync<string>(REPLAY, 3)));
           const held = await records();
           verdict = checkActions(held, log, { organization: shop.orgId, warehouses: shop.warehouses, accountCaches: true });
@@ -139,7 +157,11 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
           verdict.wrong.push(...costFaults);
           const faults = [...verdict.lost, ...verdict.partial, ...verdict.wrong, ...verdict.stock];
           const cuts = proxies.map((p) => `${p.cuts.answers}+${p.cuts.requests}`).join(' ');
-          console.log(`kill ${kills}: ${held.orders?.length ?? 0} orders in the service, ${verdict.acknowledged} actions acknowledged, queues after replay ${left.join(' ')}, cuts (answers+requests) ${cuts}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 900)}` : ''));
+          console.log(`kill ${kills}: ${held.orders?.length ?? 0} orders in the service, ${verdict.acknowledged} actions acknowledged, queues after replay ${left.join(' | ')}, cuts (answers+requests) ${cuts}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 900)}` : ''));
+          const fresh = faults.filter((f) => !seen.has(f));
+          for (const f of fresh) seen.add(f);
+          if (fresh.length) console.log(`  new after the round before (${lastRound.join('; ')}; queued before the replay: ${programs.map((p, i) => `${p.name} [${queued[i]}]`).join(' ')}): ${fresh.join('; ')}`);
+          lastRound = [];
           if (kills >= KILLS) break;
           const online = Math.random() < 2 / 3;
           await Promise.all(programs.map((p, i) => act(p, round, false, online, cycles[i]!)));

@@ -30,6 +30,6 @@ runs=()
 status=0
 for run in "${runs[@]}"; do
   CRASH_KILLS="${1:-100}" NO_COLOR=1 npx vitest run --config scripts/crash/vitest.config.ts "$run" --silent=false 2>&1 |
-    grep --line-buffered -E '^(kill |sqlite: |cloud: |  refused|  the driver)|Error|FAIL' || status=1
+    grep --line-buffered -E '^(kill |sqlite: |cloud: |  refused|  new after|  the driver)|Error|FAIL' || status=1
 done
 exit $status
