@@ -333,11 +333,15 @@ describe('the cloud engine', () => {
     await SyncManager.clearQueue();
     const engine = cloudInventory(shop.fake, shop.orgId);
     const account = await engine.adapter.saveFinancialAccount({ organization_id: shop.orgId, name: `صندوق ${fresh()}`, initial_balance: 0 });
-    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
-    const enqueue = vi.spyOn(SyncManager, 'enqueue').mockRejectedValueOnce(new Error('disk full'));
     const cheque = await engine.adapter.saveCheque({ ...LEAF, organization_id: shop.orgId, type: 'received', cheque_number: `C${fresh()}`, amount: 40, status: 'pending', due_date: '2026-05-01' });
+    const enqueue = vi.spyOn(SyncManager, 'enqueue').mockRejectedValueOnce(new Error('disk full'));
     await expect(engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id)).rejects.toThrow(/disk full/);
     enqueue.mockRestore();
+    // Kept nowhere, the change was not sent either.
+    expect((await engine.all('cheques')).find((c) => String(c.id) === String(cheque.id))?.status).toBe('pending');
+    shop.fake.control.fail({ path: '/items/treasury_transactions', method: 'POST', network: true, times: 1 });
+    await expect(engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id)).rejects.toThrow(/clearing was not booked/);
+    expect(await SyncManager.getQueue()).toHaveLength(1);
     await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);
     await engine.adapter.updateChequeStatus(cheque.id, 'cleared', account.id);
     expect((await engine.all('treasury_transactions')).filter((t) => t.reference_type === 'cheque' && t.reference_id === String(cheque.id))).toHaveLength(1);

@@ -1,5 +1,5 @@
 // Refusals of the money stores. The message is English for logs; the key names the translated text.
-export type AccountingRefusal = 'amountNotPositive' | 'accountInUse' | 'landedCostNotFound' | 'allocationNotFound' | 'needsConnection' | 'shiftHasOrders' | 'chequeFieldsRequired';
+export type AccountingRefusal = 'amountNotPositive' | 'accountInUse' | 'landedCostNotFound' | 'allocationNotFound' | 'needsConnection' | 'shiftHasOrders' | 'chequeFieldsRequired' | 'allocationNotOfPurchase';
 
 const MESSAGES: Record<AccountingRefusal, string> = {
   amountNotPositive: 'The amount must be above zero',
@@ -9,6 +9,7 @@ const MESSAGES: Record<AccountingRefusal, string> = {
   needsConnection: 'Landed costs are saved while the cloud can be reached',
   shiftHasOrders: 'The shift has sales stamped with it and cannot be deleted',
   chequeFieldsRequired: 'A cheque needs its Sayad id, serial number, drawer and bank',
+  allocationNotOfPurchase: 'An allocation names a line that is not a line of the landed cost\'s purchase',
 };
 
 export class AccountingError extends Error {

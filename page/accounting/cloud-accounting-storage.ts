@@ -678,18 +678,35 @@ export class CloudAccountingStorage extends CloudDomainStore {
     const id = cleanInt(normalizeId(chequeId));
     if (id !== null && !isTemporaryId(id)) {
       let saved: R | null = null;
+      // The status and its clearing go in several requests: the change is kept in the queue until both
+      // have landed, so a kill between them is finished by the replay (which books by difference).
+      const end = SyncManager.keepsChanges() ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.cheques, payload: { id, ...changes } }) : null;
       try {
         const org = this.org();
         const mapped = await SyncManager.withServiceIds(COLLECTION.cheques, changes);
         saved = await this.client.updateItem<R>(COLLECTION.cheques, id, { ...mapped, ...serviceRefs(mapped, ['target_account_id']) }, this.base.scopeFilter({ organizationId: org }));
       } catch (error) {
         console.error(`${TAG} updateChequeStatus error:`, message(error));
-        if (isRefusal(error)) throw error;
+        if (isRefusal(error)) {
+          await end?.(true);
+          throw error;
+        }
       }
       // Once the service holds the status, its clearing follows or the save answers incomplete.
       if (saved) {
-        await this.bookClearing(saved, saved);
+        try {
+          await this.bookClearing(saved, saved);
+        } catch (error) {
+          await end?.(false);
+          throw error;
+        }
+        await end?.(true);
         return saved;
+      }
+      if (end) {
+        await end(false);
+        // The queue holds the change; the device's copy follows where it holds the cheque.
+        return (await this.local.updateChequeStatus(chequeId, status, targetAccountId).catch(() => null)) ?? { id, ...changes };
       }
     }
     this.base.syncManager.mustKeep();
@@ -813,11 +830,12 @@ export class CloudAccountingStorage extends CloudDomainStore {
   // a replay could not bring back together: they are written while the service answers, else refused.
 
   /** Runs a landed-cost write; a service that cannot be reached refuses it in the user's language. */
-  private async landedWrite<T>(run: () => Promise<T>): Promise<T> {
+  private async landedWrite<T>(run: () => Promise<T>, raw = false): Promise<T> {
     try {
       return await run();
     } catch (error) {
-      if (error instanceof AccountingError || isRefusal(error)) throw error;
+      // `raw`: the caller hears the service away as such (the replay's entry then waits instead of being refused).
+      if (raw || error instanceof AccountingError || isRefusal(error)) throw error;
       console.error(`${TAG} Landed cost not written:`, message(error));
       throw new AccountingError('needsConnection');
     }
@@ -905,16 +923,59 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * Saves the landed cost and, when a list is given, its allocations (replacing the stored ones); shares
    * by value or quantity are computed as in the other engines, and an applied cost moves the variants.
    */
-  saveLandedCost(cost: R, allocations?: readonly R[] | null, expense?: R | null): Promise<R> {
+  async saveLandedCost(cost: R, allocations?: readonly R[] | null, given?: R | readonly R[] | null): Promise<R> {
+    // The replay hands the expense back as the list it was kept in.
+    const expense = Array.isArray(given) ? ((given[0] as R | undefined) ?? undefined) : (given as R | null | undefined);
+    const replay = this.base.syncManager.isReplayWrite(cost);
+    const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
+    // A new cost goes in several requests (the cost, its shares, the variants' costs, its expense): it is
+    // kept in the queue under a temporary id and its key first, so a kill part-way is finished by the
+    // replay, which finds the cost by its key and makes the shares its only ones.
+    let end: ((landed: boolean) => Promise<void>) | null = null;
+    if (!replay && key && normalizeId(cost.id) === undefined && SyncManager.keepsChanges()) {
+      const drawn = await this.base.withTemporaryId(COLLECTION.landedCosts, { ...cost });
+      const id = await SyncManager.freshTemporaryId(COLLECTION.landedCosts, Number(drawn.id));
+      const children = [[...(allocations ?? [])], ...(expense ? [[expense]] : [])];
+      end = await SyncManager.intend({ action: 'CREATE', collection: COLLECTION.landedCosts, payload: { ...without(cost, LANDED_COST_DISPLAY_FIELDS), id }, children, clientKey: key, organizationId: this.org(undefined, cost) });
+    }
+    let wrote = false;
+    try {
+      const saved = await this.writeLandedCost(cost, allocations, expense, key, () => {
+        wrote = true;
+      });
+      await end?.(true);
+      return saved;
+    } catch (error) {
+      const refused = error instanceof AccountingError || isRefusal(error);
+      // Refused, or nothing written: a replay has nothing to finish. Written in part, the replay finishes it.
+      await end?.(refused || !wrote);
+      if (refused || replay) throw error;
+      if (wrote && end) throw new IncompleteSaveError(`The landed cost was saved in part; the rest follows when the service answers: ${message(error)}`, cost, error);
+      console.error(`${TAG} Landed cost not written:`, message(error));
+      throw new AccountingError('needsConnection');
+    }
+  }
+
+  /** The landed cost's requests; a service that cannot be reached reaches the caller as such. */
+  private writeLandedCost(cost: R, allocations: readonly R[] | null | undefined, expense: R | null | undefined, key: string | undefined, writing: () => void): Promise<R> {
     return this.landedWrite(async () => {
       // A new cost saved again after a failure half-way is found by its key and finished, never made twice.
-      const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
-      const stored = normalizeId(cost.id) !== undefined ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
+      const known = normalizeId(cost.id) !== undefined && !isTemporaryId(cost.id);
+      const stored = known ? await this.storedLandedCost(cost.id) : key ? await this.landedCostByKey(key) : null;
+      writing();
       const incoming = withAmountRead(without(cost, LANDED_COST_DISPLAY_FIELDS));
       mustBePositive(incoming, Number(incoming.amount));
       const { id: _id, ...fields } = incoming;
       const org = this.org(undefined, incoming);
       const changes = stored ? { ...fields, ...serviceRefs(fields, ['purchase_order_id']), amount: Number(fields.amount ?? stored.amount) || 0 } : {};
+      // Shares go only on lines of the cost's purchase in the service (a list read from the device's copy
+      // may name lines by other ids): checked before anything is written.
+      if (allocations && allocations.length > 0) {
+        const purchase = normalizeId(stored ? (changes as R).purchase_order_id ?? stored.purchase_order_id : serviceRef(incoming.purchase_order_id));
+        const named = await this.byIdsThrough('purchase_order_items', 'id', allocations.map((a) => a.purchase_order_item_id));
+        const ofPurchase = (a: R) => named.some((l) => normalizeId(l.id) === normalizeId(a.purchase_order_item_id) && normalizeId(l.purchase_order_id) === purchase);
+        if (!allocations.every(ofPurchase)) throw new AccountingError('allocationNotOfPurchase');
+      }
       // An edit's shares are written before the cost itself, new ones before the old go: a write cut
       // short leaves the cost as it was, and saving again computes the shares anew and mends them.
       const target = stored ? { ...stored, ...changes } : await this.client.createItem<R>(COLLECTION.landedCosts, { ...newLandedCost(incoming, org), purchase_order_id: serviceRef(incoming.purchase_order_id) ?? 0, ...(key ? { client_key: key } : {}) });
@@ -937,7 +998,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
       const scope = this.base.scopeFilter({ organizationId: org });
       if (stored) return this.client.updateItem<R>(COLLECTION.landedCosts, Number(stored.id), { ...changes, ...link }, scope);
       return 'expense_id' in link ? this.client.updateItem<R>(COLLECTION.landedCosts, Number(target.id), link, scope) : target;
-    });
+    }, true);
   }
 
   /**

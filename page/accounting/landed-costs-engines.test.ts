@@ -165,6 +165,18 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
     expect(await engine.all('landed_costs')).toEqual([]);
   });
 
+  it.runIf(_name === 'cloud')('refuses shares on a line the service does not hold under the cost\'s purchase, writing nothing', async () => {
+    await engine.seed('purchase_orders', [{ id: 6, organization_id: ORG, po_number: 'PO-6', supplier_id: 3, total: 100 }]);
+    await engine.seed('purchase_order_items', [{ id: 61, purchase_order_id: 6, variant_id: 12, quantity_ordered: 1, unit_cost: 100, total: 100 }]);
+    const a = engine.adapter;
+    // [a share's line: another purchase's, one the service does not hold]
+    for (const line of [61, 777]) {
+      await expect(a.saveLandedCost({ purchase_order_id: 5, title: 'کرایه', amount: 1000, allocation_method: 'by_value', client_key: `k-${line}` }, [{ purchase_order_item_id: 51 }, { purchase_order_item_id: line }])).rejects.toMatchObject({ key: 'allocationNotOfPurchase' });
+    }
+    expect([await engine.all('landed_costs'), await engine.all('landed_cost_allocations')]).toEqual([[], []]);
+    expect(await costs()).toEqual({ 11: [100, 100], 12: [50, 50] });
+  });
+
   it.runIf(_name === 'cloud')('refuses landed-cost writes in a translated word while the service cannot be reached', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);

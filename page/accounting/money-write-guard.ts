@@ -17,6 +17,7 @@ const REFUSAL_TEXTS: Record<AccountingRefusal, MoneyText> = {
   needsConnection: 'refusedNeedsConnection',
   shiftHasOrders: 'refusedShiftHasOrders',
   chequeFieldsRequired: 'refusedChequeFields',
+  allocationNotOfPurchase: 'refusedAllocationNotOfPurchase',
 };
 
 export class MoneyWriteDenied extends Error {

@@ -13,7 +13,7 @@ import { normalizeId } from '../store/records';
 import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
 import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
-import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
+import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
 import { defaultAccounts, nowIso } from '../accounting/accounting-records';
 import type { SaleInput } from './record-sales-storage';
 
@@ -478,6 +478,79 @@ describe('many tills of one shop', () => {
     expect(orders.length).toBeGreaterThan(1);
     const [record] = await client.getItems<CloudRecord>('contractors', { filter: { id: { _eq: contractor } } });
     expect(Number(record!.current_balance)).toBe(250_000 * orders.length);
+  }, 300_000);
+
+  it.each(['received', 'issued'] as const)('a cheque %s, put in the bank and cleared, killed or its answer lost after any of the requests that takes, is finished by the replay', async (type) => {
+    const shop = await stockedShop(`killed-cheque-${type}`);
+    const client = use(shop.device);
+    const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const bank = accounts.find((a) => a.type === 'bank') ?? accounts[0]!;
+    const party = type === 'received' ? { customer_id: shop.customer } : { supplier_id: Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id) };
+    const clear = async (number: string) => {
+      const program = programOf(shop.device);
+      const saved = await program.saveCheque({ organization_id: shop.orgId, type, sayad_id: '1234567890123456', cheque_number: number, drawer_name: 'مینا', bank_name: 'ملت', amount: 300_000, issue_date: '2026-01-01', due_date: '2026-02-01', ...party });
+      await program.updateChequeStatus(saved.id, 'in_bank');
+      await program.updateChequeStatus(saved.id, 'cleared', bank.id);
+    };
+    const requests = await requestsOf(() => clear('counted'));
+    expect(requests).toBeGreaterThan(3);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => () => clear(`killed-${kill}`));
+    await answerLostAfterEachRequest(() => programOf(shop.device), requests, async (cut) => () => clear(`cut-${cut}`));
+
+    // Each cheque once, and whole: cleared with its one transaction into or out of the bank, else none.
+    const cheques = await client.getItems<CloudRecord>('cheques', { filter: { organization_id: { _eq: shop.orgId } } });
+    const money = await client.getItems<CloudRecord>('treasury_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'cheque' } }] } });
+    const numbers = cheques.map((c) => String(c.cheque_number));
+    expect(numbers.filter((n, i) => numbers.indexOf(n) !== i)).toEqual([]);
+    const kind = type === 'received' ? 'deposit' : 'withdrawal';
+    const booked = (c: CloudRecord) => money.filter((t) => String(t.reference_id) === String(c.id)).map((t) => [t.type, Number(t.amount), Number(type === 'received' ? t.destination_account_id : t.source_account_id)]);
+    expect(cheques.map((c) => [c.cheque_number, c.status, booked(c)])).toEqual(cheques.map((c) => [c.cheque_number, c.status, c.status === 'cleared' ? [[kind, 300_000, Number(bank.id)]] : []]));
+    const cleared = cheques.filter((c) => c.status === 'cleared').length;
+    expect(cleared).toBeGreaterThan(1);
+    // The bank's balance as the program reads it: what it held and every cleared cheque once.
+    const after = (await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId })).find((a) => normalizeId(a.id) === normalizeId(bank.id))!;
+    expect(Number(after.current_balance)).toBe(Number(bank.current_balance) + (type === 'received' ? 1 : -1) * 300_000 * cleared);
+  }, 300_000);
+
+  it('a landed cost saved applied, killed or its answer lost after any of the requests that takes, is finished by the replay and spread once', async () => {
+    const shop = await stockedShop('killed-landed');
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
+    const received = async () => {
+      const program = programOf(shop.device);
+      const order = await program.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 90_000 }]);
+      await program.receivePurchaseOrder(order.id);
+      return { id: order.id, lines: await program.getPurchaseOrderItems(order.id) };
+    };
+    const land = (order: Awaited<ReturnType<typeof received>>, key: string) =>
+      programOf(shop.device).saveLandedCost(
+        { organization_id: shop.orgId, purchase_order_id: order.id, title: key, cost_type: 'freight', amount: 50_000, allocation_method: 'by_quantity', applied_at: new Date().toISOString(), client_key: key },
+        order.lines.map((l) => ({ purchase_order_item_id: l.id, allocated_amount: 50_000, effective_unit_cost: 95_000 })),
+      );
+    const first = await received();
+    const requests = await requestsOf(() => land(first, 'counted'));
+    expect(requests).toBeGreaterThan(2);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
+      const order = await received();
+      return () => land(order, `killed-${kill}`);
+    });
+    await answerLostAfterEachRequest(() => programOf(shop.device), requests, async (cut) => {
+      const order = await received();
+      return () => land(order, `cut-${cut}`);
+    });
+
+    // Every cost once (each was kept before its first request), with its one share; the variant's cost
+    // is the purchase's unit cost with one share over the quantity, not two.
+    const costs = await client.getItems<CloudRecord>('landed_costs', { filter: { organization_id: { _eq: shop.orgId } } });
+    const shares = await client.getItems<CloudRecord>('landed_cost_allocations', { filter: { landed_cost_id: { _in: costs.map((c) => c.id) } } });
+    // The answer of its first request (the look-up by key) lost, the save is told it needs a connection and nothing of it stays.
+    const keys = ['counted', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`), ...Array.from({ length: requests - 1 }, (_, i) => `cut-${i + 2}`)];
+    expect(costs.map((c) => String(c.client_key)).sort()).toEqual(keys.sort());
+    expect(costs.map((c) => [c.client_key, c.applied_at ? 'applied' : 'not applied', shares.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(c.id)).map((a) => Number(a.allocated_amount))])).toEqual(
+      costs.map((c) => [c.client_key, 'applied', [50_000]]),
+    );
+    const [variant] = await client.getItems<CloudRecord>('product_variants', { filter: { id: { _eq: shop.variant } } });
+    expect([Number(variant!.cost), Number(variant!.buy_price)]).toEqual([95_000, 95_000]);
   }, 300_000);
 
   it('a shift opened whose answer was lost lands once through the replay', async () => {

@@ -16,12 +16,11 @@ import { use } from '../../tests/support/peer';
 import { programOf } from '../../tests/support/figuresScenario';
 import { ACTOR, actUntil, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
-import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
+import { acknowledgedByKind, COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
 import { openCrashShop, startCrashPeer } from './crash-peer';
 import { startCutProxy, type CutProxy } from './cut-proxy';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
-const VARIANT_COST = 80000;
 
 const REPLAY = `
   const done = arguments[arguments.length - 1];
@@ -93,8 +92,8 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
       const faults: string[] = [];
       for (const line of held.order_items ?? []) {
         const id = String(line.id);
+        // Which cost it may carry the check says (a landed cost moves the variant's); here, that it never moves.
         const cost = Number(line.unit_cost);
-        if (line.unit_cost === null || line.unit_cost === undefined || !(cost === VARIANT_COST)) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${String(line.unit_cost)}, the variant's cost when sold ${VARIANT_COST}`);
         const first = frozen.get(id);
         if (first === undefined) frozen.set(id, cost);
         else if (first !== cost) faults.push(`order ${String(line.order_id)} line ${id} unit cost ${cost}, frozen at ${first}`);
@@ -180,7 +179,7 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
     }
   } finally {
     const cuts = proxies.reduce((s, p) => ({ answers: s.answers + p.cuts.answers, requests: s.requests + p.cuts.requests }), { answers: 0, requests: 0 });
-    console.log(`cloud: ${tallyLine(kills, verdict)}; two programs; cut connections: ${cuts.answers} answers lost, ${cuts.requests} requests dropped; kills fell ${points.describe()}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    console.log(`cloud: ${tallyLine(kills, verdict)}; two programs; cut connections: ${cuts.answers} answers lost, ${cuts.requests} requests dropped; kills fell ${points.describe()}; acknowledged ${acknowledgedByKind(log)}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
     await Promise.all(proxies.map((p) => p.stop()));
     peer.stop();
     for (const p of programs) rmSync(p.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });

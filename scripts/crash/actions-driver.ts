@@ -10,7 +10,7 @@ export interface ActionEntry {
   /** The round, and in a run of several programs which program's. */
   cycle: number | string;
   n: number;
-  kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production' | 'payment' | 'damage' | 'expense' | 'shift';
+  kind: 'sale' | 'settle' | 'cancel' | 'delete' | 'purchase' | 'transfer_sent' | 'transfer_received' | 'production' | 'payment' | 'damage' | 'expense' | 'shift' | 'cheque' | 'landed';
   ack: boolean;
   /** The record the action wrote or acted on, once known. */
   id?: string | number;
@@ -32,6 +32,13 @@ export const TAX_RATE = 9;
 export const SEWING_FEE = 200_000;
 export const PAYMENT = 30_000;
 export const EXPENSE = 12_000;
+export const CHEQUE = 300_000;
+/** Every variant's cost before any landed cost. */
+export const VARIANT_COST = 80_000;
+/** A landed cost's purchase: one line of this many units at this unit cost, and the cost spread over it. */
+export const LANDED_QUANTITY = 10;
+export const LANDED_UNIT_COST = 90_000;
+export const LANDED = 50_000;
 
 /**
  * Sets up the actor for a run of the program. Arguments: cycle, organization, shop warehouse, second
@@ -52,7 +59,7 @@ export const ACTOR = `
   const keys = new Map();
   const pick = (list) => list.splice(Math.floor(Math.random() * list.length), 1)[0];
   const drop = (id) => { for (const list of Object.values(sales)) { const at = list.indexOf(id); if (at >= 0) list.splice(at, 1); } };
-  const kinds = ['sale', 'sale', 'sale', 'settle', 'cancel', 'delete', 'purchase', 'transfer_sent', 'transfer_received', 'production', 'payment', 'damage', 'expense', 'shift'];
+  const kinds = ['sale', 'sale', 'sale', 'settle', 'cancel', 'delete', 'purchase', 'transfer_sent', 'transfer_received', 'production', 'payment', 'damage', 'expense', 'shift', 'cheque', 'landed'];
   const saleOf = (e, method) => {
     const lines = [0, 1, 2].map((k) => ({ variant_id: variant(n + k), quantity: 1 + ((n + k) % 2), unit_price: ${UNIT_PRICE}, discount: k === 0 && n % 3 === 0 ? 5000 : 0 }));
     e.key = 'crash-' + cycle + '-' + n;
@@ -142,6 +149,34 @@ export const ACTOR = `
         e.clientKey = opened.client_key;
         await adapter.submitSale({ ...e.asked, pos_shift_id: opened.id });
         await adapter.closePosShift(opened.id, 0, e.mark);
+      };
+    } else if (kind === 'cheque') {
+      // A cheque received from the customer (put in the bank, then cleared or bounced) or issued to the
+      // supplier (cleared or bounced), each state as the cheque screen sets it.
+      e.mark = 'crash-cheque-' + cycle + '-' + n;
+      const type = n % 2 ? 'issued' : 'received';
+      e.asked = { type, final: n % 3 === 0 ? 'bounced' : 'cleared' };
+      run = async () => {
+        const accounts = await adapter.getFinancialAccounts({ organization_id: org });
+        const bank = accounts.find((a) => a.type === 'bank') ?? accounts[0];
+        const party = type === 'received' ? { customer_id: customer } : { supplier_id: supplier };
+        const day = new Date().toISOString().slice(0, 10);
+        const saved = await adapter.saveCheque({ organization_id: org, type, sayad_id: String(1000000000000000 + n), cheque_number: e.mark, drawer_name: 'crash', bank_name: 'ملت', amount: ${CHEQUE}, issue_date: day, due_date: day, notes: e.mark, ...party });
+        e.id = saved.id;
+        if (type === 'received') await adapter.updateChequeStatus(saved.id, 'in_bank');
+        await adapter.updateChequeStatus(saved.id, e.asked.final, e.asked.final === 'cleared' ? bank && bank.id : undefined);
+      };
+    } else if (kind === 'landed') {
+      // Freight on a purchase received, spread over its line and applied to the variant's cost at once,
+      // as the landed-cost screen saves it.
+      e.mark = 'crash-landed-' + cycle + '-' + n;
+      e.asked = { variant_id: variant(n) };
+      run = async () => {
+        const order = await adapter.savePurchaseOrder({ organization_id: org, supplier_id: supplier, warehouse_id: shop, status: 'ordered' }, [{ variant_id: variant(n), quantity_ordered: ${LANDED_QUANTITY}, unit_cost: ${LANDED_UNIT_COST} }]);
+        await adapter.receivePurchaseOrder(order.id);
+        const lines = await adapter.getPurchaseOrderItems(order.id);
+        const cost = { organization_id: org, purchase_order_id: order.id, title: e.mark, cost_type: 'freight', amount: ${LANDED}, allocation_method: 'by_quantity', date_applied: new Date().toISOString().slice(0, 10), applied_at: new Date().toISOString(), client_key: e.mark };
+        e.id = (await adapter.saveLandedCost(cost, lines.map((l) => ({ purchase_order_item_id: l.id, allocated_amount: ${LANDED}, effective_unit_cost: 0 })))).id;
       };
     } else {
       e.asked = { stages: [{ stage_type: 'sewing', contractor_id: contractor, unit_fee: 20000, total_fee: ${SEWING_FEE}, quantity_sent: 10, quantity_received: 10, status: 'completed' }] };

@@ -8,9 +8,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { it } from 'vitest';
 import { startDesktop, type Desktop } from '../../tests/support/desktop';
-import { ACTOR, actUntil, START_STOCK, VARIANTS, type ActionEntry } from './actions-driver';
+import { ACTOR, actUntil, START_STOCK, VARIANT_COST, VARIANTS, type ActionEntry } from './actions-driver';
 import { checkActions, tallyLine, type Records, type Verdict } from './check-actions';
-import { COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
+import { acknowledgedByKind, COLLECTIONS_CHECKED, endAfterDriverFailure, keepCycle, KillPoints, programPid, sleep } from './crash-support';
 
 const KILLS = Number(process.env.CRASH_KILLS ?? 100);
 
@@ -34,7 +34,7 @@ const OPEN = `
         u.put('contractors', { id: 1, organization_id: 1, name: 'خیاطی رضا', specialty: 'sewing', current_balance: 0 });
         u.put('products', { id: 1, organization_id: 1, title: 'پیراهن کتان' });
         for (const variant of ${JSON.stringify(VARIANTS)}) {
-          u.put('product_variants', { id: variant, organization_id: 1, product_id: 1, sku: 'CR-' + variant, price: 150000, cost: 80000 });
+          u.put('product_variants', { id: variant, organization_id: 1, product_id: 1, sku: 'CR-' + variant, price: 150000, cost: ${VARIANT_COST} });
           u.put('inventory_items', { id: variant, organization_id: 1, variant_id: variant, warehouse_id: 1, quantity: ${START_STOCK}, reserved_quantity: 0, damaged_quantity: 0 });
         }
       });
@@ -141,10 +141,10 @@ it(`kills the program ${KILLS} times while it sells, settles, cancels, deletes, 
       keepCycle(log, cycle);
       await sleep(300);
       const records = JSON.parse(execFileSync('python3', ['scripts/crash/dump_records.py', database, ...COLLECTIONS_CHECKED], { encoding: 'utf8', maxBuffer: 1 << 30 })) as Records;
-      verdict = checkActions(records, log, { organization: 1, warehouses: [1, 2] });
+      verdict = checkActions(records, log, { organization: 1, warehouses: [1, 2], costByTime: true });
       if (backupHolds !== undefined) {
         // Wholly the backup's shop: the actions after it are undone, and later rounds go on from it.
-        const back = checkActions(records, log.slice(0, backupHolds), { organization: 1, warehouses: [1, 2] });
+        const back = checkActions(records, log.slice(0, backupHolds), { organization: 1, warehouses: [1, 2], costByTime: true });
         const whole = (v: Verdict) => v.lost.length + v.partial.length + v.wrong.length + v.stock.length === 0;
         if (!whole(verdict) && whole(back)) {
           log.length = backupHolds;
@@ -156,7 +156,7 @@ it(`kills the program ${KILLS} times while it sells, settles, cancels, deletes, 
       console.log(`kill ${kill}: ${records.orders?.length ?? 0} orders stored, ${verdict.acknowledged} actions acknowledged` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 600)}` : ''));
     }
   } finally {
-    console.log(`sqlite: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}; killed restores left the shop before them ${restores.before}, the backup's ${restores.backup}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
+    console.log(`sqlite: ${tallyLine(kills, verdict)}; kills fell ${points.describe()}; killed restores left the shop before them ${restores.before}, the backup's ${restores.backup}; acknowledged ${acknowledgedByKind(log)}` + (driverFailures ? ` (driver failures: ${driverFailures})` : ''));
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
   // A run that proved nothing fails: the driver broke, or nothing was acknowledged.

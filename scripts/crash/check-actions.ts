@@ -6,9 +6,11 @@
 //   wrong:      a stored value other than what was asked or what the document calls for (a line's
 //               variant, quantity, price, discount, the tax, the total, a deposit's amount or account kind,
 //               a ledger amount, a balance not equal to its entries, a number or key held twice)
+//               a cheque's money other than its state calls for, a landed cost not spread exactly once,
+//               a variant's cost or a sale line's frozen unit cost other than the costs it could have had)
 //   stock:      stock per variant and warehouse other than the start plus every movement, or a movement
 //               journal other than what the documents call for
-import { EXPENSE, PAYMENT, START_STOCK, TAX_RATE, type ActionEntry } from './actions-driver';
+import { CHEQUE, EXPENSE, LANDED, PAYMENT, START_STOCK, TAX_RATE, VARIANT_COST, type ActionEntry } from './actions-driver';
 
 type R = Record<string, unknown>;
 export type Records = Record<string, R[]>;
@@ -68,6 +70,12 @@ export interface CheckOptions {
   warehouses: number[];
   /** Whether accounts keep their balance stored (the device's engines do; the service is asked for it). */
   accountCaches?: boolean;
+  /**
+   * Whether a sale line's unit cost must follow the variant's landed costs by time (one program on one
+   * clock): lines made after a landed cost was applied carry the new cost, earlier ones the old. Without
+   * it (two programs, offline copies) a line may carry either cost the variant had.
+   */
+  costByTime?: boolean;
 }
 
 export function checkActions(records: Records, log: readonly ActionEntry[], options: CheckOptions): Verdict {
@@ -238,6 +246,86 @@ export function checkActions(records: Records, log: readonly ActionEntry[], opti
     const stamped = orders.filter((o) => key(o.pos_shift_id) === key(shift.id) && SALE_STATUSES.has(String(o.status)) && o.payment_status !== 'refunded');
     const sum = stamped.reduce((t, o) => t + num(o.total), 0);
     if (!near(num(shift.total_sales_amount), sum) || num(shift.total_orders_count) !== stamped.length) verdict.wrong.push(`shift ${key(shift.id)} closed with ${key(shift.total_orders_count)} sales of ${key(shift.total_sales_amount)}, its sales are ${stamped.length} of ${sum}`);
+  }
+
+  // ----- cheques: each made once, in the state asked; cleared, one transaction of its amount into the
+  // target account (received) or out of it (issued); in any other state none
+  const cheques = all('cheques');
+  const chequeMoney = under(treasury, 'cheque');
+  for (const e of log.filter((x) => x.kind === 'cheque' && x.mark)) {
+    const own = cheques.filter((c) => c.cheque_number === e.mark);
+    if (own.length > 1) verdict.wrong.push(`cheque ${e.mark} held ${own.length} times`);
+    else if (e.ack && own.length === 0) verdict.lost.push(`cheque ${e.mark}`);
+    else if (e.ack && own[0]!.status !== (e.asked ?? {}).final) verdict.lost.push(`cheque ${e.mark} ${String((e.asked ?? {}).final)}, held ${String(own[0]!.status)}`);
+    if (own[0] && (!near(num(own[0].amount), CHEQUE) || own[0].type !== (e.asked ?? {}).type)) verdict.wrong.push(`cheque ${e.mark} ${String(own[0].type)} of ${key(own[0].amount)}`);
+  }
+  const chequeIds = new Set(cheques.map((c) => key(c.id)));
+  for (const c of cheques) {
+    const money = chequeMoney.get(key(c.id)) ?? [];
+    const wants = c.status === 'cleared' && num(c.target_account_id) > 0 && num(c.amount) > 0 ? 1 : 0;
+    if (money.length !== wants) verdict.partial.push(`cheque ${key(c.id)} (${String(c.status)}) has ${money.length} transactions, calls for ${wants}`);
+    else if (wants) {
+      const t = money[0]!;
+      const issued = c.type === 'issued';
+      const account = key(issued ? t.source_account_id : t.destination_account_id);
+      if (t.type !== (issued ? 'withdrawal' : 'deposit') || !near(num(t.amount), num(c.amount)) || account !== key(c.target_account_id)) verdict.wrong.push(`cheque ${key(c.id)} (${String(c.type)}) booked ${String(t.type)} ${key(t.amount)} on account ${account}, its account ${key(c.target_account_id)}`);
+    }
+  }
+  for (const [ref, list] of chequeMoney) if (!chequeIds.has(ref) && list.length) verdict.partial.push(`transactions of cheque ${ref}, which is gone`);
+
+  // ----- landed costs: each made once and applied, its amount spread over its purchase's lines exactly
+  // once; a variant's cost is its purchase line's unit cost with that line's applied shares over its
+  // quantity, or the cost it started with when no applied landed cost names a line of it
+  const landed = all('landed_costs');
+  const shares = group(all('landed_cost_allocations'), (a) => key(a.landed_cost_id));
+  const poLines = new Map(all('purchase_order_items').map((l) => [key(l.id), l]));
+  for (const e of log.filter((x) => x.kind === 'landed' && x.mark)) {
+    const own = landed.filter((c) => c.title === e.mark);
+    if (own.length > 1) verdict.wrong.push(`landed cost ${e.mark} held ${own.length} times`);
+    else if (e.ack && own.length === 0) verdict.lost.push(`landed cost ${e.mark}`);
+    else if (e.ack && !own[0]!.applied_at) verdict.lost.push(`landed cost ${e.mark} applied`);
+    if (own[0] && !near(num(own[0].amount), LANDED)) verdict.wrong.push(`landed cost ${e.mark} of ${key(own[0].amount)}`);
+  }
+  const appliedShares = new Map<string, number>();
+  // Per variant: when a landed cost was first applied to it, and the costs its applied lines call for.
+  const landedOn = new Map<string, { since: string; costs: Set<number> }>();
+  for (const c of landed) {
+    const own = shares.get(key(c.id)) ?? [];
+    const spread = own.reduce((t, a) => t + num(a.allocated_amount), 0);
+    if (!near(spread, num(c.amount))) verdict.partial.push(`landed cost ${key(c.id)} of ${key(c.amount)} spread ${spread} over ${own.length} shares`);
+    for (const a of own) {
+      const line = poLines.get(key(a.purchase_order_item_id));
+      if (!line || key(line.purchase_order_id) !== key(c.purchase_order_id)) verdict.wrong.push(`landed cost ${key(c.id)} share on line ${key(a.purchase_order_item_id)}, not a line of its purchase ${key(c.purchase_order_id)}`);
+      if (c.applied_at) appliedShares.set(key(a.purchase_order_item_id), (appliedShares.get(key(a.purchase_order_item_id)) ?? 0) + num(a.allocated_amount));
+    }
+  }
+  for (const c of landed.filter((x) => x.applied_at)) {
+    for (const a of shares.get(key(c.id)) ?? []) {
+      const line = poLines.get(key(a.purchase_order_item_id));
+      if (!line) continue;
+      const on = landedOn.get(key(line.variant_id)) ?? { since: String(c.applied_at), costs: new Set<number>() };
+      if (String(c.applied_at) < on.since) on.since = String(c.applied_at);
+      on.costs.add(Math.round(num(line.unit_cost) + (appliedShares.get(key(line.id)) ?? 0) / Math.max(1, num(line.quantity_received || line.quantity_ordered))));
+      landedOn.set(key(line.variant_id), on);
+    }
+  }
+  const costsOf = (variant: unknown) => landedOn.get(key(variant))?.costs ?? new Set([VARIANT_COST]);
+  for (const v of all('product_variants')) {
+    const cost = num(v.cost ?? v.buy_price);
+    if (![...costsOf(v.id)].some((c) => near(c, cost))) verdict.wrong.push(`variant ${key(v.id)} cost ${key(v.cost)}, its landed costs call for ${[...costsOf(v.id)].join(' or ')}`);
+  }
+  // Each sale line froze the variant's cost when sold: the start's before a landed cost, one of the
+  // landed ones after (and, on one clock, by the time it was sold).
+  for (const [orderId, own] of lines) {
+    if (!orderById.has(orderId)) continue;
+    for (const l of own) {
+      const on = landedOn.get(key(l.variant_id));
+      const before = !on || (options.costByTime && String(l.created_at ?? '') < on.since);
+      const allowed = before ? [VARIANT_COST] : options.costByTime ? [...on!.costs] : [VARIANT_COST, ...on!.costs];
+      if (l.unit_cost === null || l.unit_cost === undefined || l.unit_cost === '' || !allowed.some((c) => near(c, num(l.unit_cost)))) {
+        verdict.wrong.push(`order ${orderId} line ${key(l.id)} unit cost ${key(l.unit_cost)}, the variant's cost when sold ${allowed.join(' or ')}`);
+      }
+    }
   }
 
   // ----- balances: customers and suppliers equal to their entries, accounts to their transactions

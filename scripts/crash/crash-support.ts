@@ -11,7 +11,7 @@ export const COLLECTIONS_CHECKED = [
   'orders', 'order_items', 'inventory_items', 'inventory_movements', 'treasury_transactions', 'person_transactions',
   'financial_accounts', 'customers', 'suppliers', 'purchase_orders', 'purchase_order_items', 'stock_transfers',
   'stock_transfer_items', 'production_orders', 'production_stages', 'contractors', 'contractor_transactions', 'expenses',
-  'pos_shifts',
+  'pos_shifts', 'product_variants', 'cheques', 'landed_costs', 'landed_cost_allocations',
 ];
 
 /** The program started on these folders (WebKit's own processes die with it), also after a rebuild replaced its file. */
@@ -58,4 +58,11 @@ export function keepCycle(log: ActionEntry[], cycle: readonly ActionEntry[]): vo
   log.push(...cycle);
   const refused = cycle.filter((e) => e.error);
   if (refused.length) console.log(`  refused before the kill: ${refused.slice(0, 3).map((e) => `${e.kind}: ${e.error}`).join('; ')}`);
+}
+
+/** How many actions of each kind the stores acknowledged, so a run shows every kind was exercised. */
+export function acknowledgedByKind(log: readonly ActionEntry[]): string {
+  const counts = new Map<string, number>();
+  for (const e of log) if (e.ack) counts.set(e.kind, (counts.get(e.kind) ?? 0) + 1);
+  return [...counts].sort((a, b) => b[1] - a[1]).map(([kind, n]) => `${kind} ${n}`).join(', ');
 }

@@ -53,6 +53,30 @@ export async function killedAfterEachRequest(program: () => StorageAdapter, requ
   }
 }
 
+/**
+ * For each of the first `requests` requests in turn: the action `prepare` answers runs, that request
+ * reaches the service and does its work but its answer is lost (the program goes on and hears a failed
+ * connection); then the queue is replayed, which leaves it empty.
+ */
+export async function answerLostAfterEachRequest(program: () => StorageAdapter, requests: number, prepare: (cut: number) => Promise<() => Promise<unknown>>): Promise<void> {
+  const realFetch = globalThis.fetch;
+  for (let cut = 1; cut <= requests; cut++) {
+    const act = await prepare(cut);
+    let sent = 0;
+    const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      const answer = await realFetch(...args);
+      sent++;
+      if (sent === cut) throw new TypeError('fetch failed');
+      return answer;
+    });
+    await act().catch(() => undefined);
+    cutting.mockRestore();
+    await SyncManager.syncLocalToCloud(program() as never);
+    await SyncManager.syncLocalToCloud(program() as never);
+    expect([cut, await SyncManager.getQueue()]).toEqual([cut, []]);
+  }
+}
+
 /** A shop with a variant in stock, asked with its owner's token. */
 export interface PurchaseShop extends Asking {
   orgId: number;

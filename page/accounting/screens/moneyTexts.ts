@@ -20,6 +20,10 @@ const TEXTS = {
   refusedAccountInUse: { fa: 'این حساب تراکنش یا چک دارد و حذف نمی‌شود.', en: 'This account has transactions or cheques and cannot be deleted.' },
   refusedLandedCostNotFound: { fa: 'هزینه جانبی شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Landed cost #{id} was not found; it may have been deleted.' },
   refusedAllocationNotFound: { fa: 'سهم تسهیم شماره {id} یافت نشد؛ شاید حذف شده است.', en: 'Allocation #{id} was not found; it may have been deleted.' },
+  refusedAllocationNotOfPurchase: {
+    fa: 'سهم‌های تسهیم با ردیف‌های این سفارش خرید نمی‌خوانند؛ سفارش را دوباره باز کنید و دوباره ثبت کنید.',
+    en: 'The allocations do not match the lines of this purchase order; open the order again and save once more.',
+  },
   refusedNeedsConnection: {
     fa: 'هزینه‌های جانبی و سهم‌های آن فقط با اتصال به سرویس ابری ثبت می‌شوند؛ پس از برقراری اتصال دوباره تلاش کنید.',
     en: 'Landed costs and their allocations are saved only while the cloud service can be reached; try again once connected.',
