@@ -63,6 +63,19 @@ describe('answers', () => {
   });
 });
 
+describe('deletes', () => {
+  it('takes a delete sent again, refused for a record already gone, as done; a record still held stays refused', async () => {
+    const client = signedInClient(fake);
+    const [gone, kept] = fake.control.seed('orders', [{ organization_id: orgId, order_number: 'ORD-100002' }, { organization_id: orgId, order_number: 'ORD-100003' }]);
+    const ofShop = { organization_id: { _eq: orgId } };
+    await client.deleteItem('orders', gone.id, ofShop);
+    await expect(client.deleteItem('orders', gone.id, ofShop)).resolves.toBe(true);
+    fake.control.fail({ path: `/items/orders/${kept.id}`, method: 'DELETE', status: 403, message: 'You do not have permission to access this.', times: 1 });
+    await expect(client.deleteItem('orders', kept.id, ofShop)).rejects.toMatchObject({ status: 403 });
+    expect(fake.control.items('orders').some((o) => o.id === kept.id)).toBe(true);
+  });
+});
+
 describe('retries on an overloaded service', () => {
   const overloads: [string, Fault][] = [
     ['status 503', { path: '/items/orders', status: 503 }],

@@ -359,9 +359,22 @@ export class DirectusClient {
     return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) }).then((answer) => this.told(collection, changes, answer));
   }
 
+  /**
+   * A record the service no longer holds counts as deleted: the network resends a delete whose answer a
+   * dropped connection lost, and the service refuses the second (forbidden or missing) though the first
+   * did the work.
+   */
   async deleteItem(collection: string, id: string | number, scope?: object): Promise<true> {
     const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
-    await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
+    try {
+      await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
+    } catch (error) {
+      const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
+      if (status !== 403 && status !== 404) throw error;
+      // Looked for without the scope: a record the member still reads was really refused.
+      const still = await this.getItems(collection, { filter: { id: { _eq: id } }, fields: ['id'], limit: 1 });
+      if (still.length > 0) throw error;
+    }
     for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
     return true;
   }
