@@ -359,24 +359,24 @@ export class DirectusClient {
     return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) }).then((answer) => this.told(collection, changes, answer));
   }
 
-  /**
-   * A record the service no longer holds counts as deleted: the network resends a delete whose answer a
-   * dropped connection lost, and the service refuses the second (forbidden or missing) though the first
-   * did the work.
-   */
+  /** A record the service no longer holds counts as deleted (see `unlessGone`). */
   async deleteItem(collection: string, id: string | number, scope?: object): Promise<true> {
     const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
-    try {
-      await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
-    } catch (error) {
-      const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
-      if (status !== 403 && status !== 404) throw error;
-      // Looked for without the scope: a record the member still reads was really refused.
-      const still = await this.getItems(collection, { filter: { id: { _eq: id } }, fields: ['id'], limit: 1 });
-      if (still.length > 0) throw error;
-    }
+    await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' }).catch((error: unknown) => this.unlessGone(error, collection, [id]));
     for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
     return true;
+  }
+
+  /**
+   * A delete refused as forbidden or missing for records no longer there did its work before (its answer
+   * was lost and the network sent it again). Looked for without the delete's scope: a record the member
+   * still reads was really refused.
+   */
+  private async unlessGone(error: unknown, collection: string, keys: ReadonlyArray<string | number>): Promise<void> {
+    const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
+    if (status !== 403 && status !== 404) throw error;
+    const still = await this.getItems(collection, { filter: { id: { _in: [...keys] } }, fields: ['id'], limit: 1 });
+    if (still.length > 0) throw error;
   }
 
   /** The same change to several records in one request; answers the changed records. */
@@ -391,7 +391,7 @@ export class DirectusClient {
   /** Deletes several records in one request; the service refuses all of them when it may not delete one. */
   async deleteItems(collection: string, keys: ReadonlyArray<string | number>): Promise<void> {
     if (keys.length === 0) return;
-    await this.request(`/items/${collection}`, { method: 'DELETE', body: JSON.stringify(keys) });
+    await this.request(`/items/${collection}`, { method: 'DELETE', body: JSON.stringify(keys) }).catch((error: unknown) => this.unlessGone(error, collection, keys));
     for (const listener of this.writeListeners) for (const id of keys) listener({ collection, id, deleted: true });
   }
 
