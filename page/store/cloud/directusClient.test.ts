@@ -64,20 +64,15 @@ describe('answers', () => {
 });
 
 describe('deletes', () => {
-  const ofShop = () => ({ organization_id: { _eq: orgId } });
-  // [how, the delete of the records given]
-  it.each([
-    ['one by one', (client: DirectusClient, ids: number[]) => Promise.all(ids.map((id) => client.deleteItem('orders', id, ofShop())))],
-    ['several at once', (client: DirectusClient, ids: number[]) => client.deleteItems('orders', ids)],
-  ] as const)('takes a delete (%s) sent again, refused for records already gone, as done; records still held stay refused', async (_how, remove) => {
+  it('takes a delete of a record just read, sent again and refused for the record already gone, as done; one still held stays refused', async () => {
     const client = signedInClient(fake);
-    const seeded = fake.control.seed('orders', [{ organization_id: orgId, order_number: 'ORD-100002' }, { organization_id: orgId, order_number: 'ORD-100003' }]);
-    const ids = seeded.map((o) => Number(o.id));
-    await remove(client, ids);
-    await expect(remove(client, ids).then(() => 'done')).resolves.toBe('done');
-    const [kept] = fake.control.seed('orders', [{ organization_id: orgId, order_number: 'ORD-100004' }]);
-    fake.control.fail({ path: '/items/orders', method: 'DELETE', status: 403, message: 'You do not have permission to access this.', times: 1 });
-    await expect(remove(client, [Number(kept.id)])).rejects.toMatchObject({ status: 403 });
+    const ofShop = { organization_id: { _eq: orgId } };
+    const [gone, kept] = fake.control.seed('orders', [{ organization_id: orgId, order_number: 'ORD-100002' }, { organization_id: orgId, order_number: 'ORD-100003' }]);
+    await client.deleteRead('orders', gone.id, ofShop);
+    await expect(client.deleteRead('orders', gone.id, ofShop)).resolves.toBe(true);
+    await expect(client.deleteItem('orders', gone.id, ofShop)).rejects.toMatchObject({ status: 403 });
+    fake.control.fail({ path: `/items/orders/${kept.id}`, method: 'DELETE', status: 403, message: 'You do not have permission to access this.', times: 1 });
+    await expect(client.deleteRead('orders', kept.id, ofShop)).rejects.toMatchObject({ status: 403 });
     expect(fake.control.items('orders').some((o) => o.id === kept.id)).toBe(true);
   });
 });

@@ -359,24 +359,29 @@ export class DirectusClient {
     return this.request<T>(`/items/${collection}/${id}${query}`, { method: 'PATCH', body: JSON.stringify(changes) }).then((answer) => this.told(collection, changes, answer));
   }
 
-  /** A record the service no longer holds counts as deleted (see `unlessGone`). */
   async deleteItem(collection: string, id: string | number, scope?: object): Promise<true> {
     const query = scope ? `?filter=${encodeURIComponent(JSON.stringify(scope))}` : '';
-    await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' }).catch((error: unknown) => this.unlessGone(error, collection, [id]));
+    await this.request(`/items/${collection}/${id}${query}`, { method: 'DELETE' });
     for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
     return true;
   }
 
   /**
-   * A delete refused as forbidden or missing for records no longer there did its work before (its answer
-   * was lost and the network sent it again). Looked for without the delete's scope: a record the member
-   * still reads was really refused.
+   * Deletes a record the caller has just read. The network sends a delete again when a dropped connection
+   * lost its answer, and the service refuses the second (forbidden or missing) though the first did the
+   * work: a refused record the caller no longer finds is gone. (A record the member may not read looks
+   * gone too, so only a record just read is deleted this way.)
    */
-  private async unlessGone(error: unknown, collection: string, keys: ReadonlyArray<string | number>): Promise<void> {
-    const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
-    if (status !== 403 && status !== 404) throw error;
-    const still = await this.getItems(collection, { filter: { id: { _in: [...keys] } }, fields: ['id'], limit: 1 });
-    if (still.length > 0) throw error;
+  async deleteRead(collection: string, id: string | number, scope?: object): Promise<true> {
+    try {
+      return await this.deleteItem(collection, id, scope);
+    } catch (error) {
+      const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
+      if (status !== 403 && status !== 404) throw error;
+      if ((await this.getItems(collection, { filter: { id: { _eq: id } }, fields: ['id'], limit: 1 })).length > 0) throw error;
+      for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
+      return true;
+    }
   }
 
   /** The same change to several records in one request; answers the changed records. */
@@ -391,7 +396,7 @@ export class DirectusClient {
   /** Deletes several records in one request; the service refuses all of them when it may not delete one. */
   async deleteItems(collection: string, keys: ReadonlyArray<string | number>): Promise<void> {
     if (keys.length === 0) return;
-    await this.request(`/items/${collection}`, { method: 'DELETE', body: JSON.stringify(keys) }).catch((error: unknown) => this.unlessGone(error, collection, keys));
+    await this.request(`/items/${collection}`, { method: 'DELETE', body: JSON.stringify(keys) });
     for (const listener of this.writeListeners) for (const id of keys) listener({ collection, id, deleted: true });
   }
 
