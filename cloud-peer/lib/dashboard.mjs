@@ -141,19 +141,24 @@ export const FIGURE_INDEXES = [
 ];
 
 /**
- * Makes the figures' indexes where missing (the same statement in SQLite and PostgreSQL). Answers false
- * while a table is not made yet, so a later call tries again.
+ * Makes the figures' indexes where missing (the same statement in SQLite and PostgreSQL), each on its own:
+ * one that fails (its table not made yet, a database that refuses it) leaves the others made. Answers the
+ * ones that failed with the database's reason, none when all are there; a later call tries them again.
  */
 export async function ensureFigureIndexes(database) {
-  try {
-    for (const [name, table, columns] of FIGURE_INDEXES) {
+  const failed = [];
+  for (const [name, table, columns] of FIGURE_INDEXES) {
+    try {
       await database.raw(`CREATE INDEX IF NOT EXISTS ${name} ON ${table} (${columns.join(', ')})`);
+    } catch (error) {
+      failed.push({ name, table, reason: error instanceof Error ? error.message : String(error) });
     }
-    return true;
-  } catch {
-    return false;
   }
+  return failed;
 }
+
+/** The failed indexes in one line for the service's log (names and the database's reasons, nothing secret). */
+export const figureIndexFailures = (failed) => `figure indexes not made, tried again with the next figure: ${failed.map((f) => `${f.name} on ${f.table} (${f.reason})`).join('; ')}`;
 
 /** The tables the figures read: their statistics are kept in step with large writes. */
 const FIGURE_TABLES = [...new Set(FIGURE_INDEXES.map(([, table]) => table)), 'inventory_items'];

@@ -13,7 +13,11 @@ export const SERVICE_FIGURES = {
   suppliers: ['balance'],
   contractors: ['current_balance', 'credited_total'],
   raw_materials: ['current_stock'],
+  pos_shifts: ['total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_card_amount', 'total_credit_amount', 'total_orders_count'],
 };
+
+/** A closed shift's totals: the sales stamped with it, kept as they land, change or go (open: none held). */
+export const SHIFT_TOTALS = SERVICE_FIGURES.pos_shifts;
 
 /** The collections whose records move a figure, and the fields of theirs that tell how much. */
 export const FIGURE_CAUSES = {
@@ -22,6 +26,7 @@ export const FIGURE_CAUSES = {
   production_orders: ['organization_id', 'credited_fees'],
   contractor_transactions: ['organization_id', 'contractor_id', 'amount'],
   raw_material_movements: ['organization_id', 'raw_material_id', 'quantity'],
+  orders: ['organization_id', 'pos_shift_id', 'status', 'payment_status', 'total', 'payment_method', 'notes'],
 };
 
 /** The causing records that only grow: a change or removal of one leaves its figure as booked. */
@@ -180,6 +185,65 @@ export async function bookMaterialMovement(port, movement) {
   await port.addToFigure('raw_materials', id, 'current_stock', quantity, idOf(movement.organization_id), { notBelowZero: true });
 }
 
+// ----- a shift's totals, by the till's own rule (its payment buckets and what counts as a sale)
+
+const SALE_STATUSES = new Set(['confirmed', 'processing', 'completed']);
+const countsAsSale = (order) => SALE_STATUSES.has(String(order.status)) && order.payment_status !== 'refunded';
+
+/** Where a sale's amount goes, from its payment method (else its notes). */
+export function paymentBucket(order) {
+  const text = String(order.payment_method || order.payment_type || order.notes || '').toLowerCase();
+  if (/cash|نقد/.test(text)) return 'cash';
+  if (/pos|پوز|کارتخوان/.test(text)) return 'pos';
+  if (/card|کارت/.test(text)) return 'card';
+  if (/credit|نسیه/.test(text)) return 'credit';
+  return 'pos';
+}
+
+/** What one order adds to its shift's totals; null when it is no sale or names no shift. */
+export function orderShiftEffect(order) {
+  const shift = idOf(order.pos_shift_id);
+  if (shift === null || !countsAsSale(order)) return null;
+  const total = numberOf(order.total);
+  const bucket = paymentBucket(order);
+  return {
+    shift,
+    totals: {
+      total_sales_amount: total,
+      total_cash_amount: bucket === 'cash' ? total : 0,
+      total_pos_amount: bucket === 'pos' || bucket === 'card' ? total : 0,
+      total_card_amount: bucket === 'card' ? total : 0,
+      total_credit_amount: bucket === 'credit' ? total : 0,
+      total_orders_count: 1,
+    },
+  };
+}
+
+/** The fields of an order the totals read. */
+export const SHIFT_ORDER_FIELDS = ['pos_shift_id', 'status', 'payment_status', 'total', 'payment_method', 'notes'];
+
+/** A shift's totals over the orders stamped with it (those of other shifts are passed over). */
+export function shiftTotalsOf(shiftId, orders) {
+  const totals = Object.fromEntries(SHIFT_TOTALS.map((field) => [field, 0]));
+  for (const order of orders) {
+    const effect = orderShiftEffect(order);
+    if (effect?.shift !== idOf(shiftId)) continue;
+    for (const field of SHIFT_TOTALS) totals[field] += effect.totals[field];
+  }
+  return totals;
+}
+
+/** The totals a shift holds as it is stored: counted from its sales once closed, none while open. */
+export const heldShiftTotals = (status, shiftId, orders) =>
+  status === 'closed' ? shiftTotalsOf(shiftId, orders) : Object.fromEntries(SHIFT_TOTALS.map((field) => [field, null]));
+
+/** An order moves the totals of its shift while that shift is closed (an open shift's are counted when read). */
+export async function bookOrderShift(port, order, sign = 1) {
+  const effect = orderShiftEffect(order);
+  if (!effect) return;
+  await port.addToShiftTotals(effect.shift, Object.fromEntries(SHIFT_TOTALS.map((field) => [field, sign * effect.totals[field]])), idOf(order.organization_id));
+}
+
 /** The figure a causing record moves, booked through the port (`sign` -1 takes it back; journals only grow). */
 export async function bookCause(port, collection, row, sign) {
   if (sign < 0 && JOURNALS.includes(collection)) return;
@@ -188,6 +252,7 @@ export async function bookCause(port, collection, row, sign) {
   if (collection === 'person_transactions') await bookEntryBalance(port, row, sign);
   if (collection === 'production_orders') await bookOrderFees(port, row, sign);
   if (collection === 'contractor_transactions') await bookContractorEntry(port, row, sign);
+  if (collection === 'orders') await bookOrderShift(port, row, sign);
 }
 
 /** Whether a change of a causing record touches what it moves. */
@@ -277,6 +342,14 @@ export function knexFigures(database) {
       if (organizationId !== null) query.andWhere({ organization_id: organizationId });
       const sum = `COALESCE(${field}, 0) + ?`;
       await query.update({ [field]: notBelowZero ? clampedAtZero(database, sum, [amount]) : database.raw(sum, [amount]) });
+    },
+    // Every sale of the shift takes its row, open or closed: a close counting the sales waits for one that
+    // is landing, and a sale landing as the shift closes waits for the close and then adds itself.
+    async addToShiftTotals(id, totals, organizationId) {
+      const query = database('pos_shifts').where({ id });
+      if (organizationId !== null) query.andWhere({ organization_id: organizationId });
+      const moved = (field) => database.raw(`CASE WHEN total_orders_count IS NULL THEN NULL ELSE COALESCE(${field}, 0) + ? END`, [totals[field]]);
+      await query.update(Object.fromEntries(SHIFT_TOTALS.map((field) => [field, moved(field)])));
     },
   };
 }

@@ -77,6 +77,46 @@ function targetOf(collection, field, record, references) {
   return record.$refs?.[field] ?? references[field] ?? null;
 }
 
+/** The levels two stock records of one variant in one warehouse add up in. */
+const STOCK_LEVELS = ['quantity', 'reserved_quantity', 'damaged_quantity'];
+const units = (value) => (value === null || value === undefined || value === '' || !Number.isFinite(Number(value)) ? 0 : Number(value));
+
+/**
+ * A file made before the service kept one stock record per variant and warehouse may hold two of one
+ * pair: they become one, holding the units of both. The program showed a variant's stock as the sum of its
+ * records, and each movement was booked on one of them, so the sum is what the movements give. The record
+ * kept is the one the program booked on: the organization's own, else the first stored. Answers the
+ * records to write and, per record left out, the sent id of the one that holds its units.
+ */
+export function mergedStockRecords(records, own = new Set()) {
+  const groups = new Map();
+  for (const record of records) {
+    const [variant, warehouse] = [sentId(record.variant_id), sentId(record.warehouse_id)];
+    const key = variant === null || warehouse === null ? Symbol('alone') : `${variant}:${warehouse}`;
+    groups.set(key, [...(groups.get(key) ?? []), record]);
+  }
+  const rank = (record) => {
+    const id = sentId(record.id);
+    return own.has(id) ? id : id > 0 ? Number.MAX_SAFE_INTEGER / 2 + id : Number.MAX_SAFE_INTEGER;
+  };
+  const kept = [];
+  const into = new Map();
+  for (const group of groups.values()) {
+    if (group.length === 1) {
+      kept.push(group[0]);
+      continue;
+    }
+    const first = group.reduce((best, record) => (rank(record) < rank(best) ? record : best));
+    const merged = { ...first };
+    const carried = STOCK_LEVELS.filter((field) => group.some((record) => field in record));
+    for (const field of carried) merged[field] = group.reduce((sum, record) => sum + units(record[field]), 0);
+    if (carried.length > 0) merged.available_quantity = Math.max(0, units(merged.quantity) - units(merged.reserved_quantity) - units(merged.damaged_quantity));
+    kept.push(merged);
+    for (const record of group) if (record !== first) into.set(sentId(record.id), sentId(first.id));
+  }
+  return { records: kept, into };
+}
+
 /**
  * Runs the checked restore through `io`:
  *   heldIds(collection, organizationId) → ids of the organization's records
@@ -97,9 +137,17 @@ export async function restoreShop(io, { organizationId, mode, collections }) {
   const removed = new Map(RESTORABLE.map((c) => [c, new Set()]));
   const fresh = [];
   const kept = [];
+  // Per collection, the sent records merged into another: references to them name that one.
+  const merged = new Map(RESTORABLE.map((c) => [c, new Map()]));
   for (const part of collections) {
     const own = await heldOf(part.collection);
-    for (const record of part.records) {
+    let records = part.records;
+    if (part.collection === 'inventory_items') {
+      const stock = mergedStockRecords(records, own);
+      records = stock.records;
+      merged.set(part.collection, stock.into);
+    }
+    for (const record of records) {
       const id = sentId(record.id);
       if (id > 0 && own.has(id)) {
         ids.get(part.collection).set(id, id);
@@ -124,7 +172,8 @@ export async function restoreShop(io, { organizationId, mode, collections }) {
 
   // A reference names a sent record (by the id it was sent with), or a record the organization keeps.
   const resolve = (target, value) => {
-    const id = sentId(value);
+    const given = sentId(value);
+    const id = merged.get(target)?.get(given) ?? given;
     if (id === null) return { value: null };
     const mapped = ids.get(target).get(id);
     if (mapped !== undefined) return { value: mapped };
@@ -207,7 +256,11 @@ export async function restoreShop(io, { organizationId, mode, collections }) {
   }
 
   const pairs = {};
-  for (const part of collections) pairs[part.collection] = part.records.map((r) => [sentId(r.id), ids.get(part.collection).get(sentId(r.id))]);
+  // A record merged into another is paired with none: sent again, it is merged again, never sent twice under one id.
+  for (const part of collections) {
+    const alone = part.records.filter((r) => !merged.get(part.collection).has(sentId(r.id)));
+    pairs[part.collection] = alone.map((r) => [sentId(r.id), ids.get(part.collection).get(sentId(r.id))]);
+  }
   return { created, changed, unchanged, deleted, ids: pairs };
 }
 

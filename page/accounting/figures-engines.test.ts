@@ -184,6 +184,29 @@ describe.each(ENGINES)('figures in the %s engine', (_name, make, { cloud }) => {
     expect((await a.getPosShifts({ organization_id: ORG } as never)).map((s) => s.id)).toEqual([shift.id]);
   });
 
+  it('keeps a closed shift\'s totals as its sales are cancelled, refunded or removed after the close', async () => {
+    const a = engine.adapter;
+    const shift = await a.savePosShift({ organization_id: ORG, user_id: 'u-5', warehouse_id: 2, opening_balance: 0 });
+    const sold = (id: number, total: number, payment_method: string) => order(id, { status: 'completed', total, tax: 0, payment_method, pos_shift_id: shift.id, date_created: NOW.toISOString() });
+    await engine.seed('orders', [sold(30, 400, 'cash'), sold(31, 250, 'pos'), { ...sold(32, 100, 'credit'), payment_status: 'pending' }]);
+    expect(await a.closePosShift(shift.id, 0, '')).toMatchObject({ total_orders_count: 3, total_sales_amount: 750 });
+    const totals = async () => {
+      const held = (await a.getPosShifts({ organization_id: ORG, status: 'closed' } as never)).find((s) => s.id === shift.id)!;
+      return ['total_orders_count', 'total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_credit_amount'].map((f) => held[f]);
+    };
+    // [what happens after the close, count, sales, cash, terminal, credit]
+    const steps: Array<[string, () => Promise<unknown>, number[]]> = [
+      ['the cash sale cancelled', () => a.changeOrderStatus(30, 'cancelled'), [2, 350, 0, 250, 100]],
+      ['the cash sale a sale again', () => a.changeOrderStatus(30, 'completed'), [3, 750, 400, 250, 100]],
+      ['the credit sale refunded', async () => a.saveOrder({ ...(await a.getOrderById(32)), payment_status: 'refunded' }), [2, 650, 400, 250, 0]],
+      ['the terminal sale removed', () => a.deleteOrder(31), [1, 400, 400, 0, 0]],
+    ];
+    for (const [what, act, after] of steps) {
+      await act();
+      expect([what, await totals()]).toEqual([what, after]);
+    }
+  });
+
   it('names each shift\'s cashier as the member list names the member, found by user or by e-mail', async () => {
     const a = engine.adapter;
     // In the service the owner's name is on its user; a member added on the device carries its own.

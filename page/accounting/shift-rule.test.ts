@@ -1,6 +1,9 @@
 // The shift rule: the user matched exactly, totals only from orders stamped with the shift.
 import { describe, expect, it } from 'vitest';
 import { activeShiftOf, isShiftOfUser, openShiftOf, shiftStamp, shiftTotals } from './shift-rule';
+import { countsAsSale } from '../sales/order-rules';
+// @ts-expect-error: the service's rule is plain JavaScript without declarations
+import { shiftTotalsOf } from '../../cloud-peer/lib/figures.mjs';
 
 describe('whose shift it is', () => {
   it.each([
@@ -62,6 +65,17 @@ describe('the totals of a shift', () => {
       total_credit_amount: 20000,
       total_orders_count: 4,
     });
+  });
+
+  it('are counted by the service as the till counts them', () => {
+    const more = [
+      ...orders,
+      { pos_shift_id: 7, total: 15000, payment_method: 'cash', status: 'completed', payment_status: 'refunded' },
+      { pos_shift_id: 7, total: 5000, payment_method: 'pos', status: 'draft' },
+      { pos_shift_id: 7, total: 8000, payment_method: 'bank', status: 'processing' },
+      { pos_shift_id: 7, total: 9000, notes: '[روش پرداخت: کارتبهکارت]', status: 'completed' },
+    ];
+    expect(shiftTotalsOf(7, more)).toEqual(shiftTotals(shift, more, countsAsSale));
   });
 });
 

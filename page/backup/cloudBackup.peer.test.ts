@@ -323,6 +323,40 @@ describe('a restore in cloud mode', () => {
     expect(item).toMatchObject({ variant_id: variant!.id });
   }, 60_000);
 
+  it('of a file holding two stock records of one variant in one warehouse (an older program\'s) makes them one, holding what their movements give', async () => {
+    const local = new StagingStore();
+    await local.unitOfWork(async (u) => {
+      u.put('organizations', { id: 1, name: 'فروشگاه قدیمی' });
+      u.put('warehouses', { id: 1, organization_id: 1, name: 'انبار', is_default: true });
+      u.put('products', { id: 1, organization_id: 1, title: 'شال' });
+      u.put('product_variants', { id: 1, organization_id: 1, product_id: 1, sku: 'S-1' });
+      // Two first receipts at once each made a record; the later sale was booked on the first.
+      u.put('inventory_items', { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 3, reserved_quantity: 1, damaged_quantity: 0, available_quantity: 2, reorder_point: 7 });
+      u.put('inventory_items', { id: 2, organization_id: 1, variant_id: 1, warehouse_id: 1, quantity: 3, reserved_quantity: 0, damaged_quantity: 1, available_quantity: 2, reorder_point: 5 });
+      u.put('inventory_movements', { id: 1, organization_id: 1, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: 4, reference_type: 'manual', reference_id: 'R-1' });
+      u.put('inventory_movements', { id: 2, organization_id: 1, variant_id: 1, warehouse_id: 1, type: 'purchase', quantity: 3, reference_type: 'manual', reference_id: 'R-2' });
+      u.put('inventory_movements', { id: 3, organization_id: 1, variant_id: 1, warehouse_id: 1, type: 'sale', quantity: 1, reference_type: 'manual', reference_id: 'S-1' });
+    });
+    const { buildBackup } = await import('./backup-file');
+    const { backupStoreOf } = await import('./backup-store');
+    const { file } = await buildBackup(backupStoreOf(local), { id: 1 });
+    const one = { quantity: 6, reserved_quantity: 1, damaged_quantity: 1, available_quantity: 4, reorder_point: 7 };
+    // [mode, runs]
+    for (const [mode, runs] of [['replace', 2], ['merge', 1]] as const) {
+      const shop = await smallShop(`older-${mode}`);
+      for (let run = 0; run < runs; run++) {
+        const restored = await restoreInto(shop, file, mode);
+        expect(restored, `${mode} ${run}: ${JSON.stringify(restored)}`).toMatchObject({ success: true });
+        const scope = { filter: { organization_id: { _eq: shop.orgId } } };
+        const [variant] = (await use(shop.device).getItems('product_variants', { ...scope, sort: ['id'] })).filter((v) => v.sku === 'S-1');
+        const stock = await use(shop.device).getItems('inventory_items', { filter: { variant_id: { _eq: variant!.id } } });
+        expect([mode, run, stock.map((r) => Object.fromEntries(Object.keys(one).map((f) => [f, Number(r[f])])))]).toEqual([mode, run, [one]]);
+        const moved = await use(shop.device).getItems('inventory_movements', { filter: { variant_id: { _eq: variant!.id } } });
+        expect(moved.reduce((sum, m) => sum + (m.type === 'sale' ? -1 : 1) * Number(m.quantity), 0)).toBe(one.quantity);
+      }
+    }
+  }, 90_000);
+
   it('cut part-way leaves the shop as it was', async () => {
     const shop = await smallShop('sahar');
     const stranger = await emptyShop('sima');

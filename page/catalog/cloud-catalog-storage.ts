@@ -6,7 +6,7 @@ import type { ProductSaveOptions, VariantCodeCounts } from './catalog-operations
 import type { CollectionName } from '../store/collections';
 import { IncompleteSaveError } from '../store/errors';
 import { CloudStorageBase, cleanInt, isTemporaryId } from '../store/cloud/CloudStorageBase';
-import { isRefusal } from '../store/cloud/cloudFailure';
+import { isRefusal, isUniqueRefusal } from '../store/cloud/cloudFailure';
 import type { Filled, Page } from '../store/record-store';
 import { matchesFilled } from '../store/matching';
 import { capTotal, countLimit, paginate } from '../store/paging';
@@ -512,14 +512,22 @@ export class CloudCatalogStorage {
     const warehouseId = await this.chooseWarehouse(organizationId, wantedWarehouse);
     if (warehouseId === null) return;
     if (quantity === 0) {
-      await this.client.createItem('inventory_items', {
-        organization_id: organizationId,
-        variant_id: variantId,
-        warehouse_id: warehouseId,
-        ...(location ? { location_id: location } : {}),
-        ...newStockRecord('adjustment', 0),
-        updated_at: nowIso(),
-      });
+      try {
+        await this.client.createItem('inventory_items', {
+          organization_id: organizationId,
+          variant_id: variantId,
+          warehouse_id: warehouseId,
+          ...(location ? { location_id: location } : {}),
+          ...newStockRecord('adjustment', 0),
+          updated_at: nowIso(),
+        });
+      } catch (error) {
+        // Another device's first movement (a sale, a receipt) made the record a moment before: the variant
+        // has its record, holding what that movement booked, which a zero of ours must not overwrite.
+        if (!isUniqueRefusal(error)) throw error;
+        const made = await this.cloudRowsOrFail('inventory_items', { _and: [eitherForm('variant_id', variantId), { warehouse_id: eq(warehouseId) }] }, ['id'], options);
+        if (made.length === 0) throw error;
+      }
       return;
     }
     await this.recordMovement({ ...movement, warehouse_id: warehouseId, reference_id: `INIT-${variantId}`, note: STOCK_NOTES.initial });

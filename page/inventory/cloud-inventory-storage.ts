@@ -65,6 +65,14 @@ const floored = (value: unknown) => Math.max(0, Number(value) || 0);
 const movesStock = (status: unknown) => status === 'in_transit' || status === 'completed';
 
 
+/** A new transfer kept in the queue before its first request (see `keptNew`). */
+interface KeptTransfer {
+  record: R;
+  temporaryId: number;
+  clientKey: string;
+  end: (landed: boolean) => Promise<void>;
+}
+
 export class CloudInventoryStorage {
   /** Movements read and then write their stock record, so they go to the service one after another. */
   private readonly movements = new WriteQueue();
@@ -554,26 +562,51 @@ export class CloudInventoryStorage {
     const given = Array.isArray(lines) && lines.length > 0 ? lines : undefined;
     if (movesStock(transfer.status)) return this.sendTransfer(transfer, given);
     let saved: R | undefined;
+    let kept: KeptTransfer | null = null;
     try {
-      await this.saveTransferInService(transfer, given, (r) => (saved = r));
+      kept = await this.keptNew(transfer, given);
+      await this.saveTransferInService(kept?.record ?? transfer, given, (r) => (saved = r), kept);
     } catch (error) {
+      await kept?.end(!saved && isRefusal(error));
       if (SyncManager.isReplayWrite(transfer) || (!saved && isRefusal(error))) throw error;
       console.warn(`${TAG} saveStockTransfer failed, fallback to local:`, message(error));
-      return this.keepTransferLocally(saved ? { ...transfer, ...saved } : transfer, given);
+      // Kept already: the queued creation is the one this joins.
+      return this.keepTransferLocally(saved ? { ...transfer, ...saved } : (kept?.record ?? transfer), given, kept?.temporaryId);
     }
     await this.copyTransfer(saved!, given);
+    await kept?.end(true);
     return saved!;
   }
 
+  /**
+   * A new transfer with lines goes in several requests: it is kept in the queue first (under a temporary
+   * id and its creation key) until all have landed, so a kill part-way is finished by the replay, which
+   * finds it by its key. Answers the record to send (its number drawn) and what ends the kept change.
+   */
+  private async keptNew(transfer: R, lines: R[] | undefined, status: unknown = transfer.status): Promise<KeptTransfer | null> {
+    if (SyncManager.isReplayWrite(transfer) || normalizeId(transfer.id) !== undefined || !lines || !SyncManager.keepsChanges()) return null;
+    const organizationId = getActiveOrgId({ organization_id: transfer.organization_id });
+    if (!organizationId) throw new InventoryError('organizationRequired');
+    const record = { ...transfer, organization_id: organizationId, transfer_number: await this.freeTransferNumber(transfer) };
+    const drawn = await this.base.withTemporaryId(COLLECTION.transfers, record);
+    const temporaryId = await SyncManager.freshTemporaryId(COLLECTION.transfers, Number(drawn.id));
+    const clientKey = SyncManager.newClientKey();
+    const end = await SyncManager.intend({ action: 'CREATE', collection: COLLECTION.transfers, payload: { ...record, status, id: temporaryId }, children: [lines], clientKey, organizationId });
+    return { record, temporaryId, clientKey, end };
+  }
+
   /** Told of the transfer as soon as the service holds it, before its lines are sent. */
-  private async saveTransferInService(transfer: R, lines: R[] | undefined, onHeld?: (saved: R) => void): Promise<R> {
-    const record = transfer.id === undefined || transfer.id === null || transfer.id === '' ? { ...transfer, transfer_number: await this.freeTransferNumber(transfer) } : transfer;
+  private async saveTransferInService(transfer: R, lines: R[] | undefined, onHeld?: (saved: R) => void, kept?: KeptTransfer | null): Promise<R> {
+    const record = !kept && (transfer.id === undefined || transfer.id === null || transfer.id === '') ? { ...transfer, transfer_number: await this.freeTransferNumber(transfer) } : transfer;
     const saved = await this.base.sendSave({
       collection: COLLECTION.transfers,
       record,
       toCloud: (r) => without(r, TRANSFER_DISPLAY_FIELDS),
       saveLocal: (r) => this.local.saveStockTransfer(r, lines, undefined, false),
+      ...(kept ? { clientKey: kept.clientKey } : {}),
     });
+    // The kept creation now names the service's transfer: a replay updates it, never makes another.
+    if (kept) await SyncManager.landed(COLLECTION.transfers, kept.temporaryId, saved.id);
     onHeld?.(saved);
     if (lines) await this.replaceCloudLines(saved, lines);
     return saved;
@@ -602,28 +635,37 @@ export class CloudInventoryStorage {
   /**
    * Stock is booked only once the service holds the transfer: a new one is created as a draft first,
    * then the stock its new status calls for is booked by difference, then the status is saved. Each
-   * step repeats safely, so pressing again after a failure finishes the transfer; nothing falls back.
+   * step repeats safely, so pressing again after a failure finishes the transfer. A new one is kept in
+   * the queue from before its first request, so a cut before the service held it is finished by the
+   * replay (the caller hears its stock is not booked yet); otherwise nothing falls back.
    */
   private async sendTransfer(transfer: R, lines: R[] | undefined): Promise<R> {
     const { status, ...fields } = transfer;
+    const replay = SyncManager.isReplayWrite(transfer);
     const organizationId = getActiveOrgId({ organization_id: transfer.organization_id });
     if (!organizationId) throw new InventoryError('organizationRequired');
-    if (isTemporaryId(transfer.id)) throw new InventoryError('waitForSync');
+    if (isTemporaryId(transfer.id) && !replay) throw new InventoryError('waitForSync');
     const isNew = !cleanInt(transfer.id);
     if (isNew) {
       const planned = missingMovements(transferBooking({ ...fields, id: 0, status }, lines ?? []), []);
       await checkSourceHolds(planned, (m) => this.onHand(m, organizationId));
     }
     const changed = isNew || lines !== undefined || Object.keys(fields).some((f) => f !== 'id' && !TRANSFER_DISPLAY_FIELDS.includes(f));
+    // A kept creation the service never held is made as a draft, as a new one is.
+    const unheld = isNew || (isTemporaryId(transfer.id) && (await SyncManager.serviceIdOf(COLLECTION.transfers, transfer.id)) === undefined);
     let held: R | undefined;
+    let kept: KeptTransfer | null = null;
     let end: ((landed: boolean) => Promise<void>) | null = null;
     try {
+      kept = await this.keptNew(fields, lines, status);
+      end = kept?.end ?? null;
+      const draft = kept?.record ?? fields;
       held = changed
-        ? await this.saveTransferInService(isNew ? { ...fields, status: 'draft' } : fields, lines, (r) => (held = r))
+        ? await this.saveTransferInService(unheld ? { ...draft, status: 'draft' } : draft, lines, (r) => (held = r), kept)
         : await this.transferInService(transfer.id, organizationId);
       // From here the stock moves before the status is saved: the status is kept in the queue until both
       // landed, so a cut or a kill between them is finished by the replay (it books by difference).
-      end = SyncManager.isReplayWrite(transfer) ? null : await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.transfers, payload: { id: Number(held.id), status }, organizationId });
+      if (!end && !replay) end = await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.transfers, payload: { id: Number(held.id), status }, organizationId });
       const heldLines = await this.client.getItems<R>(COLLECTION.transferLines, {
         filter: this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(held.id)) }),
         limit: -1,
@@ -635,7 +677,13 @@ export class CloudInventoryStorage {
       return { ...held, ...saved };
     } catch (error) {
       // Refused (the stock is not there), it is not sent again; cut, the replay finishes it.
-      await end?.(error instanceof InventoryError || isRefusal(error));
+      const refused = error instanceof InventoryError || isRefusal(error);
+      await end?.(refused);
+      if (!held && kept && !refused) {
+        // Cut before the service held it: kept in the queue and on the device, finished by the replay.
+        const local = await this.local.saveStockTransfer({ ...kept.record, status, id: kept.temporaryId }, lines, undefined, false).catch(() => ({ ...kept!.record, status, id: kept!.temporaryId }));
+        throw new InventoryError('stockNotBooked', { record: { ...local, client_key: kept.clientKey } }, error);
+      }
       if (!held) throw error;
       if (error instanceof InventoryError) throw new InventoryError(error.reason, { ...error.detail, record: held }, error.cause);
       throw new InventoryError('stockNotBooked', { record: held }, error);
@@ -652,9 +700,9 @@ export class CloudInventoryStorage {
   }
 
   /** A transfer the service already created is queued as an update, so the replay never creates it twice. */
-  private async keepTransferLocally(transfer: R, lines: R[] | undefined): Promise<R> {
+  private async keepTransferLocally(transfer: R, lines: R[] | undefined, temporaryId?: number): Promise<R> {
     SyncManager.mustKeep();
-    const given = await SyncManager.withServiceIds(COLLECTION.transfers, transfer);
+    const given = await SyncManager.withServiceIds(COLLECTION.transfers, normalizeId(transfer.id) === undefined && temporaryId !== undefined ? { ...transfer, id: temporaryId } : transfer);
     const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
     // The lines as stored, without the names a read lends them.
     const localLines = lines ? (await this.local.getStockTransferItems(local.id)).map(({ variant_sku: _sku, product_title: _title, ...line }) => line) : undefined;

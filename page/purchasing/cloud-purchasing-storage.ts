@@ -331,6 +331,9 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     let given = Array.isArray(lines) && lines.length > 0 ? lines.map(lineDefaults) : undefined;
     if (given) checkLines(order, given);
     const org = this.org(undefined, order);
+    // An order made offline that has landed is changed by its service id.
+    const landedAs = !replay && isTemporaryId(order.id) ? await SyncManager.serviceIdOf(COLLECTION.orders, order.id) : undefined;
+    if (landedAs !== undefined) order = { ...order, id: landedAs };
     // A change of an order made offline, before its queued creation has gone: the order is sent whole, with its lines.
     const kept = !replay && isTemporaryId(order.id) ? await this.base.copies.getItemById(COLLECTION.orders, order.id) : null;
     if (kept && !given) {
@@ -340,16 +343,24 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     if (kept) order = { ...kept, ...order };
     // A new order has its number and creation key before the first try: made offline, it is found by either.
     const made = normalizeId(order.id) === undefined;
-    const clientKey = made ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, order.id);
     if (made && !String(order.purchase_number ?? '').trim()) order = { ...order, purchase_number: newNumber() };
+    // The order, its lines, its stock and its invoice go in several requests: the save is kept in the queue
+    // (a new order under a temporary id and its creation key) until all have landed, so a kill part-way
+    // is finished by the replay, which finds the order by its id or key and books by difference.
+    const intended = !replay && SyncManager.keepsChanges();
+    const clientKey = made ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(COLLECTION.orders, order.id);
+    if (intended && made) {
+      const drawn = await this.base.withTemporaryId(COLLECTION.orders, order);
+      order = { ...order, id: await SyncManager.freshTemporaryId(COLLECTION.orders, Number(drawn.id)) };
+    }
+    const end = intended
+      ? await SyncManager.intend({ action: made ? 'CREATE' : 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}), ...(made && clientKey ? { clientKey } : {}), organizationId: org })
+      : null;
     let record: R = order;
     let held: R | undefined;
-    let stored: R | undefined;
-    // A change of an order the service holds (a receipt) books in several requests: it is kept in the
-    // queue until all landed, so a kill part-way is finished by the replay.
-    const end = !replay && !made && !isTemporaryId(order.id) ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
+    let items: R[] = [];
     try {
-      stored = await this.heldOrder(order, org, clientKey);
+      const stored = made ? undefined : await this.heldOrder(order, org, clientKey);
       const amounts = orderAmounts(order, given ?? null, stored ?? null);
       if (stored) {
         record = { ...order, ...amounts, id: isTemporaryId(order.id) ? order.id : stored.id, date_updated: nowIso() };
@@ -364,13 +375,27 @@ export class CloudPurchasingStorage extends CloudDomainStore {
           date_updated: nowIso(),
         };
       }
-      held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r, ...(clientKey ? { clientKey } : {}) });
-      const items = await this.finish(held, given, stored ? isReceived(stored) : false, org, !stored);
-      await this.orders.copy(held, items, true);
+      // What the order lacks goes before its temporary record is replaced, which drops its queued changes.
+      const saved = await this.base.sendSave({
+        collection: COLLECTION.orders,
+        record,
+        toCloud: orderForCloud,
+        saveLocal: async (r) => r,
+        ...(clientKey ? { clientKey } : {}),
+        sendChildren: async (landed) => {
+          held = landed;
+          items = await this.finish(landed, given, stored ? isReceived(stored) : false, org, !stored);
+        },
+      });
+      held = saved;
+      await this.orders.copy(saved, items, true);
       await end?.(true);
-      return { ...held, items };
+      return { ...saved, items };
     } catch (error) {
-      await end?.(error instanceof PurchasingError || (isRefusal(error) && !held));
+      // Refused before the order landed: a replay would be refused again, so the save goes; an order made
+      // offline keeps its queued creation, though (the change folded into it), to be shown as stuck.
+      const dropped = error instanceof PurchasingError || (isRefusal(error) && !held);
+      await end?.(dropped && !(isTemporaryId(order.id) && !made));
       if (replay || error instanceof PurchasingError) throw error;
       const kept = await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'savePurchaseOrder', clientKey });
       return { ...kept.order, items: kept.items };

@@ -31,7 +31,7 @@ import { checkedParty } from '../store/value-checks';
 import { AccountingError } from '../accounting/accounting-errors';
 import { checkOrder, checkSale, orderStockBooking, withOrderNames, saleAccount, saleOrder, settlement, customerImportRows, withAttributeNames, withFrozenCosts, type CustomerImport, type CustomerSaleFigures, type SaleInput, type SaleResult } from './record-sales-storage';
 import type { LocalSalesStorage } from './local-sales-storage';
-import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp, shiftTotals } from '../accounting/shift-rule';
+import { activeShiftOf, describeShifts, isShiftOfUser, openShiftOf, shiftPageFilter, shiftStamp } from '../accounting/shift-rule';
 
 type R = StoredRecord;
 
@@ -61,7 +61,7 @@ function stampingShifts(open: readonly R[], { user, warehouse_id: warehouse, nam
   const ids = open.filter((s) => s.status === 'open' && ((isShiftOfUser(s, user) && normalizeId(s.warehouse_id) === warehouse) || (named !== null && normalizeId(s.id) === named)));
   return [...new Set(ids.map((s) => normalizeId(s.id)).filter((id): id is number => typeof id === 'number'))].sort((a, b) => a - b);
 }
-/** What a shift keeps of its totals when it closes. */
+/** The totals a closed shift holds (the service keeps them; an open shift's are counted when read). */
 const SHIFT_SNAPSHOT = ['total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_card_amount', 'total_credit_amount', 'total_orders_count'] as const;
 const eq = (value: unknown) => ({ _eq: value });
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -812,9 +812,9 @@ export class CloudSalesStorage extends CloudDomainStore {
     const fields: R = {};
     // A new shift has its creation key before the first try: should its answer be lost, the queued retry finds it.
     const clientKey = id === undefined ? SyncManager.newClientKey() : await SyncManager.clientKeyOf(SHIFTS, id);
-    // A shift opened and closed on the device lands closed, with the snapshot of the sales it alone holds.
+    // A shift opened and closed on the device lands closed; the service counts its totals as its sales land.
     const landsClosed = id !== undefined && isTemporaryId(id) && shift.status === 'closed' && SyncManager.isReplayWrite(shift);
-    const written = ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes', ...(landsClosed ? ['closing_balance', 'closed_at', ...SHIFT_SNAPSHOT] : [])];
+    const written = ['user_id', 'warehouse_id', 'financial_account_id', 'opening_balance', 'status', 'opened_at', 'notes', ...(landsClosed ? ['closing_balance', 'closed_at'] : [])];
     for (const field of written) if (shift[field] !== undefined) fields[field] = shift[field];
     try {
       if (id !== undefined && !isTemporaryId(id)) return await this.client.updateItem<R>(SHIFTS, id, fields, this.scope(org));
@@ -846,23 +846,22 @@ export class CloudSalesStorage extends CloudDomainStore {
   }
 
   /**
-   * Closes the shift with the counted cash and a snapshot of its totals; a closed shift is answered as stored.
-   * Without the service the shift closes on the device (the snapshot of the sales it holds) and the close is
-   * queued; the replay closes it in the service with the service's snapshot.
+   * Closes the shift with the counted cash; a closed shift is answered as stored. The service counts the
+   * totals of the sales stamped with it and keeps them as later sales of the shift land, change or go.
+   * Without the service the shift closes on the device (the totals of the sales it holds) and the close is
+   * queued; the replay closes it in the service.
    */
   async closePosShift(id: unknown, countedCash: unknown, notes?: string): Promise<R> {
     const org = this.org();
     this.saleViews.delete(org);
     const shiftId = normalizeId(id);
     let stored: R | undefined;
-    let orders: R[];
     try {
       if (shiftId !== undefined && isTemporaryId(shiftId)) throw new Error('The shift is not in the service yet');
       [stored] = shiftId === undefined ? [] : await this.fetch(SHIFTS, org, { filter: { id: eq(shiftId) }, limit: 1 });
       if (!stored) throw new Error(`Shift #${String(id)} not found`);
       if (stored.status === 'closed') return stored;
       checkShiftClose(stored);
-      orders = await this.fetch(COLLECTION.orders, org, { filter: { pos_shift_id: eq(shiftId) }, fields: ['id', 'organization_id', 'pos_shift_id', 'status', 'total', 'payment_method', 'notes'] });
     } catch (error) {
       if (stored || isRefusal(error) || (error instanceof Error && error.message.endsWith('not found'))) throw error;
       return this.closeOnDevice(org, shiftId, countedCash, notes, error);
@@ -870,7 +869,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     return this.client.updateItem<R>(
       SHIFTS,
       shiftId!,
-      { ...shiftTotals(stored, orders, countsAsSale), closing_balance: String(Number(countedCash) || 0), status: 'closed', closed_at: nowIso(), ...(notes ? { notes } : {}) },
+      { closing_balance: String(Number(countedCash) || 0), status: 'closed', closed_at: nowIso(), ...(notes ? { notes } : {}) },
       this.scope(org),
     );
   }

@@ -11,7 +11,8 @@ import { MemoryQueueStore } from '../store/sync/queueStore';
 import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { partyBalance } from '../accounting/balance-rules';
-import { held, programOf, saleOf, serviceKeepsFigures, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
 
 vi.mock('../store/host', async (importOriginal) => ({ ...(await importOriginal<object>()), isDesktopHost: vi.fn(() => true) }));
 
@@ -27,50 +28,6 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
-
-/** The requests `work` makes, counted on a run that goes through. */
-async function requestsOf(work: () => Promise<unknown>): Promise<number> {
-  const realFetch = globalThis.fetch;
-  let requests = 0;
-  const counting = vi.spyOn(globalThis, 'fetch').mockImplementation((...args) => {
-    requests++;
-    return realFetch(...args);
-  });
-  try {
-    await work();
-  } finally {
-    counting.mockRestore();
-  }
-  return requests;
-}
-
-/**
- * For each of the first `requests` requests in turn: the action `prepare` answers runs until that request
- * has reached the service and done its work; then the program is killed (nothing after it runs), starts
- * again on its queue and replays it, which leaves the queue empty.
- */
-async function killedAfterEachRequest(device: Parameters<typeof programOf>[0], requests: number, prepare: (kill: number) => Promise<() => Promise<unknown>>): Promise<void> {
-  const realFetch = globalThis.fetch;
-  const store = new MemoryQueueStore();
-  SyncManager.useStore(store);
-  for (let kill = 1; kill <= requests; kill++) {
-    const act = await prepare(kill);
-    let sent = 0;
-    const killing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-      if (sent >= kill) return new Promise<Response>(() => undefined);
-      const answer = await realFetch(...args);
-      sent++;
-      return sent === kill ? new Promise<Response>(() => undefined) : answer;
-    });
-    void act().catch(() => undefined);
-    await expect.poll(() => sent, { timeout: 30_000 }).toBe(kill);
-    killing.mockRestore();
-    SyncManager.useStore(store);
-    await SyncManager.syncLocalToCloud(programOf(device) as never);
-    await SyncManager.syncLocalToCloud(programOf(device) as never);
-    expect([kill, await SyncManager.getQueue()]).toEqual([kill, []]);
-  }
-}
 
 describe('many tills of one shop', () => {
   let woo: WooDouble;
@@ -127,6 +84,52 @@ describe('many tills of one shop', () => {
     const variant = await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: 'steps-ten', cost: 50 });
     await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: variant.id, warehouse_id: shop.warehouse, quantity: 10, reserved_quantity: 0, damaged_quantity: 0, available_quantity: 10 });
     await serviceKeepsFigures({ url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: Number(variant.id), fresh: Number(fresh.id), customer: shop.customer });
+  });
+
+  it('makes a variant\'s first stock record once on every path that makes one, a catalog save racing a first movement included (as the fake service does)', async () => {
+    const shop = await stockedShop('first');
+    const manager = await addMember(shop, 'manager');
+    await use(shop.device).createItem('woocommerce_settings', {
+      organization_id: shop.orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: WEBHOOK_SECRET, warehouse_id: shop.warehouse,
+    });
+    const webhook = `${inject('peerUrl')}/woocommerce/webhook?org_id=${shop.orgId}`;
+    await firstStockRecordOnce({
+      url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, programs: [programOf(shop.device), programOf(manager)],
+      async webOrder(sku) {
+        const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku, quantity: 1, price: PRICE }] });
+        expect((await woo.control.sendWebhook({ url: webhook, order, secret: WEBHOOK_SECRET })).status).toBe(200);
+      },
+    });
+  }, 120_000);
+
+  it('keeps a closed shift\'s totals as its sales land late, are cancelled, refunded or removed (as the fake service does)', async () => {
+    const shop = await stockedShop('shift-totals');
+    await serviceKeepsShiftTotals({ url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: shop.variant, fresh: shop.variant, customer: shop.customer });
+  });
+
+  it('a sale made offline in a shift that another device closes before it lands is counted in that shift\'s totals', async () => {
+    const shop = await stockedShop('late-sale');
+    const seller = await addMember(shop, 'sales');
+    const till = programOf(seller);
+    const office = programOf(shop.device);
+    await office.getFinancialAccounts({ organization_id: shop.orgId });
+    const shift = await till.savePosShift({ organization_id: shop.orgId, user_id: seller.userId, warehouse_id: shop.warehouse, status: 'open', opening_balance: 0, opened_at: new Date().toISOString() });
+    // The till names the shift it holds, as its sale entry does.
+    const mine = { user_created: seller.userId, pos_shift_id: shift.id };
+    await till.submitSale(saleOf(shop, 'late-online', mine));
+    // The till loses the service: its next sale is kept on the device and queued.
+    const away = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('fetch failed'));
+    await till.submitSale(saleOf(shop, 'late-offline', { ...mine, payment_method: 'credit', customer_id: shop.customer }));
+    away.mockRestore();
+    // The manager closes the shift from the office before the till is back.
+    expect(await office.closePosShift(shift.id, PRICE, '')).toMatchObject({ status: 'closed', total_orders_count: 1, total_sales_amount: PRICE });
+    await SyncManager.syncLocalToCloud(till as never);
+    expect(await SyncManager.getQueue()).toEqual([]);
+
+    const stamped = (await held(shop)).orders.filter((o) => normalizeId(o.pos_shift_id) === normalizeId(shift.id));
+    expect(stamped.map((o) => o.sale_key).sort()).toEqual(['late-offline', 'late-online']);
+    const listed = (await office.getPosShifts({ organization_id: shop.orgId })).find((s) => normalizeId(s.id) === normalizeId(shift.id));
+    expect(listed).toMatchObject({ status: 'closed', total_orders_count: 2, total_sales_amount: 2 * PRICE, total_cash_amount: PRICE, total_credit_amount: PRICE });
   });
 
   it('an online sale whose answer is lost after any of its requests lands whole once through the replay', async () => {
@@ -213,7 +216,7 @@ describe('many tills of one shop', () => {
     const first = await sell('counted');
     const requests = await requestsOf(() => act(programOf(shop.device), first));
     expect(requests).toBeGreaterThan(1);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => {
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
       const id = await sell(`killed-${kill}`);
       return () => act(programOf(shop.device), id);
     });
@@ -277,7 +280,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
     const requests = await requestsOf(() => send('TRF-000001'));
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => () => send(`TRF-${String(100000 + kill)}`));
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => () => send(`TRF-${String(100000 + kill)}`));
 
     // Each transfer whole: a draft that moved nothing (killed before it was sent), or sent with its stock out.
     const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -300,7 +303,7 @@ describe('many tills of one shop', () => {
     const first = await order();
     const requests = await requestsOf(() => programOf(shop.device).receivePurchaseOrder(first));
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async () => {
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async () => {
       const id = await order();
       return () => programOf(shop.device).receivePurchaseOrder(id);
     });
@@ -320,6 +323,22 @@ describe('many tills of one shop', () => {
     expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
   }, 300_000);
 
+  it.each(NEW_PURCHASES)('a new purchase order %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
+    const shop = await stockedShop(`killed-new-purchase-${how.replace(/\W+/g, '-')}`);
+    const service = { url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, variant: shop.variant, stock: STOCK };
+    await newPurchaseKilledAtEachRequest(service, () => programOf(shop.device), how, whole);
+  }, 300_000);
+
+  it.each(NEW_TRANSFERS)('a new transfer %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
+    const shop = await stockedShop(`killed-new-transfer-${how.replace(/\W+/g, '-')}`);
+    const client = use(shop.device);
+    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
+    const second = Number((await client.createItem<CloudRecord>('product_variants', { organization_id: shop.orgId, sku: `MT-second-${shop.orgId}`, cost: 60_000 })).id);
+    await client.createItem('inventory_items', { organization_id: shop.orgId, variant_id: second, warehouse_id: shop.warehouse, quantity: STOCK, reserved_quantity: 0, damaged_quantity: 0 });
+    const service = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, other, variants: [shop.variant, second] as const, stock: STOCK };
+    await newTransferKilledAtEachRequest(service, () => programOf(shop.device), how, whole);
+  }, 300_000);
+
   it('an expense paid from an account, killed after any of the requests that takes, is finished by the replay', async () => {
     const shop = await stockedShop('killed-expense');
     const client = use(shop.device);
@@ -329,7 +348,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveExpense({ organization_id: shop.orgId, title, amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' });
     const requests = await requestsOf(() => pay('counted'));
     expect(requests).toBeGreaterThan(1);
-    await killedAfterEachRequest(shop.device, requests, async (kill) => () => pay(`killed-${kill}`));
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => () => pay(`killed-${kill}`));
 
     // Each expense the service holds has its one withdrawal from the account.
     const expenses = await client.getItems<CloudRecord>('expenses', { filter: { organization_id: { _eq: shop.orgId } } });
@@ -353,7 +372,7 @@ describe('many tills of one shop', () => {
       programOf(shop.device).saveProductionOrder({ organization_id: shop.orgId, product_id: variant!.product_id, total_quantity: 10, status: 'completed', target_warehouse_id: shop.warehouse }, [{ variant_id: shop.variant, quantity_planned: 10 }], stages);
     const requests = await requestsOf(save);
     expect(requests).toBeGreaterThan(2);
-    await killedAfterEachRequest(shop.device, requests, async () => save);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async () => save);
 
     // Each order the service holds is whole: its line and both stages once, their fees credited once.
     const orders = await client.getItems<CloudRecord>('production_orders', { filter: { organization_id: { _eq: shop.orgId } } });

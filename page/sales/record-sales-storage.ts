@@ -30,7 +30,7 @@ import {
 import { accountForMethod, countsAsSale, isPaid, orderDeposit, orderLedgerEntries, orderMethod, orderStockCalls, paymentStatusFor, unbookedPaidOrders } from './order-rules';
 import { lineAmounts, saleTotals } from './sale-arithmetic';
 import { SalesError } from './sales-errors';
-import { shiftStamp } from '../accounting/shift-rule';
+import { shiftStamp, shiftTotals } from '../accounting/shift-rule';
 import { withFrozenCost } from '../accounting/figures';
 import { MONEY_CEILING, ValueError, checkWithinCeiling, checkedCount, checkedMoney, checkedParty, checkedTaxRate } from '../store/value-checks';
 import { AMOUNT_FIELDS, customerSaleFigures } from './order-rules';
@@ -412,6 +412,8 @@ export abstract class RecordSalesStorage {
       unit.put(COLLECTION.orders, saved);
       const items = given ? await this.replaceLines(unit, saved, lines) : await this.linesOf(unit, Number(saved.id));
       await this.bookEffects(unit, saved, items);
+      await this.keepShiftTotals(unit, saved);
+      if (stored && normalizeId(stored.pos_shift_id) !== normalizeId(saved.pos_shift_id)) await this.keepShiftTotals(unit, stored);
       return saved;
     });
   }
@@ -477,6 +479,20 @@ export abstract class RecordSalesStorage {
       treasury: orderDeposit(order, customer?.name as string | undefined),
       entries: orderLedgerEntries(order, customer),
     });
+  }
+
+  /**
+   * A closed shift's totals follow its sales: counted again from the orders stamped with it when one of
+   * them changes or goes after the close (a new sale is stamped with an open shift only).
+   */
+  private async keepShiftTotals(unit: UnitOfWork, order: R | null): Promise<void> {
+    const id = normalizeId(order?.pos_shift_id);
+    if (id === undefined) return;
+    const shift = await unit.getItemById('pos_shifts', id);
+    if (!shift || shift.status !== 'closed' || shift.total_orders_count === undefined || shift.total_orders_count === null) return;
+    const stamped = (await Promise.all([unit.find(COLLECTION.orders, { pos_shift_id: id }), unit.find(COLLECTION.orders, { pos_shift_id: String(id) })])).flat();
+    const orders = [...new Map(stamped.map((o) => [normalizeId(o.id), o])).values()];
+    unit.put('pos_shifts', { ...shift, ...shiftTotals(shift, orders, countsAsSale) });
   }
 
   /** Refuses a sale movement the stored available stock cannot cover (none is clipped at zero). */
@@ -620,6 +636,7 @@ export abstract class RecordSalesStorage {
       const order = await this.ownOrderIn(unit, orderId);
       const saved = unit.put(COLLECTION.orders, { ...order, status, date_updated: nowIso() });
       await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+      await this.keepShiftTotals(unit, saved);
       return saved;
     });
   }
@@ -642,6 +659,7 @@ export abstract class RecordSalesStorage {
         if (accounts.length === 0 && !accountsMade) return null;
         const saved = unit.put(COLLECTION.orders, { ...stored, ...settlement(stored, accounts, options) });
         await this.bookEffects(unit, saved, await this.linesOf(unit, Number(saved.id)));
+        await this.keepShiftTotals(unit, saved);
         return saved;
       });
     const settled = await settle(false);
@@ -672,6 +690,7 @@ export abstract class RecordSalesStorage {
       for (const line of await this.linesOf(unit, wanted)) unit.remove(COLLECTION.lines, line.id);
       unit.remove(COLLECTION.orders, wanted);
       await this.bookEffects(unit, { ...(order ?? { organization_id: org }), id: wanted, status: 'cancelled' }, []);
+      await this.keepShiftTotals(unit, order);
     });
     return true;
   }

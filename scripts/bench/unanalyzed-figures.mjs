@@ -9,7 +9,7 @@
 import { createRequire } from 'node:module';
 import { loadavg } from 'node:os';
 import { COLLECTIONS } from '../../cloud-peer/lib/schema.mjs';
-import { dashboardFigures, ensureFigureIndexes, freshStatistics, lowStockIds } from '../../cloud-peer/lib/dashboard.mjs';
+import { dashboardFigures, ensureFigureIndexes, figureIndexFailures, freshStatistics, lowStockIds } from '../../cloud-peer/lib/dashboard.mjs';
 import { prepareFigures } from '../../cloud-peer/lib/figures.mjs';
 import { salesFigures, salesQuery } from '../../cloud-peer/lib/sales-figures.mjs';
 import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../cloud-peer/lib/stock-figures.mjs';
@@ -54,7 +54,8 @@ try {
   };
   await writeShop(1, ORDERS);
   await prepareFigures(reader);
-  if (!(await ensureFigureIndexes(reader))) throw new Error('the figure indexes could not be made');
+  const unmade = await ensureFigureIndexes(reader);
+  if (unmade.length) throw new Error(figureIndexFailures(unmade));
 
   const span = salesQuery({ zone: ':210', parts: 'summary,days,groups,rows', start: String(Date.now() - 365 * 86_400_000), end: String(Date.now()) });
   const figures = [

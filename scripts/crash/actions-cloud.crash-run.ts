@@ -40,6 +40,14 @@ const REPLAY = `
     return [String(left.length), ...left.slice(0, 3).map((e) => [e.action, e.collection, e.stuck ? 'stuck' : '', e.lastError ?? ''].filter(Boolean).join(' '))].join('; ');
   })().then(done, (error) => done('error ' + String(error) + ' ' + String(error && error.stack)));`;
 
+// Each queued change as the kill left it, named in a line that shows beside a fault seen for the first time.
+const QUEUED = `
+  const done = arguments[arguments.length - 1];
+  window.__pelmoraAutomation.syncManager.getQueue().then(
+    (q) => done(q.map((e) => [e.action, e.collection, String(e.payload && e.payload.id), e.mayHaveLanded ? 'may have landed' : '', e.stuck ? 'stuck' : ''].filter(Boolean).join(' ')).join(', ')),
+    (error) => done('unread: ' + String(error)),
+  );`;
+
 interface Program {
   name: string;
   home: string;
@@ -142,6 +150,7 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
           await Promise.all(programs.map((p, i) => act(p, round, true, true, cycles[i]!)));
         } else {
           // Back online: both replay whole (at once, as two tills do), then the service is checked.
+          const queued = await Promise.all(programs.map((p) => p.desktop!.executeAsync<string>(QUEUED).catch((e: unknown) => `unread: ${String(e)}`)));
           const left = await Promise.all(programs.map((p) => p.desktop!.executeAsync<string>(REPLAY, 3)));
           const held = await records();
           verdict = checkActions(held, log, { organization: shop.orgId, warehouses: shop.warehouses, accountCaches: true });
@@ -152,7 +161,7 @@ it(`kills two programs of one shop ${KILLS} times while they act online over cut
           console.log(`kill ${kills}: ${held.orders?.length ?? 0} orders in the service, ${verdict.acknowledged} actions acknowledged, queues after replay ${left.join(' | ')}, cuts (answers+requests) ${cuts}` + (faults.length ? ` ${JSON.stringify(verdict).slice(0, 900)}` : ''));
           const fresh = faults.filter((f) => !seen.has(f));
           for (const f of fresh) seen.add(f);
-          if (fresh.length) console.log(`  new after the round before (${lastRound.join('; ')}): ${fresh.join('; ')}`);
+          if (fresh.length) console.log(`  new after the round before (${lastRound.join('; ')}; queued before the replay: ${programs.map((p, i) => `${p.name} [${queued[i]}]`).join(' ')}): ${fresh.join('; ')}`);
           lastRound = [];
           if (kills >= KILLS) break;
           const online = Math.random() < 2 / 3;

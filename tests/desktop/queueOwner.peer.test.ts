@@ -193,7 +193,7 @@ describe.skipIf(!hostBuilt || !!process.env.PELMORA_PEER_URL)('changes made offl
     await screenshot(window, 'shift-chain-synced');
     const shifts = await owner.client.getItems<CloudRecord>('pos_shifts', { filter: { organization_id: { _eq: org } }, sort: 'id' });
     expect(shifts).toEqual([
-      expect.objectContaining({ id: first, status: 'closed', closing_balance: '1250000' }),
+      expect.objectContaining({ id: first, status: 'closed', closing_balance: '1250000', total_orders_count: 2, total_sales_amount: 200000 }),
       expect.objectContaining({ status: 'open' }),
     ]);
     const orders = await owner.client.getItems<CloudRecord>('orders', { filter: { sale_key: { _starts_with: `s-${stamp}-` } }, fields: 'sale_key,pos_shift_id,notes' });

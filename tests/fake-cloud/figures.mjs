@@ -1,7 +1,7 @@
 // The figures the service keeps, over the fake's memory: the peer's own rule (cloud-peer/lib/figures.mjs),
 // applied as each causing record is stored, changed or removed. Nothing here waits, so no other request
 // runs between a record and its figure.
-import { FigureWriteError, JOURNALS, NEW_STOCK_RECORD, changedLevels, checkFigureWrite, creditedFees, entryEffect, idOf, movementStock } from '../../cloud-peer/lib/figures.mjs';
+import { FigureWriteError, JOURNALS, NEW_STOCK_RECORD, SHIFT_TOTALS, changedLevels, checkFigureWrite, creditedFees, entryEffect, heldShiftTotals, idOf, movementStock, orderShiftEffect } from '../../cloud-peer/lib/figures.mjs';
 import { invalidPayload } from './http.mjs';
 import { insert, refId, rows } from './state.mjs';
 
@@ -61,8 +61,22 @@ export function bookCause(state, collection, row, sign) {
   if (collection === 'contractor_transactions' && idOf(row.contractor_id) !== null && amount !== 0) {
     addToFigure(state, 'contractors', idOf(row.contractor_id), 'current_balance', sign * amount, org);
   }
+  const sold = collection === 'orders' ? orderShiftEffect(row) : null;
+  const shift = sold && rows(state, 'pos_shifts').find((r) => String(r.id) === String(sold.shift) && (org === null || refId(r.organization_id) === String(org)));
+  if (shift && shift.total_orders_count !== null && shift.total_orders_count !== undefined) {
+    for (const field of SHIFT_TOTALS) shift[field] = (Number(shift[field]) || 0) + sign * sold.totals[field];
+  }
   const quantity = Number(row.quantity) || 0;
   if (collection === 'raw_material_movements' && idOf(row.raw_material_id) !== null && quantity !== 0) {
     addToFigure(state, 'raw_materials', idOf(row.raw_material_id), 'current_stock', quantity, org, { notBelowZero: true });
   }
+}
+
+/**
+ * As the peer: a shift is made holding no totals of its own, and one whose status is written counts them
+ * afresh from the sales stamped with it when closed (none held while open).
+ */
+export function settleShift(state, shift, { made }) {
+  if (!made) return Object.assign(shift, heldShiftTotals(shift.status, shift.id, rows(state, 'orders').filter((o) => refId(o.organization_id) === refId(shift.organization_id))));
+  return Object.assign(shift, heldShiftTotals(shift.status, null, []));
 }

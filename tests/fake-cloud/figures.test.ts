@@ -1,8 +1,9 @@
 // The fake service keeps the figures as the peer does (the same steps run against the peer in
 // page/sales/many-tills.peer.test.ts and page/production/workshop-figures.peer.test.ts).
-import { afterAll, beforeAll, it } from 'vitest';
+import { afterAll, beforeAll, expect, it } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
-import { serviceKeepsFigures, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
+import { startWooDouble } from '../woocommerce-double/server.mjs';
+import { firstStockRecordOnce, serviceKeepsFigures, serviceKeepsShiftTotals, serviceKeepsWorkshopFigures, workshopAtOnce, workshopCutAtEachRequest, workshopRefusedToOthers, type ProductionService } from '../support/figuresScenario';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
@@ -32,6 +33,41 @@ it('moves stock and balances with their records, refuses a member\'s write of th
     fresh: fresh!.id,
     customer: customer!.id,
   });
+});
+
+it('makes a variant\'s first stock record once on every path that makes one, a catalog save racing a first movement included', async () => {
+  const woo = await startWooDouble({ secret: 'cs_first_stock' });
+  try {
+    const owner = fake.control.addUser({ email: 'owner@first.test', password: 'pass-1234' });
+    const orgId = fake.control.addOrganization({ name: 'First' }, owner.id).id;
+    const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'Main' }]);
+    fake.control.seed('woocommerce_settings', [{ organization_id: orgId, site_url: woo.url, consumer_key: woo.key, consumer_secret: woo.secret, webhook_secret: 'whsec-first', warehouse_id: warehouse!.id }]);
+    localStorage.setItem(ACTIVE_ORG_KEY, String(orgId));
+    const program = (): StorageAdapter => {
+      const tokens = fake.control.signIn('owner@first.test');
+      const client = new DirectusClient(fake.url);
+      client.setToken(tokens.access_token, tokens.refresh_token);
+      return new CloudDirectusAdapter({ base: new CloudStorageBase({ client, localAdapter: new LocalStorageAdapter() }) }) as unknown as StorageAdapter;
+    };
+    await firstStockRecordOnce({
+      url: fake.url, token: fake.control.signIn('owner@first.test').access_token, orgId, warehouse: warehouse!.id, programs: [program(), program()],
+      async webOrder(sku) {
+        const order = woo.control.addOrder({ status: 'processing', line_items: [{ sku, quantity: 1, price: 1 }] });
+        expect((await woo.control.sendWebhook({ url: `${fake.url}/woocommerce/webhook?org_id=${orgId}`, order, secret: 'whsec-first' })).status).toBe(200);
+      },
+    });
+  } finally {
+    await woo.stop();
+  }
+});
+
+it('keeps a closed shift\'s totals as its sales land late, are cancelled, refunded or removed', async () => {
+  const owner = fake.control.addUser({ email: 'owner@shifts.test', password: 'pass-1234' });
+  const orgId = fake.control.addOrganization({ name: 'Shifts' }, owner.id).id;
+  const [warehouse] = fake.control.seed('warehouses', [{ organization_id: orgId, name: 'Main' }]);
+  const [variant, fresh] = fake.control.seed('product_variants', [{ organization_id: orgId, sku: 'S-1', cost: 50 }, { organization_id: orgId, sku: 'S-2' }]);
+  const [customer] = fake.control.seed('customers', [{ organization_id: orgId, name: 'Mina', balance: 0 }]);
+  await serviceKeepsShiftTotals({ url: fake.url, token: fake.control.signIn('owner@shifts.test').access_token, orgId, warehouse: warehouse!.id, variant: variant!.id, fresh: fresh!.id, customer: customer!.id });
 });
 
 it('moves contractors\' balances and materials\' stock with their records, exact with two programs at once, and refuses a member\'s write of them', async () => {

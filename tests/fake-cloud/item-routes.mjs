@@ -10,7 +10,7 @@ import { figureRoute } from './figure-routes.mjs';
 import { codeQuery, lookUpCode } from '../../cloud-peer/lib/code-lookup.mjs';
 import { UPLOAD_TYPES, limits } from '../../cloud-peer/lib/settings.mjs';
 import { addUser, findById, insert, memberOrgIds, refId, resolver, rows } from './state.mjs';
-import { bookCause, figureChecked } from './figures.mjs';
+import { bookCause, figureChecked, settleShift } from './figures.mjs';
 import { JOURNALS } from '../../cloud-peer/lib/figures.mjs';
 
 /** A member's creation as the items route makes it: checked, stamped, stored, its figure booked. */
@@ -25,7 +25,7 @@ export function createAsMember(state, userId, collection, given) {
 const ORGANIZATION_KEYS = { contractor_transactions: 'entry_key', raw_material_movements: 'movement_key' };
 
 /** As the peer's unique indexes: one stock record per variant and warehouse, one entry or movement per key (`batch` the records sent with it). */
-function checkUnique(state, collection, row, batch = []) {
+export function checkUnique(state, collection, row, batch = []) {
   const key = ORGANIZATION_KEYS[collection];
   if (key && row[key] !== undefined && row[key] !== null) {
     const same = (r) => r !== row && r[key] === row[key] && refId(r.organization_id) === refId(row.organization_id);
@@ -44,6 +44,7 @@ function checkUnique(state, collection, row, batch = []) {
 function create(state, collection, row) {
   checkUnique(state, collection, row);
   const stored = insert(state, collection, row);
+  if (collection === 'pos_shifts') settleShift(state, stored, { made: true });
   bookCause(state, collection, stored, 1);
   return stored;
 }
@@ -54,6 +55,7 @@ function change(state, collection, before, next) {
   if (JOURNALS.includes(collection)) return insert(state, collection, next);
   bookCause(state, collection, before, -1);
   const stored = insert(state, collection, next);
+  if (collection === 'pos_shifts' && stored.status !== before.status) settleShift(state, stored, { made: false });
   bookCause(state, collection, stored, 1);
   return stored;
 }

@@ -3,6 +3,7 @@
 import { isActiveMember, roleKey } from '../../cloud-peer/lib/roles.mjs';
 import { RESTORABLE, RestoreRefused, checkRestore, restoreShop } from '../../cloud-peer/lib/shop-restore.mjs';
 import { organizationsOf } from './access.mjs';
+import { checkUnique } from './item-routes.mjs';
 import { ServiceError, forbidden, invalidPayload } from './http.mjs';
 import { insert, refId, rows } from './state.mjs';
 
@@ -33,7 +34,12 @@ export async function restoreRoute(state, { method, path, raw, requireSession })
     heldIds: (collection, organizationId) =>
       rows(copy, collection).filter((r) => organizationsOf(copy, collection, r).includes(String(organizationId))).map((r) => Number(r.id)),
     readRows: (collection, ids) => rows(copy, collection).filter((r) => ids.includes(Number(r.id))),
-    insert: (collection, list) => list.map((row) => insert(copy, collection, { ...row, id: undefined }).id),
+    // The peer's unique indexes hold in a restore too.
+    insert: (collection, list) =>
+      list.map((row) => {
+        checkUnique(copy, collection, row, list);
+        return insert(copy, collection, { ...row, id: undefined }).id;
+      }),
     update: (collection, id, changes) => Object.assign(rows(copy, collection).find((r) => Number(r.id) === id), changes),
     remove: (collection, ids) => copy.collections.set(collection, rows(copy, collection).filter((r) => !ids.includes(Number(r.id)))),
   };

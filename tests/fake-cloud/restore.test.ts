@@ -47,6 +47,26 @@ describe('the fake service’s whole-shop restore', () => {
     expect(customers()).toEqual(['A2', 'C', 'D']);
   });
 
+  it('makes two stock records of one variant in one warehouse one, holding the units of both, however often it is sent', async () => {
+    const [warehouse] = fake.control.seed('warehouses', [{ organization_id: org, name: 'انبار' }]);
+    const [variant] = fake.control.seed('product_variants', [{ organization_id: org, sku: 'OLD-1' }]);
+    const stock = () => fake.control.items('inventory_items').filter((r) => r.variant_id === variant!.id).map((r) => [r.quantity, r.reserved_quantity, r.damaged_quantity, r.available_quantity, r.reorder_point]);
+    const older = [
+      { id: 11, variant_id: variant!.id, warehouse_id: warehouse!.id, quantity: 3, reserved_quantity: 1, damaged_quantity: 0, available_quantity: 2, reorder_point: 7 },
+      { id: 12, variant_id: variant!.id, warehouse_id: warehouse!.id, quantity: 3, reserved_quantity: 0, damaged_quantity: 1, available_quantity: 2, reorder_point: 5 },
+    ];
+    const first = await restore({ organization_id: org, mode: 'merge', collections: [{ collection: 'inventory_items', records: older }] });
+    expect(first).toMatchObject({ status: 200, data: { created: 1 } });
+    expect(stock()).toEqual([[6, 1, 1, 4, 7]]);
+    // The merged-in record is paired with none, so the next run sends it anew and it is merged again.
+    const pairs = (first.data!.ids as Record<string, Array<[number, number]>>).inventory_items!;
+    expect(pairs.map(([sent]) => sent)).toEqual([11]);
+    for (const mode of ['replace', 'merge']) {
+      const again = await restore({ organization_id: org, mode, collections: [{ collection: 'inventory_items', records: [{ ...older[0], id: pairs[0]![1] }, { ...older[1], id: -12 }] }] });
+      expect([mode, again.status, stock()]).toEqual([mode, 200, [[6, 1, 1, 4, 7]]]);
+    }
+  });
+
   it.each([
     ['a member who is not the owner', () => {
       const user = fake.control.addUser({ email: `m${Date.now()}@shop.test`, password: 'p' });

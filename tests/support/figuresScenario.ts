@@ -43,15 +43,15 @@ async function call(service: Asking, method: string, path: string, body?: unknow
   return { status: response.status, body: text ? JSON.parse(text) : {} };
 }
 
-async function data<T = Row>(service: Asking, method: string, path: string, body?: unknown): Promise<T> {
+export async function data<T = Row>(service: Asking, method: string, path: string, body?: unknown): Promise<T> {
   const answer = await call(service, method, path, body);
   expect(answer.status, JSON.stringify(answer.body)).toBeLessThan(300);
   return answer.body.data as T;
 }
 
-const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
+export const query = (filter: object) => `filter=${encodeURIComponent(JSON.stringify(filter))}&sort=id&limit=-1`;
 
-async function stockOf(service: FiguresService, variant: number): Promise<Row[]> {
+async function stockOf(service: Asking, variant: number): Promise<Row[]> {
   const rows = await data<Row[]>(service, 'GET', `/items/inventory_items?${query({ variant_id: { _eq: variant } })}`);
   return rows.map((r) => ({ quantity: Number(r.quantity), damaged: Number(r.damaged_quantity ?? 0), available: Number(r.available_quantity) }));
 }
@@ -163,6 +163,69 @@ export async function serviceKeepsFigures(service: FiguresService): Promise<void
   expect(await stockOf(service, service.variant)).toEqual([{ quantity: 3, damaged: 2, available: 1 }]);
 }
 
+/** The totals a shift holds: [count, sales, cash, terminal, card, credit] (nulls while it holds none). */
+async function shiftTotalsOf(service: FiguresService, shift: unknown): Promise<Array<number | null>> {
+  const row = await data<Row>(service, 'GET', `/items/pos_shifts/${String(shift)}`);
+  return ['total_orders_count', 'total_sales_amount', 'total_cash_amount', 'total_pos_amount', 'total_card_amount', 'total_credit_amount'].map((f) => (row[f] === null || row[f] === undefined ? null : Number(row[f])));
+}
+
+/**
+ * A closed shift's totals are the service's: counted from the sales stamped with it as it closes, and
+ * moved as a sale of it lands later (an offline sale replayed), is cancelled, refunded or removed.
+ */
+export async function serviceKeepsShiftTotals(service: FiguresService): Promise<void> {
+  const { orgId: organization_id, warehouse: warehouse_id } = service;
+  await data(service, 'POST', '/items/inventory_movements', { organization_id, variant_id: service.variant, warehouse_id, type: 'purchase', quantity: 20, reference_type: 'manual', reference_id: 'M-shifts' });
+  const open = (user: string, more: Row = {}) => data<Row>(service, 'POST', '/items/pos_shifts', { organization_id, user_id: user, warehouse_id, status: 'open', opening_balance: 0, ...more });
+  const close = (shift: Row) => data<Row>(service, 'PATCH', `/items/pos_shifts/${String(shift.id)}`, { status: 'closed', closing_balance: '0', closed_at: new Date().toISOString() });
+  const sell = (key: string, shift: Row, payment_method: string, total: number) =>
+    data<{ order: Row }>(service, 'POST', '/pelmora/sale', {
+      order: { organization_id, warehouse_id, sale_key: key, order_number: `ORD-${key}`, status: 'completed', payment_status: payment_method === 'credit' ? 'pending' : 'paid', payment_method, pos_shift_id: shift.id, total },
+      lines: [{ variant_id: service.variant, quantity: 1, unit_price: total, total }],
+      movements: [{ variant_id: service.variant, warehouse_id, type: 'sale', quantity: 1 }],
+    });
+
+  // Totals a device sends with a new shift are not taken: an open shift holds none.
+  const shift = await open('shift-seller', { total_orders_count: 7, total_sales_amount: 9 });
+  expect(await shiftTotalsOf(service, shift.id)).toEqual([null, null, null, null, null, null]);
+  const cash = await sell('s-cash', shift, 'cash', 500);
+  const closed = await close(shift);
+  expect([closed.status, Number(closed.total_orders_count), Number(closed.total_sales_amount)]).toEqual(['closed', 1, 500]);
+
+  const byHand = await data<Row>(service, 'POST', '/items/orders', { organization_id, warehouse_id, order_number: 'ORD-s-hand', status: 'completed', payment_status: 'paid', payment_method: 'pos', pos_shift_id: shift.id, total: 50 });
+  // [what happens after the close, totals after: count, sales, cash, terminal, card, credit]
+  const steps: Array<[string, () => Promise<unknown>, Array<number | null>]> = [
+    ['an order of the shift made by hand', async () => undefined, [2, 550, 500, 50, 0, 0]],
+    ['a sale of the shift landing late', () => sell('s-credit', shift, 'credit', 1000), [3, 1550, 500, 50, 0, 1000]],
+    ['a card sale landing late', () => sell('s-card', shift, 'card_to_card', 200), [4, 1750, 500, 250, 200, 1000]],
+    ['the cash sale cancelled', () => data(service, 'PATCH', `/items/orders/${String(cash.order.id)}`, { status: 'cancelled' }), [3, 1250, 0, 250, 200, 1000]],
+    ['the cash sale a sale again', () => data(service, 'PATCH', `/items/orders/${String(cash.order.id)}`, { status: 'completed' }), [4, 1750, 500, 250, 200, 1000]],
+    ['the cash sale refunded', () => data(service, 'PATCH', `/items/orders/${String(cash.order.id)}`, { payment_status: 'refunded' }), [3, 1250, 0, 250, 200, 1000]],
+    ['the order by hand removed', () => call(service, 'DELETE', `/items/orders/${String(byHand.id)}`), [2, 1200, 0, 200, 200, 1000]],
+    ['the close sent again', () => close(shift), [2, 1200, 0, 200, 200, 1000]],
+  ];
+  for (const [what, act, after] of steps) {
+    await act();
+    expect([what, await shiftTotalsOf(service, shift.id)]).toEqual([what, after]);
+  }
+  // No member writes them.
+  const refused = await call(service, 'PATCH', `/items/pos_shifts/${String(shift.id)}`, { total_orders_count: 0 });
+  expect([refused.status, refused.body.errors?.[0]?.message]).toEqual([400, expect.stringMatching(/kept by the service/)]);
+
+  // A shift opened and closed on a device lands closed with none of the totals it counted there; its
+  // sales, landing after it, count themselves.
+  const offline = await open('offline-seller', { status: 'closed', closing_balance: '0', closed_at: new Date().toISOString(), total_orders_count: 2, total_sales_amount: 800 });
+  expect(await shiftTotalsOf(service, offline.id)).toEqual([0, 0, 0, 0, 0, 0]);
+  await sell('s-offline-1', offline, 'cash', 300);
+  await sell('s-offline-2', offline, 'pos', 500);
+  expect(await shiftTotalsOf(service, offline.id)).toEqual([2, 800, 300, 500, 0, 0]);
+
+  // Sales landing while the shift closes are each counted once.
+  const busy = await open('busy-seller');
+  await Promise.all([...[1, 2, 3].map((i) => sell(`s-busy-${i}`, busy, 'cash', 100)), close(busy), ...[4, 5, 6].map((i) => sell(`s-busy-${i}`, busy, 'cash', 100))]);
+  expect(await shiftTotalsOf(service, busy.id)).toEqual([6, 600, 600, 0, 0, 0]);
+}
+
 // ----- tills of one shop selling at once
 
 export const TILL_PRICE = 100_000;
@@ -270,6 +333,77 @@ export async function tillsSellAtOnce({ shop, creditTill, cashTill, offices, sal
   expect(service.entries).toHaveLength(sales + receipts);
   expect(service.balance).toBe(sales * TILL_PRICE - receipts * RECEIPT);
   expect(partyBalance(service.entries, { type: 'customer', id: shop.customer })).toBe(service.balance);
+}
+
+// ----- the first stock record of a variant in a warehouse
+
+export interface FirstStockService extends Asking {
+  orgId: number;
+  warehouse: number;
+  /** Two devices' programs of the shop. */
+  programs: [StorageAdapter, StorageAdapter];
+  /** Sends the service a web order of one unit of the SKU through the shop's webhook (left out where there is none). */
+  webOrder?: (sku: string) => Promise<void>;
+}
+
+/**
+ * Every path that makes a variant's first stock record in a warehouse makes it once and never fails on
+ * it: whichever of two comes first, a catalog save's zero record keeps what a movement booked, and two
+ * of one path at once make one record holding both.
+ */
+export async function firstStockRecordOnce(service: FirstStockService): Promise<void> {
+  const { orgId: organization_id, warehouse: warehouse_id, programs } = service;
+  const move = (variant: number, type: string, quantity: number) =>
+    data(service, 'POST', '/items/inventory_movements', { organization_id, variant_id: variant, warehouse_id, type, quantity, reference_type: 'manual', reference_id: `FIRST-${type}` });
+  const sell = (variant: number) =>
+    data(service, 'POST', '/pelmora/sale', {
+      order: { organization_id, sale_key: `first-${variant}-${Math.random()}`, warehouse_id, status: 'completed', payment_status: 'pending', total: 2 },
+      lines: [{ variant_id: variant, quantity: 2, unit_price: 1 }],
+      movements: [{ variant_id: variant, warehouse_id, type: 'sale', quantity: 2 }],
+      check_stock: false,
+    });
+  const catalogSave = (program: StorageAdapter) => (variant: number) => program.saveVariant({ id: variant, organization_id, stock_quantity: 0 }, warehouse_id);
+  // [path, what it does to a variant with no record there (by id and SKU), units after one, units after two at once]
+  const paths: Array<[string, (variant: number, sku: string) => Promise<unknown>, number, number]> = [
+    ['catalog save', catalogSave(programs[1]), 0, 0],
+    ['sale', sell, 0, 0],
+    ['purchase receipt', (variant) => move(variant, 'purchase', 5), 5, 10],
+    ['transfer receipt', (variant) => move(variant, 'transfer_in', 3), 3, 6],
+    ['adjustment to a count', (variant) => move(variant, 'adjustment', 4), 4, 4],
+    ...(service.webOrder ? [['WooCommerce import', (_variant: number, sku: string) => service.webOrder!(sku), 0, 0] as [string, (variant: number, sku: string) => Promise<unknown>, number, number]] : []),
+  ];
+  const freshVariant = async (name: string) => {
+    const sku = `FIRST-${name.replace(/\W+/g, '-')}-${Math.random().toString(36).slice(2, 8)}`;
+    const variant = await data<Row>(service, 'POST', '/items/product_variants', { organization_id, sku, price: 1 });
+    return { id: Number(variant.id), sku };
+  };
+  const record = (units: number) => [{ quantity: units, damaged: 0, available: units }];
+
+  for (const [path, act, once, twice] of paths) {
+    // The path's record lands just before the catalog save stores the zero record it found missing.
+    const raced = await freshVariant(`raced-${path}`);
+    const realFetch = globalThis.fetch;
+    let fired = false;
+    const racing = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+      if (!fired && init?.method === 'POST' && url.includes('/items/inventory_items') && JSON.parse(String(init.body)).variant_id === raced.id) {
+        fired = true;
+        await act(raced.id, raced.sku);
+      }
+      return realFetch(input, init);
+    });
+    try {
+      await expect(catalogSave(programs[0])(raced.id).then(() => 'saved')).resolves.toBe('saved');
+    } finally {
+      racing.mockRestore();
+    }
+    expect([path, fired, await stockOf(service, raced.id), await SyncManager.getQueue()]).toEqual([path, true, record(once), []]);
+
+    // Two devices at once on a variant with no record.
+    const both = await freshVariant(`both-${path}`);
+    await Promise.all([act(both.id, both.sku), path === 'catalog save' ? catalogSave(programs[0])(both.id) : act(both.id, both.sku)]);
+    expect([path, await stockOf(service, both.id)]).toEqual([path, record(twice)]);
+  }
 }
 
 // ----- a workshop's figures: contractors' balances and raw materials' stock

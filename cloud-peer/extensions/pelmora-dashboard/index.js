@@ -8,7 +8,7 @@
 // the records shown are read through the member's own permissions.
 import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { isActiveMember } from '../../lib/roles.mjs';
-import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, freshStatistics, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
+import { RECENT_COUNT, dashboardFigures, ensureFigureIndexes, figureIndexFailures, freshStatistics, lowStockIds, positiveInt } from '../../lib/dashboard.mjs';
 import { codeQuery, lookUpCode } from '../../lib/code-lookup.mjs';
 import { salesFigures, salesQuery } from '../../lib/sales-figures.mjs';
 import { apparelFigures, deadStock, deadStockQuery, stockFlow, stockPicture } from '../../lib/stock-figures.mjs';
@@ -17,12 +17,21 @@ const MOST_LISTED = 200;
 
 export default {
   id: 'dashboard',
-  handler: (router, { database, services, getSchema }) => {
+  handler: (router, { database, services, getSchema, logger }) => {
     // Made on the first figure asked for: when the service starts the first time, its tables are not made yet.
     let indexed = false;
+    // The failures last logged: the same ones again are not logged on every figure.
+    let logged = '';
+    async function ensureIndexes() {
+      const failed = await ensureFigureIndexes(database);
+      indexed = failed.length === 0;
+      const text = indexed ? '' : figureIndexFailures(failed);
+      if (text && text !== logged) logger.warn(text);
+      logged = text;
+    }
     /** The organization asked for, once the caller is known to be its member. */
     async function memberOrganization(req) {
-      if (!indexed) indexed = await ensureFigureIndexes(database);
+      if (!indexed) await ensureIndexes();
       await freshStatistics(database);
       const organizationId = positiveInt(req.query.organization_id);
       if (!organizationId) throw new InvalidPayloadError({ reason: 'organization_id is required' });

@@ -10,7 +10,7 @@ import { ForbiddenError, InvalidPayloadError } from '@directus/errors';
 import { COLLECTIONS, ownerPaths, referenceTarget, unknownFields, unknownFieldsReason } from '../../lib/schema.mjs';
 import { BOOKED_EFFECTS, BOOKED_FIGURES, EFFECT_REFERENCES, OWN_SHIFT, SECRET_FIELDS, flagsFor, isActiveMember, roleKey, roleMay } from '../../lib/roles.mjs';
 import { MEMBER_ROLE_ID } from '../../lib/settings.mjs';
-import { FIGURE_CAUSES, FigureWriteError, JOURNALS, bookCause, changesCause, checkFigureWrite, knexFigures, prepareFigures } from '../../lib/figures.mjs';
+import { FIGURE_CAUSES, FigureWriteError, JOURNALS, SHIFT_ORDER_FIELDS, SHIFT_TOTALS, bookCause, changesCause, checkFigureWrite, heldShiftTotals, knexFigures, prepareFigures } from '../../lib/figures.mjs';
 
 function idOf(value) {
   const id = value !== null && typeof value === 'object' ? value.id : value;
@@ -327,6 +327,30 @@ async function changeCauses(collection, keys, payload, { database, schema, accou
   });
 }
 
+/**
+ * A shift that closes counts its totals from the sales stamped with it, its row held first so that a sale
+ * landing meanwhile is either counted here or adds itself once the close is in (reopened, it holds none).
+ * The change goes through the member's own service in the same transaction; Directus writes it again.
+ */
+async function settleShifts(keys, payload, { database, schema, accountability, services, getSchema }) {
+  await database.transaction(async (trx) => {
+    const rows = await lockedRows(trx, 'pos_shifts', keys);
+    if (rows.length === 0) return;
+    const items = new services.ItemsService('pos_shifts', { knex: trx, schema: schema ?? (await getSchema()), accountability });
+    await items.updateMany(rows.map((row) => row.id), payload, { emitEvents: false });
+    for (const row of rows) {
+      const sales = payload.status === 'closed' ? await trx('orders').where({ pos_shift_id: row.id, organization_id: row.organization_id }).select(SHIFT_ORDER_FIELDS) : [];
+      await trx('pos_shifts').where({ id: row.id }).update(heldShiftTotals(payload.status, row.id, sales));
+    }
+  });
+}
+
+/** A new shift holds no totals of its own: none while open, and none yet sold under it when made closed. */
+function newShift(row) {
+  const fresh = Object.fromEntries(Object.entries(row).filter(([field]) => !SHIFT_TOTALS.includes(field)));
+  return { ...fresh, ...heldShiftTotals(row.status, null, []) };
+}
+
 async function removeCauses(collection, keys, database) {
   await database.transaction(async (trx) => {
     const port = knexFigures(trx);
@@ -367,7 +391,7 @@ export default ({ filter, init }, extensionContext) => {
     if (collection === 'organizations') await checkSlugFree(payload, [], context.database);
     const row = collection === 'organization_users' ? await memberAccount(payload, { ...extensionContext, ...context }) : payload;
     if (isMember(context.accountability)) checkFields(collection, row);
-    const stamped = stamp(collection, row, ['date_created', 'created_at']);
+    const stamped = stamp(collection, collection === 'pos_shifts' ? newShift(row) : row, ['date_created', 'created_at']);
     // The filter runs in the transaction that stores the record: its figure moves with it or not at all.
     await bookCause(knexFigures(context.database), collection, stamped, 1);
     return stamped;
@@ -393,6 +417,10 @@ export default ({ filter, init }, extensionContext) => {
       }
     }
     if (FIGURE_CAUSES[collection] && changesCause(collection, payload)) await changeCauses(collection, keys, payload, { ...extensionContext, ...context });
+    if (collection === 'pos_shifts' && 'status' in payload) {
+      payload = Object.fromEntries(Object.entries(payload).filter(([field]) => !SHIFT_TOTALS.includes(field)));
+      await settleShifts(keys, payload, { ...extensionContext, ...context });
+    }
     if (collection === 'organizations') await checkSlugFree(payload, keys, context.database);
     if (collection === 'organization_users' && payload.password !== undefined) {
       throw new InvalidPayloadError({ reason: "A member's password is set when the member is added" });

@@ -43,6 +43,12 @@ export function isRefusal(error: unknown): boolean {
 /** How browsers and the runtime word a lost connection ("Failed to fetch", "socket hang up", "Load failed" …). */
 const NETWORK_WORDS = /failed to fetch|fetch failed|failed to execute .?fetch|network ?error|socket hang up|ECONNREFUSED|ECONNRESET|ETIMEDOUT|load failed|could not be reached/i;
 
+/** The service's refusal of a record another one already holds the unique place of (Directus's RECORD_NOT_UNIQUE). */
+export function isUniqueRefusal(error: unknown): boolean {
+  const failure = cloudFailureOf(error);
+  return failure !== undefined && !failure.unreachable && /has to be unique|RECORD_NOT_UNIQUE/i.test(failure.message);
+}
+
 /** A network failure: the client's unreachable answer, a failed fetch, or its text as kept in the queue. */
 export function isNetworkFailure(error: unknown): boolean {
   if (error instanceof CloudRequestError) return error.unreachable;
