@@ -354,7 +354,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
     );
     const difference = treasuryDifference(booked, called ? { ...called, organization_id: organizationId } : null);
     const scope = this.base.scopeFilter({ organizationId });
-    for (const gone of difference.remove) await this.client.deleteItem(COLLECTION.treasury, Number(gone.id), scope);
+    for (const gone of difference.remove) await this.client.deleteRead(COLLECTION.treasury, Number(gone.id), scope);
     let kept: R | null = null;
     if (difference.put) {
       const { id, ...fields } = difference.put;
@@ -988,7 +988,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
         const kept = !given && next.length === before.length && next.every((a) => before.some((b) => normalizeId(b.purchase_order_item_id) === a.purchase_order_item_id && amountOf(b.allocated_amount) === a.allocated_amount));
         if (!kept) {
           for (const { id: _old, ...a } of next) await this.client.createItem(COLLECTION.allocations, a);
-          for (const gone of before) await this.client.deleteItem(COLLECTION.allocations, Number(gone.id));
+          for (const gone of before) await this.client.deleteRead(COLLECTION.allocations, Number(gone.id));
           if (target.applied_at) await this.recostLines(org, [...before, ...rows]);
         }
       }
@@ -1032,7 +1032,7 @@ export class CloudAccountingStorage extends CloudDomainStore {
   /** Removes a landed cost's expense and its withdrawal from the service and the local copy. */
   private async removeLinkedExpense(org: number, expenseId: number): Promise<void> {
     await this.bookInService(REFERENCE.expense, expenseId, null, org, { expense_id: eq(expenseId) });
-    await this.client.deleteItem(COLLECTION.expenses, expenseId, this.base.scopeFilter({ organizationId: org }));
+    await this.client.deleteRead(COLLECTION.expenses, expenseId, this.base.scopeFilter({ organizationId: org }));
     await this.base.copies.deleteItem(COLLECTION.expenses, expenseId).catch(() => undefined);
   }
 
@@ -1045,8 +1045,8 @@ export class CloudAccountingStorage extends CloudDomainStore {
       });
       if (!stored) return true;
       const allocations = await this.byIdsThrough(COLLECTION.allocations, 'landed_cost_id', [stored.id]);
-      for (const a of allocations) await this.client.deleteItem(COLLECTION.allocations, Number(a.id));
-      await this.client.deleteItem(COLLECTION.landedCosts, Number(stored.id), this.base.scopeFilter({ organizationId: this.org() }));
+      for (const a of allocations) await this.client.deleteRead(COLLECTION.allocations, Number(a.id));
+      await this.client.deleteRead(COLLECTION.landedCosts, Number(stored.id), this.base.scopeFilter({ organizationId: this.org() }));
       if (stored.applied_at) await this.recostLines(this.org(), allocations);
       const expenseId = cloudId(stored.expense_id);
       if (expenseId !== null) await this.removeLinkedExpense(this.org(), expenseId);

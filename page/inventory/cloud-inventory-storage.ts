@@ -732,7 +732,7 @@ export class CloudInventoryStorage {
         organization_id: organizationId,
       });
     }
-    for (const row of old) await this.client.deleteItem(COLLECTION.transferLines, Number(row.id), this.base.scopeFilter({ organizationId }));
+    for (const row of old) await this.client.deleteRead(COLLECTION.transferLines, Number(row.id), this.base.scopeFilter({ organizationId }));
   }
 
   /** Books back what the transfer had moved (by difference, so a retry books nothing twice), then deletes it. */

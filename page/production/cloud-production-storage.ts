@@ -486,7 +486,7 @@ export class CloudProductionStorage {
       if (stored) await this.base.client.updateItem(collection, Number(stored.id), sent, scope);
       else await this.base.client.createItem(collection, sent);
     }
-    for (const gone of old.slice(rows.length)) await this.base.client.deleteItem(collection, Number(gone.id), scope);
+    for (const gone of old.slice(rows.length)) await this.base.client.deleteRead(collection, Number(gone.id), scope);
   }
 
   /** The contractors' balances as the service keeps them, into the device copy (a failed read leaves the copy). */

@@ -447,7 +447,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     const through = this.base.scopeFilter({ organizationId: org });
     for (const gone of unused) {
       if (normalizeId(gone.raw_material_id) !== undefined) await this.bookMaterial(gone, 0, wasReceived, org);
-      await this.client.deleteItem(COLLECTION.lines, Number(gone.id), through);
+      await this.client.deleteRead(COLLECTION.lines, Number(gone.id), through);
     }
     return made;
   }
@@ -523,7 +523,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     return this.orders.delete(id, 'deletePurchaseOrder', async (order, org, serviceId) => {
       const lines = await this.serviceLines(serviceId, org);
       await this.bookReceipt({ ...order, status: 'deleted' }, lines, isReceived(order), org);
-      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.scope(org));
+      for (const line of lines) await this.client.deleteRead(COLLECTION.lines, Number(line.id), this.scope(org));
     });
   }
 
@@ -546,7 +546,7 @@ export class CloudPurchasingStorage extends CloudDomainStore {
     if (!line) return true;
     const rest = (await this.serviceLines(line.purchase_order_id, org)).filter((l) => normalizeId(l.id) !== wanted);
     if (rest.length === 0) {
-      await this.client.deleteItem(COLLECTION.lines, wanted, this.scope(org));
+      await this.client.deleteRead(COLLECTION.lines, wanted, this.scope(org));
       return true;
     }
     await this.savePurchaseOrder({ id: line.purchase_order_id }, rest);

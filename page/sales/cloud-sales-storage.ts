@@ -571,7 +571,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     for (const line of await withFrozenCosts(lines, variantsOf)) {
       made.push(lineFromCloud(await this.client.createItem<R>(COLLECTION.lines, { ...cloudLine(line), order_id: orderId, organization_id: org })));
     }
-    for (const row of old) await this.client.deleteItem(COLLECTION.lines, Number(row.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+    for (const row of old) await this.client.deleteRead(COLLECTION.lines, Number(row.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
     return made;
   }
 
@@ -635,7 +635,7 @@ export class CloudSalesStorage extends CloudDomainStore {
       changed = true;
     }
     for (const gone of booked) {
-      await this.client.deleteItem('person_transactions', Number(gone.id), this.scope(org));
+      await this.client.deleteRead('person_transactions', Number(gone.id), this.scope(org));
       changed = true;
     }
     if (!changed) return;
@@ -697,7 +697,7 @@ export class CloudSalesStorage extends CloudDomainStore {
     return this.orders.delete(id, 'deleteOrder', async (order, org, serviceId) => {
       await this.bookEffects({ ...order, status: 'cancelled' }, [], org, false);
       const lines = await this.fetch(COLLECTION.lines, org, { filter: { order_id: eq(serviceId) }, fields: ['id'] });
-      for (const line of lines) await this.client.deleteItem(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
+      for (const line of lines) await this.client.deleteRead(COLLECTION.lines, Number(line.id), this.base.scopeFilter({ organizationId: org, through: 'order_id' }));
     });
   }
 

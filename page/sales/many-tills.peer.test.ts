@@ -362,6 +362,37 @@ describe('many tills of one shop', () => {
     expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
   }, 300_000);
 
+  it('an order the program deletes, one of whose requests the network sends again after its answer was lost, is gone whole', async () => {
+    const shop = await stockedShop('resent-delete');
+    const program = programOf(shop.device);
+    await program.getFinancialAccounts({ organization_id: shop.orgId });
+    // Two lines and a customer: a deletion takes back stock, money and ledger, then removes each line.
+    const sell = async (key: string) =>
+      (await program.submitSale(saleOf(shop, key, { customer_id: shop.customer, lines: [1, 2].map((quantity) => ({ variant_id: shop.variant, quantity, unit_price: PRICE })) }))).order.id;
+    const counted = await sell('counted');
+    const requests = await requestsOf(() => program.deleteOrder(counted));
+    expect(requests).toBeGreaterThan(3);
+    const realFetch = globalThis.fetch;
+    for (let repeated = 1; repeated <= requests; repeated++) {
+      const id = await sell(`resent-${repeated}`);
+      let sent = 0;
+      // A kept-alive connection dropped before the answer: the network layer sends an idempotent request again.
+      const resending = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        sent++;
+        const method = String((args[1] as RequestInit | undefined)?.method ?? 'GET').toUpperCase();
+        if (sent === repeated && method !== 'POST' && method !== 'PATCH') await realFetch(...args);
+        return realFetch(...args);
+      });
+      await program.deleteOrder(id).catch(() => undefined);
+      resending.mockRestore();
+      await SyncManager.syncLocalToCloud(program as never);
+      expect([repeated, await SyncManager.getQueue()]).toEqual([repeated, []]);
+    }
+    const service = await held(shop);
+    expect({ orders: service.orders.length, lines: service.lines.length, stock: service.stock[0], deposits: service.deposits.length }).toEqual({ orders: 0, lines: 0, stock: STOCK, deposits: 0 });
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  }, 300_000);
+
   it('a transfer sent, killed after any of the requests that takes, is finished by the replay', async () => {
     const shop = await stockedShop('killed-transfer');
     const client = use(shop.device);

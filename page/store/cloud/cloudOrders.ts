@@ -118,12 +118,15 @@ export class CloudOrders {
     if (!mapped || isTemporaryId(mapped)) return this.base.deleteOrQueue({ collection: orders, id, alsoLocal: true, deleteLocal: (i) => this.removeCopy(i), log: { tag, operation } });
     // Taking back and deleting takes several requests: the deletion is kept in the queue until it is done.
     const end = replay ? null : await SyncManager.intend({ action: 'DELETE', collection: orders, payload: { id: mapped } });
+    let begun = false;
     try {
       const org = this.base.requireOrganization();
       const [order] = await this.base.fetchOwn(orders, org, { filter: { id: { _eq: mapped } }, limit: 1 });
+      begun = true;
       if (order) await takeBack(order, org, mapped);
     } catch (error) {
-      await end?.(isRefusal(error));
+      // Refused once part of it may have landed, the deletion stays queued: dropped, it would leave the order half.
+      await end?.(isRefusal(error) && !begun);
       if (replay || isRefusal(error)) throw error;
       console.warn(`${tag} ${operation} failed, queued:`, message(error));
       await this.removeCopy(id);

@@ -63,6 +63,20 @@ describe('answers', () => {
   });
 });
 
+describe('deletes', () => {
+  it('takes a delete of a record just read, sent again and refused for the record already gone, as done; one still held stays refused', async () => {
+    const client = signedInClient(fake);
+    const ofShop = { organization_id: { _eq: orgId } };
+    const [gone, kept] = fake.control.seed('orders', [{ organization_id: orgId, order_number: 'ORD-100002' }, { organization_id: orgId, order_number: 'ORD-100003' }]);
+    await client.deleteRead('orders', gone.id, ofShop);
+    await expect(client.deleteRead('orders', gone.id, ofShop)).resolves.toBe(true);
+    await expect(client.deleteItem('orders', gone.id, ofShop)).rejects.toMatchObject({ status: 403 });
+    fake.control.fail({ path: `/items/orders/${kept.id}`, method: 'DELETE', status: 403, message: 'You do not have permission to access this.', times: 1 });
+    await expect(client.deleteRead('orders', kept.id, ofShop)).rejects.toMatchObject({ status: 403 });
+    expect(fake.control.items('orders').some((o) => o.id === kept.id)).toBe(true);
+  });
+});
+
 describe('retries on an overloaded service', () => {
   const overloads: [string, Fault][] = [
     ['status 503', { path: '/items/orders', status: 503 }],

@@ -366,6 +366,24 @@ export class DirectusClient {
     return true;
   }
 
+  /**
+   * Deletes a record the caller has just read. The network sends a delete again when a dropped connection
+   * lost its answer, and the service refuses the second (forbidden or missing) though the first did the
+   * work: a refused record the caller no longer finds is gone. (A record the member may not read looks
+   * gone too, so only a record just read is deleted this way.)
+   */
+  async deleteRead(collection: string, id: string | number, scope?: object): Promise<true> {
+    try {
+      return await this.deleteItem(collection, id, scope);
+    } catch (error) {
+      const status = error instanceof CloudRequestError && !error.unreachable ? error.status : undefined;
+      if (status !== 403 && status !== 404) throw error;
+      if ((await this.getItems(collection, { filter: { id: { _eq: id } }, fields: ['id'], limit: 1 })).length > 0) throw error;
+      for (const listener of this.writeListeners) listener({ collection, id, deleted: true });
+      return true;
+    }
+  }
+
   /** The same change to several records in one request; answers the changed records. */
   async updateItems<T = CloudRecord>(collection: string, keys: ReadonlyArray<string | number>, changes: object): Promise<T[]> {
     if (keys.length === 0) return [];
