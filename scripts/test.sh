@@ -34,8 +34,13 @@ run_suite page-unit npx vitest run --project unit --maxWorkers="$unit_workers"
 # Starts the peer on a free loopback port from a fresh copy of its bootstrapped database, then stops it.
 run_suite cloud-peer npx vitest run --project peer
 # The same files once more with the peer on a throwaway PostgreSQL cluster (made and removed by the suite's
-# set-up), with the two-instance tests, which need it; the desktop walk runs on SQLite only.
-run_suite cloud-peer-postgres env PELMORA_PEER_TEST_DATABASE=postgres npx vitest run --project peer --exclude 'tests/desktop/**'
+# set-up), with the two-instance tests, which need it. Left to the SQLite pass: the desktop walk, and the
+# files whose outcome is the service's access rules and public pages rather than its database (members,
+# access between shops, the organization switcher, the public catalog, the health watch), to keep CI
+# within its time on two cores.
+run_suite cloud-peer-postgres env PELMORA_PEER_TEST_DATABASE=postgres npx vitest run --project peer --exclude 'tests/desktop/**' \
+  --exclude 'page/account/access.peer.test.ts' --exclude 'page/account/members.peer.test.ts' --exclude 'page/account/organizations.peer.test.ts' \
+  --exclude 'page/storefront/publicCatalog.peer.test.ts' --exclude 'page/store/cloud/healthWatch.peer.test.ts'
 run_suite page-browser npx vitest run --project browser --passWithNoTests
 run_suite desktop npx vitest run --project desktop --passWithNoTests
 
