@@ -189,26 +189,10 @@ describe('many tills of one shop', () => {
     const program = programOf(shop.device);
     await program.getFinancialAccounts({ organization_id: shop.orgId });
     const sale = (key: string) => saleOf(shop, key, { payment_method: 'pos', customer_id: shop.customer });
-    const realFetch = globalThis.fetch;
     // The requests one sale makes, counted on a sale that goes through.
     const requests = await requestsOf(() => program.submitSale(sale('whole')));
     expect(requests).toBeGreaterThan(0);
-
-    for (let cut = 1; cut <= requests; cut++) {
-      let sent = 0;
-      // The request reaches the service and does its work; its answer never comes back.
-      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        const answer = await realFetch(...args);
-        sent++;
-        if (sent === cut) throw new TypeError('fetch failed');
-        return answer;
-      });
-      await program.submitSale(sale(`cut-${cut}`)).catch(() => undefined);
-      cutting.mockRestore();
-      await SyncManager.syncLocalToCloud(program as never);
-      await SyncManager.syncLocalToCloud(program as never);
-      expect(await SyncManager.getQueue()).toEqual([]);
-    }
+    await answerLostAfterEachRequest(() => program, requests, async (cut) => () => program.submitSale(sale(`cut-${cut}`)));
 
     const service = await held(shop);
     const sales = requests + 1;
