@@ -923,10 +923,13 @@ export class CloudAccountingStorage extends CloudDomainStore {
    * Saves the landed cost and, when a list is given, its allocations (replacing the stored ones); shares
    * by value or quantity are computed as in the other engines, and an applied cost moves the variants.
    */
-  async saveLandedCost(cost: R, allocations?: readonly R[] | null, given?: R | readonly R[] | null): Promise<R> {
+  async saveLandedCost(given: R, allocations?: readonly R[] | null, kept?: R | readonly R[] | null): Promise<R> {
     // The replay hands the expense back as the list it was kept in.
-    const expense = Array.isArray(given) ? ((given[0] as R | undefined) ?? undefined) : (given as R | null | undefined);
-    const replay = this.base.syncManager.isReplayWrite(cost);
+    const expense = Array.isArray(kept) ? ((kept[0] as R | undefined) ?? undefined) : (kept as R | null | undefined);
+    const replay = this.base.syncManager.isReplayWrite(given);
+    // A purchase made offline is named by its service id once it has landed; before, the cost cannot go.
+    const cost = replay ? given : await SyncManager.withServiceIds(COLLECTION.landedCosts, given);
+    if (isTemporaryId(cost.purchase_order_id)) throw new AccountingError('needsConnection');
     const key = typeof cost.client_key === 'string' && cost.client_key !== '' ? cost.client_key : undefined;
     // A new cost goes in several requests (the cost, its shares, the variants' costs, its expense): it is
     // kept in the queue under a temporary id and its key first, so a kill part-way is finished by the

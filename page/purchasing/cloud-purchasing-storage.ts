@@ -272,7 +272,9 @@ export class CloudPurchasingStorage extends CloudDomainStore {
   }
 
   async getPurchaseOrderItems(purchaseOrderId?: unknown): Promise<R[]> {
-    const id = cleanInt(normalizeId(purchaseOrderId));
+    const given = cleanInt(normalizeId(purchaseOrderId));
+    // An order made offline that has landed is read by its service id: its device lines went with its temporary record.
+    const id = given !== null && isTemporaryId(given) ? ((await SyncManager.serviceIdOf(COLLECTION.orders, given)) ?? given) : given;
     if (id === null || isTemporaryId(id)) return this.local.getPurchaseOrderItems(purchaseOrderId);
     let local = false;
     const lines = await this.base.readList(COLLECTION.lines, undefined, { filter: { purchase_order_id: eq(id) }, sort: 'id' }, () => {

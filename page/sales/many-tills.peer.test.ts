@@ -527,15 +527,25 @@ describe('many tills of one shop', () => {
     expect(Number(after.current_balance)).toBe(Number(bank.current_balance) + (type === 'received' ? 1 : -1) * 300_000 * cleared);
   }, 300_000);
 
-  it('a landed cost saved applied, killed or its answer lost after any of the requests that takes, is finished by the replay and spread once', async () => {
-    const shop = await stockedShop('killed-landed');
+  // The purchase a landed cost is saved on: one made offline and received once the service answers is
+  // still named by its temporary id, its lines read after it landed.
+  const landedOn = async (shop: TillShop, supplier: number, how: string) => {
+    const program = programOf(shop.device);
+    const save = () => program.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 90_000 }]);
+    const order = await (how === 'received online' ? save() : awayFrom(save));
+    await program.receivePurchaseOrder(order.id);
+    return { id: order.id, lines: await program.getPurchaseOrderItems(order.id) };
+  };
+  const PURCHASES_LANDED_ON = ['received online', 'made offline, then received online'] as const;
+
+  it.each(PURCHASES_LANDED_ON)('a landed cost saved applied on a purchase %s, killed or its answer lost after any of the requests that takes, is finished by the replay and spread once', async (how) => {
+    const shop = await stockedShop(`killed-landed-${how.length}`);
     const client = use(shop.device);
     const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی نگین', balance: 0 })).id);
     const received = async () => {
-      const program = programOf(shop.device);
-      const order = await program.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 90_000 }]);
-      await program.receivePurchaseOrder(order.id);
-      return { id: order.id, lines: await program.getPurchaseOrderItems(order.id) };
+      const { id, lines } = await landedOn(shop, supplier, how);
+      expect(lines).toHaveLength(1);
+      return { id, lines };
     };
     const land = (order: Awaited<ReturnType<typeof received>>, key: string) =>
       programOf(shop.device).saveLandedCost(
@@ -561,6 +571,74 @@ describe('many tills of one shop', () => {
     // The answer of its first request (the look-up by key) lost, the save is told it needs a connection and nothing of it stays.
     const keys = ['counted', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`), ...Array.from({ length: requests - 1 }, (_, i) => `cut-${i + 2}`)];
     expect(costs.map((c) => String(c.client_key)).sort()).toEqual(keys.sort());
+    expect(costs.map((c) => [c.client_key, c.applied_at ? 'applied' : 'not applied', shares.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(c.id)).map((a) => Number(a.allocated_amount))])).toEqual(
+      costs.map((c) => [c.client_key, 'applied', [50_000]]),
+    );
+    const [variant] = await client.getItems<CloudRecord>('product_variants', { filter: { id: { _eq: shop.variant } } });
+    expect([Number(variant!.cost), Number(variant!.buy_price)]).toEqual([95_000, 95_000]);
+  }, 300_000);
+
+  it('a landed cost on a purchase made offline that has not reached the service yet is refused and nothing of it kept', async () => {
+    const shop = await stockedShop('landed-before-purchase');
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی مینا', balance: 0 })).id);
+    SyncManager.useStore(new MemoryQueueStore());
+    const program = programOf(shop.device);
+    const order = await awayFrom(() => program.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 90_000 }]));
+    const lines = await program.getPurchaseOrderItems(order.id);
+    const saving = program.saveLandedCost(
+      { organization_id: shop.orgId, purchase_order_id: order.id, title: 'early', cost_type: 'freight', amount: 50_000, allocation_method: 'by_quantity', applied_at: new Date().toISOString(), client_key: 'early' },
+      lines.map((l) => ({ purchase_order_item_id: l.id, allocated_amount: 50_000, effective_unit_cost: 95_000 })),
+    );
+    await expect(saving).rejects.toMatchObject({ key: 'needsConnection' });
+    expect((await SyncManager.getQueue()).map((e) => `${e.action} ${e.collection}`)).toEqual(['CREATE purchase_orders']);
+    expect(await client.getItems<CloudRecord>('landed_costs', { filter: { organization_id: { _eq: shop.orgId } } })).toEqual([]);
+  });
+
+  it.each(PURCHASES_LANDED_ON)('a landed cost on a purchase %s whose save was cut once the cost landed, its replay killed or its answer lost after any of its requests, ends spread once', async (how) => {
+    const shop = await stockedShop(`replayed-landed-${how.length}`);
+    const client = use(shop.device);
+    const supplier = Number((await client.createItem<CloudRecord>('suppliers', { organization_id: shop.orgId, name: 'تولیدی ژاله', balance: 0 })).id);
+    // A purchase received, and its landed cost saved with the answer of the cost's creation lost: the
+    // cost is in the service without its share, and the save is kept for the replay.
+    const cutAfterTheCost = async (key: string) => {
+      const program = programOf(shop.device);
+      const order = await landedOn(shop, supplier, how);
+      const lines = order.lines;
+      expect(lines).toHaveLength(1);
+      const realFetch = globalThis.fetch;
+      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        const answer = await realFetch(...args);
+        if (String(args[0]).includes('/items/landed_costs') && (args[1]?.method ?? 'GET') === 'POST') throw new TypeError('fetch failed');
+        return answer;
+      });
+      await program
+        .saveLandedCost(
+          { organization_id: shop.orgId, purchase_order_id: order.id, title: key, cost_type: 'freight', amount: 50_000, allocation_method: 'by_quantity', applied_at: new Date().toISOString(), client_key: key },
+          lines.map((l) => ({ purchase_order_item_id: l.id, allocated_amount: 50_000, effective_unit_cost: 95_000 })),
+        )
+        .catch(() => undefined)
+        .finally(() => cutting.mockRestore());
+      expect((await SyncManager.getQueue()).map((e) => `${e.action} ${e.collection}`)).toEqual(['CREATE landed_costs']);
+    };
+    const replay = () => SyncManager.syncLocalToCloud(programOf(shop.device) as never);
+    SyncManager.useStore(new MemoryQueueStore());
+    await cutAfterTheCost('counted');
+    const requests = await requestsOf(replay);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    expect(requests).toBeGreaterThan(2);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
+      await cutAfterTheCost(`killed-${kill}`);
+      return replay;
+    });
+    await answerLostAfterEachRequest(() => programOf(shop.device), requests, async (cut) => {
+      await cutAfterTheCost(`cut-${cut}`);
+      return replay;
+    });
+
+    const costs = await client.getItems<CloudRecord>('landed_costs', { filter: { organization_id: { _eq: shop.orgId } } });
+    const shares = await client.getItems<CloudRecord>('landed_cost_allocations', { filter: { landed_cost_id: { _in: costs.map((c) => c.id) } } });
+    expect(costs).toHaveLength(1 + 2 * requests);
     expect(costs.map((c) => [c.client_key, c.applied_at ? 'applied' : 'not applied', shares.filter((a) => normalizeId(a.landed_cost_id) === normalizeId(c.id)).map((a) => Number(a.allocated_amount))])).toEqual(
       costs.map((c) => [c.client_key, 'applied', [50_000]]),
     );
