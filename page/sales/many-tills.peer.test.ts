@@ -13,7 +13,7 @@ import { normalizeId } from '../store/records';
 import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
 import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
-import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
+import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf, RESENT_TRANSFERS, transferWithRequestsSentAgain } from '../../tests/support/killedSaves';
 import { defaultAccounts, nowIso } from '../accounting/accounting-records';
 import type { SaleInput } from './record-sales-storage';
 
@@ -399,83 +399,12 @@ describe('many tills of one shop', () => {
     expect(Number(stock!.quantity)).toBe(STOCK - 2 * states.filter((state) => state === 'in_transit moved 2').length);
   }, 300_000);
 
-  it('a new transfer sent, its answer lost after any of its requests, then replayed while the network sends each delete again, is whole once', async () => {
-    const shop = await stockedShop('resent-transfer-replay');
+  it.each(RESENT_TRANSFERS)('a transfer %s, is whole', async (how) => {
+    const shop = await stockedShop(how.startsWith('sent') ? 'resent-send' : 'resent-receipt');
     const client = use(shop.device);
     const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
-    const program = programOf(shop.device);
-    const send = (number: string) => program.saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
-    const requests = await requestsOf(() => send('TRF-S-000'));
-    expect(requests).toBeGreaterThan(3);
-    const realFetch = globalThis.fetch;
-    for (let cut = 1; cut <= requests; cut++) {
-      let count = 0;
-      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        const answer = await realFetch(...args);
-        if (++count === cut) throw new TypeError('fetch failed');
-        return answer;
-      });
-      await send(`TRF-S-${String(cut).padStart(3, '0')}`).catch(() => undefined);
-      cutting.mockRestore();
-      // The replay's connection drops before each delete's answer: the network layer sends it again.
-      const resending = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        if (String((args[1] as RequestInit | undefined)?.method ?? 'GET').toUpperCase() === 'DELETE') await realFetch(...args);
-        return realFetch(...args);
-      });
-      await SyncManager.syncLocalToCloud(program as never).finally(() => resending.mockRestore());
-      expect([cut, await SyncManager.getQueue()]).toEqual([cut, []]);
-    }
-    const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
-    const lines = await client.getItems<CloudRecord>('stock_transfer_items', { filter: { organization_id: { _eq: shop.orgId } } });
-    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'transfer' } }] } });
-    const states = transfers.map((t) => {
-      const held = lines.filter((l) => normalizeId(l.transfer_id) === normalizeId(t.id)).reduce((sum, l) => sum + Number(l.quantity), 0);
-      const moved = movements.filter((m) => String(m.reference_id) === String(t.id)).reduce((sum, m) => sum + Number(m.quantity), 0);
-      return `${String(t.status)} lines of ${held} moved ${moved}`;
-    });
-    expect(states.filter((state) => state !== 'in_transit lines of 2 moved 2')).toEqual([]);
-    expect(transfers.length).toBeGreaterThan(requests / 2);
-  }, 300_000);
-
-  it('a transfer received with its lines, one of whose requests the network sends again after its answer was lost, is whole', async () => {
-    const shop = await stockedShop('resent-receipt');
-    const client = use(shop.device);
-    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
-    const program = programOf(shop.device);
-    const send = (number: string) => program.saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
-    // Received as the transfer screen does: with the lines it reads, which replace the service's.
-    const receive = async (sent: CloudRecord) => program.saveStockTransfer({ ...sent, status: 'completed' }, await program.getStockTransferItems(sent.id));
-    const counted = await send('TRF-R-000');
-    const requests = await requestsOf(() => receive(counted));
-    expect(requests).toBeGreaterThan(3);
-    const realFetch = globalThis.fetch;
-    for (let repeated = 1; repeated <= requests; repeated++) {
-      const sent = await send(`TRF-R-${String(repeated).padStart(3, '0')}`);
-      const lines = await program.getStockTransferItems(sent.id);
-      let count = 0;
-      // A kept-alive connection dropped before the answer: the network layer sends an idempotent request again.
-      const resending = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
-        count++;
-        const method = String((args[1] as RequestInit | undefined)?.method ?? 'GET').toUpperCase();
-        if (count === repeated && method !== 'POST' && method !== 'PATCH') await realFetch(...args);
-        return realFetch(...args);
-      });
-      await program.saveStockTransfer({ ...sent, status: 'completed' }, lines).catch(() => undefined);
-      resending.mockRestore();
-      await SyncManager.syncLocalToCloud(program as never);
-      expect([repeated, await SyncManager.getQueue()]).toEqual([repeated, []]);
-    }
-    // Each transfer whole: one line, its stock out of the source and, once completed, into the destination.
-    const transfers = await client.getItems<CloudRecord>('stock_transfers', { filter: { organization_id: { _eq: shop.orgId } } });
-    const lines = await client.getItems<CloudRecord>('stock_transfer_items', { filter: { organization_id: { _eq: shop.orgId } } });
-    const movements = await client.getItems<CloudRecord>('inventory_movements', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'transfer' } }] } });
-    const states = transfers.map((t) => {
-      const own = movements.filter((m) => String(m.reference_id) === String(t.id));
-      const at = (warehouse: number) => own.filter((m) => Number(normalizeId(m.warehouse_id)) === warehouse).reduce((sum, m) => sum + (m.type === 'transfer_out' ? -1 : 1) * Number(m.quantity), 0);
-      return `${String(t.status)} lines ${lines.filter((l) => normalizeId(l.transfer_id) === normalizeId(t.id)).length} out ${at(shop.warehouse)} in ${at(other)}`;
-    });
-    expect(states.filter((state) => state !== 'completed lines 1 out -2 in 2' && state !== 'in_transit lines 1 out -2 in 0')).toEqual([]);
-    expect(states.filter((state) => state.startsWith('completed')).length).toBeGreaterThan(1);
+    const service = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, other, variant: shop.variant };
+    await transferWithRequestsSentAgain(service, () => programOf(shop.device), how);
   }, 300_000);
 
   it('a purchase received, killed after any of the requests that takes, is finished by the replay', async () => {
