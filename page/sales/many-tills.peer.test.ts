@@ -13,7 +13,7 @@ import { normalizeId } from '../store/records';
 import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
 import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
-import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf, RESENT_TRANSFERS, transferWithRequestsSentAgain } from '../../tests/support/killedSaves';
+import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf, RESENT_TRANSFERS, transferWithRequestsSentAgain, expenseKilledAsTheQueueLetsGo } from '../../tests/support/killedSaves';
 import { defaultAccounts, nowIso } from '../accounting/accounting-records';
 import type { SaleInput } from './record-sales-storage';
 
@@ -474,27 +474,9 @@ describe('many tills of one shop', () => {
 
   it('an expense killed the moment the queue lets go of it has its one withdrawal after the replay', async () => {
     const shop = await stockedShop('let-go-expense');
-    const client = use(shop.device);
     const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
     const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0]!;
-    const forget = SyncManager.forget.bind(SyncManager);
-    let letGo = false;
-    // Killed right after the queue let go of the expense's kept change: nothing after it runs.
-    const killing = vi.spyOn(SyncManager, 'forget').mockImplementation(async (collection, id, keepDeletes) => {
-      await forget(collection, id, keepDeletes);
-      if (collection !== 'expenses') return;
-      letGo = true;
-      await new Promise<never>(() => undefined);
-    });
-    void programOf(shop.device).saveExpense({ organization_id: shop.orgId, title: 'let-go', amount: 12_000, account_id: cashbox.id, payment_method: 'cash', expense_date: '2026-01-01' }).catch(() => undefined);
-    await expect.poll(() => letGo, { timeout: 30_000 }).toBe(true);
-    killing.mockRestore();
-    await SyncManager.syncLocalToCloud(programOf(shop.device) as never);
-    expect(await SyncManager.getQueue()).toEqual([]);
-
-    const [expense] = await client.getItems<CloudRecord>('expenses', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { title: { _eq: 'let-go' } }] } });
-    const withdrawals = await client.getItems<CloudRecord>('treasury_transactions', { filter: { _and: [{ organization_id: { _eq: shop.orgId } }, { reference_type: { _eq: 'expense' } }] } });
-    expect(withdrawals.filter((w) => String(w.reference_id) === String(expense!.id)).map((w) => [w.type, Number(w.amount), Number(w.source_account_id)])).toEqual([['withdrawal', 12_000, Number(cashbox.id)]]);
+    await expenseKilledAsTheQueueLetsGo({ url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, account: Number(cashbox.id) }, () => programOf(shop.device));
   }, 120_000);
 
   it('a production order saved with two stages, killed after any of the requests that takes, is finished by the replay', async () => {

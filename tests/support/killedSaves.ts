@@ -251,3 +251,28 @@ export async function transferWithRequestsSentAgain(shop: ResentShop, program: (
   if (receiving) expect(states.filter((state) => state.startsWith('completed')).length).toBeGreaterThan(1);
   else expect(transfers.length).toBeGreaterThan(requests / 2);
 }
+
+/**
+ * A new expense paid from `account`, its program killed right after the queue let go of the expense's kept
+ * change (nothing after it runs), then the replay: the expense has its one withdrawal from the account.
+ */
+export async function expenseKilledAsTheQueueLetsGo(shop: Asking & { orgId: number; account: number }, program: () => StorageAdapter): Promise<void> {
+  const forget = SyncManager.forget.bind(SyncManager);
+  let letGo = false;
+  const killing = vi.spyOn(SyncManager, 'forget').mockImplementation(async (collection, id, keepDeletes) => {
+    await forget(collection, id, keepDeletes);
+    if (collection !== 'expenses') return;
+    letGo = true;
+    await new Promise<never>(() => undefined);
+  });
+  void program().saveExpense({ organization_id: shop.orgId, title: 'let-go', amount: 12_000, account_id: shop.account, payment_method: 'cash', expense_date: '2026-01-01' }).catch(() => undefined);
+  await expect.poll(() => letGo, { timeout: 30_000 }).toBe(true);
+  killing.mockRestore();
+  await SyncManager.syncLocalToCloud(program() as never);
+  expect(await SyncManager.getQueue()).toEqual([]);
+
+  const own = (more: object) => query({ _and: [{ organization_id: { _eq: shop.orgId } }, more] });
+  const [expense] = await data<Row[]>(shop, 'GET', `/items/expenses?${own({ title: { _eq: 'let-go' } })}`);
+  const withdrawals = await data<Row[]>(shop, 'GET', `/items/treasury_transactions?${own({ reference_type: { _eq: 'expense' } })}`);
+  expect(withdrawals.filter((w) => String(w.reference_id) === String(expense!.id)).map((w) => [w.type, Number(w.amount), Number(normalizeId(w.source_account_id))])).toEqual([['withdrawal', 12_000, shop.account]]);
+}
