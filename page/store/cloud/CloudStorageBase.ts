@@ -542,8 +542,11 @@ export class CloudStorageBase {
       const moved = normalizeId(saved.id) !== normalizeId(local.id);
       if (moved && !replay) await this.copies.deleteItem(write.collection, local.id);
       if (!moved || !replay) await write.saveLocal(merged);
-      if (end && write.holdKept) write.holdKept(end);
-      else await end?.(true);
+      if (end && write.holdKept) {
+        // The kept creation now names the service's record: a replay updates it, never makes another.
+        if (moved && isTemporaryId(local.id)) await SyncManager.landed(write.collection, local.id, saved.id);
+        write.holdKept(end);
+      } else await end?.(true);
       return merged;
     } catch (error) {
       await end?.(isRefusal(error));
