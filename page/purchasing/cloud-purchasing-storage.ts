@@ -18,7 +18,7 @@ import { isRefusal } from '../store/cloud/cloudFailure';
 import { searchWords } from '../store/search-index';
 import { everyWordIn } from '../catalog/cloud-search-filter';
 import { PURCHASE_TYPES as STOCK_TYPES } from '../inventory/stock-booking';
-import { entrySide, partyBalance, withSides } from '../accounting/balance-rules';
+import { entrySide, withSides } from '../accounting/balance-rules';
 import {
   COLLECTION,
   FIELDS,
@@ -52,7 +52,6 @@ function pendingMove(line: R): { key: string; to: number } | null {
   const at = text.lastIndexOf('=');
   return at > 0 ? { key: text.slice(0, at), to: Number(text.slice(at + 1)) || 0 } : null;
 }
-const BALANCE_FIELDS = ['id', 'organization_id', 'type', 'amount', 'debit_amount', 'credit_amount', 'status', 'party_type', 'customer_id', 'supplier_id'];
 
 function picked(record: R, fields: readonly string[]): R {
   const out: R = {};
@@ -511,9 +510,17 @@ export class CloudPurchasingStorage extends CloudDomainStore {
       changed = true;
     }
     if (!changed) return;
+    // The service moves each supplier's balance with the entries; the device copy takes it back. Writing it
+    // from here would be refused whenever another device booked for the supplier in between.
     for (const party of suppliers) {
-      const entries = await this.fetch('person_transactions', org, { filter: { supplier_id: eq(party) }, fields: BALANCE_FIELDS });
-      await this.client.updateItem(COLLECTION.suppliers, party, { balance: partyBalance(entries, { type: 'supplier', id: party }) }, this.scope(org));
+      const [record] = await this.fetch(COLLECTION.suppliers, org, { filter: { id: eq(party) }, fields: ['id', 'organization_id', 'balance'], limit: 1 });
+      if (!record) continue;
+      await this.base.copies
+        .unitOfWork(async (unit) => {
+          const kept = await unit.getItemById(COLLECTION.suppliers, party);
+          if (kept && kept.balance !== record.balance) unit.put(COLLECTION.suppliers, { ...kept, balance: record.balance });
+        })
+        .catch(() => undefined);
     }
   }
 

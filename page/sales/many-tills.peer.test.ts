@@ -12,7 +12,7 @@ import { SyncManager } from '../store/sync/SyncManager';
 import { normalizeId } from '../store/records';
 import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
-import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
+import { data, firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK, query } from '../../tests/support/figuresScenario';
 import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf, RESENT_TRANSFERS, transferWithRequestsSentAgain, expenseKilledAsTheQueueLetsGo } from '../../tests/support/killedSaves';
 import { defaultAccounts, nowIso } from '../accounting/accounting-records';
 import type { SaleInput } from './record-sales-storage';
@@ -435,6 +435,40 @@ describe('many tills of one shop', () => {
     const [record] = await client.getItems<CloudRecord>('suppliers', { filter: { id: { _eq: supplier } } });
     expect(Number(record!.balance)).toBe(500_000 * states.filter((state) => state.startsWith('received')).length);
   }, 300_000);
+
+  it('a purchase received while another device books for its supplier lands whole, the balance moved by both', async () => {
+    const shop = await stockedShop('supplier-two-devices');
+    const service = { url: inject('peerUrl'), token: use(shop.device).getToken()! };
+    const supplier = Number((await data(service, 'POST', '/items/suppliers', { organization_id: shop.orgId, name: 'تولیدی دو دستگاه', balance: 0 })).id);
+    const office = programOf(shop.device);
+    const warehouseDesk = programOf(shop.device);
+    const order = await warehouseDesk.savePurchaseOrder({ organization_id: shop.orgId, supplier_id: supplier, warehouse_id: shop.warehouse, status: 'ordered' }, [{ variant_id: shop.variant, quantity_ordered: 10, unit_cost: 50_000 }]);
+    // Once the receipt's invoice is in, the office pays the supplier before the receipt's next look at it.
+    const realFetch = globalThis.fetch;
+    let invoiced = false;
+    let paid = false;
+    const between = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = input instanceof Request ? input.url : String(input);
+      const method = (init?.method ?? (input instanceof Request ? input.method : 'GET')).toUpperCase();
+      if (invoiced && !paid && url.includes('/items/suppliers')) {
+        paid = true;
+        await office.savePersonTransaction({ organization_id: shop.orgId, party_type: 'supplier', supplier_id: supplier, transaction_type: 'pay_money', type: 'debtor', amount: 100_000, description: 'پرداخت دفتر' });
+      }
+      if (method === 'POST' && url.includes('/items/person_transactions')) invoiced = true;
+      return realFetch(input, init);
+    });
+    try {
+      await warehouseDesk.receivePurchaseOrder(order.id);
+    } finally {
+      between.mockRestore();
+    }
+    expect(paid).toBe(true);
+    expect(await SyncManager.getQueue()).toEqual([]);
+    const own = (more: object) => query({ _and: [{ organization_id: { _eq: shop.orgId } }, more] });
+    const entries = (await data<CloudRecord[]>(service, 'GET', `/items/person_transactions?${own({ supplier_id: { _eq: supplier } })}`)).filter((e) => e.status !== 'cancelled');
+    expect(entries.map((e) => Number(e.amount)).sort((a, b) => a - b)).toEqual([100_000, 500_000]);
+    expect(Number((await data(service, 'GET', `/items/suppliers/${supplier}`)).balance)).toBe(partyBalance(entries, { type: 'supplier', id: supplier }));
+  });
 
   it.each(NEW_PURCHASES)('a new purchase order %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
     const shop = await stockedShop(`killed-new-purchase-${how.replace(/\W+/g, '-')}`);
