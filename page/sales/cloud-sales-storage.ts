@@ -411,8 +411,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       throw saleRefusal(error) ?? error;
     }
     const items = answer.items.map(lineFromCloud);
-    // A sale that landed in pieces before (an older program) is finished by difference.
-    const held = answer.repeated ? await this.finish(answer.order, undefined, false) : items;
+    // A sale that landed in pieces before (an older program, or a change of it cut before its lines went) is finished by difference.
+    const held = answer.repeated ? await this.finish(answer.order, undefined, false, () => [...lines]) : items;
     await this.orders.copy(answer.order, held, true);
     // A sale made offline took its units from the device's stock; the service's figures replace those now.
     if (!checkStock) await this.serviceStock(order, lines, org).catch((error: unknown) => console.warn(TAG, 'the stock was not read back:', message(error)));
