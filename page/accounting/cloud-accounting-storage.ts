@@ -275,6 +275,9 @@ export class CloudAccountingStorage extends CloudDomainStore {
     expense = withAmountRead(expense);
     mustBePositive(expense, Number(expense.amount));
     let localId: unknown;
+    // The withdrawal is booked in further requests: the expense's kept change stays in the queue until it
+    // landed, so a kill anywhere before is finished by the replay (which books by difference).
+    let end: ((landed: boolean) => Promise<void>) | null = null;
     const saved = await this.base.saveLocalFirst({
       collection: COLLECTION.expenses,
       record: prepared(expense, without(expense, EXPENSE_DISPLAY_FIELDS)),
@@ -284,25 +287,24 @@ export class CloudAccountingStorage extends CloudDomainStore {
         localId ??= answer.id;
         return answer;
       },
+      holdKept: (kept) => (end = kept),
       log: { tag: TAG, operation: 'saveExpense' },
     });
+    const held = end as ((landed: boolean) => Promise<void>) | null;
     if (isTemporaryId(saved.id)) return saved;
-    if (localId !== undefined && normalizeId(localId) !== normalizeId(saved.id)) {
-      // The local copy under its first id goes with its local withdrawal.
-      await this.local.deleteExpense(localId).catch(() => undefined);
-    }
-    // The withdrawal is booked in further requests: the expense is kept in the queue until it landed, so a
-    // kill before it is finished by the replay (which books by difference).
-    const end = this.base.syncManager.isReplayWrite(expense) ? null : await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
     try {
+      if (localId !== undefined && normalizeId(localId) !== normalizeId(saved.id)) {
+        // The local copy under its first id goes with its local withdrawal.
+        await this.local.deleteExpense(localId).catch(() => undefined);
+      }
       await this.bookInService(REFERENCE.expense, saved.id, expenseWithdrawal({ ...saved, account_id: serviceRef(saved.account_id) }), this.org(undefined, saved), { expense_id: eq(Number(saved.id)) });
-      await end?.(true);
+      await held?.(true);
     } catch (error) {
-      await end?.(false);
+      await held?.(false);
       if (this.base.syncManager.isReplayWrite(expense)) throw error;
       console.error(`${TAG} Error booking the withdrawal of an expense:`, message(error));
-      // The expense is queued again, so the replay books its withdrawal.
-      await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
+      // Queued again where no kept change holds it, so the replay books its withdrawal.
+      if (!held) await this.base.syncManager.enqueue({ action: 'UPDATE', collection: COLLECTION.expenses, payload: saved });
       throw new IncompleteSaveError(`The expense was saved but its withdrawal was not booked: ${message(error)}`, saved, error);
     }
     return saved;

@@ -37,6 +37,8 @@ const MOVEMENT_FIELDS = [
   'reference_id', 'note', 'user_id', 'created_at',
 ];
 const TRANSFER_DISPLAY_FIELDS = ['from_warehouse_name', 'to_warehouse_name'];
+/** Names a read lends a transfer's lines; lines read and handed back are sent without them. */
+const TRANSFER_LINE_DISPLAY_FIELDS = ['variant_sku', 'product_title'];
 
 const eq = (value: unknown) => ({ _eq: value });
 /** A filter on a path through references: "a.b" asks { a: { b: … } }. */
@@ -705,7 +707,7 @@ export class CloudInventoryStorage {
     const given = await SyncManager.withServiceIds(COLLECTION.transfers, normalizeId(transfer.id) === undefined && temporaryId !== undefined ? { ...transfer, id: temporaryId } : transfer);
     const local = await this.local.saveStockTransfer(await this.base.withTemporaryId(COLLECTION.transfers, given), lines, undefined, false);
     // The lines as stored, without the names a read lends them.
-    const localLines = lines ? (await this.local.getStockTransferItems(local.id)).map(({ variant_sku: _sku, product_title: _title, ...line }) => line) : undefined;
+    const localLines = lines ? (await this.local.getStockTransferItems(local.id)).map((line) => without(line, TRANSFER_LINE_DISPLAY_FIELDS)) : undefined;
     const created = isTemporaryId(local.id);
     // An update of a cloud transfer carries only the fields given, never local defaults.
     await this.base.syncManager.enqueue({
@@ -723,7 +725,7 @@ export class CloudInventoryStorage {
     const scope = this.base.scopeFilter({ organizationId }, { transfer_id: eq(Number(transfer.id)) });
     const old = await this.client.getItems<R>(COLLECTION.transferLines, { filter: scope, fields: ['id'] });
     for (const line of lines) {
-      const { id: _id, ...fields } = line;
+      const { id: _id, ...fields } = without(line, TRANSFER_LINE_DISPLAY_FIELDS);
       await this.client.createItem(COLLECTION.transferLines, {
         variant_id: 1,
         quantity: 1,

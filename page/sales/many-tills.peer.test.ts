@@ -13,7 +13,7 @@ import { normalizeId } from '../store/records';
 import { copyKey } from '../store/collections';
 import { partyBalance } from '../accounting/balance-rules';
 import { firstStockRecordOnce, held, programOf, saleOf, serviceKeepsFigures, serviceKeepsShiftTotals, stockedShop, tillsSellAtOnce, type TillShop, TILL_PRICE as PRICE, TILL_STOCK as STOCK } from '../../tests/support/figuresScenario';
-import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf } from '../../tests/support/killedSaves';
+import { answerLostAfterEachRequest, killedAfterEachRequest, newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, requestsOf, RESENT_TRANSFERS, transferWithRequestsSentAgain, expenseKilledAsTheQueueLetsGo } from '../../tests/support/killedSaves';
 import { defaultAccounts, nowIso } from '../accounting/accounting-records';
 import type { SaleInput } from './record-sales-storage';
 
@@ -453,6 +453,14 @@ describe('many tills of one shop', () => {
     expect(Number(stock!.quantity)).toBe(STOCK - 2 * states.filter((state) => state === 'in_transit moved 2').length);
   }, 300_000);
 
+  it.each(RESENT_TRANSFERS)('a transfer %s, is whole', async (how) => {
+    const shop = await stockedShop(how.startsWith('sent') ? 'resent-send' : 'resent-receipt');
+    const client = use(shop.device);
+    const other = Number((await client.createItem<CloudRecord>('warehouses', { organization_id: shop.orgId, name: 'انبار دوم' })).id);
+    const service = { url: inject('peerUrl'), token: client.getToken()!, orgId: shop.orgId, warehouse: shop.warehouse, other, variant: shop.variant };
+    await transferWithRequestsSentAgain(service, () => programOf(shop.device), how);
+  }, 300_000);
+
   it('a purchase received, killed after any of the requests that takes, is finished by the replay', async () => {
     const shop = await stockedShop('killed-receipt');
     const client = use(shop.device);
@@ -517,6 +525,13 @@ describe('many tills of one shop', () => {
       expenses.map(() => [['withdrawal', 12_000, Number(cashbox.id)]]),
     );
   }, 300_000);
+
+  it('an expense killed the moment the queue lets go of it has its one withdrawal after the replay', async () => {
+    const shop = await stockedShop('let-go-expense');
+    const accounts = await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const cashbox = accounts.find((a) => a.type === 'cashbox') ?? accounts[0]!;
+    await expenseKilledAsTheQueueLetsGo({ url: inject('peerUrl'), token: use(shop.device).getToken()!, orgId: shop.orgId, account: Number(cashbox.id) }, () => programOf(shop.device));
+  }, 120_000);
 
   it('a production order saved with two stages, killed after any of the requests that takes, is finished by the replay', async () => {
     const shop = await stockedShop('killed-production');

@@ -1,8 +1,8 @@
-// The fake service takes a new purchase order or transfer killed after any of its requests as the peer does
-// (the same steps run against the peer in page/sales/many-tills.peer.test.ts): the replay finishes it, whole once.
+// The fake service takes a new purchase order, transfer or expense killed after any of its requests, or met by a network that sends a request again,
+// as the peer does (the same steps run against the peer in page/sales/many-tills.peer.test.ts): the replay finishes it, whole once.
 import { afterAll, beforeAll, beforeEach, it, vi } from 'vitest';
 import { startFakeCloud, type FakeCloud } from './server.mjs';
-import { newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS } from '../support/killedSaves';
+import { newPurchaseKilledAtEachRequest, newTransferKilledAtEachRequest, NEW_PURCHASES, NEW_TRANSFERS, RESENT_TRANSFERS, transferWithRequestsSentAgain, expenseKilledAsTheQueueLetsGo } from '../support/killedSaves';
 import { CloudDirectusAdapter } from '../../page/store/cloud/CloudDirectusAdapter';
 import { CloudStorageBase } from '../../page/store/cloud/CloudStorageBase';
 import { DirectusClient } from '../../page/store/cloud/directusClient';
@@ -54,4 +54,15 @@ it.each(NEW_PURCHASES)('a new purchase order %s, killed after any of the request
 it.each(NEW_TRANSFERS)('a new transfer %s, killed after any of the requests that takes, is finished by the replay', async (how, whole) => {
   const { asking, program, other, variants } = newShop(`transfer ${how}`);
   await newTransferKilledAtEachRequest({ ...asking, other, variants }, program, how, whole);
+}, 120_000);
+
+it.each(RESENT_TRANSFERS)('a transfer %s, is whole', async (how) => {
+  const { asking, program, other, variants } = newShop(`resent ${how.slice(0, 30)}`);
+  await transferWithRequestsSentAgain({ ...asking, other, variant: variants[0] }, program, how);
+}, 120_000);
+
+it('an expense killed the moment the queue lets go of it has its one withdrawal after the replay', async () => {
+  const { asking, program } = newShop('expense let go');
+  const [cashbox] = fake.control.seed('financial_accounts', [{ organization_id: asking.orgId, name: 'Cashbox', type: 'cashbox', balance: 100_000_000, is_active: true }]);
+  await expenseKilledAsTheQueueLetsGo({ ...asking, account: Number(cashbox!.id) }, program);
 }, 120_000);

@@ -182,3 +182,97 @@ export async function newTransferKilledAtEachRequest(shop: TransferShop, program
   const byVariant = new Map(stock.map((s) => [Number(normalizeId(s.variant_id)), Number(s.quantity)]));
   expect([byVariant.get(shop.variants[0]), byVariant.get(shop.variants[1])]).toEqual([shop.stock - 2 * sent, shop.stock - 3 * sent]);
 }
+
+/** A shop with a variant in stock in one warehouse and a second warehouse, asked with its owner's token. */
+export interface ResentShop extends Asking {
+  orgId: number;
+  warehouse: number;
+  other: number;
+  variant: number;
+}
+
+/** How a transfer of one line (2 units) meets a network that sends a request again after its answer was lost. */
+export const RESENT_TRANSFERS = [
+  // The replay makes the lines anew and deletes the old ones: a delete sent again finds its line gone.
+  ['sent, its answer lost after any of its requests, then replayed while the network sends each delete again'],
+  // Received as the transfer screen does, with the lines it reads (which carry display names).
+  ['received with its lines, one of whose requests the network sends again after its answer was lost'],
+] as const;
+
+/** Each transfer the service then holds is whole: its one line, its stock out and, once completed, in. */
+export async function transferWithRequestsSentAgain(shop: ResentShop, program: () => StorageAdapter, how: string): Promise<void> {
+  const device = program();
+  const send = (number: string) => device.saveStockTransfer({ organization_id: shop.orgId, from_warehouse_id: shop.warehouse, to_warehouse_id: shop.other, transfer_number: number, status: 'in_transit' }, [{ variant_id: shop.variant, quantity: 2 }]);
+  const receive = async (sent: Row) => device.saveStockTransfer({ ...sent, status: 'completed' }, await device.getStockTransferItems(sent.id));
+  const receiving = how.startsWith('received');
+  const first = receiving ? await send(`TRF-${shop.orgId}-000`) : undefined;
+  const requests = await requestsOf(() => (first ? receive(first) : send(`TRF-${shop.orgId}-000`)));
+  expect(requests).toBeGreaterThan(3);
+  const realFetch = globalThis.fetch;
+  const methodOf = (args: Parameters<typeof fetch>) => String((args[1] as RequestInit | undefined)?.method ?? 'GET').toUpperCase();
+  for (let n = 1; n <= requests; n++) {
+    const number = `TRF-${shop.orgId}-${String(n).padStart(3, '0')}`;
+    let count = 0;
+    if (receiving) {
+      const sent = await send(number);
+      // A kept-alive connection dropped before the answer: the network layer sends an idempotent request again.
+      const resending = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        if (++count === n && methodOf(args) !== 'POST' && methodOf(args) !== 'PATCH') await realFetch(...args);
+        return realFetch(...args);
+      });
+      await receive(sent).catch(() => undefined).finally(() => resending.mockRestore());
+    } else {
+      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        const answer = await realFetch(...args);
+        if (++count === n) throw new TypeError('fetch failed');
+        return answer;
+      });
+      await send(number).catch(() => undefined).finally(() => cutting.mockRestore());
+    }
+    const resending = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+      if (methodOf(args) === 'DELETE') await realFetch(...args);
+      return realFetch(...args);
+    });
+    await SyncManager.syncLocalToCloud(program() as never).finally(() => resending.mockRestore());
+    expect([n, await SyncManager.getQueue()]).toEqual([n, []]);
+  }
+  const own = (more: object) => query({ _and: [{ organization_id: { _eq: shop.orgId } }, more] });
+  const transfers = await data<Row[]>(shop, 'GET', `/items/stock_transfers?${own({ from_warehouse_id: { _eq: shop.warehouse } })}`);
+  const lines = await data<Row[]>(shop, 'GET', `/items/stock_transfer_items?${own({ transfer_id: { _in: transfers.map((t) => Number(t.id)) } })}`);
+  const movements = await data<Row[]>(shop, 'GET', `/items/inventory_movements?${own({ reference_type: { _eq: 'transfer' } })}`);
+  const states = transfers.map((t) => {
+    const own = movements.filter((m) => String(m.reference_id) === String(t.id));
+    const at = (warehouse: number) => own.filter((m) => Number(normalizeId(m.warehouse_id)) === warehouse).reduce((sum, m) => sum + (m.type === 'transfer_out' ? -1 : 1) * Number(m.quantity), 0);
+    const held = lines.filter((l) => normalizeId(l.transfer_id) === normalizeId(t.id)).map((l) => Number(l.quantity));
+    return `${String(t.status)} lines ${held.join(', ')} out ${at(shop.warehouse)} in ${at(shop.other)}`;
+  });
+  const whole = ['in_transit lines 2 out -2 in 0', ...(receiving ? ['completed lines 2 out -2 in 2'] : [])];
+  expect(states.filter((state) => !whole.includes(state))).toEqual([]);
+  if (receiving) expect(states.filter((state) => state.startsWith('completed')).length).toBeGreaterThan(1);
+  else expect(transfers.length).toBeGreaterThan(requests / 2);
+}
+
+/**
+ * A new expense paid from `account`, its program killed right after the queue let go of the expense's kept
+ * change (nothing after it runs), then the replay: the expense has its one withdrawal from the account.
+ */
+export async function expenseKilledAsTheQueueLetsGo(shop: Asking & { orgId: number; account: number }, program: () => StorageAdapter): Promise<void> {
+  const forget = SyncManager.forget.bind(SyncManager);
+  let letGo = false;
+  const killing = vi.spyOn(SyncManager, 'forget').mockImplementation(async (collection, id, keepDeletes) => {
+    await forget(collection, id, keepDeletes);
+    if (collection !== 'expenses') return;
+    letGo = true;
+    await new Promise<never>(() => undefined);
+  });
+  void program().saveExpense({ organization_id: shop.orgId, title: 'let-go', amount: 12_000, account_id: shop.account, payment_method: 'cash', expense_date: '2026-01-01' }).catch(() => undefined);
+  await expect.poll(() => letGo, { timeout: 30_000 }).toBe(true);
+  killing.mockRestore();
+  await SyncManager.syncLocalToCloud(program() as never);
+  expect(await SyncManager.getQueue()).toEqual([]);
+
+  const own = (more: object) => query({ _and: [{ organization_id: { _eq: shop.orgId } }, more] });
+  const [expense] = await data<Row[]>(shop, 'GET', `/items/expenses?${own({ title: { _eq: 'let-go' } })}`);
+  const withdrawals = await data<Row[]>(shop, 'GET', `/items/treasury_transactions?${own({ reference_type: { _eq: 'expense' } })}`);
+  expect(withdrawals.filter((w) => String(w.reference_id) === String(expense!.id)).map((w) => [w.type, Number(w.amount), Number(normalizeId(w.source_account_id))])).toEqual([['withdrawal', 12_000, shop.account]]);
+}

@@ -92,6 +92,12 @@ export interface CloudWrite {
   mergeAnswer?: boolean;
   /** A creation's own key, sent with it and kept with its queued change (see `keyed`). */
   clientKey?: string;
+  /**
+   * Takes the end of the kept change once the service holds the record, for a save that goes on in
+   * further requests: the change stays in the queue until the caller ends it, so no kill between the
+   * record and what follows it leaves the rest undone with nothing queued.
+   */
+  holdKept?: (end: (landed: boolean) => Promise<void>) => void;
 }
 
 export interface CloudDelete {
@@ -536,7 +542,11 @@ export class CloudStorageBase {
       const moved = normalizeId(saved.id) !== normalizeId(local.id);
       if (moved && !replay) await this.copies.deleteItem(write.collection, local.id);
       if (!moved || !replay) await write.saveLocal(merged);
-      await end?.(true);
+      if (end && write.holdKept) {
+        // The kept creation now names the service's record: a replay updates it, never makes another.
+        if (moved && isTemporaryId(local.id)) await SyncManager.landed(write.collection, local.id, saved.id);
+        write.holdKept(end);
+      } else await end?.(true);
       return merged;
     } catch (error) {
       await end?.(isRefusal(error));
