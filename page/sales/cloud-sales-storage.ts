@@ -411,8 +411,8 @@ export class CloudSalesStorage extends CloudDomainStore {
       throw saleRefusal(error) ?? error;
     }
     const items = answer.items.map(lineFromCloud);
-    // A sale that landed in pieces before (an older program) is finished by difference.
-    const held = answer.repeated ? await this.finish(answer.order, undefined, false) : items;
+    // A sale that landed in pieces before (an older program, or a change of it cut before its lines went) is finished by difference.
+    const held = answer.repeated ? await this.finish(answer.order, undefined, false, () => [...lines]) : items;
     await this.orders.copy(answer.order, held, true);
     // A sale made offline took its units from the device's stock; the service's figures replace those now.
     if (!checkStock) await this.serviceStock(order, lines, org).catch((error: unknown) => console.warn(TAG, 'the stock was not read back:', message(error)));
@@ -515,22 +515,29 @@ export class CloudSalesStorage extends CloudDomainStore {
       }
     }
     let held: R | undefined;
+    // A change of an order made on the device (cancelled, settled) folds into its queued creation, which
+    // then holds the order as changed with its lines: a replay after a cut lands it so, whatever landed before.
+    const queuedSale = record !== order && isTemporaryId(order.id) && !replay;
+    const deviceLines = queuedSale && !given ? await this.local.getOrderItems(order.id).catch(() => [] as R[]) : [];
     // A change of an order the service holds takes several requests: it is kept in the queue until it landed whole.
-    const end = record === order && !replay ? await SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) }) : null;
+    const intend = () => SyncManager.intend({ action: 'UPDATE', collection: COLLECTION.orders, payload: order, ...(given ? { children: [given] } : {}) });
+    let end = record === order && !replay ? await intend() : null;
     try {
       if (record !== order && !(typeof record.order_number === 'string' && record.order_number && (await this.numberFree(record.order_number, org, String(record.sale_key))))) {
         record = { ...record, order_number: await this.drawNumber(org, String(record.sale_key)) };
       }
       // Stock is checked before anything is written; a sale that happened offline is booked as it was.
       if (!replay) await this.checkBefore(record, given, org);
+      // Folded in once the change is known to be possible: a refused one leaves the queued sale as it was.
+      if (queuedSale) end = await intend();
       held = await this.base.sendSave({ collection: COLLECTION.orders, record, toCloud: orderForCloud, saveLocal: async (r) => r });
-      const kept = await this.finish(held, given, false);
+      const kept = await this.finish(held, given, false, deviceLines.length > 0 ? () => deviceLines : undefined);
       await this.orders.copy({ ...held, ...(order.pos_shift_id !== undefined && held.pos_shift_id === undefined ? { pos_shift_id: order.pos_shift_id } : {}) }, kept, true);
       await end?.(true);
       return held;
     } catch (error) {
       // Refused, it is not sent again; cut, it stays queued for the replay to finish.
-      await end?.(error instanceof SalesError || (isRefusal(error) && !held));
+      await end?.(!queuedSale && (error instanceof SalesError || (isRefusal(error) && !held)));
       if (replay || error instanceof SalesError) throw error;
       return (await this.orders.saveFailed(error, { order, record, held, lines: given, operation: 'saveOrder' })).order;
     }

@@ -346,6 +346,60 @@ describe('many tills of one shop', () => {
     expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
   }, 300_000);
 
+  // [how the sale stays on the device under a temporary id, what the program then does online]
+  it.each([
+    ['made offline', 'cancels'],
+    ['whose answer was lost', 'cancels'],
+    ['made offline', 'settles'],
+    ['whose answer was lost', 'settles'],
+  ] as const)('a sale %s that the program %s online, killed after any of the requests that takes, is finished by the replay', async (made, change) => {
+    const shop = await stockedShop(`queued-${made === 'made offline' ? 'offline' : 'lost'}-${change}`);
+    await programOf(shop.device).getFinancialAccounts({ organization_id: shop.orgId });
+    const asked: Partial<SaleInput> = { payment_method: change === 'settles' ? 'credit' : 'cash', customer_id: shop.customer };
+    const realFetch = globalThis.fetch;
+    const sell = async (key: string) => {
+      if (made === 'made offline') return (await awayFrom(() => programOf(shop.device).submitSale(saleOf(shop, key, asked)))).order.id;
+      // The sale lands whole in the service; its answer never comes back.
+      const cutting = vi.spyOn(globalThis, 'fetch').mockImplementation(async (...args) => {
+        const answer = await realFetch(...args);
+        if (String(args[0]).includes('/pelmora/sale')) throw new TypeError('fetch failed');
+        return answer;
+      });
+      try {
+        return (await programOf(shop.device).submitSale(saleOf(shop, key, asked))).order.id;
+      } finally {
+        cutting.mockRestore();
+      }
+    };
+    const act = (id: unknown) => (change === 'cancels' ? programOf(shop.device).changeOrderStatus(id, 'cancelled') : programOf(shop.device).settleOrder(id));
+    // The requests the change makes, counted on the second (the first also reads what the program holds once).
+    await act(await sell('first'));
+    const counted = await sell('counted');
+    const requests = await requestsOf(() => act(counted));
+    expect(requests).toBeGreaterThan(1);
+    await killedAfterEachRequest(() => programOf(shop.device), requests, async (kill) => {
+      const id = await sell(`killed-${kill}`);
+      return () => act(id);
+    });
+
+    const service = await held(shop);
+    const own = (o: CloudRecord) => (r: CloudRecord) => String(r.reference_id) === String(o.id);
+    // Each sale whole: as it was before the change (a kill before the change was kept), or as the change leaves it.
+    const states = service.orders.map((o) => {
+      const net = service.movements.filter(own(o)).reduce((sum, m) => sum + (m.type === 'sale' ? -1 : 1) * Number(m.quantity), 0);
+      const lines = service.lines.filter((l) => normalizeId(l.order_id) === normalizeId(o.id)).length;
+      const entries = service.entries.filter(own(o)).map((e) => String(e.transaction_type)).sort().join('+') || 'none';
+      return `${String(o.status)}/${String(o.payment_status)} lines ${lines} net ${net} deposits ${service.deposits.filter(own(o)).length} entries ${entries}`;
+    });
+    const before = change === 'cancels' ? 'completed/paid lines 1 net -1 deposits 1 entries receipt+sale_invoice' : 'completed/pending lines 1 net -1 deposits 0 entries sale_invoice';
+    const after = change === 'cancels' ? 'cancelled/paid lines 1 net 0 deposits 0 entries none' : 'completed/paid lines 1 net -1 deposits 1 entries receipt+sale_invoice';
+    expect(service.orders.map((o) => o.sale_key).sort()).toEqual(['counted', 'first', ...Array.from({ length: requests }, (_, i) => `killed-${i + 1}`)].sort());
+    expect(states.filter((state) => state !== before && state !== after)).toEqual([]);
+    expect(states.filter((state) => state === after).length).toBeGreaterThan(1);
+    expect(service.stock[0]).toBe(STOCK - states.filter((state) => state.includes('net -1')).length);
+    expect(service.balance).toBe(partyBalanceOf(service.entries, shop.customer));
+  }, 900_000);
+
   it('an order the program deletes, one of whose requests the network sends again after its answer was lost, is gone whole', async () => {
     const shop = await stockedShop('resent-delete');
     const program = programOf(shop.device);

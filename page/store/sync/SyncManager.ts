@@ -495,7 +495,9 @@ export class SyncManager {
     if (!SyncManager.store()) return;
     await SyncManager.change((state) => {
       const mapped = isTemporaryId(id) ? state.idMap[mapKey(collection, id)] : undefined;
-      state.entries = state.entries.filter((e) => !(sameRecord(e, collection, id) || (mapped !== undefined && sameRecord(e, collection, mapped))) || e.id === SyncManager.inFlight || (keepDeletes && e.action === 'DELETE'));
+      // A change under way stays until it ends: the record has reached the service, not all it books.
+      const underway = (e: SyncEntry) => SyncManager.underway.has(`${e.collection}:${String(normalizeId(e.payload.id))}`);
+      state.entries = state.entries.filter((e) => !(sameRecord(e, collection, id) || (mapped !== undefined && sameRecord(e, collection, mapped))) || e.id === SyncManager.inFlight || underway(e) || (keepDeletes && e.action === 'DELETE'));
     });
   }
 
