@@ -199,7 +199,8 @@ describe.each(ENGINES)('landed costs in the %s engine', (_name, make) => {
       a.deleteLandedCost(freight.id),
       a.saveLandedCostAllocation({ landed_cost_id: freight.id, purchase_order_item_id: 51, allocated_amount: 5 }),
     ];
-    for (const refused of refusals) await expect(refused).rejects.toMatchObject({ name: 'AccountingError', key: 'needsConnection' });
+    // Each refusal is heard at once: awaiting them one by one leaves the later ones unheard while they fail.
+    await Promise.all(refusals.map((refused) => expect(refused).rejects.toMatchObject({ name: 'AccountingError', key: 'needsConnection' })));
     expect(new AccountingError('needsConnection').message).toMatch(/cloud/);
   });
 });
